@@ -80,14 +80,22 @@ QCoro::Task<AuthManager::AccountResult<bool>> AuthManager::signInWithSocialProvi
         co_return R(failure(unavailable()));
     // The attempt's identity travels in the callback URL: it comes from the secure random source.
     const QUuid operationID = secureRandomUuid();
-    if (socialAuthOperation_)
+    // A browser that never came back must not block the next click until the time limit; one
+    // that came back is finishing, and that finish is not cut short.
+    if (socialAuthOperation_ && !socialSignInWaitsForBrowser())
         co_return R(failure(socialError(-9)));
+    const bool startsAgain = socialAuthOperation_.has_value();
+    if (startsAgain)
+        replaceWaitingSocialOperation(operationID);
     socialAuthOperation_ = operationID;
+    socialAuthProvider_ = provider;
+    socialAuthStartedAgain_ = startsAgain;
     setLoading(true);
     setErrorMessage(std::nullopt);
     const QString providerID = SocialAuthProviders::id(provider);
     bump(QStringLiteral("socialAuth"), QStringLiteral("operationStarted"),
          QStringLiteral("provider=%1 operation=%2").arg(providerID, operation8(operationID)));
+    Q_EMIT socialSignInChanged();
     const SteadyTime start = scheduler_.clock().now();
     bringToFront();
 
@@ -134,11 +142,31 @@ void AuthManager::finishSocialOperation(const QUuid& operationID)
     if (socialAuthOperation_ != operationID)
         return;
     socialAuthOperation_.reset();
+    socialAuthProvider_.reset();
+    socialAuthStartedAgain_ = false;
     if (socialAuthCallbackRoutingState_.finish(operationID)) {
         socialAuthTimeout_.cancel();
         activeSocialAuthCallbackCompletion_.reset();
     }
     setLoading(false);
+    Q_EMIT socialSignInChanged();
+}
+
+void AuthManager::replaceWaitingSocialOperation(const QUuid& replacement)
+{
+    const QUuid earlier = *socialAuthOperation_;
+    const std::shared_ptr<SocialAuthCallbackCompletion> completion = activeSocialAuthCallbackCompletion_;
+    if (socialAuthCallbackRoutingState_.finish(earlier)) {
+        socialAuthTimeout_.cancel();
+        activeSocialAuthCallbackCompletion_.reset();
+    }
+    // The replacement is the active one before the earlier sign-in learns that it ended, so that
+    // the earlier one leaves the shared state alone.
+    socialAuthOperation_ = replacement;
+    logSocial(QStringLiteral("Social sign in started again; the earlier one never came back from the browser"));
+    bump(QStringLiteral("socialAuth"), QStringLiteral("operationReplaced"), QStringLiteral("operation=") + operation8(earlier));
+    if (completion)
+        completion->resume(AccountResult<QUrl>(failure(socialError(-10))));
 }
 
 QCoro::Task<AuthManager::AccountResult<QUrl>> AuthManager::launchSocialAuthBrowser(QUrl authorizeURL, QUuid operationID,
@@ -172,6 +200,7 @@ QCoro::Task<AuthManager::AccountResult<QUrl>> AuthManager::launchSocialAuthBrows
         if (opened) {
             socialAuthTimeout_ = CancellationToken();
             startDetached(runSocialAuthTimeout(completion, operationID, socialAuthTimeout_), QStringLiteral("AuthManager.socialTimeout"));
+            Q_EMIT socialSignInChanged();
         } else {
             if (socialAuthCallbackRoutingState_.finish(operationID)) {
                 socialAuthTimeout_.cancel();
@@ -200,6 +229,7 @@ QCoro::Task<void> AuthManager::runSocialAuthTimeout(std::weak_ptr<SocialAuthCall
     bump(QStringLiteral("socialAuth"), QStringLiteral("browserTimedOut"), QStringLiteral("operation=") + operation8(operationID));
     if (socialAuthCallbackRoutingState_.finish(operationID))
         activeSocialAuthCallbackCompletion_.reset();
+    Q_EMIT socialSignInChanged();
     held->resume(AccountResult<QUrl>(failure(socialError(-12))));
 }
 
@@ -281,6 +311,7 @@ bool AuthManager::handleSocialAuthCallbackURL(const QUrl& url)
             socialAuthTimeout_.cancel();
             activeSocialAuthCallbackCompletion_.reset();
         }
+        Q_EMIT socialSignInChanged();
     };
     if (route == SocialAuthCallbackRoute::invalid) {
         bump(QStringLiteral("socialAuth"), QStringLiteral("invalidCallback"),

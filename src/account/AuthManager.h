@@ -154,7 +154,19 @@ public:
     QCoro::Task<AccountResult<bool>> requestPasswordReset(QString email);
 
     // --- Browser sign-in ---
+    // One browser sign-in at a time. A new one started while the last waits for the browser to
+    // come back starts over: the waiting one ends as replaced (its late callback is ignored). One
+    // whose provider has answered, its code being exchanged, refuses a new one.
     QCoro::Task<AccountResult<bool>> signInWithSocialProvider(SocialAuthProvider provider);
+    // The provider of the browser sign-in that runs; none while none runs.
+    std::optional<SocialAuthProvider> socialSignInProvider() const { return socialAuthOperation_ ? socialAuthProvider_ : std::nullopt; }
+    // Whether it waits for the browser to come back (a new sign-in may start over it).
+    bool socialSignInWaitsForBrowser() const
+    {
+        return socialAuthOperation_ && activeSocialAuthCallbackCompletion_ && socialAuthCallbackRoutingState_.owns(*socialAuthOperation_);
+    }
+    // Whether it started over one that had not come back from the browser.
+    bool socialSignInStartedAgain() const { return socialAuthOperation_ && socialAuthStartedAgain_; }
     // Every URL opened with the application's schemes comes here first: true when it is addressed
     // to the sign-in callback (it is then consumed, even when ignored).
     bool handleAuthCallbackURL(const QUrl& url);
@@ -174,6 +186,8 @@ Q_SIGNALS:
     void availableSocialProvidersChanged();
     void sessionResolutionStateChanged();
     void sessionNoticeChanged();
+    // The browser sign-in started, waits for the browser, finishes its code or ended.
+    void socialSignInChanged();
     // The secret store refused a session renewed or restored in the background (a sign-in the
     // user makes says so through `sessionNotice`); `text` says what that means for the user.
     void sessionNotKept(const QString& text);
@@ -233,6 +247,8 @@ private:
     QCoro::Task<void> runSocialAuthTimeout(std::weak_ptr<SocialAuthCallbackCompletion> completion, QUuid operationID,
                                            CancellationToken cancel);
     void finishSocialOperation(const QUuid& operationID);
+    // Ends the sign-in that waits for the browser as replaced, for `replacement` to start over it.
+    void replaceWaitingSocialOperation(const QUuid& replacement);
     void handleEmailAuthCallbackURL(const QUrl& url);
     QCoro::Task<void> runEmailAuthCallback(QUrl url, bool wasUnresolved, SharedPromise<bool> done);
     QCoro::Task<void> waitForPendingAuthWork();
@@ -272,6 +288,8 @@ private:
 
     std::optional<SteadyTime> lastUsageSummaryFetchAt_;
     std::optional<QUuid> socialAuthOperation_;
+    std::optional<SocialAuthProvider> socialAuthProvider_;
+    bool socialAuthStartedAgain_ = false;
     CancellationToken socialAuthTimeout_;
     bool socialAuthTimeoutArmed_ = false;
     std::shared_ptr<SocialAuthCallbackCompletion> activeSocialAuthCallbackCompletion_;

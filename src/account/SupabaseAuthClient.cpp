@@ -223,6 +223,15 @@ QCoro::Task<bool> SupabaseAuthClient::storeSession(const AuthSession& session)
     co_return stored;
 }
 
+QCoro::Task<bool> SupabaseAuthClient::removeStoredIfStill(QString key, QByteArray value)
+{
+    std::shared_ptr<SupabaseAuthSessionStorage> storage = storage_;
+    // Named first: GCC 12 destroys a temporary beside co_await twice (platform/Async.h).
+    std::function<bool()> work = [storage, key, value] { return storage->retrieve(key) != value || storage->remove(key); };
+    const bool done = co_await runOnQueue<bool>(storageQueue_, std::move(work));
+    co_return done;
+}
+
 QCoro::Task<SupabaseAuthClient::AuthResult<AuthSession>> SupabaseAuthClient::currentSession()
 {
     using R = AuthResult<AuthSession>;
@@ -352,7 +361,8 @@ QCoro::Task<SupabaseAuthClient::AuthResult<AuthSession>> SupabaseAuthClient::sig
                                      {QStringLiteral("code_challenge_method"), QStringLiteral("s256")}});
     const AuthResult<QUrl> callback = co_await launch(authorize);
     if (!callback.ok()) {
-        co_await writeStored(verifierKey(configuration_.storageKey), std::nullopt);
+        // A sign-in started over this one keeps its own verifier.
+        co_await removeStoredIfStill(verifierKey(configuration_.storageKey), *verifierBytes);
         co_return R(failure(callback.error()));
     }
     AuthResult<AuthSession> session = co_await sessionFromCallback(callback.value());

@@ -123,6 +123,8 @@ private:
     QCoro::Task<std::optional<QByteArray>> readStored(QString key);
     // False when the secret store refused a value or its delete (see the session storage).
     QCoro::Task<bool> writeStored(QString key, std::optional<QByteArray> value);
+    // Removes the stored value only while it is still `value`: a later writer's value stays.
+    QCoro::Task<bool> removeStoredIfStill(QString key, QByteArray value);
     QCoro::Task<bool> storeSession(const AuthSession& session);
     QUrl endpoint(const QString& path, const QList<std::pair<QString, QString>>& query) const;
     double now() const;

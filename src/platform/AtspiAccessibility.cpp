@@ -3,10 +3,12 @@
 #include "platform/Log.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -159,10 +161,18 @@ AtspiAccessibility::~AtspiAccessibility()
     QDBusConnection::disconnectFromBus(name);
 }
 
+bool AtspiAccessibility::wouldWaitForItself(const AccessibleElement& element) const
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread())
+        return false;
+    return processIdentifier(element) == QCoreApplication::applicationPid();
+}
+
 std::optional<QList<QVariant>> AtspiAccessibility::call(const AccessibleElement& element, const QString& interface,
                                                         const QString& method, const QList<QVariant>& arguments) const
 {
-    if (isUnresponsive(element))
+    if (isUnresponsive(element) || wouldWaitForItself(element))
         return std::nullopt;
     // A call under a read deadline waits no longer than the deadline leaves.
     int timeoutMs = kCallTimeoutMs;

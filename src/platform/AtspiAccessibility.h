@@ -44,6 +44,11 @@ public:
     // application must not cost the main thread a timeout per attribute.
     static constexpr Duration unresponsiveBackoff = std::chrono::seconds(5);
     bool isUnresponsive(const AccessibleElement& element) const;
+    // Whether `element` is of this process while the caller runs on the thread that answers for
+    // this process's own windows: that call would wait for itself until it gave up (the whole
+    // read deadline, or a fixed time), so it is not made, and this process's own windows are not
+    // seen from there. Their focus is Qt's to tell.
+    bool wouldWaitForItself(const AccessibleElement& element) const;
     ~AtspiAccessibility() override;
 
     bool isTrusted() const override;

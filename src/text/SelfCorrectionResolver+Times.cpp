@@ -4,6 +4,7 @@
 #include "text/TextTools.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -200,6 +201,23 @@ bool isHour(const QString& value)
     return hour.matches(value);
 }
 
+// Whether the corrected bare number goes on with the thing it counts ("for 7 o'clock, no, 3 pizzas
+// for 8"): then it is no clock time, and the correction is the other rules'.
+bool countsAThing(const RegexMatch& match)
+{
+    static const Regex nextWord(QStringLiteral("^\\s*(\\S+)"));
+    const std::optional<RegexMatch> next = nextWord.firstMatch(match.subject.mid(match.end()));
+    if (!next)
+        return false;
+    const QString token = correctionToken(next->captured(1));
+    if (token.isEmpty() || opensOwnPhrase(token) || std::any_of(token.begin(), token.end(), [](QChar c) { return c.isDigit(); }))
+        return false;
+    static const QSet<QString> timeWords{QStringLiteral("sharp"), QStringLiteral("tonight"), QStringLiteral("today"),
+                                         QStringLiteral("tomorrow"), QStringLiteral("heute"), QStringLiteral("morgen"),
+                                         QStringLiteral("ubermorgen"), QStringLiteral("please"), QStringLiteral("bitte")};
+    return !timeWords.contains(token);
+}
+
 // What a matched pair of times becomes: the corrected time with its preposition and unit; nothing
 // when the pair need be no time at all; an empty text when it is a correction whose kinds do not
 // fit, which no rule may splice.
@@ -215,6 +233,8 @@ std::optional<QString> correctedTime(const RegexMatch& match)
     // Without a preposition or a unit neither number need be a time ("chapter 4, no, 5"): that
     // is the generic rule's.
     if (old.kind == TimeKind::bare && now.kind == TimeKind::bare && oldPrep.isEmpty() && newPrep.isEmpty())
+        return std::nullopt;
+    if (now.kind == TimeKind::bare && countsAThing(match))
         return std::nullopt;
     const QString prep = newPrep.isEmpty() ? oldPrep : newPrep;
     const auto said = [&prep](const QString& words) { return prep.isEmpty() ? words : prep + QLatin1Char(' ') + words; };

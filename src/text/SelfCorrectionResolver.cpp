@@ -5,6 +5,8 @@
 #include "text/SelfCorrectionResolverTables.h"
 #include "text/TextTools.h"
 
+#include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QStringList>
 
@@ -100,9 +102,11 @@ bool isPhraseWord(const QString& token)
     return words.contains(token);
 }
 
-// Where the corrected value of a correction ends: after its first word (of the first three) that
-// holds a digit or names a day; -1 when it names none.
-qsizetype correctedValueEnd(const QString& newFragment)
+// What kind of slot value a word is: a number (a count, a clock time, a date: it holds a digit) or
+// a day (a weekday or a relative day).
+enum class ValueKind { none, number, day };
+
+ValueKind valueKind(const QString& token)
 {
     static const QSet<QString> days{QStringLiteral("monday"),   QStringLiteral("tuesday"),  QStringLiteral("wednesday"),
                                     QStringLiteral("thursday"), QStringLiteral("friday"),   QStringLiteral("saturday"),
@@ -111,13 +115,21 @@ qsizetype correctedValueEnd(const QString& newFragment)
                                     QStringLiteral("samstag"),  QStringLiteral("sonntag"),  QStringLiteral("today"),
                                     QStringLiteral("tomorrow"), QStringLiteral("tonight"),  QStringLiteral("heute"),
                                     QStringLiteral("morgen"),   QStringLiteral("ubermorgen")};
+    if (std::any_of(token.begin(), token.end(), [](QChar c) { return c.isDigit(); }))
+        return ValueKind::number;
+    return days.contains(token) ? ValueKind::day : ValueKind::none;
+}
+
+// Where the corrected value of a correction ends: after its first word (of the first three) that
+// holds a digit or names a day; -1 when it names none.
+qsizetype correctedValueEnd(const QString& newFragment)
+{
     static const Regex word(QStringLiteral("\\S+"));
     int seen = 0;
     for (const RegexMatch& match : word.allMatches(newFragment)) {
         if (++seen > 3)
             break;
-        const QString token = falseStartToken(match.captured(0));
-        if (std::any_of(token.begin(), token.end(), [](QChar c) { return c.isDigit(); }) || days.contains(token))
+        if (valueKind(falseStartToken(match.captured(0))) != ValueKind::none)
             return match.end();
     }
     return -1;
@@ -138,7 +150,8 @@ QString correctedFromTarget(const QString& oldTail, const QString& newFragment)
     const QStringList restTokens = correctionTokens(newRest);
     if (restTokens.isEmpty())
         return newFragment + oldTail;
-    if (tailTokens.size() == 1 && !isPhraseWord(tailTokens.first()) && isPhraseWord(restTokens.first()))
+    if (tailTokens.size() == 1 && !isPhraseWord(tailTokens.first()) && valueKind(tailTokens.first()) == ValueKind::none
+        && isPhraseWord(restTokens.first()))
         return newFragment.left(valueEnd) + QLatin1Char(' ') + TextTools::trimmed(oldTail) + newRest;
     return newFragment;
 }
@@ -188,93 +201,6 @@ bool opensNounPhrase(const QString& token)
         return set;
     }();
     return words.contains(token) || isPrepositionToken(token);
-}
-
-// The words of a phrase that a spoken correction replaces ("bring the red folder, sorry, the blue
-// one" corrects "the red folder"): a correction restates the wrong phrase from its first word, so
-// it lines up with the last place that word was said (the one sharing most words with it when
-// there are several), and reaches to the end of what was said before the marker; a place, time
-// or recipient said after the wrong phrase stays when the correction names none of its own ("my
-// keys in the car, sorry, my wallet"). A correction that opens with another word but ends on a
-// word said before replaces that word with its own words in front of it ("the green jacket,
-// sorry, black jacket"). None when the correction shares neither word with the fragment: the
-// words before it cannot be told from the ones it replaces.
-std::optional<std::pair<qsizetype, qsizetype>> alignedPhraseRange(const QString& oldFragment, const QString& newFragment)
-{
-    const QList<FragmentWord> old = fragmentWords(oldFragment);
-    const QStringList fresh = correctionTokens(newFragment);
-    if (old.isEmpty() || fresh.isEmpty())
-        return std::nullopt;
-    const qsizetype n = fresh.size();
-    qsizetype anchor = -1;
-    int bestShared = -1;
-    for (qsizetype i = 0; i < old.size(); ++i) {
-        if (old[i].token != fresh.first())
-            continue;
-        int shared = 0;
-        for (qsizetype k = 1; k < n && i + k < old.size(); ++k)
-            shared += old[i + k].token == fresh[k] ? 1 : 0;
-        if (shared >= bestShared) {
-            bestShared = shared;
-            anchor = i;
-        }
-    }
-    if (anchor >= 0) {
-        qsizetype last = old.size() - 1;
-        const bool freshNamesItsPlace = std::any_of(fresh.begin() + 1, fresh.end(), isPrepositionToken);
-        if (!freshNamesItsPlace) {
-            for (qsizetype p = anchor + 1; p <= last; ++p) {
-                if (isPrepositionToken(old[p].token)) {
-                    last = p - 1;
-                    break;
-                }
-            }
-        }
-        return std::make_pair(old[anchor].start, old[last].end);
-    }
-    for (qsizetype j = old.size() - 1; j >= 0; --j) {
-        if (old[j].token != fresh.last())
-            continue;
-        qsizetype first = j;
-        for (qsizetype p = j - 1; p >= 0 && p >= j - n; --p) {
-            if (opensNounPhrase(old[p].token)) {
-                first = p + 1;
-                break;
-            }
-        }
-        return std::make_pair(old[first].start, old[j].end);
-    }
-    return std::nullopt;
-}
-
-// The fragment with its corrected part replaced, or none when no part of it can be told to be
-// the one corrected.
-std::optional<QString> mergedCorrection(const QString& oldFragment, const QString& newFragment)
-{
-    const QStringList oldTokens = correctionTokens(oldFragment);
-    const QStringList newTokens = correctionTokens(newFragment);
-    if (oldTokens.size() >= 3 && newTokens.size() >= 3 && oldTokens.mid(0, 3) == newTokens.mid(0, 3))
-        return newFragment;
-    const CorrectionFragmentCategory category = correctionFragmentCategory(oldFragment);
-    QString merged;
-    if (category == CorrectionFragmentCategory::shortPhrase || category == CorrectionFragmentCategory::unknown) {
-        auto range = alignedPhraseRange(oldFragment, newFragment);
-        if (!range && category == CorrectionFragmentCategory::shortPhrase)
-            range = correctionTargetRange(oldFragment, category);
-        if (!range)
-            return std::nullopt;
-        merged = oldFragment.left(range->first) + newFragment + oldFragment.mid(range->second);
-    } else {
-        const auto range = correctionTargetRange(oldFragment, category);
-        if (!range)
-            return std::nullopt;
-        merged = oldFragment.left(range->first) + correctedFromTarget(oldFragment.mid(range->second), newFragment);
-    }
-    static const Regex runs = makeConstantRegex(QStringLiteral("\\s{2,}"));
-    static const Regex beforeMark = makeConstantRegex(QStringLiteral("\\s+([,.!?;:])"));
-    merged = runs.replace(merged, QStringLiteral(" "));
-    merged = beforeMark.replace(merged, QStringLiteral("$1"));
-    return TextTools::trimmed(merged);
 }
 
 struct ResolverRegexes {
@@ -330,6 +256,225 @@ const ResolverRegexes& resolverRegexes()
         return x;
     }();
     return r;
+}
+
+// The words of a phrase that a spoken correction replaces ("bring the red folder, sorry, the blue
+// one" corrects "the red folder"): a correction restates the wrong phrase from its first word, so
+// it lines up with the place that word was said (the one sharing most words with it when there
+// are several, the later one of equals), and reaches to the end of what was said before the
+// marker; a place, time or recipient said after the wrong phrase stays when the correction names
+// none of its own ("my keys in the car, sorry, my wallet"). None when the fragment never said the
+// correction's first word.
+std::optional<std::pair<qsizetype, qsizetype>> anchoredPhraseRange(const QList<FragmentWord>& old, const QStringList& fresh)
+{
+    if (old.isEmpty() || fresh.isEmpty() || valueKind(fresh.first()) != ValueKind::none)
+        return std::nullopt;
+    const qsizetype n = fresh.size();
+    qsizetype anchor = -1;
+    int bestShared = -1;
+    for (qsizetype i = 0; i < old.size(); ++i) {
+        if (old[i].token != fresh.first())
+            continue;
+        int shared = 0;
+        for (qsizetype k = 1; k < n && i + k < old.size(); ++k)
+            shared += old[i + k].token == fresh[k] ? 1 : 0;
+        if (shared >= bestShared) {
+            bestShared = shared;
+            anchor = i;
+        }
+    }
+    if (anchor < 0)
+        return std::nullopt;
+    qsizetype last = old.size() - 1;
+    const bool freshNamesItsPlace = std::any_of(fresh.begin() + 1, fresh.end(), isPrepositionToken);
+    if (!freshNamesItsPlace) {
+        for (qsizetype p = anchor + 1; p <= last; ++p) {
+            if (isPrepositionToken(old[p].token)) {
+                last = p - 1;
+                break;
+            }
+        }
+    }
+    return std::make_pair(old[anchor].start, old[last].end);
+}
+
+// A correction that opens with another word but ends on a word said before replaces that word
+// with its own words in front of it ("the green jacket, sorry, black jacket").
+std::optional<std::pair<qsizetype, qsizetype>> headWordPhraseRange(const QList<FragmentWord>& old, const QStringList& fresh)
+{
+    if (old.isEmpty() || fresh.isEmpty())
+        return std::nullopt;
+    const qsizetype n = fresh.size();
+    for (qsizetype j = old.size() - 1; j >= 0; --j) {
+        if (old[j].token != fresh.last())
+            continue;
+        qsizetype first = j;
+        for (qsizetype p = j - 1; p >= 0 && p >= j - n; --p) {
+            if (opensNounPhrase(old[p].token)) {
+                first = p + 1;
+                break;
+            }
+        }
+        return std::make_pair(old[first].start, old[j].end);
+    }
+    return std::nullopt;
+}
+
+// The slot values of a kind said in a fragment, each as the range of its whole value ("4 pm",
+// "the 5th", "Friday"), the longest one where several begin at the same place.
+QList<std::pair<qsizetype, qsizetype>> valueRanges(const QString& fragment, ValueKind kind)
+{
+    using C = CorrectionFragmentCategory;
+    static const Regex englishRelativeDay = makeConstantRegex(QStringLiteral("\\b(?:today|tonight|tomorrow)\\b"), Regex::CaseInsensitive);
+    const auto& targets = resolverRegexes().targetPatterns;
+    std::vector<const Regex*> patterns;
+    if (kind == ValueKind::number)
+        patterns = {&targets[std::size_t(C::time)], &targets[std::size_t(C::date)], &targets[std::size_t(C::number)]};
+    else
+        patterns = {&targets[std::size_t(C::weekday)], &targets[std::size_t(C::relativeDay)], &englishRelativeDay};
+    QMap<qsizetype, qsizetype> longest;
+    for (const Regex* pattern : patterns) {
+        for (const RegexMatch& match : pattern->allMatches(fragment))
+            longest[match.start()] = std::max(longest.value(match.start(), 0), match.end());
+    }
+    QList<std::pair<qsizetype, qsizetype>> ranges;
+    qsizetype coveredTo = -1;
+    for (auto it = longest.cbegin(); it != longest.cend(); ++it) {
+        if (it.key() < coveredTo)
+            continue;
+        ranges.push_back({it.key(), it.value()});
+        coveredTo = it.value();
+    }
+    return ranges;
+}
+
+// A correction that opens with a slot value ("5 people on Sunday", "Dave at 4"): it lines up with
+// the value of the same kind said before the marker that shares most of the words around it (the
+// later one of equals: "2 pizzas for 7 o'clock, no, 3 pizzas for 8 o'clock" corrects the count).
+// Words the correction says before its value take the place of as many words before the old
+// value when they are alike (a name for a name: "Mike at 3, sorry, Dave at 4"); otherwise the
+// correction stands at the old value. What follows the old value goes when the correction goes on
+// past its own value, and stays after it as its unit when the correction names none. None when
+// the fragment says no value of that kind.
+std::optional<QString> valueAnchoredCorrection(const QString& oldFragment, const QList<FragmentWord>& old,
+                                               const QString& newFragment, const QStringList& fresh)
+{
+    qsizetype lead = -1;
+    for (qsizetype k = 0; k < std::min<qsizetype>(3, fresh.size()); ++k) {
+        if (valueKind(fresh[k]) != ValueKind::none) {
+            lead = k;
+            break;
+        }
+    }
+    if (lead < 0)
+        return std::nullopt;
+    const ValueKind kind = valueKind(fresh[lead]);
+    const auto alike = [](const QString& a, const QString& b) {
+        return a == b
+               || (!isPhraseWord(a) && !isPhraseWord(b) && !isPrepositionToken(a) && !isPrepositionToken(b)
+                   && valueKind(a) == ValueKind::none && valueKind(b) == ValueKind::none);
+    };
+    int bestScore = -1;
+    qsizetype bestStart = -1;
+    qsizetype bestValueEnd = -1;
+    for (const auto& [start, end] : valueRanges(oldFragment, kind)) {
+        qsizetype first = 0;  // the first word of the value
+        while (first < old.size() && old[first].end <= start)
+            ++first;
+        qsizetype after = first;  // the first word after it
+        while (after < old.size() && old[after].start < end)
+            ++after;
+        int score = 0;
+        for (qsizetype k = lead + 1, p = after; k < fresh.size() && p < old.size(); ++k, ++p)
+            score += old[p].token == fresh[k] ? 1 : 0;
+        qsizetype replacedFrom = start;
+        if (lead > 0 && first - lead >= 0) {
+            bool paired = true;
+            for (qsizetype k = 0; k < lead && paired; ++k)
+                paired = alike(fresh[k], old[first - lead + k].token);
+            if (paired) {
+                replacedFrom = old[first - lead].start;
+                for (qsizetype k = 0; k < lead; ++k)
+                    score += fresh[k] == old[first - lead + k].token ? 1 : 0;
+            }
+        }
+        if (score >= bestScore) {
+            bestScore = score;
+            bestStart = replacedFrom;
+            bestValueEnd = end;
+        }
+    }
+    if (bestStart < 0)
+        return std::nullopt;
+    return oldFragment.left(bestStart) + correctedFromTarget(oldFragment.mid(bestValueEnd), newFragment);
+}
+
+// Whether a merge says a phrase twice that was said once (two words in a row, or a word that is
+// no preposition, article or number, more often in the merge than in either fragment): the
+// correction was lined up with the wrong words, and both the old and the new words of one part
+// were kept.
+bool repeatsAPhrase(const QString& merged, const QString& oldFragment, const QString& newFragment)
+{
+    const auto phraseCounts = [](const QString& text) {
+        const QStringList tokens = correctionTokens(text);
+        QHash<QString, int> counts;
+        for (qsizetype i = 0; i < tokens.size(); ++i) {
+            if (!isPhraseWord(tokens[i]) && !isPrepositionToken(tokens[i]) && valueKind(tokens[i]) != ValueKind::number)
+                ++counts[tokens[i]];
+            if (i + 1 < tokens.size())
+                ++counts[tokens[i] + QLatin1Char(' ') + tokens[i + 1]];
+        }
+        return counts;
+    };
+    const QHash<QString, int> before = phraseCounts(oldFragment);
+    const QHash<QString, int> after = phraseCounts(newFragment);
+    const QHash<QString, int> result = phraseCounts(merged);
+    for (auto it = result.cbegin(); it != result.cend(); ++it) {
+        if (it.value() > std::max({1, before.value(it.key()), after.value(it.key())}))
+            return true;
+    }
+    return false;
+}
+
+// The fragment with its corrected part replaced, or none when no part of it can be told to be
+// the one corrected.
+std::optional<QString> mergedCorrection(const QString& oldFragment, const QString& newFragment)
+{
+    const QStringList oldTokens = correctionTokens(oldFragment);
+    const QStringList newTokens = correctionTokens(newFragment);
+    if (oldTokens.size() >= 3 && newTokens.size() >= 3 && oldTokens.mid(0, 3) == newTokens.mid(0, 3))
+        return newFragment;
+    const QList<FragmentWord> old = fragmentWords(oldFragment);
+    const CorrectionFragmentCategory category = correctionFragmentCategory(oldFragment);
+    const bool phrase = category == CorrectionFragmentCategory::shortPhrase || category == CorrectionFragmentCategory::unknown;
+    std::optional<QString> merged;
+    const auto replacing = [&](const std::optional<std::pair<qsizetype, qsizetype>>& range) -> std::optional<QString> {
+        if (!range)
+            return std::nullopt;
+        return oldFragment.left(range->first) + newFragment + oldFragment.mid(range->second);
+    };
+    merged = replacing(anchoredPhraseRange(old, newTokens));
+    if (!merged)
+        merged = valueAnchoredCorrection(oldFragment, old, newFragment, newTokens);
+    if (!merged && phrase) {
+        merged = replacing(headWordPhraseRange(old, newTokens));
+        if (!merged && category == CorrectionFragmentCategory::shortPhrase)
+            merged = replacing(correctionTargetRange(oldFragment, category));
+    }
+    if (!merged && !phrase) {
+        if (const auto range = correctionTargetRange(oldFragment, category))
+            merged = oldFragment.left(range->first) + correctedFromTarget(oldFragment.mid(range->second), newFragment);
+    }
+    if (!merged)
+        return std::nullopt;
+    static const Regex runs = makeConstantRegex(QStringLiteral("\\s{2,}"));
+    static const Regex beforeMark = makeConstantRegex(QStringLiteral("\\s+([,.!?;:])"));
+    QString tidy = runs.replace(*merged, QStringLiteral(" "));
+    tidy = beforeMark.replace(tidy, QStringLiteral("$1"));
+    tidy = TextTools::trimmed(tidy);
+    if (repeatsAPhrase(tidy, oldFragment, newFragment))
+        return std::nullopt;
+    return tidy;
 }
 
 QString resolveImplicitFalseStartRestartInSentence(const QString& sentence)
@@ -388,12 +533,44 @@ bool acceptsGenericCorrection(const QString& oldFragment, const QString& newFrag
     return TextTools::words(oldFragment).size() <= 6 && TextTools::words(newFragment).size() <= 10;
 }
 
-QString applyGenericChainToClause(const QString& clause)
+// The full stop or colon inside a number ("9:15", "10.30") ends no fragment: while the chain looks
+// for fragments it stands as a character that is no punctuation, and comes back after.
+constexpr QChar kMaskedColon(0xE000);
+constexpr QChar kMaskedFullStop(0xE001);
+
+bool separatesDigits(const QString& text, qsizetype i)
 {
-    if (DictationRepairMarkerPolicy::findMarkers(clause, DictationRepairMarkerPolicy::MarkerStrength::any).isEmpty()
-        || holdsTimeCorrectionLeftAsSaid(clause))
-        return clause;
-    return TextTools::replaceEachMatch(resolverRegexes().genericChain, clause, [](const RegexMatch& match) -> std::optional<QString> {
+    return (text.at(i) == QLatin1Char(':') || text.at(i) == QLatin1Char('.')) && i > 0 && i + 1 < text.size() && text.at(i - 1).isDigit()
+           && text.at(i + 1).isDigit();
+}
+
+QString maskedNumberSeparators(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (separatesDigits(text, i))
+            text[i] = text.at(i) == QLatin1Char(':') ? kMaskedColon : kMaskedFullStop;
+    }
+    return text;
+}
+
+QString unmaskedNumberSeparators(QString text)
+{
+    text.replace(kMaskedColon, QLatin1Char(':'));
+    text.replace(kMaskedFullStop, QLatin1Char('.'));
+    return text;
+}
+
+QString applyGenericChainToClause(const QString& said)
+{
+    if (DictationRepairMarkerPolicy::findMarkers(said, DictationRepairMarkerPolicy::MarkerStrength::any).isEmpty()
+        || holdsTimeCorrectionLeftAsSaid(said))
+        return said;
+    // Spelled counts are values as much as digits are ("four people, sorry, five people"); the
+    // chain spells every number in digits after this step anyway.
+    const QString clause = maskedNumberSeparators(NumeralNormalizer::normalizeSpelledNumberWords(said));
+    const auto correction = [](const RegexMatch& masked) -> std::optional<QString> {
+        RegexMatch match = masked;
+        match.subject = unmaskedNumberSeparators(match.subject);
         QString rawOld = match.captured(1);
         // The greedy old fragment can end in the first words of a longer marker ("meet at 5 no" +
         // "wait" of "no wait"): those words belong to the marker, not to what is corrected.
@@ -432,7 +609,8 @@ QString applyGenericChainToClause(const QString& clause)
         while (lead < rawOld.size() && TextTools::isWhitespace(rawOld.at(lead).unicode()))
             ++lead;
         return rawOld.left(lead) + *merged;
-    });
+    };
+    return unmaskedNumberSeparators(TextTools::replaceEachMatch(resolverRegexes().genericChain, clause, correction));
 }
 
 // No match can cross a full stop, semicolon, colon, exclamation or question mark or line break,
@@ -443,7 +621,7 @@ QString applyGenericFragmentChain(const QString& text)
     out.reserve(text.size());
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
-        const bool boundary = i == text.size() || QStringView(u".;:!?\n").contains(text.at(i));
+        const bool boundary = i == text.size() || (QStringView(u".;:!?\n").contains(text.at(i)) && !separatesDigits(text, i));
         if (!boundary)
             continue;
         out += applyGenericChainToClause(text.mid(start, i - start));
@@ -469,6 +647,16 @@ QString applyClockTimeChain(const QString& text)
 }
 
 }  // namespace
+
+QString correctionToken(const QString& word)
+{
+    return falseStartToken(word);
+}
+
+bool opensOwnPhrase(const QString& token)
+{
+    return isPhraseWord(token) || isPrepositionToken(token);
+}
 
 QString applyNearCorrectionMarkers(const QString& text, const std::function<QString(const QString&)>& rules)
 {

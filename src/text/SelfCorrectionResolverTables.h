@@ -20,6 +20,13 @@ const SlotRuleTables& slotRuleTables();
 RegexReplacementRules makeEnglishIntentSlotRules(const QString& markerPattern);
 RegexReplacementRules makeGermanIntentSlotRules(const QString& markerPattern);
 
+// A word as the resolver compares words: punctuation and symbols trimmed from its ends, folded and
+// lower-cased.
+QString correctionToken(const QString& word);
+// Whether a word opens a phrase of its own (a preposition, an article, a conjunction) rather than
+// name a thing counted or corrected before it.
+bool opensOwnPhrase(const QString& token);
+
 // Corrections of a clock time or a length of time around a marker, with the first time's unit
 // carried to the corrected value that names none; runs before every other slot rule.
 QString applySpokenTimeCorrections(const QString& text);

@@ -1,6 +1,6 @@
 // Browser sign-in against the loopback backend: the authorize URL opened, the callback routed
 // back, and every way the waiting sign-in ends (accepted, cancelled, invalid, stale attempts
-// ignored, timed out on injected time, browser refused, a second sign-in refused).
+// ignored, timed out on injected time, browser refused, started over by a new sign-in).
 
 #include "support/AccountHarness.h"
 
@@ -166,7 +166,7 @@ TEST_F(SocialSignIn, NoCallbackWithinThreeMinutesTimesOutAndALateOneChangesNothi
     EXPECT_FALSE(h.manager->isSignedIn());
 }
 
-TEST_F(SocialSignIn, ABrowserThatCannotOpenFailsAtOnceAndASecondSignInIsRefused)
+TEST_F(SocialSignIn, ABrowserThatCannotOpenFailsAtOnce)
 {
     h.browser.succeeds = false;
     start();
@@ -174,20 +174,61 @@ TEST_F(SocialSignIn, ABrowserThatCannotOpenFailsAtOnceAndASecondSignInIsRefused)
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().code, -6);
     EXPECT_FALSE(h.manager->isLoading());
+    EXPECT_FALSE(h.manager->socialSignInProvider());
+}
 
-    h.browser.succeeds = true;
-    outcome.reset();
-    start(SocialAuthProvider::apple);
-    const auto second = test::finishOnEventLoop(h.manager->signInWithSocialProvider(SocialAuthProvider::google));
-    ASSERT_FALSE(second.ok());
-    EXPECT_EQ(second.error().code, -9);
-    EXPECT_TRUE(h.manager->isLoading());  // the first one still runs
+// The browser never came back: a new sign-in starts over at once, with the provider now asked for.
+// The one that waited ends as replaced without a message of its own, its late callback is ignored,
+// and the new one signs the user in; its time limit is its own.
+TEST_F(SocialSignIn, ANewSignInWhileTheLastWaitsForTheBrowserStartsOver)
+{
+    std::optional<Result<bool, AccountError>> firstOutcome;
+    QCoro::Task<void> firstTask = test::storeResult(h.manager->signInWithSocialProvider(SocialAuthProvider::apple), &firstOutcome);
+    ASSERT_TRUE(test::waitUntil([&] { return h.browser.opened.size() == 1; }));
+    const QUrl first = h.browser.opened.last();
+    EXPECT_TRUE(h.manager->socialSignInWaitsForBrowser());
+    EXPECT_FALSE(h.manager->socialSignInStartedAgain());
+    h.backendHarness.time.advance(std::chrono::seconds(170));
+    test::processEvents();
+    EXPECT_FALSE(firstOutcome.has_value());
+
+    const QUrl second = start(SocialAuthProvider::google);
+    ASSERT_TRUE(second.isValid());
+    EXPECT_NE(second, first);
+    ASSERT_TRUE(test::waitUntil([&] { return firstOutcome.has_value(); }));
+    ASSERT_FALSE(firstOutcome->ok());
+    EXPECT_EQ(firstOutcome->error().code, -10);
+    EXPECT_EQ(h.diagnostics.count(QStringLiteral("socialAuth|operationReplaced")), 1);
+    EXPECT_EQ(h.diagnostics.count(QStringLiteral("socialAuth|operationFailed")), 0);
+    EXPECT_EQ(h.manager->socialSignInProvider(), SocialAuthProvider::google);
+    EXPECT_TRUE(h.manager->socialSignInWaitsForBrowser());
+    EXPECT_TRUE(h.manager->socialSignInStartedAgain());
+    EXPECT_TRUE(h.manager->isLoading());
+    EXPECT_FALSE(h.manager->errorMessage()) << h.manager->errorMessageText().toStdString();
+
+    // The first one's limit would have ended it by now; the new one has its own.
+    h.backendHarness.time.advance(std::chrono::seconds(20));
+    test::processEvents();
     EXPECT_FALSE(outcome.has_value());
-    // It ends at its time limit, before the test does.
-    h.backendHarness.time.advance(AuthManager::kSocialAuthTimeout);
-    const auto timedOut = finished();
-    ASSERT_FALSE(timedOut.ok());
-    EXPECT_EQ(timedOut.error().code, -12);
+    EXPECT_EQ(h.diagnostics.count(QStringLiteral("socialAuth|browserTimedOut")), 0);
+
+    const auto late = h.backend().completeAuthorization(first, QStringLiteral("late@example.com"));
+    ASSERT_TRUE(late);
+    EXPECT_TRUE(h.manager->handleAuthCallbackURL(*late));
+    EXPECT_EQ(h.diagnostics.count(QStringLiteral("socialAuth|staleCallbackIgnored")), 1);
+    const auto callback = h.backend().completeAuthorization(second, QStringLiteral("grace@example.com"));
+    ASSERT_TRUE(callback);
+    EXPECT_TRUE(h.manager->handleAuthCallbackURL(*callback));
+    // Its provider answered: while its code is exchanged, another sign-in is refused.
+    EXPECT_FALSE(h.manager->socialSignInWaitsForBrowser());
+    const auto refused = test::finishOnEventLoop(h.manager->signInWithSocialProvider(SocialAuthProvider::apple));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, -9);
+    ASSERT_TRUE(finished().ok()) << outcome->error().description.toStdString();
+    EXPECT_EQ(h.backendHarness.scope.current().accountID, h.backend().user(QStringLiteral("grace@example.com"))->id);
+    EXPECT_EQ(h.manager->userEmailText(), QStringLiteral("grace@example.com"));
+    EXPECT_FALSE(h.manager->isLoading());
+    EXPECT_FALSE(h.manager->socialSignInProvider());
 }
 
 TEST(SocialSignInUnsafe, AnAuthorizeURLOutsideTheProjectIsNeverOpened)

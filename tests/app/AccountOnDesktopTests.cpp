@@ -107,6 +107,71 @@ TEST(AccountOnDesktop, ThePopoverFromTheTrayDrawsAndSignsInWithGoogleAndWithAPas
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Settings window shown"))) << "the main window came up\n" << log();
 }
 
+// The user clicks Google in the popover from the tray, and the browser never comes back from the
+// provider's page. The popover says where the sign-in stands and keeps Google's button; the next
+// click on it starts over at once, the provider's page opening again, and the popover says that
+// the earlier sign-in was cancelled, with no failure under the form. The old page's late answer
+// signs nobody in; the new page's answer signs the user in.
+TEST(AccountOnDesktop, ASignInTheBrowserNeverFinishedStartsAgainOnTheNextClickAndThePopoverSaysSo)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    ASSERT_TRUE(desktop.prepareSignIn()) << desktop.error().toStdString();
+    desktop.backend().setSocialProviders(true, false);
+    ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString() << "\n" << log();
+    const QStringList texts{QStringLiteral("label"), QStringLiteral("static")};
+    const auto popoverSays = [&](const QString& words) {
+        return test::waitUntil([&] { return desktop.ownElementNames(texts).contains(words); }, 15s);
+    };
+    const auto shown = [&] { return desktop.ownElementNames(texts).join(QLatin1Char('\n')).toStdString(); };
+    const QString opened = desktop.workPath(QStringLiteral("opened-url.txt"));
+
+    ASSERT_TRUE(desktop.openAccountPopover()) << desktop.error().toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop.clickOwnElement(kAccountButton, QStringLiteral("Google"))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !accountRead(opened).isEmpty(); }, 20s)) << log();
+    const QUrl first(accountRead(opened));
+    EXPECT_TRUE(popoverSays(QStringLiteral("Finish signing in with Google in your browser. If that page is gone, click Google to start again.")))
+        << shown();
+    test::keepScreenshot(desktop.screenshot(), QStringLiteral("account-popover-waiting-for-the-browser"));
+
+    // Nothing comes back; the user clicks Google again.
+    ASSERT_TRUE(QFile::remove(opened));
+    ASSERT_TRUE(desktop.clickOwnElement(kAccountButton, QStringLiteral("Google"))) << desktop.error().toStdString() << "\n" << shown();
+    ASSERT_TRUE(test::waitUntil([&] { return !accountRead(opened).isEmpty(); }, 20s)) << "the provider's page did not open again\n" << log();
+    const QUrl second(accountRead(opened));
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(popoverSays(QStringLiteral("Started again; the earlier sign-in was cancelled. Finish signing in with Google in your browser.")))
+        << shown();
+    const QStringList said = desktop.ownElementNames(texts);
+    for (const QString& failure : {QStringLiteral("A sign-in window is already open."), QStringLiteral("Authentication request was replaced."),
+                                   QStringLiteral("Sign in timed out. Please return to Ploxen and try again.")})
+        EXPECT_FALSE(said.contains(failure)) << failure.toStdString();
+    test::keepScreenshot(desktop.screenshot(), QStringLiteral("account-popover-started-again"));
+
+    // The old page answers late, then the new one.
+    const auto late = desktop.backend().completeAuthorization(first, QStringLiteral("late@example.com"));
+    ASSERT_TRUE(late);
+    ASSERT_TRUE(desktop.openUrl(late->toString(QUrl::FullyEncoded))) << desktop.error().toStdString();
+    const auto callback = desktop.backend().completeAuthorization(second, QStringLiteral("grace@example.com"));
+    ASSERT_TRUE(callback);
+    ASSERT_TRUE(desktop.openUrl(callback->toString(QUrl::FullyEncoded))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Social sign in successful: Google"), 30s)) << log();
+    EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowClientArea(QStringLiteral("Ploxen Account")).has_value(); }, 10s));
+    ASSERT_TRUE(desktop.openAccountPopover()) << desktop.error().toStdString();
+    const auto popoverText = [&] { return test::UiSnapshot::windowText(socket, QStringLiteral("Ploxen Account")); };
+    EXPECT_TRUE(test::waitUntil([&] { return popoverText().contains(QStringLiteral("grace@example.com")); }, 15s))
+        << popoverText().toStdString();
+    EXPECT_EQ(desktop.backend().codeExchangeCount(), 1);
+    EXPECT_EQ(desktop.logText().count(QStringLiteral("Social sign in successful")), 1) << log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 // A session with no keyring running (no Secret Service on the bus): signing in with a password by
 // clicks signs the user in until Ploxen quits, and the account popover stays to say that the
 // sign-in will not be remembered after quitting. Nothing of the session is written in the home,

@@ -57,6 +57,26 @@ TEST(DictationCorrectionsOnDesktop, FillersAndTakenBackWordsAreNotTyped)
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
+// A correction that restates more than the one value it corrects (a count with its day, a place
+// with its time, a name with its time) replaces the words it restates, once; one that shares
+// nothing with what came before is typed as said.
+TEST(DictationCorrectionsOnDesktop, ACorrectionThatRestatesSeveralWordsReplacesThemOnce)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    expectTyped(desktop, {
+        {"Put us down for three seats on Thursday, sorry, four seats on Friday.", "Put us down for 4 seats on Friday."},
+        {"My train gets into Leeds at six in the evening, I mean into York at eight in the evening.",
+         "My train gets into York at 8 in the evening."},
+        {"Call Mike at three, no wait, Dave at four.", "Call Dave at 4."},
+        {"Um, let's meet in Berlin on Monday, or rather in Hamburg on Tuesday.", "Let's meet in Hamburg on Tuesday."},
+        {"Order two pizzas for seven o'clock, actually, three pizzas for eight o'clock.", "Order 3 pizzas for 8 o'clock."},
+        {"See you at the game tonight, sorry, I have to run.", "See you at the game tonight, sorry, I have to run."},
+    });
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 // The recogniser heard the names in small letters.
 TEST(DictationCorrectionsOnDesktop, NamesGetTheirCapitalsAndEverydayWordsKeepTheirs)
 {

@@ -1,8 +1,15 @@
 #include "text/SelfCorrectionResolver.h"
 
+#include "text/NumeralNormalizer.h"
+
 #include "TextCaseTable.h"
 
 #include <gtest/gtest.h>
+
+#include <QHash>
+
+#include <algorithm>
+#include <optional>
 
 namespace ploxen {
 namespace {
@@ -157,6 +164,142 @@ TEST(SelfCorrectionResolver, CorrectedTimesAndLengthsKeepTheirUnitAndTheWordsAft
         {"We need 4 chairs, no, 6 chairs for the party.", "We need 6 chairs for the party."},
         {"The budget is 40 for Q1, sorry, 50 for Q2.", "The budget is 50 for Q2."},
     });
+}
+
+// Corrections that restate more than one slot, as people say them: a count with its day, a place
+// with its time, a name with its time, a day with what follows it. The correction replaces exactly
+// the words it restates, from where its first word or its value lines up with what was said, and
+// every word said before that stays; where nothing tells which words it replaces, or where the
+// words before the marker are more than the limit for a loose pair, the sentence stays as said.
+// Each wording is said with every marker and every padding people put around it.
+struct SpokenCorrection {
+    const char* wrong;    // what was said before the marker
+    const char* right;    // what was said after it
+    const char* result;   // the corrected sentence; none: left as said
+};
+
+const SpokenCorrection kSpokenCorrections[] = {
+    // Counts with what they count and the day or place after it.
+    {"Put us down for 3 seats on Thursday", "4 seats on Friday.", "Put us down for 4 seats on Friday."},
+    {"Reserve two rooms for Friday night", "three rooms for Saturday night.", "Reserve 3 rooms for Saturday night."},
+    {"We need 6 chairs in the kitchen", "8 chairs in the garden.", "We need 8 chairs in the garden."},
+    {"Order 2 pizzas for 7 o'clock", "3 pizzas for 8 o'clock.", "Order 3 pizzas for 8 o'clock."},
+    {"Book the hall for Saturday for 40 guests", "Sunday for 50 guests.", "Book the hall for Sunday for 50 guests."},
+    // Times with the place or the day around them.
+    {"Pick up Leo at the school at 3", "at the park at 4.", "Pick up Leo at the park at 4."},
+    {"Wake me at 6 tomorrow", "7 on Saturday.", "Wake me at 7 on Saturday."},
+    {"The train to Munich leaves at 9:15", "the train to Vienna leaves at 10:20.", "the train to Vienna leaves at 10:20."},
+    // Places with their time or day.
+    {"Let's meet in Berlin on Monday", "in Hamburg on Tuesday.", "Let's meet in Hamburg on Tuesday."},
+    {"My train gets into Leeds at 6 in the evening", "into York at 8 in the evening.", "My train gets into York at 8 in the evening."},
+    // Names with their time, day or errand.
+    {"Call Mike at 3", "Dave at 4.", "Call Dave at 4."},
+    {"Send the slides to Anna by Friday", "to Ben by Thursday.", "Send the slides to Ben by Thursday."},
+    {"Ask Tom to ring me on Monday", "ask Sara to ring me on Tuesday.", "ask Sara to ring me on Tuesday."},
+    // Days with their time.
+    {"The dentist is on Tuesday at 10", "Wednesday at 11.", "The dentist is on Wednesday at 11."},
+    // Left as said: more than six words before the marker without a slot shape on both sides, a
+    // correction that shares nothing with what came before, a count that may stand for a time.
+    {"We are flying out to Rome on the 5th", "to Milan on the 6th.", nullptr},
+    {"See you at the game tonight", "I have to run.", nullptr},
+    {"Order pizzas for 7 o'clock", "3 pizzas.", nullptr},
+};
+
+const char* const kCorrectionMarkers[] = {", sorry, ", ", I mean ", ", no wait, ", ", actually, ", ", or rather ", ", sorry, I mean ", ", no, "};
+
+// What people say around a correction: nothing, a filler, a lead-in, a sentence before it.
+const char* const kCorrectionPaddings[] = {"", "Um, ", "Okay, so ", "Right, one more thing. "};
+
+QString padded(const char* padding, const QString& sentence)
+{
+    QString text = QString::fromUtf8(padding);
+    // After a filler or a lead-in the sentence goes on in small letters.
+    if (!text.isEmpty() && !text.endsWith(QLatin1String(". ")))
+        return text + sentence.left(1).toLower() + sentence.mid(1);
+    return text + sentence;
+}
+
+// Words as compared for repeats: lower case, punctuation trimmed, spelled numbers as digits.
+QStringList comparedWords(const QString& text)
+{
+    QStringList words;
+    for (QString word : NumeralNormalizer::normalizeSpelledNumberWords(text).toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        while (!word.isEmpty() && !word.back().isLetterOrNumber())
+            word.chop(1);
+        while (!word.isEmpty() && !word.front().isLetterOrNumber())
+            word.remove(0, 1);
+        if (!word.isEmpty())
+            words << word;
+    }
+    return words;
+}
+
+QHash<QString, int> wordPairCounts(const QString& text)
+{
+    const QStringList words = comparedWords(text);
+    QHash<QString, int> counts;
+    for (qsizetype i = 0; i + 1 < words.size(); ++i)
+        ++counts[words[i] + QLatin1Char(' ') + words[i + 1]];
+    return counts;
+}
+
+// A phrase of two words a corrected output says more often than the text on either side of the
+// marker did: both the wrong and the right words of it were kept. An output left as said says
+// what was said.
+std::optional<QString> phraseSaidAgain(const QString& output, const QString& before, const QString& marker, const QString& after)
+{
+    if (comparedWords(output) == comparedWords(before + marker + after))
+        return std::nullopt;
+    const QHash<QString, int> said = wordPairCounts(output);
+    const QHash<QString, int> first = wordPairCounts(before);
+    const QHash<QString, int> second = wordPairCounts(after);
+    for (auto it = said.cbegin(); it != said.cend(); ++it) {
+        if (it.value() > std::max({1, first.value(it.key()), second.value(it.key())}))
+            return it.key();
+    }
+    return std::nullopt;
+}
+
+TEST(SelfCorrectionResolver, ACorrectionReplacesExactlyWhatItRestatesOrTheSentenceStaysAsSaid)
+{
+    for (const SpokenCorrection& c : kSpokenCorrections) {
+        for (const char* marker : kCorrectionMarkers) {
+            for (const char* padding : kCorrectionPaddings) {
+                const QString before = padded(padding, QString::fromUtf8(c.wrong));
+                const QString after = QString::fromUtf8(c.right);
+                const QString said = before + QString::fromUtf8(marker) + after;
+                const QString expected = c.result ? padded(padding, QString::fromUtf8(c.result))
+                                                  : NumeralNormalizer::normalizeSpelledNumberWords(said);
+                const QString output = resolved(said);
+                EXPECT_EQ(output, expected) << "said: " << said.toStdString();
+                const std::optional<QString> again = phraseSaidAgain(output, before, QString::fromUtf8(marker), after);
+                EXPECT_FALSE(again) << "said: " << said.toStdString() << "\nout:  " << output.toStdString() << "\nsays \""
+                                    << again.value_or(QString()).toStdString() << "\" again";
+            }
+        }
+    }
+}
+
+// Whatever the correction, the output never says a phrase twice that was said once on each side
+// of the marker: every pairing of a wrong and a right part of the tables above, with every marker.
+TEST(SelfCorrectionResolver, NoCorrectionKeepsBothTheWrongAndTheRightWords)
+{
+    int checked = 0;
+    for (const SpokenCorrection& wrong : kSpokenCorrections) {
+        for (const SpokenCorrection& right : kSpokenCorrections) {
+            for (const char* marker : kCorrectionMarkers) {
+                const QString before = QString::fromUtf8(wrong.wrong);
+                const QString after = QString::fromUtf8(right.right);
+                const QString output = resolved(before + QString::fromUtf8(marker) + after);
+                const std::optional<QString> again = phraseSaidAgain(output, before, QString::fromUtf8(marker), after);
+                EXPECT_FALSE(again) << "said: " << (before + QString::fromUtf8(marker) + after).toStdString()
+                                    << "\nout:  " << output.toStdString() << "\nsays \"" << again.value_or(QString()).toStdString()
+                                    << "\" again";
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, int(std::size(kSpokenCorrections) * std::size(kSpokenCorrections) * std::size(kCorrectionMarkers)));
 }
 
 TEST(SelfCorrectionResolver, GermanCorrections)

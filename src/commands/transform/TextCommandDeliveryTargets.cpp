@@ -42,7 +42,13 @@ TextCommandDeliveryTarget forMessageCompose(const TextCommandDeliveryEvidence& e
         return TextCommandDeliveryTarget::panel;
     if (e.shouldInjectIntoActivePloxenInput())
         return TextCommandDeliveryTarget::inject;
-    return e.focusedElementEditable() ? TextCommandDeliveryTarget::inject : TextCommandDeliveryTarget::panel;
+    if (e.focusedElementEditable())
+        return TextCommandDeliveryTarget::inject;
+    // A focus that could not be read in time is no reason to keep the message from the field
+    // the recording began in: it goes there, as a dictation's text does.
+    if (e.recordingCaptureIsCurrent && e.capturedHadEditableFocusAtRecordingStart)
+        return TextCommandDeliveryTarget::inject;
+    return TextCommandDeliveryTarget::panel;
 }
 
 }  // namespace TextCommandDeliveryTargets

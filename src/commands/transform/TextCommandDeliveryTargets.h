@@ -39,7 +39,8 @@ namespace TextCommandDeliveryTargets {
 // A transformed or generated text: editable focus or strong selection evidence chooses the
 // application; a browser without editable evidence, the panel.
 TextCommandDeliveryTarget forTextCommand(const TextCommandDeliveryEvidence& evidence, bool autoInject, bool hasStrongSelectionEvidence);
-// A composed message: this application's own input, else an editable focused element.
+// A composed message: this application's own input, else an editable focused element, else the
+// editable field the running recording began in.
 TextCommandDeliveryTarget forMessageCompose(const TextCommandDeliveryEvidence& evidence, bool autoInject);
 
 }  // namespace TextCommandDeliveryTargets

@@ -28,7 +28,8 @@ AccountPopoverModel::AccountPopoverModel(AuthManager& account, NotificationCente
     , options_(std::move(options))
 {
     for (auto signal : {&AuthManager::sessionChanged, &AuthManager::isLoadingChanged, &AuthManager::errorMessageChanged,
-                        &AuthManager::availableSocialProvidersChanged, &AuthManager::sessionNoticeChanged}) {
+                        &AuthManager::availableSocialProvidersChanged, &AuthManager::sessionNoticeChanged,
+                        &AuthManager::socialSignInChanged}) {
         connect(&account_, signal, this, [this] {
             Q_EMIT accountChanged();
             Q_EMIT formChanged();
@@ -204,6 +205,24 @@ void AccountPopoverModel::finishSignIn()
     Q_EMIT closeRequested();
 }
 
+bool AccountPopoverModel::providersEnabled() const
+{
+    return !isLoading() || account_.socialSignInWaitsForBrowser();
+}
+
+QString AccountPopoverModel::socialSignInStatus() const
+{
+    const std::optional<SocialAuthProvider> provider = account_.socialSignInProvider();
+    if (!provider)
+        return {};
+    const QString name = SocialAuthProviders::displayName(*provider);
+    if (!account_.socialSignInWaitsForBrowser())
+        return QStringLiteral("Finishing the sign-in with %1…").arg(name);
+    if (account_.socialSignInStartedAgain())
+        return QStringLiteral("Started again; the earlier sign-in was cancelled. Finish signing in with %1 in your browser.").arg(name);
+    return QStringLiteral("Finish signing in with %1 in your browser. If that page is gone, click %1 to start again.").arg(name);
+}
+
 void AccountPopoverModel::socialSignIn(const QString& providerID)
 {
     startSocialSignIn(providerID);
@@ -214,17 +233,32 @@ void AccountPopoverModel::startSocialSignIn(const QString& providerID)
     const auto provider = SocialAuthProviders::fromRawValue(providerID);
     if (!provider)
         return;
+    // One whose provider answered is finishing (the status says so): it is not started over.
+    if (account_.socialSignInProvider() && !account_.socialSignInWaitsForBrowser())
+        return;
     clearFlags();
     activeSocialProvider_ = providerID;
     suggestedProvider_.clear();
+    const quint64 attempt = ++socialAttempt_;
     Q_EMIT flagsChanged();
-    startDetached([](QPointer<AccountPopoverModel> model, SocialAuthProvider chosen) -> QCoro::Task<void> {
+    startDetached([](QPointer<AccountPopoverModel> model, SocialAuthProvider chosen, quint64 attempt) -> QCoro::Task<void> {
         if (!model)
             co_return;
         AuthManager* account = &model->account_;
         const auto outcome = co_await account->signInWithSocialProvider(chosen);
         if (!model)
             co_return;
+        // A later click started over this sign-in: the flags are that one's.
+        if (attempt != model->socialAttempt_)
+            co_return;
+        // Refused while a sign-in from another window finishes: that one goes on, and the status
+        // says so.
+        if (!outcome.ok() && outcome.error().is(-9)) {
+            const std::optional<SocialAuthProvider> running = account->socialSignInProvider();
+            model->activeSocialProvider_ = running ? SocialAuthProviders::id(*running) : QString();
+            Q_EMIT model->flagsChanged();
+            co_return;
+        }
         if (outcome.ok()) {
             model->showSuccess_ = true;
             model->finishSignIn();
@@ -234,7 +268,7 @@ void AccountPopoverModel::startSocialSignIn(const QString& providerID)
         }
         model->activeSocialProvider_.clear();
         Q_EMIT model->flagsChanged();
-    }(QPointer<AccountPopoverModel>(this), *provider),
+    }(QPointer<AccountPopoverModel>(this), *provider, attempt),
                   QStringLiteral("AccountPopover.social"));
 }
 

@@ -44,6 +44,8 @@ class AccountPopoverModel final : public QObject {
     Q_PROPERTY(QString accountEmail READ accountEmail NOTIFY accountChanged)
     Q_PROPERTY(QString sessionNotice READ sessionNotice NOTIFY accountChanged)
     Q_PROPERTY(QStringList providers READ providers NOTIFY accountChanged)
+    Q_PROPERTY(bool providersEnabled READ providersEnabled NOTIFY accountChanged)
+    Q_PROPERTY(QString socialSignInStatus READ socialSignInStatus NOTIFY accountChanged)
     Q_PROPERTY(QString title READ title NOTIFY formChanged)
     Q_PROPERTY(QString submitTitle READ submitTitle NOTIFY formChanged)
     Q_PROPERTY(QString modeSwitchTitle READ modeSwitchTitle NOTIFY formChanged)
@@ -87,6 +89,11 @@ public:
     // Signed in for this run only (no keyring took the sign-in): says so; else empty.
     QString sessionNotice() const;
     QStringList providers() const;
+    // The provider buttons take a click while nothing runs, and while a browser sign-in waits for
+    // the browser: a click then starts over.
+    bool providersEnabled() const;
+    // What the running browser sign-in waits for, or that it is finishing; else empty.
+    QString socialSignInStatus() const;
     QString title() const;
     QString submitTitle() const { return isSignUp_ ? QStringLiteral("Create Account") : QStringLiteral("Sign In"); }
     QString modeSwitchTitle() const;
@@ -140,6 +147,8 @@ private:
     bool showSuccess_ = false;
     bool showResetSuccess_ = false;
     QString activeSocialProvider_;
+    // Which click's sign-in the flags follow: one that was started over ends without a word.
+    quint64 socialAttempt_ = 0;
     QString suggestedProvider_;
     std::optional<QString> lastConsumedLaunchIntentID_;
 };

@@ -101,7 +101,7 @@ TEST(TextCommandDeliveryTarget, LogsWhyEvidenceDecided)
     EXPECT_TRUE(all.contains(QStringLiteral("[TextCommandDelivery] Selection evidence present -> preferring external injection"))) << all.toStdString();
 }
 
-TEST(TextCommandDeliveryTarget, MessageGoesIntoOurInputOrAnEditableField)
+TEST(TextCommandDeliveryTarget, MessageGoesIntoOurInputAnEditableFieldOrTheFieldTheRecordingBeganIn)
 {
     constexpr auto inject = TextCommandDeliveryTarget::inject;
     constexpr auto panel = TextCommandDeliveryTarget::panel;
@@ -115,6 +115,11 @@ TEST(TextCommandDeliveryTarget, MessageGoesIntoOurInputOrAnEditableField)
         {"our_own_input_takes_it", {.ownInputActive = true}, true, inject},
         {"an_editable_field_takes_it", {.focusedEditable = true}, true, inject},
         {"recent_focus_alone_is_not_enough", {.preferredApp = kEditor, .recentEditable = true, .likelyTarget = true}, true, panel},
+        // The focus could not be read in time: the field the running recording began in.
+        {"editable_at_recording_start_injects_while_the_capture_is_current", {.captureCurrent = true, .capturedEditable = true}, true,
+         inject},
+        {"editable_at_recording_start_of_a_past_capture_is_no_evidence", {.capturedEditable = true}, true, panel},
+        {"a_current_capture_without_an_editable_field_is_a_panel", {.captureCurrent = true}, true, panel},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TextCommandDeliveryTargets::forMessageCompose(evidenceOf(c.evidence), c.autoInject), c.expected) << c.name;

@@ -11,7 +11,12 @@
 #include "support/QtPrinters.h"
 #include "support/RealComponents.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusVirtualObject>
 #include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -257,6 +262,81 @@ TEST_F(AtspiDesktopTest, ACallUnderADeadlineEndsWithItAndCountsNoHang)
     EXPECT_EQ(ax->role(*field), std::nullopt);  // the whole timeout
     EXPECT_TRUE(ax->isUnresponsive(*field));
     ASSERT_TRUE(test::signalProcess(pid, SIGCONT));
+}
+
+// This process as an application on the accessibility bus, as Qt's bridge makes it for our own
+// windows: its tree answers on the main thread, and it counts what it was asked.
+class OwnAccessibleApplication final : public QDBusVirtualObject {
+public:
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        ++asked;
+        QDBusMessage reply = message.createReply();
+        if (message.member() == QLatin1String("GetChildren")) {
+            QDBusArgument none;
+            none.beginArray(QMetaType::fromType<QDBusObjectPath>());
+            none.endArray();
+            reply << QVariant::fromValue(none);
+        }
+        connection.send(reply);
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+
+    int asked = 0;
+};
+
+// Our own windows are not looked for over the bus from the thread that answers for them: the
+// call would wait for itself until the read deadline is spent, and the field that has the focus
+// in the user's application, asked for next, would be missed. Registered before that application,
+// ours is skipped, never asked, and the field is found within the deadline.
+TEST_F(AtspiDesktopTest, TheFocusedFieldIsFoundBesideOurOwnWindowsWithoutAskingOurselves)
+{
+    QDBusMessage request = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                          QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+    const QDBusMessage address = session.call(request);
+    ASSERT_EQ(address.type(), QDBusMessage::ReplyMessage) << address.errorMessage().toStdString();
+    QDBusConnection own = QDBusConnection::connectToBus(address.arguments().first().toString(), QStringLiteral("atspi-test-own"));
+    ASSERT_TRUE(own.isConnected());
+    OwnAccessibleApplication application;
+    ASSERT_TRUE(own.registerVirtualObject(QStringLiteral("/org/a11y/atspi/accessible/root"), &application));
+    QDBusMessage embed = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/accessible/root"),
+                                                        QStringLiteral("org.a11y.atspi.Socket"), QStringLiteral("Embed"));
+    QDBusArgument plug;
+    plug.beginStructure();
+    plug << own.baseService() << QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"));
+    plug.endStructure();
+    embed << QVariant::fromValue(plug);
+    const QDBusPendingCall pending = own.asyncCall(embed);
+    ASSERT_TRUE(test::waitUntil([&] { return pending.isFinished(); }, std::chrono::seconds(10)));
+    ASSERT_FALSE(pending.isError()) << pending.error().message().toStdString();
+
+    ASSERT_TRUE(startHelper({QStringLiteral("text")})) << helper.readAllStandardError().constData();
+    const qint64 pid = helper.processId();
+    std::optional<AccessibleElement> field;
+    ASSERT_TRUE(test::waitUntil([&] { return (field = ax->focusedElement(pid)).has_value(); }, std::chrono::seconds(15)));
+    bool oursListedFirst = false;
+    for (const AccessibleElement& app : ax->applications()) {
+        const auto appPid = ax->processIdentifier(app);
+        if (appPid == pid)
+            break;
+        oursListedFirst = oursListedFirst || appPid == QCoreApplication::applicationPid();
+    }
+    ASSERT_TRUE(oursListedFirst) << "our own application is not ahead of the helper's";
+
+    // On the real clock, with a deadline shorter than a call's own time limit: a call to
+    // ourselves would spend all of it.
+    const std::unique_ptr<AtspiAccessibility> timed = AtspiAccessibility::create(session, nullptr, Clock::system(), false);
+    ASSERT_TRUE(timed);
+    test::processEvents();
+    const int askedBefore = application.asked;
+    timed->setReadDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(700));
+    EXPECT_EQ(timed->focusedElement(std::nullopt), field);
+    timed->setReadDeadline(std::nullopt);
+    test::processEvents();
+    EXPECT_EQ(application.asked, askedBefore) << "our own application was asked from the thread that answers for it";
+    own.unregisterObject(QStringLiteral("/org/a11y/atspi/accessible/root"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("atspi-test-own"));
 }
 
 TEST_F(AtspiDesktopTest, TrustedFollowsTheAccessibilityStatus)

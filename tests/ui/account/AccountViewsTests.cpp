@@ -160,6 +160,57 @@ TEST(AccountViews, TheSignInWindowSignsInFromWhatWasTypedAndThenShowsTheAccount)
     EXPECT_FALSE(holdsAnimator(window));
 }
 
+// A browser sign-in that never came back: the window says where it stands and keeps the
+// provider's button for a click that starts over; the click opens the provider's page again and
+// the window says that the earlier sign-in was cancelled, with no failure of its own under the
+// form. Once the provider has answered, the window says that it is finishing and the buttons wait.
+TEST(AccountViews, ABrowserSignInThatNeverCameBackStartsAgainOnAClickAndTheWindowSaysSo)
+{
+    test::AccountHarness h;
+    if (!h.backendHarness.unavailable.isEmpty())
+        PLOXEN_MISSING_REAL_COMPONENT() << h.backendHarness.unavailable.toStdString();
+    h.finish(h.manager->checkSession());
+    AccountPopoverModel model(*h.manager, h.backendHarness.notifications, AccountPopoverModel::Options{});
+    QQmlEngine engine;
+    PloxenQml::prepareEngine(engine);
+    QQmlComponent component(&engine, AccountViews::windowUrl(), QQmlComponent::PreferSynchronous);
+    std::unique_ptr<QObject> object(
+        component.createWithInitialProperties({{QStringLiteral("popover"), QVariant::fromValue<QObject*>(&model)}}));
+    ASSERT_TRUE(object) << component.errorString().toStdString();
+    auto* window = qobject_cast<QQuickWindow*>(object.get());
+    ASSERT_TRUE(window);
+    window->show();
+    const auto status = [&] { return accountViewChild(window, "socialStatusLine")->property("text").toString(); };
+    EXPECT_FALSE(accountViewShows(window, "socialStatusLine"));
+
+    clickAccountViewButton(window, "provider_google");
+    ASSERT_TRUE(test::waitUntil([&] { return h.browser.opened.size() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return accountViewShows(window, "socialStatusLine"); }));
+    EXPECT_EQ(status(), QStringLiteral("Finish signing in with Google in your browser. If that page is gone, click Google to start again."));
+    EXPECT_EQ(accountViewChild(window, "provider_google")->property("text").toString(), QStringLiteral("Google"));
+
+    // A minute later nothing has come back; the user clicks Google again.
+    h.backendHarness.time.advance(std::chrono::seconds(60));
+    test::processEvents();
+    clickAccountViewButton(window, "provider_google");
+    ASSERT_TRUE(test::waitUntil([&] { return h.browser.opened.size() == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return status().startsWith(QStringLiteral("Started again")); })) << status().toStdString();
+    EXPECT_EQ(status(), QStringLiteral("Started again; the earlier sign-in was cancelled. Finish signing in with Google in your browser."));
+    test::processEvents();
+    EXPECT_FALSE(accountViewShows(window, "errorLine")) << accountViewChild(window, "errorLine")->property("text").toString().toStdString();
+    EXPECT_TRUE(accountViewChild(window, "provider_google")->property("enabled").toBool());
+
+    // The provider answers the new page: finishing, the buttons wait; then signed in.
+    const auto callback = h.backend().completeAuthorization(h.browser.opened.last(), QStringLiteral("grace@example.com"));
+    ASSERT_TRUE(callback);
+    EXPECT_TRUE(h.manager->handleAuthCallbackURL(*callback));
+    EXPECT_EQ(status(), QStringLiteral("Finishing the sign-in with Google…"));
+    EXPECT_FALSE(accountViewChild(window, "provider_google")->property("enabled").toBool());
+    ASSERT_TRUE(test::waitUntil([&] { return accountViewShows(window, "signedIn") && !h.manager->isLoading(); }));
+    EXPECT_EQ(accountViewChild(window, "accountEmail")->property("text").toString(), QStringLiteral("grace@example.com"));
+    EXPECT_FALSE(accountViewShows(window, "socialStatusLine"));
+}
+
 // A sign-in no keyring kept says, under the account, that it will not be remembered after
 // quitting, and the view stays for the user to read it; one the keyring kept closes and says
 // nothing of the kind.

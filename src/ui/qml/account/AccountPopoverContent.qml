@@ -191,6 +191,20 @@ Item {
                     Text { text: "✓"; color: root.greenColor; font.pixelSize: 12 }
                     Text { objectName: "successText"; textFormat: Text.PlainText; text: root.popover.successText; color: root.greenColor; font.pixelSize: 12 }
                 }
+                // Where the browser sign-in stands, and how to start it again.
+                Text {
+                    objectName: "socialStatusLine"
+                    visible: root.popover.socialSignInStatus !== ""
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    text: root.popover.socialSignInStatus
+                    color: root.textColor
+                    font.pixelSize: 11
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 4
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
                 RowLayout {
                     objectName: "resetLine"
                     visible: root.popover.showResetSuccess
@@ -237,9 +251,10 @@ Item {
                                 required property string modelData
                                 objectName: "provider_" + modelData
                                 Layout.fillWidth: true
-                                text: root.popover.activeSocialProvider === modelData && root.popover.isLoading
+                                // A sign-in waiting for the browser keeps its button: a click starts over.
+                                text: root.popover.activeSocialProvider === modelData && !root.popover.providersEnabled
                                       ? "…" : root.popover.providerButtonTitle(modelData)
-                                enabled: !root.popover.isLoading
+                                enabled: root.popover.providersEnabled
                                 highlighted: root.popover.suggestedProvider === modelData
                                 readonly property bool isApple: modelData === "apple"
                                 topPadding: 9
