@@ -1559,7 +1559,9 @@ bool copyFiles(const QString& from, const QString& to)
         if (!QDir().mkpath(QFileInfo(target).path()))
             return false;
         if (!QFileInfo::exists(target)) {
-            if (!QFile::copy(source, target))
+            // A file the running application replaced in the meantime (an atomic write's temporary
+            // file renamed over its target) is gone by the time it is copied: not a failure.
+            if (!QFile::copy(source, target) && QFileInfo::exists(source))
                 return false;
             continue;
         }
