@@ -53,6 +53,7 @@ struct ChatTurnsFixture : ::testing::Test {
     // The account's notes, first first, their texts, and its custom drawers.
     QList<QUuid> noteIds;
     QHash<QUuid, QString> noteTexts;
+    QHash<QUuid, QString> noteDrawers;
     QStringList customDrawers;
     // The message drafter: what it answers, and the requests it was given.
     Result<QString, QString> draftAnswer = QString();
@@ -128,6 +129,11 @@ struct ChatTurnsFixture : ::testing::Test {
             if (!noteIds.contains(id))
                 return std::nullopt;
             return noteTexts.value(id);
+        };
+        ops.noteDrawer = [this](const QUuid& id) -> std::optional<QString> {
+            if (!noteIds.contains(id))
+                return std::nullopt;
+            return noteDrawers.value(id, QStringLiteral("Inbox"));
         };
         ops.textTransformReply = [this](QString, std::function<bool()>) -> QCoro::Task<std::optional<QString>> {
             if (switchAccountWhileTransforming)
@@ -771,6 +777,39 @@ TEST_F(ChatTurnsFixture, MovingANoteAsksToMoveTheLastCitedNoteThatStillExists)
               first.toString(QUuid::WithoutBraces).toUpper());
     noteIds.clear();
     EXPECT_FALSE(turns->moveNoteToDrawerRequestIfNeeded(QStringLiteral("move note to drawer Work")));
+}
+
+// A card that moves a note names the note it moves by its first line, so the user knows which one
+// the click changes, and keeps the drawer the note is in now.
+TEST_F(ChatTurnsFixture, ANoteMoveCardNamesTheNoteItMoves)
+{
+    struct NamedNoteCase {
+        QString text;
+        QString details;
+    };
+    const QString longLine = QStringLiteral("Ask the harbour office about the winter mooring fees and the new ferry timetable for March");
+    const std::vector<NamedNoteCase> cases{
+        {QStringLiteral("buy oat milk"), QStringLiteral("Move \u201Cbuy oat milk\u201D to Work")},
+        {QStringLiteral("\n\n  Packing list\ntent\nstove"), QStringLiteral("Move \u201CPacking list\u201D to Work")},
+        {QStringLiteral("call   Anna\tabout the\u00A0lease"), QStringLiteral("Move \u201Ccall Anna about the lease\u201D to Work")},
+        {longLine, QStringLiteral("Move \u201CAsk the harbour office about the winter mooring fees and\u2026\u201D to Work")},
+        // A note without words is named by the drawer alone.
+        {QStringLiteral("  \n "), QStringLiteral("Move note to Work")},
+    };
+    for (const NamedNoteCase& c : cases) {
+        store->clearAllMemory();
+        const QUuid note = QUuid::createUuid();
+        noteIds = {note};
+        noteTexts = {{note, c.text}};
+        noteDrawers = {{note, QStringLiteral("Personal")}};
+        turn(QStringLiteral("move my note to the work drawer"));
+        const QList<AssistantActionProposal> cards = store->pendingActionProposals();
+        ASSERT_EQ(cards.size(), 1) << c.text.toStdString();
+        EXPECT_EQ(cards[0].title, QStringLiteral("Move note"));
+        EXPECT_EQ(cards[0].details, c.details) << c.text.toStdString();
+        EXPECT_EQ(cards[0].payload.value(QStringLiteral("fromCategoryName")), QStringLiteral("Personal"));
+        EXPECT_TRUE(executed.empty()) << "moved before the click";
+    }
 }
 
 // "create a note: call Anna" and then "move the note to the Work drawer": the first reply cites
