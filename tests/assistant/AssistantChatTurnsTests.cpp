@@ -812,6 +812,29 @@ TEST_F(ChatTurnsFixture, ANoteMoveCardNamesTheNoteItMoves)
     }
 }
 
+// "/compact" typed, and the user signs into another account while the summary is written: the turn
+// says the account changed, and the other account's chat holds nothing of the command.
+TEST_F(ChatTurnsFixture, ASlashCommandWhoseAccountChangedWhileItRanLeavesTheOtherAccountsChatAlone)
+{
+    for (int i = 0; i < 40; ++i)
+        store->appendUserMessage(QStringLiteral("a's message %1").arg(i));
+    store->setLocalModel([this](LocalLLMPolishRequest) -> QCoro::Task<Result<QString, QString>> {
+        scope.transition(accountB);
+        co_return Result<QString, QString>(QStringLiteral("- a's summary"));
+    });
+    EXPECT_EQ(turn(QStringLiteral("/compact")), AssistantChatTurns::kAccountChanged);
+    store->flush();
+    time.settle();
+    QStringList shown;
+    for (const AssistantChatMessage& message : store->messages())
+        shown.append(message.content);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
+    // The first account keeps its own words, its command among them, and no reply.
+    scope.transition(accountA);
+    ASSERT_FALSE(store->messages().isEmpty());
+    EXPECT_EQ(store->messages().last().content, QStringLiteral("/compact"));
+}
+
 // "create a note: call Anna" and then "move the note to the Work drawer": the first reply cites
 // the note it made, so the move card and its one confirmation move that note, not the one an
 // earlier reply cited; the confirmed move's reply cites the moved note in turn.
