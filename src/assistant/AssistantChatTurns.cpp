@@ -168,7 +168,9 @@ AssistantChatTurns::AssistantChatTurns(AssistantMemoryStore& store, AccountDataS
             else
                 ++it;
         }
-        settleFinishedCards();
+        // Once every other owner of the account's data has loaded it too (its notes, its file
+        // changes): the cards are settled from what they hold.
+        QMetaObject::invokeMethod(this, &AssistantChatTurns::settleFinishedCards, Qt::QueuedConnection);
     });
     // The chat may have loaded before these turns were made.
     settleFinishedCards();

@@ -1037,6 +1037,28 @@ TEST_F(ChatTurnsFixture, ACardWhoseActionHappenedBeforeTheApplicationDiedIsDoneA
     EXPECT_EQ(executed.size(), 1u);
 }
 
+// The account whose card's action happened loads after the chat does (its sign-in is restored at
+// launch): the card is settled from what every owner of the account's data holds once each has
+// loaded it, not from what one that loads after the chat held a moment before.
+TEST_F(ChatTurnsFixture, ACardIsSettledOnceEveryOwnerOfItsAccountsDataHasLoadedIt)
+{
+    scope.transition(accountB);
+    const QUuid written = calendarCardWaiting();
+    store->flush();
+    scope.transition(accountA);
+    // Another owner of the account's data, which loads after the chat: only then does it know the
+    // card's action happened.
+    const NotificationCenter::Token later = notifications.addObserver(AccountDataScope::kAccountDataDidChange, &scope, [&](const Notification&) {
+        if (scope.current().accountID == accountB)
+            alreadyDone.insert(written);
+    });
+    scope.transition(accountB);
+    time.settle();
+    ASSERT_TRUE(store->actionProposal(written));
+    EXPECT_EQ(store->actionProposal(written)->status, AssistantActionStatus::completed);
+    EXPECT_TRUE(executed.empty());
+}
+
 // What the user typed in a card's field before Run changes the card first and runs it changed,
 // saying so; words that change nothing run nothing and say why, and so does an adjustment for a
 // card that takes none here. The card then still waits.
