@@ -188,7 +188,9 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::filesCreateFolder(AgentL
     const NativeToolDispatcher tools(fileToolsAt(home_));
     const QString asked = QStringLiteral("create the folder ") + target.fileName();
     const NativeToolDispatcher::ConfirmationHandler confirmed = alreadyConfirmed();
-    const NativeToolDispatcher::Dispatched made = co_await tools.dispatch(asked, plan, *store, nullptr, confirmed);
+    // The record keeps the card it carries out.
+    const std::optional<QString> card = id.isString() ? std::optional<QString>(id.toString()) : std::nullopt;
+    const NativeToolDispatcher::Dispatched made = co_await tools.dispatch(asked, plan, *store, nullptr, confirmed, card);
     if (made.task.lifecycle != TaskLifecycle::done)
         co_return AgentLoopbackResponse::error(400, made.response);
     co_return AgentLoopbackResponse{201, {{QStringLiteral("success"), true},
@@ -197,35 +199,57 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::filesCreateFolder(AgentL
                                           {QStringLiteral("message"), made.response}}};
 }
 
-AgentLoopbackResponse AgentLoopbackRoutes::filesMove(const AgentLoopbackRequest& request) const
+QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::filesMove(AgentLoopbackRequest request) const
 {
     const std::optional<QString> source = request.bodyText(QStringLiteral("sourcePath"));
     if (!source)
-        return AgentLoopbackResponse::error(400, QStringLiteral("Missing 'sourcePath' field"));
+        co_return AgentLoopbackResponse::error(400, QStringLiteral("Missing 'sourcePath' field"));
     const std::optional<QString> destination = request.bodyText(QStringLiteral("destinationPath"));
     if (!destination)
-        return AgentLoopbackResponse::error(400, QStringLiteral("Missing 'destinationPath' field"));
+        co_return AgentLoopbackResponse::error(400, QStringLiteral("Missing 'destinationPath' field"));
     // Only the move the user's card showed runs, and only once.
     const QJsonValue id = request.body.value(QStringLiteral("confirmedActionId"));
-    if (!userRequests_.takeConfirmedMove(id.isString() ? std::optional<QString>(id.toString()) : std::nullopt, moveTools(), *source,
-                                         *destination))
-        return confirmationRefusal();
-    const auto moved = workspace_.moveItem(*source, *destination);
-    if (!moved)
-        return AgentLoopbackResponse::error(400, moved.error());
-    // Kept as the native tools keep a move, so that "undo that" puts it back.
-    if (const std::shared_ptr<TaskStateStore> store = ops_.taskStates ? ops_.taskStates() : nullptr) {
-        TaskState state = TaskState::make(QStringLiteral("move ") + *source);
-        state.resolvedToolName = QStringLiteral("move_files");
+    const std::optional<QString> cardActionId = id.isString() ? std::optional<QString>(id.toString()) : std::nullopt;
+    if (!userRequests_.takeConfirmedMove(cardActionId, moveTools(), *source, *destination))
+        co_return confirmationRefusal();
+    const auto planned = workspace_.planMove(*source, *destination);
+    if (!planned)
+        co_return AgentLoopbackResponse::error(400, planned.error());
+    // Kept as the native tools keep a move, so that "undo that" puts it back: before the move, with
+    // the card it carries out, so that a move the application dies in the middle of is read back.
+    const std::shared_ptr<TaskStateStore> store = ops_.taskStates ? ops_.taskStates() : nullptr;
+    TaskState state = TaskState::make(QStringLiteral("move ") + *source);
+    state.resolvedToolName = QStringLiteral("move_files");
+    state.cardActionId = cardActionId;
+    if (store && !planned.value().rawName) {
+        state.advance(TaskLifecycle::acting);
+        state.plannedChange = TaskPlannedChange::items(TaskPlannedChange::Kind::move, {planned.value().from.resolved}, {planned.value().target});
+        if (!state.plannedChange)
+            co_return AgentLoopbackResponse::error(400, QStringLiteral("The source item does not exist: ") + planned.value().from.standardized);
+        QCoro::Task<bool> keeping = store->keepBeforeActing(state);
+        if (!co_await std::move(keeping))
+            co_return AgentLoopbackResponse::error(500, QStringLiteral("The move could not be recorded, so nothing was moved."));
+    }
+    const auto moved = workspace_.moveItem(planned.value());
+    if (!moved) {
+        if (store && state.plannedChange) {
+            state.errorMessage = moved.error();
+            state.advance(TaskLifecycle::failed);
+            store->save(state);
+        }
+        co_return AgentLoopbackResponse::error(400, moved.error());
+    }
+    if (store) {
         const QString from = moved.value().value(QStringLiteral("sourcePath")).toString();
         const QString to = moved.value().value(QStringLiteral("destinationPath")).toString();
         state.resolvedPaths = {to};
         state.successCount = 1;
+        state.voiceResponse = QStringLiteral("Moved %1 to %2.").arg(QFileInfo(to).fileName(), QFileInfo(QFileInfo(to).absolutePath()).fileName());
         state.recordUndoAction(QStringLiteral("move_files"), {from}, {to});
         state.advance(TaskLifecycle::done);
         store->save(state);
     }
-    return {200, moved.value()};
+    co_return AgentLoopbackResponse{200, moved.value()};
 }
 
 namespace {
@@ -279,7 +303,8 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::filesUndo(AgentLoopbackR
     const NativeToolDispatcher tools(fileToolsAt(home_));
     const QString asked = QStringLiteral("undo that");
     const NativeToolDispatcher::ConfirmationHandler confirmed = alreadyConfirmed();
-    const NativeToolDispatcher::Dispatched undone = co_await tools.dispatch(asked, plan, *store, nullptr, confirmed);
+    const std::optional<QString> card = id.isString() ? std::optional<QString>(id.toString()) : std::nullopt;
+    const NativeToolDispatcher::Dispatched undone = co_await tools.dispatch(asked, plan, *store, nullptr, confirmed, card);
     if (undone.task.lifecycle != TaskLifecycle::done)
         co_return AgentLoopbackResponse::error(400, undone.response);
     QStringList removed;

@@ -108,7 +108,7 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::route(AgentLoopbackReque
     if (post && p == QLatin1String("/agent/files/create-folder"))
         co_return co_await filesCreateFolder(std::move(request));
     if (post && p == QLatin1String("/agent/files/move"))
-        co_return filesMove(request);
+        co_return co_await filesMove(std::move(request));
     if (get && p == QLatin1String("/agent/files/undo"))
         co_return filesUndoable();
     if (post && p == QLatin1String("/agent/files/undo"))

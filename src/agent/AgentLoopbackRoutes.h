@@ -8,7 +8,9 @@
 // refused); a write
 // needs the action the user confirmed for its tool (`AgentLoopbackUserRequests`), runs as the
 // application's own file tools run (a new folder is made by the native tool), and is kept in the
-// task records so that the user's undo, typed or spoken, takes it back; the desktop is read only
+// task records so that the user's undo, typed or spoken, takes it back (kept there before it is
+// made, with the confirmation id of the card it carries out, so that a change the application
+// died in the middle of is settled from the disk at the next launch); the desktop is read only
 // while a user's request runs. Main thread.
 
 #include "agent/AgentLoopbackServerParsing.h"
@@ -160,7 +162,7 @@ private:
     AgentLoopbackResponse filesList(const AgentLoopbackRequest& request) const;
     QCoro::Task<AgentLoopbackResponse> filesSearch(AgentLoopbackRequest request) const;
     QCoro::Task<AgentLoopbackResponse> filesCreateFolder(AgentLoopbackRequest request) const;
-    AgentLoopbackResponse filesMove(const AgentLoopbackRequest& request) const;
+    QCoro::Task<AgentLoopbackResponse> filesMove(AgentLoopbackRequest request) const;
     // The newest change that can be undone (what goes back where, the folders it takes away), and
     // its undo for the card the user confirmed.
     AgentLoopbackResponse filesUndoable() const;

@@ -96,6 +96,38 @@ QString undoneInWords(const AgentStep& result)
     return said.isEmpty() ? QStringLiteral("Undid the last change") : said.join(QStringLiteral(" and "));
 }
 
+// What a move or a new folder did, in words, read from the paths its result names, with the
+// names an answer that already says it would use (the whole path, or the folder's name); none
+// when the result names no path.
+struct ChangeInWords {
+    QString line;
+    QStringList namedBy;
+};
+
+std::optional<ChangeInWords> changedInWords(const QString& tool, const AgentStep& result)
+{
+    const QJsonObject object = QJsonDocument::fromJson(result.toolResultContent.value_or(QString()).toUtf8()).object();
+    const QString name = tool.toLower();
+    if (name.contains(QLatin1String("create_folder"))) {
+        const QString path = object.value(QStringLiteral("path")).toString().trimmed();
+        if (path.isEmpty())
+            return std::nullopt;
+        const QFileInfo folder(path);
+        return ChangeInWords{QStringLiteral("Created the folder ") + folder.fileName() + QStringLiteral(" in ") + folder.dir().dirName(),
+                             {path, folder.fileName()}};
+    }
+    if (!name.contains(QLatin1String("move_file")))
+        return std::nullopt;
+    const QString to = object.value(QStringLiteral("destinationPath")).toString().trimmed();
+    const QString from = object.value(QStringLiteral("sourcePath")).toString().trimmed();
+    if (to.isEmpty())
+        return std::nullopt;
+    const QFileInfo target(to);
+    if (!from.isEmpty() && QFileInfo(from).dir() == target.dir())
+        return ChangeInWords{QStringLiteral("Renamed ") + QFileInfo(from).fileName() + QStringLiteral(" to ") + target.fileName(), {to}};
+    return ChangeInWords{QStringLiteral("Moved ") + target.fileName() + QStringLiteral(" to ") + target.dir().dirName(), {to}};
+}
+
 struct Attempt {
     QList<AgentStep> steps;
     QString text;
@@ -393,9 +425,14 @@ QString AgentStreamingExecution::withActionsTaken(const QString& message, const 
         if (const AgentStep* result = steps[index].isWriteOperation() ? carriedOutResult(steps, index) : nullptr) {
             const QString& tool = *steps[index].toolName;
             const bool undo = tool.contains(QLatin1String("undo"), Qt::CaseInsensitive);
-            const QString line = undo ? undoneInWords(*result) : NotchProgressPhase::friendlyToolName(tool);
-            // A line the answer already says in the same words would only repeat it.
-            if (!message.contains(line, Qt::CaseInsensitive))
+            const std::optional<ChangeInWords> change = undo ? std::nullopt : changedInWords(tool, *result);
+            const QString line = undo ? undoneInWords(*result) : change ? change->line : NotchProgressPhase::friendlyToolName(tool);
+            // A line the answer already says, in the same words or by naming what changed, would
+            // only repeat it.
+            const QStringList saying = change ? change->namedBy : QStringList{line};
+            const bool said = std::any_of(saying.cbegin(), saying.cend(),
+                                          [&message](const QString& words) { return message.contains(words, Qt::CaseInsensitive); });
+            if (!said)
                 lines.append(QStringLiteral("• ") + line);
         }
     if (lines.isEmpty())

@@ -88,9 +88,11 @@ public:
     // The blocking request serves the local lanes and local-machine families; the rest streams.
     static bool usesBlockingRequest(const AgentExecutionContext& context);
     // The answer followed by "📝 Actions taken:" and one line per write call that was carried out
-    // (its result succeeded and was no proposal waiting for the user), when there were any: the
-    // tool's friendly name, or for an undo what it put back and took away. A line the answer
-    // already says is left out, and without lines the answer stands alone.
+    // (its result succeeded and was no proposal waiting for the user), when there were any: a move
+    // or a new folder in words (what went where, the folder made), an undo what it put back and
+    // took away, any other write the tool's friendly name. A line the answer already says (in its
+    // words, or naming the moved file's new path or the new folder) is left out, and without
+    // lines the answer stands alone.
     static QString withActionsTaken(const QString& message, const QList<AgentStep>& steps);
 
 private:

@@ -105,6 +105,7 @@ QCoro::Task<ActionResult> AssistantActionRouter::execute(AssistantActionRequest 
             co_return notAvailable(QStringLiteral("addNoteReturningId"));
         Ops::NoteToSave note;
         note.text = text;
+        note.id = request.id;
         note.categoryName = present(payload, QStringLiteral("categoryName"));
         note.preserveCapturedBody = payload.value(QStringLiteral("preserveCapturedBody")) == QLatin1String("1");
         if (task) {

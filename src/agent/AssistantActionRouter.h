@@ -76,6 +76,8 @@ public:
             std::optional<NoteSection> section;
             bool forceSingleTaskItem = false;
             bool preserveCapturedBody = false;
+            // The request's id: a card's note has the card's id, so it is found again after a crash.
+            std::optional<QUuid> id;
         };
         std::function<std::optional<QUuid>(const NoteToSave& note)> addNoteReturningId;
         std::function<bool(const QUuid& id)> hasNote;

@@ -75,12 +75,12 @@ QString organizeCategory(const QString& fileName)
 
 // The first free name for `name` in `folder` at the moment of the call: "scan.png", then
 // "scan 2.png", …
-QString freeNameIn(const QString& folder, const QString& name)
+QString freeNameIn(const QString& folder, const QString& name, const QStringList& taken = {})
 {
     const QString extension = TuskelFolderResolver::pathExtension(name);
     const QString base = TuskelFolderResolver::withoutPathExtension(name);
     QString candidate = folder + QLatin1Char('/') + name;
-    for (int n = 2; FileOps::exists(candidate); ++n)
+    for (int n = 2; FileOps::exists(candidate) || taken.contains(candidate); ++n)
         candidate = folder + QLatin1Char('/') + base + QLatin1Char(' ') + QString::number(n)
                     + (extension.isEmpty() ? QString() : QLatin1Char('.') + extension);
     return candidate;
@@ -217,7 +217,8 @@ QCoro::Task<QString> NativeToolDispatcher::handleFindAndOpen(const AgentVoiceCon
 }
 
 QCoro::Task<QString> NativeToolDispatcher::handleOrganizeDesktop(const AgentVoiceControlPlan& plan, TaskState& state,
-                                                                 TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const
+                                                                 TaskStateStore& store, TrustStateDelegate* delegate,
+                                                                 const ConfirmationHandler& confirm) const
 {
     const QString tool = QStringLiteral("organize_folder");
     const QString& home = environment_.home;
@@ -303,15 +304,33 @@ QCoro::Task<QString> NativeToolDispatcher::handleOrganizeDesktop(const AgentVoic
     if (!co_await confirmIfAsked(state, tool, prompt, QStringLiteral("Organize this folder?"), confirm))
         co_return Say::cancelled();
     tell(delegate, TrustStateLanguage::acting);
-    state.advance(TaskLifecycle::acting);
-    // Each destination is picked when its file moves, not while planning: two files that would
-    // share a name get distinct ones, and a move onto an existing item fails rather than replace.
-    // The folders this makes are remembered, so that undo can take them away again.
+    // Each destination is picked now, once the user said yes: two files that would share a name
+    // get distinct ones, and a move onto an item that appeared meanwhile fails rather than
+    // replace it. The plan is kept before anything moves; the folders this makes are remembered,
+    // so that undo can take them away again.
+    QStringList destinations;
+    QStringList toMake;
+    for (const QString& source : files) {
+        const QString folder = folderFor(source);
+        destinations.append(freeNameIn(folder, fileName(source), destinations));
+        if (!QFileInfo::exists(folder) && !toMake.contains(folder))
+            toMake.append(folder);
+    }
+    {
+        std::optional<TaskPlannedChange> change = TaskPlannedChange::items(TaskPlannedChange::Kind::move, files, destinations);
+        if (change)
+            change->folders = toMake;
+        QString refusal;
+        QCoro::Task<bool> keeping = keepPlannedChange(state, store, delegate, tool, change, refusal);
+        if (!co_await std::move(keeping))
+            co_return refusal;
+    }
     QStringList movedFrom;
     QStringList movedTo;
     QStringList made;
     int moveFailures = 0;
-    for (const QString& source : files) {
+    for (qsizetype index = 0; index < files.size(); ++index) {
+        const QString& source = files.at(index);
         const QString destinationFolder = folderFor(source);
         if (!QFileInfo::exists(destinationFolder)) {
             if (!QDir().mkpath(destinationFolder)) {
@@ -325,7 +344,7 @@ QCoro::Task<QString> NativeToolDispatcher::handleOrganizeDesktop(const AgentVoic
             ++moveFailures;
             continue;
         }
-        const QString destination = freeNameIn(destinationFolder, fileName(source));
+        const QString& destination = destinations.at(index);
         if (FileOps::move(source, destination)) {
             movedFrom.append(source);
             movedTo.append(destination);

@@ -168,9 +168,11 @@ std::optional<QString> NativeToolDispatcher::selectedItem(TaskState& state, Trus
 QCoro::Task<NativeToolDispatcher::Dispatched> NativeToolDispatcher::dispatch(QString utterance, AgentVoiceControlPlan plan,
                                                                              TaskStateStore& store,
                                                                              std::shared_ptr<TrustStateDelegate> delegate,
-                                                                             ConfirmationHandler confirm) const
+                                                                             ConfirmationHandler confirm,
+                                                                             std::optional<QString> cardActionId) const
 {
     TaskState state = TaskState::make(utterance);
+    state.cardActionId = std::move(cardActionId);
     state.voicePlan = plan;
     state.advance(TaskLifecycle::planning);
     const QString operation = plan.operation.value_or(QString()).toLower();
@@ -191,19 +193,19 @@ QCoro::Task<NativeToolDispatcher::Dispatched> NativeToolDispatcher::dispatch(QSt
         response = co_await handleFileMove(plan, state, store, trust, confirm);
         break;
     case NativeHandler::rename:
-        response = co_await handleRename(state, trust, confirm);
+        response = co_await handleRename(state, store, trust, confirm);
         break;
     case NativeHandler::copy:
-        response = co_await handleCopyFile(state, trust, confirm);
+        response = co_await handleCopyFile(state, store, trust, confirm);
         break;
     case NativeHandler::copyToFolder:
         response = co_await handleCopyToFolder(plan, state, store, trust, confirm);
         break;
     case NativeHandler::createFolder:
-        response = co_await handleCreateFolder(plan, state, trust, confirm);
+        response = co_await handleCreateFolder(plan, state, store, trust, confirm);
         break;
     case NativeHandler::undo:
-        response = handleUndo(state, store, trust);
+        response = co_await handleUndo(state, store, trust);
         break;
     case NativeHandler::note:
         response = co_await handleCreateNote(plan, state, confirm);
@@ -244,7 +246,7 @@ QCoro::Task<NativeToolDispatcher::Dispatched> NativeToolDispatcher::dispatch(QSt
         response = co_await handleFindAndOpen(plan, state, trust, confirm);
         break;
     case NativeHandler::organize:
-        response = co_await handleOrganizeDesktop(plan, state, trust, confirm);
+        response = co_await handleOrganizeDesktop(plan, state, store, trust, confirm);
         break;
     }
     state.voiceResponse = response;
@@ -363,11 +365,11 @@ QCoro::Task<QString> NativeToolDispatcher::handleFileMove(const AgentVoiceContro
     const std::optional<QString> destination = transferDestination(plan, state, store, false, refusal);
     if (!destination)
         co_return refusal;
-    co_return co_await executeMove(state, *destination, delegate, confirm);
+    co_return co_await executeMove(state, *destination, store, delegate, confirm);
 }
 
-QCoro::Task<QString> NativeToolDispatcher::executeMove(TaskState& state, QString destination, TrustStateDelegate* delegate,
-                                                       const ConfirmationHandler& confirm) const
+QCoro::Task<QString> NativeToolDispatcher::executeMove(TaskState& state, QString destination, TaskStateStore& store,
+                                                       TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const
 {
     const QString tool = QStringLiteral("move_files");
     if (state.resolvedPaths.isEmpty()) {
@@ -395,8 +397,17 @@ QCoro::Task<QString> NativeToolDispatcher::executeMove(TaskState& state, QString
     if (!co_await askUser(state, prompt, confirm))
         co_return Say::cancelled();
     tell(delegate, TrustStateLanguage::acting);
-    state.advance(TaskLifecycle::acting);
     const QString folder = *target;
+    {
+        QStringList planned;
+        for (const QString& source : sources)
+            planned.append(folder + QLatin1Char('/') + QFileInfo(source).fileName());
+        const std::optional<TaskPlannedChange> change = TaskPlannedChange::items(TaskPlannedChange::Kind::move, sources, planned);
+        QString refusal;
+        QCoro::Task<bool> keeping = keepPlannedChange(state, store, delegate, tool, change, refusal);
+        if (!co_await std::move(keeping))
+            co_return refusal;
+    }
     struct MoveRun {
         QList<QPair<QString, QString>> moved;
         int failed = 0;
@@ -463,7 +474,7 @@ QCoro::Task<QString> NativeToolDispatcher::executeMove(TaskState& state, QString
     co_return sentence;
 }
 
-QCoro::Task<QString> NativeToolDispatcher::handleRename(TaskState& state, TrustStateDelegate* delegate,
+QCoro::Task<QString> NativeToolDispatcher::handleRename(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate,
                                                         const ConfirmationHandler& confirm) const
 {
     const QString tool = QStringLiteral("rename_file");
@@ -487,7 +498,12 @@ QCoro::Task<QString> NativeToolDispatcher::handleRename(TaskState& state, TrustS
     if (!co_await confirmIfAsked(state, tool, prompt, QStringLiteral("Rename this item?"), confirm))
         co_return Say::cancelled();
     tell(delegate, TrustStateLanguage::acting);
-    state.advance(TaskLifecycle::acting);
+    // Named before it is awaited: GCC 12 cannot keep a braced list in a full-expression with co_await.
+    const std::optional<TaskPlannedChange> renaming =
+        TaskPlannedChange::items(TaskPlannedChange::Kind::move, QStringList{*item}, QStringList{*target});
+    QCoro::Task<bool> keeping = keepPlannedChange(state, store, delegate, tool, renaming, refusal);
+    if (!co_await std::move(keeping))
+        co_return refusal;
     if (const auto renamed = FileOps::move(*item, *target); !renamed)
         co_return refuse(state, delegate, tool, QStringLiteral("Rename failed: ") + renamed.error(),
                          QStringLiteral("the rename could not be completed."));
@@ -500,7 +516,7 @@ QCoro::Task<QString> NativeToolDispatcher::handleRename(TaskState& state, TrustS
     co_return Say::fileRenamed(fileName(*target));
 }
 
-QCoro::Task<QString> NativeToolDispatcher::handleCopyFile(TaskState& state, TrustStateDelegate* delegate,
+QCoro::Task<QString> NativeToolDispatcher::handleCopyFile(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate,
                                                           const ConfirmationHandler& confirm) const
 {
     const QString tool = QStringLiteral("copy_file");
@@ -518,7 +534,12 @@ QCoro::Task<QString> NativeToolDispatcher::handleCopyFile(TaskState& state, Trus
         co_return Say::cancelled();
     }
     tell(delegate, TrustStateLanguage::acting);
-    state.advance(TaskLifecycle::acting);
+    // Named before it is awaited: GCC 12 cannot keep a braced list in a full-expression with co_await.
+    const std::optional<TaskPlannedChange> copy =
+        TaskPlannedChange::items(TaskPlannedChange::Kind::copy, QStringList{*item}, QStringList{target});
+    QCoro::Task<bool> keeping = keepPlannedChange(state, store, delegate, tool, copy, refusal);
+    if (!co_await std::move(keeping))
+        co_return refusal;
     const QString source = *item;
     // Off the main thread and within the copy limits, so a large folder neither freezes the
     // application nor fills the disk.
@@ -559,8 +580,17 @@ QCoro::Task<QString> NativeToolDispatcher::handleCopyToFolder(const AgentVoiceCo
     if (!co_await askUser(state, QStringLiteral("Copy %1 to %2?").arg(namedFiles(sources), fileName(*target)), confirm))
         co_return Say::cancelled();
     tell(delegate, TrustStateLanguage::acting);
-    state.advance(TaskLifecycle::acting);
     const QString folder = *target;
+    {
+        QStringList planned;
+        for (const QString& source : sources)
+            planned.append(folder + QLatin1Char('/') + QFileInfo(source).fileName());
+        const std::optional<TaskPlannedChange> change = TaskPlannedChange::items(TaskPlannedChange::Kind::copy, sources, planned);
+        QString refusal;
+        QCoro::Task<bool> keeping = keepPlannedChange(state, store, delegate, QStringLiteral("copy_file"), change, refusal);
+        if (!co_await std::move(keeping))
+            co_return refusal;
+    }
     // Off the main thread; a copy never replaces what is already there.
     QFuture<QStringList> copying = QtConcurrent::run([sources, folder] {
         QStringList copied;
@@ -589,7 +619,8 @@ QCoro::Task<QString> NativeToolDispatcher::handleCopyToFolder(const AgentVoiceCo
 }
 
 QCoro::Task<QString> NativeToolDispatcher::handleCreateFolder(const AgentVoiceControlPlan& plan, TaskState& state,
-                                                              TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const
+                                                              TaskStateStore& store, TrustStateDelegate* delegate,
+                                                              const ConfirmationHandler& confirm) const
 {
     const QString tool = QStringLiteral("create_folder");
     const QString& home = environment_.home;
@@ -630,7 +661,15 @@ QCoro::Task<QString> NativeToolDispatcher::handleCreateFolder(const AgentVoiceCo
                                  QStringLiteral("Create this folder?"), confirm))
         co_return Say::cancelled();
     tell(delegate, TrustStateLanguage::acting);
-    state.advance(TaskLifecycle::acting);
+    {
+        TaskPlannedChange made;
+        made.kind = TaskPlannedChange::Kind::createFolder;
+        made.folders = {target};
+        QString refusal;
+        QCoro::Task<bool> keeping = keepPlannedChange(state, store, delegate, tool, made, refusal);
+        if (!co_await std::move(keeping))
+            co_return refusal;
+    }
     // The user may take a while to answer: the parent must still be the folder asked about, and
     // nothing may have taken the name meanwhile (mkdir never replaces).
     if (accessiblePath(*inside) != inside || !QDir(*inside).mkdir(name))
@@ -851,38 +890,38 @@ QCoro::Task<QString> NativeToolDispatcher::handleOpenApp(const AgentVoiceControl
     co_return Say::fileOpen(shown);
 }
 
-QString NativeToolDispatcher::handleUndo(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate) const
+QCoro::Task<QString> NativeToolDispatcher::handleUndo(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate) const
 {
     const QString tool = QStringLiteral("undo_last_action");
     const std::optional<TaskState> prior = store.lastUndoable();
     if (!prior || !prior->undoAction || !prior->undoAction->isValid())
-        return refuse(state, delegate, tool, QStringLiteral("No undoable file action found."),
-                      QStringLiteral("no undoable file action found."));
+        co_return refuse(state, delegate, tool, QStringLiteral("No undoable file action found."),
+                         QStringLiteral("no undoable file action found."));
     const TaskUndoAction& undo = *prior->undoAction;
     for (qsizetype i = 0; i < undo.sourcePaths.size(); ++i) {
         const QString& now = undo.targetPaths.at(i);
         const QString& before = undo.sourcePaths.at(i);
         // The record is a file anyone may edit: both ends must lie where a native move may go.
         if (!accessiblePath(QFileInfo(now).absolutePath()) || !accessiblePath(QFileInfo(before).absolutePath()))
-            return refuse(state, delegate, tool, QStringLiteral("Undo path is outside accessible folders: %1").arg(before),
-                          QStringLiteral("undo path is not accessible."));
+            co_return refuse(state, delegate, tool, QStringLiteral("Undo path is outside accessible folders: %1").arg(before),
+                             QStringLiteral("undo path is not accessible."));
         if (!FileOps::exists(now))
-            return refuse(state, delegate, tool, QStringLiteral("Undo target is missing: ") + now,
-                          QStringLiteral("undo target is missing."));
+            co_return refuse(state, delegate, tool, QStringLiteral("Undo target is missing: ") + now,
+                             QStringLiteral("undo target is missing."));
         // Only the item the tool put there goes back: not another put in its place, nor a link.
         if (undo.targetStamps.size() != undo.targetPaths.size())
-            return refuse(state, delegate, tool, QStringLiteral("Undo target cannot be checked: ") + now,
-                          QStringLiteral("undo target cannot be checked."));
+            co_return refuse(state, delegate, tool, QStringLiteral("Undo target cannot be checked: ") + now,
+                             QStringLiteral("undo target cannot be checked."));
         if (TaskUndoItemStamp::of(now) != undo.targetStamps.at(i))
-            return refuse(state, delegate, tool, QStringLiteral("Undo target changed since the file action: ") + now,
-                          QStringLiteral("undo target changed since the file action."));
+            co_return refuse(state, delegate, tool, QStringLiteral("Undo target changed since the file action: ") + now,
+                             QStringLiteral("undo target changed since the file action."));
         if (FileOps::exists(before))
-            return refuse(state, delegate, tool, QStringLiteral("Original path is occupied: ") + before,
-                          QStringLiteral("original path is occupied."));
+            co_return refuse(state, delegate, tool, QStringLiteral("Original path is occupied: ") + before,
+                             QStringLiteral("original path is occupied."));
         const QString folder = QFileInfo(before).absolutePath();
         if (!QFileInfo(folder).isDir())
-            return refuse(state, delegate, tool, QStringLiteral("Original folder is missing: ") + folder,
-                          QStringLiteral("original folder is missing."));
+            co_return refuse(state, delegate, tool, QStringLiteral("Original folder is missing: ") + folder,
+                             QStringLiteral("original folder is missing."));
     }
     // A folder the action made is taken away only while it is still that folder (no link put in
     // its place) and empty; an undo that only made a folder does nothing when it no longer is.
@@ -894,20 +933,36 @@ QString NativeToolDispatcher::handleUndo(TaskState& state, TaskStateStore& store
     if (undo.sourcePaths.isEmpty()) {
         for (const QString& folder : undo.createdFolders)
             if (QFileInfo::exists(folder) && !removable(folder))
-                return refuse(state, delegate, tool, QStringLiteral("The folder %1 is no longer empty.").arg(folder),
-                              QStringLiteral("the folder %1 is no longer empty, so it stays.").arg(fileName(folder)));
+                co_return refuse(state, delegate, tool, QStringLiteral("The folder %1 is no longer empty.").arg(folder),
+                                 QStringLiteral("the folder %1 is no longer empty, so it stays.").arg(fileName(folder)));
     }
     tell(delegate, TrustStateLanguage::acting);
-    state.advance(TaskLifecycle::acting);
+    {
+        // Each item from where it is now back to where it was, stamped as the record found it
+        // (just checked above); the folders it would take away are those there now.
+        TaskPlannedChange back;
+        back.kind = TaskPlannedChange::Kind::undo;
+        back.fromPaths = undo.targetPaths;
+        back.toPaths = undo.sourcePaths;
+        back.fromStamps = undo.targetStamps;
+        for (const QString& folder : undo.createdFolders)
+            if (removable(folder))
+                back.folders.append(folder);
+        back.undoes = prior->id;
+        QString refusal;
+        QCoro::Task<bool> keeping = keepPlannedChange(state, store, delegate, tool, back, refusal);
+        if (!co_await std::move(keeping))
+            co_return refusal;
+    }
     for (qsizetype i = 0; i < undo.sourcePaths.size(); ++i)
         if (const auto moved = FileOps::move(undo.targetPaths.at(i), undo.sourcePaths.at(i)); !moved)
-            return refuse(state, delegate, tool, QStringLiteral("Undo failed: ") + moved.error(),
-                          QStringLiteral("undo could not be completed."));
+            co_return refuse(state, delegate, tool, QStringLiteral("Undo failed: ") + moved.error(),
+                             QStringLiteral("undo could not be completed."));
     if (!undo.sourcePaths.isEmpty()
         && !verifyStep(state, delegate, verifier(), ToolVerificationMethod::sourceDestinationPairVerified, undo.targetPaths,
                        undo.sourcePaths, int(undo.sourcePaths.size())))
-        return refuse(state, delegate, tool, QStringLiteral("Undo could not be verified."),
-                      QStringLiteral("undo could not be verified."));
+        co_return refuse(state, delegate, tool, QStringLiteral("Undo could not be verified."),
+                         QStringLiteral("undo could not be verified."));
     QStringList removed;
     QStringList kept;
     for (auto folder = undo.createdFolders.crbegin(); folder != undo.createdFolders.crend(); ++folder) {
@@ -937,9 +992,9 @@ QString NativeToolDispatcher::handleUndo(TaskState& state, TaskStateStore& store
         QStringList gone;
         for (const QString& folder : undo.createdFolders)
             gone.append(fileName(folder));
-        return QStringLiteral("Nothing to undo: %1 is already gone.").arg(joinedNames(gone));
+        co_return QStringLiteral("Nothing to undo: %1 is already gone.").arg(joinedNames(gone));
     }
-    return sentence;
+    co_return sentence;
 }
 
 }  // namespace ploxen

@@ -101,9 +101,13 @@ public:
 
     explicit NativeToolDispatcher(Environment environment);
 
-    // Never throws; the record's `voiceResponse` equals the returned sentence. Main thread.
+    // Never throws; the record's `voiceResponse` equals the returned sentence. A file change is
+    // kept in the record, on disk, before its first item is touched (`TaskStateStore`), and is not
+    // made when that fails. `cardActionId`: the confirmation of the chat card the click on which
+    // this carries out, kept in the record. Main thread.
     QCoro::Task<Dispatched> dispatch(QString utterance, AgentVoiceControlPlan plan, TaskStateStore& store,
-                                     std::shared_ptr<TrustStateDelegate> delegate, ConfirmationHandler confirm) const;
+                                     std::shared_ptr<TrustStateDelegate> delegate, ConfirmationHandler confirm,
+                                     std::optional<QString> cardActionId = std::nullopt) const;
 
     // The folders a native move may take files from and put them into: inside the home folder,
     // canonically, and outside every hidden folder of it. The canonical path, or none.
@@ -118,13 +122,15 @@ private:
                                                bool copying, QString& refusal) const;
     QCoro::Task<QString> handleCopyToFolder(const AgentVoiceControlPlan& plan, TaskState& state, TaskStateStore& store,
                                             TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;
-    QCoro::Task<QString> handleCreateFolder(const AgentVoiceControlPlan& plan, TaskState& state, TrustStateDelegate* delegate,
-                                            const ConfirmationHandler& confirm) const;
-    QCoro::Task<QString> executeMove(TaskState& state, QString destination, TrustStateDelegate* delegate,
+    QCoro::Task<QString> handleCreateFolder(const AgentVoiceControlPlan& plan, TaskState& state, TaskStateStore& store,
+                                            TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;
+    QCoro::Task<QString> executeMove(TaskState& state, QString destination, TaskStateStore& store, TrustStateDelegate* delegate,
                                      const ConfirmationHandler& confirm) const;
-    QCoro::Task<QString> handleRename(TaskState& state, TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;
-    QCoro::Task<QString> handleCopyFile(TaskState& state, TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;
-    QString handleUndo(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate) const;
+    QCoro::Task<QString> handleRename(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate,
+                                      const ConfirmationHandler& confirm) const;
+    QCoro::Task<QString> handleCopyFile(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate,
+                                        const ConfirmationHandler& confirm) const;
+    QCoro::Task<QString> handleUndo(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate) const;
     QCoro::Task<QString> handleCreateReminder(const AgentVoiceControlPlan& plan, TaskState& state, const ConfirmationHandler& confirm) const;
     QCoro::Task<QString> handleSummarizeToFile(TaskState& state, TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;
     QCoro::Task<QString> handleResearchToFile(TaskState& state, TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;
@@ -132,8 +138,8 @@ private:
     QCoro::Task<QString> handleFileSearch(const AgentVoiceControlPlan& plan, TaskState& state, TrustStateDelegate* delegate) const;
     QCoro::Task<QString> handleFindAndOpen(const AgentVoiceControlPlan& plan, TaskState& state, TrustStateDelegate* delegate,
                                            const ConfirmationHandler& confirm) const;
-    QCoro::Task<QString> handleOrganizeDesktop(const AgentVoiceControlPlan& plan, TaskState& state, TrustStateDelegate* delegate,
-                                               const ConfirmationHandler& confirm) const;
+    QCoro::Task<QString> handleOrganizeDesktop(const AgentVoiceControlPlan& plan, TaskState& state, TaskStateStore& store,
+                                               TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;
     QDateTime now() const;
     QCoro::Task<QString> handleCreateNote(const AgentVoiceControlPlan& plan, TaskState& state, const ConfirmationHandler& confirm) const;
     QCoro::Task<QString> handleRunShortcut(const AgentVoiceControlPlan& plan, TaskState& state, const ConfirmationHandler& confirm) const;

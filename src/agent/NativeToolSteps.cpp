@@ -110,6 +110,26 @@ QCoro::Task<bool> confirmIfAsked(TaskState& state, const QString& tool, QString 
     co_return approved;
 }
 
+QCoro::Task<bool> keepPlannedChange(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate, QString tool,
+                                    std::optional<TaskPlannedChange> change, QString& refusal)
+{
+    state.advance(TaskLifecycle::acting);
+    // What could not be stamped (it went meanwhile) is not changed either.
+    if (!change) {
+        refusal = refuse(state, delegate, tool, QStringLiteral("An item to change is no longer there."),
+                         QStringLiteral("an item to change is no longer there, so nothing was changed."));
+        co_return false;
+    }
+    state.plannedChange = std::move(change);
+    // Named before it is awaited (GCC 12, see platform/Async.h).
+    QCoro::Task<bool> keeping = store.keepBeforeActing(state);
+    if (co_await std::move(keeping))
+        co_return true;
+    refusal = refuse(state, delegate, tool, QStringLiteral("The change could not be recorded before it was made."),
+                     QStringLiteral("the change could not be recorded, so nothing was changed."));
+    co_return false;
+}
+
 void succeed(TaskState& state, TrustStateDelegate* delegate)
 {
     state.successCount = 1;

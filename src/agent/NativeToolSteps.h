@@ -48,6 +48,12 @@ QCoro::Task<bool> confirmModelOpen(const AgentVoiceControlPlan& plan, TaskState&
 QCoro::Task<bool> confirmIfAsked(TaskState& state, const QString& tool, QString prompt, QString fallback,
                                  const NativeToolDispatcher::ConfirmationHandler& confirm);
 
+// Keeps `change` in the record, on disk, before anything is touched (the record is then acting).
+// False when it could not be kept: the record failed, `refusal` the sentence, and nothing may be
+// changed.
+QCoro::Task<bool> keepPlannedChange(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate, QString tool,
+                                    std::optional<TaskPlannedChange> change, QString& refusal);
+
 // The shared success step of a one-item tool.
 void succeed(TaskState& state, TrustStateDelegate* delegate);
 

@@ -2,6 +2,7 @@
 #include "records/JsonCoding.h"
 
 #include "platform/AppPaths.h"
+#include "platform/FileOps.h"
 #include "platform/Log.h"
 #include "platform/RawValues.h"
 #include "settings/AccountDataScope.h"
@@ -10,7 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
 #include <QJsonArray>
+#include <QPromise>
+#include <QSet>
+
+#include <qcoro6/qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <cmath>
@@ -179,6 +185,78 @@ std::optional<TaskUndoItemStamp> TaskUndoItemStamp::fromJson(const QJsonValue& v
     return stamp;
 }
 
+namespace {
+
+const char* const kPlannedChangeKinds[] = {"move", "copy", "createFolder", "undo"};
+
+}  // namespace
+
+std::optional<TaskPlannedChange> TaskPlannedChange::items(Kind kind, const QStringList& from, const QStringList& to)
+{
+    TaskPlannedChange change;
+    change.kind = kind;
+    change.fromPaths = from;
+    change.toPaths = to;
+    for (const QString& path : from) {
+        const std::optional<TaskUndoItemStamp> stamp = TaskUndoItemStamp::of(path);
+        if (!stamp)
+            return std::nullopt;
+        change.fromStamps.append(*stamp);
+    }
+    if (from.size() != to.size())
+        return std::nullopt;
+    return change;
+}
+
+QJsonObject TaskPlannedChange::toJson() const
+{
+    QJsonArray stamps;
+    for (const TaskUndoItemStamp& stamp : fromStamps)
+        stamps.append(stamp.toJson());
+    QJsonObject object{{"kind", QLatin1String(kPlannedChangeKinds[int(kind)])},
+                       {"fromPaths", taskStrings(fromPaths)},
+                       {"toPaths", taskStrings(toPaths)},
+                       {"fromStamps", stamps},
+                       {"folders", taskStrings(folders)}};
+    if (undoes)
+        object.insert("undoes", undoes->toString(QUuid::WithoutBraces).toUpper());
+    return object;
+}
+
+std::optional<TaskPlannedChange> TaskPlannedChange::fromJson(const QJsonValue& value)
+{
+    const QJsonObject object = value.toObject();
+    const QString kind = object.value("kind").toString();
+    const auto found = std::find_if(std::begin(kPlannedChangeKinds), std::end(kPlannedChangeKinds),
+                                    [&kind](const char* name) { return kind == QLatin1String(name); });
+    const auto from = json::stringList(object.value("fromPaths"));
+    const auto to = json::stringList(object.value("toPaths"));
+    const auto folders = json::stringList(object.value("folders"));
+    if (!value.isObject() || found == std::end(kPlannedChangeKinds) || !from || !to || !folders || from->size() != to->size()
+        || !object.value("fromStamps").isArray())
+        return std::nullopt;
+    TaskPlannedChange change;
+    change.kind = Kind(found - std::begin(kPlannedChangeKinds));
+    change.fromPaths = *from;
+    change.toPaths = *to;
+    change.folders = *folders;
+    for (const QJsonValue& entry : object.value("fromStamps").toArray()) {
+        const auto stamp = TaskUndoItemStamp::fromJson(entry);
+        if (!stamp)
+            return std::nullopt;
+        change.fromStamps.append(*stamp);
+    }
+    if (change.fromStamps.size() != change.fromPaths.size())
+        return std::nullopt;
+    if (object.contains("undoes")) {
+        const QUuid undoes = QUuid::fromString(object.value("undoes").toString());
+        if (undoes.isNull())
+            return std::nullopt;
+        change.undoes = undoes;
+    }
+    return change;
+}
+
 void TaskState::markUndoConsumed(const QDateTime& at)
 {
     undoConsumedAt = at;
@@ -231,6 +309,10 @@ QJsonObject TaskState::toJson() const
     }
     if (undoConsumedAt)
         object.insert("undoConsumedAt", taskSeconds(*undoConsumedAt));
+    if (plannedChange)
+        object.insert("plannedChange", plannedChange->toJson());
+    if (cardActionId)
+        object.insert("cardActionId", *cardActionId);
     return object;
 }
 
@@ -299,7 +381,9 @@ std::optional<TaskState> TaskState::fromJson(const QJsonValue& value)
                             const auto created = json::stringList(undo.value("createdFolders"));
                             return TaskUndoAction{*tool, *sources, *targets, stamps, created.value_or(QStringList())};
                         })
-        && readOptional(object, "undoConsumedAt", state.undoConsumedAt, taskTime);
+        && readOptional(object, "undoConsumedAt", state.undoConsumedAt, taskTime)
+        && readOptional(object, "plannedChange", state.plannedChange, &TaskPlannedChange::fromJson)
+        && readOptional(object, "cardActionId", state.cardActionId, taskString);
     if (!optionalsRead)
         return std::nullopt;
     return state;
@@ -344,6 +428,7 @@ TaskStateStore::TaskStateStore(std::optional<QString> storageLocation, std::func
                                       StoredCollectionCoding::encoded(decoded.value().undecodable));
     }
     recent_ = decoded.value().records.mid(0, maxRetained);
+    settleInterrupted();
 }
 
 TaskStateStore::~TaskStateStore()
@@ -351,8 +436,22 @@ TaskStateStore::~TaskStateStore()
     waitForWrites();
 }
 
+namespace {
+
+// The records whose change runs in this process now: a store made meanwhile for the same file
+// (the account shown again) leaves them to the store that runs them. Main thread.
+QSet<QUuid>& changesRunning()
+{
+    static QSet<QUuid> running;
+    return running;
+}
+
+}  // namespace
+
 void TaskStateStore::save(const TaskState& state)
 {
+    if (state.isTerminal())
+        changesRunning().remove(state.id);
     recent_.removeIf([&](const TaskState& existing) { return existing.id == state.id; });
     recent_.prepend(state);
     if (recent_.size() > maxRetained)
@@ -412,15 +511,269 @@ void TaskStateStore::waitForWrites()
     writes_->sync([] {});
 }
 
+QByteArray TaskStateStore::encodedFile() const
+{
+    QJsonArray array;
+    for (const TaskState& state : recent_)
+        if (state.isTerminal() || state.plannedChange)
+            array.append(state.toJson());
+    return StoredCollectionCoding::encoded(array);
+}
+
+QCoro::Task<bool> TaskStateStore::keepBeforeActing(TaskState state)
+{
+    save(state);
+    changesRunning().insert(state.id);
+    if (!location_)
+        co_return true;
+    const QByteArray bytes = encodedFile();
+    const QString location = *location_;
+    const auto promise = std::make_shared<QPromise<bool>>();
+    QFuture<bool> written = promise->future();
+    promise->start();
+    writes_->async([location, bytes, promise] {
+        const auto result = AppPaths::writeFileAtomically(location, bytes);
+        if (!result)
+            LogLine(QStringLiteral("[TaskStates]"), QStringLiteral("⚠️"), LogLevel::Warning)
+                .text(QStringLiteral("A file change was not started: its record could not be written"))
+                .kv(QStringLiteral("reason"), result.error());
+        promise->addResult(result.ok());
+        promise->finish();
+    });
+    const bool kept = co_await written;
+    if (!kept)
+        changesRunning().remove(state.id);
+    co_return kept;
+}
+
+std::optional<TaskState> TaskStateStore::forCard(const QString& cardActionId) const
+{
+    if (cardActionId.isEmpty())
+        return std::nullopt;
+    for (const TaskState& state : recent_)
+        if (state.cardActionId == cardActionId)
+            return state;
+    return std::nullopt;
+}
+
+namespace {
+
+// What stood at an origin just before the change (`before`) stands at `now`'s path: the same
+// kind, size and time of change and, on one file system, the same file (a move to another one
+// copies, which keeps the time but not the file).
+bool isTheItem(const TaskUndoItemStamp& before, const std::optional<TaskUndoItemStamp>& now)
+{
+    return now && now->kind == before.kind && now->size == before.size && now->modifiedNs == before.modifiedNs
+           && (now->device != before.device || now->inode == before.inode);
+}
+
+// Nanoseconds of the last change, links not followed; none when nothing stands there.
+std::optional<qint64> modifiedNsOf(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+// A whole copy of what stood at `from` stands at `to`: a copy ends by giving its copy the
+// original's time of change (a folder's once everything in it is copied), so a copy cut off
+// midway has a later one.
+bool isWholeCopy(const QString& from, const TaskUndoItemStamp& before, const QString& to)
+{
+    const std::optional<TaskUndoItemStamp> copy = TaskUndoItemStamp::of(to);
+    if (!copy || copy->kind != before.kind || (copy->device == before.device && copy->inode == before.inode))
+        return false;
+    if (before.kind != TaskUndoItemStamp::Kind::folder)
+        return copy->size == before.size && copy->modifiedNs == before.modifiedNs;
+    const std::optional<qint64> original = modifiedNsOf(from);
+    return original && modifiedNsOf(to) == original;
+}
+
+bool isMadeFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink();
+}
+
+// "a", "a and b", "a, b and c".
+QString joinedFolderNames(const QStringList& names)
+{
+    if (names.size() <= 1)
+        return names.value(0);
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+}
+
+// "a.pdf", "a.pdf and b.pdf", "3 files".
+QString settledNames(const QStringList& paths)
+{
+    if (paths.size() == 1)
+        return QFileInfo(paths.first()).fileName();
+    if (paths.size() == 2)
+        return QFileInfo(paths.first()).fileName() + QStringLiteral(" and ") + QFileInfo(paths.last()).fileName();
+    return QStringLiteral("%1 files").arg(paths.size());
+}
+
+// The one folder all of `paths` lie in, by its name; empty when they lie in several.
+QString sharedFolderName(const QStringList& paths)
+{
+    QString folder;
+    for (const QString& path : paths) {
+        const QString parent = QFileInfo(path).absolutePath();
+        if (!folder.isEmpty() && parent != folder)
+            return QString();
+        folder = parent;
+    }
+    return QFileInfo(folder).fileName();
+}
+
+}  // namespace
+
+TaskState TaskStateStore::settledFromDisk(TaskState interrupted, std::optional<QUuid>* undone)
+{
+    TaskState state = std::move(interrupted);
+    if (undone)
+        undone->reset();
+    if (!state.plannedChange || state.isTerminal())
+        return state;
+    const TaskPlannedChange change = *state.plannedChange;
+    using Kind = TaskPlannedChange::Kind;
+    QStringList landedFrom;
+    QStringList landedTo;
+    for (qsizetype i = 0; i < change.fromPaths.size(); ++i) {
+        const QString& from = change.fromPaths.at(i);
+        const QString& to = change.toPaths.at(i);
+        const TaskUndoItemStamp& before = change.fromStamps.at(i);
+        const bool landed = change.kind == Kind::copy
+                                ? isWholeCopy(from, before, to)
+                                : isTheItem(before, TaskUndoItemStamp::of(to)) && !(TaskUndoItemStamp::of(from) == before);
+        if (landed) {
+            landedFrom.append(from);
+            landedTo.append(to);
+        }
+    }
+    const qsizetype planned = change.fromPaths.size();
+    QStringList folders;
+    for (const QString& folder : change.folders)
+        if (change.kind == Kind::undo ? !FileOps::exists(folder) : isMadeFolder(folder))
+            folders.append(folder);
+    const bool allLanded = landedFrom.size() == planned && (planned > 0 || folders.size() == change.folders.size());
+    const bool someLanded = !landedFrom.isEmpty() || (planned == 0 && !folders.isEmpty());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    state.resolvedPaths = landedTo;
+    state.successCount = int(planned > 0 ? landedFrom.size() : folders.size());
+    state.failCount = int(planned > 0 ? planned - landedFrom.size() : change.folders.size() - folders.size());
+    QString sentence;
+    switch (change.kind) {
+    case Kind::move: {
+        const QString into = sharedFolderName(landedTo);
+        const bool renamed = landedFrom.size() == 1 && QFileInfo(landedFrom.first()).absolutePath() == QFileInfo(landedTo.first()).absolutePath();
+        if (renamed)
+            sentence = QStringLiteral("Renamed %1 to %2.").arg(QFileInfo(landedFrom.first()).fileName(), QFileInfo(landedTo.first()).fileName());
+        else if (!landedTo.isEmpty())
+            sentence = into.isEmpty() ? QStringLiteral("Moved %1.").arg(settledNames(landedTo))
+                                      : QStringLiteral("Moved %1 to %2.").arg(settledNames(landedTo), into);
+        // What landed goes back with undo, also after a partial run; the folders made for it stay
+        // until an undo finds them empty.
+        if (!landedFrom.isEmpty())
+            state.recordUndoAction(state.resolvedToolName.value_or(QStringLiteral("move_files")), landedFrom, landedTo, now, folders);
+        break;
+    }
+    case Kind::copy: {
+        const QString into = sharedFolderName(landedTo);
+        if (!landedTo.isEmpty())
+            sentence = into.isEmpty() ? QStringLiteral("Copied %1.").arg(settledNames(landedTo))
+                                      : QStringLiteral("Copied %1 to %2.").arg(settledNames(landedTo), into);
+        break;
+    }
+    case Kind::createFolder:
+        if (!folders.isEmpty()) {
+            const QFileInfo made(folders.first());
+            sentence = QStringLiteral("Created the folder %1 in %2.").arg(made.fileName(), QFileInfo(made.absolutePath()).fileName());
+            state.recordUndoAction(state.resolvedToolName.value_or(QStringLiteral("create_folder")), {}, {}, now, folders);
+        }
+        break;
+    case Kind::undo: {
+        QStringList said;
+        if (!landedTo.isEmpty()) {
+            const QString back = sharedFolderName(landedTo);
+            said.append(back.isEmpty() ? QStringLiteral("Put %1 back.").arg(settledNames(landedTo))
+                                       : QStringLiteral("Put %1 back in %2.").arg(settledNames(landedTo), back));
+        }
+        if (!folders.isEmpty() && (planned == 0 || allLanded)) {
+            QStringList names;
+            for (const QString& folder : folders)
+                names.append(QFileInfo(folder).fileName());
+            said.append((names.size() == 1 ? QStringLiteral("Removed the folder %1.") : QStringLiteral("Removed the folders %1."))
+                            .arg(joinedFolderNames(names)));
+        }
+        sentence = said.join(QLatin1Char(' '));
+        if (allLanded && undone)
+            *undone = change.undoes;
+        break;
+    }
+    }
+    // A copy cut off while it was written leaves part of one where it was going.
+    QStringList partial;
+    if (change.kind == Kind::copy)
+        for (const QString& to : change.toPaths)
+            if (!landedTo.contains(to) && FileOps::exists(to))
+                partial.append(to);
+    const QString partialSaid =
+        partial.isEmpty() ? QString()
+                          : QStringLiteral("%1%2 %3 not a whole copy.")
+                                .arg(settledNames(partial), sharedFolderName(partial).isEmpty() ? QString() : QStringLiteral(" in ") + sharedFolderName(partial),
+                                     partial.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+    if (allLanded) {
+        state.voiceResponse = sentence;
+        state.errorMessage.reset();
+        state.advance(TaskLifecycle::done, now);
+    } else if (someLanded) {
+        state.voiceResponse = sentence + (partial.isEmpty() ? QStringLiteral(" Ploxen closed before the rest was done; it stayed as it was.")
+                                                            : QStringLiteral(" Ploxen closed before the rest was done; ") + partialSaid);
+        state.errorMessage = QStringLiteral("Interrupted: %1 of %2 done.").arg(state.successCount).arg(state.successCount + state.failCount);
+        state.advance(TaskLifecycle::failed, now);
+    } else {
+        // The disk is as it was before the change: whether nothing was done, or another program
+        // took it back since, is not told from it.
+        state.undoAction.reset();
+        state.voiceResponse = partial.isEmpty() ? QStringLiteral("Ploxen closed before this change was finished; everything is as it was before it.")
+                                                : QStringLiteral("Ploxen closed before this copy was finished; ") + partialSaid;
+        state.errorMessage = QStringLiteral("Interrupted; nothing of it was finished.");
+        state.advance(TaskLifecycle::failed, now);
+    }
+    return state;
+}
+
+void TaskStateStore::settleInterrupted()
+{
+    bool settled = false;
+    for (TaskState& state : recent_) {
+        if (state.isTerminal() || !state.plannedChange || changesRunning().contains(state.id))
+            continue;
+        std::optional<QUuid> undone;
+        state = settledFromDisk(state, &undone);
+        settled = true;
+        LogLine(QStringLiteral("[TaskStates]"))
+            .text(QStringLiteral("A file change the application stopped in the middle of is settled from the disk"))
+            .kv(QStringLiteral("lifecycle"), toString(state.lifecycle))
+            .kv(QStringLiteral("done"), state.successCount)
+            .kv(QStringLiteral("notDone"), state.failCount);
+        if (undone) {
+            for (TaskState& other : recent_)
+                if (other.id == *undone && !other.undoConsumedAt)
+                    other.markUndoConsumed(now_());
+        }
+    }
+    if (settled)
+        writeFile();
+}
+
 void TaskStateStore::writeFile()
 {
     if (!location_)
         return;
-    QJsonArray array;
-    for (const TaskState& state : recent_)
-        if (state.isTerminal())
-            array.append(state.toJson());
-    const QByteArray bytes = StoredCollectionCoding::encoded(array);
+    const QByteArray bytes = encodedFile();
     const QString location = *location_;
     writes_->async([location, bytes] {
         if (auto written = AppPaths::writeFileAtomically(location, bytes); !written)

@@ -1,12 +1,16 @@
 #pragma once
 
 // The record of one native tool command, from planning to its end, and the store that keeps the
-// newest twenty ("tasks.json") so that undo outlives a restart.
+// newest twenty ("tasks.json") so that undo outlives a restart. A file change is kept in its
+// record on disk before its first item is touched; a record the application died with in the
+// middle of its change is settled from what is on disk when the store is next made.
 
 #include "agent/AgentVoiceControlPlan.h"
 #include "agent/NativeToolVerifier.h"
 #include "agent/ToolRegistry.h"
 #include "platform/SerialQueue.h"
+
+#include <qcoro6/qcoro/qcorotask.h>
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -63,6 +67,29 @@ struct TaskUndoAction {
     friend bool operator==(const TaskUndoAction&, const TaskUndoAction&) = default;
 };
 
+// A file change a tool is about to make: each item from where to where, with the stamp of what
+// stood at its origin just before; the folders it makes (a new folder) or, undoing, takes away
+// again; and, undoing, the record whose change goes back. What tells, after a crash, how much of
+// it landed: an item landed when what stood at its origin now stands at its destination (the
+// same file, not merely one of that name) and no longer at its origin; a copy when a whole copy
+// of it stands at its destination; a folder when it is there (or, undoing, gone).
+struct TaskPlannedChange {
+    enum class Kind { move, copy, createFolder, undo };
+    Kind kind = Kind::move;
+    QStringList fromPaths;
+    QStringList toPaths;
+    QList<TaskUndoItemStamp> fromStamps;  // pairwise with `fromPaths`
+    QStringList folders;
+    std::optional<QUuid> undoes;
+
+    // The change of moving (or copying) each of `from` to the same place in `to`, stamped now;
+    // none when an origin has nothing to stamp.
+    static std::optional<TaskPlannedChange> items(Kind kind, const QStringList& from, const QStringList& to);
+    QJsonObject toJson() const;
+    static std::optional<TaskPlannedChange> fromJson(const QJsonValue& value);
+    friend bool operator==(const TaskPlannedChange&, const TaskPlannedChange&) = default;
+};
+
 struct TaskState {
     QUuid id;
     QString utterance;
@@ -83,6 +110,10 @@ struct TaskState {
     std::optional<QString> verificationSummary;
     std::optional<TaskUndoAction> undoAction;
     std::optional<QDateTime> undoConsumedAt;
+    // The change it is making, kept before the first item is touched (see `TaskStateStore`).
+    std::optional<TaskPlannedChange> plannedChange;
+    // The confirmation id of the chat card whose click this record carries out.
+    std::optional<QString> cardActionId;
 
     // A fresh record made now.
     static TaskState make(const QString& utterance, const QDateTime& now = QDateTime::currentDateTimeUtc());
@@ -91,9 +122,11 @@ struct TaskState {
     {
         return lifecycle == TaskLifecycle::done || lifecycle == TaskLifecycle::failed || lifecycle == TaskLifecycle::cancelled;
     }
+    // Done, or failed after part of it was done (what was done goes back).
     bool hasUnconsumedUndoAction() const
     {
-        return lifecycle == TaskLifecycle::done && undoAction && undoAction->isValid() && !undoConsumedAt;
+        const bool changed = lifecycle == TaskLifecycle::done || (lifecycle == TaskLifecycle::failed && successCount > 0);
+        return changed && undoAction && undoAction->isValid() && !undoConsumedAt;
     }
 
     void advance(TaskLifecycle to, const QDateTime& now = QDateTime::currentDateTimeUtc());
@@ -112,9 +145,14 @@ struct TaskState {
 
 // The plan's own JSON form: its field names as keys.
 
-// The newest twenty records, newest first, in memory; the finished ones are written to the file
-// in the background, one write after another, each replacing the whole file atomically. Records
-// that do not decode are kept aside beside the file, never dropped with the rest. Main thread.
+// The newest twenty records, newest first, in memory; the finished ones, and those in the middle
+// of a change kept before it started, are written to the file in the background, one write after
+// another, each replacing the whole file atomically. Records that do not decode are kept aside
+// beside the file, never dropped with the rest. A record the file holds in the middle of its
+// change (the application died there) is settled when the store is made, from what is on disk:
+// done with its undo when every item landed, failed with what did land (and its undo) when only
+// some did, failed with nothing changed when none did; an undo that landed uses up the undo of
+// the record it took back. Main thread.
 class TaskStateStore {
 public:
     static constexpr int maxRetained = 20;
@@ -129,6 +167,12 @@ public:
     ~TaskStateStore();
 
     void save(const TaskState& state);
+    // Saves `state`, which is about to make its planned change, and waits until the file holds
+    // it: the change may start only then. False when it could not be written (nothing may be
+    // changed then); true at once for a store that keeps nothing on disk.
+    QCoro::Task<bool> keepBeforeActing(TaskState state);
+    // The record that carries out the click on the chat card with this confirmation id.
+    std::optional<TaskState> forCard(const QString& cardActionId) const;
     QStringList lastResolvedPaths() const;
     std::optional<TaskState> lastTerminalState() const;
     std::optional<TaskState> lastUndoable() const;
@@ -141,8 +185,14 @@ public:
 
     const std::optional<QString>& storageLocation() const { return location_; }
 
+    // A record the application died with in the middle of its change, as what is on disk now
+    // says it ended (see the class). `undone`: the record whose undo it used up, when it did.
+    static TaskState settledFromDisk(TaskState interrupted, std::optional<QUuid>* undone = nullptr);
+
 private:
     void writeFile();
+    QByteArray encodedFile() const;
+    void settleInterrupted();
 
     std::optional<QString> location_;
     std::function<QDateTime()> now_;

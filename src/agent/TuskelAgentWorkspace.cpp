@@ -334,12 +334,25 @@ Result<QJsonObject, QString> TuskelAgentWorkspace::createFolder(const QString& p
 
 Result<QJsonObject, QString> TuskelAgentWorkspace::moveItem(const QString& source, const QString& destination) const
 {
+    const auto planned = planMove(source, destination);
+    if (!planned)
+        return failure(planned.error());
+    return moveItem(planned.value());
+}
+
+Result<TuskelAgentWorkspace::PlannedMove, QString> TuskelAgentWorkspace::planMove(const QString& source, const QString& destination) const
+{
     const auto from = resolvePath(source, Access::write);
     if (!from)
         return failure(from.error());
+    PlannedMove move;
+    move.from = from.value();
+    move.destination = destination;
     // An item listed under the readable form of a name that is not UTF-8 moves by its bytes.
-    if (!FileOps::exists(from.value().resolved) && from.value().resolved.contains(QLatin1String("\\x")))
-        return moveRawNamedItem(from.value(), destination);
+    if (!FileOps::exists(from.value().resolved) && from.value().resolved.contains(QLatin1String("\\x"))) {
+        move.rawName = true;
+        return move;
+    }
     // A root itself never moves.
     if (!FileOps::exists(from.value().resolved) || writeRoots().contains(from.value().resolved))
         return failure(QStringLiteral("The source item does not exist: ") + from.value().standardized);
@@ -348,14 +361,21 @@ Result<QJsonObject, QString> TuskelAgentWorkspace::moveItem(const QString& sourc
         return failure(to.error());
     if (!QFileInfo(QFileInfo(to.value().resolved).path()).isDir())
         return failure(QStringLiteral("The destination folder does not exist: ") + QFileInfo(to.value().standardized).path());
+    move.target = availableDestination(to.value().resolved);
+    move.renamed = move.target != to.value().resolved;
+    return move;
+}
 
-    const QString target = availableDestination(to.value().resolved);
-    if (const auto moved = FileOps::move(from.value().resolved, target); !moved)
+Result<QJsonObject, QString> TuskelAgentWorkspace::moveItem(const PlannedMove& move) const
+{
+    if (move.rawName)
+        return moveRawNamedItem(move.from, move.destination);
+    if (const auto moved = FileOps::move(move.from.resolved, move.target); !moved)
         return failure(moved.error());
     return QJsonObject{{QStringLiteral("success"), true},
-                       {QStringLiteral("sourcePath"), from.value().resolved},
-                       {QStringLiteral("destinationPath"), target},
-                       {QStringLiteral("renamedToAvoidConflict"), target != to.value().resolved}};
+                       {QStringLiteral("sourcePath"), move.from.resolved},
+                       {QStringLiteral("destinationPath"), move.target},
+                       {QStringLiteral("renamedToAvoidConflict"), move.renamed}};
 }
 
 Result<QJsonObject, QString> TuskelAgentWorkspace::moveRawNamedItem(const ResolvedPath& from, const QString& destination) const

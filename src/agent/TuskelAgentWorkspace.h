@@ -67,6 +67,17 @@ public:
     // An item whose name is not UTF-8 is listed under a readable form (stray bytes as "\xHH")
     // and moved by that form, its bytes kept.
     Result<QJsonObject, QString> moveItem(const QString& source, const QString& destination) const;
+    // The same in two steps, so that what it will do can be kept before it is done: where the
+    // item goes (the refusal otherwise), then the move of exactly that.
+    struct PlannedMove {
+        ResolvedPath from;
+        QString destination;  // as asked
+        QString target;       // where it goes: the destination, or a free name beside it
+        bool renamed = false;
+        bool rawName = false;  // moved by the bytes of a name that is not UTF-8
+    };
+    Result<PlannedMove, QString> planMove(const QString& source, const QString& destination) const;
+    Result<QJsonObject, QString> moveItem(const PlannedMove& move) const;
 
 private:
     Result<QJsonObject, QString> moveRawNamedItem(const ResolvedPath& from, const QString& destination) const;

@@ -168,7 +168,9 @@ AssistantChatTurns::AssistantChatTurns(AssistantMemoryStore& store, AccountDataS
             else
                 ++it;
         }
-        settleFinishedCards();
+        // Once every other owner of the account's data has loaded it too (its notes, its file
+        // changes): the cards are settled from what they hold.
+        QMetaObject::invokeMethod(this, &AssistantChatTurns::settleFinishedCards, Qt::QueuedConnection);
     });
     // The chat may have loaded before these turns were made.
     settleFinishedCards();
@@ -361,14 +363,38 @@ std::optional<AssistantActionRequest> AssistantChatTurns::moveNoteToDrawerReques
     AssistantActionRequest request;
     request.intent = AssistantActionIntent::moveNoteToDrawer;
     request.title = QStringLiteral("Move note");
-    request.details = QStringLiteral("Move note to ") + *drawer;
+    // The card names the note it moves, so the user knows which one the click changes.
+    const QString named = ops_.noteText ? noteTitle(ops_.noteText(*note).value_or(QString())) : QString();
+    request.details = named.isEmpty() ? QStringLiteral("Move note to ") + *drawer
+                                      : QStringLiteral("Move \u201C") + named + QStringLiteral("\u201D to ") + *drawer;
     request.payload = {{QStringLiteral("noteId"), note->toString(QUuid::WithoutBraces).toUpper()}, {QStringLiteral("categoryName"), *drawer}};
+    // Where it was when the card was made: a note found in the card's drawer later was moved.
+    if (const std::optional<QString> from = ops_.noteDrawer ? ops_.noteDrawer(*note) : std::nullopt)
+        request.payload.insert(QStringLiteral("fromCategoryName"), *from);
     // A move waits for the user's click on its card.
     request.requiresConfirmation = true;
     request.executionMode = AssistantActionExecutionMode::confirmRequired;
     request.resolvedFeature = AssistantActionResolvedFeature::notes;
     request.resultKind = AssistantActionResultKind::actionResult;
     return request;
+}
+
+QString AssistantChatTurns::noteTitle(const QString& text)
+{
+    static const Regex whiteSpace(QStringLiteral("\\s+"));
+    QString line;
+    for (const QString& candidate : text.split(QLatin1Char('\n'))) {
+        line = whiteSpace.replace(candidate, QStringLiteral(" ")).trimmed();
+        if (!line.isEmpty())
+            break;
+    }
+    constexpr qsizetype kLongest = 60;
+    if (line.size() <= kLongest)
+        return line;
+    QString cut = line.left(kLongest);
+    if (const qsizetype space = cut.lastIndexOf(QLatin1Char(' ')); space > kLongest / 2)
+        cut.truncate(space);
+    return cut.trimmed() + QStringLiteral("\u2026");
 }
 
 QList<AssistantSourceReference> AssistantChatTurns::sourceRefsForActionResult(const ActionResult& result,

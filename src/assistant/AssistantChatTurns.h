@@ -93,8 +93,10 @@ public:
         std::function<QStringList()> customNoteCategories;
         std::function<bool(const QUuid& id)> noteExists;
         std::function<std::optional<QUuid>()> firstNoteId;
-        // A note's text; none when the account holds no note with that id.
+        // A note's text, and the drawer it is in (a custom category, else its section's title);
+        // none when the account holds no note with that id.
         std::function<std::optional<QString>(const QUuid& id)> noteText;
+        std::function<std::optional<QString>(const QUuid& id)> noteDrawer;
         // A writing job whose source follows in the same message ("rewrite this: ..."): the
         // written text, or why it failed. Empty: such a request fails saying writing is unavailable.
         std::function<QCoro::Task<Result<QString, QString>>(QString text)> writeInline;
@@ -200,8 +202,11 @@ public:
     // The note the conversation cited last (the newest message citing one that still exists),
     // else the account's first note.
     std::optional<QUuid> latestReferencedNoteId() const;
-    // "move my note to the Work drawer": a card moving `latestReferencedNoteId` there.
+    // "move my note to the Work drawer": a card moving `latestReferencedNoteId` there, which names
+    // the note by its first line and keeps the drawer it is in now ("fromCategoryName").
     std::optional<AssistantActionRequest> moveNoteToDrawerRequestIfNeeded(const QString& text) const;
+    // A note as a card names it: its first line, white space collapsed, at most 60 characters.
+    static QString noteTitle(const QString& text);
     // What a reply cites of the note a note, to-do or move action made or moved: "Saved note" or
     // "Moved note" with the note's words, so that the next "move the note …" means that note.
     // Empty for any other result.

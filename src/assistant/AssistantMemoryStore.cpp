@@ -876,7 +876,7 @@ QCoro::Task<QString> AssistantMemoryStore::summarizeMessages(QList<AssistantChat
     co_return fallback.join(QLatin1Char('\n'));
 }
 
-QCoro::Task<QString> AssistantMemoryStore::compactConversation(QString trigger)
+QCoro::Task<QString> AssistantMemoryStore::compactConversation(QString trigger, bool postNotice)
 {
     const AccountDataLease lease = lease_;
     if (!lease.accountID)
@@ -899,9 +899,11 @@ QCoro::Task<QString> AssistantMemoryStore::compactConversation(QString trigger)
     threadMetadata_.rollingSummary = summary;
     messages_.removeIf([&](const AssistantChatMessage& m) { return folded.count(m.id) > 0; });
     const QString notice = QStringLiteral("Memory compacted (") + trigger + QStringLiteral(").");
-    AssistantReply reply;
-    reply.content = notice;
-    appendAssistantMessage(reply);
+    if (postNotice) {
+        AssistantReply reply;
+        reply.content = notice;
+        appendAssistantMessage(reply);
+    }
     recordEvent(kCompactionSource, QStringLiteral("Conversation compacted"), summary,
                 {{QStringLiteral("trigger"), trigger}, {QStringLiteral("messagesCompacted"), QString::number(older.size())}});
     Q_EMIT messagesChanged();
@@ -927,10 +929,14 @@ QCoro::Task<std::optional<QString>> AssistantMemoryStore::runSlashCommand(QStrin
     } else if (command == QLatin1String("/history")) {
         answer = historyPreviewText();
     } else if (command == QLatin1String("/compact") || command == QLatin1String("/compact_str")) {
+        const AccountDataLease lease = lease_;
         QPointer<AssistantMemoryStore> guard(this);
-        answer = co_await compactConversation(QStringLiteral("manual"));
-        if (!guard)
-            co_return answer;
+        // One reply says what the compaction did: it posts no note of its own.
+        answer = co_await compactConversation(QStringLiteral("manual"), false);
+        // The account changed while the summary was written: nothing of this command goes into
+        // the chat shown now, nor into its file.
+        if (!guard || !d_.scope.isCurrent(lease) || guard->lease_ != lease)
+            co_return QStringLiteral("Account changed. Please try again.");
         answer += QStringLiteral(" Use /history to inspect the current state.");
     } else if (command == QLatin1String("/audit") || command == QLatin1String("/audit_connectivity")) {
         // No build of Ploxen has connectivity audit toggles; the reply says so and changes nothing.

@@ -163,8 +163,12 @@ public:
     void clearAllMemory();
     QString historyPreviewText() const;
     // Folds all but the newest 36 messages into the summary ("auto" or "manual"); the text to show.
-    QCoro::Task<QString> compactConversation(QString trigger);
-    // A slash command's answer, posted to the chat; none when `text` is no slash command.
+    // `postNotice`: the chat also gets that text as a note of its own (the slash command's reply
+    // says it instead).
+    QCoro::Task<QString> compactConversation(QString trigger, bool postNotice = true);
+    // A slash command's answer, posted to the chat; none when `text` is no slash command. A
+    // command whose account changed before it answered posts nothing: its answer would land in
+    // the other account's chat.
     QCoro::Task<std::optional<QString>> runSlashCommand(QString text);
 
     // Writes what is pending now and waits for it.

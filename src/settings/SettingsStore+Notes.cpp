@@ -73,22 +73,23 @@ void SettingsStore::addNote(const QString& text)
 
 std::optional<QUuid> SettingsStore::addNoteReturningId(const QString& text, const std::optional<QString>& categoryName,
                                                        std::optional<NoteSection> preferredSection, bool forceSingleTaskItem,
-                                                       bool preserveCapturedBody)
+                                                       bool preserveCapturedBody, const std::optional<QUuid>& id)
 {
     const AccountDataLease lease = accountScope().current();
     if (isMainThread())
-        return insertNote(text, categoryName, preferredSection, forceSingleTaskItem, preserveCapturedBody, lease);
+        return insertNote(text, categoryName, preferredSection, forceSingleTaskItem, preserveCapturedBody, lease, id);
     std::optional<QUuid> added;
     runOnMainThreadAndWait([&] {
         if (accountScope().isCurrent(lease))
-            added = insertNote(text, categoryName, preferredSection, forceSingleTaskItem, preserveCapturedBody, lease);
+            added = insertNote(text, categoryName, preferredSection, forceSingleTaskItem, preserveCapturedBody, lease, id);
     });
     return added;
 }
 
 std::optional<QUuid> SettingsStore::insertNote(const QString& text, const std::optional<QString>& categoryName,
                                                std::optional<NoteSection> preferredSection, bool forceSingleTaskItem,
-                                               bool preserveCapturedBody, const AccountDataLease& lease)
+                                               bool preserveCapturedBody, const AccountDataLease& lease,
+                                               const std::optional<QUuid>& id)
 {
     const QString trimmed = NoteEntry::boundedText(text.trimmed());
     if (trimmed.isEmpty())
@@ -117,7 +118,12 @@ std::optional<QUuid> SettingsStore::insertNote(const QString& text, const std::o
         filing.section = preferredSection.value_or(NoteClassification::inferNoteSection(body));
     }
 
+    // An id in use already (the same card's note, made before) is never given twice.
+    const QList<NoteEntry>& existing = notes.get();
+    const bool idFree = id && !id->isNull()
+                        && std::none_of(existing.begin(), existing.end(), [&id](const NoteEntry& kept) { return kept.id == *id; });
     const NoteEntry note = NoteEntry::make({
+        .id = idFree ? *id : QUuid::createUuid(),
         .createdAt = Date::fromDateTime(now),
         .text = body,
         .sourceAppBundleId = services.frontmostApplicationId(),

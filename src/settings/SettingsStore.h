@@ -83,10 +83,12 @@ public:
     static QString reminderNoteText(const QString& reminderText);
 
     void addNote(const QString& text);
-    // The new note's id; none for a blank text or with nobody signed in.
+    // The new note's id; none for a blank text or with nobody signed in. `id`: the id it is given
+    // (a chat card's, so that its note is found again after a crash); none: a new one.
     std::optional<QUuid> addNoteReturningId(const QString& text, const std::optional<QString>& categoryName = std::nullopt,
                                             std::optional<NoteSection> preferredSection = std::nullopt,
-                                            bool forceSingleTaskItem = false, bool preserveCapturedBody = false);
+                                            bool forceSingleTaskItem = false, bool preserveCapturedBody = false,
+                                            const std::optional<QUuid>& id = std::nullopt);
     // A blank text leaves the note as it is.
     void updateNote(const QUuid& id, const QString& text);
     void deleteNote(const QUuid& id);
@@ -107,7 +109,7 @@ private:
                                         const std::optional<ReminderRecurrence>& recurrence, const AccountDataLease& lease);
     std::optional<QUuid> insertNote(const QString& text, const std::optional<QString>& categoryName,
                                     std::optional<NoteSection> preferredSection, bool forceSingleTaskItem,
-                                    bool preserveCapturedBody, const AccountDataLease& lease);
+                                    bool preserveCapturedBody, const AccountDataLease& lease, const std::optional<QUuid>& id);
     void applyNoteUpdate(const QUuid& id, const QString& text);
     // The text a new note of `text` is filed with: bounded, and cleaned up as a spoken note unless
     // the caller keeps the captured body (or the clean-up would leave nothing).

@@ -357,6 +357,41 @@ TEST(AgentStreamingExecution, ActionsTakenSayWhatAnUndoUndid)
     }
 }
 
+// A confirmed move or new folder is said once: the answer that names the moved file's new path or
+// the new folder stands alone; one that does not is followed by the change in words, never by the
+// tool's name.
+TEST(AgentStreamingExecution, ActionsTakenSayAMoveOrANewFolderOnceAndInWords)
+{
+    const struct {
+        const char* tool;
+        const char* result;
+        const char* answer;
+        const char* line;  // none: the answer stands alone
+    } cases[] = {
+        {"move_file", R"({"status":"done","sourcePath":"/h/Downloads/report.txt","destinationPath":"/h/Documents/report.txt"})",
+         "Moved /h/Downloads/report.txt to /h/Documents/report.txt.", nullptr},
+        {"move_file", R"({"status":"done","sourcePath":"/h/Downloads/report.txt","destinationPath":"/h/Documents/report.txt"})", "Done.",
+         "Moved report.txt to Documents"},
+        {"move_file", R"({"status":"done","sourcePath":"/h/Downloads/a.txt","destinationPath":"/h/Downloads/b.txt"})", "Done.",
+         "Renamed a.txt to b.txt"},
+        {"create_folder", R"({"status":"done","path":"/h/Documents/Harbour Bills"})", "Created the folder Harbour Bills in Documents.",
+         nullptr},
+        {"create_folder", R"({"status":"done","path":"/h/Documents/Harbour Bills"})", "Created the folder /h/Documents/Harbour Bills.",
+         nullptr},
+        {"create_folder", R"({"status":"done","path":"/h/Documents/Harbour Bills"})", "Done.", "Created the folder Harbour Bills in Documents"},
+    };
+    for (const auto& c : cases) {
+        const QList<AgentStep> steps{
+            streamingStep(AgentStepKind::toolCall, std::nullopt, QString::fromLatin1(c.tool)),
+            streamingStep(AgentStepKind::toolResult, std::nullopt, QString::fromLatin1(c.tool), QString::fromUtf8(c.result))};
+        const QString answer = QString::fromUtf8(c.answer);
+        const QString expected = c.line ? answer + QStringLiteral("\n\n📝 Actions taken:\n• ") + QString::fromUtf8(c.line) : answer;
+        const QString said = AgentStreamingExecution::withActionsTaken(answer, steps);
+        EXPECT_EQ(said, expected) << c.tool << " " << c.answer;
+        EXPECT_FALSE(said.contains(NotchProgressPhase::friendlyToolName(QString::fromLatin1(c.tool)))) << said.toStdString();
+    }
+}
+
 TEST(AgentStreamingExecution, AConfirmedMoveIsJudgedByItsOwnResult)
 {
     // A typed "move report.txt to Documents" asks for a file search; the confirmed run only moves.

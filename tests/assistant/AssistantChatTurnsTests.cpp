@@ -53,6 +53,7 @@ struct ChatTurnsFixture : ::testing::Test {
     // The account's notes, first first, their texts, and its custom drawers.
     QList<QUuid> noteIds;
     QHash<QUuid, QString> noteTexts;
+    QHash<QUuid, QString> noteDrawers;
     QStringList customDrawers;
     // The message drafter: what it answers, and the requests it was given.
     Result<QString, QString> draftAnswer = QString();
@@ -128,6 +129,11 @@ struct ChatTurnsFixture : ::testing::Test {
             if (!noteIds.contains(id))
                 return std::nullopt;
             return noteTexts.value(id);
+        };
+        ops.noteDrawer = [this](const QUuid& id) -> std::optional<QString> {
+            if (!noteIds.contains(id))
+                return std::nullopt;
+            return noteDrawers.value(id, QStringLiteral("Inbox"));
         };
         ops.textTransformReply = [this](QString, std::function<bool()>) -> QCoro::Task<std::optional<QString>> {
             if (switchAccountWhileTransforming)
@@ -773,6 +779,62 @@ TEST_F(ChatTurnsFixture, MovingANoteAsksToMoveTheLastCitedNoteThatStillExists)
     EXPECT_FALSE(turns->moveNoteToDrawerRequestIfNeeded(QStringLiteral("move note to drawer Work")));
 }
 
+// A card that moves a note names the note it moves by its first line, so the user knows which one
+// the click changes, and keeps the drawer the note is in now.
+TEST_F(ChatTurnsFixture, ANoteMoveCardNamesTheNoteItMoves)
+{
+    struct NamedNoteCase {
+        QString text;
+        QString details;
+    };
+    const QString longLine = QStringLiteral("Ask the harbour office about the winter mooring fees and the new ferry timetable for March");
+    const std::vector<NamedNoteCase> cases{
+        {QStringLiteral("buy oat milk"), QStringLiteral("Move \u201Cbuy oat milk\u201D to Work")},
+        {QStringLiteral("\n\n  Packing list\ntent\nstove"), QStringLiteral("Move \u201CPacking list\u201D to Work")},
+        {QStringLiteral("call   Anna\tabout the\u00A0lease"), QStringLiteral("Move \u201Ccall Anna about the lease\u201D to Work")},
+        {longLine, QStringLiteral("Move \u201CAsk the harbour office about the winter mooring fees and\u2026\u201D to Work")},
+        // A note without words is named by the drawer alone.
+        {QStringLiteral("  \n "), QStringLiteral("Move note to Work")},
+    };
+    for (const NamedNoteCase& c : cases) {
+        store->clearAllMemory();
+        const QUuid note = QUuid::createUuid();
+        noteIds = {note};
+        noteTexts = {{note, c.text}};
+        noteDrawers = {{note, QStringLiteral("Personal")}};
+        turn(QStringLiteral("move my note to the work drawer"));
+        const QList<AssistantActionProposal> cards = store->pendingActionProposals();
+        ASSERT_EQ(cards.size(), 1) << c.text.toStdString();
+        EXPECT_EQ(cards[0].title, QStringLiteral("Move note"));
+        EXPECT_EQ(cards[0].details, c.details) << c.text.toStdString();
+        EXPECT_EQ(cards[0].payload.value(QStringLiteral("fromCategoryName")), QStringLiteral("Personal"));
+        EXPECT_TRUE(executed.empty()) << "moved before the click";
+    }
+}
+
+// "/compact" typed, and the user signs into another account while the summary is written: the turn
+// says the account changed, and the other account's chat holds nothing of the command.
+TEST_F(ChatTurnsFixture, ASlashCommandWhoseAccountChangedWhileItRanLeavesTheOtherAccountsChatAlone)
+{
+    for (int i = 0; i < 40; ++i)
+        store->appendUserMessage(QStringLiteral("a's message %1").arg(i));
+    store->setLocalModel([this](LocalLLMPolishRequest) -> QCoro::Task<Result<QString, QString>> {
+        scope.transition(accountB);
+        co_return Result<QString, QString>(QStringLiteral("- a's summary"));
+    });
+    EXPECT_EQ(turn(QStringLiteral("/compact")), AssistantChatTurns::kAccountChanged);
+    store->flush();
+    time.settle();
+    QStringList shown;
+    for (const AssistantChatMessage& message : store->messages())
+        shown.append(message.content);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
+    // The first account keeps its own words, its command among them, and no reply.
+    scope.transition(accountA);
+    ASSERT_FALSE(store->messages().isEmpty());
+    EXPECT_EQ(store->messages().last().content, QStringLiteral("/compact"));
+}
+
 // "create a note: call Anna" and then "move the note to the Work drawer": the first reply cites
 // the note it made, so the move card and its one confirmation move that note, not the one an
 // earlier reply cited; the confirmed move's reply cites the moved note in turn.
@@ -973,6 +1035,28 @@ TEST_F(ChatTurnsFixture, ACardWhoseActionHappenedBeforeTheApplicationDiedIsDoneA
     EXPECT_TRUE(executed.empty());
     EXPECT_EQ(test::finishOn(time, turns->confirmActionProposal(waiting)), QStringLiteral("Done."));
     EXPECT_EQ(executed.size(), 1u);
+}
+
+// The account whose card's action happened loads after the chat does (its sign-in is restored at
+// launch): the card is settled from what every owner of the account's data holds once each has
+// loaded it, not from what one that loads after the chat held a moment before.
+TEST_F(ChatTurnsFixture, ACardIsSettledOnceEveryOwnerOfItsAccountsDataHasLoadedIt)
+{
+    scope.transition(accountB);
+    const QUuid written = calendarCardWaiting();
+    store->flush();
+    scope.transition(accountA);
+    // Another owner of the account's data, which loads after the chat: only then does it know the
+    // card's action happened.
+    const NotificationCenter::Token later = notifications.addObserver(AccountDataScope::kAccountDataDidChange, &scope, [&](const Notification&) {
+        if (scope.current().accountID == accountB)
+            alreadyDone.insert(written);
+    });
+    scope.transition(accountB);
+    time.settle();
+    ASSERT_TRUE(store->actionProposal(written));
+    EXPECT_EQ(store->actionProposal(written)->status, AssistantActionStatus::completed);
+    EXPECT_TRUE(executed.empty());
 }
 
 // What the user typed in a card's field before Run changes the card first and runs it changed,

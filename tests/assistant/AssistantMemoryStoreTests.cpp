@@ -413,8 +413,8 @@ TEST_F(MemoryStoreFixture, SlashCommandsAnswerInTheChat)
     EXPECT_EQ(test::finishOn(time, store->runSlashCommand(QStringLiteral("not a command"))), std::nullopt);
 }
 
-// A compaction by command ends with the compaction's own note and then the command's reply.
-TEST_F(MemoryStoreFixture, ACompactCommandRepliesWithWhereToLookAfterTheCompactionsNote)
+// A compaction by command answers once: its reply says what the compaction did and where to look.
+TEST_F(MemoryStoreFixture, ACompactCommandAnswersOnceWithWhereToLook)
 {
     auto store = makeStore();
     for (int i = 0; i < 40; ++i)
@@ -424,9 +424,53 @@ TEST_F(MemoryStoreFixture, ACompactCommandRepliesWithWhereToLookAfterTheCompacti
     EXPECT_EQ(test::finishOn(time, store->runSlashCommand(QStringLiteral("/compact_str please"))), said);
     const QList<AssistantChatMessage> messages = store->messages();
     ASSERT_GE(messages.size(), 2);
-    EXPECT_EQ(messages[messages.size() - 2].content, QStringLiteral("Memory compacted (manual)."));
     EXPECT_EQ(messages.last().content, said);
+    EXPECT_EQ(messages[messages.size() - 2].content, QStringLiteral("message 39")) << "the compaction answered twice";
     EXPECT_EQ(store->compactedSummary(), QStringLiteral("- summary"));
+    // The automatic one, which no command answers, leaves its own note.
+    for (int i = 0; i < 10; ++i)
+        store->appendUserMessage(QStringLiteral("more %1").arg(i));
+    EXPECT_EQ(test::finishOn(time, store->compactConversation(QStringLiteral("auto"))), QStringLiteral("Memory compacted (auto)."));
+    EXPECT_EQ(store->messages().last().content, QStringLiteral("Memory compacted (auto)."));
+}
+
+// The account changes while "/compact" is still summarising: its reply goes into no chat, and the
+// new account's chat and file hold nothing of the old account's command.
+TEST_F(MemoryStoreFixture, ACompactCommandWhoseAccountChangedWhileItSummarisedWritesNothingIntoTheNewAccount)
+{
+    for (const char* command : {"/compact", "/compact_str", "/COMPACT now"}) {
+        SCOPED_TRACE(command);
+        const QUuid accountA = QUuid::createUuid();
+        const QUuid accountB = QUuid::createUuid();
+        scope.transition(accountB);
+        auto store = makeStore();
+        store->appendUserMessage(QStringLiteral("b's own words"));
+        scope.transition(accountA);
+        for (int i = 0; i < 40; ++i)
+            store->appendUserMessage(QStringLiteral("a's message %1").arg(i));
+        const qsizetype aBefore = store->messages().size();
+        store->setLocalModel([this, accountB](LocalLLMPolishRequest) -> QCoro::Task<Result<QString, QString>> {
+            // The user signs into the other account while the summary is written.
+            scope.transition(accountB);
+            co_return Result<QString, QString>(QStringLiteral("- a's summary"));
+        });
+        const std::optional<QString> answer = test::finishOn(time, store->runSlashCommand(QString::fromLatin1(command)));
+        store->flush();
+        time.settle();
+        ASSERT_TRUE(answer);
+        QStringList shown;
+        for (const AssistantChatMessage& message : store->messages())
+            shown.append(message.content);
+        EXPECT_EQ(shown, QStringList{QStringLiteral("b's own words")}) << shown.join(QLatin1Char('|')).toStdString();
+        const QByteArray bFile = QJsonDocument(storedFile(accountB)).toJson();
+        EXPECT_FALSE(bFile.contains("Account changed")) << bFile.toStdString();
+        EXPECT_FALSE(bFile.contains("compacted")) << bFile.toStdString();
+        EXPECT_FALSE(bFile.contains("a's summary")) << bFile.toStdString();
+        // The old account keeps its chat as it was: nothing was folded or answered there either.
+        scope.transition(accountA);
+        EXPECT_EQ(store->messages().size(), aBefore);
+        EXPECT_FALSE(QJsonDocument(storedFile(accountA)).toJson().contains("Account changed"));
+    }
 }
 
 }  // namespace

@@ -1036,8 +1036,9 @@ bool PloxenOnDesktop::killPloxenWhenChanged(const QString& path, const std::func
     const int watcher = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (watcher < 0)
         return fail(QStringLiteral("no inotify watch: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-    // An atomic replacement is a rename into the folder; a write in place ends with its close.
-    if (::inotify_add_watch(watcher, QFile::encodeName(file.absolutePath()).constData(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
+    // An atomic replacement is a rename into the folder; a write in place ends with its close; a
+    // new folder is there once made.
+    if (::inotify_add_watch(watcher, QFile::encodeName(file.absolutePath()).constData(), IN_MOVED_TO | IN_CLOSE_WRITE | IN_CREATE) < 0) {
         ::close(watcher);
         return fail(QStringLiteral("cannot watch %1").arg(file.absolutePath()));
     }
@@ -1053,7 +1054,8 @@ bool PloxenOnDesktop::killPloxenWhenChanged(const QString& path, const std::func
             const ssize_t read = ::read(watcher, events, sizeof events);
             for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= read;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-                if (event->len > 0 && name == event->name) {
+                const bool landed = (event->mask & (IN_MOVED_TO | IN_CLOSE_WRITE)) || ((event->mask & IN_CREATE) && (event->mask & IN_ISDIR));
+                if (event->len > 0 && name == event->name && landed) {
                     signalProcess(pid, SIGKILL);
                     killed = true;
                     return;

@@ -229,7 +229,8 @@ public:
     bool stopPloxen();
     // The process is killed outright (SIGKILL), as a crash or a power cut would end it.
     bool killPloxen();
-    // The same, at the moment the file at `path` is written or replaced: a thread of its own
+    // The same, at the moment the file at `path` is written or replaced (or the folder at `path` is
+    // made): a thread of its own
     // watches the file's folder (inotify) and kills as the change lands, far within a millisecond,
     // while `act` does what changes it (a click). True once the application died of it within
     // `limit` of `act`.

@@ -1,6 +1,7 @@
 #include "app/live/LiveAssistantActions.h"
 
 #include "account/AuthManager.h"
+#include "agent/TaskState.h"
 #include "app/live/LiveAgentRuntime.h"
 #include "app/live/LiveResearchArticles.h"
 #include "assistant/AssistantMemoryStore.h"
@@ -51,6 +52,12 @@ void noteDismissedCard(const AssistantActionProposal& card)
         return;
     if (SettingsStore* settings = installed().settings)
         settings->updateHistoryEntry(spoken, dismissedCalendarHistoryText(card));
+}
+
+QMetaObject::Connection& accountLoads()
+{
+    static QMetaObject::Connection connection;
+    return connection;
 }
 
 LiveAgentRuntime*& installedAgentRuntime()
@@ -107,8 +114,17 @@ void use(const Services& services)
 {
     installed() = services;
     QObject::disconnect(dismissals());
-    if (services.memory)
+    QObject::disconnect(accountLoads());
+    if (services.memory) {
         dismissals() = QObject::connect(services.memory, &AssistantMemoryStore::actionProposalDismissed, services.memory, &noteDismissedCard);
+        // The account's file changes are read back from the disk as soon as it loads, before its
+        // cards are settled from them and before anything reads them.
+        AccountDataScope* scope = services.accountScope;
+        accountLoads() = QObject::connect(services.memory, &AssistantMemoryStore::accountChanged, services.memory, [scope] {
+            TaskStateStore::forAccount(scope ? *scope : AccountDataScope::shared());
+        });
+        TaskStateStore::forAccount(scope ? *scope : AccountDataScope::shared());
+    }
 }
 
 void useAgentRuntime(LiveAgentRuntime* runtime)
@@ -164,7 +180,8 @@ AssistantActionRouter router()
     if (SettingsStore* store = services.settings) {
         ops.notesWritten = [store] { return store->notesWritten(); };
         ops.addNoteReturningId = [store](const Ops::NoteToSave& note) {
-            return store->addNoteReturningId(note.text, note.categoryName, note.section, note.forceSingleTaskItem, note.preserveCapturedBody);
+            return store->addNoteReturningId(note.text, note.categoryName, note.section, note.forceSingleTaskItem, note.preserveCapturedBody,
+                                             note.id);
         };
         ops.hasNote = [store](const QUuid& id) {
             const QList<NoteEntry>& notes = store->notes.get();
@@ -281,10 +298,100 @@ std::optional<Result<AssistantActionRouter::RevisedCalendarEvent, QString>> revi
     return AssistantActionRouter::revisedCalendarEvent(card.payload, adjustment, routingServices());
 }
 
+namespace {
+
+// The confirmation ids a card's click hands the agent: its own and those of its actions.
+QStringList cardConfirmations(const AssistantActionProposal& card)
+{
+    QStringList ids;
+    if (const QString own = card.payload.value(QStringLiteral("confirmedActionId")); !own.isEmpty())
+        ids.append(own);
+    for (const AssistantAgentStructuredNextActionPayload& action : card.nextActions)
+        if (const std::optional<QString> id = action.runtimeConfirmedActionId(); id && !ids.contains(*id))
+            ids.append(*id);
+    return ids;
+}
+
+// A file change the click on the card began, as the account's task records tell it once they are
+// read back from the disk: done, or partly done; none when nothing of it was done.
+std::optional<ActionResult> fileChangeOfCard(const AssistantActionProposal& card)
+{
+    const QStringList ids = cardConfirmations(card);
+    if (ids.isEmpty())
+        return std::nullopt;
+    AccountDataScope* scope = installed().accountScope;
+    const std::shared_ptr<TaskStateStore> tasks = TaskStateStore::forAccount(scope ? *scope : AccountDataScope::shared());
+    for (const QString& id : ids) {
+        const std::optional<TaskState> task = tasks->forCard(id);
+        if (!task || !task->isTerminal())
+            continue;
+        const QString said = task->voiceResponse.value_or(QString()).trimmed();
+        if (task->lifecycle == TaskLifecycle::done)
+            return ActionResult::success(said.isEmpty() ? QStringLiteral("Done.") : said);
+        if (task->successCount > 0)
+            return ActionResult::failure(said);
+    }
+    return std::nullopt;
+}
+
+bool sameDrawer(const QString& a, const QString& b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// A note move is done when the note is in the card's drawer, and was in another one when the
+// card was made.
+std::optional<ActionResult> noteMoveOfCard(const AssistantActionProposal& card)
+{
+    SettingsStore* settings = installed().settings;
+    const QUuid id = QUuid::fromString(card.payload.value(QStringLiteral("noteId")));
+    const QString drawer = card.payload.value(QStringLiteral("categoryName")).trimmed();
+    if (!settings || id.isNull() || drawer.isEmpty())
+        return std::nullopt;
+    const QList<NoteEntry>& notes = settings->notes.get();
+    const auto note = std::find_if(notes.begin(), notes.end(), [&id](const NoteEntry& kept) { return kept.id == id; });
+    if (note == notes.end() || !sameDrawer(note->categoryName(), drawer))
+        return std::nullopt;
+    if (const QString from = card.payload.value(QStringLiteral("fromCategoryName")); !from.isEmpty() && sameDrawer(from, drawer))
+        return std::nullopt;
+    return ActionResult::success(QStringLiteral("Moved note to ") + drawer + QLatin1Char('.'), id.toString(QUuid::WithoutBraces));
+}
+
+// A note or to-do a card makes has the card's id (see the router's execution).
+std::optional<ActionResult> noteOfCard(const AssistantActionProposal& card)
+{
+    SettingsStore* settings = installed().settings;
+    if (!settings)
+        return std::nullopt;
+    const QList<NoteEntry>& notes = settings->notes.get();
+    const auto note = std::find_if(notes.begin(), notes.end(), [&card](const NoteEntry& kept) { return kept.id == card.id; });
+    if (note == notes.end())
+        return std::nullopt;
+    // Said as the router says it when it saves one.
+    const QString ref = note->id.toString(QUuid::WithoutBraces);
+    if (card.type == AssistantActionType::createTask)
+        return ActionResult::success(QStringLiteral("Saved to To Do."), ref);
+    if (const QString drawer = card.payload.value(QStringLiteral("categoryName")).trimmed(); !drawer.isEmpty())
+        return ActionResult::success(QStringLiteral("Saved to ") + drawer + QLatin1Char('.'), ref);
+    if (note->section == NoteSection::remember)
+        return ActionResult::success(QStringLiteral("Saved to remember."), ref);
+    return ActionResult::success(QStringLiteral("Saved to Notes."), ref);
+}
+
+}  // namespace
+
 QCoro::Task<std::optional<ActionResult>> actionAlreadyDone(AssistantActionProposal card)
 {
+    switch (card.type) {
+    case AssistantActionType::agentWorkflow: co_return fileChangeOfCard(card);
+    case AssistantActionType::moveNoteToDrawer: co_return noteMoveOfCard(card);
+    case AssistantActionType::createNote:
+    case AssistantActionType::createTask: co_return noteOfCard(card);
+    case AssistantActionType::createCalendarTask: break;
+    default: co_return std::nullopt;
+    }
     CalendarIntegrationService* calendar = installed().calendar;
-    if (card.type != AssistantActionType::createCalendarTask || !calendar)
+    if (!calendar)
         co_return std::nullopt;
     // The card's request saves its event under the card's id (see the router's execution).
     QCoro::Task<std::optional<CalendarIntegrationService::EventResult>> looking =

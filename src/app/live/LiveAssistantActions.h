@@ -58,9 +58,12 @@ QCoro::Task<ActionResult> execute(AssistantActionRequest request, AccountDataLea
 // length or title), or the words that say why nothing changed; none for a card of another kind.
 std::optional<Result<AssistantActionRouter::RevisedCalendarEvent, QString>> reviseCard(const AssistantActionProposal& card,
                                                                                        const QString& adjustment);
-// What a card's action did when it already happened: a calendar card whose event the calendar
-// holds under the card's id (saved just before the application died, its outcome never kept).
-// History's entry for it says so too. None when it has not happened.
+// What a card's action did when it already happened though its outcome was never kept (the
+// application died in between), read from what is on disk: a calendar card's event the calendar
+// holds under the card's id (History's entry for it says so too); a file change an agent card's
+// click began, as the account's task records, read back at launch, tell it (done, or partly
+// done); a note move whose note is in the card's drawer and was in another when the card was
+// made; the note or to-do a card made, which has the card's id. None when it has not happened.
 QCoro::Task<std::optional<ActionResult>> actionAlreadyDone(AssistantActionProposal card);
 
 }  // namespace LiveAssistantActions

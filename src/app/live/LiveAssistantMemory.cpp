@@ -364,6 +364,10 @@ AssistantChatTurns::Operations turnOperations(AssistantReplyLadder& ladder)
         const std::optional<NoteEntry> note = itemWithId(SettingsStore::shared().notes.get(), id);
         return note ? std::optional<QString>(note->text) : std::nullopt;
     };
+    ops.noteDrawer = [](const QUuid& id) -> std::optional<QString> {
+        const std::optional<NoteEntry> note = itemWithId(SettingsStore::shared().notes.get(), id);
+        return note ? std::optional<QString>(note->categoryName()) : std::nullopt;
+    };
     ops.firstNoteId = []() -> std::optional<QUuid> {
         const QList<NoteEntry> notes = SettingsStore::shared().notes.get();
         if (notes.isEmpty())

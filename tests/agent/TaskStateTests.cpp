@@ -1,0 +1,277 @@
+// A file change the application dies in the middle of, read back from the disk at the next launch:
+// every change a native tool makes (a move, a rename, a tidy, a copy, a new folder, an undo) is
+// kept in its record on disk before its first item is touched, and a store made over that file
+// settles it from what is on disk. Killed right after the change landed, the record is done and
+// "undo that" takes this change back; killed before it landed (or with its effect since undone
+// by another program), nothing is said to have happened and "undo that" takes back the change
+// before. An item another program put at the origin afterwards is not taken for the original.
+
+#include "agent/NativeToolDispatcher.h"
+#include "agent/AgentVoiceControlPlanner.h"
+#include "agent/TaskState.h"
+#include "platform/FileOps.h"
+#include "platform/FileSelection.h"
+#include "settings/StoredCollectionCoding.h"
+#include "support/TaskResult.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace ploxen;
+
+namespace {
+
+void taskWrite(const QString& path, const QByteArray& content = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(content);
+}
+
+QByteArray taskRead(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The verifier a tool asks right after its change landed: it keeps the task file as it is at that
+// moment, which is what a kill then would leave, and answers as the real one does.
+struct TaskFileAtLanding final : Verifier {
+    QString file;
+    mutable std::optional<QByteArray> kept;
+    ToolVerificationResult verify(const ToolVerificationRequest& request) const override
+    {
+        if (!kept)
+            kept = taskRead(file);
+        return NativeToolVerifier::shared().verify(request);
+    }
+};
+
+// A home with Desktop, Documents and Downloads, the native tools over it, and the task file.
+struct KilledHome {
+    QTemporaryDir dir;
+    QString home = dir.filePath("home");
+    QString tasks = dir.filePath("state/tasks.json");
+    InMemoryFileSelection selection;
+    TaskFileAtLanding landing;
+    NativeToolDispatcher dispatcher{{home, &landing, &selection}};
+
+    KilledHome()
+    {
+        landing.file = tasks;
+        for (const char* folder : {"Desktop", "Documents", "Downloads"})
+            QDir().mkpath(home + "/" + folder);
+    }
+    QString at(const QString& relative) const { return home + "/" + relative; }
+
+    NativeToolDispatcher::Dispatched say(TaskStateStore& store, const QString& said, std::optional<QString> operation = std::nullopt)
+    {
+        AgentVoiceControlPlan plan;
+        if (operation)
+            plan.operation = *operation;
+        else if (const std::optional<AgentVoiceControlPlan> planned = AgentVoiceControlPlanner::plan(said))
+            plan = *planned;
+        const auto yes = [](QString) -> QCoro::Task<bool> { co_return true; };
+        return test::finishOnEventLoop(dispatcher.dispatch(said, std::move(plan), store, nullptr, yes));
+    }
+};
+
+enum class Kill { rightAfterItLanded, beforeItLanded };
+
+struct KilledChangeCase {
+    const char* what;
+    // The files before; a change made earlier, which "undo that" takes back when this one did not
+    // happen (run on the store before the change).
+    std::function<void(KilledHome&, TaskStateStore&)> before;
+    QString said;
+    std::optional<QString> operation;
+    Kill kill;
+    // What the disk holds at the relaunch, from the disk the change left (the kill's moment): for
+    // a kill before it landed, the change taken away again; another program's doing after it.
+    std::function<void(KilledHome&)> atRelaunch;
+    TaskLifecycle settled;
+    // What the record says after the relaunch.
+    QString says;
+    // What "undo that" after the relaunch leaves, as files that must be there and files that must
+    // not.
+    QStringList thereAfterUndo;
+    QStringList goneAfterUndo;
+};
+
+}  // namespace
+
+TEST(TaskStateKilledMidChange, EveryKindOfFileChangeIsSettledFromTheDiskAtTheNextLaunch)
+{
+    // An earlier change that can be undone: the receipt moved from the Desktop to Documents.
+    const auto earlierMove = [](KilledHome& h, TaskStateStore& store) {
+        taskWrite(h.at("Desktop/receipt.jpg"), "jpeg");
+        h.say(store, QStringLiteral("move the receipt from my desktop to documents"), QStringLiteral("move"));
+        ASSERT_TRUE(QFile::exists(h.at("Documents/receipt.jpg")));
+    };
+    const auto twoPdfs = [earlierMove](KilledHome& h, TaskStateStore& store) {
+        earlierMove(h, store);
+        taskWrite(h.at("Downloads/ferry.pdf"), "%PDF ferry");
+        taskWrite(h.at("Downloads/mooring.pdf"), "%PDF mooring");
+    };
+    const auto backToDownloads = [](KilledHome& h) {
+        for (const char* name : {"ferry.pdf", "mooring.pdf"})
+            FileOps::move(h.at(QStringLiteral("Documents/") + name), h.at(QStringLiteral("Downloads/") + name));
+    };
+    const auto notes = [earlierMove](KilledHome& h, TaskStateStore& store) {
+        earlierMove(h, store);
+        taskWrite(h.at("Documents/Plan.md"), "plan");
+        h.selection.paths = {h.at("Documents/Plan.md")};
+    };
+    const auto untidy = [earlierMove](KilledHome& h, TaskStateStore& store) {
+        earlierMove(h, store);
+        taskWrite(h.at("Downloads/photo.png"), "png");
+        taskWrite(h.at("Downloads/song.mp3"), "mp3");
+    };
+    const auto tidiedBack = [](KilledHome& h) {
+        FileOps::move(h.at("Downloads/Images/photo.png"), h.at("Downloads/photo.png"));
+        FileOps::move(h.at("Downloads/Audio/song.mp3"), h.at("Downloads/song.mp3"));
+        QDir().rmdir(h.at("Downloads/Images"));
+        QDir().rmdir(h.at("Downloads/Audio"));
+    };
+    // The move that the undo takes back, made just before it (after the earlier one).
+    const auto movedPdfs = [twoPdfs](KilledHome& h, TaskStateStore& store) {
+        twoPdfs(h, store);
+        h.say(store, QStringLiteral("move the pdfs in downloads to documents"), QStringLiteral("move"));
+        ASSERT_TRUE(QFile::exists(h.at("Documents/ferry.pdf")));
+    };
+    const QString kAsBefore = QStringLiteral("Ploxen closed before this change was finished; everything is as it was before it.");
+    const QString moveSaid = QStringLiteral("move the pdfs in downloads to documents");
+    const QString copySaid = QStringLiteral("copy the pdfs in downloads to documents");
+    const QString folderSaid = QStringLiteral("create a folder called Harbour Bills in Documents");
+    const std::vector<KilledChangeCase> cases{
+        {"a move, killed as it landed", twoPdfs, moveSaid, QStringLiteral("move"), Kill::rightAfterItLanded, {}, TaskLifecycle::done,
+         QStringLiteral("Moved ferry.pdf and mooring.pdf to Documents."), {"Downloads/ferry.pdf", "Downloads/mooring.pdf", "Documents/receipt.jpg"},
+         {"Documents/ferry.pdf"}},
+        {"a move, killed before it landed", twoPdfs, moveSaid, QStringLiteral("move"), Kill::beforeItLanded, backToDownloads,
+         TaskLifecycle::failed, kAsBefore,
+         {"Downloads/ferry.pdf", "Desktop/receipt.jpg"}, {"Documents/receipt.jpg"}},
+        {"a move whose file another program put back", twoPdfs, moveSaid, QStringLiteral("move"), Kill::rightAfterItLanded, backToDownloads,
+         TaskLifecycle::failed, kAsBefore,
+         {"Downloads/ferry.pdf", "Desktop/receipt.jpg"}, {"Documents/receipt.jpg"}},
+        // Another program made a new file of that name where the moved one was: the moved one is
+        // still the one in Documents, and undo does not put it over the new one.
+        {"a move after which a new file took the old name", twoPdfs, moveSaid, QStringLiteral("move"), Kill::rightAfterItLanded,
+         [](KilledHome& h) { taskWrite(h.at("Downloads/ferry.pdf"), "%PDF another download"); }, TaskLifecycle::done,
+         QStringLiteral("Moved ferry.pdf and mooring.pdf to Documents."), {"Documents/ferry.pdf", "Documents/mooring.pdf", "Documents/receipt.jpg"},
+         {}},
+        {"a rename, killed as it landed", notes, QStringLiteral("rename this to final notes"), QStringLiteral("rename"),
+         Kill::rightAfterItLanded, {}, TaskLifecycle::done, QStringLiteral("Renamed Plan.md to final notes.md."),
+         {"Documents/Plan.md", "Documents/receipt.jpg"}, {"Documents/final notes.md"}},
+        {"a rename, killed before it landed", notes, QStringLiteral("rename this to final notes"), QStringLiteral("rename"),
+         Kill::beforeItLanded, [](KilledHome& h) { FileOps::move(h.at("Documents/final notes.md"), h.at("Documents/Plan.md")); },
+         TaskLifecycle::failed, kAsBefore,
+         {"Documents/Plan.md", "Desktop/receipt.jpg"}, {"Documents/receipt.jpg"}},
+        {"a tidy, killed as it landed", untidy, QStringLiteral("organize my downloads"), QStringLiteral("organize"), Kill::rightAfterItLanded,
+         {}, TaskLifecycle::done, QStringLiteral("Moved photo.png and song.mp3."), {"Downloads/photo.png", "Downloads/song.mp3"},
+         {"Downloads/Images", "Downloads/Audio"}},
+        {"a tidy, killed halfway", untidy, QStringLiteral("organize my downloads"), QStringLiteral("organize"), Kill::rightAfterItLanded,
+         [](KilledHome& h) {
+             FileOps::move(h.at("Downloads/Images/photo.png"), h.at("Downloads/photo.png"));
+             QDir().rmdir(h.at("Downloads/Images"));
+         },
+         TaskLifecycle::failed,
+         QStringLiteral("Moved song.mp3 to Audio. Ploxen closed before the rest was done; it stayed as it was."),
+         {"Downloads/photo.png", "Downloads/song.mp3", "Documents/receipt.jpg"}, {"Downloads/Audio"}},
+        {"a tidy, killed before it landed", untidy, QStringLiteral("organize my downloads"), QStringLiteral("organize"), Kill::beforeItLanded,
+         tidiedBack, TaskLifecycle::failed, kAsBefore,
+         {"Downloads/photo.png", "Desktop/receipt.jpg"}, {"Documents/receipt.jpg"}},
+        {"a copy, killed as it landed", twoPdfs, copySaid, QStringLiteral("copy_to_folder"), Kill::rightAfterItLanded, {},
+         TaskLifecycle::done, QStringLiteral("Copied ferry.pdf and mooring.pdf to Documents."),
+         {"Downloads/ferry.pdf", "Documents/ferry.pdf", "Desktop/receipt.jpg"}, {"Documents/receipt.jpg"}},
+        // Cut off while it wrote: half a copy is no copy.
+        {"a copy, killed while it was written", twoPdfs, copySaid, QStringLiteral("copy_to_folder"), Kill::rightAfterItLanded,
+         [](KilledHome& h) {
+             QFile::remove(h.at("Documents/ferry.pdf"));
+             QFile::remove(h.at("Documents/mooring.pdf"));
+             taskWrite(h.at("Documents/ferry.pdf"), "%PDF f");
+         },
+         TaskLifecycle::failed, QStringLiteral("Ploxen closed before this copy was finished; ferry.pdf in Documents is not a whole copy."),
+         {"Downloads/ferry.pdf", "Desktop/receipt.jpg"}, {"Documents/receipt.jpg"}},
+        {"a new folder, killed as it was made", earlierMove, folderSaid, std::nullopt, Kill::rightAfterItLanded, {}, TaskLifecycle::done,
+         QStringLiteral("Created the folder Harbour Bills in Documents."), {"Documents/receipt.jpg"}, {"Documents/Harbour Bills"}},
+        {"a new folder, killed before it was made", earlierMove, folderSaid, std::nullopt, Kill::beforeItLanded,
+         [](KilledHome& h) { QDir().rmdir(h.at("Documents/Harbour Bills")); }, TaskLifecycle::failed,
+         kAsBefore, {"Desktop/receipt.jpg"}, {"Documents/receipt.jpg"}},
+        // The undo of the PDFs' move: once it landed, the next undo takes back the change before.
+        {"an undo, killed as it landed", movedPdfs, QStringLiteral("undo that"), QStringLiteral("undo"), Kill::rightAfterItLanded, {},
+         TaskLifecycle::done, QStringLiteral("Put ferry.pdf and mooring.pdf back in Downloads."),
+         {"Downloads/ferry.pdf", "Desktop/receipt.jpg"}, {"Documents/receipt.jpg", "Documents/ferry.pdf"}},
+        {"an undo, killed before it landed", movedPdfs, QStringLiteral("undo that"), QStringLiteral("undo"), Kill::beforeItLanded,
+         [](KilledHome& h) {
+             for (const char* name : {"ferry.pdf", "mooring.pdf"})
+                 FileOps::move(h.at(QStringLiteral("Downloads/") + name), h.at(QStringLiteral("Documents/") + name));
+         },
+         TaskLifecycle::failed, kAsBefore,
+         {"Downloads/ferry.pdf", "Downloads/mooring.pdf", "Documents/receipt.jpg"}, {"Documents/ferry.pdf"}},
+    };
+    for (const KilledChangeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        KilledHome h;
+        QUuid changeId;
+        {
+            TaskStateStore store(h.tasks);
+            c.before(h, store);
+            h.landing.kept.reset();
+            const NativeToolDispatcher::Dispatched done = h.say(store, c.said, c.operation);
+            ASSERT_EQ(done.task.lifecycle, TaskLifecycle::done) << done.response.toStdString();
+            changeId = done.task.id;
+            store.waitForWrites();
+        }
+        // The file at the moment the change landed: it holds the change, begun and not finished.
+        ASSERT_TRUE(h.landing.kept) << "the change was not verified";
+        const auto heldThen = StoredCollectionCoding::decodeList<TaskState>(*h.landing.kept, &TaskState::fromJson);
+        ASSERT_TRUE(heldThen);
+        const auto begun = std::find_if(heldThen.value().records.cbegin(), heldThen.value().records.cend(),
+                                        [&](const TaskState& kept) { return kept.id == changeId; });
+        ASSERT_NE(begun, heldThen.value().records.cend()) << "the change was not on disk before it was made";
+        EXPECT_EQ(begun->lifecycle, TaskLifecycle::acting);
+        EXPECT_TRUE(begun->plannedChange);
+
+        // Killed then: the next launch finds that file, and the disk as it is now.
+        ASSERT_TRUE(QFile::remove(h.tasks));
+        taskWrite(h.tasks, *h.landing.kept);
+        if (c.atRelaunch)
+            c.atRelaunch(h);
+        std::optional<TaskState> settled;
+        {
+            TaskStateStore relaunched(h.tasks);
+            for (const TaskState& state : relaunched.all())
+                if (state.id == changeId)
+                    settled = state;
+            ASSERT_TRUE(settled);
+            EXPECT_EQ(settled->lifecycle, c.settled);
+            EXPECT_EQ(settled->voiceResponse.value_or(QString()), c.says);
+            relaunched.waitForWrites();
+        }
+        // Written back settled: a second launch reads the same.
+        {
+            TaskStateStore again(h.tasks);
+            const auto read = std::find_if(again.all().cbegin(), again.all().cend(), [&](const TaskState& s) { return s.id == changeId; });
+            ASSERT_NE(read, again.all().cend());
+            EXPECT_EQ(read->lifecycle, c.settled);
+            EXPECT_EQ(read->undoAction, settled->undoAction);
+
+            // "undo that" takes back what truly is the last change.
+            h.say(again, QStringLiteral("undo that"), QStringLiteral("undo"));
+            for (const QString& there : c.thereAfterUndo)
+                EXPECT_TRUE(FileOps::exists(h.at(there))) << there.toStdString();
+            for (const QString& gone : c.goneAfterUndo)
+                EXPECT_FALSE(FileOps::exists(h.at(gone))) << gone.toStdString();
+            again.waitForWrites();
+        }
+    }
+}

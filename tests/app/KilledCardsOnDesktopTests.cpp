@@ -1,0 +1,282 @@
+// A card's action that lands just before Ploxen dies, through the real `ploxen` on a real desktop
+// (see support/PloxenOnDesktop.h): the user reads the card, clicks its button, and Ploxen is
+// killed outright (SIGKILL) the moment the change reaches the disk, before it could keep the
+// card's outcome. Launched again, the chat says what was done, offers no button for it however
+// long the user reads, the disk holds the change once, and "undo that" takes back this change,
+// not the one before. Judged by what the chat shows, the files on disk and the account's data.
+//
+// Typed in the chat, each change the agent runtime proposes (a move, its undo, a new folder),
+// killed in turn as it lands; a note's move to a drawer; and, said with the agent's keys, a move
+// confirmed in the application's own alert.
+
+#include "support/AgentMoveScene.h"
+#include "support/EventLoop.h"
+#include "support/FakeSupabaseBackend.h"
+#include "support/PloxenOnDesktop.h"
+#include "support/RealComponents.h"
+#include "support/StoredHistory.h"
+#include "support/UiSnapshot.h"
+#include "ui/inspect/UiInspectionServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QStringList kKilledButton{QStringLiteral("push button")};
+const QStringList kKilledTab{QStringLiteral("page tab"), QStringLiteral("push button")};
+const QStringList kKilledField{QStringLiteral("text"), QStringLiteral("entry")};
+const QStringList kKilledTexts{QStringLiteral("label"), QStringLiteral("text"), QStringLiteral("static"), QStringLiteral("dialog"),
+                               QStringLiteral("alert")};
+// How long a user reads a card, or the chat after a relaunch, before going on.
+constexpr auto kKilledReadingTime = 8s;
+
+bool killedWrite(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray killedToolTurn(const char* tool, const QJsonObject& args)
+{
+    return test::FakeSupabaseBackend::chatReply(QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("tool"), QString::fromLatin1(tool)}, {QStringLiteral("args"), args}})
+            .toJson(QJsonDocument::Compact)));
+}
+
+QByteArray killedAnswerTurn(const QString& answer)
+{
+    return test::FakeSupabaseBackend::chatReply(
+        QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("answer"), answer}}).toJson(QJsonDocument::Compact)));
+}
+
+class KilledCardsOnDesktop : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!desktop_.available())
+            PLOXEN_MISSING_REAL_COMPONENT() << desktop_.error().toStdString();
+        socket_ = desktop_.workPath(QStringLiteral("ui.sock"));
+        desktop_.environment().insert(kUiInspectionSocketVariable, socket_);
+        home_ = QDir(desktop_.environment().value(QStringLiteral("HOME")));
+        root_ = QFileInfo(home_.path()).canonicalFilePath();
+        for (const char* folder : {"Downloads", "Documents", "Desktop"})
+            ASSERT_TRUE(home_.mkpath(QString::fromLatin1(folder)));
+    }
+
+    QString at(const QString& relative) const { return home_.filePath(relative); }
+    std::string log() const { return desktop_.logText().toStdString(); }
+
+    // Every text the application's windows show, one per line.
+    QString texts() const
+    {
+        const auto snapshot = test::UiSnapshot::describe(socket_);
+        QStringList shown;
+        for (const test::UiWindow& window : snapshot ? snapshot->windows : QList<test::UiWindow>{})
+            for (const test::UiItem& item : window.items)
+                if (!item.text.isEmpty() && window.shows(item))
+                    shown.append(item.text);
+        return shown.join(QLatin1Char('\n'));
+    }
+    bool shows(const QString& text) const { return texts().contains(text); }
+    bool buttonShows(const QString& name) const { return desktop_.ownElementFrame(kKilledButton, name).has_value(); }
+
+    // The chat, as the user opens it: Settings... in the tray menu, then the Assistant page.
+    bool openTheChat()
+    {
+        return desktop_.chooseTrayMenuItem(QStringLiteral("Settings..."))
+               && desktop_.clickOwnElement(kKilledTab, QStringLiteral("Assistant"), 20s);
+    }
+
+    // Typed into the chat's composer (whatever its placeholder calls the assistant) and sent.
+    bool askInTheChat(const QString& typed)
+    {
+        QString composer;
+        test::waitUntil([&] {
+            for (const QString& field : desktop_.ownElementNames(kKilledField))
+                if (field.startsWith(QStringLiteral("Ask ")))
+                    composer = field;
+            return !composer.isEmpty();
+        }, 20s);
+        const qsizetype before = texts().count(typed);
+        return !composer.isEmpty() && desktop_.clickOwnElement(kKilledField, composer, 20s) && desktop_.typeText(typed)
+               && desktop_.pressKey(QStringLiteral("Return")) && test::waitUntil([&] { return texts().count(typed) > before; }, 30s);
+    }
+
+    // The card with `button` is read, then clicked, and Ploxen dies the moment `landsAt` changes.
+    ::testing::AssertionResult clickAndDieAsItLands(const QString& button, const QString& landsAt)
+    {
+        if (!test::waitUntil([&] { return buttonShows(button); }, 240s))
+            return ::testing::AssertionFailure() << "no card with " << button.toStdString() << "\n" << texts().toStdString() << "\n" << log();
+        test::pauseFor(kKilledReadingTime);
+        if (!desktop_.killPloxenWhenChanged(landsAt, [&] { return desktop_.clickOwnElement(kKilledButton, button); }, 60s))
+            return ::testing::AssertionFailure() << desktop_.error().toStdString() << "\n" << log();
+        return ::testing::AssertionSuccess();
+    }
+
+    // Started again and the chat opened: it says `done`, and after a while of reading still offers
+    // no `button`.
+    ::testing::AssertionResult relaunchedShowsDone(const QString& done, const QString& button)
+    {
+        if (!desktop_.startPloxen())
+            return ::testing::AssertionFailure() << desktop_.error().toStdString();
+        if (!openTheChat())
+            return ::testing::AssertionFailure() << "no chat: " << desktop_.error().toStdString() << "\n" << log();
+        if (!test::waitUntil([&] { return shows(done); }, 30s))
+            return ::testing::AssertionFailure() << "the chat does not say \"" << done.toStdString() << "\"\n" << texts().toStdString() << "\n"
+                                                 << log();
+        test::pauseFor(kKilledReadingTime);
+        if (buttonShows(button))
+            return ::testing::AssertionFailure() << "the card still offers " << button.toStdString() << "\n" << texts().toStdString();
+        for (const char* untrue : {"That confirmation is not pending any more", "No files moved", "Nothing changed."})
+            if (shows(QString::fromLatin1(untrue)))
+                return ::testing::AssertionFailure() << "says \"" << untrue << "\"\n" << texts().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    test::PloxenOnDesktop desktop_;
+    QString socket_;
+    QDir home_;
+    QString root_;
+};
+
+}  // namespace
+
+// Typed in the chat: a move, then its undo, then a new folder, each confirmed on its card and
+// killed as it lands; after each relaunch the chat says it was done, and "undo that" offers to
+// take back exactly that change.
+TEST_F(KilledCardsOnDesktop, AnAgentCardsChangeThatLandsAsPloxenDiesIsDoneAfterTheRelaunchAndItsUndoIsThatChange)
+{
+    PLOXEN_NEEDS_AGENT_RUNTIME();
+    desktop_.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
+    ASSERT_TRUE(desktop_.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop_.error().toStdString();
+    ASSERT_TRUE(killedWrite(at(QStringLiteral("Downloads/report.txt")), "q3 figures"));
+    const QString downloaded = at(QStringLiteral("Downloads/report.txt"));
+    const QString filed = at(QStringLiteral("Documents/report.txt"));
+    const QString folder = at(QStringLiteral("Documents/Harbour Bills"));
+    ASSERT_TRUE(desktop_.startTray()) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.startSignedInWithCloudTranscription()) << desktop_.error().toStdString();
+    ASSERT_TRUE(openTheChat()) << desktop_.error().toStdString() << "\n" << log();
+
+    // The move: killed as the file lands in Documents.
+    desktop_.backend().setChatReplies({test::agentMoveTurn(QStringLiteral("~/Downloads/report.txt"), QStringLiteral("~/Documents/report.txt"))});
+    ASSERT_TRUE(askInTheChat(QStringLiteral("could you move report.txt into my documents"))) << texts().toStdString() << "\n" << log();
+    // The first agent turn provisions the runtime with npm and starts it.
+    ASSERT_TRUE(clickAndDieAsItLands(QStringLiteral("Move file"), filed));
+    ASSERT_TRUE(relaunchedShowsDone(QStringLiteral("Moved report.txt to Documents."), QStringLiteral("Move file")));
+    EXPECT_TRUE(QFile::exists(filed) && !QFile::exists(downloaded));
+
+    // "undo that" offers this move back; killed as the file lands in Downloads again.
+    desktop_.backend().setChatReplies({killedToolTurn("undo_file_operation", {})});
+    ASSERT_TRUE(askInTheChat(QStringLiteral("undo that"))) << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(test::waitUntil([&] { return buttonShows(QStringLiteral("Undo")); }, 90s)) << texts().toStdString() << "\n" << log();
+    EXPECT_TRUE(shows(QStringLiteral("From: ") + root_ + QStringLiteral("/Documents/report.txt"))) << texts().toStdString();
+    EXPECT_TRUE(shows(QStringLiteral("To: ") + root_ + QStringLiteral("/Downloads/report.txt"))) << texts().toStdString();
+    ASSERT_TRUE(clickAndDieAsItLands(QStringLiteral("Undo"), downloaded));
+    ASSERT_TRUE(relaunchedShowsDone(QStringLiteral("Put report.txt back in Downloads."), QStringLiteral("Undo")));
+    EXPECT_TRUE(QFile::exists(downloaded) && !QFile::exists(filed));
+
+    // A new folder: killed as it is made.
+    desktop_.backend().setChatReplies({killedToolTurn("create_folder", {{QStringLiteral("path"), QStringLiteral("~/Documents/Harbour Bills")}})});
+    ASSERT_TRUE(askInTheChat(QStringLiteral("please make a folder called Harbour Bills in my documents"))) << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(clickAndDieAsItLands(QStringLiteral("Create folder"), folder));
+    ASSERT_TRUE(relaunchedShowsDone(QStringLiteral("Created the folder Harbour Bills in Documents."), QStringLiteral("Create folder")));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+
+    // Its undo is the folder's, not the move's, which was undone already; taken, the folder goes.
+    desktop_.backend().setChatReplies({killedToolTurn("undo_file_operation", {})});
+    ASSERT_TRUE(askInTheChat(QStringLiteral("undo that"))) << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(test::waitUntil([&] { return buttonShows(QStringLiteral("Undo")); }, 90s)) << texts().toStdString() << "\n" << log();
+    EXPECT_TRUE(shows(QStringLiteral("Remove the folder (when empty): ") + root_ + QStringLiteral("/Documents/Harbour Bills")))
+        << texts().toStdString();
+    EXPECT_FALSE(shows(QStringLiteral("From: ") + root_ + QStringLiteral("/Documents/report.txt"))) << texts().toStdString();
+    test::pauseFor(kKilledReadingTime);
+    ASSERT_TRUE(desktop_.clickOwnElement(kKilledButton, QStringLiteral("Undo"))) << desktop_.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(folder); }, 60s)) << texts().toStdString() << "\n" << log();
+    EXPECT_TRUE(QFile::exists(downloaded));
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// A note's move to a drawer, confirmed on its card, killed as the account's data lands; and a
+// move of a PDF said with the agent's keys, confirmed in the application's alert, killed as
+// they land in Documents, after a move made before it: launched again, the chat says the note was
+// moved and offers no Run, the note is in its drawer, and "undo that" puts the PDF back, not the
+// earlier file.
+TEST_F(KilledCardsOnDesktop, ANoteMoveAndASpokenMoveThatLandAsPloxenDiesAreDoneAfterTheRelaunch)
+{
+    ASSERT_TRUE(desktop_.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop_.error().toStdString();
+    ASSERT_TRUE(killedWrite(at(QStringLiteral("Desktop/receipt-ferry.jpg")), "jpeg ferry"));
+    ASSERT_TRUE(killedWrite(at(QStringLiteral("Downloads/invoice-march.pdf")), "%PDF-1.4 invoice"));
+    ASSERT_TRUE(desktop_.startTray()) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.startSignedInWithCloudTranscription()) << desktop_.error().toStdString();
+    const QString config = desktop_.environment().value(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral(".config")));
+    const auto accountFile = [&] {
+        for (const QString& name : QDir(config + QStringLiteral("/Ploxen")).entryList({QStringLiteral("defaults.com.tuskel.account.v1.*.json")}))
+            return config + QStringLiteral("/Ploxen/") + name;
+        return QString();
+    };
+    const auto noteDrawer = [&](const QString& words) -> QString {
+        QTemporaryDir copy;
+        if (!copy.isValid() || !desktop_.copyHomeTo(copy.path()))
+            return QStringLiteral("(unreadable)");
+        for (const QJsonObject& note : test::storedHistoryEntries(copy.path(), QStringLiteral("notes")))
+            if (note.value(QStringLiteral("text")).toString().contains(words))
+                return note.value(QStringLiteral("customCategoryName")).toString(note.value(QStringLiteral("section")).toString());
+        return QString();
+    };
+
+    // A note, then its move to the Work drawer: the card names it, and Ploxen dies as it is saved.
+    ASSERT_TRUE(openTheChat()) << desktop_.error().toStdString() << "\n" << log();
+    ASSERT_TRUE(askInTheChat(QStringLiteral("take a note: ferry times for the island trip"))) << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(test::waitUntil([&] { return !noteDrawer(QStringLiteral("ferry times")).isEmpty(); }, 30s)) << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(askInTheChat(QStringLiteral("move that note to the work drawer"))) << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(test::waitUntil([&] { return buttonShows(QStringLiteral("Run")); }, 30s)) << texts().toStdString() << "\n" << log();
+    EXPECT_TRUE(shows(QStringLiteral("Move \u201C"))) << "the card does not name the note\n" << texts().toStdString();
+    EXPECT_TRUE(shows(QStringLiteral("ferry times for the island trip"))) << texts().toStdString();
+    const QString account = accountFile();
+    ASSERT_FALSE(account.isEmpty()) << config.toStdString();
+    ASSERT_TRUE(clickAndDieAsItLands(QStringLiteral("Run"), account));
+    ASSERT_EQ(noteDrawer(QStringLiteral("ferry times")).toLower(), QStringLiteral("work")) << "killed before the move landed";
+    ASSERT_TRUE(relaunchedShowsDone(QStringLiteral("Moved note to Work."), QStringLiteral("Run")));
+    EXPECT_EQ(noteDrawer(QStringLiteral("ferry times")).toLower(), QStringLiteral("work"));
+
+    // A move said with the agent's keys and made, then another, confirmed in the alert, killed as
+    // its files land.
+    ASSERT_TRUE(desktop_.sayAsAgentCommand(QStringLiteral("could you get that ferry receipt out of my desktop and into documents")))
+        << desktop_.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kKilledButton, QStringLiteral("Confirm")).has_value(); }, 60s))
+        << desktop_.ownElementNames(kKilledTexts).join(QLatin1Char('|')).toStdString() << "\n" << log();
+    test::pauseFor(kKilledReadingTime);
+    ASSERT_TRUE(desktop_.clickOwnElement(kKilledButton, QStringLiteral("Confirm"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(at(QStringLiteral("Documents/receipt-ferry.jpg"))); }, 30s)) << log();
+    ASSERT_TRUE(desktop_.waitUntilEveryCycleHasEnded()) << desktop_.error().toStdString() << log();
+    ASSERT_TRUE(desktop_.sayAsAgentCommand(QStringLiteral("move the pdfs in downloads to documents"))) << desktop_.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kKilledButton, QStringLiteral("Confirm")).has_value(); }, 60s))
+        << desktop_.ownElementNames(kKilledTexts).join(QLatin1Char('|')).toStdString() << "\n" << log();
+    test::pauseFor(kKilledReadingTime);
+    ASSERT_TRUE(desktop_.killPloxenWhenChanged(
+        at(QStringLiteral("Documents/invoice-march.pdf")), [&] { return desktop_.clickOwnElement(kKilledButton, QStringLiteral("Confirm")); }, 60s))
+        << desktop_.error().toStdString() << "\n" << log();
+
+    ASSERT_TRUE(desktop_.startPloxen()) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.waitForLaunchGreetingToGo()) << desktop_.error().toStdString();
+    test::pauseFor(kKilledReadingTime);
+    ASSERT_TRUE(desktop_.sayAsAgentCommand(QStringLiteral("undo that"))) << desktop_.error().toStdString() << log();
+    EXPECT_TRUE(test::waitUntil([&] { return QFile::exists(at(QStringLiteral("Downloads/invoice-march.pdf"))); }, 30s))
+        << QDir(at(QStringLiteral("Documents"))).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop_.waitUntilEveryCycleHasEnded()) << desktop_.error().toStdString() << log();
+    EXPECT_FALSE(QFile::exists(at(QStringLiteral("Documents/invoice-march.pdf"))));
+    // The earlier move stays made: the undo was the PDF's.
+    EXPECT_TRUE(QFile::exists(at(QStringLiteral("Documents/receipt-ferry.jpg"))));
+    EXPECT_FALSE(QFile::exists(at(QStringLiteral("Desktop/receipt-ferry.jpg"))));
+    ASSERT_TRUE(desktop_.stopPloxen());
+}

@@ -1,0 +1,434 @@
+// Every kind of chat card with an action, as the application settles it at launch from what is on
+// disk: the application died either before the card's action happened, or right after its
+// effect landed (the effect on disk, the card still waiting in the chat's file). After the
+// relaunch a card whose effect is there shows as done with what was done, runs nothing again on a
+// click, and a file change's undo is the change it made; a card whose action never happened still
+// waits, and its click runs it once.
+
+#include "app/live/LiveAssistantActions.h"
+#include "app/live/LiveCalendarService.h"
+
+#include "agent/TaskState.h"
+#include "assistant/AssistantChatTurns.h"
+#include "notes/calendar/CalendarIntegrationService.h"
+#include "platform/AppPaths.h"
+#include "platform/BrowserLauncher.h"
+#include "platform/Clock.h"
+#include "platform/FileOps.h"
+#include "platform/ICalendarFileStore.h"
+#include "platform/UserDefaults.h"
+#include "settings/SettingsStore.h"
+#include "support/EventLoop.h"
+#include "support/FakeSettingsServices.h"
+#include "support/RealComponents.h"
+#include "support/TaskResult.h"
+#include "ui/calendar/QuickCalendarConsentDialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+enum class Died { beforeTheAction, rightAfterTheEffectLanded };
+
+// One account's application around its chat: the settings store, the calendar (allowed once
+// already), the chat's file, its files in a home of their own, and the agent runs a click starts.
+struct CardLaunch {
+    test::SignedIn signedIn;
+    SettingsStore& settings = signedIn.make();
+    QTemporaryDir folder;
+    QString home = folder.filePath(QStringLiteral("home"));
+    InMemoryDefaultsDomain calendarDomain;
+    std::shared_ptr<UserDefaults> calendarDefaults = calendarDomain.standard();
+    VirtualClock calendarClock;
+    RecordingBrowserLauncher browser;
+    LiveCalendarService calendar{{*calendarDefaults, calendarClock, browser, folder.filePath(QStringLiteral("data")), nullptr}};
+    std::unique_ptr<AssistantMemoryStore> chat;
+    std::unique_ptr<AssistantChatTurns> turns;
+    std::vector<AssistantActionRequest> ran;
+    std::vector<AssistantActionRequest> agentRuns;
+
+    CardLaunch()
+    {
+        for (const char* name : {"Downloads", "Documents"})
+            QDir().mkpath(home + QLatin1Char('/') + QLatin1String(name));
+        // The calendar was allowed once, so no question waits for a click here.
+        std::optional<Result<CalendarIntegrationService::EventResult, CalendarIntegrationService::CalendarError>> allowed;
+        auto task = test::storeResult(calendar.service().createCalendarTask(QStringLiteral("Dentist"), Date(800000000), 30, std::nullopt,
+                                                                            CalendarIntegrationService::Requester::user),
+                                      &allowed);
+        if (QQuickWindow* question = calendar.consentDialog().window())
+            QMetaObject::invokeMethod(question, "allowed");
+        test::waitUntil([&] { return allowed.has_value(); });
+        openChat();
+    }
+    ~CardLaunch()
+    {
+        turns.reset();
+        if (chat)
+            chat->flush();
+        LiveAssistantActions::use({});
+        signedIn.h.settle();
+    }
+
+    QString at(const QString& relative) const { return home + QLatin1Char('/') + relative; }
+    AccountDataScope& scope() { return signedIn.h.scope; }
+    QString taskFile() { return *AccountDataScope::directory(AppPaths::applicationSupport() + QStringLiteral("/TaskStates"), scope().current()) + QStringLiteral("/tasks.json"); }
+
+    void openChat()
+    {
+        chat = std::make_unique<AssistantMemoryStore>(AssistantMemoryStore::Dependencies{
+            .scope = scope(),
+            .baseFolder = folder.filePath(QStringLiteral("chat")),
+            .saveQueue = signedIn.h.time.queue(QStringLiteral("assistant-memory")),
+            .scheduler = signedIn.h.time.scheduler()});
+    }
+    // The application as it starts: its actions over its stores, and the chat's turns, which
+    // settle every waiting card from what is on disk.
+    void launch()
+    {
+        LiveAssistantActions::use({&settings, &scope(), nullptr, &calendar.service(), chat.get()});
+        AssistantChatTurns::Operations ops;
+        ops.executeAction = [this](AssistantActionRequest request, AccountDataLease lease) -> QCoro::Task<ActionResult> {
+            ran.push_back(request);
+            QCoro::Task<ActionResult> running = LiveAssistantActions::execute(std::move(request), std::move(lease));
+            co_return co_await std::move(running);
+        };
+        ops.actionAlreadyDone = &LiveAssistantActions::actionAlreadyDone;
+        ops.ensureAgentReady = [](bool) -> QCoro::Task<UserCommandReadiness> { co_return UserCommandReadiness::ready(); };
+        ops.executeAgentWorkflow = [this](AssistantActionRequest request, QString,
+                                          std::function<void(const AgentStep&)>) -> QCoro::Task<AssistantAgentExecutionOutcome> {
+            agentRuns.push_back(request);
+            AssistantAgentExecutionOutcome outcome;
+            outcome.request = request;
+            outcome.finalMessage = QStringLiteral("Handed to the agent.");
+            outcome.actionStatus = AssistantActionResultStatus::success;
+            co_return outcome;
+        };
+        turns = std::make_unique<AssistantChatTurns>(*chat, scope(), ops);
+    }
+    // Killed: the chat's file as it was, the turns gone; the next launch reads them again.
+    void kill()
+    {
+        turns.reset();
+        chat->flush();
+        signedIn.h.settle();
+        LiveAssistantActions::use({});
+        chat.reset();
+        openChat();
+    }
+    template <typename T>
+    T finish(QCoro::Task<T> task)
+    {
+        std::optional<T> out;
+        auto collector = test::storeResult(std::move(task), &out);
+        EXPECT_TRUE(test::waitUntil([&] {
+            signedIn.h.settle();
+            return out.has_value();
+        }, 20s)) << "the task did not finish";
+        return std::move(out).value();
+    }
+    void settleCards(const QUuid& card)
+    {
+        EXPECT_TRUE(test::waitUntil([&] {
+            signedIn.h.settle();
+            return !turns->isConfirming(card);
+        }, 20s));
+    }
+    QList<NoteEntry> notesSaying(const QString& text) const
+    {
+        QList<NoteEntry> found;
+        for (const NoteEntry& note : settings.notes.get())
+            if (note.text.contains(text))
+                found.append(note);
+        return found;
+    }
+    int eventsTitled(const QString& title)
+    {
+        const auto events = calendar.store().events();
+        return events.ok() ? int(std::count_if(events.value().begin(), events.value().end(),
+                                               [&](const auto& event) { return event.title == title; }))
+                           : -1;
+    }
+};
+
+const QString kHex(64, QLatin1Char('a'));
+
+void cardFileWrite(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) << path.toStdString();
+}
+
+// A card an agent answer left: its runtime confirmation, bound to what it shows.
+AssistantActionProposal agentCard(const QString& tool, const QString& title, QMap<QString, QString> bound)
+{
+    AssistantActionProposal card;
+    card.type = AssistantActionType::agentWorkflow;
+    card.title = title;
+    card.details = bound.values().join(QLatin1Char('\n'));
+    const QString id = tool + QLatin1Char(':') + kHex;
+    card.payload = bound;
+    card.payload.insert(QStringLiteral("query"), QStringLiteral("please do it"));
+    card.payload.insert(QStringLiteral("confirmedActionId"), id);
+    card.payload.insert(QStringLiteral("selectedNextActionId"), id);
+    AssistantAgentStructuredNextActionPayload confirm;
+    confirm.id = id;
+    confirm.label = title;
+    confirm.kind = AssistantAgentStructuredNextActionKind::confirm;
+    confirm.style = AssistantAgentStructuredNextActionStyle::primary;
+    confirm.payload.insert(QStringLiteral("confirmedActionId"), id);
+    card.nextActions = {confirm};
+    return card;
+}
+
+// The record a file change keeps on disk before its first item is touched, as the application's
+// routes keep it for a card's click, in the task file an earlier run of the application left.
+void keepBegun(CardLaunch& app, TaskState state, TaskPlannedChange change, const QString& cardActionId)
+{
+    state.cardActionId = cardActionId;
+    state.advance(TaskLifecycle::acting);
+    state.plannedChange = std::move(change);
+    QJsonArray records{state.toJson()};
+    QFile earlier(app.taskFile());
+    if (earlier.open(QIODevice::ReadOnly))
+        for (const QJsonValue& record : QJsonDocument::fromJson(earlier.readAll()).array())
+            records.append(record);
+    earlier.close();
+    QDir().mkpath(QFileInfo(app.taskFile()).absolutePath());
+    ASSERT_TRUE(AppPaths::writeFileAtomically(app.taskFile(), QJsonDocument(records).toJson()));
+}
+
+struct CardKindCase {
+    const char* kind;
+    // The card as it waits, the things it is about made, and the record of its action begun.
+    std::function<AssistantActionProposal(CardLaunch&)> card;
+    // The effect the action has on disk, made as the kill found it.
+    std::function<void(CardLaunch&, const AssistantActionProposal&)> effect;
+    // The reply a settled card shows.
+    QString done;
+    // Whether the effect is on disk now, once.
+    std::function<bool(CardLaunch&)> effectThere;
+    // For a file change: what "undo that" takes back after the relaunch, by the record's words.
+    std::function<void(CardLaunch&, const AssistantActionProposal&, Died)> undoOffered;
+};
+
+}  // namespace
+
+TEST(LiveAssistantActionsAtLaunch, EveryCardKindIsSettledFromWhatIsOnDiskAndAClickRunsItAtMostOnce)
+{
+    const auto runsAsNative = [](CardLaunch& app, const AssistantActionProposal& card) {
+        // The action ran for the card's click (its request has the card's id) and its effect is on
+        // disk; the card's outcome never was.
+        AssistantActionRequest request;
+        request.id = card.id;
+        request.intent = *AssistantChatTurns::intentOf(card.type);
+        request.title = card.title;
+        request.details = card.details;
+        request.payload = card.payload;
+        request.requiresConfirmation = true;
+        request.executionMode = AssistantActionExecutionMode::direct;
+        LiveAssistantActions::use({&app.settings, &app.scope(), nullptr, &app.calendar.service(), app.chat.get()});
+        const ActionResult result = app.finish(LiveAssistantActions::execute(request, app.scope().current()));
+        LiveAssistantActions::use({});
+        ASSERT_EQ(result.status, AssistantActionResultStatus::success) << result.userMessage.toStdString();
+    };
+    const auto undoIsThisMove = [](CardLaunch& app, const AssistantActionProposal& card, Died died) {
+        const std::optional<TaskState> undoable = TaskStateStore::forAccount(app.scope())->lastUndoable();
+        if (died == Died::beforeTheAction) {
+            EXPECT_FALSE(undoable) << "an undo is offered for a change that did not happen";
+            return;
+        }
+        ASSERT_TRUE(undoable);
+        EXPECT_EQ(undoable->cardActionId, card.payload.value(QStringLiteral("confirmedActionId")));
+    };
+    const std::vector<CardKindCase> cases{
+        {"a file move",
+         [](CardLaunch& app) {
+             cardFileWrite(app.at(QStringLiteral("Downloads/report.txt")), "q3 figures");
+             const QString from = app.at(QStringLiteral("Downloads/report.txt"));
+             const QString to = app.at(QStringLiteral("Documents/report.txt"));
+             AssistantActionProposal card = agentCard(QStringLiteral("move_file"), QStringLiteral("Move file"),
+                                                      {{QStringLiteral("confirmedSourcePath"), from}, {QStringLiteral("confirmedDestinationPath"), to}});
+             TaskState state = TaskState::make(QStringLiteral("move ") + from);
+             state.resolvedToolName = QStringLiteral("move_files");
+             keepBegun(app, state, *TaskPlannedChange::items(TaskPlannedChange::Kind::move, {from}, {to}),
+                       card.payload.value(QStringLiteral("confirmedActionId")));
+             return card;
+         },
+         [](CardLaunch& app, const AssistantActionProposal&) {
+             ASSERT_TRUE(FileOps::move(app.at(QStringLiteral("Downloads/report.txt")), app.at(QStringLiteral("Documents/report.txt"))));
+         },
+         QStringLiteral("Moved report.txt to Documents."),
+         [](CardLaunch& app) {
+             return QFile::exists(app.at(QStringLiteral("Documents/report.txt"))) && !QFile::exists(app.at(QStringLiteral("Downloads/report.txt")));
+         },
+         undoIsThisMove},
+        {"a new folder",
+         [](CardLaunch& app) {
+             const QString folder = app.at(QStringLiteral("Documents/Harbour Bills"));
+             AssistantActionProposal card =
+                 agentCard(QStringLiteral("create_folder"), QStringLiteral("Create folder"), {{QStringLiteral("confirmedTarget"), folder}});
+             TaskState state = TaskState::make(QStringLiteral("create the folder Harbour Bills"));
+             state.resolvedToolName = QStringLiteral("create_folder");
+             TaskPlannedChange change;
+             change.kind = TaskPlannedChange::Kind::createFolder;
+             change.folders = {folder};
+             keepBegun(app, state, change, card.payload.value(QStringLiteral("confirmedActionId")));
+             return card;
+         },
+         [](CardLaunch& app, const AssistantActionProposal&) { ASSERT_TRUE(QDir().mkdir(app.at(QStringLiteral("Documents/Harbour Bills")))); },
+         QStringLiteral("Created the folder Harbour Bills in Documents."),
+         [](CardLaunch& app) { return QFileInfo(app.at(QStringLiteral("Documents/Harbour Bills"))).isDir(); }, undoIsThisMove},
+        {"an undo",
+         [](CardLaunch& app) {
+             // The move it takes back, done and kept before.
+             const QString from = app.at(QStringLiteral("Downloads/report.txt"));
+             const QString to = app.at(QStringLiteral("Documents/report.txt"));
+             cardFileWrite(to, "q3 figures");
+             TaskState moved = TaskState::make(QStringLiteral("move ") + from);
+             moved.resolvedToolName = QStringLiteral("move_files");
+             moved.recordUndoAction(QStringLiteral("move_files"), {from}, {to});
+             moved.advance(TaskLifecycle::done);
+             {
+                 TaskStateStore records(app.taskFile());
+                 records.save(moved);
+                 records.waitForWrites();
+             }
+             const QString taskId = moved.id.toString(QUuid::WithoutBraces).toUpper();
+             AssistantActionProposal card =
+                 agentCard(QStringLiteral("undo_file_operation"), QStringLiteral("Undo file action"), {{QStringLiteral("confirmedTarget"), taskId}});
+             TaskState state = TaskState::make(QStringLiteral("undo that"));
+             state.resolvedToolName = QStringLiteral("undo_last_action");
+             TaskPlannedChange back;
+             back.kind = TaskPlannedChange::Kind::undo;
+             back.fromPaths = {to};
+             back.toPaths = {from};
+             back.fromStamps = moved.undoAction->targetStamps;
+             back.undoes = moved.id;
+             keepBegun(app, state, back, card.payload.value(QStringLiteral("confirmedActionId")));
+             return card;
+         },
+         [](CardLaunch& app, const AssistantActionProposal&) {
+             ASSERT_TRUE(FileOps::move(app.at(QStringLiteral("Documents/report.txt")), app.at(QStringLiteral("Downloads/report.txt"))));
+         },
+         QStringLiteral("Put report.txt back in Downloads."),
+         [](CardLaunch& app) {
+             return QFile::exists(app.at(QStringLiteral("Downloads/report.txt"))) && !QFile::exists(app.at(QStringLiteral("Documents/report.txt")));
+         },
+         [](CardLaunch& app, const AssistantActionProposal&, Died died) {
+             // Undone, the move is not offered again; not undone, it still is.
+             const std::optional<TaskState> undoable = TaskStateStore::forAccount(app.scope())->lastUndoable();
+             EXPECT_EQ(undoable.has_value(), died == Died::beforeTheAction);
+         }},
+        {"a note move",
+         [](CardLaunch& app) {
+             const QUuid note = *app.settings.addNoteReturningId(QStringLiteral("packing list: tent, stove"), QStringLiteral("Personal"));
+             app.signedIn.h.settle();
+             AssistantActionProposal card;
+             card.type = AssistantActionType::moveNoteToDrawer;
+             card.title = QStringLiteral("Move note");
+             card.details = QStringLiteral("Move \u201Cpacking list: tent, stove\u201D to Work");
+             card.payload = {{QStringLiteral("noteId"), note.toString(QUuid::WithoutBraces).toUpper()},
+                             {QStringLiteral("categoryName"), QStringLiteral("Work")},
+                             {QStringLiteral("fromCategoryName"), QStringLiteral("Personal")}};
+             return card;
+         },
+         runsAsNative, QStringLiteral("Moved note to Work."),
+         [](CardLaunch& app) {
+             const QList<NoteEntry> notes = app.notesSaying(QStringLiteral("packing list"));
+             return notes.size() == 1 && notes.first().categoryName() == QLatin1String("Work");
+         },
+         {}},
+        {"a note",
+         [](CardLaunch&) {
+             AssistantActionProposal card;
+             card.type = AssistantActionType::createNote;
+             card.title = QStringLiteral("Add to Notes");
+             card.details = QStringLiteral("buy oat milk");
+             card.payload = {{QStringLiteral("text"), QStringLiteral("buy oat milk")}};
+             return card;
+         },
+         runsAsNative, QStringLiteral("Saved to Notes."), [](CardLaunch& app) { return app.notesSaying(QStringLiteral("oat milk")).size() == 1; },
+         {}},
+        {"a to-do",
+         [](CardLaunch&) {
+             AssistantActionProposal card;
+             card.type = AssistantActionType::createTask;
+             card.title = QStringLiteral("Create Task");
+             card.details = QStringLiteral("call the harbour office");
+             card.payload = {{QStringLiteral("text"), QStringLiteral("call the harbour office")}};
+             return card;
+         },
+         runsAsNative, QStringLiteral("Saved to To Do."),
+         [](CardLaunch& app) { return app.notesSaying(QStringLiteral("harbour office")).size() == 1; }, {}},
+        {"a calendar event",
+         [](CardLaunch&) {
+             const std::optional<AssistantActionRequest> request =
+                 LiveAssistantActions::calendarEventRequest(QStringLiteral("add lunch with Anna tomorrow at noon to my calendar"));
+             AssistantActionProposal card;
+             card.type = AssistantActionType::createCalendarTask;
+             card.title = request->title;
+             card.details = request->details;
+             card.payload = request->payload;
+             return card;
+         },
+         runsAsNative, QStringLiteral("Calendar event created for "),
+         [](CardLaunch& app) { return app.eventsTitled(QStringLiteral("lunch with Anna")) == 1; }, {}},
+    };
+    for (const CardKindCase& c : cases) {
+        for (const Died died : {Died::beforeTheAction, Died::rightAfterTheEffectLanded}) {
+            SCOPED_TRACE(std::string(c.kind) + (died == Died::beforeTheAction ? ", died before the action" : ", died as it landed"));
+            CardLaunch app;
+            AssistantActionProposal card = c.card(app);
+            app.chat->insertActionProposal(card);
+            if (died == Died::rightAfterTheEffectLanded)
+                c.effect(app, card);
+            ASSERT_EQ(c.effectThere(app), died == Died::rightAfterTheEffectLanded);
+            app.kill();
+
+            app.launch();
+            app.settleCards(card.id);
+            const std::optional<AssistantActionProposal> after = app.chat->actionProposal(card.id);
+            ASSERT_TRUE(after);
+            const QString lastSaid = app.chat->messages().isEmpty() ? QString() : app.chat->messages().last().content;
+            if (died == Died::rightAfterTheEffectLanded) {
+                EXPECT_EQ(after->status, AssistantActionStatus::completed) << "the card waits again";
+                EXPECT_TRUE(lastSaid.startsWith(c.done)) << lastSaid.toStdString();
+            } else {
+                EXPECT_EQ(after->status, AssistantActionStatus::pending) << "a card whose action never happened was settled";
+                EXPECT_TRUE(app.chat->messages().isEmpty()) << lastSaid.toStdString();
+            }
+            if (c.undoOffered)
+                c.undoOffered(app, card, died);
+
+            // The click: a settled card runs nothing and says so; a waiting one runs once.
+            const QString answer = app.finish(app.turns->confirmActionProposal(card.id));
+            const bool isAgent = card.type == AssistantActionType::agentWorkflow;
+            if (died == Died::rightAfterTheEffectLanded) {
+                EXPECT_EQ(answer, QStringLiteral("This action is already processed."));
+                EXPECT_TRUE(app.ran.empty() && app.agentRuns.empty()) << "ran again";
+                EXPECT_TRUE(c.effectThere(app)) << "the effect is not there once";
+                EXPECT_FALSE(answer.contains(QStringLiteral("not pending"))) << answer.toStdString();
+            } else if (isAgent) {
+                ASSERT_EQ(app.agentRuns.size(), 1u);
+                EXPECT_EQ(app.agentRuns[0].payload.value(QStringLiteral("confirmedActionId")), card.payload.value(QStringLiteral("confirmedActionId")));
+            } else {
+                EXPECT_EQ(app.ran.size(), 1u);
+                EXPECT_TRUE(c.effectThere(app)) << answer.toStdString();
+            }
+        }
+    }
+}
