@@ -143,30 +143,34 @@ AgentLoopbackResponse AgentLoopbackRoutes::desktopContext() const
     return {200, body};
 }
 
-AgentLoopbackResponse AgentLoopbackRoutes::desktopBrowserPage() const
+QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::desktopBrowserPage() const
 {
     const auto usable = usableApplication(QStringLiteral("preferred_external_browser"),
                                           QStringLiteral("No external active browser is available."));
     if (!usable)
-        return usable.error();
-    const ActiveApplicationSnapshot* app = &usable.value();
-    const QString identifier = app->bundleIdentifier.value_or(QString());
-    const auto failed = [app, &identifier](const QString& error, const QString& source) {
+        co_return usable.error();
+    // A copy: the read below waits, and the answer is made from what was in front when asked.
+    const ActiveApplicationSnapshot app = usable.value();
+    const QString identifier = app.bundleIdentifier.value_or(QString());
+    const auto failed = [&app, &identifier](const QString& error, const QString& source) {
         QJsonObject body = loopbackDesktopFailure(error, source);
-        body.insert(QStringLiteral("appName"), app->appName.value_or(QStringLiteral("Current App")));
+        body.insert(QStringLiteral("appName"), app.appName.value_or(QStringLiteral("Current App")));
         body.insert(QStringLiteral("bundleIdentifier"), identifier);
         return AgentLoopbackResponse{200, body};
     };
     if (!firefoxFamilyIdentifiers().contains(identifier) && !chromiumFamilyIdentifiers().contains(identifier))
-        return failed(QStringLiteral("The active app is not a supported browser for page URL capture."),
-                      QStringLiteral("browser-page-unsupported-app"));
-    const std::optional<BrowserPage> page =
-        ops_.browserPage && app->processIdentifier ? ops_.browserPage(*app->processIdentifier) : std::nullopt;
+        co_return failed(QStringLiteral("The active app is not a supported browser for page URL capture."),
+                         QStringLiteral("browser-page-unsupported-app"));
+    std::optional<BrowserPage> page;
+    if (ops_.browserPage && app.processIdentifier) {
+        QCoro::Task<std::optional<BrowserPage>> reading = ops_.browserPage(*app.processIdentifier);
+        page = co_await std::move(reading);
+    }
     if (!page || page->address.trimmed().isEmpty())
-        return failed(QStringLiteral("Could not read the active browser tab URL."), kLoopbackBrowserPage);
+        co_return failed(QStringLiteral("Could not read the active browser tab URL."), kLoopbackBrowserPage);
     const std::optional<QString> url = normalizedHTTPURL(page->address);
     if (!url)
-        return failed(QStringLiteral("The active browser tab does not expose a readable http or https URL."), kLoopbackBrowserPage);
+        co_return failed(QStringLiteral("The active browser tab does not expose a readable http or https URL."), kLoopbackBrowserPage);
     // The title's lines, each line break one LF, trimmed at both ends.
     QString title = page->title;
     title.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -175,14 +179,14 @@ AgentLoopbackResponse AgentLoopbackRoutes::desktopBrowserPage() const
     QJsonObject body{{QStringLiteral("success"), true},
                      {QStringLiteral("url"), *url},
                      {QStringLiteral("title"), title.trimmed()},
-                     {QStringLiteral("appName"), app->appName.value_or(QStringLiteral("Current Browser"))},
+                     {QStringLiteral("appName"), app.appName.value_or(QStringLiteral("Current Browser"))},
                      {QStringLiteral("bundleIdentifier"), identifier},
-                     {QStringLiteral("processIdentifier"), app->processIdentifier.value_or(0)},
+                     {QStringLiteral("processIdentifier"), app.processIdentifier.value_or(0)},
                      {QStringLiteral("readOnly"), true},
                      {QStringLiteral("source"), kLoopbackBrowserPage}};
-    if (app->windowTitle && !app->windowTitle->isEmpty())
-        body.insert(QStringLiteral("windowTitle"), *app->windowTitle);
-    return {200, body};
+    if (app.windowTitle && !app.windowTitle->isEmpty())
+        body.insert(QStringLiteral("windowTitle"), *app.windowTitle);
+    co_return AgentLoopbackResponse{200, body};
 }
 
 AgentLoopbackResponse AgentLoopbackRoutes::desktopSelection() const

@@ -94,7 +94,7 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::route(AgentLoopbackReque
     if (get && p == QLatin1String("/agent/desktop/finder-selection"))
         co_return desktopFinderSelection();
     if (get && p == QLatin1String("/agent/desktop/browser-page"))
-        co_return desktopBrowserPage();
+        co_return co_await desktopBrowserPage();
     if (get && p == QLatin1String("/agent/desktop/selection"))
         co_return desktopSelection();
     if (get && p == QLatin1String("/agent/desktop/screen-text"))

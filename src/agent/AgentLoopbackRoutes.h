@@ -89,8 +89,8 @@ public:
         std::function<std::optional<ActiveApplicationSnapshot>()> activeApplication;
         std::function<std::optional<CapturedTextSnapshot>()> selectedText;
         // What the front tab of the browser with this process id shows; none when it cannot be
-        // read.
-        std::function<std::optional<BrowserPage>(qint64 processIdentifier)> browserPage;
+        // read. Its read may wait a while for the browser (off the main thread).
+        std::function<QCoro::Task<std::optional<BrowserPage>>(qint64 processIdentifier)> browserPage;
         // The absolute paths of the files and folders the user picked in the file manager, for
         // `question` (what the user's running request asked), in the file manager's order.
         std::function<QStringList(const QString& question)> selectedFiles;
@@ -169,7 +169,7 @@ private:
     QCoro::Task<AgentLoopbackResponse> filesUndo(AgentLoopbackRequest request) const;
 
     AgentLoopbackResponse desktopContext() const;
-    AgentLoopbackResponse desktopBrowserPage() const;
+    QCoro::Task<AgentLoopbackResponse> desktopBrowserPage() const;
     AgentLoopbackResponse desktopSelection() const;
     AgentLoopbackResponse desktopFinderSelection() const;
     QCoro::Task<AgentLoopbackResponse> clipboardRead() const;

@@ -1,6 +1,7 @@
 #include "settings/KeychainManager.h"
 
 #include "platform/Log.h"
+#include "platform/MainThread.h"
 #include "platform/PromptOnceSecretStore.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
@@ -66,15 +67,19 @@ Result<void, SecretStoreError> KeychainManager::write(const QString& key, const 
     if (isTestHost_)
         return failure(SecretStoreError::Unavailable);
     writes_.fetch_add(1);
-    std::unique_lock marks(pendingMutex_);
-    // A marked item is written while no sweep can delete it, and holds the new value afterwards.
-    if (!isPendingLocked(service, key))
-        marks.unlock();
-    auto result = store_.write(service, key, value);
-    if (result.ok() && marks.owns_lock())
-        markPendingLocked(service, key, false);
-    if (marks.owns_lock())
-        marks.unlock();
+    auto result = writeOnce(key, value, service);
+    // The keyring's window may only just be asked for (a new keyring's password, an unlock): the
+    // store answers at once that it waits for the user, before the user has even seen it. Off the
+    // main thread (a sign-in's saves, on the account's queue) the save waits for the answer and is
+    // made again, so a sign-in made while the desktop asks for its keyring is kept in it once the
+    // user made or unlocked one. At most one such wait goes unanswered per launch; the main thread
+    // never waits.
+    if (!result.ok() && result.error() == SecretStoreError::TimedOut && !isMainThread() && !noUserAnswerToWaitFor_.load()) {
+        if (store_.waitForUserAnswer(waitForUserOnSave))
+            result = writeOnce(key, value, service);
+        else
+            noUserAnswerToWaitFor_ = true;
+    }
     if (!result.ok()) {
         LogLine("[KeychainManager]", QStringLiteral("❌"), LogLevel::Error)
             .text(QStringLiteral("Failed saving item"))
@@ -83,6 +88,18 @@ Result<void, SecretStoreError> KeychainManager::write(const QString& key, const 
             .kv(QStringLiteral("error"), describe(result.error()));
     }
     storeAnswered(result.ok() ? std::nullopt : std::optional(result.error()));
+    return result;
+}
+
+Result<void, SecretStoreError> KeychainManager::writeOnce(const QString& key, const QString& value, const QString& service)
+{
+    std::unique_lock marks(pendingMutex_);
+    // A marked item is written while no sweep can delete it, and holds the new value afterwards.
+    if (!isPendingLocked(service, key))
+        marks.unlock();
+    auto result = store_.write(service, key, value);
+    if (result.ok() && marks.owns_lock())
+        markPendingLocked(service, key, false);
     return result;
 }
 

@@ -24,7 +24,9 @@ class UserDefaults;
 // Keys, the account session and managed-cloud credentials as generic-password items. A failed
 // save or delete is logged and reported to the caller, never taken as success; nothing falls back
 // to storing a secret in the clear. Calls block on the secret service (see SecretStore): callers
-// that can keep them off the main thread do.
+// that can keep them off the main thread do. A save there that meets the keyring's window (asked
+// for by it or by an earlier call) waits for the user's answer and is made again: what the user
+// saved while the desktop asked for its keyring is in the keyring once they made or unlocked it.
 //
 // A delete the keyring refuses (locked, its window cancelled, no answer) still ends the item for
 // Ploxen: its service and name (never its value) are remembered in the defaults, it is never read
@@ -51,6 +53,10 @@ public:
     KeychainManager& operator=(const KeychainManager&) = delete;
 
     static KeychainManager& shared();
+
+    // A save off the main thread that finds the keyring's window up waits for the user's answer,
+    // at most this long, and is made again (see `write`).
+    static constexpr std::chrono::milliseconds waitForUserOnSave{10000};
 
     bool save(const QString& key, const QString& value, const QString& service = kDefaultService);
     // `save` telling why it failed (a test host reports Unavailable); `remove` alike.
@@ -96,6 +102,8 @@ private:
     void setPendingLocked(const QJsonArray& pending);
     bool isPendingLocked(const QString& service, const QString& key) const;
     void markPendingLocked(const QString& service, const QString& key, bool pending);
+    // One attempt of `write`, holding a marked item against a sweep meanwhile.
+    Result<void, SecretStoreError> writeOnce(const QString& key, const QString& value, const QString& service);
     // The store answered a call: the first time in the run, what earlier runs left goes first.
     void storeAnswered(std::optional<SecretStoreError> error);
 
@@ -109,6 +117,9 @@ private:
     mutable std::mutex pendingMutex_;
     QJsonArray pendingInMemory_;
     std::atomic<bool> sweptOnce_{false};
+    // A save found no window of the store's to wait for, or waited and the user had not answered
+    // by then: later saves do not wait.
+    std::atomic<bool> noUserAnswerToWaitFor_{false};
 };
 
 // True under a test host: one of its environment keys is present, or the process name's last

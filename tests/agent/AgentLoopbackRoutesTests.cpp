@@ -553,9 +553,9 @@ TEST_F(AgentLoopbackRoutesTest, TheBrowserPageRouteGivesTheFrontTabOfAFirefoxOrC
                 .windowTitle = QStringLiteral("Harbour Tides - Browser"), .source = QStringLiteral("preferred_external_app")});
         };
         QList<qint64> asked;
-        ops.browserPage = [&](qint64 pid) {
+        ops.browserPage = [&asked, page = row.page](qint64 pid) -> QCoro::Task<std::optional<BrowserPage>> {
             asked.append(pid);
-            return row.page;
+            co_return page;
         };
         const AgentLoopbackResponse response = call("GET", "/agent/desktop/browser-page");
         EXPECT_EQ(response.status, 200);

@@ -3,6 +3,7 @@
 // screen, its buttons clicked and its fields typed into through XTest, against the loopback
 // account backend.
 
+#include "support/BuildSlowdown.h"
 #include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
@@ -89,10 +90,16 @@ TEST(AccountOnDesktop, ThePopoverFromTheTrayDrawsAndSignsInWithGoogleAndWithAPas
     ASSERT_TRUE(callback);
     ASSERT_TRUE(desktop.openUrl(callback->toString(QUrl::FullyEncoded))) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Social sign in successful: Google"), 30s)) << log();
-    EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowClientArea(QStringLiteral("Ploxen Account")).has_value(); }, 10s));
+    // The user sees the popover go, and goes back to the tray once it has gone and the application
+    // has taken the sign-in in (the account's refresh after it done): a busy machine, or one slowed
+    // by the sanitizers, takes seconds for both.
+    ASSERT_TRUE(test::waitUntil([&] { return !desktop.windowClientArea(QStringLiteral("Ploxen Account")).has_value(); },
+                                test::forThisBuild(10s)))
+        << "the popover stayed after the sign-in\n" << log();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Post-auth refresh finished source=social_google"), test::forThisBuild(30s))) << log();
 
     // Signed in, the popover offers the sign-out; after it the form comes back.
-    ASSERT_TRUE(desktop.openAccountPopover()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.openAccountPopover()) << desktop.error().toStdString() << "\n" << log();
     ASSERT_TRUE(desktop.clickOwnElement(kAccountButton, QStringLiteral("Sign Out"))) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Sign out successful"), 30s)) << log();
     ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("text")}, QStringLiteral("Email"), 20s)) << desktop.error().toStdString();

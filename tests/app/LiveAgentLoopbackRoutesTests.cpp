@@ -4,6 +4,7 @@
 
 #include "app/live/LiveAgentLoopbackRoutes.h"
 
+#include "input/capture/CaptureReader.h"
 #include "input/capture/SelectionCapture.h"
 #include "platform/FileSelection.h"
 #include "platform/InMemoryAccessibility.h"
@@ -61,11 +62,12 @@ protected:
         return out.value_or(AgentLoopbackResponse{});
     }
 
-    // A GET of the desktop route `path` through the application's own bindings of the desktop.
-    AgentLoopbackResponse desktopRoute(const QString& path)
+    // The application's own bindings of the desktop, over the in-memory one: the capture reads
+    // on this thread (no worker), and its waits are counted on the virtual time.
+    AgentLoopbackRoutes& desktopRoutes()
     {
-        LiveAgentLoopbackRoutes::Services services{*settingsHarness.store, *backend.client, backend.time.clock(), home.path(),
-                                                   home.path() + QStringLiteral("/data")};
+        if (routes)
+            return *routes;
         SelectionCaptureServices capture;
         capture.accessibility = &accessibility;
         capture.workspace = &workspace;
@@ -75,13 +77,28 @@ protected:
                     return app;
             return std::nullopt;
         };
-        SelectionCapture selection(capture);
-        services.selection = &selection;
+        selection = std::make_unique<SelectionCapture>(capture);
+        CaptureReader::Services reading;
+        reading.capture = selection.get();
+        reading.workspace = &workspace;
+        reading.scheduler = &backend.time.scheduler();
+        reader = std::make_unique<CaptureReader>(std::move(reading));
+        LiveAgentLoopbackRoutes::Services services{*settingsHarness.store, *backend.client, backend.time.clock(), home.path(),
+                                                   home.path() + QStringLiteral("/data")};
+        services.selection = selection.get();
         services.workspace = &workspace;
-        services.accessibility = &accessibility;
+        services.reader = reader.get();
+        services.scheduler = &backend.time.scheduler();
         services.fileSelection = fileSelection.get();
-        AgentLoopbackRoutes routes(LiveAgentLoopbackRoutes::operations(services), {}, home.path(), userRequests, backend.time.clock());
-        return test::finishOnEventLoop(routes.route(AgentLoopbackRequest{QStringLiteral("GET"), path, {}, {}, {}}));
+        routes = std::make_unique<AgentLoopbackRoutes>(LiveAgentLoopbackRoutes::operations(services), TuskelAgentWorkspace{}, home.path(),
+                                                       userRequests, backend.time.clock());
+        return *routes;
+    }
+
+    // A GET of the desktop route `path` through the application's own bindings of the desktop.
+    AgentLoopbackResponse desktopRoute(const QString& path)
+    {
+        return test::finishOnEventLoop(desktopRoutes().route(AgentLoopbackRequest{QStringLiteral("GET"), path, {}, {}, {}}));
     }
 
     InMemoryAccessibility accessibility;
@@ -103,6 +120,10 @@ protected:
     test::SettingsStoreHarness settingsHarness;
     QTemporaryDir home;
     AgentLoopbackUserRequests userRequests;
+    // Last: they go first.
+    std::unique_ptr<SelectionCapture> selection;
+    std::unique_ptr<CaptureReader> reader;
+    std::unique_ptr<AgentLoopbackRoutes> routes;
 };
 
 TEST_F(LiveAgentLoopbackRoutesTest, ATurnIsAnsweredByTheManagedCloudWhileSignedIn)
@@ -297,6 +318,69 @@ TEST_F(LiveAgentLoopbackRoutesTest, TheBrowserPageIsTheFrontTabOfTheBrowserInFro
     EXPECT_EQ(answer.body.value(QStringLiteral("title")).toString(), QStringLiteral("Harbour Tides Today"));
     EXPECT_EQ(answer.body.value(QStringLiteral("bundleIdentifier")).toString(), QStringLiteral("Chromium"));
     EXPECT_EQ(answer.body.value(QStringLiteral("processIdentifier")).toInt(), 4711);
+}
+
+// A Chromium window just opened on a busy machine: asked for its attributes, it lists its
+// controls, but its page shows in the tree only a moment later. The route waits for it, reading
+// the tab again as the tree fills, and answers with the page once it is there; a window whose
+// page never shows is answered that its address could not be read, once the wait is over.
+TEST_F(LiveAgentLoopbackRoutesTest, TheBrowserPageIsReadOnceTheBrowsersTreeShowsItAndNotBefore)
+{
+    using namespace std::chrono_literals;
+    const struct {
+        const char* name;
+        std::optional<Duration> pageAfter;  // none: it never shows
+    } rows[] = {{"the page shows a second late", 1200ms}, {"the page shows just before the last look", 4900ms}, {"the page never shows", std::nullopt}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        routes.reset();
+        reader.reset();
+        selection.reset();
+        accessibility = InMemoryAccessibility();
+        const RunningApplicationInfo chromium{QStringLiteral("Chromium"), QStringLiteral("Chromium"), 4711};
+        workspace.setRunningApplications({chromium});
+        workspace.setFrontmost(chromium);
+        const DesktopWindow shown{7, chromium, QStringLiteral("Harbour Tides Today - Chromium")};
+        workspace.addWindow(shown);
+        workspace.setFrontmostWindow(shown);
+        const AccessibleElement window = accessibility.addApplicationWindow(4711, shown.title);
+        accessibility.node(window).states = {AccessibleState::showing, AccessibleState::visible};
+        accessibility.node(window).childrenAfterAttributes = true;
+        accessibility.setFocusedWindow(4711, std::nullopt);
+        const AccessibleElement view = accessibility.addElement(window, QStringLiteral("panel"), {AccessibleState::showing});
+        // The browser's own empty document is there at once; the page's comes later.
+        accessibility.node(accessibility.addElement(view, QStringLiteral("document web"), {AccessibleState::showing}))
+            .documentAttributes = QHash<QString, QString>{{QStringLiteral("URI"), QString()}};
+        const auto pageShows = [&] {
+            const AccessibleElement page = accessibility.addElement(view, QStringLiteral("document web"),
+                                                                    {AccessibleState::showing, AccessibleState::focused});
+            accessibility.node(page).documentAttributes = QHash<QString, QString>{
+                {QStringLiteral("URI"), QStringLiteral("https://tides.example/harbour")}, {QStringLiteral("Title"), QStringLiteral("Harbour Tides Today")}};
+        };
+        if (row.pageAfter)
+            backend.time.scheduler().schedule(*row.pageAfter, pageShows);
+
+        auto running = userRequests.begin();
+        const SteadyTime asked = backend.time.clock().now();
+        std::optional<AgentLoopbackResponse> answer;
+        auto collector = test::storeResult(desktopRoutes().route(AgentLoopbackRequest{QStringLiteral("GET"), QStringLiteral("/agent/desktop/browser-page"), {}, {}, {}}),
+                                           &answer);
+        for (int step = 0; step < 100 && !answer; ++step)
+            backend.time.advance(100ms);
+        ASSERT_TRUE(answer.has_value()) << "the route never answered";
+        const Duration answeredAfter = backend.time.clock().now() - asked;
+        if (row.pageAfter) {
+            ASSERT_TRUE(answer->body.value(QStringLiteral("success")).toBool()) << QJsonDocument(answer->body).toJson().toStdString();
+            EXPECT_EQ(answer->body.value(QStringLiteral("url")).toString(), QStringLiteral("https://tides.example/harbour"));
+            EXPECT_EQ(answer->body.value(QStringLiteral("title")).toString(), QStringLiteral("Harbour Tides Today"));
+            EXPECT_GE(answeredAfter, *row.pageAfter) << "answered before the page was there";
+            EXPECT_LE(answeredAfter, *row.pageAfter + 300ms) << "the page was there well before the answer";
+        } else {
+            EXPECT_EQ(answer->body.value(QStringLiteral("error")).toString(), QStringLiteral("Could not read the active browser tab URL."));
+            EXPECT_GE(answeredAfter, 5000ms) << "gave up before the browser had its time";
+            EXPECT_LE(answeredAfter, 5100ms) << "waited past its bound";
+        }
+    }
 }
 
 // The file-manager route answers from the files the user copied there, for what the running

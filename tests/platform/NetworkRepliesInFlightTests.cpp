@@ -1,10 +1,11 @@
 // A network manager's owner ending the replies still in flight as it goes: the task that awaited a
-// reply the server never answers hears its end at once, and a reply that already finished keeps
-// its outcome.
+// reply the server never answers hears its end at once, one whose answer came in as the
+// application quit hears that answer, and a reply that already finished keeps its outcome.
 
 #include "platform/NetworkRepliesInFlight.h"
 
 #include "support/FakeHttpServer.h"
+#include "support/HeldNetwork.h"
 #include "support/TaskResult.h"
 
 #include <QNetworkAccessManager>
@@ -55,6 +56,25 @@ TEST(NetworkRepliesInFlight, ATaskAwaitingAReplyNoServerAnswersHearsItsEndAndAFi
     ASSERT_TRUE(stalledEnd.has_value()) << "the awaiting task is still suspended";
     EXPECT_EQ(*stalledEnd, QNetworkReply::OperationCanceledError);
     EXPECT_EQ(*answeredEnd, QNetworkReply::NoError);
+}
+
+// The answer came in as the application quit: the reply finished, its end on its way to the task
+// awaiting it, and the event loop that would hand it over does not turn again. The owner going
+// hands it over, with the reply's own outcome.
+TEST(NetworkRepliesInFlight, ATaskAwaitingAReplyThatFinishedAsTheApplicationQuitHearsItsAnswer)
+{
+    test::HeldNetwork network;
+    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(QStringLiteral("https://hub.invalid/api/models"))));
+    std::optional<QNetworkReply::NetworkError> end;
+    auto task = test::storeResult(awaitEnd(reply), &end);
+    ASSERT_EQ(network.replies().size(), 1);
+    network.replies().front()->answer(200, "[]");
+    ASSERT_TRUE(reply->isFinished());
+    ASSERT_FALSE(end.has_value()) << "the end was heard without a turn of the event loop";
+
+    endRepliesInFlight(network);
+    ASSERT_TRUE(end.has_value()) << "the awaiting task is still suspended";
+    EXPECT_EQ(*end, QNetworkReply::NoError);
 }
 
 }  // namespace

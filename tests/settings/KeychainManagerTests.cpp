@@ -1,7 +1,9 @@
 #include "settings/KeychainManager.h"
 
+#include "platform/PromptOnceSecretStore.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
+#include "support/EventLoop.h"
 #include "support/LogCapture.h"
 
 #include <QJsonArray>
@@ -9,6 +11,7 @@
 #include <QProcessEnvironment>
 
 #include <functional>
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +129,57 @@ TEST(KeychainManager, AnItemWhoseDeleteTheKeyringRefusedIsNeverReadBackAndGoesAt
     ASSERT_TRUE(keychain.saveData(key, next, service));
     EXPECT_EQ(keychain.loadData(key, service), next);
     EXPECT_EQ(KeychainManager(store, false, domain.standard()).loadData(key, service), next);
+}
+
+// A sign-in on a desktop whose keyring still needs the user (none made yet, or locked): its first
+// save, on the account's queue, raises the keyring's window, whose desktop window comes only a
+// moment later, and the saves wait for what the user does there instead of being told at once that
+// the keyring did not answer. Made or unlocked (by the user, or by the desktop before the window
+// could show), the keyring keeps the sign-in; cancelled, the saves fail as the keyring says. A
+// save on the main thread meanwhile never waits, and the window comes once.
+TEST(KeychainManager, ASignInsSavesWhileTheKeyringsWindowIsRaisedWaitForItAndAreKept)
+{
+    const QString verifierKey = QStringLiteral("sb-ref-auth-token-code-verifier");
+    const QString sessionKey = QStringLiteral("sb-ref-auth-token");
+    const QString service = KeychainManager::accountSessionService;
+    const struct {
+        const char* name;
+        KeyringState state;
+        std::function<void(InMemoryKeyring&)> answer;
+        bool kept;
+    } cases[] = {
+        {"a new keyring made in its window", KeyringState::missing, [](InMemoryKeyring& k) { k.answer(true); }, true},
+        {"a keyring the desktop made before its window showed", KeyringState::missing,
+         [](InMemoryKeyring& k) {
+             k.setState(KeyringState::ready);
+             k.answer(false);
+         },
+         true},
+        {"a locked keyring unlocked in its window", KeyringState::locked, [](InMemoryKeyring& k) { k.answer(true); }, true},
+        {"a new keyring's window cancelled", KeyringState::missing, [](InMemoryKeyring& k) { k.answer(false); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InMemorySecretStore items;
+        InMemoryKeyring keyring(c.state);
+        PromptOnceSecretStore store(items, keyring, std::chrono::seconds(60));
+        KeychainManager keychain(store, false);
+        auto signIn = std::async(std::launch::async, [&] {
+            const bool verifier = keychain.saveData(verifierKey, "verifier", service);
+            return std::pair(verifier, keychain.saveData(sessionKey, R"({"access_token":"a"})", service));
+        });
+        ASSERT_TRUE(test::waitUntil([&] { return keyring.asked().size() == 1; })) << "the sign-in raised no keyring window";
+        EXPECT_EQ(signIn.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "the sign-in did not wait for the window";
+        EXPECT_FALSE(keychain.save(QStringLiteral("account.x.deviceToken"), QStringLiteral("device"), KeychainManager::proxyCredentialService))
+            << "the main thread";
+        c.answer(keyring);
+        const auto [verifierSaved, sessionSaved] = signIn.get();
+        EXPECT_EQ(verifierSaved, c.kept);
+        EXPECT_EQ(sessionSaved, c.kept);
+        EXPECT_EQ(items.stored(service, sessionKey).has_value(), c.kept);
+        EXPECT_EQ(items.stored(service, verifierKey).has_value(), c.kept);
+        EXPECT_EQ(keyring.asked().size(), 1u);
+    }
 }
 
 TEST(KeychainManager, TestHostsAreRecognisedByEnvironmentOrProcessName)

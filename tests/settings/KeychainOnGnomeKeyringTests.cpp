@@ -1,9 +1,10 @@
 // The application's keychain manager on gnome-keyring, run on a private session bus, when the
 // keyring needs the user: a login keyring that is locked (it holds the provider keys and the
 // saved sign-in) and no keyring yet. A launch's and a sign-in's worth of calls raise the keyring's
-// window once, and none of them waits on it. The window is the private prompter's: it counts
-// what gnome-keyring asked it to show and, as a user would, closes each window with Cancel. The
-// calls run in a child process started against that bus.
+// window once; nothing on the main thread waits on it, and the calls off it that need the user (the
+// saved sign-in read, the new sign-in's saves) wait for its answer. The window is the private
+// prompter's: it counts what gnome-keyring asked it to show and, as a user would, closes each
+// window with Cancel. The calls run in a child process started against that bus.
 
 #include "platform/SecretStore.h"
 #include "settings/KeychainManager.h"
@@ -82,6 +83,8 @@ TEST(KeychainOnGnomeKeyring, AKeyringThatNeedsTheUserIsAskedForOncePerLaunch)
         bool passed = false;
         const QString output = runChild(QStringLiteral("LaunchAndSignIn"), environment, bus.address(), &passed);
         EXPECT_TRUE(passed) << output.toStdString();
+        // The window's own state: it was shown (and answered) while the child's calls waited for it.
+        EXPECT_TRUE(test::waitUntil([&] { return prompter.shown() > 0; }, std::chrono::seconds(10))) << output.toStdString();
         EXPECT_EQ(prompter.shown(), 1) << prompter.texts().join(QStringLiteral("\n---\n")).toStdString() << "\n"
                                        << output.toStdString();
         if (prompter.shown() > 0) {
@@ -103,7 +106,8 @@ TEST(KeychainOnGnomeKeyringChild, DISABLED_KeepKeysAndSignIn)
 
 // What a launch and a sign-in ask of the keychain manager: the provider keys (the settings store,
 // on the main thread), the saved sign-in and its older copies (the account's queue), the new
-// sign-in's verifier and session (the account's queue) and a device token (the main thread).
+// sign-in's verifier and session (the account's queue, where they wait for the keyring's window to
+// be answered) and a device token (the main thread).
 TEST(KeychainOnGnomeKeyringChild, DISABLED_LaunchAndSignIn)
 {
     KeychainManager& keychain = KeychainManager::shared();

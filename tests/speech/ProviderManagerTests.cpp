@@ -1,11 +1,14 @@
 #include "speech/ProviderManager.h"
 #include "speech/SpeechRecognitionService.h"
 
+#include "platform/NetworkRepliesInFlight.h"
 #include "platform/UserDefaults.h"
 #include "speech/SpeechTestFakes.h"
 #include "speech/TranscriptText.h"
 #include "support/EventLoop.h"
+#include "support/HeldNetwork.h"
 #include "support/LogCapture.h"
+#include "support/TaskResult.h"
 
 #include <QTemporaryDir>
 
@@ -440,6 +443,61 @@ TEST(ProviderManagerDecisions, RoutingEvictionAndGenerationRules)
     EXPECT_FALSE(state.acceptsSuccessfulWaiter(g));
     EXPECT_EQ(ProviderManager::normalizedProviderLanguage(QStringLiteral("  ")), QStringLiteral("auto"));
     EXPECT_EQ(ProviderManager::normalizedProviderLanguage(QStringLiteral(" DE ")), QStringLiteral("DE"));
+}
+
+// The application quits while the on-device model's preparation, started as the application
+// became active, still waits on the model hub for the list of the model's files, and a dictation
+// waits for that preparation. As the speech stack goes (the model cache closed, the requests in
+// flight ended, as its owner does), the preparation and the dictation end and every frame of theirs
+// is freed: a value only those frames hold is gone. Also when the hub's answer came in just as the
+// application quit, its end still on its way to the download awaiting it.
+TEST(ProviderManagerAtQuit, APreparationStillWaitingForTheHubEndsAndItsFramesAreFreed)
+{
+    for (const bool answeredAsItQuit : {false, true}) {
+        SCOPED_TRACE(answeredAsItQuit ? "the hub answered as the application quit" : "the hub has not answered");
+        QTemporaryDir folder;
+        test::VirtualTime time;
+        InMemorySpeechEngine engine;
+        test::FakeSpeechSettings settings;
+        InMemoryDefaultsDomain domain;
+        auto network = std::make_unique<test::HeldNetwork>();
+        auto cache = std::make_unique<SonvaleModelCache>(
+            SonvaleModelCache::Options{folder.filePath(QStringLiteral("hub")), QUrl(QStringLiteral("https://hub.invalid"))}, *network);
+        SonvaleParakeetProvider::Dependencies local;
+        local.engine = &engine;
+        local.modelCache = cache.get();
+        ProviderManager::Dependencies deps;
+        deps.settings = &settings;
+        deps.defaults = domain.standard();
+        deps.modelCache = cache.get();
+        deps.scheduler = &time.scheduler();
+        auto manager = std::make_unique<ProviderManager>(deps, std::make_unique<SonvaleParakeetProvider>(local),
+                                                         std::make_unique<test::FakeCloudProvider>());
+
+        // Held by the dictation's frames only (its progress), down to the download's.
+        auto counted = std::make_shared<int>(0);
+        const std::weak_ptr<int> held = counted;
+        std::optional<SpeechOutcome> dictation;
+        auto waiting = test::storeResult(manager->ensureAdminSonvaleReady([counted](double, const QString&) {}, {}, false), &dictation);
+        counted.reset();
+        manager->startBackgroundLocalTranscriptionPreparationIfNeeded(QStringLiteral("didBecomeActive"));
+        ASSERT_EQ(network->replies().size(), 1) << "the model's files were not asked for";
+        if (answeredAsItQuit)
+            network->replies().front()->answer(503);
+        ASSERT_FALSE(dictation.has_value());
+        ASSERT_FALSE(held.expired());
+
+        // The application quits: no turn of the event loop from here on.
+        cache->close();
+        endRepliesInFlight(*network);
+        manager.reset();
+        cache.reset();
+        network.reset();
+        EXPECT_TRUE(dictation.has_value()) << "the dictation still waits for the preparation";
+        if (dictation)
+            EXPECT_FALSE(dictation->ok());
+        EXPECT_TRUE(held.expired()) << "frames of the preparation are still suspended";
+    }
 }
 
 }  // namespace

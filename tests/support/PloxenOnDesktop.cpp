@@ -9,6 +9,7 @@
 #include "platform/TesseractTextRecognizer.h"
 #include "platform/WavFile.h"
 #include "support/BuildPaths.h"
+#include "support/BuildSlowdown.h"
 #include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
 #include "support/KeyringPrompter.h"
@@ -1516,7 +1517,8 @@ bool PloxenOnDesktop::openAccountPopover()
 {
     if (!chooseTrayMenuItem(QStringLiteral("Account...")))
         return false;
-    return waitUntil([&] { return windowClientArea(QStringLiteral("Ploxen Account")).has_value(); }, 10s)
+    // Made and mapped as the choice is taken; the sanitizers' slowdown stretches both.
+    return waitUntil([&] { return windowClientArea(QStringLiteral("Ploxen Account")).has_value(); }, forThisBuild(10s))
         || fail(QStringLiteral("the account popover did not open"));
 }
 

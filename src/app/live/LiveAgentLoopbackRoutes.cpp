@@ -4,6 +4,7 @@
 
 #include "agent/TuskelScreenTextCapture.h"
 #include "agent/TuskelVisionTextRecognizer.h"
+#include "input/capture/CaptureReader.h"
 #include "input/capture/SelectionCapture.h"
 #include "llm/ManagedCloudAccount.h"
 #include "settings/AccountDataScope.h"
@@ -11,6 +12,7 @@
 #include "llm/ProxyClient.h"
 #include "notes/calendar/CalendarIntegrationService.h"
 #include "platform/Accessibility.h"
+#include "platform/Async.h"
 #include "platform/BrowserPage.h"
 #include "platform/Clipboard.h"
 #include "platform/FileSelection.h"
@@ -24,9 +26,15 @@ namespace ploxen {
 
 namespace {
 
-// A browser that answers the accessibility bus slowly holds up the main thread no longer than
-// this while its front tab is read.
+// One read of a browser's front tab, for a browser that answers the accessibility bus slowly.
 constexpr auto kLiveBrowserPageReadLimit = std::chrono::milliseconds(1500);
+// Chromium builds the tree below a window only once asked for it, and on a busy machine the page
+// shows in it a moment later (as it may in a window just opened): the tab is read again every
+// `kLiveBrowserTreeLook` until the page is there, the last time `kLiveBrowserTreeWait` after the
+// first, so that the answer says what the user sees rather than that the browser had not finished
+// telling.
+constexpr auto kLiveBrowserTreeWait = std::chrono::seconds(5);
+constexpr auto kLiveBrowserTreeLook = std::chrono::milliseconds(200);
 
 // The model the managed cloud answers the agent's turns with when the runtime names none.
 const QString kLiveAgentDefaultModel = QStringLiteral("gpt-4o-mini");
@@ -43,6 +51,31 @@ QString liveAgentOwnKey(const SettingsStore& settings, const QString& provider)
     if (provider == QLatin1String("google"))
         return settings.resolvedProModeGoogleApiKey().trimmed();
     return {};
+}
+
+// The front tab of the browser with this process id, read on the capture reader's worker (never
+// on the main thread, which goes on meanwhile), until its tree shows a page with an address.
+QCoro::Task<std::optional<BrowserPage>> liveFrontBrowserPage(CaptureReader* reader, Scheduler* scheduler, qint64 processIdentifier,
+                                                             std::optional<QString> windowTitle)
+{
+    const SteadyTime until = scheduler->clock().now() + kLiveBrowserTreeWait;
+    for (;;) {
+        QCoro::Task<std::optional<BrowserPage>> reading = reader->read<BrowserPage>(
+            [processIdentifier, windowTitle](SelectionCapture& capture) -> std::optional<BrowserPage> {
+                const Accessibility* accessibility = capture.accessibility();
+                if (!accessibility)
+                    return std::nullopt;
+                return frontBrowserPage(*accessibility, processIdentifier, windowTitle);
+            },
+            kLiveBrowserPageReadLimit);
+        std::optional<BrowserPage> page = co_await std::move(reading);
+        if (page && !page->address.trimmed().isEmpty())
+            co_return page;
+        const Duration left = until - scheduler->clock().now();
+        if (left <= Duration::zero())
+            co_return std::nullopt;
+        co_await sleepFor(*scheduler, std::min<Duration>(kLiveBrowserTreeLook, left));
+    }
 }
 
 }  // namespace
@@ -198,19 +231,17 @@ AgentLoopbackRoutes::Operations LiveAgentLoopbackRoutes::operations(const Servic
         ops.selectedText = [selection, preferred] { return selection->captureSelectionSnapshot(preferred(), false); };
         ops.screenApplication = preferred;
     }
-    if (Accessibility* accessibility = s.accessibility) {
+    if (CaptureReader* reader = s.reader; reader && s.scheduler) {
         Workspace* workspace = s.workspace;
-        ops.browserPage = [accessibility, workspace](qint64 processIdentifier) {
+        Scheduler* scheduler = s.scheduler;
+        ops.browserPage = [reader, workspace, scheduler](qint64 processIdentifier) {
             // The desktop's title of the window in front picks the window when the browser marks
             // none active.
             std::optional<QString> windowTitle;
             if (const auto window = workspace ? workspace->frontmostWindow() : std::nullopt;
                 window && window->application.processIdentifier == processIdentifier)
                 windowTitle = window->title;
-            accessibility->setReadDeadline(std::chrono::steady_clock::now() + kLiveBrowserPageReadLimit);
-            std::optional<BrowserPage> page = frontBrowserPage(*accessibility, processIdentifier, windowTitle);
-            accessibility->setReadDeadline(std::nullopt);
-            return page;
+            return liveFrontBrowserPage(reader, scheduler, processIdentifier, std::move(windowTitle));
         };
     }
     if (const FileSelection* selection = s.fileSelection)

@@ -17,7 +17,7 @@
 
 namespace ploxen {
 
-class Accessibility;
+class CaptureReader;
 class ConnectorManager;
 class FileSelection;
 
@@ -25,6 +25,7 @@ class CalendarIntegrationService;
 class HttpClient;
 class LocalFormattingModel;
 class ProxyClient;
+class Scheduler;
 class SelectionCapture;
 class SettingsStore;
 class TextRecognizer;
@@ -41,8 +42,11 @@ public:
         Clipboard* clipboard = nullptr;
         SelectionCapture* selection = nullptr;
         Workspace* workspace = nullptr;
-        // The desktop's accessibility interface on the main thread: the browser's front tab.
-        Accessibility* accessibility = nullptr;
+        // Where the browser's front tab is read over the accessibility bus (its worker, or the
+        // main thread's capture without one), and the scheduler its waits for the browser's tree
+        // are counted on.
+        CaptureReader* reader = nullptr;
+        Scheduler* scheduler = nullptr;
         // What the user picked in the file manager.
         const FileSelection* fileSelection = nullptr;
         TuskelScreenTextCapture* screenText = nullptr;

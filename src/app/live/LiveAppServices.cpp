@@ -637,7 +637,9 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     loopback.clipboard = platform_.clipboard.get();
     loopback.selection = selectionCapture_.get();
     loopback.workspace = platform_.workspace.get();
-    loopback.accessibility = platform_.accessibility.get();
+    // The browser's page is read on the capture reader's worker, never here.
+    loopback.reader = captureReader_.get();
+    loopback.scheduler = &Scheduler::main();
     // What the user copied in the file manager counts as its selection, for the agent's route as
     // for the spoken commands.
     if (platform_.clipboard) {

@@ -102,6 +102,10 @@ public:
     ExactTextReplacementResult replaceExactTrailingText(const ExactTextReplacementTarget& target,
                                                         const QString& expectedText, const QString& replacementText);
 
+    // The accessibility interface this capture reads (the worker's own connection, for the
+    // capture reader's worker), for a read of another kind made beside the capture's own.
+    Accessibility* accessibility() const { return services_.accessibility; }
+
     // Shared lookups.
     App preferredNonPloxenApp(const App& app) const;
     AppMetadata appMetadata(const App& app) const;
