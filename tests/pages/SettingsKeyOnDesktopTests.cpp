@@ -71,7 +71,7 @@ TEST(SettingsKeyOnDesktop, APastedOwnKeyGoesToTheSecretServiceAndToNoFile)
             // A keyring that runs but has none made yet, whose window for a new one cannot show
             // on this desktop, did not take it.
             if (item.text.startsWith(QStringLiteral("Saved in your keyring")) || item.text.startsWith(QStringLiteral("Secure storage unavailable"))
-                || item.text.startsWith(QStringLiteral("Couldn't save to your keyring")))
+                || item.text.startsWith(QStringLiteral("No keyring to save to")) || item.text.startsWith(QStringLiteral("Couldn't save to your keyring")))
                 said = item.text;
         }
         return !said.isEmpty();

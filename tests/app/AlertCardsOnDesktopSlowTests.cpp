@@ -6,6 +6,8 @@
 // clicks away, presses Escape on or closes through the window manager, ends the countdown's alert:
 // nothing is left saying "Countdown" at the notch. Judged by the windows on screen, what they show
 // and the log.
+//
+// Slow: a reminder left unanswered rings again only after its two quiet minutes.
 
 #include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
