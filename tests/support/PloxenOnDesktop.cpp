@@ -1329,10 +1329,19 @@ std::optional<QString> PloxenOnDesktop::ownElementDescription(const QStringList&
 
 bool PloxenOnDesktop::clickOwnElement(const QStringList& roles, const QString& name, std::chrono::milliseconds limit)
 {
-    std::optional<QRect> frame;
-    waitUntil([&] { return (frame = ownElementFrame(roles, name)).has_value(); }, limit);
+    // Where the user's click lands: on the element once it stands still. A window the window
+    // manager is still placing, or a page still laying out, moves it under a click aimed at it.
+    bool shown = false;
+    const std::optional<QRect> frame = waitUntilSettled<QRect>(
+        [&] {
+            std::optional<QRect> now = ownElementFrame(roles, name);
+            shown = shown || now.has_value();
+            return now;
+        },
+        std::chrono::milliseconds(250), limit);
     if (!frame)
-        return fail(QStringLiteral("\"") + name + QStringLiteral("\" (") + roles.join(QLatin1Char('/')) + QStringLiteral(") never showed"));
+        return fail(QStringLiteral("\"") + name + QStringLiteral("\" (") + roles.join(QLatin1Char('/'))
+                    + (shown ? QStringLiteral(") never came to rest") : QStringLiteral(") never showed")));
     const QPoint centre = frame->center();
     return run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
                                            QStringLiteral("click"), QStringLiteral("1")});
