@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Controls
 import Ploxen.Visuals
 
 // The General tab of "More settings": the trigger key's health with its repairs, the trigger
@@ -91,7 +92,7 @@ Column {
                             wrapMode: Text.Wrap
                         }
                     }
-                    Text {
+                    PloxenAnnouncedText {
                         objectName: "repairMessage"
                         visible: text.length > 0
                         width: parent.width

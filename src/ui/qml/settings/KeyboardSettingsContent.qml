@@ -91,7 +91,7 @@ Column {
             }
         }
     }
-    Text {
+    PloxenAnnouncedText {
         objectName: "shortcutConflict"
         visible: keyboard.page.conflictMessage.length > 0
         x: 2
