@@ -247,6 +247,8 @@ Column {
                 spacing: 10
                 AssistantActionButton {
                     objectName: "agentSetup"
+                    // None while the runtime rests: the next request starts it by itself.
+                    visible: sections.status.setupTitle.length > 0
                     text: sections.status.setupTitle
                     symbol: "power"
                     actionState: sections.status.setupState
