@@ -214,11 +214,10 @@ Column {
             }
             SettingsToggle {
                 objectName: "wakeWordRow"
-                opacity: 0.6
-                title: "Wake Word (Ploxen) — Temporarily Unavailable"
-                subtitle: "Speech-triggered wake word is temporarily disabled while we stabilize the experience."
-                checked: false
-                switchEnabled: false
+                title: "Wake Word (Ploxen)"
+                subtitle: "Say “Hey Ploxen” and then what you want, no key needed. The phrase is heard on this computer while nothing is recording."
+                checked: general.values.wakeWordEnabled
+                onToggled: (on) => general.page.set("wakeWordEnabled", on)
             }
             SettingsToggle {
                 title: "Play sounds"
