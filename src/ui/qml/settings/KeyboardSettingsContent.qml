@@ -40,7 +40,8 @@ Column {
     }
 
     SettingsSection {
-        title: "Fn key"
+        objectName: "triggerKeySection"
+        title: keyboard.page.triggerKeyTitle
         SettingsGroupCard {
             SettingsRow {
                 title: "Key for Fn"
