@@ -79,6 +79,14 @@ void AgentCommandEffectPresenter::apply(const AgentStep& step)
         operations_->updateProcessingStatus(*label, agentStepStatusCode(step));
 }
 
+void AgentCommandEffectPresenter::applyAwaitingConfirmation()
+{
+    // An agent phase: the pill shows the words as they are, at once, and nothing steps them on
+    // while the question waits (no report comes meanwhile).
+    if (operations_)
+        operations_->updateProcessingStatus(awaitingConfirmationText(), QStringLiteral("agent_needs_confirmation"));
+}
+
 AgentCommandEffectPresenter::Receipt AgentCommandEffectPresenter::apply(const AgentCommandOutcome& outcome, const QString& query)
 {
     using Kind = AgentCommandOutcome::Kind;

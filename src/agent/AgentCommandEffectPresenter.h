@@ -102,7 +102,12 @@ public:
     virtual void apply(TrustStateLanguage state);
     virtual void apply(const AgentCommandProgress& progress);
     virtual void apply(const AgentStep& step);
+    // A change waits for the user's Confirm: the pill says so for as long as the question is up.
+    virtual void applyAwaitingConfirmation();
     virtual Receipt apply(const AgentCommandOutcome& outcome, const QString& query);
+
+    // What the pill says while a change waits for the user's Confirm.
+    static QString awaitingConfirmationText() { return QStringLiteral("Needs confirmation"); }
 
     // The short label the pill shows for an agent's status text; none for a blank text.
     static std::optional<QString> loadingLabel(const QString& statusText);

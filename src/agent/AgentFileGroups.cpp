@@ -5,6 +5,7 @@
 
 #include <QCollator>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -67,10 +68,42 @@ AssistantAgentFileEntryPayload fileGroupsEntry(const AssistantAgentFileResultPay
     return {result.id, result.name, result.path, result.kind, result.size, result.modified};
 }
 
-QString fileGroupsTitle(const AssistantAgentFileResultPayload& result, const std::optional<AssistantFileOperationContext>& fileOperation)
+// The folder every file of a look lies in, named as the user knows it ("Downloads"); none when
+// they lie in several, when the look asked for a view or grouping of its own, or for a plan,
+// whose groups are the folders it would make.
+std::optional<QString> fileGroupsListedFolder(const QList<AssistantAgentFileResultPayload>& results,
+                                              const std::optional<AssistantFileOperationContext>& fileOperation)
+{
+    if (fileOperation
+        && (fileOperation->mode == AssistantFileOperationMode::plan || fileOperation->requestedSort
+            || fileOperation->organizationStrategy == AssistantFileOrganizationStrategy::byType))
+        return std::nullopt;
+    std::optional<QString> folder;
+    for (const AssistantAgentFileResultPayload& result : results) {
+        if (result.kind == AssistantAgentFileEntryKind::folder)
+            continue;
+        const QString parent = QDir::cleanPath(AgentResultPaths::parentPath(AgentResultPaths::withHomeExpanded(result.path)));
+        if (parent.isEmpty() || parent == QLatin1String(".") || (folder && *folder != parent))
+            return std::nullopt;
+        folder = parent;
+    }
+    if (!folder)
+        return std::nullopt;
+    if (*folder == QDir::cleanPath(QDir::homePath()))
+        return QStringLiteral("Home");
+    const QString name = AgentResultPaths::lastComponent(*folder);
+    return name.isEmpty() ? std::nullopt : std::optional(name);
+}
+
+QString fileGroupsTitle(const AssistantAgentFileResultPayload& result, const std::optional<AssistantFileOperationContext>& fileOperation,
+                        const std::optional<QString>& listedFolder)
 {
     if (result.kind == AssistantAgentFileEntryKind::folder)
         return QStringLiteral("Folders");
+    // A look at one folder is headed by that folder: a topic there ("Documents" over the PDFs of
+    // Downloads) reads as a folder they are not in.
+    if (listedFolder)
+        return *listedFolder;
     if (!fileOperation)
         return AgentResultParser::topicalGroup(result);
     if (fileOperation->requestedSort) {
@@ -263,8 +296,9 @@ QList<AssistantAgentFileGroupPayload> AgentResultParser::buildFileGroups(const Q
 {
     QStringList titles;
     QMap<QString, QList<AssistantAgentFileResultPayload>> byTitle;
+    const std::optional<QString> listedFolder = fileGroupsListedFolder(results, fileOperation);
     for (const AssistantAgentFileResultPayload& result : results) {
-        const QString title = fileGroupsTitle(result, fileOperation);
+        const QString title = fileGroupsTitle(result, fileOperation, listedFolder);
         if (!byTitle.contains(title))
             titles.append(title);
         byTitle[title].append(result);

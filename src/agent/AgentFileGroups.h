@@ -26,7 +26,8 @@ std::optional<Date> parsedDate(const std::optional<QString>& text);
 QList<AssistantAgentFileGroupPayload> structuredFileGroups(const AssistantAgentStructuredPayload& payload);
 // "Media", "Code", "Finance", "Travel", "Personal", "Documents" or "Other".
 QString topicalGroup(const AssistantAgentFileResultPayload& result);
-// Groups of at most 10 shown entries, "Folders" first, the rest by title.
+// Groups of at most 10 shown entries, "Folders" first, the rest by title. The files of a look at
+// one folder make one group named for that folder.
 QList<AssistantAgentFileGroupPayload> buildFileGroups(const QList<AssistantAgentFileResultPayload>& results,
                                                       const std::optional<AssistantFileOperationContext>& fileOperation);
 QList<AssistantAgentFileResultPayload> sortEntries(QList<AssistantAgentFileResultPayload> results, const std::optional<AssistantFileSortMode>& mode);

@@ -108,7 +108,7 @@ std::optional<AgentLoopbackResponse> AgentLoopbackRoutes::desktopReadRefused(con
     if (userRequests_.isUserRequestRunning())
         return std::nullopt;
     return AgentLoopbackResponse{
-        200, loopbackDesktopFailure(QStringLiteral("The desktop is read only while you have a request running."), source)};
+        200, loopbackDesktopFailure(desktopReadOutsideARequestText(), source)};
 }
 
 Result<ActiveApplicationSnapshot, AgentLoopbackResponse> AgentLoopbackRoutes::usableApplication(const QString& source,
@@ -317,7 +317,7 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::screenText() const
     if (!userRequests_.isUserRequestRunning())
         co_return AgentLoopbackResponse{
             200, loopbackScreenLabels({{QStringLiteral("success"), false},
-                               {QStringLiteral("error"), QStringLiteral("The desktop is read only while you have a request running.")}})};
+                               {QStringLiteral("error"), desktopReadOutsideARequestText()}})};
     if (!ops_.screenText)
         co_return unavailable(QStringLiteral("Screen text"));
     const auto result = co_await ops_.screenText();

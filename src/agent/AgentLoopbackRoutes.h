@@ -133,6 +133,12 @@ public:
     static const QSet<QString>& chromiumFamilyIdentifiers();
     // The most files and folders the file-manager route lists.
     static constexpr int selectedFilesLimit = 50;
+    // Why a desktop read (context, selection, clipboard, screen text, browser page, picked files)
+    // outside the user's own requests is refused.
+    static QString desktopReadOutsideARequestText()
+    {
+        return QStringLiteral("Ploxen reads the desktop only while a request of yours is running, and none is running now.");
+    }
     // A full internet date-time with seconds and a zone ("Z" or ±hh:mm), no fraction; else none.
     static std::optional<Date> parseInternetDate(const QString& text);
     static QString internetDate(Date date);

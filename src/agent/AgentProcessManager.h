@@ -65,6 +65,10 @@ public:
         // The failure ended a runtime that had run and answered (it was killed, crashed or
         // stopped answering), not a start.
         bool failedAfterRunning = false;
+        // The runtime is set up and not running, with nothing wrong: stopped after a while without
+        // requests, or not yet started since launch. The next request starts it by itself, with
+        // no set-up; its tools load then.
+        bool restsUntilNextRequest = false;
         // The names of the tools the runtime last reported available; none before a report and
         // while the agent or the local runtime is off.
         std::optional<QStringList> loadedTools;

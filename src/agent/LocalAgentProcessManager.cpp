@@ -176,6 +176,7 @@ LocalAgentProcessManager::LocalAgentProcessManager(SettingsStore& settings, Sche
     checks.provisioned = [this] { settleProvisionedSettings(); };
     provisioner_ = std::make_unique<AgentRuntimeProvisioner>(std::move(provisioning), std::move(checks));
     connect(provisioner_.get(), &AgentRuntimeProvisioner::changed, this, &LocalAgentProcessManager::announce);
+    provisioned_ = provisioner_->isAlreadyProvisioned();
 }
 
 LocalAgentProcessManager::~LocalAgentProcessManager()
@@ -260,6 +261,11 @@ AgentProcessManager::State LocalAgentProcessManager::state() const
     state.provisionerError = provisioner_->errorMessage();
     if (!ops_.startLocalAPI && !state.localAPIError)
         state.localAPIError = QStringLiteral("The local Assistant API is not running.");
+    // At rest, not offline: `ensureReadyForUserCommand` starts a set-up runtime by itself.
+    state.restsUntilNextRequest = provisioned_ && settings_.proModeEnabled() && localRuntimeFeatureEnabled() && !state.isOperational
+                                  && !isRunning_ && !(tracked_ && !tracked_->exited) && !pendingLaunch_ && state_.status == Status::notInstalled
+                                  && state_.startupPhase == StartupPhase::idle && !state_.lastError && !state_.runtimeIssue
+                                  && !state.isProvisioning && !state.provisionerError;
     return state;
 }
 
@@ -353,6 +359,7 @@ void LocalAgentProcessManager::finishStartupReady(const QDateTime& checkedAt)
     state_.status = Status::ready;
     state_.startupPhase = StartupPhase::ready;
     isRunning_ = true;
+    provisioned_ = true;
     launchAnswered_ = true;
     lastSuccessfulHealthCheckAt_ = checkedAt;
     state_.lastSuccessfulCoreHealthCheckAt = checkedAt;

@@ -168,6 +168,9 @@ private:
 
     State state_;
     bool isRunning_ = false;
+    // The runtime's project is installed: read once at construction, and known once a runtime
+    // answered.
+    bool provisioned_ = false;
     // The runtime launched last has answered its health check.
     bool launchAnswered_ = false;
     std::optional<StartupSource> lastStartupSource_;

@@ -200,6 +200,12 @@ QList<ToolStatus> currentStatuses(const StatusInputs& in)
         web.subtitle = QStringLiteral("Live web search is ready for the agent.");
     else if (fetchLoaded)
         web.subtitle = QStringLiteral("Web browsing is ready. Add a Brave Search API key for live search results.");
+    else if (in.agentRests && in.managedSearchAvailable)
+        web.subtitle = QStringLiteral("Managed search is configured. Web tools load with the agent's next request.");
+    else if (in.agentRests && in.braveKeySet)
+        web.subtitle = QStringLiteral("Brave Search is configured. Web tools load with the agent's next request.");
+    else if (in.agentRests)
+        web.subtitle = QStringLiteral("Web tools load with the agent's next request. Add a Brave Search API key for live search results.");
     else if (in.managedSearchAvailable)
         web.subtitle = QStringLiteral("Managed search is configured. Ploxen is still loading web tools.");
     else if (in.braveKeySet)
@@ -213,6 +219,8 @@ QList<ToolStatus> currentStatuses(const StatusInputs& in)
         files.subtitle = QStringLiteral("Ready to find, inspect, and read files across Desktop, Downloads, and Documents.");
     else if (fileSearchLoaded)
         files.subtitle = QStringLiteral("File search is ready. Read/open file tools are still loading.");
+    else if (in.filesystemConfigured && in.agentRests)
+        files.subtitle = QStringLiteral("Configured. Local file search loads with the agent's next request.");
     else if (in.filesystemConfigured && in.agentReady)
         files.subtitle = QStringLiteral("Configured. Ploxen is still loading local file search.");
     else if (in.filesystemConfigured)

@@ -58,6 +58,9 @@ struct StatusInputs {
     // An enabled tool server named "Filesystem" (any case) is configured.
     bool filesystemConfigured = false;
     bool agentReady = false;
+    // The agent's runtime is set up and at rest: its tools load with the next request, which
+    // starts it by itself.
+    bool agentRests = false;
     std::optional<QStringList> loadedTools;
     QList<AssistantConnectorProvider> connectedProviders;
 };

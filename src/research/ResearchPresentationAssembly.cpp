@@ -9,14 +9,26 @@ namespace {
 using PrimaryOutcome = ResearchPrimaryFlowOutcome;
 using PrimaryEffect = ResearchPrimaryPresentationEffect;
 
+// "1 result", "3 results".
+QString counted(qsizetype count, const QString& one)
+{
+    return QString::number(count) + QLatin1Char(' ') + one + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
 QString lookupTitle(const ResearchIntent& intent, const ResearchLookupExecutionResult& result, ResearchLookupPresentation presentation)
 {
-    const QString count = QString::number(result.papers.size());
+    const qsizetype count = result.papers.size();
     if (presentation == ResearchLookupPresentation::structuredNews)
-        return QStringLiteral("Research (News): %1 (%2 results)").arg(intent.topic, count);
+        return QStringLiteral("Research (News): %1 (%2)").arg(intent.topic, counted(count, QStringLiteral("result")));
     if (intent.intentKind == ResearchIntentKind::howTo)
-        return QStringLiteral("How-To: %1 (%2 sources)").arg(intent.topic, count);
-    return QStringLiteral("Research (%1): %2 (%3 results)").arg(displayName(intent.source), intent.topic, count);
+        return QStringLiteral("How-To: %1 (%2)").arg(intent.topic, counted(count, QStringLiteral("source")));
+    // Shown as its summary, the lookup counts what its window counts: the sources the summary
+    // rests on (results that only point at a search page are none), else every result found.
+    if (presentation == ResearchLookupPresentation::directWorkspace) {
+        const qsizetype sources = result.summaryDocument && !result.summaryDocument->sources.isEmpty() ? result.summaryDocument->countedSources() : count;
+        return QStringLiteral("Research (%1): %2 (%3)").arg(displayName(intent.source), intent.topic, counted(sources, QStringLiteral("source")));
+    }
+    return QStringLiteral("Research (%1): %2 (%3)").arg(displayName(intent.source), intent.topic, counted(count, QStringLiteral("result")));
 }
 
 PrimaryEffect cycleAnswer(const QString& topic, FactualAnswer answer, std::optional<QString> staleReason = std::nullopt, bool staleFailed = false)

@@ -29,6 +29,10 @@ struct ResearchSummaryDocument {
     // text sources ("rules", "web_service").
     QString textSource = {};
 
+    // How many sources the document rests on, as its window and History count them: the looked-up
+    // results it was written from, else the count its writer gave.
+    qsizetype countedSources() const { return sources.isEmpty() ? sourceCount : sources.size(); }
+
     // The model, else the source; none where neither is said.
     std::optional<TextAuthor> author() const
     {

@@ -304,8 +304,8 @@ SummaryWorkspaceDocumentKind SummaryWorkspaceController::inferResearchKind(const
 
 QString SummaryWorkspaceController::researchMetaLine(const ResearchSummaryDocument& document, ResearchSummaryPanelPresentation presentation)
 {
-    // A summary of looked-up results counts the sources the page lists beside it.
-    const qsizetype count = document.sources.isEmpty() ? document.sourceCount : paperSources(document.sources).size();
+    // Every source it rests on, as its History entry counts them (the page lists the first six).
+    const qsizetype count = document.countedSources();
     QString line = QString::number(count) + QStringLiteral(" source") + (count == 1 ? QString() : QStringLiteral("s"));
     switch (inferResearchKind(document.title, presentation)) {
     case SummaryWorkspaceDocumentKind::assistantReport:

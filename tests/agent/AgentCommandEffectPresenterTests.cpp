@@ -94,6 +94,15 @@ TEST(AgentCommandEffectPresenter, ProgressShowsItsStatusAndCode)
     }
 }
 
+// While a change waits for the user's Confirm, the pill says so, in an agent phase (shown as
+// written), not the last working word.
+TEST(AgentCommandEffectPresenter, AChangeWaitingForTheUsersConfirmSaysSo)
+{
+    AgentCommandEffectPresenterApp app;
+    app.presenter().applyAwaitingConfirmation();
+    EXPECT_EQ(app.journal, QStringList{QStringLiteral("status(Needs confirmation,agent_needs_confirmation)")});
+}
+
 TEST(AgentCommandEffectPresenter, AStepShowsItsLabelWithTheCodeOfItsKind)
 {
     const struct {

@@ -1,6 +1,7 @@
 #include "agent/AgentFileGroups.h"
 
 #include <QDateTime>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -245,4 +246,47 @@ TEST(AgentFileGroups, AReceiptNamesARefusalInItsOwnWords)
     EXPECT_EQ(receipt->needsAttention, (QStringList{QStringLiteral("Hidden files and folders are not used."),
                                                     QStringLiteral("The folder does not exist: /home/ada/Downloads")}));
     EXPECT_EQ(receipt->skippedItems, QStringList{QStringLiteral("Hidden files and folders are not used.")});
+}
+
+// A look at one folder is headed by the folder it lists, never by a topic that reads as another
+// folder ("Documents" over the PDFs of Downloads); files from several folders, a requested view and
+// a plan keep their own groups.
+TEST(AgentFileGroups, ALookAtOneFolderIsHeadedByThatFolder)
+{
+    const QString downloads = QDir::homePath() + QStringLiteral("/Downloads");
+    const QList<AssistantAgentFileResultPayload> listing{
+        groupsFile(downloads + QStringLiteral("/ferry-timetable.pdf"), 10), groupsFile(downloads + QStringLiteral("/notes.txt"), 5),
+        groupsFile(downloads + QStringLiteral("/harbour.png"), 20), groupsFile(downloads + QStringLiteral("/Invoices"), 0, AssistantAgentFileEntryKind::folder)};
+    const auto titles = [](const QList<AssistantAgentFileGroupPayload>& groups) {
+        QStringList list;
+        for (const auto& group : groups)
+            list << group.title + QStringLiteral("=") + QString::number(group.totalCount);
+        return list;
+    };
+    struct Case {
+        const char* name;
+        QList<AssistantAgentFileResultPayload> results;
+        std::optional<AssistantFileOperationContext> context;
+        QStringList groups;
+    };
+    QList<AssistantAgentFileResultPayload> spread = listing;
+    spread.append(groupsFile(QDir::homePath() + QStringLiteral("/Desktop/report.pdf"), 1));
+    const QList<AssistantAgentFileResultPayload> tilde{groupsFile(QStringLiteral("~/Downloads/a.pdf")), groupsFile(QStringLiteral("~/Downloads/b.md"))};
+    const Case cases[] = {
+        {"a listing", listing, std::nullopt, {QStringLiteral("Folders=1"), QStringLiteral("Downloads=3")}},
+        {"a look at it", listing, groupsContext(AssistantFileOperationMode::inspect, std::nullopt, downloads),
+         {QStringLiteral("Folders=1"), QStringLiteral("Downloads=3")}},
+        {"paths written from home", tilde, std::nullopt, {QStringLiteral("Downloads=2")}},
+        {"the home folder itself", {groupsFile(QDir::homePath() + QStringLiteral("/todo.txt"))}, std::nullopt, {QStringLiteral("Home=1")}},
+        {"files from two folders", spread, std::nullopt,
+         {QStringLiteral("Folders=1"), QStringLiteral("Documents=3"), QStringLiteral("Media=1")}},
+        {"a requested view", listing, groupsContext(AssistantFileOperationMode::inspect, AssistantFileSortMode::size),
+         {QStringLiteral("Folders=1"), QStringLiteral("Sorted by size=3")}},
+        {"a plan", listing, groupsContext(AssistantFileOperationMode::plan, std::nullopt, downloads),
+         {QStringLiteral("Folders=1"), QStringLiteral("Documents=2"), QStringLiteral("Media=1")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(titles(AgentResultParser::buildFileGroups(c.results, c.context)), c.groups);
+    }
 }

@@ -1,5 +1,5 @@
 // What the user sees of an agent run over their files: a folder listed answers "what files are in
-// my Documents" with exactly its files, grouped by what they are, and no failure; a move the agent
+// my Documents" with exactly its files, under the folder's name, and no failure; a move the agent
 // only proposed shows nothing moved until it is carried out.
 
 #include "agent/AgentChatPayload.h"
@@ -71,7 +71,8 @@ TEST(AgentFileListings, AListedFolderAnswersWithItsFilesGroupedAndNoFailure)
             groups.append(QStringLiteral("%1 (%2)").arg(group.title).arg(group.totalCount));
             counted += group.totalCount;
         }
-        EXPECT_EQ(groups, (QStringList{"Documents (4)", "Media (1)"}));
+        // Headed by the folder they are in, the picture among them too.
+        EXPECT_EQ(groups, (QStringList{"Documents (5)"}));
         EXPECT_EQ(counted, 5);
     }
 }

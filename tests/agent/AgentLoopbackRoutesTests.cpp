@@ -501,6 +501,10 @@ TEST_F(AgentLoopbackRoutesTest, TheDesktopIsReadOnlyWhileAUserRequestRuns)
         const AgentLoopbackResponse response = call("GET", path);
         EXPECT_EQ(response.status, 200);
         EXPECT_FALSE(response.body.value("success").toBool()) << path.toStdString();
+        // The refusal says what it means: the desktop is read during the user's requests alone.
+        EXPECT_EQ(response.body.value("error").toString(),
+                  "Ploxen reads the desktop only while a request of yours is running, and none is running now.")
+            << path.toStdString();
         EXPECT_FALSE(response.body.contains("clipboardText"));
         EXPECT_FALSE(response.body.contains("appName"));
     }

@@ -3,7 +3,9 @@
 // rules make) name this desktop's things: its file manager, the computer, its keys. Walked from
 // the tables and operations they come from.
 
+#include "agent/AgentCommandEffectPresenter.h"
 #include "agent/AgentExecutionContext.h"
+#include "agent/AgentLoopbackRoutes.h"
 #include "agent/AgentOutcomeChecks.h"
 #include "agent/AgentProcessManager.h"
 #include "agent/AgentProgress.h"
@@ -53,6 +55,9 @@ TEST(AgentTextsOnThisDesktop, NoShownTextNamesAnotherDesktopsThings)
                         Issue::mcpToolsLoading, Issue::mcpStatusTimeout, Issue::staleGeneratedAgent, Issue::localRuntimeDisabled})
         shown << AgentProcessManager::headline(issue) << AgentProcessManager::recoveryHint(issue);
     shown << AgentProcessManager::localRuntimeDisabledMessage << ResearchPrimaryFlowCoordinator::handoffFinalText();
+    // What the pill says while a change waits for the user's Confirm, and why the desktop is not
+    // read outside the user's requests.
+    shown << AgentCommandEffectPresenter::awaitingConfirmationText() << AgentLoopbackRoutes::desktopReadOutsideARequestText();
     // The plans the rules make for requests about apps, the selection, the clipboard and Shortcuts.
     for (const char* said : {"open Firefox", "switch to Firefox", "reveal Firefox in Finder", "run my shortcut Backup",
                              "list my shortcuts", "read my clipboard", "duplicate the selected file", "rename the selected file to notes.txt"}) {

@@ -258,6 +258,7 @@ TEST_F(LocalAgentStandInRuntime, TheIdleStopCountsFromTheEndOfTheLastCommand)
     auto manager = make();
     startReady(*manager);
     const pid_t pid = manager->trackedPid();
+    EXPECT_FALSE(manager->state().restsUntilNextRequest) << "a running runtime is not at rest";
     manager->scheduleIdleStopAfterUserCommand();
     time_.advance(std::chrono::seconds(60));
     manager->noteUserCommandActivity();
@@ -267,7 +268,21 @@ TEST_F(LocalAgentStandInRuntime, TheIdleStopCountsFromTheEndOfTheLastCommand)
     time_.advance(std::chrono::seconds(1));
     EXPECT_EQ(manager->trackedPid(), 0);
     EXPECT_EQ(manager->state().status, Status::notInstalled);
+    // Set up and stopped with nothing wrong: the next request starts it by itself.
+    EXPECT_TRUE(manager->state().restsUntilNextRequest);
     EXPECT_TRUE(test::waitUntil([pid] { return !processExists(pid); })) << "node still runs after the idle stop";
+    // Switched off, it rests no more: a request is answered that the agent is off.
+    settings_->proModeEnabled.set(false);
+    EXPECT_FALSE(manager->state().restsUntilNextRequest);
+}
+
+// Installed and not yet started since launch, the runtime rests until a request starts it; one
+// never installed needs its set-up first.
+TEST_F(LocalAgentStandInRuntime, AnInstalledRuntimeRestsFromLaunchAndAMissingOneDoesNot)
+{
+    EXPECT_TRUE(make()->state().restsUntilNextRequest);
+    ASSERT_TRUE(QDir(home_.filePath(QStringLiteral("data/tuskel-agent"))).removeRecursively());
+    EXPECT_FALSE(make()->state().restsUntilNextRequest);
 }
 
 TEST_F(LocalAgentStandInRuntime, AnIdleStopArmedBeforeARestartSparesTheRestartedRuntime)
@@ -297,6 +312,7 @@ TEST_F(LocalAgentStandInRuntime, AForeignRuntimeNeverBecomesReadyAndTimesOutAfte
     EXPECT_EQ(healthRequests_, asked + 1) << "one last probe at the deadline";
     EXPECT_EQ(manager->state().runtimeIssue, Issue::healthTimeout);
     EXPECT_EQ(manager->state().lastError, Manager::notRespondingMessage(port_));
+    EXPECT_FALSE(manager->state().restsUntilNextRequest) << "a failed start is no rest";
     // The text names the port this runtime was started on, whatever port is set.
     EXPECT_TRUE(manager->state().lastError.value_or(QString()).contains(QStringLiteral("on port %1.").arg(port_)));
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -78,6 +80,53 @@ TEST(AgentConfirmationOnDesktop, AWaitingConfirmationGivesWayToTheNextCommandAnd
     EXPECT_TRUE(untouched());
     ASSERT_TRUE(desktop.stopPloxen());
     EXPECT_TRUE(untouched());
+}
+
+// While a move waits for the user's Confirm, the pill says so, in its pixels and to a screen
+// reader, for as long as the question is up (not the last working word); once confirmed, the hint
+// that tells how it went is announced on the accessibility bus as it shows.
+TEST(AgentConfirmationOnDesktop, WhileTheQuestionWaitsThePillSaysItNeedsConfirmationAndTheOutcomeIsAnnounced)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    ASSERT_TRUE(home.mkpath(QStringLiteral("Downloads")) && home.mkpath(QStringLiteral("Documents")));
+    const QString pdf = home.filePath(QStringLiteral("Downloads/ferry-timetable.pdf"));
+    {
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("%PDF-1.4 ferry") > 0);
+    }
+    desktop.backend().setChatReplies({agentConfirmationPlan()});
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto asking = [&] { return desktop.ownElementFrame(kAgentConfirmationButton, QStringLiteral("Confirm")).has_value(); };
+    const QStringList texts{QStringLiteral("label"), QStringLiteral("static")};
+    const QString waiting = QStringLiteral("Needs confirmation");
+    const auto pillSays = [&] {
+        return desktop.ownElementNames(texts).contains(waiting) && desktop.pillWordsOnScreen().contains(QStringLiteral("needs confirmation"));
+    };
+
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("move the pdfs in downloads to documents"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil(asking, 60s)) << log();
+    EXPECT_TRUE(test::waitUntil(pillSays, 10s)) << "the pill reads \"" << desktop.pillWordsOnScreen().toStdString() << "\"; the bus: "
+                                                << desktop.ownElementNames(texts).join(QStringLiteral(" | ")).toStdString();
+    // The user reads the question for a while: the pill keeps saying what it waits for.
+    test::pauseFor(kAgentConfirmationThinkingTime);
+    ASSERT_TRUE(asking());
+    EXPECT_TRUE(pillSays()) << "the pill reads \"" << desktop.pillWordsOnScreen().toStdString() << "\"";
+    EXPECT_FALSE(desktop.pillWordsOnScreen().contains(QStringLiteral("thinking"))) << desktop.pillWordsOnScreen().toStdString();
+
+    ASSERT_TRUE(desktop.clickOwnElement(kAgentConfirmationButton, QStringLiteral("Confirm"))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return home.exists(QStringLiteral("Documents/ferry-timetable.pdf")); }, 30s)) << log();
+    // The hint that tells how it went is a notification a screen reader announces, in its words.
+    QStringList announced;
+    EXPECT_TRUE(test::waitUntil([&] {
+        announced = desktop.ownElementNames({QStringLiteral("notification")});
+        return std::any_of(announced.begin(), announced.end(), [](const QString& name) { return name.contains(QStringLiteral("Moved 1")); });
+    }, 20s)) << announced.join(QStringLiteral(" | ")).toStdString() << "\n" << log();
+    EXPECT_FALSE(desktop.ownElementNames(texts).contains(waiting)) << "the pill still waits after the answer";
+    ASSERT_TRUE(desktop.stopPloxen());
 }
 
 }  // namespace

@@ -368,11 +368,11 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAProposedMoveSaysNothingMovedUnti
     desktop.backend().setChatReplies(
         {toolTurn("list_directory", {{QStringLiteral("path"), QStringLiteral("~/Documents")}}), answerTurn(QStringLiteral("Your Documents folder holds five files."))});
     ASSERT_TRUE(chat.type(QStringLiteral("what files do I have sitting in my Documents folder?"))) << desktop.error().toStdString() << chat.log();
-    // The listing's own answer: its five files, once each, grouped by what they are.
+    // The listing's own answer: its five files, once each, under the folder they are in.
     ASSERT_TRUE(test::waitUntil([&] { return chat.shown().contains(QStringLiteral("Found 5 items in your Documents folder.")); }, 90s))
         << chat.shown().toStdString() << "\n" << chat.log();
     const QString listing = chat.shown();
-    EXPECT_TRUE(listing.contains(QStringLiteral("Documents\n(4)")) && listing.contains(QStringLiteral("Media\n(1)"))) << listing.toStdString();
+    EXPECT_TRUE(listing.contains(QStringLiteral("Documents\n(5)")) && !listing.contains(QStringLiteral("Media\n"))) << listing.toStdString();
     EXPECT_TRUE(listing.contains(QStringLiteral("Folder: Documents  \u00B7  5 items"))) << listing.toStdString();
     EXPECT_FALSE(listing.contains(QStringLiteral("Folders"))) << listing.toStdString();
     EXPECT_FALSE(listing.contains(QStringLiteral("Text documents"))) << listing.toStdString();
@@ -382,6 +382,19 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAProposedMoveSaysNothingMovedUnti
     EXPECT_FALSE(listing.contains(QStringLiteral("could not get to your files"))) << listing.toStdString();
     EXPECT_FALSE(listing.contains(QStringLiteral("Finder"))) << listing.toStdString();
     EXPECT_TRUE(listing.contains(QStringLiteral("NEXT STEP\nUse Files"))) << listing.toStdString();
+
+    // A listing of Downloads, which holds a timetable and a photo the user saved there: headed by
+    // Downloads, not by a "Documents" they are not in.
+    for (const char* name : {"ferry-timetable.pdf", "harbour.png"})
+        ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/") + QString::fromLatin1(name)), name));
+    desktop.backend().setChatReplies(
+        {toolTurn("list_directory", {{QStringLiteral("path"), QStringLiteral("~/Downloads")}}), answerTurn(QStringLiteral("Your Downloads folder holds two files."))});
+    const qsizetype documentsHeadings = chat.shown().count(QStringLiteral("Documents\n("));
+    ASSERT_TRUE(chat.type(QStringLiteral("and what's in my downloads?"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return chat.shown().contains(QStringLiteral("Found 2 items in your Downloads folder.")); }, 90s))
+        << chat.shown().toStdString() << "\n" << chat.log();
+    EXPECT_TRUE(chat.shown().contains(QStringLiteral("Downloads\n(2)"))) << chat.shown().toStdString();
+    EXPECT_EQ(chat.shown().count(QStringLiteral("Documents\n(")), documentsHeadings) << chat.shown().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

@@ -28,7 +28,7 @@ namespace {
 
 const QString kReminderCard = QStringLiteral("Reminder");
 const QString kCountdownCard = QStringLiteral("Countdown Finished");
-const QString kNotch = QStringLiteral("Ploxen notch");
+const QString kNotch = QStringLiteral("Ploxen status");
 const QString kMainWindow = QStringLiteral("Ploxen");
 
 // A point of `area` the card does not cover, nearest its centre along its own row.

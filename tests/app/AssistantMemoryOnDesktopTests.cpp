@@ -166,12 +166,14 @@ TEST_F(AssistantMemoryOnDesktop, ANoteMadeInTheChatIsTheNoteItsMoveCardMoves)
 // "search the web for …" said as an AI command: the web's results become a brief in the summary
 // workspace (or its text panel where there is none), and the question with that answer is kept in
 // the research history and, where the workspace opened it, in the assistant's memory; History's
-// entry says what it got rather than the bare words said.
+// entry says what it got rather than the bare words said, and counts what the brief's window
+// counts: the two sources it rests on, not the link to a search page found beside them.
 TEST_F(AssistantMemoryOnDesktop, AWebQuestionAnsweredAsABriefIsKeptLikeEveryAnswer)
 {
     desktop_.backend().setWebSearchReply(R"json({"results":[
         {"title":"Heat pumps in cold climates","url":"https://energy.example/heat-pumps","snippet":"Modern heat pumps keep working well below freezing."},
-        {"title":"Heat pump running costs","url":"https://costs.example/heat-pumps","snippet":"Running costs depend on the electricity price."}]})json");
+        {"title":"Heat pump running costs","url":"https://costs.example/heat-pumps","snippet":"Running costs depend on the electricity price."},
+        {"title":"Search Google for: heat pumps in cold climates","url":"https://www.google.com/search?q=heat+pumps+in+cold+climates","snippet":"Open search in browser"}]})json");
     const QString brief = QStringLiteral("Heat pumps keep heating well below freezing; running costs follow the electricity price.");
     desktop_.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(brief)});
     ASSERT_TRUE(desktop_.sayAsAiCommand(QStringLiteral("search the web for heat pumps in cold climates"))) << desktop_.error().toStdString() << log();
@@ -187,7 +189,7 @@ TEST_F(AssistantMemoryOnDesktop, AWebQuestionAnsweredAsABriefIsKeptLikeEveryAnsw
     EXPECT_EQ(entry.value(QStringLiteral("sources")).toArray().size(), 2) << QJsonDocument(entry).toJson().toStdString();
     // History says what the question got, as it does for an answer in the panel.
     const auto newestText = [&] { return desktop_.historyEntries().value(0).value(QStringLiteral("text")).toString(); };
-    EXPECT_TRUE(test::waitUntil([&] { return newestText() == QStringLiteral("Research (Web): heat pumps in cold climates (2 results)"); }, 20s))
+    EXPECT_TRUE(test::waitUntil([&] { return newestText() == QStringLiteral("Research (Web): heat pumps in cold climates (2 sources)"); }, 20s))
         << newestText().toStdString() << "\n" << log();
     if (!inWorkspace) {
         // No workspace here: the brief went to the text panel, and only the workspace records it.
@@ -203,7 +205,11 @@ TEST_F(AssistantMemoryOnDesktop, AWebQuestionAnsweredAsABriefIsKeptLikeEveryAnsw
     EXPECT_EQ(event.value(QStringLiteral("body")).toString(), brief);
     EXPECT_EQ(event.value(QStringLiteral("metadata")).toObject().value(QStringLiteral("sources")).toString(), QStringLiteral("2"));
 
-    // An article asked for the same way opens in the workspace, and the assistant keeps it too.
+    // An article asked for the same way opens in the workspace, and the assistant keeps it too; the
+    // web finds the two pages alone this time.
+    desktop_.backend().setWebSearchReply(R"json({"results":[
+        {"title":"Heat pumps in cold climates","url":"https://energy.example/heat-pumps","snippet":"Modern heat pumps keep working well below freezing."},
+        {"title":"Heat pump running costs","url":"https://costs.example/heat-pumps","snippet":"Running costs depend on the electricity price."}]})json");
     QStringList paragraphs{QStringLiteral("# Heat pumps in the cold")};
     for (const char* section : {"How they work", "Cold weather", "Running costs"}) {
         paragraphs << QStringLiteral("## ") + QString::fromUtf8(section);

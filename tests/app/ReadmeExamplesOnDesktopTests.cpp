@@ -221,7 +221,7 @@ TEST(ReadmeExamplesOnDesktop, EverySentenceTheReadmeQuotesWorksAsWritten)
          }},
         {QStringLiteral("set a timer for 10 minutes"), ReadmeGesture::aiCommand, {},
          [&] {
-             EXPECT_TRUE(test::waitUntil([&] { return desktop.windowFrame(QStringLiteral("Ploxen notch")).has_value(); }, 30s)) << log();
+             EXPECT_TRUE(test::waitUntil([&] { return desktop.windowFrame(QStringLiteral("Ploxen status")).has_value(); }, 30s)) << log();
              EXPECT_TRUE(desktop.logText().contains(QStringLiteral("Time command ran presentation=toast"))) << log();
          }},
         {QStringLiteral("what's the weather in Berlin"), ReadmeGesture::aiCommand, {},

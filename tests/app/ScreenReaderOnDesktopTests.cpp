@@ -143,4 +143,49 @@ TEST(ScreenReaderOnDesktop, AnEntryTheUserDictatedAndASessionTheyTimedAreReadAsT
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
+// What the Dictionary's editor refuses, typed as a user types a new entry: the reason is a
+// notification on the accessibility bus, which a screen reader announces as it shows, and the
+// field the user goes back to describes it; once the editor goes, so does the reason.
+TEST(ScreenReaderOnDesktop, TheDictionaryEditorsRefusalIsAnnouncedAndDescribesTheField)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString();
+    const QStringList pageTab{QStringLiteral("page tab"), QStringLiteral("push button"), QStringLiteral("list item")};
+    const QStringList button{QStringLiteral("push button")};
+    const QStringList field{QStringLiteral("text"), QStringLiteral("entry")};
+    const QStringList announced{QStringLiteral("notification")};
+    ASSERT_TRUE(desktop.clickOwnElement(pageTab, QStringLiteral("Dictionary"), 20s)) << desktop.error().toStdString();
+
+    struct Refusal {
+        const char* typed;
+        const char* reason;
+    };
+    // Each typed into a new entry as a user would, and added.
+    const Refusal refusals[] = {
+        {"teh ->", "Not saved: a correction needs a word on each side of the arrow, as in \"teh -> the\"."},
+        {"dollar -> $", "Not saved: \"dollar\" would become \"$\" in every dictation. A word is never corrected into symbols alone."},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.typed);
+        const QString reason = QString::fromUtf8(r.reason);
+        ASSERT_TRUE(desktop.clickOwnElement(button, QStringLiteral("New word"), 20s)) << desktop.error().toStdString();
+        ASSERT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(field, QStringLiteral("Add word")).has_value(); }, 10s))
+            << desktop.ownElementNames(field).join(QStringLiteral(" | ")).toStdString();
+        ASSERT_TRUE(desktop.clickOwnElement(field, QStringLiteral("Add word"))) << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.typeText(QString::fromUtf8(r.typed))) << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.clickOwnElement(button, QStringLiteral("Add"))) << desktop.error().toStdString();
+        EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementNames(announced).contains(reason); }, 15s))
+            << "announced: " << desktop.ownElementNames(announced).join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(desktop.ownElementDescription(field, QStringLiteral("Add word")).value_or(QString()), reason);
+        ASSERT_TRUE(desktop.clickOwnElement(button, QStringLiteral("Cancel"))) << desktop.error().toStdString();
+        EXPECT_TRUE(test::waitUntil([&] { return !desktop.ownElementFrame(field, QStringLiteral("Add word")).has_value(); }, 10s));
+        EXPECT_FALSE(desktop.ownElementNames(announced).contains(reason)) << "the reason outlived its editor";
+    }
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 }  // namespace

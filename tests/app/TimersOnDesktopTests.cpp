@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kTimerPill = QStringLiteral("Ploxen notch");
+const QString kTimerPill = QStringLiteral("Ploxen status");
 const QString kTimerCard = QStringLiteral("Ploxen timer panel");
 const QString kCountdownFinished = QStringLiteral("Countdown Finished");
 

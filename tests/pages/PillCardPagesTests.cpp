@@ -55,14 +55,14 @@ const QList<test::PageSpec> kPillCardPages{
                                })},
      .mustShow = {QStringLiteral("notchCompactView"), QStringLiteral("notchStatusText"), QStringLiteral("notchOrb")},
      .checkTab = false,
-     .window = QStringLiteral("Ploxen notch"),
+     .window = QStringLiteral("Ploxen status"),
      .arrivalLimit = 30s},
     // The timer pill hides while the user records and comes back under the widened pill.
     {.name = QStringLiteral("notch-countdown-under-notice"),
      .reach = {test::meanwhile(QStringLiteral("the user dictates \"buy oat milk\""), dictateUntilTheVirtualInputNotice)},
      .mustShow = {QStringLiteral("notchCompactView"), QStringLiteral("notchStatusText")},
      .checkTab = false,
-     .window = QStringLiteral("Ploxen notch")},
+     .window = QStringLiteral("Ploxen status")},
 };
 
 const QList<test::PageSpec> kCardOverDueAlertPages{

@@ -110,6 +110,27 @@ const QList<test::PageSpec> kBareDesktopPhases{
      .closesOnEscape = true},
 };
 
+// A first launch with no account backend set and no network to the model hub: the speech model
+// cannot be downloaded and nobody can sign in for the cloud. The engine step says what is not
+// available and offers a way on the user can click; the setup goes on from there.
+const QList<test::PageSpec> kNoBackendNoNetworkPhases{
+    {.name = QStringLiteral("setup-offline-welcome"), .mustShow = {QStringLiteral("welcomeTitle"), QStringLiteral("primaryButton")}, .checkTab = false},
+    {.name = QStringLiteral("setup-offline-permissions"), .reach = {test::click(QStringLiteral("primaryButton"))},
+     .mustShow = {QStringLiteral("permissionsTitle"), QStringLiteral("Secure storage: Available")}, .checkTab = false},
+    {.name = QStringLiteral("setup-offline-trigger-key"), .reach = {test::click(QStringLiteral("primaryButton"))},
+     .mustShow = {QStringLiteral("fnSubtitle"), QStringLiteral("fnTestText")}, .checkTab = false},
+    {.name = QStringLiteral("setup-offline-trigger-key-pressed"), .reach = {test::triggerKeyPress()},
+     .mustShow = {QStringLiteral("Key press test: Received")}, .checkTab = false},
+    // Nothing downloads before the user asks: the model's download button, which cannot reach the hub.
+    {.name = QStringLiteral("setup-offline-engines"), .reach = {test::click(QStringLiteral("primaryButton")), test::click(QStringLiteral("downloadModel"))},
+     .mustShow = {QStringLiteral("Continue without Dictation"),
+                  QStringLiteral("Dictation is not available yet: the speech model could not be downloaded, and no account backend is set "
+                                 "to sign in to for cloud transcription.")},
+     .tabOrder = {QStringLiteral("Continue without Dictation")}, .arrivalLimit = std::chrono::seconds(60)},
+    {.name = QStringLiteral("setup-offline-discover"), .reach = {test::click(QStringLiteral("primaryButton"))},
+     .mustShow = {QStringLiteral("carousel"), QStringLiteral("featureTitle")}, .closesOnEscape = true, .checkTab = false},
+};
+
 class SetupFlowPages : public ::testing::TestWithParam<test::PageLook> {};
 
 TEST_P(SetupFlowPages, EachPhaseLooksRightAndWalksWithTheKeyboard)
@@ -130,6 +151,16 @@ TEST_P(SetupFlowPages, OnABareDesktopEachMissingPieceIsToldWithItsFix)
     check.firstLaunch = true;
     check.prepare = [](test::PloxenOnDesktop& desktop) { return desktop.grabTriggerKeyElsewhere(); };
     const QStringList faults = check.run(kBareDesktopPhases);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_P(SetupFlowPages, WithoutABackendAndANetworkTheEngineStepSaysWhatIsMissingAndGoesOn)
+{
+    test::PageCheck check(GetParam());
+    check.firstLaunch = true;
+    // Only the keyring, which needs no network; no backend is set, and the model hub is out of reach.
+    check.prepare = [](test::PloxenOnDesktop& desktop) { return desktop.startKeyring(); };
+    const QStringList faults = check.run(kNoBackendNoNetworkPhases);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 

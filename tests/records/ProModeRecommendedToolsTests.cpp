@@ -83,6 +83,17 @@ TEST(ProModeRecommendedTools, StatusesFollowTheToolReportTheKeysTheSetupAndTheCo
         {{.loadedTools = allTools}, S::available, S::available, S::ready,
          "Web browsing is ready. Add a Brave Search API key for live search results.",
          "Starter setup adds local file search for Desktop, Documents, and Downloads."},
+        // A runtime at rest has no tools loaded, and loads them with the next request, which starts
+        // it: nothing is still loading.
+        {{.braveKeySet = true, .filesystemConfigured = true, .agentRests = true}, S::available, S::available, S::available,
+         "Brave Search is configured. Web tools load with the agent's next request.",
+         "Configured. Local file search loads with the agent's next request."},
+        {{.managedSearchAvailable = true, .agentRests = true}, S::available, S::available, S::available,
+         "Managed search is configured. Web tools load with the agent's next request.",
+         "Starter setup adds local file search for Desktop, Documents, and Downloads."},
+        {{.agentRests = true}, S::available, S::available, S::available,
+         "Web tools load with the agent's next request. Add a Brave Search API key for live search results.",
+         "Starter setup adds local file search for Desktop, Documents, and Downloads."},
     };
     for (const auto& c : cases) {
         const auto rows = ProModeRecommendedTools::currentStatuses(c.in);

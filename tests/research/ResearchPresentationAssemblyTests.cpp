@@ -1,4 +1,5 @@
 #include "research/ResearchPresentationAssembly.h"
+#include "research/SummaryWorkspaceController.h"
 
 #include "support/QtPrinters.h"
 
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         PrimaryCase{"how_to_lookup", lookupOf(ResearchIntentKind::howTo, ResearchLookupPresentation::panel, 3), true,
                     QStringLiteral("How-To: sleep (3 sources)"), true, true, AssemblyEffect::Kind::presentLookup, QString()},
         PrimaryCase{"empty_lookup", lookupOf(ResearchIntentKind::lookup, ResearchLookupPresentation::directWorkspace, 0), true,
-                    QStringLiteral("Research (Papers): sleep (0 results)"), true, true, AssemblyEffect::Kind::presentLookup, QString()},
+                    QStringLiteral("Research (Papers): sleep (0 sources)"), true, true, AssemblyEffect::Kind::presentLookup, QString()},
         PrimaryCase{"recovered_public_web", recovered(ResearchAnswerRecoveryRoute::publicWeb), true, QStringLiteral("Answer: sleep"), true,
                     false, AssemblyEffect::Kind::presentCycleAnswer, QStringLiteral("recover_publicWeb_answer_stale")},
         PrimaryCase{"generic_fallback", outcomeOf(AssemblyOutcome::Kind::genericAnswerFallback), true, QStringLiteral("Answer: sleep"), true, false,
@@ -178,3 +179,51 @@ TEST(ResearchPresentationPolicy, AFollowUpIsASummaryAndAHowToItsOwnKind)
 }
 
 }  // namespace
+
+// A lookup shown as its summary: its History entry and its window give one count, of the sources
+// the summary rests on (a result that only points at a search page is none), however many there
+// are; a count of one is said in the singular.
+TEST(PrimaryAssembly, ALookupsHistoryEntryAndItsWindowCountTheSameSources)
+{
+    const auto paper = [](const char* title) {
+        PaperResult result;
+        result.title = QString::fromUtf8(title);
+        result.url = QUrl(QStringLiteral("https://example.org/") + QString::fromUtf8(title));
+        return result;
+    };
+    struct Case {
+        const char* name;
+        int found;
+        int summarised;  // -1: no summary was written
+        const char* history;
+        const char* window;
+    };
+    const Case cases[] = {
+        {"one usable of three", 3, 1, "Research (Papers): sleep (1 source)", "1 source"},
+        {"eight, all usable", 8, 8, "Research (Papers): sleep (8 sources)", "8 sources"},
+        {"no summary: the notes of every result", 3, -1, "Research (Papers): sleep (3 sources)", "3 sources"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AssemblyOutcome outcome = lookupOf(ResearchIntentKind::lookup, ResearchLookupPresentation::directWorkspace, 0);
+        ResearchLookupExecutionResult lookup = *outcome.lookup;
+        for (int i = 0; i < c.found; ++i)
+            lookup.papers.append(paper(QByteArray::number(i).constData()));
+        ResearchSummaryDocument document{QStringLiteral("Research Summary: sleep"), QStringLiteral("body"), c.found, std::nullopt, std::nullopt};
+        if (c.summarised >= 0) {
+            document.sources = lookup.papers.mid(0, c.summarised);
+            lookup.summaryDocument = document;
+        } else {
+            // As the presenter writes the notes of the results it found.
+            document.sources = lookup.papers;
+        }
+        outcome.lookup = lookup;
+        EXPECT_EQ(ResearchPresentationAssembly::primary(outcome, true).finalText, QString::fromUtf8(c.history));
+        EXPECT_TRUE(SummaryWorkspaceController::researchMetaLine(document, ResearchSummaryPanelPresentation::standard)
+                        .startsWith(QString::fromUtf8(c.window) + QStringLiteral(" •")))
+            << SummaryWorkspaceController::researchMetaLine(document, ResearchSummaryPanelPresentation::standard).toStdString();
+    }
+    // Listed in the panel, the lookup counts its results.
+    EXPECT_EQ(ResearchPresentationAssembly::primary(lookupOf(ResearchIntentKind::lookup, ResearchLookupPresentation::panel, 1), true).finalText,
+              QStringLiteral("Research (Papers): sleep (1 result)"));
+}

@@ -89,7 +89,7 @@ QList<const UiItem*> tabCandidates(const UiWindow& window)
 // The windows at the top of the screen that one layout places so that none covers another: the
 // recording pill, the launch greeting, the timer pill, the note or reminder card, the command hint
 // banner and a reminder's due alert.
-const QStringList kTopSurfaces{QStringLiteral("Ploxen recording pill"), QStringLiteral("Ploxen intro"), QStringLiteral("Ploxen notch"),
+const QStringList kTopSurfaces{QStringLiteral("Ploxen recording pill"), QStringLiteral("Ploxen intro"), QStringLiteral("Ploxen status"),
                                QStringLiteral("Ploxen preview"), QStringLiteral("Ploxen hint"), QStringLiteral("Reminder")};
 
 QString rectText(const QRect& r)

@@ -17,6 +17,8 @@
 #include <QQmlListReference>
 #include <QQuickItem>
 
+#include <QAccessible>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -242,6 +244,11 @@ TEST_F(DictionaryPageTest, ARefusedEntryStaysInTheEditorWithTheReason)
         EXPECT_EQ(page.editorError(), r.reason);
         EXPECT_TRUE(error->property("visible").toBool());
         EXPECT_EQ(error->property("text").toString(), r.reason);
+        // A screen reader is told the reason as it shows.
+        QAccessibleInterface* announced = QAccessible::queryAccessibleInterface(error);
+        ASSERT_NE(announced, nullptr);
+        EXPECT_EQ(announced->role(), QAccessible::Notification);
+        EXPECT_EQ(announced->text(QAccessible::Name), r.reason);
         page.closeEditor();
     }
     EXPECT_EQ(store.personalDictionary(), before);

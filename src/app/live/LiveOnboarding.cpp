@@ -388,6 +388,7 @@ OnboardingV2View::Services LiveOnboarding::services(std::function<void()> close)
     };
     // The main window brings itself to the front with its sign-in card.
     s.askForSignIn = [center] { center->post(QString(AppNotifications::tuskelShowCentralAccountAuth)); };
+    s.canSignIn = [self] { return self && self->d_.account && self->d_.account->isAuthConfigured(); };
     s.markDeferredLocalLLMSetupHintNeeded = [settings] { settings->markDeferredLocalLLMSetupHintNeeded(); };
     s.clearDeferredLocalLLMSetupHint = [settings] { settings->clearDeferredLocalLLMSetupHint(); };
     s.setHasCompletedOnboarding = [settings] { settings->hasCompletedOnboarding = true; };

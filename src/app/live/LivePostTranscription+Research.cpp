@@ -418,14 +418,15 @@ ResearchPrimaryEffectPresenter::Operations LivePostTranscription::primaryPresent
         return stillCurrent() && delegate && delegate->shouldSuppressDuplicateAICommandPresentation(topic, source, std::nullopt);
     };
     ops.presentBrief = [showPanelText, workspace, stillCurrent, openedInWorkspace, recordOpened](
-                           const QString& topic, const ResearchSummaryDocument& document, const QList<PaperResult>& sources) {
+                           const QString& topic, const ResearchSummaryDocument& document, const QList<PaperResult>& /*sources*/) {
         if (!workspace) {
             showPanelText(documentPanelText(document), "research-brief");
             return true;
         }
         if (!stillCurrent() || !workspace->show(document, ResearchSummaryPanelPresentation::standard))
             return false;
-        recordOpened(topic, document.body, sources.size(), QStringLiteral("summary_workspace_brief"));
+        // The sources the brief's window counts: a result that only points at a search page is none.
+        recordOpened(topic, document.body, document.countedSources(), QStringLiteral("summary_workspace_brief"));
         openedInWorkspace(QStringLiteral("Research brief opened in Summary Workspace"));
         return true;
     };

@@ -73,10 +73,12 @@ QCoro::Task<void> AgentCommandTask::run(Operations ops, DictationCycleID cycle, 
         if (ops.canApplyEffect(cycle))
             presenter->apply(state);
     };
-    callbacks.confirm = [ops, cycle](QString message) -> QCoro::Task<bool> {
+    callbacks.confirm = [ops, cycle, presenter](QString message) -> QCoro::Task<bool> {
         // Waiting for the user is no processing: the watchdog waits with the alert, and resumes
-        // also when this task goes away unanswered.
+        // also when this task goes away unanswered; the pill says what it waits for.
         const std::shared_ptr<void> watchdogHeld(nullptr, [resume = ops.holdProcessingWatchdog(cycle)](void*) { resume(); });
+        if (ops.canApplyEffect(cycle))
+            presenter->applyAwaitingConfirmation();
         QCoro::Task<bool> asking = ops.confirmNativeToolAction(std::move(message));
         const bool confirmed = co_await std::move(asking);
         if (confirmed && !ops.canApplyEffect(cycle)) {

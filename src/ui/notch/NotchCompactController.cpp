@@ -53,7 +53,7 @@ void NotchCompactController::ensureWindow()
     if (window_)
         return;
     window_ = std::make_unique<FloatingCardWindow>(FloatingCardWindow::Options{
-        QUrl(QStringLiteral("qrc:/qml/notch/NotchCompactSingleView.qml")), QStringLiteral("Ploxen notch"),
+        QUrl(QStringLiteral("qrc:/qml/notch/NotchCompactSingleView.qml")), QStringLiteral("Ploxen status"),
         QSizeF(400, 64), false});
     if (QQuickItem* card = window_->card()) {
         connect(card, SIGNAL(tapped()), this, SLOT(viewTapped()));

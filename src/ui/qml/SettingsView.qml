@@ -88,13 +88,26 @@ Window {
         }
     }
 
-    // Settings modal or onboarding: pages of their own subsystems, over a dimmed window.
+    // Settings modal or onboarding: pages of their own subsystems, over a dimmed window. Not a
+    // modal popup: one would swallow the mouse wheel over the popups opened on top of it (More
+    // settings, the agent's capabilities, a picker's list), which are not its children. Its dimmer
+    // keeps every press, hover and wheel off the window beneath as a modal one does.
     Popup {
         id: modalLayer
         objectName: "modalLayer"
         parent: Overlay.overlay
         anchors.centerIn: parent
-        modal: true
+        modal: false
+        dim: true
+        Overlay.modeless: Rectangle {
+            color: Qt.rgba(0, 0, 0, 0.5)
+            MouseArea {
+                anchors.fill: parent
+                hoverEnabled: true
+                acceptedButtons: Qt.AllButtons
+                onWheel: (wheel) => wheel.accepted = true
+            }
+        }
         focus: true
         padding: 0
         visible: root.controller.settingsModalOpen || root.controller.onboardingOpen

@@ -296,6 +296,7 @@ ProModeRecommendedTools::StatusInputs starterInputs(const SettingsStore& store, 
     if (tools.agent) {
         const AgentProcessManager::State agent = tools.agent->state();
         inputs.agentReady = agent.isOperational;
+        inputs.agentRests = agent.restsUntilNextRequest;
         inputs.loadedTools = agent.loadedTools;
     }
     if (tools.connectors) {
@@ -333,11 +334,14 @@ QVariantList AssistantSettingsModel::starterTools() const
 
 QVariantList AssistantSettingsModel::starterIntegrations() const
 {
-    const std::optional<QStringList> report = tools_.agent ? tools_.agent->state().loadedTools : std::nullopt;
+    const std::optional<AgentProcessManager::State> agent = tools_.agent ? std::optional(tools_.agent->state()) : std::nullopt;
+    const std::optional<QStringList> report = agent ? agent->loadedTools : std::nullopt;
+    const bool rests = agent && agent->restsUntilNextRequest;
     return {QVariantMap{{QStringLiteral("title"), QStringLiteral("Filesystem")},
                         {QStringLiteral("detail"), ProModeRecommendedTools::isFilesystemToolLoaded(report)
                                                        ? QStringLiteral("Ready for Documents, Downloads, and Desktop.")
-                                                       : QStringLiteral("Prepared automatically. Still loading or waiting for approval.")}},
+                                                   : rests ? QStringLiteral("Prepared automatically. Loads with the agent's next request.")
+                                                           : QStringLiteral("Prepared automatically. Still loading or waiting for approval.")}},
             QVariantMap{{QStringLiteral("title"), QStringLiteral("Web browsing")},
                         {QStringLiteral("detail"), ProModeRecommendedTools::isFetchToolLoaded(report)
                                                        ? QStringLiteral("Ready to open and read web pages with the built-in assistant tools.")

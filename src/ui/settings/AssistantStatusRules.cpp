@@ -98,6 +98,13 @@ bool isTrustSurfaceReady(const Inputs& in)
     return coreReadiness(in) && fileToolsLoaded(in) && webToolsLoaded(in) && !in.agent.runtimeIssue && !in.hasInvalidCustomMCPServerConfigs;
 }
 
+bool restsUntilNextRequest(const Inputs& in)
+{
+    return in.proModeEnabled && in.localAgentRuntimeEnabled && in.agent.restsUntilNextRequest && !in.agent.isOperational
+           && !isCoreAssistantStarting(in) && !in.agent.runtimeIssue && in.agent.status != Status::error && hasModelLane(in)
+           && !needsKey(in) && !in.runtimeUnavailable;
+}
+
 bool needsKey(const Inputs& in)
 {
     return in.proModeEnabled && in.localAgentRuntimeEnabled && in.missingKeyMessage.has_value();
@@ -191,6 +198,8 @@ QString toolReadinessLabel(const Inputs& in)
         return QStringLiteral("Blocked by invalid custom config");
     if (in.agent.runtimeIssue == Issue::mcpStatusTimeout)
         return QStringLiteral("Status timed out");
+    if (restsUntilNextRequest(in))
+        return QStringLiteral("Loads with the next request");
     if (!in.agent.isOperational)
         return QStringLiteral("Waiting for assistant");
     if (!in.agent.runtimeIssue && fileToolsLoaded(in) && fileSearchLoaded(in) && webToolsLoaded(in))
@@ -292,6 +301,16 @@ StatusCard statusCard(const Inputs& in)
     if (in.proModeEnabled)
         card.hint = hintFor(in);
 
+    // A runtime at rest is ready: the next request starts it, with nothing to set up or turn on.
+    if (restsUntilNextRequest(in)) {
+        card.dotTone = QStringLiteral("green");
+        card.title = QStringLiteral("Ready");
+        card.badge = QStringLiteral("Starts on request");
+        card.badgeTone = QStringLiteral("green");
+        card.headline = QStringLiteral("Ready. The local agent starts with your next request.");
+        card.detail = QStringLiteral("It rests while you are not using it, so it takes no memory. Nothing needs setting up.");
+        card.hint.reset();
+    }
     // Nothing can answer the agent (nobody signed in, no key, no local model): turning it on would
     // end in an error, so it is not offered and the card says what is missing instead of calling
     // the agent available.
@@ -317,7 +336,9 @@ StatusCard statusCard(const Inputs& in)
 
 QString setupButtonTitle(const Inputs& in)
 {
-    return coreReadiness(in) ? QStringLiteral("Repair setup") : QStringLiteral("Turn on agent");
+    if (coreReadiness(in))
+        return QStringLiteral("Repair setup");
+    return restsUntilNextRequest(in) ? QString() : QStringLiteral("Turn on agent");
 }
 
 bool showsWhyCard(const Inputs& in)
@@ -337,14 +358,20 @@ QList<DiagnosticRow> diagnosticRows(const Inputs& in, const std::function<QStrin
 {
     const bool operational = in.agent.isOperational;
     const bool startingNow = isCoreAssistantStarting(in);
+    const bool resting = restsUntilNextRequest(in);
     DiagnosticRow core{QStringLiteral("Core agent service"),
-                       operational ? QStringLiteral("Online") : startingNow ? QStringLiteral("Starting") : QStringLiteral("Offline"),
-                       operational ? QStringLiteral("good") : startingNow ? QStringLiteral("neutral") : QStringLiteral("warning"),
+                       operational ? QStringLiteral("Online")
+                       : startingNow ? QStringLiteral("Starting")
+                       : resting     ? QStringLiteral("Starts on request")
+                                     : QStringLiteral("Offline"),
+                       operational ? QStringLiteral("good") : startingNow || resting ? QStringLiteral("neutral") : QStringLiteral("warning"),
                        in.agent.lastSuccessfulCoreHealthCheckAt
                            ? QStringLiteral("Last healthy check: ") + timeText(*in.agent.lastSuccessfulCoreHealthCheckAt)
                            : in.agent.lastError.value_or(QString())};
-    DiagnosticRow api{QStringLiteral("Local Assistant API"), in.agent.localAPIRunning ? QStringLiteral("Online") : QStringLiteral("Offline"),
-                      in.agent.localAPIRunning ? QStringLiteral("good") : QStringLiteral("warning"), in.agent.localAPIError.value_or(QString())};
+    DiagnosticRow api{QStringLiteral("Local Assistant API"),
+                      in.agent.localAPIRunning ? QStringLiteral("Online") : resting ? QStringLiteral("Starts on request") : QStringLiteral("Offline"),
+                      in.agent.localAPIRunning ? QStringLiteral("good") : resting ? QStringLiteral("neutral") : QStringLiteral("warning"),
+                      in.agent.localAPIError.value_or(QString())};
     const QString toolTone = in.hasInvalidCustomMCPServerConfigs || in.agent.runtimeIssue == Issue::mcpStatusTimeout ? QStringLiteral("warning")
                              : fullyServing(in)                                                                    ? QStringLiteral("good")
                                                                                                                    : QStringLiteral("neutral");

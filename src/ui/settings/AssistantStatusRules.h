@@ -48,6 +48,9 @@ bool fileToolsLoaded(const Inputs& in);
 bool webToolsLoaded(const Inputs& in);
 bool isPartiallyReady(const Inputs& in);
 bool isTrustSurfaceReady(const Inputs& in);
+// The agent is on and can answer, its runtime set up and at rest: the next request starts it by
+// itself, so nothing is offline, loading or waiting for the user.
+bool restsUntilNextRequest(const Inputs& in);
 // The key is missing while agent and local runtime are on.
 bool needsKey(const Inputs& in);
 std::optional<QString> assistantAttentionReason(const Inputs& in);
@@ -74,7 +77,8 @@ struct StatusCard {
 };
 StatusCard statusCard(const Inputs& in);
 
-// "Repair setup" under core readiness, else "Turn on agent".
+// "Repair setup" under core readiness, none while the runtime rests until the next request (it
+// starts by itself), else "Turn on agent".
 QString setupButtonTitle(const Inputs& in);
 // The "Why it looks like this" card shows unless everything is in order.
 bool showsWhyCard(const Inputs& in);

@@ -34,6 +34,7 @@ GeneralContentModel::GeneralContentModel(SettingsStore& store, Services services
     add(store.instantSelectedTextRewriteEnabled);
     add(store.pauseMusicAndSpotifyDuringRecording);
     add(store.pauseBrowserAudioDuringRecording);
+    add(store.wakeWordEnabled);
     add(store.soundEnabled);
     add(store.soundEffect);
     add(

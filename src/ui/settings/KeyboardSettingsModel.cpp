@@ -61,6 +61,12 @@ QString KeyboardSettingsModel::fnKey() const
     return kFnKeyChoices.contains(store_.fnKeysymName()) ? store_.fnKeysymName() : QString();
 }
 
+QString KeyboardSettingsModel::triggerKeyTitle() const
+{
+    // The key the listener chose, which a choice here changes before the page refreshes.
+    return QStringLiteral("Trigger key (%1)").arg(KeyCaptions::fnKey());
+}
+
 void KeyboardSettingsModel::chooseFnKey(const QString& keysymName)
 {
     if (keysymName.isEmpty() || kFnKeyChoices.contains(keysymName))

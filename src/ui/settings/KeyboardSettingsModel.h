@@ -22,6 +22,8 @@ class KeyboardSettingsModel final : public QObject {
     // The key that stands for fn: {value (a keysym name, "" automatic), title} and the one chosen.
     Q_PROPERTY(QVariantList fnKeyOptions READ fnKeyOptions CONSTANT)
     Q_PROPERTY(QString fnKey READ fnKey NOTIFY changed)
+    // The heading over that choice, naming the key in force: "Trigger key (Right Ctrl)".
+    Q_PROPERTY(QString triggerKeyTitle READ triggerKeyTitle NOTIFY changed)
 
 public:
     explicit KeyboardSettingsModel(SettingsStore& store, QObject* parent = nullptr);
@@ -33,6 +35,7 @@ public:
 
     QVariantList fnKeyOptions() const;
     QString fnKey() const;
+    QString triggerKeyTitle() const;
     Q_INVOKABLE void chooseFnKey(const QString& keysymName);
     Q_INVOKABLE void pick(const QString& action, const QString& choiceId);
     Q_INVOKABLE void resetToDefaults();

@@ -22,6 +22,7 @@ struct ScriptedAgentCommandPresenter final : AgentCommandEffectPresenter {
     void apply(TrustStateLanguage state) override { journal << QStringLiteral("trust(%1)").arg(toString(state)); }
     void apply(const AgentCommandProgress& progress) override { journal << QStringLiteral("progress(%1)").arg(progress.message()); }
     void apply(const AgentStep&) override { journal << QStringLiteral("step"); }
+    void applyAwaitingConfirmation() override { journal << QStringLiteral("awaiting confirmation"); }
     Receipt apply(const AgentCommandOutcome& outcome, const QString& query) override
     {
         journal << QStringLiteral("outcome(%1,%2)").arg(outcome.description(), query);
@@ -151,7 +152,7 @@ TEST(AgentCommandTask, TheReceiptDecidesWhatIsRecordedAndHowTheCycleEnds)
     using Kind = Presenter::Persistence::Kind;
     const QString query = QStringLiteral("tidy my downloads");
     const QStringList shown{QStringLiteral("run(tidy my downloads,0)"), QStringLiteral("progress(warming)"), QStringLiteral("trust(acting)"),
-                            QStringLiteral("step"), QStringLiteral("confirm(Move the file?)")};
+                            QStringLiteral("step"), QStringLiteral("awaiting confirmation"), QStringLiteral("confirm(Move the file?)")};
     struct Case {
         const char* name;
         std::optional<Presenter::Receipt> receipt;

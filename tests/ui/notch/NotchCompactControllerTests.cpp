@@ -85,6 +85,9 @@ TEST_F(NotchCompactControllerTest, GrowsInsideAFixedWindowAtTheNotchAndSettlesAt
     EXPECT_EQ(window, frame.adjusted(-3, 0, 3, 1)) << "room for the overshoot";
     EXPECT_LT(compact->bodyFrame().width(), frame.width()) << "starts smaller";
 
+    // Named for what it is to a user (a window list, a screen reader), not for another computer's notch.
+    EXPECT_EQ(compact->window()->window()->title(), QStringLiteral("Ploxen status"));
+
     advance(0.1);
     EXPECT_EQ(compact->window()->frame(), window) << "the window itself never moves while the body grows";
     advance(0.3);

@@ -44,6 +44,8 @@ struct Desktop {
     std::deque<SharedCompletion<FnSystemAction>> reads;
     bool cloudUsable = false;
     bool privacyMode = false;
+    // An account backend is set.
+    bool backend = true;
     SecretStoreCheck secrets = SecretStoreCheck::available;
     int secretChecks = 0;
     QStringList calls;
@@ -81,6 +83,7 @@ struct Desktop {
         s.activateTemporaryCloudFallback = [this] { return !privacyMode; };
         s.startBackgroundLocalPreparation = [this](const QString& reason) { calls << QStringLiteral("background:") + reason; };
         s.askForSignIn = [this] { calls << QStringLiteral("signIn"); };
+        s.canSignIn = [this] { return backend; };
         s.markDeferredLocalLLMSetupHintNeeded = [this] { calls << QStringLiteral("markHint"); };
         s.clearDeferredLocalLLMSetupHint = [this] { calls << QStringLiteral("clearHint"); };
         s.setHasCompletedOnboarding = [this] { calls << QStringLiteral("completed"); };
@@ -342,6 +345,35 @@ TEST_F(OnboardingV2ViewTests, TheCloudIsOfferedWhenLocalSetupNeedsAttentionAndAR
     view->primaryAction();
     EXPECT_EQ(view->phase(), SetupPhase::discover);
     EXPECT_TRUE(desktop.calls.contains(QStringLiteral("background:onboarding_cloud_fallback")));
+}
+
+// Offline and without an account backend, nothing in the engine step can make dictation work: it
+// says so, and a click goes on with the setup (Escape is not the only way out).
+TEST_F(OnboardingV2ViewTests, WithoutANetworkAndWithoutABackendTheEngineStepSaysSoAndGoesOn)
+{
+    desktop.accessibility = desktop.microphone = true;
+    desktop.backend = false;
+    show();
+    desktop.answerRead(FnSystemAction::doNothing());
+    view->primaryAction();
+    view->primaryAction();
+    desktop.answerRead(FnSystemAction::doNothing());
+    desktop.verification = Verification::verified;
+    view->primaryAction();
+    ASSERT_EQ(view->phase(), SetupPhase::engineSetup);
+    EXPECT_EQ(view->notice(), QString()) << "nothing has failed yet";
+    auto* engine = qobject_cast<OnboardingV2Engine*>(view->engine());
+    ASSERT_NE(engine, nullptr);
+    engine->downloadModel(toString(LocalLLMModel::qwen3_5_2b_4bit));
+    EXPECT_EQ(view->primaryTitle(), QStringLiteral("Continue without Dictation"));
+    EXPECT_TRUE(view->primaryEnabled());
+    EXPECT_EQ(view->notice(), QStringLiteral("Dictation is not available yet: the speech model could not be downloaded, and no account "
+                                             "backend is set to sign in to for cloud transcription."));
+    view->primaryAction();
+    EXPECT_EQ(view->phase(), SetupPhase::discover);
+    EXPECT_FALSE(desktop.calls.contains(QStringLiteral("signIn"))) << "no sign-in that could not work";
+    EXPECT_FALSE(desktop.calls.contains(QStringLiteral("background:onboarding_cloud_fallback")));
+    EXPECT_EQ(view->notice(), QString());
 }
 
 TEST_F(OnboardingV2ViewTests, ClosingRecordsNothingAndGetStartedCompletes)

@@ -3,6 +3,7 @@
 #include "support/EventLoop.h"
 #include "ui/theme/SpringValue.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -122,6 +123,34 @@ TEST_F(CommandHintBannerTest, AnActionTakesClicksAndRunsOnceWhileTheBannerFades)
     // The next message without an action lets clicks through again.
     banner->show(QStringLiteral("Copied"));
     EXPECT_FALSE(banner->takesClicks());
+}
+
+}  // namespace
+}  // namespace ploxen
+
+namespace ploxen {
+namespace {
+
+// A hint shows for a few seconds without taking the focus: a screen reader hears it only as a
+// notification on the accessibility bus, named by its words, under the application's windows.
+TEST_F(CommandHintBannerTest, AHintIsANotificationOfTheApplicationNamedByItsWords)
+{
+    banner->show(QStringLiteral("Moved ferry-timetable.pdf to Documents."));
+    ASSERT_TRUE(banner->qmlIssues().isEmpty()) << banner->qmlIssues().join('\n').toStdString();
+    advance(0.5);
+    QAccessibleInterface* message = QAccessible::queryAccessibleInterface(part("message"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->role(), QAccessible::Notification);
+    EXPECT_EQ(message->text(QAccessible::Name), QStringLiteral("Moved ferry-timetable.pdf to Documents."));
+    // The window is one of the application's on the bus.
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(application, nullptr);
+    bool listed = false;
+    for (int i = 0; i < application->childCount(); ++i) {
+        if (QAccessibleInterface* child = application->child(i); child && child->object() == banner->window())
+            listed = true;
+    }
+    EXPECT_TRUE(listed) << "the banner's window is not among the application's";
 }
 
 }  // namespace

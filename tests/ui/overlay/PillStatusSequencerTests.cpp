@@ -143,7 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Text keywords name labels too; the caller's own text is never shown.
         SequenceCase{"text_labels", {{0, "collecting sources", "p"}, {0.05, "Summarizing now", "p"}}, 1,
                      {QStringLiteral("Analyzing"), QStringLiteral("Summarizing")}},
-        SequenceCase{"blank_ignored", {{0, "   ", "p"}}, 1, {}}),
+        SequenceCase{"blank_ignored", {{0, "   ", "p"}}, 1, {}},
+        // A change waits for the user's Confirm: the pill says so at once, however soon after the
+        // last word, and keeps saying it for as long as the question is up.
+        SequenceCase{"awaiting_confirmation",
+                     {{0, "Planning…", "native_tool_planning"}, {0.1, "Agent thinking…", "agent_direct"},
+                      {0.2, "Needs confirmation", "agent_needs_confirmation"}},
+                     300,
+                     {QStringLiteral("Processing"), QStringLiteral("Thinking"), QStringLiteral("Needs confirmation")}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(PillStatusSequencerTest, TheSameWordTwiceChangesNothingAndAForcedRepeatDropsTheWaitingWord)

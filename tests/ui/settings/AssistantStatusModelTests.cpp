@@ -109,6 +109,15 @@ TEST_F(AssistantStatus, TheRecommendedToolsFollowTheRuntimesReportAndKeepThePage
     // Tools reported, but the agent not ready: file search does not count.
     agent.current.isOperational = false;
     EXPECT_EQ(rows(), (QStringList{"web-search=available", "filesystem=available", "fetch=ready"}));
+
+    // Stopped for idleness: no report, and the file tools load with the next request.
+    agent.current.loadedTools.reset();
+    agent.current.restsUntilNextRequest = true;
+    Q_EMIT agent.changed();
+    EXPECT_EQ(page.starterIntegrations().first().toMap().value("detail").toString(), "Prepared automatically. Loads with the agent's next request.");
+    agent.current.restsUntilNextRequest = false;
+    EXPECT_EQ(page.starterIntegrations().first().toMap().value("detail").toString(),
+              "Prepared automatically. Still loading or waiting for approval.");
 }
 
 TEST_F(AssistantStatus, AnActionRunsOnceAtATimeAndAnOlderRunNeverOverwritesANewerOne)

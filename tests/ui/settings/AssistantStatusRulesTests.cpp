@@ -101,6 +101,17 @@ TEST(AssistantStatusRules, TheStatusCardSaysWhatStateTheAgentIsIn)
              in.agent.lastError = QStringLiteral("Agent started but is not responding on port 3141.");
          }),
          "red", "Failed", "Local agent offline", "Assistant needs attention.", "The agent started but never passed its health check."},
+        // Stopped for idleness, or not started yet since launch: the next request starts it.
+        {"at rest until the next request", with(on(), [](Inputs& in) { in.agent.restsUntilNextRequest = true; }), "green", "Ready",
+         "Starts on request", "Ready. The local agent starts with your next request.",
+         "It rests while you are not using it, so it takes no memory. Nothing needs setting up."},
+        {"at rest, but nothing could answer it", with(on(), [](Inputs& in) {
+             in.agent.restsUntilNextRequest = true;
+             in.hasSelectedAssistantProviderKey = false;
+             in.missingKeyMessage = QStringLiteral("Agent not started. Add a Claude API key here.");
+         }),
+         "yellow", "Needs a key", "Local agent offline", "Model answers need the managed cloud or a provider key under Advanced.",
+         "Agent not started. Add a Claude API key here."},
         {"not ready", on(), "muted", "Not ready", "Local agent offline",
          "Run setup once, then you can turn the assistant on whenever you want.",
          "Turn it on once. If startup gets stuck, use Restart or Check."},
@@ -153,6 +164,44 @@ TEST(AssistantStatusRules, TheAgentsActionsAreOfferedOnlyWhereSomethingCanAnswer
         in.agent.isOperational = false;
         EXPECT_EQ(hintFor(in).has_value(), hasModelLane(in));
     }
+}
+
+// A runtime at rest is no fault: nothing asks the user to set it up or turn it on, and nothing says
+// it is offline or still loading.
+TEST(AssistantStatusRules, ARuntimeAtRestIsReadyAndStartsWithTheNextRequest)
+{
+    const Inputs resting = with(on(), [](Inputs& in) { in.agent.restsUntilNextRequest = true; });
+    EXPECT_TRUE(restsUntilNextRequest(resting));
+    EXPECT_EQ(setupButtonTitle(resting), QString());
+    EXPECT_FALSE(hintFor(resting).has_value());
+    EXPECT_FALSE(assistantAttentionReason(resting).has_value());
+    EXPECT_FALSE(showsWhyCard(resting));
+    EXPECT_EQ(toolReadinessLabel(resting), QStringLiteral("Loads with the next request"));
+    const QList<DiagnosticRow> rows = diagnosticRows(resting, [](const QDateTime&) { return QString(); });
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].value, QStringLiteral("Starts on request"));
+    EXPECT_EQ(rows[0].tone, QStringLiteral("neutral"));
+    EXPECT_EQ(rows[1].value, QStringLiteral("Starts on request"));
+    EXPECT_EQ(rows[1].tone, QStringLiteral("neutral"));
+
+    // Whatever else holds, the manager's word alone is not enough: a fault, a start under way, a
+    // switch off or a build without the runtime says what it is.
+    const std::pair<const char*, std::function<void(Inputs&)>> notResting[] = {
+        {"agent off", [](Inputs& in) { in.proModeEnabled = false; }},
+        {"runtime off", [](Inputs& in) { in.localAgentRuntimeEnabled = false; }},
+        {"starting", [](Inputs& in) { in.agent.status = AgentStatus::starting; }},
+        {"failed", [](Inputs& in) { in.agent.status = AgentStatus::error; }},
+        {"an issue", [](Inputs& in) { in.agent.runtimeIssue = Issue::launchFailed; }},
+        {"nothing to answer", [](Inputs& in) { in.hasSelectedAssistantProviderKey = false; }},
+        {"no runtime in this build", [](Inputs& in) { in.runtimeUnavailable = QStringLiteral("No runtime here."); }},
+    };
+    for (const auto& [name, change] : notResting) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(restsUntilNextRequest(with(resting, change)));
+    }
+    // Not at rest, the button is the one to set it up.
+    EXPECT_EQ(setupButtonTitle(on()), QStringLiteral("Turn on agent"));
+    EXPECT_EQ(setupButtonTitle(serving()), QStringLiteral("Repair setup"));
 }
 
 TEST(AssistantStatusRules, RecoveryHintsFollowTheProblem)

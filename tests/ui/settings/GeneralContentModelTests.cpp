@@ -126,9 +126,14 @@ TEST(GeneralContent, VolumePercentWordTotalAndSoundSwitchesFollowTheStore)
     EXPECT_FALSE(page.values().value(QStringLiteral("soundMeetingEnabled")).toBool());
     EXPECT_TRUE(page.values().value(QStringLiteral("soundRecordingEnabled")).toBool());
 
-    // The wake word cannot be switched on from here.
+    // The wake phrase works on this desktop: its switch is the user's own, and shows the store's
+    // value both ways.
+    EXPECT_FALSE(page.values().value(QStringLiteral("wakeWordEnabled")).toBool());
     page.set(QStringLiteral("wakeWordEnabled"), true);
-    EXPECT_FALSE(store.wakeWordEnabled());
+    EXPECT_TRUE(store.wakeWordEnabled());
+    EXPECT_TRUE(page.values().value(QStringLiteral("wakeWordEnabled")).toBool());
+    store.wakeWordEnabled = false;
+    EXPECT_FALSE(page.values().value(QStringLiteral("wakeWordEnabled")).toBool());
 }
 
 }  // namespace

@@ -675,5 +675,18 @@ TEST_F(SettingsPages, KeyboardRefusesAClashAndResetRestoresTheFactoryTable)
     EXPECT_EQ(cancel.value(QStringLiteral("keys")).toStringList(), QStringList{QStringLiteral("Esc")});
 }
 
+// The heading over the trigger key's choice names the key in force, as the key listener chose it,
+// never the Fn key this desktop's keyboards mostly lack.
+TEST_F(SettingsPages, TheTriggerKeysHeadingNamesTheKeyInForce)
+{
+    KeyboardSettingsModel page(store);
+    for (const auto& [keysym, heading] : {std::pair{"Control_R", "Trigger key (Right Ctrl)"}, std::pair{"Alt_R", "Trigger key (Right Alt)"},
+                                          std::pair{"XF86Fn", "Trigger key (Fn)"}, std::pair{"Menu", "Trigger key (Menu)"}}) {
+        KeyCaptions::setFnKeysymName(QString::fromLatin1(keysym));
+        EXPECT_EQ(page.triggerKeyTitle(), QString::fromLatin1(heading));
+    }
+    KeyCaptions::setFnKeysymName(QStringLiteral("Control_R"));
+}
+
 }  // namespace
 }  // namespace ploxen

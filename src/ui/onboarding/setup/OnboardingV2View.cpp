@@ -182,27 +182,52 @@ bool OnboardingV2View::canContinue() const
 std::optional<QString> OnboardingV2View::engineCloudActionTitle() const
 {
     if (phase_ != OnboardingV2Phase::engineSetup || !s_.engines || s_.engines->transcriptionSnapshot().isReady()
-        || engineShared_.presentationState.kind() != EngineSetupPresentationState::Kind::needsAttention)
+        || engineShared_.presentationState.kind() != EngineSetupPresentationState::Kind::needsAttention || enginesHaveNoWayOn())
         return std::nullopt;
     return canUseCloudFallback() ? QStringLiteral("Continue with Cloud") : QStringLiteral("Sign In to Continue with Cloud");
+}
+
+bool OnboardingV2View::enginesHaveNoWayOn() const
+{
+    return phase_ == OnboardingV2Phase::engineSetup && s_.engines && !s_.engines->transcriptionSnapshot().isReady()
+           && engineShared_.presentationState.kind() == EngineSetupPresentationState::Kind::needsAttention && !canUseCloudFallback()
+           && !s_.canSignIn();
+}
+
+QString OnboardingV2View::notice() const
+{
+    if (!notice_.isEmpty())
+        return notice_;
+    if (enginesHaveNoWayOn())
+        return QStringLiteral("Dictation is not available yet: the speech model could not be downloaded, and no account backend "
+                              "is set to sign in to for cloud transcription.");
+    return QString();
 }
 
 QString OnboardingV2View::primaryTitle() const
 {
     if (phase_ == OnboardingV2Phase::celebration)
         return QStringLiteral("Get Started");
+    if (enginesHaveNoWayOn())
+        return QStringLiteral("Continue without Dictation");
     return engineCloudActionTitle().value_or(QStringLiteral("Continue"));
 }
 
 bool OnboardingV2View::primaryEnabled() const
 {
-    return phase_ == OnboardingV2Phase::celebration || engineCloudActionTitle().has_value() || canContinue();
+    return phase_ == OnboardingV2Phase::celebration || engineCloudActionTitle().has_value() || enginesHaveNoWayOn() || canContinue();
 }
 
 void OnboardingV2View::primaryAction()
 {
     if (phase_ == OnboardingV2Phase::celebration) {
         finishOnboarding();
+        return;
+    }
+    // Nothing here can make dictation work: the rest of the setup still can be seen, and the
+    // notice said what is missing.
+    if (enginesHaveNoWayOn()) {
+        advancePhase();
         return;
     }
     if (engineCloudActionTitle()) {

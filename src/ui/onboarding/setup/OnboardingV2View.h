@@ -125,6 +125,8 @@ public:
         std::function<bool()> activateTemporaryCloudFallback = [] { return false; };
         std::function<void(const QString& reason)> startBackgroundLocalPreparation = [](const QString&) {};
         std::function<void()> askForSignIn = [] {};
+        // An account backend is set, so signing in can work at all.
+        std::function<bool()> canSignIn = [] { return true; };
         // Completion and its side effects.
         std::function<void()> markDeferredLocalLLMSetupHintNeeded = [] {};
         std::function<void()> clearDeferredLocalLLMSetupHint = [] {};
@@ -166,6 +168,9 @@ public:
     bool canContinue() const;
     bool canUseCloudFallback() const { return s_.canUseCloud(); }
     std::optional<QString> engineCloudActionTitle() const;
+    // The engines need attention and neither the cloud nor a sign-in can stand in: no model could
+    // be prepared here and no account backend is set. The setup then goes on without dictation.
+    bool enginesHaveNoWayOn() const;
     bool accessibilityGranted() const { return accessibilityGranted_; }
     bool hotkeyGranted() const { return hotkeyGranted_; }
     bool micGranted() const { return micGranted_; }
@@ -177,7 +182,7 @@ public:
     bool showsClose() const { return int(phase_) >= int(OnboardingV2Phase::discover); }
     QString primaryTitle() const;
     bool primaryEnabled() const;
-    QString notice() const { return notice_; }
+    QString notice() const;
 
     QString permissionsTitle() const;
     QString permissionsSubtitle() const;

@@ -78,11 +78,14 @@ Item {
                 border.color: Theme.ploxenBorder5
             }
             text: root.text
+            // The reason a save was refused is read with the field the user goes back to.
+            Accessible.name: root.title
+            Accessible.description: root.error
             onTextEdited: root.textEdited(text)
             // Return neither saves nor closes.
             Keys.onReturnPressed: event => event.accepted = true
         }
-        Text {
+        PloxenAnnouncedText {
             objectName: "editorError"
             textFormat: Text.PlainText
             visible: root.error.length > 0

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Controls
 import Ploxen.Visuals
 import "../window"
 
@@ -141,7 +142,7 @@ Column {
                     }
                 }
             }
-            Text {
+            PloxenAnnouncedText {
                 objectName: "feedbackError"
                 visible: box.feedback.errorText.length > 0
                 width: parent.width

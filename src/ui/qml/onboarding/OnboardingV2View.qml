@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Controls
 
 // The first-run setup card over the dimmed main window: close button (tour and celebration only),
 // the phase dots, the current phase's screen (made afresh on every phase change) and the
@@ -117,7 +118,7 @@ Item {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: 48; rightMargin: 48; bottomMargin: 40 }
         height: Math.max(primary.implicitHeight, 40)
 
-        Text {
+        PloxenAnnouncedText {
             objectName: "notice"
             visible: text.length > 0
             anchors { left: backButton.right; leftMargin: 16; right: skipButton.left; rightMargin: 16; verticalCenter: parent.verticalCenter }

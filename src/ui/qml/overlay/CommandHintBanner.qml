@@ -1,5 +1,6 @@
 import QtQuick
 import Ploxen.Theme
+import Ploxen.Controls
 import Ploxen.Visuals
 
 // The command hint banner's bubble: the message (two lines at most) alone and centred, or with a
@@ -50,7 +51,7 @@ Item {
             pointSize: 12
             color: Theme.alpha(Theme.ploxenBlue, 0.92)
         }
-        Text {
+        PloxenAnnouncedText {
             id: message
             objectName: "message"
             width: root.textWidth

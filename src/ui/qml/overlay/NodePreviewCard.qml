@@ -23,6 +23,9 @@ Item {
 
     width: 334.56
     height: 128
+    // It shows for a few seconds: a screen reader announces what was saved as it comes.
+    Accessible.role: Accessible.Notification
+    Accessible.name: (isNote ? "Quick Note" : "Reminder") + ": " + text
 
     SpringValue {
         id: lift

@@ -224,7 +224,7 @@ Column {
                         }
                     }
                     // How the key's save went (the secure storage may refuse it).
-                    Text {
+                    PloxenAnnouncedText {
                         objectName: "braveKeyMessage"
                         visible: text.length > 0
                         width: parent.width

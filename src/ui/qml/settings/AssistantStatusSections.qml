@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Controls
 import Ploxen.Visuals
 
 // The top of the Assistant page: the local agent's status card with its master switch and the
@@ -246,6 +247,8 @@ Column {
                 spacing: 10
                 AssistantActionButton {
                     objectName: "agentSetup"
+                    // None while the runtime rests: the next request starts it by itself.
+                    visible: sections.status.setupTitle.length > 0
                     text: sections.status.setupTitle
                     symbol: "power"
                     actionState: sections.status.setupState
@@ -266,7 +269,7 @@ Column {
                     onClicked: sections.status.checkAgentConnection()
                 }
             }
-            Text {
+            PloxenAnnouncedText {
                 objectName: "agentActionMessage"
                 readonly property var shown: [sections.status.setupState, sections.status.restartState, sections.status.connectionState]
                                              .filter((s) => s.kind === "failure" || s.kind === "success")

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Controls
 import Ploxen.Visuals
 
 // The Connections section: one card per cloud connector with its state and buttons, a
@@ -208,7 +209,7 @@ Column {
         }
     }
 
-    Text {
+    PloxenAnnouncedText {
         objectName: "connectorMessage"
         visible: connections.page.message.length > 0
         width: parent.width

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Controls
 import Ploxen.Visuals
 
 // The General tab of "More settings": the trigger key's health with its repairs, the trigger
@@ -91,7 +92,7 @@ Column {
                             wrapMode: Text.Wrap
                         }
                     }
-                    Text {
+                    PloxenAnnouncedText {
                         objectName: "repairMessage"
                         visible: text.length > 0
                         width: parent.width
@@ -213,11 +214,10 @@ Column {
             }
             SettingsToggle {
                 objectName: "wakeWordRow"
-                opacity: 0.6
-                title: "Wake Word (Ploxen) — Temporarily Unavailable"
-                subtitle: "Speech-triggered wake word is temporarily disabled while we stabilize the experience."
-                checked: false
-                switchEnabled: false
+                title: "Wake Word (Ploxen)"
+                subtitle: "Say “Hey Ploxen” and then what you want, no key needed. The phrase is heard on this computer while nothing is recording."
+                checked: general.values.wakeWordEnabled
+                onToggled: (on) => general.page.set("wakeWordEnabled", on)
             }
             SettingsToggle {
                 title: "Play sounds"

@@ -40,7 +40,8 @@ Column {
     }
 
     SettingsSection {
-        title: "Fn key"
+        objectName: "triggerKeySection"
+        title: keyboard.page.triggerKeyTitle
         SettingsGroupCard {
             SettingsRow {
                 title: "Key for Fn"
@@ -91,7 +92,7 @@ Column {
             }
         }
     }
-    Text {
+    PloxenAnnouncedText {
         objectName: "shortcutConflict"
         visible: keyboard.page.conflictMessage.length > 0
         x: 2

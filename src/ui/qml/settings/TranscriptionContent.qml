@@ -228,7 +228,7 @@ Column {
                         text: content.page.groqKeyConfigured ? "API key configured" : "Add your cloud key to enable cloud processing"
                         objectTag: "groqKeyStatus"
                     }
-                    Text {
+                    PloxenAnnouncedText {
                         objectName: "groqKeyMessage"
                         visible: content.page.groqKey.message.length > 0
                         textFormat: Text.PlainText
@@ -303,7 +303,7 @@ Column {
                                                                    : "Create a key at platform.openai.com/api-keys"
                             objectTag: "openaiKeyStatus"
                         }
-                        Text {
+                        PloxenAnnouncedText {
                             visible: content.page.openaiKey.message.length > 0
                             textFormat: Text.PlainText
                             text: content.page.openaiKey.message

@@ -162,7 +162,7 @@ Rectangle {
                 }
             }
 
-            Text {
+            PloxenAnnouncedText {
                 objectName: "feedbackPopoverError"
                 visible: root.feedback.errorText.length > 0
                 width: parent.width
