@@ -42,6 +42,7 @@ Item {
         radius: card.radius
         blur: card.shadowRadius
         yOffset: card.shadowY
+        still: true
     }
     Rectangle {
         id: panel
