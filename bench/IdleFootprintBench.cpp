@@ -128,6 +128,25 @@
 // (load average 2 to 12): 116.8, 116.8 and 116.9 MB idle over a 30 s window, 30.3 to 30.5 MB
 // anonymous; over the 300 s window 117.1 MB idle, 30.8 MB anonymous, idle 0.06 %, the microphone
 // closed 29.8 s after the text, the worker 35.5 MB.
+// Later (Release build, two cores each, run beside the build of an earlier revision on other cores,
+// load average 4 to 6 on 15 cores, the libraries' files read beforehand so that both sides map them
+// alike): 124.2 MB idle, 36.5 MB anonymous (the earlier revision beside it: 118.7 and 31.5).
+// Compared per mapping, by the pages of the core library resident (pagemap) and with heaptrack (the
+// process killed at rest; live heap 20.9 MB against 16.8): the name tagger's word lists, read whole
+// into a 9 MB text and kept as strings in a hash table, 2 MB live and 1.5 MB more that their
+// reading left resident in the second arena (where the read ran); the home glass cards' drawn
+// shadows, twelve rounded rectangles a card for nine cards (1.7 MB: items, bindings and the
+// software renderer's corner pictures), and the overview's four tiles built again at each change of
+// its figures; and the core library, 1.3 MB more of its pages resident (21.9 MB of 28.7), spread
+// over code that runs at start and the symbol tables its loader reads. With the lists mapped and
+// kept as sorted hashes (1.2 MB) and their everyday words, which only judge the dictionary's words,
+// let go at rest with the compiled patterns (the names stay, 64 KB): 122.1 MB, 33.7 MB anonymous;
+// with the still shadows drawn as one picture every card of the look shares, the tiles kept while
+// their figures change and a glass card building only its look's parts: 120.1 MB, 31.9 MB anonymous
+// (118.1 and 31.2 beside it), live heap 17.1 MB; with the core binding its calls to its own
+// functions inside it (-Bsymbolic-functions: 1.3 MB fewer of its pages resident), in two runs over
+// the 300 s window: 118.3 and 117.7 MB idle, 32.0 and 31.8 MB anonymous (118.3 and 31.3 beside it),
+// idle 0.03 %, the microphone closed 29.9 s after the text.
 //
 // Run: build/bench/IdleFootprintBench (PLOXEN_IDLE_BENCH_SECONDS shortens the idle window;
 // PLOXEN_BENCH_LOG=<file> keeps the application's log there)

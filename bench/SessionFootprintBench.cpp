@@ -45,6 +45,27 @@
 // (PLOXEN_SESSION_STEPS=notes,meeting,chat,agent) the session leaves 10.4 MB: 115.7 MB after the
 // dictation, 126.0 MB at rest, of it mostly heap the allocator cannot hand back and the QML
 // engines' script heap, which does not shrink.
+// Later (Release build, two cores each, run beside the build of an earlier revision on other cores,
+// load average 4 to 6 on 15 cores): the session left 15.3 MB over the after-dictation figure (12.7
+// MB for the earlier revision beside it), 125.6 MB after the dictation (118.8), its agent step +4.2
+// MB (+1.3). Compared per mapping (PLOXEN_BENCH_SMAPS) and with heaptrack on the idle benchmark's
+// process killed at rest: at the agent step a third QML engine stayed (the log's "qmlEngines=3"),
+// the notch's agent-working panel, whose tear-down 0.5 s after a run only hid its window (its
+// engine, view and backing store, about 3 MB); after the dictation the word lists of the name
+// tagger (2 MB of names and hashes live, and 1.5 MB more that their reading left resident in the
+// second arena, where the background read ran) and the home glass cards' drawn shadows (twelve
+// rounded rectangles for each of nine cards, 1.7 MB of items, bindings and corner pictures, and the
+// four figure tiles built again at every change of the overview), and 1.3 MB more of the core
+// library's pages resident. With the panel's window let go at its tear-down, the lists kept as
+// hashes and their everyday words let go at rest, the still shadows drawn as one shared picture,
+// the tiles kept, and the core binding calls to its own functions inside it, in two runs (the
+// libraries' files read beforehand, so that both sides map them alike): 118.3 and 118.4 MB after
+// the dictation (118.7 beside it); notes +3.4, +3.6; meeting +4.2, +3.9; research +2.1, +2.0;
+// workspace +0.6, +0.9; chat +3.6, +3.6; agent +0.8, +0.4 (running: one node, 49.1 MB); at rest
+// 133.1 and 132.8 MB, +14.8 and +14.4 MB (13.3 beside it), no web-engine process, no node: within
+// budget. What the session keeps over the earlier revision is mostly in the second allocator arena
+// (2.1 MB more at rest), where the threads' work of the session allocates; the core library's pages
+// resident at rest are as many as the earlier revision's.
 //
 // Run: taskset -c 0-2 build/bench/SessionFootprintBench (PLOXEN_BENCH_LOG=<file> keeps the
 // application's log there; PLOXEN_SESSION_STEPS and PLOXEN_BENCH_SMAPS: see below)

@@ -3,8 +3,9 @@
 // every dictation without a model pass takes it. Budget: a 100-word dictation under 3 ms median.
 // The log lines of the stages go to a sink that drops them, so the figure is the text work.
 // The same road with the application's name tagger over the system's word lists shows what the
-// name capitalisation costs a dictation; the reading of the lists, done once in the background at
-// start, is measured beside it.
+// name capitalisation costs a dictation; the reading of the lists, done in the background at start
+// (and again for a dictionary word added once their everyday words were let go at rest), is
+// measured beside it: 42 ms, and 10 us for the names of a 100-word dictation (Release, 2027-01-02).
 #include "text/TextPolisher.h"
 
 #include "platform/Log.h"
@@ -113,7 +114,7 @@ static void NameTaggerWordListReading(benchmark::State& state)
             state.SkipWithError(qPrintable(lexicon.error()));
             return;
         }
-        benchmark::DoNotOptimize(lexicon.value()->names().size());
+        benchmark::DoNotOptimize(lexicon.value()->nameCount());
     }
 }
 BENCHMARK(NameTaggerWordListReading)->Unit(benchmark::kMillisecond)->Iterations(3);

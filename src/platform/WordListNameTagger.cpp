@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <memory>
 
 namespace ploxen {
 
@@ -78,6 +79,16 @@ quint32 wordHash(QStringView word)
     return hash;
 }
 
+quint64 wordHash64(QStringView word)
+{
+    quint64 hash = 14695981039346656037ull;
+    for (QChar c : word) {
+        hash ^= c.unicode();
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
 // Not names of people, places or organisations, though the English list declines them as names.
 const QSet<QString>& excludedWords()
 {
@@ -100,28 +111,59 @@ const QSet<QString>& excludedWords()
     return words;
 }
 
-// Each line of a word list file, without its line end.
-template <typename Visit>
-Result<bool, QString> forEachLine(const QString& path, const QString& listName, Visit visit)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failure(QStringLiteral("the %1 word list %2 cannot be read: %3").arg(listName, path, file.errorString()));
-    const QString all = QString::fromUtf8(file.readAll());
-    if (file.error() != QFileDevice::NoError)
-        return failure(QStringLiteral("the %1 word list %2 cannot be read: %3").arg(listName, path, file.errorString()));
-    QStringView rest(all);
-    while (!rest.isEmpty()) {
-        const qsizetype end = rest.indexOf(u'\n');
-        QStringView line = end < 0 ? rest : rest.first(end);
-        rest = end < 0 ? QStringView() : rest.sliced(end + 1);
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (!line.isEmpty())
-            visit(line);
+// A word list file, mapped rather than read into the heap: a whole list read as one text (9 MB
+// for the German one) raised the allocator's threshold for mapping large blocks, and what was
+// read after it stayed behind in the heap. Each line is decoded on its own.
+class WordListFile {
+public:
+    static Result<std::unique_ptr<WordListFile>, QString> open(const QString& path, const QString& listName)
+    {
+        auto list = std::make_unique<WordListFile>();
+        const auto unreadable = [&] {
+            return failure(QStringLiteral("the %1 word list %2 cannot be read: %3").arg(listName, path, list->file_.errorString()));
+        };
+        list->file_.setFileName(path);
+        if (!list->file_.open(QIODevice::ReadOnly))
+            return unreadable();
+        const uchar* mapped = list->file_.size() > 0 ? list->file_.map(0, list->file_.size()) : nullptr;
+        if (mapped) {
+            list->bytes_ = QByteArrayView(mapped, list->file_.size());
+        } else {
+            // Empty, or a file the system does not map.
+            list->read_ = list->file_.readAll();
+            list->bytes_ = list->read_;
+        }
+        if (list->file_.error() != QFileDevice::NoError)
+            return unreadable();
+        return list;
     }
-    return true;
-}
+
+    qsizetype lineCount() const { return bytes_.count('\n') + 1; }
+
+    // Each line, without its line end; empty lines left out.
+    template <typename Visit>
+    void forEachLine(Visit visit) const
+    {
+        QByteArrayView rest = bytes_;
+        QString line;
+        while (!rest.isEmpty()) {
+            const qsizetype end = rest.indexOf('\n');
+            QByteArrayView bytes = end < 0 ? rest : rest.first(end);
+            rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
+            if (bytes.endsWith('\r'))
+                bytes.chop(1);
+            if (bytes.isEmpty())
+                continue;
+            line = QString::fromUtf8(bytes);
+            visit(QStringView(line));
+        }
+    }
+
+private:
+    QFile file_;
+    QByteArray read_;
+    QByteArrayView bytes_;
+};
 
 // One word of a text as the tagger sees it.
 struct TextWord {
@@ -233,6 +275,18 @@ bool WordListNameTagger::Lexicon::isEverydayWord(const QString& lowered) const
     return std::binary_search(everydayWordHashes_.begin(), everydayWordHashes_.end(), wordHash(lowered));
 }
 
+bool WordListNameTagger::Lexicon::isName(const QString& lowered) const
+{
+    return std::binary_search(nameHashes_.begin(), nameHashes_.end(), wordHash64(lowered));
+}
+
+std::shared_ptr<const WordListNameTagger::Lexicon> WordListNameTagger::Lexicon::namesOnly() const
+{
+    auto names = std::make_shared<Lexicon>();
+    names->nameHashes_ = nameHashes_;
+    return names;
+}
+
 WordListNameTagger::WordListFiles WordListNameTagger::WordListFiles::system()
 {
     return {QStringLiteral("/usr/share/dict/american-english"), QStringLiteral("/usr/share/dict/ngerman")};
@@ -240,16 +294,32 @@ WordListNameTagger::WordListFiles WordListNameTagger::WordListFiles::system()
 
 Result<std::shared_ptr<const WordListNameTagger::Lexicon>, QString> WordListNameTagger::lexiconFromWordLists(const WordListFiles& files)
 {
+    const auto englishList = WordListFile::open(files.english, QStringLiteral("English"));
+    if (!englishList.ok())
+        return failure(englishList.error());
+    const auto germanList = WordListFile::open(files.german, QStringLiteral("German"));
+    if (!germanList.ok())
+        return failure(germanList.error());
     auto lexicon = std::make_shared<Lexicon>();
-    std::vector<quint32>& everyday = lexicon->everydayWordHashes_;
-    // Written only with a capital initial: the lower-cased form to the written one.
-    QHash<QString, QString> capitalisedOnly;
-    QSet<QString> possessives;
-    const auto english = forEachLine(files.english, QStringLiteral("English"), [&](QStringView line) {
+    // Hashes only, while the lists are read too: no word of them stays in the heap, and the one
+    // large block is taken once.
+    std::vector<quint32> everyday;
+    everyday.reserve(std::size_t(englishList.value()->lineCount() + germanList.value()->lineCount()));
+    // A word written only with a capital initial: its lower-cased form (both hashes) and the
+    // written one.
+    struct Candidate {
+        quint64 lowered;
+        quint32 loweredShort;
+        quint64 written;
+    };
+    std::vector<Candidate> capitalisedOnly;
+    // The written words whose possessive the English list holds ("Anna" for "Anna's").
+    std::vector<quint64> possessives;
+    englishList.value()->forEachLine([&](QStringView line) {
         const QChar first = line.front();
         if (line.endsWith(u"'s")) {
             if (first.isUpper())
-                possessives.insert(line.chopped(2).toString());
+                possessives.push_back(wordHash64(line.chopped(2)));
             return;
         }
         if (first.isLower()) {
@@ -258,27 +328,29 @@ Result<std::shared_ptr<const WordListNameTagger::Lexicon>, QString> WordListName
         }
         if (!first.isUpper() || letterCount(line) < kMinimumSingleWordLetters)
             return;
-        const QString word = line.toString();
-        const QString lower = word.toLower();
-        if (word == withCapitalisedParts(lower) && !word.contains(u'-') && isWordOfLettersAndHyphens(word))
-            capitalisedOnly.insert(lower, word);
+        const QString lower = line.toString().toLower();
+        if (line == withCapitalisedParts(lower) && !line.contains(u'-') && isWordOfLettersAndHyphens(line)
+            && !excludedWords().contains(lower))
+            capitalisedOnly.push_back({wordHash64(lower), wordHash(lower), wordHash64(line)});
     });
-    if (!english.ok())
-        return failure(english.error());
-    const auto german = forEachLine(files.german, QStringLiteral("German"), [&](QStringView line) {
+    germanList.value()->forEachLine([&](QStringView line) {
         if (line.front().isLower())
             everyday.push_back(wordHash(line.toString().toLower()));
     });
-    if (!german.ok())
-        return failure(german.error());
     std::sort(everyday.begin(), everyday.end());
     everyday.erase(std::unique(everyday.begin(), everyday.end()), everyday.end());
-    everyday.shrink_to_fit();
-    for (auto it = capitalisedOnly.cbegin(); it != capitalisedOnly.cend(); ++it) {
-        if (possessives.contains(it.value()) && !excludedWords().contains(it.key()) && !lexicon->isEverydayWord(it.key()))
-            lexicon->names_.singleWords_.insert(it.key(), NameKind::personalName);
+    lexicon->everydayWordHashes_.assign(everyday.begin(), everyday.end());
+    std::vector<quint32>().swap(everyday);
+    std::sort(possessives.begin(), possessives.end());
+    std::vector<quint64> names;
+    for (const Candidate& candidate : capitalisedOnly) {
+        if (std::binary_search(possessives.begin(), possessives.end(), candidate.written)
+            && !std::binary_search(lexicon->everydayWordHashes_.begin(), lexicon->everydayWordHashes_.end(), candidate.loweredShort))
+            names.push_back(candidate.lowered);
     }
-    lexicon->names_.singleWords_.squeeze();
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    lexicon->nameHashes_.assign(names.begin(), names.end());
     return std::shared_ptr<const Lexicon>(std::move(lexicon));
 }
 
@@ -306,11 +378,15 @@ const WordListNameTagger::Names& WordListNameTagger::wellKnownNames()
     return names;
 }
 
-WordListNameTagger::Names WordListNameTagger::namesFromWrittenForms(const QStringList& forms)
+WordListNameTagger::Names WordListNameTagger::namesFromWrittenForms(const QStringList& forms, const Lexicon* everydayWords)
 {
     Names names;
-    for (const QString& form : forms)
-        names.add(form.trimmed(), NameKind::personalName);
+    for (const QString& form : forms) {
+        const QString trimmed = form.trimmed();
+        if (everydayWords && !trimmed.contains(u' ') && everydayWords->isEverydayWord(trimmed.toLower()))
+            continue;
+        names.add(trimmed, NameKind::personalName);
+    }
     return names;
 }
 
@@ -416,10 +492,8 @@ QList<NameTagger::TaggedName> WordListNameTagger::taggedNames(const QString& tex
             if (partLength >= kMinimumSingleWordLetters) {
                 const QString part = text.mid(partStart, partLength).toLower();
                 std::optional<NameKind> kind = part == key ? std::nullopt : userName(part);
-                if (!kind && wordListsApply) {
-                    if (const auto it = lexicon->names().singleWords_.constFind(part); it != lexicon->names().singleWords_.cend())
-                        kind = it.value();
-                }
+                if (!kind && wordListsApply && lexicon->isName(part))
+                    kind = NameKind::personalName;
                 if (kind)
                     found.append({partStart, at, *kind});
             }

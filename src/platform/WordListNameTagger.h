@@ -16,7 +16,7 @@
 //   phrase.
 // - The user's names, given at run time. One that the lists hold as an everyday word in lower
 //   case ("Apple", "Rust", "Will") is left alone: capitalising it in every sentence would do more
-//   harm than good.
+//   harm than good. They are judged so as they are given (`namesFromWrittenForms`).
 //
 // A name is found as a whole word of letters, matched ignoring case, at least three letters long;
 // a name of several words only where single spaces stand between its words. Hyphens split a word
@@ -68,15 +68,27 @@ public:
     };
 
     // What the system's word lists say: their names, and which words they hold in lower case.
+    // Both are kept as sorted hashes, not as the words: the lists' some 320,000 everyday words and
+    // 8,000 names in 1.3 MB, where the words themselves took 2 MB and their reading left twice that
+    // behind in the allocator (see bench/IdleFootprintBench.cpp). The everyday words are only
+    // needed to judge the user's names (`namesFromWrittenForms`); a lexicon of the names alone
+    // (64 KB) tags as well.
     class Lexicon {
     public:
-        const Names& names() const { return names_; }
-        // Whether either list holds the lower-cased word in lower case.
+        // Whether the lists name the lower-cased word (a personal name).
+        bool isName(const QString& lowered) const;
+        qsizetype nameCount() const { return qsizetype(nameHashes_.size()); }
+        // Whether either list holds the lower-cased word in lower case; false without them.
         bool isEverydayWord(const QString& lowered) const;
+        bool hasEverydayWords() const { return !everydayWordHashes_.empty(); }
+        // The same names without the everyday words.
+        std::shared_ptr<const Lexicon> namesOnly() const;
 
     private:
         friend class WordListNameTagger;
-        Names names_;
+        // 64-bit hashes of the lower-cased names, sorted: a collision would give an everyday word
+        // a capital, so it must be out of reach.
+        std::vector<quint64> nameHashes_;
         // 32-bit hashes of the lower-case words, sorted: a quarter of the memory of the words. A
         // rare collision only leaves a name alone.
         std::vector<quint32> everydayWordHashes_;
@@ -94,10 +106,14 @@ public:
     // The well-known names of several words.
     static const Names& wellKnownNames();
     // The forms that `Names::add` takes ("Jonas", "Ploxen", "Jonas Weber"); others ("OpenAI",
-    // "ploxen") are no names the tagger could write.
-    static Names namesFromWrittenForms(const QStringList& forms);
+    // "ploxen") are no names the tagger could write. With a lexicon that has its everyday words,
+    // a single word the lists hold as an everyday word is left out too ("Will", "Apple").
+    static Names namesFromWrittenForms(const QStringList& forms, const Lexicon* everydayWords = nullptr);
 
     void setLexicon(std::shared_ptr<const Lexicon> lexicon);
+    // The user's names. Those a lexicon with its everyday words holds as everyday words are left
+    // out as names are found; with the names alone, give them as `namesFromWrittenForms` judged
+    // them with the everyday words.
     void setUserNames(std::shared_ptr<const Names> names);
     bool hasLexicon() const;
 

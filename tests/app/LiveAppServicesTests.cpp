@@ -1561,6 +1561,35 @@ TEST(LiveAppServices, TheDictationPolisherCapitalisesNamesFromTheWordListsAndThe
               QStringLiteral("We flew from New York to Vienna with Thomas."));
 }
 
+// At rest the word lists' everyday words are let go and their names stay: dictated names still get
+// their capitals, and a word added to the dictionary then is judged once the lists are read again.
+TEST(LiveAppServices, AtRestTheWordListsEverydayWordsGoAndDictatedNamesKeepTheirCapitals)
+{
+    const WordListNameTagger::WordListFiles lists = WordListNameTagger::WordListFiles::system();
+    if (!QFileInfo(lists.english).isReadable() || !QFileInfo(lists.german).isReadable())
+        PLOXEN_MISSING_REAL_COMPONENT() << "word lists (wamerican, wngerman): " << lists.english.toStdString();
+    test::LogCapture logs;
+    LiveAppServicesHarness h;
+    h.startSignedInWithMicrophone();
+    h.settings.addToDictionary(QStringLiteral("Kowalczyk"));
+    const auto stageZero = [](const char* said) {
+        return TextPolisher::shared().applyDeterministicCleanup(QString::fromUtf8(said), false, false);
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return stageZero("i met anna and kowalczyk in berlin") == QStringLiteral("I met Anna and Kowalczyk in Berlin."); }))
+        << qPrintable(stageZero("i met anna and kowalczyk in berlin"));
+    logs.clear();
+
+    h.live->memoryManager().relieveAtRest();
+    EXPECT_TRUE(logs.contains({QStringLiteral("[NameTagger]"), QStringLiteral("Everyday words let go at rest")}))
+        << qPrintable(logs.texts().join(QLatin1Char('\n')));
+    EXPECT_EQ(stageZero("i met anna and kowalczyk in berlin"), QStringLiteral("I met Anna and Kowalczyk in Berlin."));
+
+    h.settings.addToDictionary(QStringLiteral("Nowak"));
+    h.settings.addToDictionary(QStringLiteral("Will"));
+    EXPECT_TRUE(test::waitUntil([&] { return stageZero("nowak and will met kowalczyk") == QStringLiteral("Nowak and will met Kowalczyk."); }))
+        << qPrintable(stageZero("nowak and will met kowalczyk"));
+}
+
 // Once the microphone has closed after a dictation, the text rules' compiled patterns and the
 // window of a note card that has slid out are let go and the freed heap handed back; the next
 // dictation's start compiles the patterns again in the background.

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+
 using namespace ploxen;
 
 namespace {
@@ -56,7 +58,8 @@ std::unique_ptr<WordListNameTagger> taggerOver(const SmallWordLists& lists, cons
     EXPECT_TRUE(lexicon.ok()) << lexicon.error().toStdString();
     if (lexicon.ok())
         tagger->setLexicon(lexicon.value());
-    tagger->setUserNames(std::make_shared<const WordListNameTagger::Names>(WordListNameTagger::namesFromWrittenForms(userNames)));
+    tagger->setUserNames(std::make_shared<const WordListNameTagger::Names>(
+        WordListNameTagger::namesFromWrittenForms(userNames, lexicon.ok() ? lexicon.value().get() : nullptr)));
     return tagger;
 }
 
@@ -181,4 +184,106 @@ TEST(WordListNameTagger, AListThatCannotBeReadIsAnErrorThatNamesIt)
     ASSERT_FALSE(lexicon.ok());
     EXPECT_TRUE(lexicon.error().contains(QStringLiteral("German"))) << lexicon.error().toStdString();
     EXPECT_TRUE(lexicon.error().contains(missingGerman.german)) << lexicon.error().toStdString();
+}
+
+// However a list's lines end, the same names and everyday words come of it: a last line without
+// its end, Windows line ends, empty lines, and an empty German list.
+TEST(WordListNameTagger, ListsReadTheSameWhateverTheirLineEnds)
+{
+    const struct {
+        const char* name;
+        QByteArray english;
+        QByteArray german;
+    } cases[] = {
+        {"line ends", "Anna\nAnna's\nWill\nWill's\nwill\n", "ob\n"},
+        {"no last line end", "Anna\nAnna's\nWill\nWill's\nwill", "ob"},
+        {"Windows line ends", "Anna\r\nAnna's\r\nWill\r\nWill's\r\nwill\r\n", "ob\r\n"},
+        {"empty lines, empty German list", "\nAnna\n\n\nAnna's\nWill\nWill's\nwill\n\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const WordListNameTagger::WordListFiles files{dir.filePath(QStringLiteral("english")), dir.filePath(QStringLiteral("german"))};
+        for (const auto& [path, bytes] : {std::pair{files.english, c.english}, std::pair{files.german, c.german}}) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(bytes), bytes.size());
+        }
+        const auto lexicon = WordListNameTagger::lexiconFromWordLists(files);
+        ASSERT_TRUE(lexicon.ok()) << lexicon.error().toStdString();
+        WordListNameTagger tagger;
+        tagger.setLexicon(lexicon.value());
+        EXPECT_EQ(found(tagger, QStringLiteral("anna and will met")), QStringList{"anna"});
+        EXPECT_TRUE(lexicon.value()->isEverydayWord(QStringLiteral("will")));
+        EXPECT_EQ(lexicon.value()->isEverydayWord(QStringLiteral("ob")), !c.german.isEmpty());
+    }
+}
+
+// The system's lists are kept as hashes, not as their words, and reading them leaves nothing
+// behind in the allocator: the words as strings took 2 MB, and the reading left 1.5 MB more
+// resident in pieces the allocator could not hand back, at rest for as long as the application ran.
+TEST(WordListNameTagger, TheSystemsListsAreKeptAsHashesAndTheirReadingLeavesNothingBehind)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps its own books";
+#endif
+    const WordListNameTagger::WordListFiles files = WordListNameTagger::WordListFiles::system();
+    if (!QFile::exists(files.english) || !QFile::exists(files.german))
+        GTEST_SKIP() << "the system's word lists are not installed (scripts/bootstrap installs wamerican and wngerman)";
+    // In MB: the heap in use, and the process's resident anonymous memory.
+    const auto inUse = [] {
+        const struct mallinfo2 m = ::mallinfo2();
+        return double(m.uordblks + m.hblkhd) / (1 << 20);
+    };
+    const auto residentAnonymous = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1.0;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("RssAnon:"))
+                return line.mid(8).trimmed().split(' ').front().toDouble() / 1024;
+        return -1.0;
+    };
+    ::malloc_trim(0);
+    const double inUseBefore = inUse();
+    const double residentBefore = residentAnonymous();
+    const auto lexicon = WordListNameTagger::lexiconFromWordLists(files);
+    ::malloc_trim(0);
+    const double kept = inUse() - inUseBefore;
+    const double resident = residentAnonymous() - residentBefore;
+    ASSERT_TRUE(lexicon.ok()) << lexicon.error().toStdString();
+    ASSERT_GE(residentBefore, 0);
+    WordListNameTagger tagger;
+    tagger.setLexicon(lexicon.value());
+    EXPECT_EQ(found(tagger, QStringLiteral("we met anna and jonas in berlin"), QStringLiteral("en")),
+              (QStringList{"anna", "jonas", "berlin"}));
+    EXPECT_TRUE(lexicon.value()->isEverydayWord(QStringLiteral("schnell")));
+    // Some 320,000 everyday words at 4 bytes and 8,000 names at 8.
+    EXPECT_LT(kept, 1.5) << "MB in use for the lexicon";
+    EXPECT_LT(resident - kept, 0.5) << "MB resident beyond the lexicon, left by the reading";
+}
+
+// The names alone tag as the whole lexicon does; only the judging of the user's names needs the
+// everyday words, and without them every one of the user's names counts.
+TEST(WordListNameTagger, TheNamesAloneTagAsTheWholeLexiconDoes)
+{
+    SmallWordLists lists;
+    const auto lexicon = WordListNameTagger::lexiconFromWordLists(lists.files);
+    ASSERT_TRUE(lexicon.ok()) << lexicon.error().toStdString();
+    ASSERT_TRUE(lexicon.value()->hasEverydayWords());
+    const std::shared_ptr<const WordListNameTagger::Lexicon> names = lexicon.value()->namesOnly();
+    EXPECT_FALSE(names->hasEverydayWords());
+    EXPECT_FALSE(names->isEverydayWord(QStringLiteral("will")));
+    EXPECT_EQ(names->nameCount(), lexicon.value()->nameCount());
+    WordListNameTagger whole;
+    whole.setLexicon(lexicon.value());
+    WordListNameTagger alone;
+    alone.setLexicon(names);
+    for (const char* said : {"we saw anna in berlin and zürich", "will mark come to china", "the toyota of jean-paul"}) {
+        const QString text = QString::fromUtf8(said);
+        EXPECT_EQ(found(alone, text), found(whole, text)) << said;
+    }
+    const QStringList dictionary{"Kowalczyk", "Will", "Jonas Weber"};
+    EXPECT_EQ(WordListNameTagger::namesFromWrittenForms(dictionary, lexicon.value().get()).size(), 2) << "Will is an everyday word";
+    EXPECT_EQ(WordListNameTagger::namesFromWrittenForms(dictionary, names.get()).size(), 3);
 }

@@ -457,11 +457,14 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                 speech_->pruneObsoleteSpeechModelCache();
         };
     // At rest the text rules' compiled patterns (some 7 MB) are let go; the next dictation's start
-    // compiles them again in the background while the user speaks.
+    // compiles them again in the background while the user speaks. So are the word lists'
+    // everyday words (1.3 MB), which only judge the dictionary's names.
     if (!memory.operations.releaseCompiledTextPatterns)
-        memory.operations.releaseCompiledTextPatterns = [] {
+        memory.operations.releaseCompiledTextPatterns = [this] {
             const std::size_t released = Regex::releaseCompiledPatterns();
             DictationTextPipelinePrewarmer::shared().rearm();
+            if (polisher_)
+                polisher_->letGoOfEverydayWords();
             return released;
         };
     // And the pill's note card, whose window has a QML engine of its own, once it is hidden; and

@@ -147,6 +147,11 @@ LiveTextPolisher::~LiveTextPolisher()
     TextPolisher::shared().setDevelopmentStepSink({});
 }
 
+bool LiveTextPolisher::letGoOfEverydayWords()
+{
+    return names_->letGoOfEverydayWords();
+}
+
 void LiveTextPolisher::prewarmManagedCloudCredentials()
 {
     startDetached(chat_->ensureManagedCloudReadyIfNeeded(false), QStringLiteral("managed cloud credential pre-warm"));

@@ -46,6 +46,9 @@ public:
     // Starts readying the managed cloud's credentials of the polisher's chat client (no forced
     // refresh); nobody waits for it.
     void prewarmManagedCloudCredentials();
+    // At rest: the name tagger lets go of the word lists' everyday words (LiveNameTagger).
+    bool letGoOfEverydayWords();
+    const LiveNameTagger& names() const { return *names_; }
 
     // The polisher's timed steps as processing steps of the open latency attempt: its wall-clock
     // times become the recorder's steady times on `clock`; one step alone goes as one step.

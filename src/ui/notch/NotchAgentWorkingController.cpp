@@ -66,15 +66,16 @@ void NotchAgentWorkingController::show()
     stepText_ = QStringLiteral("Thinking…");
     recentSteps_.clear();
     if (!window_) {
-        // The frame is taken once; a panel that exists keeps it. It is as wide as the view it
-        // holds: 60 wider than the notch, at least 280.
-        const QRectF notch = notchArea_();
+        // The notch and the frame are taken once and kept, also across tear-downs. The frame is
+        // as wide as the view it holds: 60 wider than the notch, at least 280.
+        if (!notch_)
+            notch_ = notchArea_();
+        const QRectF notch = *notch_;
         const QRectF frame = NotchGeometry::notchPanelFrame(notch, std::max(notch.width() + 60, contentWidth), extraHeightBelow);
         window_ = std::make_unique<FloatingCardWindow>(FloatingCardWindow::Options{
             QUrl(QStringLiteral("qrc:/qml/notch/NotchAgentWorkingView.qml")), QStringLiteral("Ploxen agent"), frame.size(), false});
         window_->setFrame(frame, 1);
         if (QQuickItem* view = window_->card()) {
-            const QRectF notch = notchArea_();
             view->setProperty("deadspaceWidth", notch.width());
             view->setProperty("deadspaceHeight", notch.height());
             view->setProperty("topCornerRadius", NotchGeometry::notchTopCornerRadius);
@@ -116,8 +117,10 @@ void NotchAgentWorkingController::hide()
     hideWork_.cancel();
     std::weak_ptr<int> alive = alive_;
     hideWork_ = uiFrameScheduler().schedule(secondsToDuration(tearDownDelay), [this, alive] {
-        if (!alive.expired() && window_)
-            window_->orderOut();
+        if (alive.expired() || !window_)
+            return;
+        window_->orderOut();
+        window_.reset();
     });
 }
 

@@ -3,9 +3,10 @@
 // The black panel that grows out of the notch while the agent works: an orb whose energy and speed
 // follow the step's phase, the current step (a cycling thinking word while none is known) and the
 // two steps before it. It expands 0.05 s after showing and collapses on hiding, its content torn
-// down 0.5 s later unless it is shown again first. The window passes no clicks to the panel's
-// own content beyond its outline and never takes the focus. Delays run on the UI frame clock.
-// Main thread only.
+// down 0.5 s later unless it is shown again first: the window goes, with its QML engine and view
+// (some 3 MB kept for nothing between the agent's runs), and the next show builds it again where
+// the first one stood. The window passes no clicks to the panel's own content beyond its outline
+// and never takes the focus. Delays run on the UI frame clock. Main thread only.
 
 #include "platform/Scheduler.h"
 #include "records/NotchProgressPhase.h"
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ploxen {
 
@@ -56,6 +58,8 @@ private:
 
     std::function<QRectF()> notchArea_;
     std::unique_ptr<FloatingCardWindow> window_;
+    // The notch area the first show took, which every later one keeps.
+    std::optional<QRectF> notch_;
     NotchProgressPhase phase_ = NotchProgressPhase::agentThinking();
     QString stepText_ = QStringLiteral("Thinking…");
     QStringList recentSteps_;

@@ -1,6 +1,7 @@
 #include "ui/theme/PloxenQml.h"
 
 #include "ui/agent/AgentMarkdownText.h"
+#include "ui/theme/DrawnBlurPicture.h"
 #include "ui/theme/LocalOnlyNetworkAccess.h"
 #include "ui/theme/SpringValue.h"
 #include "ui/theme/Theme.h"
@@ -72,6 +73,10 @@ void prepareEngine(QQmlEngine& engine)
     LocalOnlyNetworkAccessManagerFactory& factory = LocalOnlyNetworkAccessManagerFactory::shared();
     if (engine.networkAccessManagerFactory() != &factory)
         engine.setNetworkAccessManagerFactory(&factory);
+    // The still blurred shapes' pictures (PloxenDrawnBlur); the engine owns its provider.
+    const QString pictures = QString::fromLatin1(DrawnBlurPicture::providerId);
+    if (!engine.imageProvider(pictures))
+        engine.addImageProvider(pictures, new DrawnBlurPicture);
     std::vector<QPointer<QQmlEngine>>& engines = preparedEngines();
     forgetDestroyedEngines(engines);
     if (std::find(engines.begin(), engines.end(), &engine) == engines.end())

@@ -82,3 +82,40 @@ TEST(LiveNameTagger, UnreadableWordListsAreLoggedAndTheDictionarysNamesStillCoun
         << qPrintable(logs.texts().join(QLatin1Char('\n')));
     EXPECT_EQ(namesIn(live, QStringLiteral("kowalczyk met anna in new york")), (QStringList{"kowalczyk", "new york"}));
 }
+
+// At rest the lists' everyday words go and their names stay. A dictionary that changes then keeps
+// the names judged before at once, drops a removed one at once, and has a new one judged once the
+// lists are read again: a name is taken, an everyday word ("Will") is not.
+TEST(LiveNameTagger, AtRestTheEverydayWordsGoTheNamesStayAndNewDictionaryWordsAreJudgedOnceReadAgain)
+{
+    test::LogCapture logs;
+    test::SignedIn t;
+    SettingsStore& store = t.make();
+    store.personalDictionary = QStringList{QStringLiteral("Kowalczyk"), QStringLiteral("Nowak")};
+    SmallLists lists;
+    LiveNameTagger live(store, lists.files);
+    const QString text = QStringLiteral("kowalczyk, nowak and will met anna and jurek in berlin");
+    ASSERT_TRUE(test::waitUntil([&] { return live.wordListsSettled(); }));
+    ASSERT_TRUE(live.holdsEverydayWords());
+    EXPECT_EQ(namesIn(live, text), (QStringList{"kowalczyk", "nowak", "anna", "berlin"}));
+
+    ASSERT_TRUE(live.letGoOfEverydayWords());
+    EXPECT_FALSE(live.holdsEverydayWords());
+    EXPECT_FALSE(live.letGoOfEverydayWords()) << "nothing more to let go of";
+    EXPECT_TRUE(logs.contains({QStringLiteral("[NameTagger]"), QStringLiteral("Everyday words let go at rest")}));
+    EXPECT_EQ(namesIn(live, text), (QStringList{"kowalczyk", "nowak", "anna", "berlin"})) << "the names stay";
+
+    logs.clear();
+    store.personalDictionary = QStringList{QStringLiteral("Kowalczyk"), QStringLiteral("Will"), QStringLiteral("Jurek")};
+    EXPECT_EQ(namesIn(live, text), (QStringList{"kowalczyk", "anna", "berlin"})) << "the judged name stays, the removed one goes";
+    ASSERT_TRUE(test::waitUntil([&] { return live.holdsEverydayWords(); }));
+    EXPECT_TRUE(logs.contains({QStringLiteral("[NameTagger]"), QStringLiteral("Word lists read again")}))
+        << qPrintable(logs.texts().join(QLatin1Char('\n')));
+    EXPECT_EQ(namesIn(live, text), (QStringList{"kowalczyk", "anna", "jurek", "berlin"}));
+
+    // Words already judged need no reading.
+    ASSERT_TRUE(live.letGoOfEverydayWords());
+    store.removeFromDictionary(QStringLiteral("Jurek"));
+    EXPECT_EQ(namesIn(live, text), (QStringList{"kowalczyk", "anna", "berlin"}));
+    EXPECT_FALSE(live.holdsEverydayWords());
+}

@@ -10,6 +10,7 @@
 #include "support/EventLoop.h"
 #include "ui/controls/QmlControlsFixture.h"
 
+#include <QImage>
 #include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -489,6 +490,81 @@ TEST_F(PloxenControlsTest, TheMeetingGlassTintRunsFromTheTopLeftCornerToTheBotto
         ASSERT_NE(gradient, nullptr);
         EXPECT_EQ(QPointF(gradient->property("x1").toReal(), gradient->property("y1").toReal()), QPointF(0, 0));
         EXPECT_EQ(QPointF(gradient->property("x2").toReal(), gradient->property("y2").toReal()), QPointF(320, 180));
+    }
+}
+
+// A still blurred shape is drawn as one picture of its layers, which every still shape of the
+// same look shares whatever its size, and looks as its layers do; one too narrow for the picture's
+// corners, or one that is not still, is drawn in layers.
+TEST_F(PloxenControlsTest, AStillBlurredShapeIsOneSharedPictureThatLooksAsItsLayersDo)
+{
+    const struct {
+        const char* name;
+        const char* look;
+    } looks[] = {
+        {"a blurred shape", "color: Qt.rgba(0, 0, 0, 0.3); radius: 16; blur: 8; yOffset: 2"},
+        {"a shadow", "color: Qt.rgba(0, 0, 0, 0.45); radius: 9; blur: 5; outsideOnly: true; xOffset: 1"},
+    };
+    const auto layerCount = [](QQuickItem* blur) {
+        int count = 0;
+        for (QQuickItem* item : blur->childItems())
+            count += item->inherits("QQuickRectangle") ? 1 : 0;
+        return count;
+    };
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.name);
+        const QByteArray shape(look.look);
+        ASSERT_NE(show("Rectangle { anchors.fill: parent; color: 'white' }\n"
+                       "Item { x: 40; y: 40; width: 200; height: 120; PloxenDrawnBlur { objectName: 'target'; " + shape + " } }\n"
+                       "Item { x: 320; y: 40; width: 200; height: 120; PloxenDrawnBlur { objectName: 'still'; still: true; " + shape + " } }\n"
+                       "Item { x: 40; y: 220; width: 260; height: 90; PloxenDrawnBlur { objectName: 'wider'; still: true; " + shape + " } }\n"
+                       "Item { x: 400; y: 240; width: 12; height: 12; PloxenDrawnBlur { objectName: 'narrow'; still: true; " + shape + " } }"),
+                  nullptr);
+        QQuickItem* layered = child("target");
+        QQuickItem* still = child("still");
+        QQuickItem* wider = child("wider");
+        QQuickItem* narrow = child("narrow");
+        ASSERT_TRUE(layered && still && wider && narrow);
+        EXPECT_EQ(layerCount(layered), 12);
+        EXPECT_FALSE(child("drawnBlurPicture", layered)->isVisible());
+        EXPECT_EQ(layerCount(narrow), 12) << "too narrow for the picture's corners";
+        EXPECT_FALSE(child("drawnBlurPicture", narrow)->isVisible());
+        QQuickItem* picture = child("drawnBlurPicture", still);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(picture->isVisible());
+        EXPECT_EQ(layerCount(still), 0);
+        EXPECT_EQ(layerCount(wider), 0);
+        EXPECT_EQ(picture->property("status").toInt(), 1) << "ready";
+        EXPECT_EQ(child("drawnBlurPicture", wider)->property("source"), picture->property("source")) << "one picture for both";
+
+        // The still shape's pixels are its layers' (280 points to the right), to the few levels by
+        // which the layers blended one by one into the window round otherwise than the picture's.
+        const QImage drawn = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        int largest = 0;
+        qint64 total = 0;
+        int shaded = 0;
+        int outside = 0;
+        for (int y = 20; y < 190; ++y) {
+            for (int x = 20; x < 260; ++x) {
+                const QRgb a = drawn.pixel(x, y);
+                const QRgb b = drawn.pixel(x + 280, y);
+                if (a == qRgb(255, 255, 255) && b == qRgb(255, 255, 255))
+                    continue;
+                const int difference = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                // Shaded in one, clear in the other: where the shapes' outlines or blur differ.
+                const auto clear = [](QRgb c) { return std::min({qRed(c), qGreen(c), qBlue(c)}) >= 248; };
+                outside += clear(a) != clear(b) ? 1 : 0;
+                largest = std::max(largest, difference);
+                total += difference;
+                ++shaded;
+            }
+        }
+        ASSERT_GT(shaded, 20000) << "the shapes are drawn";
+        EXPECT_LE(largest, 12) << "levels, at the rounded corners";
+        EXPECT_LE(double(total) / shaded, 0.75) << "levels on average";
+        // A picture one point off leaves some 260 such pixels.
+        EXPECT_LE(outside, 120) << "pixels shaded in one shape and clear in the other";
+        window.reset();
     }
 }
 

@@ -114,5 +114,27 @@ TEST_F(HomeGlassCardTest, ACardThatDoesNotRespondToThePointerNeverGrows)
     EXPECT_FALSE(card->property("isHovered").toBool());
 }
 
+// A glass card's shadow is still: it is drawn as one picture shared by the cards of its look,
+// not as twelve layers of items for every card (some 190 KB a card, nine cards on the home page).
+TEST_F(HomeGlassCardTest, EachCardsShadowIsOnePictureSharedByTheCardsOfItsLook)
+{
+    ASSERT_TRUE(showHome());
+    QQuickItem* metricGlass = find("homeGlassPanelFlat", find("metric"));
+    ASSERT_NE(metricGlass, nullptr);
+    for (QQuickItem* card : {find("glass"), metricGlass->parentItem()}) {
+        ASSERT_NE(card, nullptr);
+        QQuickItem* shadow = find("homeGlassShadow", card);
+        ASSERT_NE(shadow, nullptr);
+        QQuickItem* picture = find("drawnBlurPicture", shadow);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(picture->isVisible());
+        EXPECT_EQ(picture->property("status").toInt(), 1) << "ready";
+        int layers = 0;
+        for (QQuickItem* item : shadow->childItems())
+            layers += item->inherits("QQuickRectangle") ? 1 : 0;
+        EXPECT_EQ(layers, 0);
+    }
+}
+
 }  // namespace
 }  // namespace ploxen

@@ -4,7 +4,11 @@
 #include "ui/controls/QmlControlsFixture.h"
 #include "ui/theme/PlatformVisuals.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QQuickItem>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +128,62 @@ TEST_F(OverviewMetricCardTest, TheEntranceWaitsItsDelayThenRisesIntoPlace)
     settleSprings();
     EXPECT_NEAR(body->opacity(), 1.0, 1e-3);
     EXPECT_NEAR(card->property("rise").toDouble(), 0.0, 1e-2);
+}
+
+// The overview column's four figures change in place: the tiles stay while the model's figures
+// change (a model made anew at every change had the Repeater build all four tiles, their glass and
+// glows again after each dictation), and each shows its own figure.
+TEST_F(OverviewMetricCardTest, TheColumnsTilesStayWhileTheirFiguresChange)
+{
+    initHomeResources();
+    ASSERT_TRUE(showWindow("QtObject { id: overview; objectName: 'overview'\n"
+                           " property string routeTag: ''; property string words: '0'; property string sessions: '0 sessions'\n"
+                           " property string researchRequests: '1'; property string dictationTime: '2m'\n"
+                           " property string timeSaved: '3m'; property string activeReminders: '4'\n"
+                           " property var quickActions: null; property var setupCards: null; property var feedback: null\n"
+                           " function openReminders() {} }\n"
+                           "Loader { objectName: 'host'; x: 10; y: 10; width: 320; height: 600;"
+                           " Component.onCompleted: setSource('qrc:/qml/home/RedesignedOverviewColumn.qml', { overview: overview }) }",
+                           360, 640, QStringLiteral("qrc:/OverviewColumnTest.qml")));
+    time.settle();
+    layOut();
+    const auto tiles = [&] {
+        QList<QQuickItem*> found;
+        const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            for (QQuickItem* child : item->childItems()) {
+                if (child->objectName() == QStringLiteral("overviewMetric"))
+                    found << child;
+                walk(child);
+            }
+        };
+        walk(window->contentItem());
+        return found;
+    };
+    const QList<QQuickItem*> before = tiles();
+    ASSERT_EQ(before.size(), 4);
+    const auto values = [&] {
+        QStringList shown;
+        for (QQuickItem* tile : tiles())
+            shown << tile->property("value").toString();
+        return shown;
+    };
+    EXPECT_EQ(values(), (QStringList{"1", "2m", "3m", "4"}));
+    QList<QPointer<QQuickItem>> held;
+    for (QQuickItem* tile : before)
+        held << tile;
+
+    QObject* overview = nullptr;
+    for (QObject* o : window->findChildren<QObject*>(QStringLiteral("overview")))
+        overview = o;
+    ASSERT_NE(overview, nullptr);
+    overview->setProperty("timeSaved", QStringLiteral("4m"));
+    overview->setProperty("researchRequests", QStringLiteral("2"));
+    time.settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(values(), (QStringList{"2", "2m", "4m", "4"}));
+    EXPECT_EQ(tiles(), before);
+    for (const QPointer<QQuickItem>& tile : held)
+        EXPECT_FALSE(tile.isNull()) << "a tile was built again";
 }
 
 }  // namespace

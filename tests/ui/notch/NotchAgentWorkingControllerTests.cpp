@@ -4,7 +4,9 @@
 #include "ui/theme/SpringValue.h"
 #include "ui/timers/FloatingCardWindow.h"
 
+#include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,38 @@ TEST_F(NotchAgentWorkingTest, AShowWithinTheTearDownKeepsThePanelAndStartsFromTh
     agent->hide();
     advance(0.51);
     EXPECT_FALSE(agent->isVisible());
+}
+
+// The tear-down lets go of the panel's window, its QML engine and view with it, which a hidden
+// panel kept until the application quit; the next show builds it again, in the frame the first
+// show took, and starts from thinking.
+TEST_F(NotchAgentWorkingTest, TheTearDownLetsGoOfTheWindowAndTheNextShowBuildsItWhereItStood)
+{
+    QRectF notch(490, 24, 300, 38);
+    agent = std::make_unique<NotchAgentWorkingController>([&notch] { return notch; });
+    agent->show();
+    advance(0.06);
+    agent->updateStep(NotchProgressPhase::agentStreaming(), QStringLiteral("Writing"));
+    ASSERT_NE(agent->window(), nullptr);
+    const QPointer<QQuickWindow> first = agent->window()->window();
+    agent->hide();
+    advance(0.49);
+    EXPECT_NE(agent->window(), nullptr) << "collapsing, not torn down yet";
+    advance(0.02);
+    EXPECT_EQ(agent->window(), nullptr);
+    EXPECT_TRUE(first.isNull()) << "the window is gone, not only hidden";
+    EXPECT_FALSE(agent->isVisible());
+
+    notch = QRectF(0, 0, 100, 20);
+    agent->show();
+    ASSERT_NE(agent->window(), nullptr);
+    ASSERT_NE(agent->window()->card(), nullptr) << agent->window()->buildError().toStdString();
+    EXPECT_TRUE(agent->isVisible());
+    EXPECT_EQ(agent->window()->frame(), QRectF(460, 24, 360, 232)) << "the frame the first show took";
+    EXPECT_FALSE(view("isExpanded").toBool());
+    advance(0.06);
+    EXPECT_TRUE(view("isExpanded").toBool());
+    EXPECT_EQ(view("stepText").toString(), QStringLiteral("Thinking…"));
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ Item {
         radius: card.radius
         blur: card.shadowRadius
         yOffset: card.shadowY
+        still: true
     }
     Rectangle {
         id: panel
@@ -50,12 +51,15 @@ Item {
         radius: card.radius
         color: palette.alpha(Theme.trueBlack, card.flat ? 0.992 : 0.965)
         clip: true
-        // The translucent look's scheme tint lies under its washes, the flat one's over them.
-        Rectangle {
-            visible: !card.flat
+        // The translucent look's scheme tint lies under its washes, the flat one's over them. The
+        // parts of the look not shown are not built.
+        Loader {
+            active: !card.flat
             anchors.fill: parent
-            radius: card.radius
-            color: Theme.lightMode ? palette.alpha(Theme.ploxenContrast, 0.02) : Qt.rgba(0, 0, 0, 0.34)
+            sourceComponent: Rectangle {
+                radius: card.radius
+                color: Theme.lightMode ? palette.alpha(Theme.ploxenContrast, 0.02) : Qt.rgba(0, 0, 0, 0.34)
+            }
         }
         Rectangle { anchors.fill: parent; radius: card.radius; color: palette.alpha(Theme.ploxenContrast, 0.00616) }
         HomeGlassWash {
@@ -63,11 +67,14 @@ Item {
             last: palette.alpha(palette.auroraPurpleDeep, card.flat ? 0.00792 : 0.0132)
             cornerRadius: card.radius
         }
-        HomeGlassWash {
-            visible: !card.flat
-            first: palette.alpha(Theme.ploxenContrast, 0.00528)
-            last: palette.alpha(Theme.ploxenContrast, 0.00176)
-            cornerRadius: card.radius
+        Loader {
+            active: !card.flat
+            anchors.fill: parent
+            sourceComponent: HomeGlassWash {
+                first: palette.alpha(Theme.ploxenContrast, 0.00528)
+                last: palette.alpha(Theme.ploxenContrast, 0.00176)
+                cornerRadius: card.radius
+            }
         }
         Rectangle {
             visible: card.flat

@@ -147,11 +147,14 @@ Column {
         rowSpacing: 10
         columnSpacing: 10
         Repeater {
+            // The tiles stay while their figures change: a model holding the figures was made
+            // anew at every change, and the Repeater built all four tiles again (their glass,
+            // glows and bindings) after each dictation.
             model: [
-                { icon: "magnifyingglass", title: "Research Requests", value: column.overview.researchRequests },
-                { icon: "clock.fill", title: "Total dictation time", value: column.overview.dictationTime },
-                { icon: "stopwatch", title: "Time saved", value: column.overview.timeSaved },
-                { icon: "bell.badge.fill", title: "Active reminders", value: column.overview.activeReminders, opensReminders: true }
+                { icon: "magnifyingglass", title: "Research Requests", figure: "researchRequests" },
+                { icon: "clock.fill", title: "Total dictation time", figure: "dictationTime" },
+                { icon: "stopwatch", title: "Time saved", figure: "timeSaved" },
+                { icon: "bell.badge.fill", title: "Active reminders", figure: "activeReminders", opensReminders: true }
             ]
             // Each tile arrives 0.05 s after the one before it.
             delegate: OverviewMetricCard {
@@ -160,7 +163,7 @@ Column {
                 objectName: "overviewMetric"
                 icon: modelData.icon
                 title: modelData.title
-                value: modelData.value
+                value: column.overview[modelData.figure]
                 animateOverview: column.revealed
                 animationDelay: index * 0.05
                 opensPage: modelData.opensReminders === true
