@@ -116,7 +116,7 @@ TEST_F(FocusedFieldDeliveryOnDesktop, BesideAQuickAnswersPanelOrRightAfterItClos
 // A countdown's pill under the notch, its card opened by a click on it; and a reminder's alert.
 TEST_F(FocusedFieldDeliveryOnDesktop, BesideTheTimerCardOrAReminderAlertTheFieldClickedIntoGetsTheText)
 {
-    const QString notch = QStringLiteral("Ploxen notch");
+    const QString notch = QStringLiteral("Ploxen status");
     const QString timerCard = QStringLiteral("Ploxen timer panel");
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("set a timer for 20 minutes"))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return desktop.windowFrame(notch).has_value(); }, 30s)) << log();
