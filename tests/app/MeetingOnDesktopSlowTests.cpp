@@ -225,7 +225,9 @@ TEST(MeetingOnDesktop, AMeetingKilledWhileRecordingComesBackInRecentAtTheNextLau
     const double cutShort = double(audio.value().frameCount()) / audio.value().sampleRate;
     EXPECT_GE(cutShort, 4.0) << "of the chunk being recorded, " << recorded - 15.0 << " s long, little reached the disk";
     const std::vector<float>& samples = audio.value().channels.front();
-    EXPECT_GT(*std::max_element(samples.begin(), samples.end(), [](float a, float b) { return std::abs(a) < std::abs(b); }), 0.05f)
+    // The loudest sample by its size: a negative one counts as much as a positive one.
+    const float loudest = samples.empty() ? 0.0f : std::abs(*std::max_element(samples.begin(), samples.end(), [](float a, float b) { return std::abs(a) < std::abs(b); }));
+    EXPECT_GT(loudest, 0.05f)
         << "the chunk cut short holds no speech";
 
     ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString();
