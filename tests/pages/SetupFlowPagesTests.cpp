@@ -128,7 +128,12 @@ const QList<test::PageSpec> kNoBackendNoNetworkPhases{
                                  "to sign in to for cloud transcription.")},
      .tabOrder = {QStringLiteral("Continue without Dictation")}, .arrivalLimit = std::chrono::seconds(60)},
     {.name = QStringLiteral("setup-offline-discover"), .reach = {test::click(QStringLiteral("primaryButton"))},
-     .mustShow = {QStringLiteral("carousel"), QStringLiteral("featureTitle")}, .closesOnEscape = true, .checkTab = false},
+     .mustShow = {QStringLiteral("carousel"), QStringLiteral("featureTitle")}, .checkTab = false},
+    // The last step does not promise that the key starts a dictation: it says what is still needed.
+    {.name = QStringLiteral("setup-offline-celebration"), .reach = {test::click(QStringLiteral("primaryButton"))},
+     .mustShow = {QStringLiteral("Setup is done."),
+                  QStringLiteral("Dictation starts working once a speech model is downloaded: Settings → Transcription, when you are online.")},
+     .closesOnEscape = true, .checkTab = false},
 };
 
 class SetupFlowPages : public ::testing::TestWithParam<test::PageLook> {};

@@ -374,6 +374,10 @@ TEST_F(OnboardingV2ViewTests, WithoutANetworkAndWithoutABackendTheEngineStepSays
     EXPECT_FALSE(desktop.calls.contains(QStringLiteral("signIn"))) << "no sign-in that could not work";
     EXPECT_FALSE(desktop.calls.contains(QStringLiteral("background:onboarding_cloud_fallback")));
     EXPECT_EQ(view->notice(), QString());
+    // The last step does not promise that the key starts a dictation.
+    view->skip();
+    ASSERT_EQ(view->phase(), SetupPhase::celebration);
+    EXPECT_FALSE(view->dictationReady());
 }
 
 TEST_F(OnboardingV2ViewTests, ClosingRecordsNothingAndGetStartedCompletes)
@@ -395,6 +399,7 @@ TEST_F(OnboardingV2ViewTests, ClosingRecordsNothingAndGetStartedCompletes)
     view->skip();
     ASSERT_EQ(view->phase(), SetupPhase::celebration);
     EXPECT_EQ(view->primaryTitle(), QStringLiteral("Get Started"));
+    EXPECT_TRUE(view->dictationReady()) << "the speech model is ready";
 
     desktop.calls.clear();
     view->closeFlow();

@@ -204,6 +204,11 @@ QString OnboardingV2View::notice() const
     return QString();
 }
 
+bool OnboardingV2View::dictationReady() const
+{
+    return !wentOnWithoutDictation_ || (s_.engines && s_.engines->transcriptionSnapshot().isReady());
+}
+
 QString OnboardingV2View::primaryTitle() const
 {
     if (phase_ == OnboardingV2Phase::celebration)
@@ -224,6 +229,8 @@ void OnboardingV2View::primaryAction()
         finishOnboarding();
         return;
     }
+    if (phase_ == OnboardingV2Phase::engineSetup)
+        wentOnWithoutDictation_ = enginesHaveNoWayOn();
     // Nothing here can make dictation work: the rest of the setup still can be seen, and the
     // notice said what is missing.
     if (enginesHaveNoWayOn()) {

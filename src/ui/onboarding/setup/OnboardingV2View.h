@@ -74,6 +74,9 @@ class OnboardingV2View final : public QObject {
     Q_PROPERTY(QString requestButtonTitle READ requestButtonTitle NOTIFY changed)
     // Trigger key
     Q_PROPERTY(QString fnKeyName READ fnKeyName NOTIFY changed)
+    // False once the setup went on without a speech model or cloud transcription: the last step
+    // then does not promise that the trigger key starts a dictation.
+    Q_PROPERTY(bool dictationReady READ dictationReady NOTIFY changed)
     // The trigger key with Ctrl (commands) and with Shift (meetings), as a chord reads.
     Q_PROPERTY(QString commandChord READ commandChord NOTIFY changed)
     Q_PROPERTY(QString meetingChord READ meetingChord NOTIFY changed)
@@ -192,6 +195,7 @@ public:
     QString requestButtonTitle() const;
 
     QString fnKeyName() const { return s_.triggerKeyName(); }
+    bool dictationReady() const;
     QString commandChord() const;
     QString meetingChord() const;
     QString fnSubtitle() const;
@@ -235,6 +239,7 @@ private:
     QString notice_;
     bool shown_ = false;
     bool secretStoreChecked_ = false;  // in this showing
+    bool wentOnWithoutDictation_ = false;
     std::vector<TimerHandle> timers_;
 };
 

@@ -10,6 +10,8 @@ Item {
     property string keyName: "fn"
     property string commandChord: keyName + " + Ctrl"
     property string meetingChord: keyName + " + Shift"
+    // False when the setup went on without a speech model: nothing would start on the key yet.
+    property bool dictationReady: true
 
     property bool isVisible: false
     property bool showCheckmark: false
@@ -145,7 +147,7 @@ Item {
                 objectName: "celebrationTitle"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: "You're all set."
+                text: root.dictationReady ? "You're all set." : "Setup is done."
                 color: Theme.ploxenText
                 font.pixelSize: root.height < 420 ? 32 : 42
                 font.bold: true
@@ -155,7 +157,8 @@ Item {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 textFormat: Text.PlainText
-                text: "Press " + root.keyName + " anywhere to start."
+                text: root.dictationReady ? "Press " + root.keyName + " anywhere to start."
+                                          : "Dictation starts working once a speech model is downloaded: Settings → Transcription, when you are online."
                 color: Theme.ploxenTextMuted
                 font.pixelSize: 18
                 wrapMode: Text.WordWrap

@@ -111,7 +111,7 @@ Item {
     Component { id: fnSetup; OnboardingV2FnSetup { page: root.page } }
     Component { id: engine; OnboardingV2Engine { engine: root.page.engine } }
     Component { id: discover; OnboardingV2Discover {} }
-    Component { id: celebration; OnboardingV2Celebration { keyName: root.page.fnKeyName; commandChord: root.page.commandChord; meetingChord: root.page.meetingChord } }
+    Component { id: celebration; OnboardingV2Celebration { keyName: root.page.fnKeyName; dictationReady: root.page.dictationReady; commandChord: root.page.commandChord; meetingChord: root.page.meetingChord } }
 
     Item {
         id: navigation
