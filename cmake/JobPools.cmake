@@ -5,7 +5,10 @@
 # The pools are sized at every configure from the memory this process may use (the machine's, or
 # a lower limit of its control group) and the heaviest compile's measured peak: the compiles and
 # links that may run at once, each at that peak, fit in 70 % of the memory less a reserve for the
-# rest of the system, and never outnumber the processors this process may run on. Set
+# rest of the system, and never outnumber the processors this process may run on by more than one
+# (a compile waiting on the disk leaves its processor to the next one; on a busy machine the extra
+# compile also keeps the build's share of the processors: a cold build on two processors beside
+# two busy processes took 15.6 minutes with three compiles, 18.9 with two). Set
 # PLOXEN_COMPILE_JOBS and PLOXEN_LINK_JOBS to choose them by hand (empty: sized as above), as cache
 # entries (-D, kept by the build folder) or in the environment of the configure step
 # (PLOXEN_COMPILE_JOBS=2 scripts/test), where the cache leaves them empty.
@@ -76,7 +79,8 @@ endfunction()
 
 # The compile and link jobs that fit `memory_mb` of memory and `cores` processors, each compile at
 # `compile_peak` MB: as many compiles as fit in 70 % of the memory less the reserve, beside two
-# links (one where that leaves no compile), and never more compiles than processors. At least one
+# links (one where that leaves no compile), and never more compiles than one more than the
+# processors. At least one
 # of each; `fits` is false where even that does not fit.
 function(ploxen_job_pool_sizes memory_mb cores compile_peak compile_out link_out fits_out)
   math(EXPR budget "${memory_mb} * 70 / 100 - ${PLOXEN_BUILD_RESERVE_MB}")
@@ -91,8 +95,9 @@ function(ploxen_job_pool_sizes memory_mb cores compile_peak compile_out link_out
     set(compile_jobs 1)
     set(fits FALSE)
   endif()
-  if(compile_jobs GREATER cores)
-    set(compile_jobs ${cores})
+  math(EXPR most_compiles "${cores} + 1")
+  if(compile_jobs GREATER most_compiles)
+    set(compile_jobs ${most_compiles})
   endif()
   set(${compile_out} ${compile_jobs} PARENT_SCOPE)
   set(${link_out} ${link_jobs} PARENT_SCOPE)

@@ -14,13 +14,13 @@ endfunction()
 set(cases
   "24099 15 2800 5 2 TRUE"    # the 24 GB machine, RelWithDebInfo
   "24099 15 3100 4 2 TRUE"    # the same, Release
-  "24099 2 3100 2 2 TRUE"     # two processors: never more compiles than processors
+  "24099 2 3100 3 2 TRUE"     # two processors: never more compiles than one more than processors
   "16000 8 2800 3 2 TRUE"     # a 16 GB laptop
   "8192 4 2800 1 2 TRUE"      # 8 GB
   "8192 4 4800 1 1 FALSE"     # 8 GB with the sanitizers: one link, and less than a compile wants
   "65536 64 2800 15 2 TRUE"   # a large server: memory, not processors, decides
   "4096 4 2800 1 1 FALSE"     # less than one compile and a link
-  "24099 1 2800 1 1 TRUE"     # one processor: one link
+  "24099 1 2800 2 1 TRUE"     # one processor: one link, two compiles
 )
 foreach(row IN LISTS cases)
   string(REPLACE " " ";" row "${row}")
