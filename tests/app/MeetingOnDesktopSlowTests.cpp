@@ -10,6 +10,7 @@
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
+#include "support/SpokenWords.h"
 
 #include "platform/WavFile.h"
 
@@ -37,10 +38,7 @@ namespace {
 // to `path`. False when espeak-ng could not make it.
 bool writeMeetingSpeech(const QString& path, const QString& sentence)
 {
-    QProcess espeak;
-    espeak.start(QStringLiteral("espeak-ng"), {QStringLiteral("-s"), QStringLiteral("120"), QStringLiteral("-w"), path,
-                                               QStringList{sentence, sentence, sentence}.join(QLatin1Char(' '))});
-    return espeak.waitForFinished(60000) && espeak.exitStatus() == QProcess::NormalExit && espeak.exitCode() == 0;
+    return test::writeSpokenWords(QStringList{sentence, sentence, sentence}.join(QLatin1Char(' ')), path, QString());
 }
 
 TEST(MeetingOnDesktop, TheChordRecordsTranscribesAndSavesAMeeting)

@@ -8,6 +8,7 @@
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
+#include "support/SpokenWords.h"
 #include "support/StoredHistory.h"
 #include "ui/inspect/UiInspectionServer.h"
 
@@ -32,23 +33,12 @@ const QStringList kSettingsSwitch{QStringLiteral("check box"), QStringLiteral("t
 // How long a user reads a page before the next click.
 constexpr auto kSettingsReadingTime = 2s;
 
-// `words` as espeak-ng says them at a slow pace, written to `path`.
-bool spokenSettingsWords(const QString& words, const QString& path)
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("espeak-ng")).isEmpty())
-        return false;
-    QProcess espeak;
-    espeak.start(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-s"), QStringLiteral("120"),
-                                               QStringLiteral("-w"), path, words});
-    return espeak.waitForFinished(60000) && espeak.exitStatus() == QProcess::NormalExit && espeak.exitCode() == 0 && QFileInfo(path).size() > 44;
-}
-
 TEST(SettingsTextsOnDesktop, TheTriggerKeyIsNamedMoreSettingsScrollsAndTheWakePhraseTurnsOnAndTakesANote)
 {
     test::PloxenOnDesktop desktop;
     PLOXEN_NEEDS_DESKTOP(desktop);
     const QString speech = desktop.workPath(QStringLiteral("hey-ploxen.wav"));
-    if (!spokenSettingsWords(QStringLiteral("Hey Ploxen, take a note the spare key is under the blue pot"), speech))
+    if (!test::writeSpokenWords(QStringLiteral("Hey Ploxen, take a note the spare key is under the blue pot"), speech))
         PLOXEN_MISSING_REAL_COMPONENT() << "espeak-ng is not installed (scripts/bootstrap installs it)";
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     desktop.environment().insert(kUiInspectionSocketVariable, socket);

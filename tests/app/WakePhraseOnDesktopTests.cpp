@@ -7,6 +7,7 @@
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
+#include "support/SpokenWords.h"
 #include "support/StoredHistory.h"
 
 #include <gtest/gtest.h>
@@ -26,23 +27,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// `words` as espeak-ng says them at a slow pace, written to `path`.
-bool spoken(const QString& words, const QString& path)
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("espeak-ng")).isEmpty())
-        return false;
-    QProcess espeak;
-    espeak.start(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-s"), QStringLiteral("120"),
-                                               QStringLiteral("-w"), path, words});
-    return espeak.waitForFinished(60000) && espeak.exitStatus() == QProcess::NormalExit && espeak.exitCode() == 0 && QFileInfo(path).size() > 44;
-}
-
 TEST(WakePhraseOnDesktop, HeyPloxenSaidIntoTheMicrophoneTakesTheNoteThatFollowsIt)
 {
     test::PloxenOnDesktop desktop;
     PLOXEN_NEEDS_DESKTOP(desktop);
     const QString speech = desktop.workPath(QStringLiteral("hey-ploxen.wav"));
-    if (!spoken(QStringLiteral("Hey Ploxen, take a note the spare key is under the blue pot"), speech))
+    if (!test::writeSpokenWords(QStringLiteral("Hey Ploxen, take a note the spare key is under the blue pot"), speech))
         PLOXEN_MISSING_REAL_COMPONENT() << "espeak-ng is not installed (scripts/bootstrap installs it)";
     // Listening for the wake phrase is the user's stored choice; the dictation is in English.
     ASSERT_TRUE(desktop.setPreference(QStringLiteral("wakeWordEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
