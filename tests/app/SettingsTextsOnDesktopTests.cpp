@@ -97,15 +97,7 @@ TEST(SettingsTextsOnDesktop, TheTriggerKeyIsNamedMoreSettingsScrollsAndTheWakePh
     desktop.backend().setTranscriptionReply(QJsonDocument(reply).toJson(QJsonDocument::Compact));
     // Listening runs in windows: the phrase is said as one opens, as a user who is not heard says
     // it again.
-    const QString window = QStringLiteral("[WakeWord] Listening started");
-    const QString detected = QStringLiteral("Wake word detected: '");
-    for (int attempt = 0; attempt < 3 && !desktop.logText().contains(detected); ++attempt) {
-        const qsizetype opened = desktop.logText().count(window);
-        ASSERT_TRUE(test::waitUntil([&] { return desktop.logText().count(window) > opened; }, 20s)) << log();
-        ASSERT_TRUE(desktop.play(speech)) << desktop.error().toStdString();
-        test::waitUntil([&] { return desktop.logText().contains(detected); }, 5s);
-    }
-    ASSERT_TRUE(desktop.logText().contains(detected)) << log();
+    ASSERT_TRUE(test::sayWakePhraseUntilHeard(desktop, speech)) << log();
     const auto stored = [&] {
         QTemporaryDir copy;
         return copy.isValid() && desktop.copyHomeTo(copy.path()) ? test::storedHistoryEntries(copy.path(), QStringLiteral("notes"))

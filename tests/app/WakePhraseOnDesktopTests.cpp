@@ -51,15 +51,8 @@ TEST(WakePhraseOnDesktop, HeyPloxenSaidIntoTheMicrophoneTakesTheNoteThatFollowsI
 
     // Listening runs in windows: the phrase is said as one opens, as a user who is not heard says
     // it again.
-    const QString window = QStringLiteral("[WakeWord] Listening started");
     const QString detected = QStringLiteral("Wake word detected: '");
-    for (int attempt = 0; attempt < 3 && !desktop.logText().contains(detected); ++attempt) {
-        const qsizetype before = desktop.logText().count(window);
-        ASSERT_TRUE(test::waitUntil([&] { return desktop.logText().count(window) > before; }, 20s)) << log();
-        ASSERT_TRUE(desktop.play(speech)) << desktop.error().toStdString();
-        test::waitUntil([&] { return desktop.logText().contains(detected); }, 5s);
-    }
-    ASSERT_TRUE(desktop.logText().contains(detected)) << log();
+    ASSERT_TRUE(test::sayWakePhraseUntilHeard(desktop, speech)) << log();
     const QString line = desktop.logText().mid(desktop.logText().indexOf(detected)).section(QLatin1Char('\n'), 0, 0);
     EXPECT_TRUE(line.contains(QStringLiteral("ploxen"))) << line.toStdString();
 
