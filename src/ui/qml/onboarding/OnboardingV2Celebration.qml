@@ -147,6 +147,7 @@ Item {
                 objectName: "celebrationTitle"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
+                textFormat: Text.PlainText
                 text: root.dictationReady ? "You're all set." : "Setup is done."
                 color: Theme.ploxenText
                 font.pixelSize: root.height < 420 ? 32 : 42
