@@ -18,6 +18,10 @@
 //  - QCoro 0.8 moves from a non-const lvalue given to `co_return` (its forwarding `return_value`
 //    calls std::move), so `co_return member_;` empties the member. Return a local, or copy
 //    explicitly: `co_return T(member_);`.
+//  - A lambda's captures live in the lambda, not in its coroutine's frame: a lambda coroutine kept
+//    in a `std::function` (an operations table) reads freed memory when it uses a capture after an
+//    await and the table went away meanwhile (an account switch, the quit). Wrap such a lambda in
+//    `keepingCaptures`, which keeps a copy of it for as long as each call runs.
 
 #include "platform/CancellationToken.h"
 #include "platform/Log.h"
@@ -30,6 +34,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace ploxen {
 
@@ -157,6 +162,36 @@ QCoro::Task<Awaited<T>> withDeadline(QCoro::Task<T> task, Scheduler& scheduler, 
             out.value = std::move(state->value);
         co_return out;
     }
+}
+
+namespace detail {
+
+template <typename T>
+struct TaskValue;
+template <typename T>
+struct TaskValue<QCoro::Task<T>> {
+    using type = T;
+};
+
+// `body` is a parameter, so its copy lives in this coroutine's frame until the call it starts
+// has ended.
+template <typename F, typename... Args>
+std::invoke_result_t<F&, Args...> runKeepingCaptures(F body, Args... args)
+{
+    if constexpr (std::is_void_v<typename TaskValue<std::invoke_result_t<F&, Args...>>::type>)
+        co_await body(std::move(args)...);
+    else
+        co_return co_await body(std::move(args)...);
+}
+
+}  // namespace detail
+
+// A lambda coroutine whose captures stay alive for as long as each of its calls runs, even when
+// whatever kept the lambda is destroyed while a call waits.
+template <typename F>
+auto keepingCaptures(F body)
+{
+    return [body = std::move(body)](auto... args) { return detail::runKeepingCaptures(body, std::move(args)...); };
 }
 
 // Starts `task` without waiting for it. An exception escaping it is logged with `label`.

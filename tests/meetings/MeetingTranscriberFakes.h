@@ -5,6 +5,7 @@
 // fails, translates or answers only when the test lets every call end (releaseAll).
 
 #include "meetings/StreamingTranscriber.h"
+#include "platform/Async.h"
 #include "platform/SharedCompletion.h"
 
 #include <QFile>
@@ -52,7 +53,7 @@ struct FakeMeetingCalls {
     StreamingTranscriber::Operations operations()
     {
         StreamingTranscriber::Operations ops;
-        ops.transcribe = [this](QByteArray, qint64 index, QString hint,
+        ops.transcribe = keepingCaptures([this](QByteArray, qint64 index, QString hint,
                                 CancellationToken) -> QCoro::Task<Result<STTTranscriptionResult, StreamingTranscriberError>> {
             transcribed.append(index);
             hints.append(hint);
@@ -65,9 +66,9 @@ struct FakeMeetingCalls {
                 co_return Result<STTTranscriptionResult, StreamingTranscriberError>(text(QStringLiteral("Chunk %1.").arg(index)));
             // A copy: QCoro moves from an lvalue given to co_return, which would empty the reply.
             co_return Result<STTTranscriptionResult, StreamingTranscriberError>(found->second);
-        };
+        });
         ops.deterministicCleanup = [](const QString& text) { return text; };
-        ops.modelEdit = [this](QString text, QString, CancellationToken) -> QCoro::Task<Result<QString, QString>> {
+        ops.modelEdit = keepingCaptures([this](QString text, QString, CancellationToken) -> QCoro::Task<Result<QString, QString>> {
             modelInputs.append(text);
             const auto answer = model(text);
             if (!answer) {
@@ -76,7 +77,7 @@ struct FakeMeetingCalls {
                 co_return Result<QString, QString>(failure(QStringLiteral("no answer")));
             }
             co_return *answer;
-        };
+        });
         ops.normalizeModelOutput = [](const QString& text) { return text.trimmed(); };
         return ops;
     }

@@ -1,13 +1,16 @@
 #include "platform/Async.h"
 #include "platform/CancellationToken.h"
+#include "platform/SharedCompletion.h"
 
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
+#include "support/TaskResult.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -373,3 +376,51 @@ TEST_F(Async, StartDetachedLogsAnEscapedException)
 }
 
 }  // namespace
+
+// An operations table goes away (an account switch, the quit) while one of its calls waits: the
+// call's captures are still there when it goes on, and a second call waiting beside it has its own.
+TEST(KeepingCaptures, ACallsCapturesLiveUntilItEndsThoughTheLambdaThatMadeItIsGone)
+{
+    test::VirtualTime time;
+    SharedCompletion<bool> gate;
+    auto payload = std::make_shared<QString>(QStringLiteral("kept"));
+    const std::weak_ptr<QString> watched = payload;
+    auto holder = std::make_unique<std::function<QCoro::Task<QString>(QString)>>(
+        keepingCaptures([payload = std::move(payload), gate](QString suffix) -> QCoro::Task<QString> {
+            co_await gate.wait();
+            co_return *payload + suffix;
+        }));
+    std::optional<QString> first;
+    std::optional<QString> second;
+    auto firstCall = test::storeResult((*holder)(QStringLiteral(" 1")), &first);
+    auto secondCall = test::storeResult((*holder)(QStringLiteral(" 2")), &second);
+    holder.reset();
+    time.settle();
+    EXPECT_FALSE(watched.expired()) << "the waiting calls keep what the lambda captured";
+    gate.complete(true);
+    time.settle();
+    EXPECT_EQ(first, QStringLiteral("kept 1"));
+    EXPECT_EQ(second, QStringLiteral("kept 2"));
+    EXPECT_TRUE(watched.expired()) << "nothing is kept once the calls ended";
+}
+
+// A call that returns nothing keeps its captures too.
+TEST(KeepingCaptures, ACallOfNoValueKeepsItsCapturesUntilItEnds)
+{
+    test::VirtualTime time;
+    SharedCompletion<bool> gate;
+    auto seen = std::make_shared<int>(0);
+    auto holder = std::make_unique<std::function<QCoro::Task<void>()>>(keepingCaptures([seen, gate]() -> QCoro::Task<void> {
+        co_await gate.wait();
+        ++*seen;
+    }));
+    {
+        auto call = (*holder)();
+        holder.reset();
+        EXPECT_EQ(seen.use_count(), 2) << "the waiting call keeps what the lambda captured";
+        gate.complete(true);
+        time.settle();
+        EXPECT_EQ(*seen, 1);
+    }
+    EXPECT_EQ(seen.use_count(), 1) << "nothing is kept once the call is over";
+}

@@ -127,7 +127,7 @@ AgentLoopbackRoutes::Operations LiveAgentLoopbackRoutes::operations(const Servic
     ProxyClient* proxy = &s.proxy;
     // Each model turn goes to the managed cloud while the user is signed in, else to the agent
     // provider with the user's own key, else to the on-device model. No key ever reaches the runtime.
-    ops.chatCompletion = [proxy, settings, http = s.http, urls = s.ownKeyChatURLs,
+    ops.chatCompletion = keepingCaptures([proxy, settings, http = s.http, urls = s.ownKeyChatURLs,
                           local = s.localModel](QJsonObject request) -> QCoro::Task<Result<QJsonObject, AgentLoopbackResponse>> {
         const bool jsonMode = request.value(QStringLiteral("response_format")).toObject().value(QStringLiteral("type")).toString()
                               == QLatin1String("json_object");
@@ -207,7 +207,7 @@ AgentLoopbackRoutes::Operations LiveAgentLoopbackRoutes::operations(const Servic
         if (!document.isObject())
             co_return failure(AgentLoopbackResponse::error(502, QStringLiteral("The model's answer could not be read.")));
         co_return document.object();
-    };
+    });
     ops.webSearch = [proxy](QString query, int maxResults) -> QCoro::Task<Result<QJsonArray, AgentLoopbackResponse>> {
         const auto found = co_await proxy->webSearch(std::move(query), maxResults);
         if (!found)

@@ -381,14 +381,14 @@ bool LiveCompletionHandOffs::handleUniversalAICommandFallback(const QString& raw
         return false;
     GeneralAssistantFallback::Operations ops = generalAssistantOperations();
     auto answered = std::make_shared<std::optional<FactualAnswer>>();
-    ops.runUniversalRequest = [answered](QString raw, QString cleaned) -> QCoro::Task<GeneralAssistantFallback::Answer> {
+    ops.runUniversalRequest = keepingCaptures([answered](QString raw, QString cleaned) -> QCoro::Task<GeneralAssistantFallback::Answer> {
         ResearchTask<FactualAnswer> answering = UniversalAICommandAnswer::answer(UniversalAICommandAnswer::Operations::live(), raw, cleaned);
         const Result<FactualAnswer, ResearchError> answer = co_await std::move(answering);
         if (!answer.ok())
             co_return GeneralAssistantFallback::Answer(failure(answer.error().description()));
         *answered = answer.value();
         co_return GeneralAssistantFallback::Answer(GeneralAssistantFallback::Answered{answer.value().answer, authorOf(answer.value())});
-    };
+    });
     QPointer<AppDelegate> delegate = delegate_;
     LiveTextDelivery* delivery = &d_.delivery;
     AccountDataScope* scope = &d_.accountScope;

@@ -79,7 +79,7 @@ QJsonObject LiveConnectors::statusItem(const ConnectorManager& connectors, Assis
 void LiveConnectors::bindRoutes(AgentLoopbackRoutes::Operations& ops, ConnectorManager& connectors)
 {
     QPointer<ConnectorManager> manager(&connectors);
-    ops.connectorStatus = [manager]() -> QCoro::Task<AgentLoopbackConnectorStatus> {
+    ops.connectorStatus = keepingCaptures([manager]() -> QCoro::Task<AgentLoopbackConnectorStatus> {
         AgentLoopbackConnectorStatus answer;
         if (!manager)
             co_return answer;
@@ -89,7 +89,7 @@ void LiveConnectors::bindRoutes(AgentLoopbackRoutes::Operations& ops, ConnectorM
         for (const AssistantConnectorProvider provider : AssistantConnectorProviders::allCases())
             answer.items.append(statusItem(*manager, provider));
         co_return answer;
-    };
+    });
     ops.connectorSession = [manager](QString provider) -> QCoro::Task<ConnectorConnectResult> {
         const std::optional<AssistantConnectorProvider> which = AssistantConnectorProviders::fromId(provider);
         if (!manager || !which)

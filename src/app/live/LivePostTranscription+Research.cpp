@@ -386,7 +386,7 @@ ResearchPrimaryEffectPresenter::Operations LivePostTranscription::primaryPresent
         if (OverlaySurface* window = overlay())
             window->setAIPresentationHidden(true);
     };
-    ops.presentAnswer = [this, lease](QString topic, FactualAnswer answer) -> QCoro::Task<bool> {
+    ops.presentAnswer = keepingCaptures([this, lease](QString topic, FactualAnswer answer) -> QCoro::Task<bool> {
         // An answer about a place gets its map card beside the panel.
         const std::optional<ResearchMapPreviewRequest> place = ResearchMapPreviewPolicy::request(topic, answer);
         QCoro::Task<bool> showing = answerPanel().showAnswerPanel(std::move(topic), std::move(answer), lease);
@@ -395,7 +395,7 @@ ResearchPrimaryEffectPresenter::Operations LivePostTranscription::primaryPresent
         if (shown && place && !NotchResearchPanelController::installed())
             showMapPreview(*place);
         co_return shown;
-    };
+    });
     // What the workspace opened, the assistant can recall later.
     const auto recordOpened = [](const QString& topic, const QString& body, qsizetype sources, const QString& mode) {
         LiveAssistantMemory::store().recordEvent(QStringLiteral("ai_research"), topic, body,
@@ -510,7 +510,7 @@ void LivePostTranscription::bindResearch(PostTranscriptionTask::Operations& ops)
         if (delegate_)
             delegate_->scheduleDeferredResearchFinish(session, forceFinish);
     };
-    ops.runResearch = [this](PostTranscriptionTaskRequest request,
+    ops.runResearch = keepingCaptures([this](PostTranscriptionTaskRequest request,
                              std::optional<QUuid> session) -> QCoro::Task<std::optional<PostTranscriptionTask::ResearchHandOver>> {
         const ResearchBranch branch(researchOperations(request.cycleID));
         const ResearchBranch::Intents intents = routedResearch(request);
@@ -522,7 +522,7 @@ void LivePostTranscription::bindResearch(PostTranscriptionTask::Operations& ops)
                                                           handOver->deliveryOwnsCompletion, handOver->answeredWithoutModel,
                                                           handOver->answerReadFromService, handOver->textModel,
                                                           handOver->presentationEndedCycle};
-    };
+    });
 }
 
 }  // namespace ploxen

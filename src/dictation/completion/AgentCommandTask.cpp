@@ -73,7 +73,7 @@ QCoro::Task<void> AgentCommandTask::run(Operations ops, DictationCycleID cycle, 
         if (ops.canApplyEffect(cycle))
             presenter->apply(state);
     };
-    callbacks.confirm = [ops, cycle, presenter](QString message) -> QCoro::Task<bool> {
+    callbacks.confirm = keepingCaptures([ops, cycle, presenter](QString message) -> QCoro::Task<bool> {
         // Waiting for the user is no processing: the watchdog waits with the alert, and resumes
         // also when this task goes away unanswered; the pill says what it waits for.
         const std::shared_ptr<void> watchdogHeld(nullptr, [resume = ops.holdProcessingWatchdog(cycle)](void*) { resume(); });
@@ -91,7 +91,7 @@ QCoro::Task<void> AgentCommandTask::run(Operations ops, DictationCycleID cycle, 
             co_return false;
         }
         co_return confirmed;
-    };
+    });
     callbacks.progress = [ops, cycle, presenter](const AgentCommandProgress& progress) {
         if (ops.canApplyEffect(cycle))
             presenter->apply(progress);
