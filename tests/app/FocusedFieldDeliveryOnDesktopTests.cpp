@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegion>
+
 #include <functional>
 
 using namespace ploxen;
@@ -35,6 +37,11 @@ protected:
         ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape")));
         ASSERT_TRUE(test::waitUntil([&] { return desktop.targetProcessId() == 0; }, 10s));
         ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
+        // The window manager centres the field's window, where our answer panel comes: the user
+        // has it lower on the screen, clear of the panel.
+        ASSERT_TRUE(desktop.moveWindow(QStringLiteral("Target"), QPoint(20, desktop.screenSize().height() / 2 + 40)))
+            << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
     }
 
     std::string log() const { return desktop.logText().toStdString(); }
@@ -42,10 +49,24 @@ protected:
     // The user clicks into the field (whatever of ours shows) and empties it.
     ::testing::AssertionResult clickIntoTheField()
     {
+        // The user clicks once what shows has stopped moving, on a part of the field our panel
+        // does not cover.
+        std::optional<QRect> panelFrame;
+        if (desktop.windowFrame(test::ResearchPanelOnDesktop::title()))
+            panelFrame = desktop.settledWindowFrame(test::ResearchPanelOnDesktop::title(), std::chrono::milliseconds(400), 10s);
         const std::optional<QRect> field = desktop.fieldFrame();
         if (!field)
             return ::testing::AssertionFailure() << "the field does not show: " << desktop.error().toStdString();
-        if (!desktop.clickAt(field->center()))
+        QRegion open(*field);
+        if (panelFrame)
+            open -= QRegion(*panelFrame);
+        QRect target;
+        for (const QRect& part : open)
+            if (part.width() * part.height() > target.width() * target.height())
+                target = part;
+        if (target.isEmpty())
+            return ::testing::AssertionFailure() << "our panel covers the whole field";
+        if (!desktop.clickAt(target.center()))
             return ::testing::AssertionFailure() << desktop.error().toStdString();
         if (!test::waitUntil([&] { return desktop.activeWindowTitle() == QStringLiteral("Target"); }, 10s))
             return ::testing::AssertionFailure() << desktop.activeWindowTitle().toStdString() << " in front after the click";

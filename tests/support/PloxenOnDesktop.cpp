@@ -327,6 +327,15 @@ bool PloxenOnDesktop::showNotice(const QString& text)
     return focusTarget();
 }
 
+bool PloxenOnDesktop::moveWindow(const QString& title, QPoint topLeft)
+{
+    if (!run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                         QLatin1Char('^') + title + QLatin1Char('$'), QStringLiteral("windowmove"), QStringLiteral("--sync"),
+                                         QString::number(topLeft.x()), QString::number(topLeft.y())}))
+        return fail(QStringLiteral("the window %1 could not be moved").arg(title));
+    return true;
+}
+
 bool PloxenOnDesktop::startTerminal(const QString& output, bool askingForPassword, TerminalLayer layer)
 {
     const QString title = QStringLiteral("Terminal");

@@ -88,6 +88,9 @@ public:
     // The GTK field: started in front with its entry focused; its text over AT-SPI.
     bool startTarget();
     qint64 targetProcessId() const { return target_.processId(); }
+    // Moves the shown window titled `title` so that its top left corner is at `topLeft`, as the
+    // user drags it, and returns once the window manager has placed it.
+    bool moveWindow(const QString& title, QPoint topLeft);
     QString fieldText() const;
     // Where the field is on the screen, for a click into it; none while it does not show.
     std::optional<QRect> fieldFrame() const;
