@@ -71,6 +71,10 @@ ReminderPlainButton {
         lookFrom = lookTo = lookFor()
     }
     function follow() {
+        // Called later: a chip torn down meanwhile (its note dropped into another drawer) has
+        // nothing left to show.
+        if (typeof lookFor !== "function")
+            return
         const dragChanged = hoverTarget !== seenHover || droppingTarget !== seenDropping
         const committedChanged = committed !== seenCommitted
         const animated = (dragChanged || committedChanged) && !reduceMotion
