@@ -36,19 +36,29 @@ QByteArray agentConfirmationPlan()
     return test::FakeSupabaseBackend::chatReply(QString::fromUtf8(QJsonDocument(plan).toJson(QJsonDocument::Compact)));
 }
 
+// The agent on, a timetable in Downloads, and the model's plan to move it into Documents.
+bool prepareTheFerryTimetableMove(test::PloxenOnDesktop& desktop)
+{
+    if (!desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true))
+        return false;
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    if (!home.mkpath(QStringLiteral("Downloads")) || !home.mkpath(QStringLiteral("Documents")))
+        return false;
+    QFile file(home.filePath(QStringLiteral("Downloads/ferry-timetable.pdf")));
+    if (!file.open(QIODevice::WriteOnly) || file.write("%PDF-1.4 ferry") <= 0)
+        return false;
+    file.close();
+    desktop.backend().setChatReplies({agentConfirmationPlan()});
+    return true;
+}
+
 TEST(AgentConfirmationOnDesktop, AWaitingConfirmationGivesWayToTheNextCommandAndToEscapeWithNothingChanged)
 {
     test::PloxenOnDesktop desktop;
     PLOXEN_NEEDS_DESKTOP(desktop);
-    ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
+    ASSERT_TRUE(prepareTheFerryTimetableMove(desktop)) << desktop.error().toStdString();
     const QDir home(desktop.environment().value(QStringLiteral("HOME")));
-    ASSERT_TRUE(home.mkpath(QStringLiteral("Downloads")) && home.mkpath(QStringLiteral("Documents")));
     const QString pdf = home.filePath(QStringLiteral("Downloads/ferry-timetable.pdf"));
-    {
-        QFile file(pdf);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("%PDF-1.4 ferry") > 0);
-    }
-    desktop.backend().setChatReplies({agentConfirmationPlan()});
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const auto asking = [&] { return desktop.ownElementFrame(kAgentConfirmationButton, QStringLiteral("Confirm")).has_value(); };
@@ -89,15 +99,9 @@ TEST(AgentConfirmationOnDesktop, WhileTheQuestionWaitsThePillSaysItNeedsConfirma
 {
     test::PloxenOnDesktop desktop;
     PLOXEN_NEEDS_DESKTOP(desktop);
-    ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
+    ASSERT_TRUE(prepareTheFerryTimetableMove(desktop)) << desktop.error().toStdString();
     const QDir home(desktop.environment().value(QStringLiteral("HOME")));
-    ASSERT_TRUE(home.mkpath(QStringLiteral("Downloads")) && home.mkpath(QStringLiteral("Documents")));
     const QString pdf = home.filePath(QStringLiteral("Downloads/ferry-timetable.pdf"));
-    {
-        QFile file(pdf);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("%PDF-1.4 ferry") > 0);
-    }
-    desktop.backend().setChatReplies({agentConfirmationPlan()});
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const auto asking = [&] { return desktop.ownElementFrame(kAgentConfirmationButton, QStringLiteral("Confirm")).has_value(); };
