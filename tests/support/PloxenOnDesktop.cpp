@@ -1559,9 +1559,7 @@ bool PloxenOnDesktop::typePasswordSignIn(const QString& email, const QString& pa
     // before that, the address would go to the application behind it.
     if (!waitUntil([&] { return activeWindowTitle() == title; }, 10s))
         return fail(QStringLiteral("the account popover never took the keyboard (\"%1\" has it)").arg(activeWindowTitle()));
-    if (!typeText(email)
-        // The password field has no name over AT-SPI (Qt hides it for password fields): Tab reaches it.
-        || !pressKey(QStringLiteral("Tab")) || !typeText(password)
+    if (!typeText(email) || !clickOwnElement(field, QStringLiteral("Password")) || !typeText(password)
         || !clickOwnElement(button, QStringLiteral("Sign In")))
         return false;
     return waitForLog(QStringLiteral("Sign in successful"), 30s);

@@ -188,6 +188,7 @@ Column {
                         id: backendKeyField
                         objectName: "backendKey"
                         name: "Anonymous key"
+                        secretName: name
                         width: Math.min(230, advanced.width - 340)
                         echoMode: TextInput.Password
                         placeholderText: "eyJ..."
