@@ -1,5 +1,7 @@
 #include "support/PloxenOnDesktop.h"
 
+#include "support/BusTextChanges.h"
+
 #include "diagnostics/QAAutomationAutorunPolicy.h"
 #include "diagnostics/QAAutomationHooks.h"
 #include "diagnostics/QAAutomationRequests.h"
@@ -213,6 +215,7 @@ PloxenOnDesktop::~PloxenOnDesktop()
     // The tmux server outlives the terminal that showed its session.
     if (!tmuxSocket_.isEmpty())
         QProcess::execute(QStringLiteral("tmux"), {QStringLiteral("-S"), tmuxSocket_, QStringLiteral("kill-server")});
+    textChanges_.reset();
     ax_.reset();
     QDBusConnection::disconnectFromBus(busName_);
 }
@@ -1275,7 +1278,7 @@ void PloxenOnDesktop::visitOwnElements(
         const auto states = ax_->states(element);
         if (depth > 0 && (!states || !states->has(AccessibleState::showing)))
             return false;
-        if (roles.contains(ax_->role(element).value_or(QString()))) {
+        if (roles.isEmpty() || roles.contains(ax_->role(element).value_or(QString()))) {
             const QString name = ax_->name(element).value_or(QString());
             if (visit(element, name, ax_->screenFrame(element)))
                 return true;
@@ -1312,6 +1315,39 @@ QList<QRect> PloxenOnDesktop::ownElementFrames(const QStringList& roles, const Q
         return false;
     });
     return frames;
+}
+
+QStringList PloxenOnDesktop::ownElementsAsTheBusGivesThem() const
+{
+    QStringList lines;
+    visitOwnElements({}, [&](const AccessibleElement& element, const QString& name, const std::optional<QRect>&) {
+        QString text;
+        if (ax_->hasText(element))
+            text = ax_->text(element, {0, ax_->characterCount(element).value_or(0)}).value_or(QString());
+        lines << QStringList{ax_->role(element).value_or(QString()), name, ax_->description(element).value_or(QString()), text}.join(
+            QStringLiteral(" | "));
+        return false;
+    });
+    return lines;
+}
+
+bool PloxenOnDesktop::listenToOwnTextChanges()
+{
+    QString reason;
+    textChanges_ = BusTextChanges::listen(session_, &reason);
+    return textChanges_ || fail(reason);
+}
+
+QStringList PloxenOnDesktop::ownTextChanges() const
+{
+    if (!textChanges_)
+        return {};
+    const qint64 pid = ploxen_.processId();
+    for (const AccessibleElement& root : ax_->applications()) {
+        if (ax_->processIdentifier(root) == pid)
+            return textChanges_->heardFrom(root.service);
+    }
+    return {};
 }
 
 QStringList PloxenOnDesktop::ownElementNames(const QStringList& roles) const
