@@ -298,7 +298,7 @@ TEST(AgentRequestRouting, AFollowUpToALookAtFilesLooksAtTheFolderItNames)
                 wrong << QStringLiteral("read as \"%1\" after \"%2\": ").arg(*read, QString::fromUtf8(before)) + followUp;
         }
     }
-    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << asked << " went wrong:\n" << wrong.join(u'\n').toStdString();
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " went wrong, over " << asked << " follow-ups:\n" << wrong.join(u'\n').toStdString();
 }
 
 TEST(AgentRequestRouting, EverydayFileChangesCarryTheirChange)

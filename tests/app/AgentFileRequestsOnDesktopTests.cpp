@@ -836,7 +836,7 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatANamedDocumentIsReadAndAFollowUpT
     ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
     const qsizetype chatModelAsked = desktop.backend().requestsTo(kChatModel).size();
     EXPECT_TRUE(answersFromTheFiles(
-        chat, [&] { return chat.type(QStringLiteral("hey, which garage is the car booked at according to my car service file?")); }, garage, 2,
+        chat, [&] { return chat.type(QStringLiteral("according to my car service file, which garage have they booked the car into?")); }, garage, 2,
         "Harbour Road Garage"));
 
     // A listing of Documents, then the follow-up that names Downloads.

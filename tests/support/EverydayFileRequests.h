@@ -232,6 +232,7 @@ inline QStringList contentQuestions()
         "according to my garden plan when should the tulips go in",
         "going by my boat trip itinerary what time do we board",
         "based on my packing list have I forgotten the torch",
+        "according to my car service file, which garage is the car in for",
         "which garage is the car in for according to my car service file",
         "what does my letter to the landlord say about the deposit",
         "what did the welcome letter from the host say about parking",
