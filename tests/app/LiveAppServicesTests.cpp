@@ -74,6 +74,7 @@
 #include "dictation/completion/GeneralAssistantFallback.h"
 #include "support/EventLoop.h"
 #include "support/FakeSettingsServices.h"
+#include "support/PanelSamples.h"
 #include "support/LockedKeyring.h"
 #include "support/FakeModelHub.h"
 #include "support/HelperServers.h"
@@ -935,14 +936,8 @@ TEST(LiveAppServices, EveryPanelThatComesUpLeavesTheMainWindowAsTheUserHadIt)
          }},
         {"a list of results",
          [](LiveAppServicesHarness&) {
-             NotchResearchPanelController::Request request;
-             request.topic = QStringLiteral("capital of Norway");
-             PaperResult result;
-             result.title = QStringLiteral("Oslo");
-             result.url = QUrl(QStringLiteral("https://example.org/oslo"));
-             request.results = {result};
              ASSERT_NE(NotchResearchPanelController::installed(), nullptr);
-             NotchResearchPanelController::installed()->show(std::move(request));
+             NotchResearchPanelController::installed()->show(test::sampleResearchList());
          }},
         {"a translation",
          [](LiveAppServicesHarness& h) { h.live->textDelivery().showTranslationResultPanel(QStringLiteral("Guten Morgen"), QStringLiteral("de")); }},

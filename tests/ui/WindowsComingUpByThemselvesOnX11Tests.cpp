@@ -9,6 +9,7 @@
 #include "platform/Clipboard.h"
 #include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
+#include "support/PanelSamples.h"
 #include "support/RealComponents.h"
 #include "support/TaskResult.h"
 #include "support/XTestKeys.h"
@@ -126,13 +127,7 @@ const ComingUp kComingUp[] = {
          d.conversation = std::make_unique<AgentConversationManager>(operations, d.time.clock());
          auto panel = std::make_shared<AgentResultPanelController>(AgentResultPanelController::Services{
              *d.conversation, &d.clipboard, {}, [&d] { return std::optional<QRect>(d.screen().toRect()); }});
-         AgentDisplayResult result;
-         result.query = QStringLiteral("find my invoices");
-         result.rawMarkdown = QStringLiteral("Found 2 invoices.");
-         AgentResultItem item;
-         item.text = result.rawMarkdown;
-         result.items = {item};
-         panel->show(result, std::nullopt, {});
+         panel->show(test::sampleAgentAnswer(), std::nullopt, {});
          return ComingUpShown{panel, panel->window(), [panel] { panel->close(); }};
      },
      std::nullopt},

@@ -18,6 +18,7 @@
 #include "platform/Clipboard.h"
 #include "platform/InMemoryGlobalPointerMonitor.h"
 #include "support/FakeSettingsServices.h"
+#include "support/PanelSamples.h"
 #include "ui/agent/AgentResultPanelController.h"
 #include "ui/notch/TimerNotch.h"
 #include "ui/reminders/ReminderAuroraPopupController.h"
@@ -141,17 +142,7 @@ struct Desk {
     Date now() { return Date::fromDateTime(t.h.time.clock().wallNow()); }
     void advance(double seconds) { t.h.time.advance(secondsToDuration(seconds)); }
 
-    void showAnswer()
-    {
-        NotchResearchPanelController::Request request;
-        request.topic = QStringLiteral("capital of Norway");
-        PaperResult result;
-        result.id = QStringLiteral("1");
-        result.title = QStringLiteral("Oslo");
-        result.url = QUrl(QStringLiteral("https://example.org/oslo"));
-        request.results = {result};
-        answers->show(std::move(request));
-    }
+    void showAnswer() { answers->show(test::sampleResearchList()); }
 
     // Puts `card` away the way the user did.
     void putAway(FloatingCardWindow& card, InMemoryGlobalPointerMonitor& pointer, Way way)
@@ -172,16 +163,9 @@ struct Desk {
         case Way::coveredByAnswerPanel:
             showAnswer();
             break;
-        case Way::coveredByAgentPanel: {
-            AgentDisplayResult result;
-            result.query = QStringLiteral("find my invoices");
-            result.rawMarkdown = QStringLiteral("Found 2 invoices.");
-            AgentResultItem item;
-            item.text = result.rawMarkdown;
-            result.items = {item};
-            agentPanel->show(result, std::nullopt, {});
+        case Way::coveredByAgentPanel:
+            agentPanel->show(test::sampleAgentAnswer(), std::nullopt, {});
             break;
-        }
         }
         advance(0.6);
     }
@@ -381,12 +365,7 @@ TEST(AlertCardDepartures, ThePanelsUnderTheNotchTellTheirOwnerEveryWayTheyClose)
         {
             Desk d;
             int closed = 0;
-            NotchResearchPanelController::Request request;
-            request.topic = QStringLiteral("capital of Norway");
-            PaperResult result;
-            result.title = QStringLiteral("Oslo");
-            result.url = QUrl(QStringLiteral("https://example.org/oslo"));
-            request.results = {result};
+            NotchResearchPanelController::Request request = test::sampleResearchList();
             request.onDidClose = [&] { ++closed; };
             d.answers->show(std::move(request));
             d.advance(0.5);
