@@ -88,10 +88,15 @@ TEST(WindowsOnDesktop, AQuickAnswersPanelLeavesTheMainWindowAsTheUserHadIt)
     const QString mainWindow = QStringLiteral("Ploxen");
     const QStringList field{QStringLiteral("text")};
     const QStringList button{QStringLiteral("push button")};
+    // The main window on the screen (the tray's icon window is titled the same, and small).
+    const auto mainWindowShows = [&] {
+        const std::optional<QRect> frame = desktop.windowFrame(mainWindow);
+        return frame && frame->height() > 400;
+    };
 
     // The main window from the tray, a new word begun on its dictionary page.
     ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop.error().toStdString();
-    ASSERT_TRUE(test::waitUntil([&] { return desktop.windowFrame(mainWindow).has_value(); }, 30s)) << log();
+    ASSERT_TRUE(test::waitUntil(mainWindowShows, 30s)) << log();
     ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("Dictionary"), 20s))
         << desktop.error().toStdString();
     ASSERT_TRUE(desktop.clickOwnElement(button, QStringLiteral("New word"), 20s)) << desktop.error().toStdString();
@@ -105,14 +110,14 @@ TEST(WindowsOnDesktop, AQuickAnswersPanelLeavesTheMainWindowAsTheUserHadIt)
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("What's a 12 percent tip on 75 dollars?"))) << desktop.error().toStdString();
     ASSERT_TRUE(panel.figureIs(QStringLiteral("9"))) << panel.text().toStdString() << log();
     ASSERT_TRUE(panel.cameUpBesideTheField()) << desktop.activeWindowTitle().toStdString();
-    EXPECT_TRUE(desktop.windowFrame(mainWindow).has_value()) << "the main window went off the screen as the panel came";
+    EXPECT_TRUE(mainWindowShows()) << "the main window went off the screen as the panel came";
 
     // The panel put away by a click into the field: the main window is still there as it was.
     const std::optional<QRect> fieldFrame = desktop.fieldFrame();
     ASSERT_TRUE(fieldFrame) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.clickAt(fieldFrame->center())) << desktop.error().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(test::ResearchPanelOnDesktop::title()).has_value(); }, 10s)) << log();
-    EXPECT_TRUE(desktop.windowFrame(mainWindow).has_value()) << "the main window stayed off the screen";
+    EXPECT_TRUE(mainWindowShows()) << "the main window stayed off the screen";
     EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(field, QStringLiteral("Add word")).has_value(); }, 10s))
         << "the word begun in it is gone: " << desktop.ownElementNames(field).join(QStringLiteral(" | ")).toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
