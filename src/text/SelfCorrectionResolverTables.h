@@ -27,10 +27,6 @@ QString correctionToken(const QString& word);
 // name a thing counted or corrected before it.
 bool opensOwnPhrase(const QString& token);
 
-// The comma that closes a correction said as an aside, matched after its new value (none where
-// the comma may be the speaker's own); a rule that takes the correction takes this comma too.
-const QString& closingCommaOfCorrection();
-
 // Corrections of a clock time or a length of time around a marker, with the first time's unit
 // carried to the corrected value that names none; runs before every other slot rule.
 QString applySpokenTimeCorrections(const QString& text);

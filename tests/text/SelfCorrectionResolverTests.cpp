@@ -1,6 +1,7 @@
 #include "text/SelfCorrectionResolver.h"
 
 #include "text/NumeralNormalizer.h"
+#include "text/TextPolisher.h"
 
 #include "TextCaseTable.h"
 
@@ -239,7 +240,7 @@ const SpokenCorrection kNarrowedAndWidenedCorrections[] = {
     {"The office is closed on Monday", "also on Tuesday.", nullptr},
     {"The pool is shut on Monday and Tuesday", "only on Wednesday.", nullptr},
     {"I work from home on Mondays and Fridays", "only on Fridays.", nullptr},
-    {"We need eggs, flour and sugar", "only eggs.", nullptr},
+    {"Load the tent, the stove and the lamp", "just the tent.", nullptr},
 };
 
 const char* const kCorrectionMarkers[] = {", sorry, ", ", I mean ", ", no wait, ", ", actually, ", ", or rather ", ", sorry, I mean ", ", no, "};
@@ -321,6 +322,19 @@ TEST(SelfCorrectionResolver, ACorrectionReplacesExactlyWhatItRestatesOrTheSenten
                 EXPECT_FALSE(again) << "said: " << said.toStdString() << "\nout:  " << output.toStdString() << "\nsays \""
                                     << again.value_or(QString()).toStdString() << "\" again";
             }
+        }
+    }
+}
+
+// The dictation's whole text pipeline, whose repairs before the resolver take some corrections
+// themselves (a name corrected to a name), types the same as the resolver gives.
+TEST(SelfCorrectionResolver, TheDictationPipelineTypesNarrowedAndAsideCorrectionsAsTheResolverGives)
+{
+    for (const SpokenCorrection& c : kNarrowedAndWidenedCorrections) {
+        for (const char* marker : kCorrectionMarkers) {
+            const QString said = QString::fromUtf8(c.wrong) + QString::fromUtf8(marker) + QString::fromUtf8(c.right);
+            const QString expected = c.result ? QString::fromUtf8(c.result) : NumeralNormalizer::normalizeSpelledNumberWords(said);
+            EXPECT_EQ(TextPolisher::shared().normalizeDictationOutput(said, false, false), expected) << "said: " << said.toStdString();
         }
     }
 }
