@@ -202,6 +202,23 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // The first card of the session, said with the keys: the user turns to the chat and reads it,
+    // clicks Run, then allows the calendar; true once the chat says the event was created, nothing
+    // written before the clicks.
+    ::testing::AssertionResult turnToTheFirstCardRunAndAllow()
+    {
+        test::pauseFor(kCalendarTurningTime);
+        if (calendarFileBytes(calendarPath_) != foreign_)
+            return ::testing::AssertionFailure() << "the calendar was written before the user's click";
+        if (!desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Run")))
+            return ::testing::AssertionFailure() << desktop_.error().toStdString();
+        if (::testing::AssertionResult allowed = readAndAllow(); !allowed)
+            return allowed;
+        if (!test::waitUntil([&] { return texts().contains(QStringLiteral("Calendar event created for ")); }, 30s))
+            return ::testing::AssertionFailure() << "no event created\n" << texts().toStdString() << "\n" << log();
+        return ::testing::AssertionSuccess();
+    }
+
     // The calendar's events as the file holds them, read in the user's zone.
     QList<CalendarEventDraft> storedEvents() const
     {
@@ -348,12 +365,7 @@ TEST_F(CalendarOnDesktop, AnEntryNamedFirstWithNoVerbIsACardOnTheKeysAndInTheCha
     ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("the optician \u2014 "))
                                              && desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Run")).has_value(); }, 30s))
         << "no card came up\n" << texts().toStdString() << "\n" << log();
-    test::pauseFor(kCalendarTurningTime);
-    EXPECT_EQ(calendarFileBytes(calendarPath_), foreign_) << "the calendar was written before the user's click";
-    ASSERT_TRUE(desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Run"))) << desktop_.error().toStdString();
-    ASSERT_TRUE(readAndAllow());
-    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("Calendar event created for ")); }, 30s))
-        << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(turnToTheFirstCardRunAndAllow());
     const QList<QByteArray> optician = storedEventLines(QStringLiteral("the optician"));
     const QDateTime opticianAt = EverydayCalendarQuestions::SaidTime{D::weekday, Qt::Monday, QTime(11, 0)}.after(saidAt, berlin);
     ASSERT_FALSE(optician.isEmpty()) << calendarFileBytes(calendarPath_).toStdString() << "\n" << log();
@@ -405,13 +417,7 @@ TEST_F(CalendarOnDesktop, AnEventSaidWithTheAICommandAndTheAgentKeysWaitsForTheU
     EXPECT_TRUE(desktop_.fieldText().isEmpty()) << desktop_.fieldText().toStdString();
 
     // The user turns to the chat and reads the card: nothing lands before their click.
-    test::pauseFor(kCalendarTurningTime);
-    EXPECT_EQ(calendarFileBytes(calendarPath_), foreign_) << "the calendar was written before the user's click";
-    ASSERT_TRUE(desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Run"))) << desktop_.error().toStdString();
-    // The first event asks whether Ploxen may write to the calendar; the user reads it and allows.
-    ASSERT_TRUE(readAndAllow());
-    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("Calendar event created for ")); }, 30s))
-        << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(turnToTheFirstCardRunAndAllow());
 
     const QDateTime lunchAt(today.addDays(1), QTime(12, 0), berlin);
     const QList<QByteArray> lunch = storedEventLines(QStringLiteral("lunch with Anna"));
