@@ -391,6 +391,12 @@ TranscriptionCommandRoutingSnapshot route(const TranscriptionCommandRoutingReque
         // What is said over a selection to keep it is a capture, whatever it names.
         if (request.inputMode == DictationJobInputMode::aiCommand && !request.selectionCaptureDirective) {
             s.calendarEventIntent = calendarEventRequest(command, detectors);
+            // The command said bare may have left the event behind with the preamble ("I keep
+            // losing things, so swimming on Saturday at 11. Can you put a reminder in my
+            // calendar" is, bare, the last sentence): the calendar reading takes its own padding
+            // off the words as said.
+            if (!s.calendarEventIntent && command != raw)
+                s.calendarEventIntent = calendarEventRequest(raw, detectors);
             s.addsSelectionToCalendar = !s.calendarEventIntent && request.hasSelection && CalendarEventIntentDetector::asksToAddTheSelection(command);
         }
     }
