@@ -18,6 +18,17 @@ QString languageName(const QString& code)
     return QLocale::languageToString(locale.language());
 }
 
+// A failure's own words as the clause after "Not listening: ": a small first letter, no full stop.
+QString asClause(const QString& message, const QString& otherwise)
+{
+    QString clause = message.trimmed();
+    while (clause.endsWith(QLatin1Char('.')))
+        clause.chop(1);
+    if (clause.isEmpty())
+        return otherwise;
+    return clause.left(1).toLower() + clause.mid(1);
+}
+
 }  // namespace
 
 WakeWordListeningProblem noModelForLanguage(WakeWordManagerError error, const LanguageFacts& facts)
@@ -58,22 +69,17 @@ WakeWordListeningProblem noMicrophone(WakeWordManagerError error)
 
 WakeWordListeningProblem microphoneFailed(const QString& message)
 {
-    const QString why = message.trimmed().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(message.trimmed());
     return {WakeWordManagerError::audioEngineStartFailed, WakeWordListeningProblem::Awaits::microphone,
-            QStringLiteral("Not listening: the microphone could not be opened%1. Ploxen tries again every %2 seconds.")
-                .arg(why)
+            QStringLiteral("Not listening: %1. Ploxen tries again every %2 seconds.")
+                .arg(asClause(message, QStringLiteral("the microphone could not be opened")))
                 .arg(kRetrySeconds)};
 }
 
 WakeWordListeningProblem recognizerFailed(WakeWordManagerError error, const QString& description)
 {
-    QString what = description.trimmed();
-    while (what.endsWith(QLatin1Char('.')))
-        what.chop(1);
-    if (what.isEmpty())
-        what = QStringLiteral("the speech recognizer stopped");
     return {error, WakeWordListeningProblem::Awaits::nextEvaluation,
-            QStringLiteral("Not listening: %1. Ploxen tries again after your next dictation.").arg(what.left(1).toLower() + what.mid(1))};
+            QStringLiteral("Not listening: %1. Ploxen tries again after your next dictation.")
+                .arg(asClause(description, QStringLiteral("the speech recognizer stopped")))};
 }
 
 }  // namespace ploxen::WakeWordListeningProblems

@@ -280,7 +280,7 @@ TEST_F(WakeWordManagerTests, ListeningThatCannotStartSaysWhyAndStartsWhenWhatItN
 {
     const QString chooseEnglish = QStringLiteral(" Choose English as the input language in Settings → Advanced → Language, and listening starts.");
     const auto mic = [] { return std::vector{InMemoryAudioInput::floatDevice(QStringLiteral("mic"), QStringLiteral("Mic"), 48000, 1)}; };
-    const AudioInputError busy{AudioInputError::Kind::openFailed, QStringLiteral("Device or resource busy")};
+    const AudioInputError busy{AudioInputError::Kind::openFailed, QStringLiteral("The input device could not be opened (error 2)")};
     struct Reason {
         const char* name;
         std::function<void()> before;
@@ -288,32 +288,27 @@ TEST_F(WakeWordManagerTests, ListeningThatCannotStartSaysWhyAndStartsWhenWhatItN
         WakeWordManagerError reported;
         std::function<void()> arrives;
     };
+    // The input language chosen, as the settings tell the listener.
+    const auto choose = [&](const QString& chosen) {
+        return [&, chosen] {
+            language = chosen;
+            manager->languageChanged();
+        };
+    };
     const QList<Reason> reasons{
         {"the language is Auto on a computer of no language",
          [&] { systemLanguage = QStringLiteral("C"); },
          QStringLiteral("Not listening: the input language is Auto-detect, and this computer's locale (C) names no language.") + chooseEnglish,
-         WakeWordManagerError::onDeviceRecognitionUnavailable,
-         [&] {
-             language = QStringLiteral("en");
-             manager->languageChanged();
-         }},
+         WakeWordManagerError::onDeviceRecognitionUnavailable, choose(QStringLiteral("en"))},
         {"the language is Auto on a German computer",
          [&] { systemLanguage = QStringLiteral("de"); },
          QStringLiteral("Not listening: the input language is Auto-detect, and there is no on-device speech model for this computer's "
                         "language (German).") + chooseEnglish,
-         WakeWordManagerError::onDeviceRecognitionUnavailable,
-         [&] {
-             language = QStringLiteral("en");
-             manager->languageChanged();
-         }},
+         WakeWordManagerError::onDeviceRecognitionUnavailable, choose(QStringLiteral("en"))},
         {"the language is one without a model",
          [&] { language = QStringLiteral("fr"); },
          QStringLiteral("Not listening: there is no on-device speech model for French, the input language.") + chooseEnglish,
-         WakeWordManagerError::onDeviceRecognitionUnavailable,
-         [&] {
-             language = QStringLiteral("en-GB");
-             manager->languageChanged();
-         }},
+         WakeWordManagerError::onDeviceRecognitionUnavailable, choose(QStringLiteral("en-GB"))},
         {"no microphone is connected",
          [&] { input.setDevices({}); },
          QStringLiteral("Not listening: no microphone is available. Listening starts when one is connected."),
@@ -332,7 +327,7 @@ TEST_F(WakeWordManagerTests, ListeningThatCannotStartSaysWhyAndStartsWhenWhatItN
              for (int start = 0; start < 3; ++start)
                  input.failNextStart(busy);
          },
-         QStringLiteral("Not listening: the microphone could not be opened (Device or resource busy). Ploxen tries again every 10 seconds."),
+         QStringLiteral("Not listening: the input device could not be opened (error 2). Ploxen tries again every 10 seconds."),
          WakeWordManagerError::audioEngineStartFailed,
          [&] { time.advance(std::chrono::seconds(WakeWordListeningProblems::kRetrySeconds)); }},
     };
