@@ -103,11 +103,7 @@ TEST(WakePhraseOnDesktop, OnAComputerOfNoLanguageTheSwitchSaysWhyAndListensOnceE
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     desktop.environment().insert(kUiInspectionSocketVariable, socket);
     // The locale this computer gives names no language.
-    for (const QString& name : desktop.environment().keys()) {
-        if (name.startsWith(QStringLiteral("LC_")) || name == QStringLiteral("LANGUAGE"))
-            desktop.environment().remove(name);
-    }
-    desktop.environment().insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    desktop.useLocale(QStringLiteral("C.UTF-8"));
     ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };

@@ -222,11 +222,7 @@ TEST_P(SettingsModalPages, TheWakePhraseSwitchSaysWhyItCannotListen)
 {
     test::PageCheck check(GetParam());
     check.prepare = [](test::PloxenOnDesktop& desktop) {
-        for (const QString& name : desktop.environment().keys()) {
-            if (name.startsWith(QStringLiteral("LC_")) || name == QStringLiteral("LANGUAGE"))
-                desktop.environment().remove(name);
-        }
-        desktop.environment().insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        desktop.useLocale(QStringLiteral("C.UTF-8"));
         return test::prepareRealHome(desktop);
     };
     QList<test::PageSpec> pages = kWakePhraseUnheard;
