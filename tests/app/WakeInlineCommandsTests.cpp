@@ -88,7 +88,7 @@ struct WakeRoad {
     }
 };
 
-TEST(WakeInlineCommands, ACommandSaidAfterTheWakePhraseIsTheCommandTheAICommandKeysTake)
+TEST(WakeInlineCommands, ACommandSaidAfterTheWakePhraseIsTheCommandTheKeysTakeAndADictationStaysOne)
 {
     WakeRoad road;
     const QStringList commands{
@@ -110,11 +110,8 @@ TEST(WakeInlineCommands, ACommandSaidAfterTheWakePhraseIsTheCommandTheAICommandK
         ++checked;
     }
     EXPECT_GT(checked, 200);
-}
 
-TEST(WakeInlineCommands, ADictationSaidAfterTheWakePhraseIsTypedAsSaid)
-{
-    WakeRoad road;
+    // Words that only come near a command are typed as said.
     const QStringList dictations{
         "the plumber says the boiler needs a new valve",
         "I need to create a better plan for the garden this spring",
