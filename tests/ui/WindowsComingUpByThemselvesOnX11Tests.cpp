@@ -144,9 +144,9 @@ const ComingUp kComingUp[] = {
     {"the hint", QStringLiteral("Ploxen hint"),
      [](ComingUpDesk& d) {
          auto banner = std::make_shared<CommandHintBanner>(d.time.scheduler());
-         banner->show(QStringLiteral("Copied. Ready to paste."), 2);
+         banner->show(QStringLiteral("Copied. Ready to paste."), 60);
          // It goes by itself once its time is up.
-         return ComingUpShown{banner, banner->window(), [] {}};
+         return ComingUpShown{banner, banner->window(), [&d] { d.time.advance(61s); }};
      },
      std::nullopt},
     {"the timer card under the notch", QStringLiteral("Ploxen timer panel"),
