@@ -229,6 +229,15 @@ QString PloxenOnDesktop::soundServerAddress() const
     return sound_ ? sound_->serverAddress() : QStringLiteral("unix:") + workPath(QStringLiteral("no-sound-server"));
 }
 
+void PloxenOnDesktop::useLocale(const QString& lang)
+{
+    for (const QString& name : environment_.keys()) {
+        if (name.startsWith(QStringLiteral("LC_")) || name == QStringLiteral("LANGUAGE"))
+            environment_.remove(name);
+    }
+    environment_.insert(QStringLiteral("LANG"), lang);
+}
+
 QProcessEnvironment PloxenOnDesktop::desktopEnvironment() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
