@@ -194,9 +194,10 @@ bool asksWhatANamedDocumentSays(const QString& folded)
     // to what came before ("I keep losing things, so did the contract ...").
     static const QString clauseStart = QStringLiteral(R"((?:^|[,;:.!?]\s*|\b(?:so|and|but|then)\s+))");
     // How the words ask what it says: what it is according to, what it says, what is in it, whether
-    // it says a thing, a question answered in it, or a reading of it.
+    // it says a thing, a question answered in it, or a reading of it. A filler said inside "according
+    // to" may leave a comma between its words.
     static const Regex asked(QStringLiteral(
-        R"(\b(?:according\s+to|going\s+by|based\s+on|as\s+per)\s+%1)"
+        R"(\b(?:according[\s,]+to|going[\s,]+by|based[\s,]+on|as[\s,]+per)\s+%1)"
         R"(|\b(?:what|which|when|who|whom|whose|how|where)\b(?:\s+\S+){0,6}?\s+(?:does|did|do|will)\s+%1\s+)"
         R"((?:say|mention|contain|tell\s+(?:me|us)|have|cover|list|show|include|recommend|suggest|give|name|read)\b)"
         R"(|\bwhat(?:'s|\x{2019}s|s|\s+is|\s+was|\s+are|\s+were)\s+(?:(?:written|noted|listed|mentioned|said|down)\s+)?(?:in|inside|on)\s+%1)"
