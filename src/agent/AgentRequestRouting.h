@@ -51,7 +51,9 @@ bool looksLikeBareLocalFilenameTarget(const QString& folded);
 // A question about what the user's own files say, however it is put: which of them mentions a
 // thing ("which of my files talks about the harbour fees"), whether any does, what a named one
 // says ("what does report.txt say"), what a document they keep says ("how long does the pumpkin
-// go in the oven according to the recipe I saved"). Only the agent's read tools answer it: no
+// go in the oven according to the recipe I saved"), what one named by what it is about says
+// ("according to my car service file, which garage ...", "what does my letter to the landlord
+// say"). Read once per text. Only the agent's read tools answer it: no
 // search by name does, and the chat model would make the answer up. Every road reads this one
 // vocabulary: the chat's hand-off, the AI keys' and the agent keys' spoken commands.
 bool asksWhatTheFilesSay(const QString& text, const QString& home = QDir::homePath());
