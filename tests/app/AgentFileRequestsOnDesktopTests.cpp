@@ -261,6 +261,24 @@ const QByteArray kChatModel = "/functions/v1/research-chat";
     return ::testing::AssertionSuccess();
 }
 
+// The chat's file desktop with `files` written below the home (path to bytes), the model's turns
+// scripted as `replies`, and Ploxen started and signed in.
+::testing::AssertionResult startWithFiles(test::PloxenOnDesktop& desktop, const QString& socket, const QMap<QString, QByteArray>& files,
+                                          const QList<QByteArray>& replies)
+{
+    if (auto prepared = prepareChatFileDesktop(desktop, socket); !prepared)
+        return prepared;
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    for (auto file = files.cbegin(); file != files.cend(); ++file) {
+        if (!fileRequestWrite(home.filePath(file.key()), file.value()))
+            return ::testing::AssertionFailure() << "cannot write " << file.key().toStdString();
+    }
+    desktop.backend().setChatReplies(replies);
+    if (!desktop.startSignedInWithCloudTranscription())
+        return ::testing::AssertionFailure() << desktop.error().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 TEST(AgentFileRequestsOnDesktop, SpokenRequestsNameWhatTheyFindAndChangeOnlyWhatTheyNameAfterTheUsersClick)
@@ -762,16 +780,13 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAQuestionAboutWhatTheFilesSayIsAn
     PLOXEN_NEEDS_DESKTOP(desktop);
     PLOXEN_NEEDS_AGENT_RUNTIME();
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
-    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
     const QByteArray notes = "Harbour notes. The crane arrives on Tuesday at the north quay.";
-    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/harbour-notes.txt")), notes));
-    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/shopping.txt")), "oat milk, bread"));
     const QString answer = QStringLiteral("harbour-notes.txt in your Documents mentions the crane: it arrives on Tuesday at the north quay.");
-    desktop.backend().setChatReplies({toolTurn("list_directory", {{QStringLiteral("path"), QStringLiteral("~/Documents")}}),
-                                      toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/harbour-notes.txt")}}),
-                                      answerTurn(answer)});
-    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    ASSERT_TRUE(startWithFiles(desktop, socket, {{"Documents/harbour-notes.txt", notes}, {"Documents/shopping.txt", "oat milk, bread"}},
+                               {toolTurn("list_directory", {{QStringLiteral("path"), QStringLiteral("~/Documents")}}),
+                                toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/harbour-notes.txt")}}),
+                                answerTurn(answer)}));
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
     const ChatFileChat chat{desktop, socket};
     ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
 
@@ -792,16 +807,13 @@ TEST(AgentFileRequestsOnDesktop, SaidOnTheAgentChordAQuestionAboutWhatTheFilesSa
     PLOXEN_NEEDS_DESKTOP(desktop);
     PLOXEN_NEEDS_AGENT_RUNTIME();
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
-    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
     const QByteArray notes = "Harbour notes. The crane arrives on Tuesday at the north quay.";
-    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/harbour-notes.txt")), notes));
-    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/shopping.txt")), "oat milk, bread"));
     const QString answer = QStringLiteral("harbour-notes.txt in your Documents talks about the crane: it arrives on Tuesday at the north quay.");
-    desktop.backend().setChatReplies({toolTurn("list_directory", {{QStringLiteral("path"), QStringLiteral("~/Documents")}}),
-                                      toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/harbour-notes.txt")}}),
-                                      answerTurn(answer)});
-    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    ASSERT_TRUE(startWithFiles(desktop, socket, {{"Documents/harbour-notes.txt", notes}, {"Documents/shopping.txt", "oat milk, bread"}},
+                               {toolTurn("list_directory", {{QStringLiteral("path"), QStringLiteral("~/Documents")}}),
+                                toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/harbour-notes.txt")}}),
+                                answerTurn(answer)}));
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
     const ChatFileChat chat{desktop, socket};
     const QString said = QStringLiteral("could you look through my documents and tell me which one talks about the crane");
     EXPECT_TRUE(answersFromTheFiles(chat, [&] { return desktop.sayAsAgentCommand(said); }, answer, 3, "The crane arrives on Tuesday"));
@@ -821,16 +833,13 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatANamedDocumentIsReadAndAFollowUpT
     PLOXEN_NEEDS_DESKTOP(desktop);
     PLOXEN_NEEDS_AGENT_RUNTIME();
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
-    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
     const QByteArray service = "Car service booking. The car is booked in at Harbour Road Garage on 14 March at 8:30.";
-    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/car-service.txt")), service));
-    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/garden-plan.txt")), "Plant the tulips in late October."));
-    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/ferry-timetable.pdf")), "ferry"));
     const QString garage = QStringLiteral("Your car service file says the car is booked in at Harbour Road Garage on 14 March at 8:30.");
-    desktop.backend().setChatReplies({toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/car-service.txt")}}),
-                                      answerTurn(garage)});
-    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    ASSERT_TRUE(startWithFiles(desktop, socket,
+                               {{"Documents/car-service.txt", service}, {"Documents/garden-plan.txt", "Plant the tulips in late October."},
+                                {"Downloads/ferry-timetable.pdf", "ferry"}},
+                               {toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/car-service.txt")}}), answerTurn(garage)}));
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
     const ChatFileChat chat{desktop, socket};
     const auto shownOverAtSpi = [&] { return chat.shownOverAtSpi(); };
     ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
@@ -875,14 +884,11 @@ TEST(AgentFileRequestsOnDesktop, SaidOnTheAgentChordAQuestionAboutANamedDocument
     PLOXEN_NEEDS_DESKTOP(desktop);
     PLOXEN_NEEDS_AGENT_RUNTIME();
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
-    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
     const QByteArray plan = "Garden plan. Plant the tulip bulbs in late October, six inches deep, by the south fence.";
-    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/garden-plan.txt")), plan));
     const QString answer = QStringLiteral("Your garden plan says to plant the tulip bulbs in late October, six inches deep.");
-    desktop.backend().setChatReplies({toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/garden-plan.txt")}}),
-                                      answerTurn(answer)});
-    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    ASSERT_TRUE(startWithFiles(desktop, socket, {{"Documents/garden-plan.txt", plan}},
+                               {toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/garden-plan.txt")}}), answerTurn(answer)}));
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
     const ChatFileChat chat{desktop, socket};
     EXPECT_TRUE(answersFromTheFiles(chat, [&] { return desktop.sayAsAgentCommand(QStringLiteral("going by my garden plan, when do the tulips go in?")); },
                                     answer, 2, "late October"));
