@@ -640,6 +640,50 @@ TEST_F(AgentRuntimeLoop, TheWebIsSearchedThroughTheApplicationAndTheLoopStopsAft
     EXPECT_EQ(api_.requestCount(), 9);
 }
 
+// "undo" is about the newest change: its undo is proposed with what it takes away (a copy), and
+// a change the application says cannot be undone ends the run with the application's own words,
+// never with the undo of an older one.
+TEST_F(AgentRuntimeLoop, TheUndoOfTheNewestChangeIsProposedOrTheRunSaysItCannotBe)
+{
+    scriptModel([](const QJsonArray& messages) {
+        if (lastMessage(messages).startsWith(QLatin1String("Result of")))
+            return answer(QStringLiteral("the model answered"));
+        return toolTurn("undo_file_operation", {});
+    });
+    const QString home = QDir(home_.path()).canonicalPath();
+    const QString cannot = QStringLiteral("Nothing was undone: the last change (Moved note to Work) cannot be undone.");
+    std::atomic<bool> undoable{true};
+    api_.route("GET", "/agent/files/undo", [&](const test::RecordedRequest&) {
+        if (!undoable.load())
+            return ApiResponse::json(409, QJsonDocument(QJsonObject{{QStringLiteral("error"), cannot}, {QStringLiteral("cannotUndo"), true}}));
+        return ApiResponse::json(200, QJsonDocument(QJsonObject{{QStringLiteral("taskId"), QStringLiteral("TASK-2")},
+                                                                {QStringLiteral("moves"), QJsonArray()},
+                                                                {QStringLiteral("removesCopies"), QJsonArray{home + QStringLiteral("/Desktop/budget.ods")}},
+                                                                {QStringLiteral("removesFolders"), QJsonArray()}}));
+    });
+    startRuntime({home + QStringLiteral("/Desktop"), home + QStringLiteral("/Documents")});
+    LocalAgentClient agent = client();
+
+    const AgentResult proposed = execute(agent, {QStringLiteral("undo that")});
+    EXPECT_EQ(proposed.finalText, QStringLiteral("I can undo the last file change once you confirm."));
+    QJsonObject proposal;
+    for (const AgentStep& step : proposed.steps)
+        if (step.kind == AgentStepKind::toolResult)
+            proposal = QJsonDocument::fromJson(step.toolResultContent.value_or(QString()).toUtf8()).object();
+    EXPECT_EQ(proposal.value(QStringLiteral("removesCopies")).toArray(), QJsonArray{home + QStringLiteral("/Desktop/budget.ods")});
+
+    undoable = false;
+    api_.clearRequests();
+    const AgentResult told = execute(agent, {QStringLiteral("undo that")});
+    EXPECT_EQ(told.finalText, cannot);
+    for (const AgentStep& step : told.steps)
+        EXPECT_FALSE(step.toolResultContent.value_or(QString()).contains(QLatin1String("confirmationId")));
+    EXPECT_EQ(std::count_if(api_.requests().cbegin(), api_.requests().cend(),
+                            [](const test::RecordedRequest& request) { return request.path == "/agent/llm/v1/chat/completions"; }),
+              1)
+        << "the model was asked again after the application answered";
+}
+
 TEST_F(AgentRuntimeLoop, AKilledRuntimeFailsOnlyTheRunInFlight)
 {
     std::atomic<bool> stallSecondTurn{true};

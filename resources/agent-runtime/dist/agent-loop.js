@@ -77,6 +77,7 @@ function confirmedOutput(done) {
     return {
       status: 'done',
       restored: Array.isArray(answer.restored) ? answer.restored : [],
+      removedCopies: Array.isArray(answer.removedCopies) ? answer.removedCopies : [],
       removedFolders: Array.isArray(answer.removedFolders) ? answer.removedFolders : [],
     };
   }
@@ -174,6 +175,8 @@ async function runAgent(body, { emit = () => {}, signal } = {}) {
       isError = true;
     }
     result(id, turn.tool, output, isError);
+    // What the application says itself ("the last change cannot be undone") ends the request.
+    if (!isError && output && typeof output.told === 'string') return answered(output.told);
     if (!isError && output && output.requiresConfirmation) return answered(proposedText(output));
     messages.push({ role: 'assistant', content });
     messages.push({ role: 'user', content: `Result of ${turn.tool}: ${clipped(output)}` });

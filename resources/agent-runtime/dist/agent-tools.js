@@ -234,13 +234,25 @@ async function proposeFolder(args, scope) {
 
 // The newest change the user confirmed that can still be undone, as the application keeps it:
 // what goes back where, and the folders it takes away again.
+// The newest change is the one undone: when the application says it cannot be undone, that is
+// the answer (`told`), never the undo of an older change.
 async function proposeUndo(_args, scope, context) {
   if (scope.readOnly) throw new ToolError('This request may only read.');
-  const last = await getJSON('/agent/files/undo', { signal: context.signal });
+  let last;
+  try {
+    last = await getJSON('/agent/files/undo', { signal: context.signal });
+  } catch (error) {
+    if (error && error.name === 'LocalAPIError' && error.status === 409) return { status: 'cannot_undo', told: error.message };
+    throw error;
+  }
   if (!last || typeof last.taskId !== 'string' || !last.taskId) throw new ToolError('There is no file change to undo.');
-  const moves = Array.isArray(last.moves) ? last.moves : [];
-  const folders = Array.isArray(last.removesFolders) ? last.removesFolders : [];
-  return propose('undo_file_operation', { taskId: last.taskId }, { taskId: last.taskId, moves, removesFolders: folders });
+  const list = (value) => (Array.isArray(value) ? value : []);
+  return propose('undo_file_operation', { taskId: last.taskId }, {
+    taskId: last.taskId,
+    moves: list(last.moves),
+    removesCopies: list(last.removesCopies),
+    removesFolders: list(last.removesFolders),
+  });
 }
 
 const WRITE_ROUTES = {
@@ -291,7 +303,7 @@ const TOOLS = {
   undo_file_operation: {
     run: proposeUndo,
     proposes: true,
-    describe: 'undo_file_operation {}: propose undoing the last file change the user confirmed (moves it back, takes away a folder it made); the user confirms it before it happens',
+    describe: 'undo_file_operation {}: propose undoing the last change the user made (moves it back, takes away a copy or a folder it made, or says it cannot be undone); the user confirms it before it happens',
   },
 };
 
