@@ -178,8 +178,39 @@ AssistantChatTurns::AssistantChatTurns(AssistantMemoryStore& store, AccountDataS
 
 void AssistantChatTurns::settleFinishedCards()
 {
-    if (ops_.actionAlreadyDone && store_.hasAccount())
+    if (!store_.hasAccount())
+        return;
+    settleUnansweredNativeCommands();
+    if (ops_.actionAlreadyDone)
         startDetached(settleFinished(), QStringLiteral("assistant_settle_finished_cards"));
+}
+
+QString AssistantChatTurns::nativeCommandLink(const QUuid& messageId)
+{
+    return QStringLiteral("chat:") + messageId.toString(QUuid::WithoutBraces).toUpper();
+}
+
+void AssistantChatTurns::settleUnansweredNativeCommands()
+{
+    if (!ops_.nativeCommandOutcome)
+        return;
+    const QList<AssistantChatMessage> messages = store_.messages();
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const AssistantChatMessage& asked = messages.at(i);
+        const bool answered = i + 1 < messages.size() && messages.at(i + 1).role != AssistantMessageRole::user;
+        const QString link = nativeCommandLink(asked.id);
+        if (asked.role != AssistantMessageRole::user || answered || nativeCommandsRunning_.contains(link))
+            continue;
+        const std::optional<QString> said = ops_.nativeCommandOutcome(link);
+        if (!said || said->trimmed().isEmpty())
+            continue;
+        LogLine(kChatTurnsTag).text(QStringLiteral("A typed command's change ended before its reply was kept; replied now"));
+        AssistantReply reply;
+        reply.routingMode = AssistantConversationRoutingMode::explicitAction;
+        reply.content = *said;
+        reply.verbatim = true;
+        store_.insertAssistantMessageAfter(asked.id, reply);
+    }
 }
 
 QCoro::Task<void> AssistantChatTurns::settleFinished()
@@ -929,9 +960,19 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
     if (decision.request && decision.request->intent == AssistantActionIntent::agentWorkflow && ops_.nativeCommand) {
         if (std::optional<Operations::NativeCommand> native = ops_.nativeCommand(text)) {
             store_.setPendingClarificationRequest(std::nullopt);
-            QCoro::Task<QString> running = (*native)();
+            // Its change keeps the request's message, so that a reply lost to a crash is given
+            // at the next launch.
+            QString link;
+            for (auto message = store_.messages().crbegin(); message != store_.messages().crend() && link.isEmpty(); ++message)
+                if (message->role == AssistantMessageRole::user)
+                    link = nativeCommandLink(message->id);
+            nativeCommandsRunning_.insert(link);
+            QCoro::Task<QString> running = (*native)(link);
             const QString told = co_await std::move(running);
-            if (!guard || !leaseHolds(lease))
+            if (!guard)
+                co_return kAccountChanged;
+            nativeCommandsRunning_.remove(link);
+            if (!leaseHolds(lease))
                 co_return kAccountChanged;
             AssistantReply reply;
             reply.routingMode = decision.routingMode();

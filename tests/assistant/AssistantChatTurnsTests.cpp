@@ -1037,6 +1037,60 @@ TEST_F(ChatTurnsFixture, ACardWhoseActionHappenedBeforeTheApplicationDiedIsDoneA
     EXPECT_EQ(executed.size(), 1u);
 }
 
+// A copy typed in the chat is carried out as a native command, which keeps the request's message
+// with its change. When the application dies after the change and before its reply, the next
+// launch puts what the change's record says right under the request, once; a request whose
+// change ended with its reply, or left no record, gets nothing more.
+TEST_F(ChatTurnsFixture, ATypedCommandWhoseChangeOutlivedTheApplicationIsAnsweredUnderItsRequestAtTheNextLaunch)
+{
+    // What the account's task records hold, by the link each change kept.
+    QHash<QString, QString> records;
+    QStringList links;
+    madeWith.routeToAgent = [](const QString& input, bool) -> std::optional<AssistantActionRequest> {
+        AssistantActionRequest request;
+        request.intent = AssistantActionIntent::agentWorkflow;
+        request.details = input;
+        return request;
+    };
+    madeWith.nativeCommand = [&](const QString& input) -> std::optional<AssistantChatTurns::Operations::NativeCommand> {
+        if (!input.startsWith(QLatin1String("copy")))
+            return std::nullopt;
+        return [&, input](QString link) -> QCoro::Task<QString> {
+            links << link;
+            records.insert(link, QStringLiteral("Copied ") + input.section(u' ', 1, 1) + QStringLiteral(" to Desktop."));
+            co_return records.value(link);
+        };
+    };
+    madeWith.nativeCommandOutcome = [&records](const QString& link) -> std::optional<QString> {
+        if (!records.contains(link))
+            return std::nullopt;
+        return records.value(link);
+    };
+    turns = std::make_unique<AssistantChatTurns>(*store, scope, madeWith);
+    const auto said = [this] {
+        QStringList contents;
+        for (const AssistantChatMessage& message : store->messages())
+            contents << message.content;
+        return contents;
+    };
+
+    // Answered as it ended: its change kept its request's message.
+    EXPECT_EQ(turn(QStringLiteral("copy ferry.pdf to my desktop")), QStringLiteral("Copied ferry.pdf to Desktop."));
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links.first(), AssistantChatTurns::nativeCommandLink(store->messages().first().id));
+
+    // As the application left the chat when it died: the request of a copy whose change was made
+    // and kept, then a question that left no record.
+    store->appendUserMessage(QStringLiteral("copy travel-booking.pdf to my desktop"));
+    records.insert(AssistantChatTurns::nativeCommandLink(store->messages().last().id), QStringLiteral("Copied travel-booking.pdf to Desktop."));
+    store->appendUserMessage(QStringLiteral("what is the weather"));
+    relaunch();
+    relaunch();
+    EXPECT_EQ(said(), (QStringList{QStringLiteral("copy ferry.pdf to my desktop"), QStringLiteral("Copied ferry.pdf to Desktop."),
+                                   QStringLiteral("copy travel-booking.pdf to my desktop"), QStringLiteral("Copied travel-booking.pdf to Desktop."),
+                                   QStringLiteral("what is the weather")}));
+}
+
 // The account whose card's action happened loads after the chat does (its sign-in is restored at
 // launch): the card is settled from what every owner of the account's data holds once each has
 // loaded it, not from what one that loads after the chat held a moment before.
