@@ -228,17 +228,26 @@ protected:
 
     void scriptModel(Model model)
     {
-        api_.route("POST", "/agent/llm/v1/chat/completions", [model](const test::RecordedRequest& request) {
-            const QJsonArray messages = request.json().object().value(QStringLiteral("messages")).toArray();
+        scriptModelText([model](const QJsonArray& messages) -> std::optional<QString> {
             const QJsonObject turn = model(messages);
             if (turn.isEmpty())
+                return std::nullopt;
+            return QString::fromUtf8(QJsonDocument(turn).toJson(QJsonDocument::Compact));
+        });
+    }
+    // The model's turns as the text it writes, JSON or not; none stalls.
+    void scriptModelText(std::function<std::optional<QString>(const QJsonArray& messages)> model)
+    {
+        api_.route("POST", "/agent/llm/v1/chat/completions", [model](const test::RecordedRequest& request) {
+            const QJsonArray messages = request.json().object().value(QStringLiteral("messages")).toArray();
+            const std::optional<QString> content = model(messages);
+            if (!content)
                 return ApiResponse::stall();
             const QJsonObject reply{
                 {QStringLiteral("choices"),
                  QJsonArray{QJsonObject{{QStringLiteral("message"),
                                          QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")},
-                                                     {QStringLiteral("content"),
-                                                      QString::fromUtf8(QJsonDocument(turn).toJson(QJsonDocument::Compact))}}}}}}};
+                                                     {QStringLiteral("content"), *content}}}}}}};
             return ApiResponse::json(200, QJsonDocument(reply));
         });
     }
@@ -638,6 +647,47 @@ TEST_F(AgentRuntimeLoop, TheWebIsSearchedThroughTheApplicationAndTheLoopStopsAft
                             [](const AgentStep& step) { return step.kind == AgentStepKind::toolCall; }),
               8);
     EXPECT_EQ(api_.requestCount(), 9);
+}
+
+// A model turn that is not the JSON asked for is never passed on as JSON: words are the answer
+// as written, an answer under another key or inside a code fence is read, and anything else
+// (another object, a cut-off one) is no answer at all.
+TEST_F(AgentRuntimeLoop, AModelTurnThatIsNotTheAskedForJsonIsItsWordsOrNoAnswer)
+{
+    struct TurnCase {
+        const char* name;
+        const char* turn;
+        const char* answer;
+        bool listed;  // the turn was read as a listing of Documents
+    };
+    const TurnCase cases[] = {
+        {"words", "Your Documents folder holds your budget and your notes.", "Your Documents folder holds your budget and your notes.", false},
+        {"an object that is neither", R"({"intent":"none"})", "", false},
+        {"an object cut off", R"({"tool":"list_directory","args":{"path":"~/Docu)", "", false},
+        {"an array", R"([{"tool":"list_directory"}])", "", false},
+        {"a fenced tool call", "```json\n{\"tool\":\"list_directory\",\"args\":{\"path\":\"~/Documents\"}}\n```", "listed", true},
+        {"an answer under another key", R"({"response":"Two files are in Documents."})", "Two files are in Documents.", false},
+        {"a JSON string", R"("Two files are in Documents.")", "Two files are in Documents.", false},
+    };
+    // The user's words name the case; a listing's result is answered "listed".
+    scriptModelText([&cases](const QJsonArray& messages) -> std::optional<QString> {
+        if (lastMessage(messages).startsWith(QLatin1String("Result of list_directory")))
+            return QStringLiteral(R"({"answer":"listed"})");
+        for (const TurnCase& c : cases)
+            if (lastMessage(messages) == QLatin1String(c.name))
+                return QString::fromUtf8(c.turn);
+        return QString();
+    });
+    startRuntime();
+    LocalAgentClient agent = client();
+    for (const TurnCase& c : cases) {
+        const AgentResult result = execute(agent, {QString::fromLatin1(c.name)});
+        EXPECT_EQ(result.finalText, QString::fromUtf8(c.answer)) << c.name;
+        const bool listed = std::any_of(result.steps.cbegin(), result.steps.cend(), [](const AgentStep& step) {
+            return step.kind == AgentStepKind::toolCall && step.toolName == QStringLiteral("list_directory");
+        });
+        EXPECT_EQ(listed, c.listed) << c.name;
+    }
 }
 
 // "undo" is about the newest change: its undo is proposed with what it takes away (a copy), and

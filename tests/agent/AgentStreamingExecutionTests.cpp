@@ -279,9 +279,9 @@ TEST(AgentStreamingExecution, ACommandIsSentOnceWhateverItsAnswer)
         {"a file it read, blocking", question, read, ActionResult::success(QStringLiteral("The crane comes on Tuesday."))},
         {"a file it read, streamed", streamed, read, ActionResult::success(QStringLiteral("The crane comes on Tuesday."))},
         {"no file tool, blocking", question, noFileTools,
-         ActionResult::failure(QStringLiteral("The agent could not get to your files this time, so nothing was moved or changed."))},
+         ActionResult::failure(QStringLiteral("The agent did not look at your files this time, so nothing was moved or changed."))},
         {"no file tool, streamed", streamed, noFileTools,
-         ActionResult::failure(QStringLiteral("The agent could not get to your files this time, so nothing was moved or changed."))},
+         ActionResult::failure(QStringLiteral("The agent did not look at your files this time, so nothing was moved or changed."))},
     };
     for (const SentOnceCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -41,20 +41,38 @@ function systemPrompt(scope) {
   ].join('\n');
 }
 
-// What the model said: a tool call, an answer, or (for text that is not our JSON) that text as
-// the answer.
-function readTurn(content) {
-  let parsed;
+// Keys other than "answer" under which a model puts its reply ({"response": "..."}).
+const ANSWER_KEYS = ['answer', 'response', 'reply', 'message', 'text', 'content'];
+
+// The JSON of a model turn, also inside a Markdown code fence; undefined when it is none.
+function parsedJSON(text) {
+  const fenced = /^```(?:json)?\s*([\s\S]*?)\s*```$/i.exec(text);
   try {
-    parsed = JSON.parse(content);
+    return JSON.parse(fenced ? fenced[1] : text);
   } catch {
-    return { answer: content.trim() };
+    return undefined;
   }
-  if (parsed && typeof parsed === 'object' && typeof parsed.tool === 'string') {
-    return { tool: parsed.tool, args: parsed.args && typeof parsed.args === 'object' ? parsed.args : {} };
+}
+
+// What the model said: a tool call, or an answer. Plain words are its answer as written; JSON
+// that is neither a tool call nor an answer ({"intent":"none"}, a cut-off object) is no answer at
+// all, never passed on as if it were one.
+function readTurn(content) {
+  const text = typeof content === 'string' ? content.trim() : '';
+  const parsed = parsedJSON(text);
+  if (parsed === undefined) {
+    const looksLikeJSON = /^(?:[{[]|```)/.test(text);
+    return { answer: looksLikeJSON ? '' : text, readable: !looksLikeJSON && text !== '' };
   }
-  if (parsed && typeof parsed === 'object' && typeof parsed.answer === 'string') return { answer: parsed.answer };
-  return { answer: typeof content === 'string' ? content.trim() : '' };
+  if (parsed && typeof parsed === 'object' && !Array.isArray(parsed)) {
+    if (typeof parsed.tool === 'string' && parsed.tool) {
+      return { tool: parsed.tool, args: parsed.args && typeof parsed.args === 'object' ? parsed.args : {} };
+    }
+    const key = ANSWER_KEYS.find((name) => typeof parsed[name] === 'string' && (name === 'answer' || parsed[name].trim()));
+    if (key) return { answer: parsed[key], readable: parsed[key].trim() !== '' };
+  }
+  if (typeof parsed === 'string' && parsed.trim()) return { answer: parsed.trim(), readable: true };
+  return { answer: '', readable: false };
 }
 
 const NOTHING_DONE = {
