@@ -247,9 +247,11 @@ QCoro::Task<ActionResult> evaluate(std::shared_ptr<Run> run, Attempt attempt)
     // its tool gave. The checks of a look at files (was a search run) would call a done move a
     // failure and hide why a refused one was refused.
     if (context.confirmedActionId && hasWrite(attempt.steps)) {
-        const auto failed = std::find_if(attempt.steps.cbegin(), attempt.steps.cend(), [](const AgentStep& step) {
-            return step.kind == AgentStepKind::toolResult && step.toolResultIsError == true;
-        });
+        // Its result is the run's first: what the request went on to do after it (the next change
+        // it proposes, a look at a folder) does not undo that it was done.
+        const auto confirmed = std::find_if(attempt.steps.cbegin(), attempt.steps.cend(),
+                                            [](const AgentStep& step) { return step.kind == AgentStepKind::toolResult; });
+        const auto failed = confirmed != attempt.steps.cend() && confirmed->toolResultIsError == true ? confirmed : attempt.steps.cend();
         if (failed != attempt.steps.cend()) {
             // The runtime's own answer says that nothing was moved and why; the tool's reason
             // stands in only when the runtime said nothing.

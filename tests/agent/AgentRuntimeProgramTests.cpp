@@ -690,6 +690,83 @@ TEST_F(AgentRuntimeLoop, AModelTurnThatIsNotTheAskedForJsonIsItsWordsOrNoAnswer)
     }
 }
 
+// A request that needs several changes goes on after each one the user confirmed: the run that
+// carries out the confirmation asks the model again with what was done, and the next change waits
+// for the user in turn, until the model says the request is done. A change the model proposed as
+// the only one ends its request once confirmed, as the tests above show.
+TEST_F(AgentRuntimeLoop, AfterAConfirmedChangeTheRequestGoesOnUntilItIsDone)
+{
+    const QString home = QDir(home_.path()).canonicalPath();
+    for (const char* name : {"Downloads/invoice-march.pdf", "Downloads/ferry-tickets.pdf"}) {
+        QFile pdf(home + QLatin1Char('/') + QString::fromLatin1(name));
+        ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+        pdf.write("%PDF-1.4");
+    }
+    const QString asked = QStringLiteral("tidy up my downloads and put the pdfs with my other documents");
+    // The model moves the PDFs one by one, saying that more follows, each after the last was
+    // confirmed, then says so.
+    QStringList questions;
+    scriptModel([&asked, &questions](const QJsonArray& messages) {
+        questions << messages[1].toObject().value(QStringLiteral("content")).toString();
+        const QString last = lastMessage(messages);
+        const auto move = [](const char* name, bool more) {
+            return toolTurn("move_file", {{QStringLiteral("sourcePath"), QStringLiteral("~/Downloads/") + QString::fromLatin1(name)},
+                                          {QStringLiteral("destinationPath"), QStringLiteral("~/Documents/") + QString::fromLatin1(name)},
+                                          {QStringLiteral("more"), more}});
+        };
+        if (last == asked)
+            return move("invoice-march.pdf", true);
+        if (last.startsWith(QLatin1String("The user confirmed it. Result of move_file")) && last.contains(QLatin1String("invoice-march.pdf")))
+            return move("ferry-tickets.pdf", true);
+        if (last.startsWith(QLatin1String("The user confirmed it. Result of move_file")) && last.contains(QLatin1String("ferry-tickets.pdf")))
+            return answer(QStringLiteral("Both PDFs from Downloads are in Documents now."));
+        return answer(QStringLiteral("lost the thread"));
+    });
+    api_.route("POST", "/agent/files/move", ApiResponse::json(200, QByteArray(R"({"moved":true})")));
+    startRuntime({home + QStringLiteral("/Downloads"), home + QStringLiteral("/Documents")});
+    LocalAgentClient agent = client();
+    const auto proposalId = [](const AgentResult& result) {
+        for (const AgentStep& step : result.steps) {
+            const QJsonObject output = QJsonDocument::fromJson(step.toolResultContent.value_or(QString()).toUtf8()).object();
+            if (step.kind == AgentStepKind::toolResult && output.value(QStringLiteral("requiresConfirmation")).toBool())
+                return output.value(QStringLiteral("confirmationId")).toString();
+        }
+        return QString();
+    };
+    const auto moved = [this] {
+        QStringList sources;
+        for (const test::RecordedRequest& request : api_.requests())
+            if (request.path == "/agent/files/move")
+                sources << QFileInfo(request.json().object().value(QStringLiteral("sourcePath")).toString()).fileName();
+        return sources;
+    };
+
+    const AgentResult first = execute(agent, {asked});
+    const QString firstId = proposalId(first);
+    ASSERT_FALSE(firstId.isEmpty()) << first.finalText.toStdString();
+    LocalAgentClient::Request confirmFirst{QString()};
+    confirmFirst.confirmedActionId = firstId;
+    const AgentResult second = execute(agent, confirmFirst);
+    EXPECT_EQ(moved(), QStringList{QStringLiteral("invoice-march.pdf")});
+    const QString secondId = proposalId(second);
+    ASSERT_FALSE(secondId.isEmpty()) << "the request stopped after its first change: " << second.finalText.toStdString();
+    EXPECT_NE(secondId, firstId);
+    EXPECT_TRUE(second.finalText.startsWith(QLatin1String("Moved "))) << second.finalText.toStdString();
+    EXPECT_TRUE(second.finalText.contains(QLatin1String("ferry-tickets.pdf")) && second.finalText.endsWith(QLatin1String("once you confirm.")))
+        << second.finalText.toStdString();
+    EXPECT_EQ(moved().size(), 1) << "the next change ran before the user confirmed it";
+
+    LocalAgentClient::Request confirmSecond{QString()};
+    confirmSecond.confirmedActionId = secondId;
+    const AgentResult last = execute(agent, confirmSecond);
+    EXPECT_EQ(moved(), (QStringList{QStringLiteral("invoice-march.pdf"), QStringLiteral("ferry-tickets.pdf")}));
+    EXPECT_TRUE(last.finalText.endsWith(QLatin1String("Both PDFs from Downloads are in Documents now."))) << last.finalText.toStdString();
+    EXPECT_TRUE(proposalId(last).isEmpty());
+    // Every turn of it was asked with the user's own request.
+    EXPECT_EQ(questions.size(), 3);
+    EXPECT_EQ(questions.count(asked), questions.size());
+}
+
 // "undo" is about the newest change: its undo is proposed with what it takes away (a copy), and
 // a change the application says cannot be undone ends the run with the application's own words,
 // never with the undo of an older one.

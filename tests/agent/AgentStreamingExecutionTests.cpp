@@ -421,6 +421,18 @@ TEST(AgentStreamingExecution, AConfirmedMoveIsJudgedByItsOwnResult)
                                              true, QString()));
     EXPECT_EQ(streamingWorkflow(silent, confirmed),
               ActionResult::failure(QStringLiteral("The path is outside Ploxen's allowed workspace: /h/report.txt")));
+
+    // The request went on after the move and a look of its own failed: the move is still done.
+    StreamingScript wentOn;
+    AgentResult onward = moveRun(QStringLiteral(R"({"status":"done","sourcePath":"/h/report.txt"})"), false,
+                                 QStringLiteral("Moved /h/report.txt to /h/Documents/report.txt. Nothing else is left."));
+    AgentStep look = streamingStep(AgentStepKind::toolCall, std::nullopt, QStringLiteral("list_directory"));
+    AgentStep missing = streamingStep(AgentStepKind::toolResult, std::nullopt, QStringLiteral("list_directory"),
+                                      QStringLiteral(R"({"error":"That path does not exist."})"));
+    missing.toolResultIsError = true;
+    onward.steps.append({look, missing});
+    wentOn.blockingAnswers.push_back(onward);
+    EXPECT_EQ(streamingWorkflow(wentOn, confirmed).status, AssistantActionResultStatus::success);
 }
 
 TEST(AgentStreamingExecution, RefusalsBeforeAndAfterTheRun)

@@ -293,12 +293,12 @@ const TOOLS = {
   move_file: {
     run: proposeMove,
     proposes: true,
-    describe: 'move_file {"sourcePath","destinationPath"}: propose a move; the user confirms it before it happens',
+    describe: 'move_file {"sourcePath","destinationPath","more"?}: propose a move; the user confirms it before it happens',
   },
   create_folder: {
     run: proposeFolder,
     proposes: true,
-    describe: 'create_folder {"path"}: propose a new folder (its parent must exist); the user confirms it before it happens',
+    describe: 'create_folder {"path","more"?}: propose a new folder (its parent must exist); the user confirms it before it happens',
   },
   undo_file_operation: {
     run: proposeUndo,
