@@ -32,6 +32,18 @@ bool hasWrite(const QList<AgentStep>& steps)
     return std::any_of(steps.cbegin(), steps.cend(), [](const AgentStep& step) { return step.isWriteOperation(); });
 }
 
+// A tool result in which the application itself told the user why a change is not made (the
+// newest change cannot be undone), and the run ended with those words: they are the answer.
+bool toldByTheApplication(const QList<AgentStep>& steps, const QString& answer)
+{
+    return !answer.isEmpty() && std::any_of(steps.cbegin(), steps.cend(), [&answer](const AgentStep& step) {
+        if (step.kind != AgentStepKind::toolResult || step.toolResultIsError == true || !step.toolResultContent)
+            return false;
+        const QJsonObject result = QJsonDocument::fromJson(step.toolResultContent->toUtf8()).object();
+        return result.value(QStringLiteral("told")).toString().trimmed() == answer;
+    });
+}
+
 // The tool arguments may hold file contents, clipboard text or commands: only their length is
 // written down.
 void logWrite(const AgentStep& step)
@@ -261,6 +273,10 @@ QCoro::Task<ActionResult> evaluate(std::shared_ptr<Run> run, Attempt attempt)
         if (!trimmed.isEmpty())
             co_return run->finished(ActionResult::success(AgentStreamingExecution::withActionsTaken(trimmed, run->delivered)));
     }
+
+    // So are the application's own words on a change it does not make: no look at files was due.
+    if (toldByTheApplication(attempt.steps, trimmed))
+        co_return run->finished(ActionResult::success(trimmed));
 
     // A write the runtime holds for the user's click is the answer: the checks of a look at files
     // (which tools ran, what they found) do not judge a proposal.

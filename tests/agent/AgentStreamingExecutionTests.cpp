@@ -7,6 +7,9 @@
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -433,6 +436,27 @@ TEST(AgentStreamingExecution, AConfirmedMoveIsJudgedByItsOwnResult)
     onward.steps.append({look, missing});
     wentOn.blockingAnswers.push_back(onward);
     EXPECT_EQ(streamingWorkflow(wentOn, confirmed).status, AssistantActionResultStatus::success);
+}
+
+// "undo that" when the newest change cannot be undone: the application's own words end the run
+// and are its answer, not judged as a look at the files that never was due. Words of the model
+// that only resemble them are judged as any answer.
+TEST(AgentStreamingExecution, TheApplicationsOwnWordsOnAChangeItDoesNotMakeAreTheAnswer)
+{
+    const QMap<QString, QString> undo{{"requiresFilesystemTools", "true"}, {"requiresLocalFileSearch", "true"}, {"executionLane", "local_files"}};
+    const QString told = QStringLiteral("Nothing was undone: the last change (Moved note to Work) cannot be undone.");
+    const auto undoRun = [&told](const QString& text) {
+        AgentStep call = streamingStep(AgentStepKind::toolCall, std::nullopt, QStringLiteral("undo_file_operation"));
+        AgentStep result = streamingStep(AgentStepKind::toolResult, std::nullopt, QStringLiteral("undo_file_operation"),
+                                         QJsonDocument(QJsonObject{{"status", "cannot_undo"}, {"told", told}}).toJson(QJsonDocument::Compact));
+        return blockingResult(text, {call, result});
+    };
+    StreamingScript cannot;
+    cannot.blockingAnswers.push_back(undoRun(told));
+    EXPECT_EQ(streamingWorkflow(cannot, undo), ActionResult::success(told));
+    StreamingScript other;
+    other.blockingAnswers.push_back(undoRun(QStringLiteral("I undid it for you.")));
+    EXPECT_NE(streamingWorkflow(other, undo), ActionResult::success(QStringLiteral("I undid it for you.")));
 }
 
 TEST(AgentStreamingExecution, RefusalsBeforeAndAfterTheRun)

@@ -107,47 +107,62 @@ struct KilledChangeCase {
     QStringList goneAfterUndo;
 };
 
+// An earlier change that can be undone: the receipt moved from the Desktop to Documents.
+void madeEarlierMove(KilledHome& h, TaskStateStore& store)
+{
+    taskWrite(h.at("Desktop/receipt.jpg"), "jpeg");
+    h.say(store, QStringLiteral("move the receipt from my desktop to documents"), QStringLiteral("move"));
+    ASSERT_TRUE(QFile::exists(h.at("Documents/receipt.jpg")));
+}
+
+void twoPdfsInDownloads(KilledHome& h, TaskStateStore& store)
+{
+    madeEarlierMove(h, store);
+    taskWrite(h.at("Downloads/ferry.pdf"), "%PDF ferry");
+    taskWrite(h.at("Downloads/mooring.pdf"), "%PDF mooring");
+}
+
+void planSelected(KilledHome& h, TaskStateStore& store)
+{
+    madeEarlierMove(h, store);
+    taskWrite(h.at("Documents/Plan.md"), "plan");
+    h.selection.paths = {h.at("Documents/Plan.md")};
+}
+
+void untidyDownloads(KilledHome& h, TaskStateStore& store)
+{
+    madeEarlierMove(h, store);
+    taskWrite(h.at("Downloads/photo.png"), "png");
+    taskWrite(h.at("Downloads/song.mp3"), "mp3");
+}
+
+// The move that an undo takes back, made just before it (after the earlier one).
+void movedPdfsToDocuments(KilledHome& h, TaskStateStore& store)
+{
+    twoPdfsInDownloads(h, store);
+    h.say(store, QStringLiteral("move the pdfs in downloads to documents"), QStringLiteral("move"));
+    ASSERT_TRUE(QFile::exists(h.at("Documents/ferry.pdf")));
+}
+
 }  // namespace
 
 TEST(TaskStateKilledMidChange, EveryKindOfFileChangeIsSettledFromTheDiskAtTheNextLaunch)
 {
-    // An earlier change that can be undone: the receipt moved from the Desktop to Documents.
-    const auto earlierMove = [](KilledHome& h, TaskStateStore& store) {
-        taskWrite(h.at("Desktop/receipt.jpg"), "jpeg");
-        h.say(store, QStringLiteral("move the receipt from my desktop to documents"), QStringLiteral("move"));
-        ASSERT_TRUE(QFile::exists(h.at("Documents/receipt.jpg")));
-    };
-    const auto twoPdfs = [earlierMove](KilledHome& h, TaskStateStore& store) {
-        earlierMove(h, store);
-        taskWrite(h.at("Downloads/ferry.pdf"), "%PDF ferry");
-        taskWrite(h.at("Downloads/mooring.pdf"), "%PDF mooring");
-    };
+    const auto earlierMove = &madeEarlierMove;
+    const auto twoPdfs = &twoPdfsInDownloads;
     const auto backToDownloads = [](KilledHome& h) {
         for (const char* name : {"ferry.pdf", "mooring.pdf"})
             FileOps::move(h.at(QStringLiteral("Documents/") + name), h.at(QStringLiteral("Downloads/") + name));
     };
-    const auto notes = [earlierMove](KilledHome& h, TaskStateStore& store) {
-        earlierMove(h, store);
-        taskWrite(h.at("Documents/Plan.md"), "plan");
-        h.selection.paths = {h.at("Documents/Plan.md")};
-    };
-    const auto untidy = [earlierMove](KilledHome& h, TaskStateStore& store) {
-        earlierMove(h, store);
-        taskWrite(h.at("Downloads/photo.png"), "png");
-        taskWrite(h.at("Downloads/song.mp3"), "mp3");
-    };
+    const auto notes = &planSelected;
+    const auto untidy = &untidyDownloads;
     const auto tidiedBack = [](KilledHome& h) {
         FileOps::move(h.at("Downloads/Images/photo.png"), h.at("Downloads/photo.png"));
         FileOps::move(h.at("Downloads/Audio/song.mp3"), h.at("Downloads/song.mp3"));
         QDir().rmdir(h.at("Downloads/Images"));
         QDir().rmdir(h.at("Downloads/Audio"));
     };
-    // The move that the undo takes back, made just before it (after the earlier one).
-    const auto movedPdfs = [twoPdfs](KilledHome& h, TaskStateStore& store) {
-        twoPdfs(h, store);
-        h.say(store, QStringLiteral("move the pdfs in downloads to documents"), QStringLiteral("move"));
-        ASSERT_TRUE(QFile::exists(h.at("Documents/ferry.pdf")));
-    };
+    const auto movedPdfs = &movedPdfsToDocuments;
     const QString kAsBefore = QStringLiteral("Ploxen closed before this change was finished; everything is as it was before it.");
     const QString moveSaid = QStringLiteral("move the pdfs in downloads to documents");
     const QString copySaid = QStringLiteral("copy the pdfs in downloads to documents");
@@ -302,31 +317,11 @@ struct NewestChangeCase {
 // change cannot be undone and names it: it never reaches past it to the move made before.
 TEST(TaskStateUndoThat, TakesBackTheNewestChangeOrSaysItCannotLiveAndAfterAKill)
 {
-    const auto earlierMove = [](KilledHome& h, TaskStateStore& store) {
-        taskWrite(h.at("Desktop/receipt.jpg"), "jpeg");
-        h.say(store, QStringLiteral("move the receipt from my desktop to documents"), QStringLiteral("move"));
-        ASSERT_TRUE(QFile::exists(h.at("Documents/receipt.jpg")));
-    };
-    const auto twoPdfs = [earlierMove](KilledHome& h, TaskStateStore& store) {
-        earlierMove(h, store);
-        taskWrite(h.at("Downloads/ferry.pdf"), "%PDF ferry");
-        taskWrite(h.at("Downloads/mooring.pdf"), "%PDF mooring");
-    };
-    const auto plan = [earlierMove](KilledHome& h, TaskStateStore& store) {
-        earlierMove(h, store);
-        taskWrite(h.at("Documents/Plan.md"), "plan");
-        h.selection.paths = {h.at("Documents/Plan.md")};
-    };
-    const auto untidy = [earlierMove](KilledHome& h, TaskStateStore& store) {
-        earlierMove(h, store);
-        taskWrite(h.at("Downloads/photo.png"), "png");
-        taskWrite(h.at("Downloads/song.mp3"), "mp3");
-    };
-    const auto movedPdfs = [twoPdfs](KilledHome& h, TaskStateStore& store) {
-        twoPdfs(h, store);
-        h.say(store, QStringLiteral("move the pdfs in downloads to documents"), QStringLiteral("move"));
-        ASSERT_TRUE(QFile::exists(h.at("Documents/ferry.pdf")));
-    };
+    const auto earlierMove = &madeEarlierMove;
+    const auto twoPdfs = &twoPdfsInDownloads;
+    const auto plan = &planSelected;
+    const auto untidy = &untidyDownloads;
+    const auto movedPdfs = &movedPdfsToDocuments;
     const QString moveSaid = QStringLiteral("move the pdfs in downloads to documents");
     const QString copySaid = QStringLiteral("copy the pdfs in downloads to documents");
     const QString folderSaid = QStringLiteral("create a folder called Harbour Bills in Documents");

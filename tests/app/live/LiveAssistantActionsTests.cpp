@@ -212,6 +212,23 @@ void keepBegun(CardLaunch& app, TaskState state, TaskPlannedChange change, const
     ASSERT_TRUE(AppPaths::writeFileAtomically(app.taskFile(), QJsonDocument(records).toJson()));
 }
 
+// A move from Downloads to Documents done and kept in the task file before: its record.
+TaskState keptMove(CardLaunch& app, const QString& name, const QByteArray& bytes)
+{
+    const QString from = app.at(QStringLiteral("Downloads/") + name);
+    const QString to = app.at(QStringLiteral("Documents/") + name);
+    cardFileWrite(to, bytes);
+    TaskState moved = TaskState::make(QStringLiteral("move ") + from);
+    moved.resolvedToolName = QStringLiteral("move_files");
+    moved.recordUndoAction(QStringLiteral("move_files"), {from}, {to});
+    moved.successCount = 1;
+    moved.advance(TaskLifecycle::done);
+    TaskStateStore records(app.taskFile());
+    records.save(moved);
+    records.waitForWrites();
+    return moved;
+}
+
 struct CardKindCase {
     const char* kind;
     // The card as it waits, the things it is about made, and the record of its action begun.
@@ -257,19 +274,7 @@ TEST(LiveAssistantActionsAtLaunch, EveryCardKindIsSettledFromWhatIsOnDiskAndACli
     };
     // A move made before the card, kept as undoable: "undo that" must not reach past the card's
     // change to it.
-    const auto movedBefore = [](CardLaunch& app) {
-        const QString from = app.at(QStringLiteral("Downloads/receipt.jpg"));
-        const QString to = app.at(QStringLiteral("Documents/receipt.jpg"));
-        cardFileWrite(to, "jpeg");
-        TaskState moved = TaskState::make(QStringLiteral("move ") + from);
-        moved.resolvedToolName = QStringLiteral("move_files");
-        moved.recordUndoAction(QStringLiteral("move_files"), {from}, {to});
-        moved.successCount = 1;
-        moved.advance(TaskLifecycle::done);
-        TaskStateStore records(app.taskFile());
-        records.save(moved);
-        records.waitForWrites();
-    };
+    const auto movedBefore = [](CardLaunch& app) { keptMove(app, QStringLiteral("receipt.jpg"), "jpeg"); };
     // The account's own data changed by the card is the newest change: "undo that" names it and
     // undoes nothing; before it happened, the move before is the newest and goes back.
     const auto undoNamesTheChange = [](const char* told) {
@@ -336,16 +341,7 @@ TEST(LiveAssistantActionsAtLaunch, EveryCardKindIsSettledFromWhatIsOnDiskAndACli
              // The move it takes back, done and kept before.
              const QString from = app.at(QStringLiteral("Downloads/report.txt"));
              const QString to = app.at(QStringLiteral("Documents/report.txt"));
-             cardFileWrite(to, "q3 figures");
-             TaskState moved = TaskState::make(QStringLiteral("move ") + from);
-             moved.resolvedToolName = QStringLiteral("move_files");
-             moved.recordUndoAction(QStringLiteral("move_files"), {from}, {to});
-             moved.advance(TaskLifecycle::done);
-             {
-                 TaskStateStore records(app.taskFile());
-                 records.save(moved);
-                 records.waitForWrites();
-             }
+             const TaskState moved = keptMove(app, QStringLiteral("report.txt"), "q3 figures");
              const QString taskId = moved.id.toString(QUuid::WithoutBraces).toUpper();
              AssistantActionProposal card =
                  agentCard(QStringLiteral("undo_file_operation"), QStringLiteral("Undo file action"), {{QStringLiteral("confirmedTarget"), taskId}});
