@@ -185,6 +185,21 @@ void AssistantChatTurns::settleFinishedCards()
         startDetached(settleFinished(), QStringLiteral("assistant_settle_finished_cards"));
 }
 
+QString AssistantChatTurns::wordsAfterTheConfirmedChange(const QString& answer)
+{
+    // The runtime says the confirmed change in its first paragraph and what the request went on
+    // to say after a blank line; the list of actions taken is the application's own.
+    const QString text = answer.trimmed();
+    const qsizetype end = text.indexOf(QStringLiteral("\n\n"));
+    if (end < 0)
+        return QString();
+    QString rest = text.mid(end + 2);
+    const qsizetype actions = rest.indexOf(QStringLiteral("📝 Actions taken:"));
+    if (actions >= 0)
+        rest.truncate(actions);
+    return rest.trimmed();
+}
+
 QString AssistantChatTurns::nativeCommandLink(const QUuid& messageId)
 {
     return QStringLiteral("chat:") + messageId.toString(QUuid::WithoutBraces).toUpper();
@@ -1170,7 +1185,7 @@ QCoro::Task<AssistantChatTurns::AgentRoadOutcome> AssistantChatTurns::runAgentRo
     }
     reply.toolBackedTurn = outcome.toolBackedTurn;
     store_.resolvePendingAssistantMessage(pendingId, reply);
-    co_return AgentRoadOutcome{reply.content, outcome.actionStatus, false, true};
+    co_return AgentRoadOutcome{reply.content, outcome.actionStatus, false, true, outcome.pendingProposal.has_value()};
 }
 
 QCoro::Task<QString> AssistantChatTurns::applyActionSuggestion(AssistantActionSuggestion suggestion)
@@ -1375,6 +1390,12 @@ QCoro::Task<QString> AssistantChatTurns::confirmActionProposal(QUuid id, std::op
         message = outcome.message;
         // The outcome is the run's status, not how its answer is worded.
         status = outcome.status;
+        // The request went on after the change and ended with the agent's own words (what was
+        // done, what is left): the receipt beside which the answer's text is hidden does not say
+        // them, so they follow it as a reply of their own.
+        if (!outcome.proposed && status == AssistantActionResultStatus::success)
+            if (const QString rest = wordsAfterTheConfirmedChange(message); !rest.isEmpty())
+                replyWithAction(rest);
     }
     if (!changed.isEmpty())
         message = changed + QLatin1Char(' ') + message;

@@ -172,6 +172,10 @@ public:
     void settleFinishedCards();
     // "chat:" and the message's id: what ties a typed native command to the change it made.
     static QString nativeCommandLink(const QUuid& messageId);
+    // What the answer of a confirmed change's run says after the change itself (its first
+    // paragraph), the list of actions taken left out: the words of a request that went on after
+    // it. Empty when it says nothing more.
+    static QString wordsAfterTheConfirmedChange(const QString& answer);
 
     // A refinement request as the card's "Apply edit" writes it into the composer ("Refine this
     // action draft.", "Current plan: …", the card's details, "Requested adjustment:" and the
@@ -246,6 +250,7 @@ private:
         AssistantActionResultStatus status = AssistantActionResultStatus::failed;
         bool accountChanged = false;  // nothing was written to the chat
         bool ran = true;              // false: the account changed before the run began
+        bool proposed = false;        // it ended with a change waiting for the user's click
     };
     QCoro::Task<AgentRoadOutcome> runAgentRoad(AssistantActionRequest request, QString query, AccountDataLease lease,
                                                AssistantConversationRoutingMode routingMode);

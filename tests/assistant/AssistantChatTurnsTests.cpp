@@ -1375,6 +1375,44 @@ TEST_F(ChatTurnsFixture, AConfirmedAgentCardRunsOnTheRuntimeAndItsAnswerReplaces
     EXPECT_EQ(store->actionProposal(second.id)->status, AssistantActionStatus::failed);
 }
 
+// A confirmed change whose request went on ends with the agent's words after the change: they
+// follow the run's reply as their own, since its receipt does not say them. A run that ends with
+// the next change waiting, or says only the change, adds nothing.
+TEST_F(ChatTurnsFixture, TheWordsOfARequestThatWentOnAfterItsConfirmedChangeFollowItsReply)
+{
+    const struct {
+        const char* name;
+        const char* answer;
+        bool proposes;
+        QStringList said;
+    } cases[] = {
+        {"went on to its end", "Moved ferry.pdf to Documents.\n\nAll three PDFs are in Documents now.", false,
+         {QStringLiteral("Moved ferry.pdf to Documents.\n\nAll three PDFs are in Documents now."), QStringLiteral("All three PDFs are in Documents now.")}},
+        {"only the change", "Moved ferry.pdf to Documents.", false, {QStringLiteral("Moved ferry.pdf to Documents.")}},
+        {"the change and the actions taken", "Moved ferry.pdf to Documents.\n\n📝 Actions taken:\n• Moved ferry.pdf", false,
+         {QStringLiteral("Moved ferry.pdf to Documents.\n\n📝 Actions taken:\n• Moved ferry.pdf")}},
+        {"the next change waits", "Moved ferry.pdf to Documents.\n\nI can move lease.pdf to Documents once you confirm.", true,
+         {QStringLiteral("Moved ferry.pdf to Documents.\n\nI can move lease.pdf to Documents once you confirm.")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->resetConversation();
+        const AssistantActionProposal card = chatTurnsAgentCard();
+        store->insertActionProposal(card);
+        agentAnswer = {};
+        agentAnswer.finalMessage = QString::fromUtf8(c.answer);
+        agentAnswer.actionStatus = AssistantActionResultStatus::success;
+        if (c.proposes)
+            agentAnswer.pendingProposal = AssistantAgentPendingProposalPayload{QStringLiteral("tidy my downloads"), QStringLiteral("Move file"),
+                                                                               QStringLiteral("From: lease.pdf"), {}, std::nullopt, {}};
+        test::finishOn(time, turns->confirmActionProposal(card.id));
+        QStringList said;
+        for (const AssistantChatMessage& message : store->messages())
+            said << message.content;
+        EXPECT_EQ(said, c.said);
+    }
+}
+
 // The progress bubble of an agent turn says what is searched in this desktop's words.
 TEST_F(ChatTurnsFixture, TheProgressOfAnAgentTurnNamesThisComputer)
 {

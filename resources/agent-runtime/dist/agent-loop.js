@@ -247,7 +247,8 @@ async function runAgent(body, { emit = () => {}, signal } = {}) {
       const reason = error && error.name === 'LocalAPIError' ? ` (${error.message})` : '';
       rest = `The agent stopped before the rest of the request${reason}.`;
     }
-    const text = rest.trim() ? `${doneText} ${rest.trim()}` : doneText;
+    // The change in the first paragraph, what the request went on to say in the next.
+    const text = rest.trim() ? `${doneText}\n\n${rest.trim()}` : doneText;
     remember(continuation.conversationId, continuation.input, text);
     return finish(text);
   }
