@@ -193,6 +193,17 @@ struct ChatFileChat {
         }
         return ::testing::AssertionSuccess();
     }
+    // The button named `button` comes up within `limit`, the user reads what it is about, and
+    // clicks it.
+    ::testing::AssertionResult readAndClick(const QString& button, std::chrono::seconds limit) const
+    {
+        if (!test::waitUntil([&] { return desktop.ownElementFrame(kFileRequestButton, button).has_value(); }, limit))
+            return ::testing::AssertionFailure() << "no " << button.toStdString() << " to click\n" << shown().toStdString() << "\n" << log();
+        test::pauseFor(kReadingTime);
+        if (!desktop.clickOwnElement(kFileRequestButton, button))
+            return ::testing::AssertionFailure() << desktop.error().toStdString() << "\n" << log();
+        return ::testing::AssertionSuccess();
+    }
     // Settings → Assistant → "Turn On Agent", read a moment, the sheet and the settings closed,
     // and back on the Assistant page, as a new user turns the agent on.
     ::testing::AssertionResult turnOnAgent() const
@@ -954,17 +965,14 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatUndoIsOfTheNewestChangeACopyOrANo
         {test::agentMoveTurn(QStringLiteral("~/Downloads/shopping-list.txt"), QStringLiteral("~/Documents/shopping-list.txt"))});
     ASSERT_TRUE(chat.type(QStringLiteral("put shopping-list.txt in my documents please"))) << desktop.error().toStdString() << chat.log();
     // The first agent turn provisions the runtime with npm and starts it.
-    ASSERT_TRUE(test::waitUntil([&] { return buttonShows("Move file"); }, 240s)) << chat.shown().toStdString() << "\n" << chat.log();
-    test::pauseFor(kReadingTime);
-    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Move file"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(chat.readAndClick(QStringLiteral("Move file"), 240s));
     ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(filed); }, 60s)) << chat.log();
 
     // The newest change: a copy of the budget on the Desktop, confirmed in the alert.
     ASSERT_TRUE(chat.type(QStringLiteral("make a copy of my budget file on the desktop"))) << desktop.error().toStdString() << chat.log();
     ASSERT_TRUE(test::waitUntil([&] { return chat.shownOverAtSpi().contains(QStringLiteral("Copy budget-2027.txt to Desktop?")); }, 60s))
         << chat.shownOverAtSpi().toStdString() << "\n" << chat.log();
-    test::pauseFor(kReadingTime);
-    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Confirm"))) << desktop.error().toStdString();
+    ASSERT_TRUE(chat.readAndClick(QStringLiteral("Confirm"), 10s));
     ASSERT_TRUE(test::waitUntil([&] { return chat.shownOverAtSpi().contains(QStringLiteral("Copied budget-2027.txt to Desktop.")); }, 60s))
         << chat.shownOverAtSpi().toStdString() << "\n" << chat.log();
 
@@ -989,9 +997,7 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatUndoIsOfTheNewestChangeACopyOrANo
     ASSERT_TRUE(chat.type(QStringLiteral("take a note: ferry times for the island trip"))) << desktop.error().toStdString() << chat.log();
     ASSERT_TRUE(test::waitUntil([&] { return chat.shown().contains(QStringLiteral("Saved to Notes.")); }, 60s)) << chat.shown().toStdString();
     ASSERT_TRUE(chat.type(QStringLiteral("move that note to the work drawer"))) << desktop.error().toStdString() << chat.log();
-    ASSERT_TRUE(test::waitUntil([&] { return buttonShows("Run"); }, 60s)) << chat.shown().toStdString() << "\n" << chat.log();
-    test::pauseFor(kReadingTime);
-    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Run"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(chat.readAndClick(QStringLiteral("Run"), 60s));
     ASSERT_TRUE(test::waitUntil([&] { return chat.shown().contains(QStringLiteral("Moved note to Work.")); }, 60s)) << chat.shown().toStdString();
     ASSERT_TRUE(chat.type(QStringLiteral("undo that please"))) << desktop.error().toStdString() << chat.log();
     ASSERT_TRUE(test::waitUntil(
@@ -1043,14 +1049,11 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatATidyOfSeveralFilesOffersEachInTu
         SCOPED_TRACE(pdfs[i].toStdString());
         const QString shown = QStringLiteral("From: ") + root + QStringLiteral("/Downloads/") + pdfs[i];
         // The first agent turn provisions the runtime with npm and starts it.
-        ASSERT_TRUE(test::waitUntil(
-            [&] { return chat.shown().contains(shown) && desktop.ownElementFrame(kFileRequestButton, QStringLiteral("Move file")).has_value(); },
-            i == 0 ? 240s : 90s))
+        ASSERT_TRUE(test::waitUntil([&] { return chat.shown().contains(shown); }, i == 0 ? 240s : 90s))
             << "no card for it\n" << chat.shown().toStdString() << "\n" << chat.log();
-        test::pauseFor(kReadingTime);
         for (qsizetype later = i; later < pdfs.size(); ++later)
             EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Downloads/") + pdfs[later]))) << "moved before its click";
-        ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Move file"))) << desktop.error().toStdString() << chat.log();
+        ASSERT_TRUE(chat.readAndClick(QStringLiteral("Move file"), 30s));
         ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(home.filePath(QStringLiteral("Documents/") + pdfs[i])); }, 60s)) << chat.log();
     }
     EXPECT_TRUE(test::waitUntil([&] { return chat.shown().contains(done); }, 60s)) << chat.shown().toStdString();
