@@ -599,7 +599,16 @@ AssistantChatTurns::RouteDecision AssistantChatTurns::routeDecision(const QStrin
     }
     if (ops_.routeToAgent) {
         const bool canary = ops_.useAssistant2Canary && ops_.useAssistant2Canary();
-        if (auto request = ops_.routeToAgent(input, canary))
+        const auto recentUserMessages = [this] {
+            QStringList contents;
+            const QList<AssistantChatMessage> messages = AssistantForgetRequests::withoutForgetTurns(store_.messages());
+            for (auto message = messages.crbegin(); message != messages.crend(); ++message) {
+                if (message->role == AssistantMessageRole::user)
+                    contents << message->content;
+            }
+            return contents;
+        };
+        if (auto request = ops_.routeToAgent(input, canary, recentUserMessages))
             return {RouteKind::conversationalWithTools, std::move(request)};
     }
     return {};

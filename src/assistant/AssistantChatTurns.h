@@ -60,7 +60,11 @@ public:
         // The action routers, in their order of priority; empty: no request.
         Router routeExplicitAction;
         Router routeResearch;
-        std::function<std::optional<AssistantActionRequest>(const QString& input, bool useAssistant2Canary)> routeToAgent;
+        // `recentUserMessages`: the chat's own user turns before this one, newest first, which a
+        // follow-up continues ("what about downloads" after a listing).
+        std::function<std::optional<AssistantActionRequest>(const QString& input, bool useAssistant2Canary,
+                                                            const std::function<QStringList()>& recentUserMessages)>
+            routeToAgent;
         std::function<bool()> useAssistant2Canary;
         // What the agent is not offered to do, read from agent work before it runs ("delete the
         // old screenshots"): the words that say so, or none. Empty: nothing is refused.

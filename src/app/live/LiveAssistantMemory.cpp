@@ -401,9 +401,10 @@ AssistantChatTurns::Operations routeOperations()
     ops.routeResearch = [](const QString& text) {
         return AssistantActionRouter::routeResearchIntentIfNeeded(text, LiveAssistantActions::routingServices());
     };
-    ops.routeToAgent = [](const QString& input, bool useAssistant2Canary) {
-        return AgentRequestRouting::routeToAgentIfAvailable(input, useAssistant2Canary, LiveAgentHandOff::checks(),
-                                                            LiveAgentHandOff::voicePlanContext());
+    ops.routeToAgent = [](const QString& input, bool useAssistant2Canary, const std::function<QStringList()>& recentUserMessages) {
+        AssistantActionRouter::VoicePlanContext context = LiveAgentHandOff::voicePlanContext();
+        context.recentUserMessages = recentUserMessages;
+        return AgentRequestRouting::routeToAgentIfAvailable(input, useAssistant2Canary, LiveAgentHandOff::checks(), context);
     };
     ops.useAssistant2Canary = [] { return SettingsStore::shared().enableAssistant2Canary(); };
     // A copy of files has no tool in the runtime (a run could only answer that nothing moved): it
