@@ -1046,7 +1046,7 @@ TEST_F(ChatTurnsFixture, ATypedCommandWhoseChangeOutlivedTheApplicationIsAnswere
     // What the account's task records hold, by the link each change kept.
     QHash<QString, QString> records;
     QStringList links;
-    madeWith.routeToAgent = [](const QString& input, bool) -> std::optional<AssistantActionRequest> {
+    madeWith.routeToAgent = [](const QString& input, bool, const std::function<QStringList()>&) -> std::optional<AssistantActionRequest> {
         AssistantActionRequest request;
         request.intent = AssistantActionIntent::agentWorkflow;
         request.details = input;
