@@ -84,7 +84,8 @@ AgentVoiceControlPlan contextualFollowUpPlan(const QString& request, const QStri
 AssistantActionRouter::VoicePlanContext AssistantActionRouter::VoicePlanContext::live()
 {
     VoicePlanContext context;
-    context.hasUndoableTask = [] { return TaskStateStore::forAccount(AccountDataScope::shared())->lastUndoable().has_value(); };
+    // A newest change that cannot be undone counts too: the undo tool says so of that change.
+    context.hasUndoableTask = [] { return TaskStateStore::forAccount(AccountDataScope::shared())->newestChange().has_value(); };
     return context;
 }
 

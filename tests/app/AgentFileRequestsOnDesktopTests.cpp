@@ -17,7 +17,9 @@
 // its button; then the disk changes and the reply says what was done. A copy, however it is said
 // ("put a copy of … on …"), is taken as the spoken one: it waits in the alert for the user's
 // Confirm, then copies byte for byte and leaves the original. A listing of Documents names its
-// files once each, grouped by kind, without a failure that did not happen or a Mac word.
+// files once each, grouped by kind, without a failure that did not happen or a Mac word. "undo
+// that" is about the newest change (a copy, a note moved), and a tidy of several files offers
+// each in turn until all are filed.
 
 #include "agent/AgentCommandCoordinator.h"
 #include "agent/AgentRequestRouting.h"
@@ -189,6 +191,17 @@ struct ChatFileChat {
             if (shownOverAtSpi().contains(QString::fromLatin1(untrue)))
                 return ::testing::AssertionFailure() << "says \"" << untrue << "\"\n" << shownOverAtSpi().toStdString();
         }
+        return ::testing::AssertionSuccess();
+    }
+    // The button named `button` comes up within `limit`, the user reads what it is about, and
+    // clicks it.
+    ::testing::AssertionResult readAndClick(const QString& button, std::chrono::seconds limit) const
+    {
+        if (!test::waitUntil([&] { return desktop.ownElementFrame(kFileRequestButton, button).has_value(); }, limit))
+            return ::testing::AssertionFailure() << "no " << button.toStdString() << " to click\n" << shown().toStdString() << "\n" << log();
+        test::pauseFor(kReadingTime);
+        if (!desktop.clickOwnElement(kFileRequestButton, button))
+            return ::testing::AssertionFailure() << desktop.error().toStdString() << "\n" << log();
         return ::testing::AssertionSuccess();
     }
     // Settings → Assistant → "Turn On Agent", read a moment, the sheet and the settings closed,
@@ -1020,5 +1033,132 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatACopySaidAsPeopleSayItWaitsForThe
                                            downloads));
     EXPECT_EQ(fileRequestTree(downloads), downloaded);
     EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions").isEmpty()) << chat.log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// Typed in the chat, "undo that" is about the newest change. After a move made on its card and a
+// copy confirmed in the application's alert, it offers to take away the copy, not to move the
+// file back; clicked, only the copy goes. After a note moved to a drawer on its card, it says that
+// the newest change cannot be undone, names it, and offers nothing.
+TEST(AgentFileRequestsOnDesktop, TypedInTheChatUndoIsOfTheNewestChangeACopyOrANoteMoveNeverTheOneBefore)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    ASSERT_TRUE(home.mkpath(QStringLiteral("Desktop")));
+    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/shopping-list.txt")), "eggs, flour"));
+    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/budget-2027.txt")), "rent 900, food 300"));
+    const QString root = QFileInfo(home.path()).canonicalFilePath();
+    const QString filed = home.filePath(QStringLiteral("Documents/shopping-list.txt"));
+    const QString copy = home.filePath(QStringLiteral("Desktop/budget-2027.txt"));
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const ChatFileChat chat{desktop, socket};
+    const auto buttonShows = [&](const char* name) { return desktop.ownElementFrame(kFileRequestButton, QString::fromLatin1(name)).has_value(); };
+    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
+
+    // The change before: the shopping list moved into Documents on its card.
+    desktop.backend().setChatReplies(
+        {test::agentMoveTurn(QStringLiteral("~/Downloads/shopping-list.txt"), QStringLiteral("~/Documents/shopping-list.txt"))});
+    ASSERT_TRUE(chat.type(QStringLiteral("put shopping-list.txt in my documents please"))) << desktop.error().toStdString() << chat.log();
+    // The first agent turn provisions the runtime with npm and starts it.
+    ASSERT_TRUE(chat.readAndClick(QStringLiteral("Move file"), 240s));
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(filed); }, 60s)) << chat.log();
+
+    // The newest change: a copy of the budget on the Desktop, confirmed in the alert.
+    ASSERT_TRUE(chat.type(QStringLiteral("make a copy of my budget file on the desktop"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return chat.shownOverAtSpi().contains(QStringLiteral("Copy budget-2027.txt to Desktop?")); }, 60s))
+        << chat.shownOverAtSpi().toStdString() << "\n" << chat.log();
+    ASSERT_TRUE(chat.readAndClick(QStringLiteral("Confirm"), 10s));
+    ASSERT_TRUE(test::waitUntil([&] { return chat.shownOverAtSpi().contains(QStringLiteral("Copied budget-2027.txt to Desktop.")); }, 60s))
+        << chat.shownOverAtSpi().toStdString() << "\n" << chat.log();
+
+    // "undo that" offers the copy's undo: the copy taken away, nothing moved back.
+    desktop.backend().setChatReplies({toolTurn("undo_file_operation", {})});
+    ASSERT_TRUE(chat.type(QStringLiteral("hmm, undo that"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return buttonShows("Undo"); }, 90s)) << chat.shown().toStdString() << "\n" << chat.log();
+    EXPECT_TRUE(chat.shown().contains(QStringLiteral("Remove the copy: ") + root + QStringLiteral("/Desktop/budget-2027.txt")))
+        << chat.shown().toStdString();
+    EXPECT_FALSE(chat.shown().contains(QStringLiteral("From: ") + root + QStringLiteral("/Documents/shopping-list.txt"))) << chat.shown().toStdString();
+    test::pauseFor(kReadingTime);
+    EXPECT_TRUE(QFile::exists(copy)) << "taken away before the click";
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Undo"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return !QFile::exists(copy); }, 60s)) << chat.shown().toStdString() << "\n" << chat.log();
+    EXPECT_TRUE(test::waitUntil([&] { return chat.shown().contains(QStringLiteral("Removed the copy budget-2027.txt from Desktop.")); }, 30s))
+        << chat.shown().toStdString();
+    EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))),
+              (QMap<QString, QByteArray>{{QStringLiteral("budget-2027.txt"), "rent 900, food 300"}, {QStringLiteral("shopping-list.txt"), "eggs, flour"}}));
+
+    // A note moved to the Work drawer on its card is the newest change now: no undo takes it back,
+    // and "undo that" says so of it, offering nothing.
+    ASSERT_TRUE(chat.type(QStringLiteral("take a note: ferry times for the island trip"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return chat.shown().contains(QStringLiteral("Saved to Notes.")); }, 60s)) << chat.shown().toStdString();
+    ASSERT_TRUE(chat.type(QStringLiteral("move that note to the work drawer"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(chat.readAndClick(QStringLiteral("Run"), 60s));
+    ASSERT_TRUE(test::waitUntil([&] { return chat.shown().contains(QStringLiteral("Moved note to Work.")); }, 60s)) << chat.shown().toStdString();
+    ASSERT_TRUE(chat.type(QStringLiteral("undo that please"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return chat.shown().contains(QStringLiteral("Nothing was undone: the last change (Moved note to Work) cannot be undone.")); }, 90s))
+        << chat.shown().toStdString() << "\n" << chat.log();
+    test::pauseFor(kReadingTime);
+    EXPECT_FALSE(buttonShows("Undo")) << chat.shown().toStdString();
+    EXPECT_TRUE(QFile::exists(filed));
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("Downloads/shopping-list.txt"))));
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+namespace {
+
+// A model turn that moves one of several files and says more changes follow.
+QByteArray oneOfMoreMovesTurn(const QString& name)
+{
+    return toolTurn("move_file", {{QStringLiteral("sourcePath"), QStringLiteral("~/Downloads/") + name},
+                                  {QStringLiteral("destinationPath"), QStringLiteral("~/Documents/") + name},
+                                  {QStringLiteral("more"), true}});
+}
+
+}  // namespace
+
+// Typed in the chat, a tidy of several PDFs is carried through: each move waits as a card that
+// names its file, and once the user's click, given after reading it, has made one, the card of the
+// next comes by itself, until every PDF is in Documents and the chat says the request is done.
+// Nothing moves before its own click.
+TEST(AgentFileRequestsOnDesktop, TypedInTheChatATidyOfSeveralFilesOffersEachInTurnUntilAllAreFiled)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    const QStringList pdfs{QStringLiteral("invoice-march.pdf"), QStringLiteral("ferry-tickets.pdf"), QStringLiteral("harbour-lease.pdf")};
+    for (const QString& pdf : pdfs)
+        ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/") + pdf), "%PDF-1.4 " + pdf.toUtf8()));
+    const QString root = QFileInfo(home.path()).canonicalFilePath();
+    const QString done = QStringLiteral("All three PDFs from your Downloads are in Documents now.");
+    desktop.backend().setChatReplies({oneOfMoreMovesTurn(pdfs[0]), oneOfMoreMovesTurn(pdfs[1]), oneOfMoreMovesTurn(pdfs[2]), answerTurn(done)});
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const ChatFileChat chat{desktop, socket};
+    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(chat.type(QStringLiteral("tidy up my downloads and put the pdfs with my other documents")))
+        << desktop.error().toStdString() << chat.log();
+    for (qsizetype i = 0; i < pdfs.size(); ++i) {
+        SCOPED_TRACE(pdfs[i].toStdString());
+        const QString shown = QStringLiteral("From: ") + root + QStringLiteral("/Downloads/") + pdfs[i];
+        // The first agent turn provisions the runtime with npm and starts it.
+        ASSERT_TRUE(test::waitUntil([&] { return chat.shown().contains(shown); }, i == 0 ? 240s : 90s))
+            << "no card for it\n" << chat.shown().toStdString() << "\n" << chat.log();
+        for (qsizetype later = i; later < pdfs.size(); ++later)
+            EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Downloads/") + pdfs[later]))) << "moved before its click";
+        ASSERT_TRUE(chat.readAndClick(QStringLiteral("Move file"), 30s));
+        ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(home.filePath(QStringLiteral("Documents/") + pdfs[i])); }, 60s)) << chat.log();
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return chat.shown().contains(done); }, 60s)) << chat.shown().toStdString();
+    EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Downloads"))), (QMap<QString, QByteArray>{{QStringLiteral("report.txt"), "q3 figures"}}));
+    for (const QString& pdf : pdfs)
+        EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))).value(pdf), "%PDF-1.4 " + pdf.toUtf8()) << pdf.toStdString();
+    EXPECT_FALSE(chat.shown().contains(QStringLiteral("need attention"))) << chat.shown().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
 }

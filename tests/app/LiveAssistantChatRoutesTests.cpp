@@ -382,7 +382,7 @@ TEST(LiveAssistantChatRoutes, ATypedCopyIsCarriedOutAsTheSpokenCommandCarriesItO
         "put my copy of report.txt in my documents",
     };
     QStringList carried;
-    LiveAssistantMemory::useNativeCommands([&carried](QString text) -> QCoro::Task<QString> {
+    LiveAssistantMemory::useNativeCommands([&carried](QString text, QString) -> QCoro::Task<QString> {
         carried << text;
         co_return QStringLiteral("Copied invoice-march.pdf to Desktop.");
     });

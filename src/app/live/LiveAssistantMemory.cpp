@@ -3,6 +3,7 @@
 #include "agent/AgentCommandCoordinator.h"
 #include "agent/AgentRequestRouting.h"
 #include "agent/AssistantActionRouter.h"
+#include "agent/TaskState.h"
 #include "app/live/LiveAgentHandOff.h"
 #include "app/live/LiveAgentRuntime.h"
 #include "assistant/AssistantAgentEnvelopes.h"
@@ -417,7 +418,14 @@ AssistantChatTurns::Operations routeOperations()
             AssistantActionRouter::nativeVoicePlan(AgentRequestRouting::commandText(input), LiveAgentHandOff::voicePlanContext());
         if (!plan || plan->intent != QLatin1String("manageFiles") || !copies.contains(plan->operation.value_or(QString()).toLower()))
             return std::nullopt;
-        return [runner = nativeCommands, input] { return runner(input); };
+        return [runner = nativeCommands, input](QString link) { return runner(input, std::move(link)); };
+    };
+    // The change a typed command made, as the account's task records tell it once it ended.
+    ops.nativeCommandOutcome = [](const QString& link) -> std::optional<QString> {
+        const std::optional<TaskState> task = TaskStateStore::forAccount(AccountDataScope::shared())->forCard(link);
+        if (!task || !task->isTerminal())
+            return std::nullopt;
+        return task->voiceResponse;
     };
     // Deleting files is not offered, typed or spoken: the same reading, the same words. Two words
     // after a preamble ("..., so delete report.txt") are a command of their own when they delete.
