@@ -37,12 +37,15 @@
 namespace ploxen {
 namespace {
 
-QQuickItem* windowItemNamed(QQuickItem* root, const QString& name)
+// The item named `name` under `root`; with `shownOnly`, only one that shows.
+QQuickItem* windowItemNamed(QQuickItem* root, const QString& name, bool shownOnly = false)
 {
+    if (shownOnly && !root->isVisible())
+        return nullptr;
     if (root->objectName() == name)
         return root;
     for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = windowItemNamed(child, name))
+        if (QQuickItem* found = windowItemNamed(child, name, shownOnly))
             return found;
     }
     return nullptr;
@@ -303,20 +306,6 @@ TEST(MainWindow, TheAccountLayersOpenInTheWindowAndEscapeClosesThem)
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.lines().join(QLatin1Char('\n')).toStdString();
 }
 
-// A shown item named `name`, looked for under `root`.
-QQuickItem* shownItemNamed(QQuickItem* root, const QString& name)
-{
-    if (!root->isVisible())
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = shownItemNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 // The item that takes the typing: the field itself, or the text input inside it.
 QQuickItem* typingItem(QQuickItem* field)
 {
@@ -415,7 +404,7 @@ TEST(MainWindow, TextTypedAndNotSentOrSavedIsThereAfterALookAtOtherPages)
         if (f.open)
             f.open(controller->pageModel());
         QPointer<QQuickItem> field;
-        ASSERT_TRUE(test::waitUntil([&] { return (field = shownItemNamed(root, QString::fromLatin1(f.field))) != nullptr; }));
+        ASSERT_TRUE(test::waitUntil([&] { return (field = windowItemNamed(root, QString::fromLatin1(f.field), true)) != nullptr; }));
         QQuickItem* typing = typingItem(field);
         ASSERT_NE(typing, nullptr);
         typing->forceActiveFocus();
@@ -437,7 +426,7 @@ TEST(MainWindow, TextTypedAndNotSentOrSavedIsThereAfterALookAtOtherPages)
         ASSERT_TRUE(enter(f.section));
         QQuickItem* again = nullptr;
         EXPECT_TRUE(test::waitUntil([&] {
-            again = shownItemNamed(root, QString::fromLatin1(f.field));
+            again = windowItemNamed(root, QString::fromLatin1(f.field), true);
             return again && again != field.data() && again->property("text").toString() == typed;
         })) << (again ? again->property("text").toString().toStdString() : std::string("the field is not shown"));
     }

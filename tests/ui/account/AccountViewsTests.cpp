@@ -101,6 +101,27 @@ void clickAccountViewButton(QObject* root, const char* name)
     QMetaObject::invokeMethod(button, "clicked");
 }
 
+// The sign-in window over `popover`, shown and active.
+struct ShownAccountWindow {
+    QQmlEngine engine;
+    std::unique_ptr<QObject> object;
+    QQuickWindow* window = nullptr;
+    QString error;
+
+    explicit ShownAccountWindow(AccountPopoverModel& popover)
+    {
+        PloxenQml::prepareEngine(engine);
+        QQmlComponent component(&engine, AccountViews::windowUrl(), QQmlComponent::PreferSynchronous);
+        object.reset(component.createWithInitialProperties({{QStringLiteral("popover"), QVariant::fromValue<QObject*>(&popover)}}));
+        error = component.errorString();
+        window = qobject_cast<QQuickWindow*>(object.get());
+        if (window) {
+            window->show();
+            window->requestActivate();
+        }
+    }
+};
+
 TEST(AccountViews, TheSignInWindowSignsInFromWhatWasTypedAndThenShowsTheAccount)
 {
     test::AccountHarness h;
@@ -225,16 +246,9 @@ TEST(AccountViews, AnEMailSignInReplacesABrowserSignInThatWaitsForTheBrowser)
     h.finish(h.manager->checkSession());
     AccountPopoverModel tray(*h.manager, h.backendHarness.notifications, AccountPopoverModel::Options{});
     AccountPopoverModel model(*h.manager, h.backendHarness.notifications, AccountPopoverModel::Options{});
-    QQmlEngine engine;
-    PloxenQml::prepareEngine(engine);
-    QQmlComponent component(&engine, AccountViews::windowUrl(), QQmlComponent::PreferSynchronous);
-    std::unique_ptr<QObject> object(
-        component.createWithInitialProperties({{QStringLiteral("popover"), QVariant::fromValue<QObject*>(&model)}}));
-    ASSERT_TRUE(object) << component.errorString().toStdString();
-    auto* window = qobject_cast<QQuickWindow*>(object.get());
-    ASSERT_TRUE(window);
-    window->show();
-    window->requestActivate();
+    ShownAccountWindow shown(model);
+    QQuickWindow* window = shown.window;
+    ASSERT_TRUE(window) << shown.error.toStdString();
     const auto submit = [&] { return accountViewChild(window, "submitButton")->property("enabled").toBool(); };
 
     tray.socialSignIn(QStringLiteral("google"));
