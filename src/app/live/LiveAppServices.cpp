@@ -134,6 +134,7 @@
 #include "ui/alerts/QuickNativeToolConfirmation.h"
 #include "ui/overlay/PillStatusSequencer.h"
 #include "ui/overlay/TopOfScreenLayout.h"
+#include "ui/theme/EscapeWithoutTheKeyboard.h"
 #include "ui/theme/PloxenAppearance.h"
 #include "ui/theme/PloxenQml.h"
 #include "ui/inspect/UiInspectionServer.h"
@@ -1239,6 +1240,9 @@ void LiveAppServices::buildRecordingCycle()
     cycle.completion = platform_.completion.get();
     cycleKeyMonitor_ = std::make_unique<SessionKeyEventMonitor>(*platform_.keyEventMonitor, std::move(platform_.escapeKeyListener),
                                                                 *platform_.workspace, QCoreApplication::applicationPid());
+    // The same listener keeps Escape from other applications while one of our windows that
+    // closes on it shows without the keyboard.
+    EscapeWithoutTheKeyboard::shared().bind(cycleKeyMonitor_.get());
     responders_ = std::make_unique<QtResponderChain>();
     cycle.keyMonitor = cycleKeyMonitor_.get();
     cycle.responders = responders_.get();
@@ -1336,6 +1340,7 @@ LiveAppServices::~LiveAppServices()
     // capture it reports to still exists), then the rest in reverse order of construction.
     d_.settings.setNoteCaptureServices(nullptr);
     TopOfScreenLayout::shared().setPillStrip(nullptr);
+    EscapeWithoutTheKeyboard::shared().bind(nullptr);
     LiveAssistantMemory::useDesktop({});
     LiveAssistantMemory::useSummaryWorkspace(nullptr, nullptr);
     LiveAssistantActions::use({});

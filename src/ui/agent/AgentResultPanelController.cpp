@@ -1,11 +1,13 @@
 #include "ui/agent/AgentResultPanelController.h"
 
 #include "platform/Log.h"
+#include "ui/theme/EscapeWithoutTheKeyboard.h"
 #include "ui/theme/PlatformVisuals.h"
 #include "ui/theme/PloxenQml.h"
 #include "ui/timers/FloatingCardWindow.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -78,6 +80,10 @@ void AgentResultPanelController::ensureWindow()
     // Comes up by itself, after a command said in another application: the keyboard stays there
     // until the user clicks into the panel.
     comesUpWithoutTheKeyboard(*window_);
+    // Escape reaches the window itself while it has no item with the keyboard: while it shows
+    // without the keyboard, an Escape pressed in another application is handed to it.
+    window_->installEventFilter(this);
+    EscapeWithoutTheKeyboard::shared().closesOnEscape(*window_);
     window_->resize(panelSize);
     component_ = std::make_unique<QQmlComponent>(engine_.get(), QUrl(QStringLiteral("qrc:/qml/agent/AgentConversationPanelView.qml")),
                                                  QQmlComponent::PreferSynchronous);
@@ -140,6 +146,16 @@ void AgentResultPanelController::close()
 void AgentResultPanelController::closeRequested()
 {
     close();
+}
+
+bool AgentResultPanelController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window_.get() && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        closeRequested();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 bool AgentResultPanelController::isVisible() const

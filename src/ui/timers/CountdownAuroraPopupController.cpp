@@ -1,6 +1,7 @@
 #include "ui/timers/CountdownAuroraPopupController.h"
 
 #include "platform/GlobalPointerMonitor.h"
+#include "ui/theme/EscapeWithoutTheKeyboard.h"
 #include "ui/timers/FloatingCardWindow.h"
 
 #include <QPointer>
@@ -48,6 +49,8 @@ void CountdownAuroraPopupController::showDueAlert(const QString& label, bool pla
         // Escape in the card is the card's: it goes no further.
         panel_->setKeepsEscape(true);
         connect(panel_.get(), &FloatingCardWindow::escapePressed, this, [this] { wentAway(AlertCardDeparture::escape); });
+        // Up without the keyboard, it still closes on an Escape pressed in another application.
+        EscapeWithoutTheKeyboard::shared().closesOnEscape(*panel_->window());
         connect(panel_.get(), &FloatingCardWindow::closeRequested, this,
                 [this] { wentAway(AlertCardDeparture::windowManagerClose); });
         connect(panel_.get(), &FloatingCardWindow::covered, this, [this] { wentAway(AlertCardDeparture::covered); });

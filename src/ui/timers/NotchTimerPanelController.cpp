@@ -2,6 +2,7 @@
 
 #include "platform/GlobalPointerMonitor.h"
 #include "ui/notch/NotchGeometry.h"
+#include "ui/theme/EscapeWithoutTheKeyboard.h"
 #include "ui/timers/FloatingCardWindow.h"
 
 #include <QQuickItem>
@@ -53,6 +54,8 @@ void NotchTimerPanelController::showIfNeeded(const QString& taskName, NotchTimer
         panel_ = std::make_unique<FloatingCardWindow>(FloatingCardWindow::Options{
             QUrl(QStringLiteral("qrc:/qml/timers/NotchTimerPanel.qml")), QStringLiteral("Ploxen timer panel"), QSizeF(kWidth, kHeight), false});
         connect(panel_.get(), &FloatingCardWindow::escapePressed, this, [this] { close(true); });
+        // Up without the keyboard, it still closes on an Escape pressed in another application.
+        EscapeWithoutTheKeyboard::shared().closesOnEscape(*panel_->window());
         // The window manager's close is the user's own, as Escape is: the notch hears of it.
         connect(panel_.get(), &FloatingCardWindow::closeRequested, this, [this] { close(true); });
     }
