@@ -748,6 +748,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         notch.scheduler = &scheduler;
         NotchTimerPanelController* timerPanel = timerPanel_.get();
         notch.timerPanelVisible = [timerPanel] { return timerPanel->isVisible(); };
+        notch.closeTimerPanel = [timerPanel](bool animated) { timerPanel->close(animated); };
         notch.showTimerPanel = [timerPanel](const QString& name, NotchTimerMode mode, WorkTimerState state, double seconds,
                                             std::optional<QRectF> source, auto onPause, auto onResume, auto onStop, auto onDidClose) {
             timerPanel->showIfNeeded(name, mode, state, seconds, source, std::move(onPause), std::move(onResume), std::move(onStop),
@@ -800,7 +801,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     SoundManager* alarms = sound_.get();
     countdownPopup_ = std::make_unique<CountdownAuroraPopupController>(CountdownAuroraPopupController::Services{
         [alarms] { alarms->playLoop(QStringLiteral("timerAlarm"), SoundManager::LoopOwner::countdownDue); },
-        [alarms] { alarms->stopLoop(SoundManager::LoopOwner::countdownDue); }, countdownPopupPointer_.get(), {}});
+        [alarms] { alarms->stopLoop(SoundManager::LoopOwner::countdownDue); }, countdownPopupPointer_.get(), {},
+        &TopOfScreenLayout::shared()});
     {
         TimerPresentation::Services timers;
         timers.countdown = [this] { return countdownTimer_.get(); };
