@@ -737,7 +737,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     // presentation that keeps them and the tray's timer entries up to date.
     timerPanelPointer_ = std::make_unique<X11GlobalPointerMonitor>();
     countdownPopupPointer_ = std::make_unique<X11GlobalPointerMonitor>();
-    timerPanel_ = std::make_unique<NotchTimerPanelController>(NotchTimerPanelController::Services{timerPanelPointer_.get(), {}});
+    timerPanel_ = std::make_unique<NotchTimerPanelController>(
+        NotchTimerPanelController::Services{timerPanelPointer_.get(), {}, &TopOfScreenLayout::shared()});
     // The one presenter at the notch: its compact capsule, the timer card and research panel below
     // it, and the command hint banner, reached through its operation for it.
     hintBanner_ = std::make_unique<CommandHintBanner>(d_.scheduler, &TopOfScreenLayout::shared());

@@ -595,8 +595,11 @@ void NotchPresentationCoordinator::showFinishedCountdownCompact(const QString& l
 {
     if (!timerEligible())
         return;
-    // The card it held now shows a countdown that is over: the alert's own card is the one.
-    if (s_.timerPanelVisible && s_.timerPanelVisible() && s_.closeTimerPanel && !(timerPayload_ && timerPayload_->onOpen))
+    // A timer card open on a timer would now show a countdown that is over: the alert's own card
+    // is the one, so it closes (once: this pill already here closed it). One open on a reminder
+    // stays the user's.
+    const bool leaveCardOpen = timerPayload_ && (timerPayload_->onOpen || timerPayload_->timerMode == NotchTimerMode::reminder);
+    if (s_.timerPanelVisible && s_.timerPanelVisible() && s_.closeTimerPanel && !leaveCardOpen)
         s_.closeTimerPanel(true);
     currentKind_ = NotchCommandKind::countdown;
     if (state_ != NotchPresentationState::expanded && state_ != NotchPresentationState::retracting)

@@ -23,7 +23,8 @@ public:
                                       Action onPause, Action onResume, Action onStop) = 0;
     // A finished countdown whose alert waits for an answer: the pill shows it ("Countdown"), and
     // opening it calls `onOpen` (which shows the alert's own card) instead of opening a timer card,
-    // which would show an idle timer; `onStop` dismisses it. An open timer card closes.
+    // which would show an idle timer; `onStop` dismisses it. An open timer card closes, unless it
+    // shows a reminder.
     virtual void showFinishedCountdownCompact(const QString& label, Action onOpen, Action onStop) = 0;
     // The same for the work timer (its task and the seconds worked).
     virtual void showWorkTimerCompact(const QString& taskName, WorkTimerState state, double elapsedSeconds, Action onPause,

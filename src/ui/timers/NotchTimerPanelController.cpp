@@ -2,11 +2,14 @@
 
 #include "platform/GlobalPointerMonitor.h"
 #include "ui/notch/NotchGeometry.h"
+#include "ui/overlay/TopOfScreenLayout.h"
 #include "ui/theme/EscapeWithoutTheKeyboard.h"
 #include "ui/timers/FloatingCardWindow.h"
 
 #include <QQuickItem>
 #include <QVariant>
+
+#include <utility>
 
 namespace ploxen {
 
@@ -23,6 +26,12 @@ NotchTimerPanelController::NotchTimerPanelController(Services services, QObject*
 {
     if (!services_.notchArea)
         services_.notchArea = [] { return NotchGeometry::notchDeadspaceRect(); };
+    if (services_.layout) {
+        connect(services_.layout, &TopOfScreenLayout::moved, this, [this](TopOfScreenLayout::Surface surface, const QRectF& frame) {
+            if (surface == TopOfScreenLayout::Surface::timerCard && placed_ && isVisible())
+                panel_->animateTo(frame, 1, kOpenSeconds, kNotchTimerPanelOpenCurve);
+        });
+    }
 }
 
 NotchTimerPanelController::~NotchTimerPanelController()
@@ -72,7 +81,9 @@ void NotchTimerPanelController::showIfNeeded(const QString& taskName, NotchTimer
     if (QQuickItem* card = panel_->card())
         card->setProperty("model", QVariant::fromValue<QObject*>(viewModel_.data()));
 
-    const QRectF target = finalFrame();
+    const QRectF own = finalFrame();
+    const QRectF target = services_.layout ? services_.layout->place(TopOfScreenLayout::Surface::timerCard, own) : own;
+    placed_ = true;
     panel_->setFrame(target, 0);
     panel_->orderFront();
     installDismissMonitors();
@@ -92,6 +103,7 @@ void NotchTimerPanelController::close(bool animated)
 {
     if (!isVisible())
         return;
+    releasePlace();
     if (!animated) {
         finishClosing();
         return;
@@ -105,8 +117,15 @@ void NotchTimerPanelController::close(bool animated)
     });
 }
 
+void NotchTimerPanelController::releasePlace()
+{
+    if (std::exchange(placed_, false) && services_.layout)
+        services_.layout->release(TopOfScreenLayout::Surface::timerCard);
+}
+
 void NotchTimerPanelController::finishClosing()
 {
+    releasePlace();
     panel_->orderOut();
     removeDismissMonitors();
     if (Action done = std::exchange(onDidClose_, nullptr))

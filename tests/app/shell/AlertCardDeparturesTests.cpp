@@ -400,17 +400,17 @@ TEST(AlertCardDepartures, ThePanelsUnderTheNotchTellTheirOwnerEveryWayTheyClose)
 // them.
 struct FinishedCountdownDesk {
     Desk d;
+    // The one that places the surfaces at the top of the screen.
+    TopOfScreenLayout layout;
     test::FakeNotchCompactPanel capsule{d.t.h.time.scheduler()};
     InMemoryGlobalPointerMonitor timerCardPointer;
-    NotchTimerPanelController timerCard{{&timerCardPointer, [] { return kNotch; }}};
+    NotchTimerPanelController timerCard{{&timerCardPointer, [] { return kNotch; }, &layout}};
     std::unique_ptr<NotchPresentationCoordinator> notch;
     CountdownTimerEngine countdown{CountdownTimerEngine::Services{.settings = &d.store,
                                                                   .accountScope = &d.t.h.scope,
                                                                   .notifications = &d.t.h.notifications,
                                                                   .scheduler = &d.t.h.time.scheduler()}};
     WorkTimerEngine work{WorkTimerEngine::Services{.settings = &d.store, .accountScope = &d.t.h.scope, .scheduler = &d.t.h.time.scheduler()}};
-    // The one that places the alerts at the top of the screen.
-    TopOfScreenLayout layout;
     CountdownAuroraPopupController popup{{[this] { d.alarm.play(QStringLiteral("countdown")); },
                                           [this] { d.alarm.stopLoop(SoundLoopService::LoopOwner::countdownDue); }, &d.cardPointer,
                                           [] { return std::optional<QRectF>(kScreen); }, &layout}};
@@ -597,6 +597,61 @@ TEST(AlertCardDepartures, TheHintBannerAReminderAndAFinishedCountdownUpAtOnceSta
         EXPECT_FALSE(reminders.activeReminder().has_value());
         EXPECT_FALSE(reminderCard.isVisible() || f.popup.isVisible());
     } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// The reminders' pill is the timer pill at the notch, as the application wires it.
+struct ReminderPill final : ReminderNotchView {
+    TimerNotch& notch;
+    explicit ReminderPill(TimerNotch& n) : notch(n) {}
+    void showReminderCompact(const QString& text, double seconds, std::function<void()> onSnooze, std::function<void()> onDone) override
+    {
+        notch.showReminderCompact(text, seconds, std::move(onSnooze), std::move(onDone));
+    }
+    void hideReminderCompact(bool animated) override { notch.hideReminderCompact(animated); }
+};
+
+// A reminder falls due and the user opens it at the notch: its timer card ("Time Is Up") under
+// the notch, while its own card rings and a hint banner comes, in either order. None lies over
+// another, and the reminder's card is not put away by the timer card coming over it.
+TEST(AlertCardDepartures, TheTimerCardOfADueReminderTheHintBannerAndTheReminderCardStandApart)
+{
+    for (const bool bannerFirst : {true, false}) {
+        SCOPED_TRACE(bannerFirst ? "the banner, then the timer card opened" : "the timer card opened, then the banner");
+        FinishedCountdownDesk f;
+        CommandHintBanner banner(f.d.t.h.time.scheduler(), &f.layout);
+        ReminderPill pill(*f.notch);
+        InMemoryGlobalPointerMonitor reminderPointer;
+        ReminderAuroraPopupController reminderCard(ReminderAuroraPopupController::Services{
+            [&] { f.d.alarm.play(QStringLiteral("reminder")); }, [&] { f.d.alarm.stopLoop(SoundLoopService::LoopOwner::reminderDue); },
+            &reminderPointer, [] { return std::optional<QRectF>(kScreen); }, QLocale::c(), &f.layout});
+        NoteReminderManager reminders({&f.d.t.h.scope, &f.d.t.h.time.scheduler(), &pill, &reminderCard, &f.d.alarm});
+        reminders.start(f.d.store);
+        f.d.store.addReminder(QStringLiteral("water the plants"), f.d.now().addingSeconds(2));
+        f.d.t.h.settle();
+        f.d.advance(2.5);
+        ASSERT_TRUE(reminderCard.isVisible());
+        ASSERT_TRUE(f.capsule.visible) << "no reminder at the notch";
+        const auto showBanner = [&] { banner.show(QStringLiteral("Reminder set for 5:00 PM"), 30); };
+        if (bannerFirst)
+            showBanner();
+        f.d.advance(1);
+        f.capsule.click();
+        f.d.advance(1);
+        if (!bannerFirst)
+            showBanner();
+        f.d.advance(1);
+        ASSERT_TRUE(banner.isVisible());
+        ASSERT_TRUE(f.timerCard.isVisible()) << "the timer card did not open";
+        ASSERT_TRUE(f.timerCard.viewModel()->showsTimeIsUp()) << f.timerCard.viewModel()->title().toStdString();
+
+        const QRectF timerCard = f.timerCard.window()->restingFrame();
+        const QRectF bannerFrame(banner.frame());
+        EXPECT_FALSE(bannerFrame.intersects(timerCard)) << "the banner lies over the timer card";
+        EXPECT_FALSE(reminderCard.window()->restingFrame().intersects(timerCard)) << "the timer card lies over the reminder's card";
+        EXPECT_FALSE(reminderCard.window()->restingFrame().intersects(bannerFrame)) << "the banner lies over the reminder's card";
+        EXPECT_TRUE(reminderCard.isVisible()) << "the reminder's card went";
+        EXPECT_TRUE(reminders.activeReminder().has_value());
+    }
 }
 
 }  // namespace
