@@ -470,7 +470,13 @@ TEST_F(AgentRuntimeLoop, AMoveIsProposedAndRunsOnlyWithItsConfirmation)
     EXPECT_TRUE(execute(agent, forged).finalText.startsWith(QLatin1String("Nothing was moved")));
     LocalAgentClient::Request confirmed{QString()};
     confirmed.confirmedActionId = id;
-    EXPECT_TRUE(execute(agent, confirmed).finalText.startsWith(QLatin1String("Moved ")));
+    const auto done = execute(agent, confirmed);
+    EXPECT_TRUE(done.finalText.startsWith(QLatin1String("Moved ")));
+    // The call that carries it out names the change, as what shows while it runs tells it.
+    ASSERT_FALSE(done.steps.isEmpty());
+    const QJsonObject carried = QJsonDocument::fromJson(done.steps[0].toolArguments.value_or(QString()).toUtf8()).object();
+    EXPECT_EQ(carried.value(QStringLiteral("sourcePath")).toString(), home + QStringLiteral("/Documents/notes.txt"));
+    EXPECT_EQ(carried.value(QStringLiteral("destinationPath")).toString(), home + QStringLiteral("/Desktop/notes.txt"));
     EXPECT_TRUE(execute(agent, confirmed).finalText.startsWith(QLatin1String("Nothing was moved")));
     ASSERT_EQ(moves().size(), 1);
     const QJsonObject move = moves()[0].json().object();

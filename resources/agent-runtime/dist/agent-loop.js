@@ -8,7 +8,7 @@
 const crypto = require('node:crypto');
 const path = require('node:path');
 const { chatCompletion } = require('./local-api');
-const { TOOLS, scopeOf, runTool, runConfirmed } = require('./agent-tools');
+const { TOOLS, scopeOf, runTool, runConfirmed, proposals } = require('./agent-tools');
 
 const MAX_TOOL_CALLS = 8;
 const MAX_RESULT_CHARS = 24000;
@@ -213,7 +213,10 @@ async function runAgent(body, { emit = () => {}, signal } = {}) {
   if (typeof options.confirmedActionId === 'string' && options.confirmedActionId) {
     const id = options.confirmedActionId;
     const tool = confirmedTool(id);
-    const callId = call(tool, { confirmedActionId: id });
+    // The call names the change it carries out (a move, or a rename within one folder), so that
+    // what shows while it runs is that change.
+    const pending = proposals.get(id);
+    const callId = call(tool, { ...(pending ? pending.args : {}), confirmedActionId: id });
     let done;
     try {
       done = await runConfirmed(id, context);
