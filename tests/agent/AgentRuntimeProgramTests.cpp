@@ -507,8 +507,13 @@ TEST_F(AgentRuntimeLoop, AMoveIsProposedOnlyWithinTheFoldersTheApplicationChange
         const char* name;
         const char* message;
         bool proposed;
+        const char* said = nullptr;  // what the proposal says, with the home for %1
     } runtimeMoveCases[] = {
-        {"between changed folders", "~/Documents/notes.txt|~/Desktop/notes.txt", true},
+        {"between changed folders", "~/Documents/notes.txt|~/Desktop/notes.txt", true,
+         "I can move %1/Documents/notes.txt to %1/Desktop/notes.txt once you confirm."},
+        // Within one folder it is the rename it is.
+        {"within one folder", "~/Documents/notes.txt|~/Documents/notes-final.txt", true,
+         "I can rename %1/Documents/notes.txt to notes-final.txt once you confirm."},
         {"out of the home itself", "~/report.txt|~/Documents/report.txt", false},
         {"into the home itself", "~/Documents/notes.txt|~/notes.txt", false},
     };
@@ -516,6 +521,8 @@ TEST_F(AgentRuntimeLoop, AMoveIsProposedOnlyWithinTheFoldersTheApplicationChange
         const QString said = execute(agent, {QString::fromLatin1(c.message)}).finalText;
         EXPECT_EQ(said.endsWith(QLatin1String("once you confirm.")), c.proposed) << c.name << ": " << said.toStdString();
         EXPECT_EQ(said == QLatin1String("refused"), !c.proposed) << c.name << ": " << said.toStdString();
+        if (c.said)
+            EXPECT_EQ(said, QString::fromLatin1(c.said).arg(home)) << c.name;
     }
 }
 
