@@ -12,6 +12,23 @@
 // to 100,000 characters, is shown per character at each size, so that a cost growing faster than
 // the text shows as a per-character figure that grows with it. Budget: under 1 microsecond a
 // character at every size, and no regex time-out.
+//
+// Figures (Release build, pinned to one idle core with taskset beside other work, load average 10
+// to 16 on 15 cores, each revision run twice in turn): the agent request's command text at 150,
+// 300 and 600 characters cost 0.32 to 0.59 µs a character (worst "mixed" at 300: 0.590 and 0.583;
+// "please_then_a_word" at 150: 0.384 and 0.385), the long rows 0.013 to 0.05. Its cost is per
+// call, and almost all of it is the padding reader's (callgrind, "mixed" at 150: 1.45 million
+// instructions a call, half of them in its passes over the start of the text): every pass ran all
+// thirteen leading rules, and tidied by appending one character at a time, also a text with
+// nothing to tidy; the German words were looked for by a pattern over the whole text, the
+// correction markers read twice, and a text read to its end was read once more after its inner
+// fillers, where there were none. With each leading rule passed over for a text whose first
+// character it cannot open with (learnt from the rule's own pattern), a tidy text handed back as
+// it is, the German pattern asked only when one of its words stands in the text, the markers read
+// once and a settled text not read again: 0.12 to 0.27 µs a character at those sizes (worst
+// "mixed" at 300: 0.266 and 0.241; "please_then_a_word" at 150: 0.175 and 0.171), 0.67 million
+// instructions a call for "mixed" at 150 (1.26 million at 300, from 3.03; "please_then_a_word" at
+// 150: 0.49 million, from 1.12), the long rows as before, every output the same over 29,700 texts.
 #include "agent/AgentRequestRouting.h"
 #include "agent/AssistantActionRouter.h"
 #include "app/live/LiveAssistantActions.h"

@@ -42,7 +42,8 @@ QString agentUnavailableMessage()
 QCoro::Task<AgentCommandNativeResult> dispatchNatively(const FileSelection* selection,
                                                        std::shared_ptr<const NativeToolDispatcher::Environment> tools, QString text,
                                                        AgentVoiceControlPlan plan, std::shared_ptr<TrustStateDelegate> trustStates,
-                                                       AgentCommandCoordinator::ConfirmationHandler confirm)
+                                                       AgentCommandCoordinator::ConfirmationHandler confirm,
+                                                       std::optional<QString> cardActionId)
 {
     const std::shared_ptr<TaskStateStore> store = TaskStateStore::forAccount(AccountDataScope::shared());
     static DesktopBrowserLauncher browser;
@@ -55,7 +56,8 @@ QCoro::Task<AgentCommandNativeResult> dispatchNatively(const FileSelection* sele
     environment.shortcutsFile = AppPaths::config() + QStringLiteral("/shortcuts.json");
     const NativeToolDispatcher dispatcher(std::move(environment));
     const auto dispatched =
-        co_await dispatcher.dispatch(std::move(text), std::move(plan), *store, std::move(trustStates), std::move(confirm));
+        co_await dispatcher.dispatch(std::move(text), std::move(plan), *store, std::move(trustStates), std::move(confirm),
+                                     std::move(cardActionId));
     co_return AgentCommandNativeResult{dispatched.response,
                                        dispatched.task.lifecycle == TaskLifecycle::done && dispatched.task.failCount == 0,
                                        dispatched.task.errorMessage,
@@ -121,8 +123,9 @@ AgentCommandCoordinator::Operations AgentCommandCoordinator::Operations::live(
         return answered(std::optional<AgentVoiceControlPlan>());
     };
     ops.dispatchNative = [selection, tools](QString text, AgentVoiceControlPlan plan, std::shared_ptr<TrustStateDelegate> trustStates,
-                                            ConfirmationHandler confirm) {
-        return dispatchNatively(selection, tools, std::move(text), std::move(plan), std::move(trustStates), std::move(confirm));
+                                            ConfirmationHandler confirm, std::optional<QString> cardActionId) {
+        return dispatchNatively(selection, tools, std::move(text), std::move(plan), std::move(trustStates), std::move(confirm),
+                                std::move(cardActionId));
     };
 
     ops.isUnsupportedDestructiveCommand = &AgentCommandCoordinator::isUnsupportedDestructiveFileCommand;

@@ -73,13 +73,14 @@ AgentCommandOutcome finished(AgentCommandOutcome outcome)
 }
 
 QCoro::Task<AgentCommandOutcome> dispatchNative(SharedContext context, QString query, AgentVoiceControlPlan plan,
-                                                std::shared_ptr<TrustStateDelegate> bridge, QString completionReason)
+                                                std::shared_ptr<TrustStateDelegate> bridge, QString completionReason,
+                                                std::optional<QString> cardActionId)
 {
     AgentCommandCoordinator::ConfirmationHandler confirm = [context](QString prompt) {
         return guardedConfirmation(context, std::move(prompt));
     };
-    AgentCommandNativeResult result =
-        co_await context->ops.dispatchNative(std::move(query), std::move(plan), std::move(bridge), std::move(confirm));
+    AgentCommandNativeResult result = co_await context->ops.dispatchNative(std::move(query), std::move(plan), std::move(bridge),
+                                                                           std::move(confirm), std::move(cardActionId));
     if (!context->isCurrent())
         co_return finished(AgentCommandOutcome::cancelled());
     co_return finished(AgentCommandOutcome::native(std::move(result), std::move(completionReason)));
@@ -108,7 +109,7 @@ QCoro::Task<AgentCommandOutcome> runCommand(SharedContext context, AgentCommandR
 
     if (std::optional<AgentVoiceControlPlan> plan = ops.nativeVoicePlan(command)) {
         co_return co_await dispatchNative(context, command, std::move(*plan), bridge,
-                                          AgentCommandOutcome::nativeDoneReason());
+                                          AgentCommandOutcome::nativeDoneReason(), request.cardActionId);
     }
 
     if (ops.isUnsupportedDestructiveCommand(command))
@@ -125,7 +126,7 @@ QCoro::Task<AgentCommandOutcome> runCommand(SharedContext context, AgentCommandR
     if (classified) {
         classified->classifiedByModel = true;
         co_return co_await dispatchNative(context, command, std::move(*classified), bridge,
-                                          AgentCommandOutcome::nativeUnderstoodReason());
+                                          AgentCommandOutcome::nativeUnderstoodReason(), request.cardActionId);
     }
 
     context->report(AgentCommandProgress::starting());

@@ -40,6 +40,9 @@ struct AgentCommandRequest {
     // The request without the padding said around it ("could you please ..."), as the routing
     // of the command reads it; empty reads `query`.
     QString commandText;
+    // What the change a native tool makes keeps as the card it carries out: the chat message a
+    // typed command answers (none for a spoken one).
+    std::optional<QString> cardActionId;
 };
 
 class AgentCommandProgress {
@@ -92,7 +95,7 @@ public:
         // `confirm` before steps that need approval.
         std::function<QCoro::Task<AgentCommandNativeResult>(QString text, AgentVoiceControlPlan plan,
                                                             std::shared_ptr<TrustStateDelegate> trustStates,
-                                                            ConfirmationHandler confirm)>
+                                                            ConfirmationHandler confirm, std::optional<QString> cardActionId)>
             dispatchNative;
         std::function<bool(const QString& text)> isUnsupportedDestructiveCommand;
         // What to say to a request that nothing here can answer (what is on the calendar), before

@@ -28,8 +28,10 @@ AgentExecutionCoordinator::Operations AgentExecutionCoordinator::routedBy(Assist
                                                                           AgentRequestRouting::AgentHandOffChecks checks)
 {
     Operations ops;
-    ops.requiredAgentTooling = [](const QString& query) {
-        return AgentRequestRouting::agentToolingRequirements(query, AgentRequestRouting::detectedFileOperationContext(query));
+    // A follow-up to a look at files needs what the look it continues needs.
+    ops.requiredAgentTooling = [context](const QString& query) {
+        const QString read = AgentRequestRouting::lookAtFilesFollowedUp(query, context).value_or(query);
+        return AgentRequestRouting::agentToolingRequirements(read, AgentRequestRouting::detectedFileOperationContext(read));
     };
     ops.detectedFileOperation = [context, checks = std::move(checks)](const QString& query, bool useAssistant2Canary) {
         const auto handOff = AgentRequestRouting::routeToAgentIfAvailable(query, useAssistant2Canary, checks, context);
@@ -37,7 +39,8 @@ AgentExecutionCoordinator::Operations AgentExecutionCoordinator::routedBy(Assist
     };
     // The plan of the command as the routing read it, without what was said around it.
     ops.voicePlan = [context = std::move(context)](const QString& query) {
-        return AssistantActionRouter::resolvedVoicePlan(AgentRequestRouting::commandText(query), context);
+        const QString read = AgentRequestRouting::lookAtFilesFollowedUp(query, context).value_or(query);
+        return AssistantActionRouter::resolvedVoicePlan(AgentRequestRouting::commandText(read), context);
     };
     return ops;
 }

@@ -239,17 +239,25 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::filesMove(AgentLoopbackR
         }
         co_return AgentLoopbackResponse::error(400, moved.error());
     }
+    QJsonObject answer = moved.value();
     if (store) {
         const QString from = moved.value().value(QStringLiteral("sourcePath")).toString();
         const QString to = moved.value().value(QStringLiteral("destinationPath")).toString();
+        // A move within its folder gives the item a new name: it is kept and told as a rename.
+        const bool renamed = QFileInfo(from).absolutePath() == QFileInfo(to).absolutePath();
+        const QString tool = renamed ? QStringLiteral("rename_file") : QStringLiteral("move_files");
+        state.resolvedToolName = tool;
         state.resolvedPaths = {to};
         state.successCount = 1;
-        state.voiceResponse = QStringLiteral("Moved %1 to %2.").arg(QFileInfo(to).fileName(), QFileInfo(QFileInfo(to).absolutePath()).fileName());
-        state.recordUndoAction(QStringLiteral("move_files"), {from}, {to});
+        state.voiceResponse = renamed ? QStringLiteral("Renamed %1 to %2.").arg(QFileInfo(from).fileName(), QFileInfo(to).fileName())
+                                      : QStringLiteral("Moved %1 to %2.").arg(QFileInfo(to).fileName(), QFileInfo(QFileInfo(to).absolutePath()).fileName());
+        state.recordUndoAction(tool, {from}, {to});
         state.advance(TaskLifecycle::done);
         store->save(state);
+        if (renamed)
+            answer.insert(QStringLiteral("message"), *state.voiceResponse);
     }
-    co_return AgentLoopbackResponse{200, moved.value()};
+    co_return AgentLoopbackResponse{200, answer};
 }
 
 namespace {
@@ -273,13 +281,19 @@ AgentLoopbackResponse AgentLoopbackRoutes::filesUndoable() const
     const std::shared_ptr<TaskStateStore> store = ops_.taskStates ? ops_.taskStates() : nullptr;
     if (!store)
         return unavailable(QStringLiteral("The file tools"));
-    const std::optional<TaskState> last = store->lastUndoable();
-    if (!last || !last->undoAction)
+    // The newest change, as "undo that" means it: one that cannot be undone is said so, with the
+    // application's own words, and never passed over for an older one.
+    const std::optional<TaskState> last = store->newestChange();
+    if (!last)
         return AgentLoopbackResponse::error(404, QStringLiteral("No undoable file action found."));
+    if (!last->hasUnconsumedUndoAction())
+        return {409, {{QStringLiteral("error"), cannotUndoSentence(*last)}, {QStringLiteral("cannotUndo"), true}}};
+    const TaskUndoAction& undo = *last->undoAction;
     return {200, {{QStringLiteral("taskId"), undoTaskText(last->id)},
-                  {QStringLiteral("toolName"), last->undoAction->toolName},
-                  {QStringLiteral("moves"), undoMoves(*last->undoAction)},
-                  {QStringLiteral("removesFolders"), QJsonArray::fromStringList(last->undoAction->createdFolders)}}};
+                  {QStringLiteral("toolName"), undo.toolName},
+                  {QStringLiteral("moves"), undo.removesCopies() ? QJsonArray() : undoMoves(undo)},
+                  {QStringLiteral("removesCopies"), QJsonArray::fromStringList(undo.removesCopies() ? undo.targetPaths : QStringList())},
+                  {QStringLiteral("removesFolders"), QJsonArray::fromStringList(undo.createdFolders)}}};
 }
 
 QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::filesUndo(AgentLoopbackRequest request) const
@@ -294,8 +308,8 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::filesUndo(AgentLoopbackR
     const std::shared_ptr<TaskStateStore> store = ops_.taskStates ? ops_.taskStates() : nullptr;
     if (!store)
         co_return unavailable(QStringLiteral("The file tools"));
-    const std::optional<TaskState> last = store->lastUndoable();
-    if (!last || !last->undoAction || undoTaskText(last->id) != *taskId)
+    const std::optional<TaskState> last = store->newestChange();
+    if (!last || !last->hasUnconsumedUndoAction() || undoTaskText(last->id) != *taskId)
         co_return AgentLoopbackResponse::error(409, QStringLiteral("Another file change came after the one shown; nothing was undone."));
     AgentVoiceControlPlan plan;
     plan.intent = QStringLiteral("manageFiles");
@@ -311,9 +325,12 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::filesUndo(AgentLoopbackR
     for (const QString& folder : last->undoAction->createdFolders)
         if (!QFileInfo::exists(folder))
             removed.append(folder);
+    const bool copies = last->undoAction->removesCopies();
     co_return AgentLoopbackResponse{200, {{QStringLiteral("success"), true},
                                           {QStringLiteral("message"), undone.response},
-                                          {QStringLiteral("restored"), undoMoves(*last->undoAction)},
+                                          {QStringLiteral("restored"), copies ? QJsonArray() : undoMoves(*last->undoAction)},
+                                          {QStringLiteral("removedCopies"),
+                                           QJsonArray::fromStringList(copies ? last->undoAction->targetPaths : QStringList())},
                                           {QStringLiteral("removedFolders"), QJsonArray::fromStringList(removed)}}};
 }
 

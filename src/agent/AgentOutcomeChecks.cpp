@@ -393,6 +393,28 @@ std::optional<ActionResult> untriggeredFamilyFailure(const AgentToolingRequireme
 
 }  // namespace
 
+namespace {
+
+// The longest part of a model's own answer that a failure quotes.
+constexpr qsizetype kQuotedAnswerLength = 600;
+
+}  // namespace
+
+ActionResult filesNotLookedAt(const QList<AgentStep>& steps, const QString& finalText, const QString& recovery)
+{
+    // Only what happened: the agent did not look (nothing says the files could not be reached).
+    // A model that answered in words without a tool is quoted, so the user reads what it said.
+    const QString said = finalText.simplified();
+    const bool calledATool = std::any_of(steps.cbegin(), steps.cend(), [](const AgentStep& step) { return step.kind == AgentStepKind::toolCall; });
+    const bool words = !said.isEmpty() && !said.startsWith(QLatin1Char('{')) && !said.startsWith(QLatin1Char('['));
+    if (calledATool || !words)
+        return ActionResult::failure(QStringLiteral("The agent did not look at your files this time, so nothing was moved or changed."), recovery);
+    const QString quoted = said.size() > kQuotedAnswerLength ? said.left(kQuotedAnswerLength).trimmed() + QStringLiteral("…") : said;
+    return ActionResult::failure(
+        QStringLiteral("The agent answered without looking at your files, so nothing was moved or changed. It said: %1").arg(quoted),
+        recovery);
+}
+
 std::optional<ActionResult> requiredToolValidationFailure(const QList<AgentStep>& steps, const QString& finalText,
                                                           const AgentToolingRequirements& r, bool requiresOpenTopLocalFileMatchProof,
                                                           const AgentAvailabilitySnapshot& snapshot)
@@ -400,9 +422,9 @@ std::optional<ActionResult> requiredToolValidationFailure(const QList<AgentStep>
     const auto files = [&](const char* message) {
         return ActionResult::failure(QString::fromUtf8(message), snapshot.fileSearchRecoverySuggestion(r));
     };
-    const char* const filesNotTriggered = "The agent could not get to your files this time, so nothing was moved or changed.";
+    const auto filesNotTriggered = [&] { return filesNotLookedAt(steps, finalText, snapshot.fileSearchRecoverySuggestion(r)); };
     if (steps.isEmpty())
-        return r.requiresFilesystemTools ? files(filesNotTriggered) : untriggeredFamilyFailure(r);
+        return r.requiresFilesystemTools ? filesNotTriggered() : untriggeredFamilyFailure(r);
     if (std::optional<ActionResult> refused = AgentRuntimeIntentCheck::runtimeIntentCheckFailure(steps))
         return refused;
     const bool anyRequired = r.requiresFilesystemTools || r.requiresFetchTools || r.requiresWorkspaceShellTools
@@ -424,7 +446,7 @@ std::optional<ActionResult> requiredToolValidationFailure(const QList<AgentStep>
         rest.requiresMacOSAutomationTools = r.requiresMacOSAutomationTools;
         return untriggeredFamilyFailure(rest);
     }
-    return r.requiresFilesystemTools ? files(filesNotTriggered) : untriggeredFamilyFailure(r);
+    return r.requiresFilesystemTools ? filesNotTriggered() : untriggeredFamilyFailure(r);
 }
 
 // --- Filesystem judgements ---------------------------------------------------------------------

@@ -58,6 +58,10 @@ bool requiredToolsWereUsed(const QList<AgentStep>& steps, const AgentToolingRequ
 bool hasUsableRequiredOutcome(const QList<AgentStep>& steps, const QString& trimmedFinalText,
                               const AgentToolingRequirements& requirements, bool requiresOpenTopLocalFileMatchProof);
 
+// The failure of a run that needed the files and never looked at them: the model's own words
+// quoted when it answered in words without any tool, else that the agent did not look.
+ActionResult filesNotLookedAt(const QList<AgentStep>& steps, const QString& finalText, const QString& recovery);
+
 // The failure of a run that did not use, or did not usefully use, the families it needed: the
 // runtime's own refusal first, then which family did not trigger its tools or gave nothing
 // usable; none when the run may stand.

@@ -344,6 +344,11 @@ RuntimeChange runtimeChangeOf(const QString& tool, const QJsonObject& object)
             if (change.landsIn.isEmpty())
                 change.landsIn = parentOf(back);
         }
+        for (const QJsonValue& copy : object.value(QStringLiteral("removesCopies")).toArray()) {
+            change.lines.append(QStringLiteral("Remove the copy: ") + copy.toString());
+            if (change.landsIn.isEmpty())
+                change.landsIn = parentOf(copy.toString());
+        }
         for (const QJsonValue& folder : object.value(QStringLiteral("removesFolders")).toArray()) {
             change.lines.append(QStringLiteral("Remove the folder (when empty): ") + folder.toString());
             if (change.landsIn.isEmpty())

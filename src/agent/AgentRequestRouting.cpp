@@ -160,6 +160,71 @@ bool asksWhatAKeptDocumentSays(const QString& folded)
     return !routingMatches(handled, folded) || routingMatches(asked, folded.mid(folded.indexOf(QLatin1Char(' ')) + 1));
 }
 
+// A document named by what it is about, asked what it says: "according to my car service file,
+// which garage ...", "what does my letter to the landlord say", "when should the tulips go in
+// going by my garden plan", "is the gate code in the welcome letter", "what do the notes from the
+// harbour meeting say", "read me my letter to the council", "open my car service file and tell me
+// which garage it names". Writing one ("help me write my letter to the landlord", "what should my
+// letter say"), the assistant's own notes and lists ("what do my notes say") and a plan that is
+// only the day's ("what's my plan for today") ask nothing of a file. Given folded text.
+bool asksWhatANamedDocumentSays(const QString& folded)
+{
+    // A document of the user's: "my", "our", "the", "that" and up to four words before its kind
+    // ("my car service file", "the boiler manual"), and what it is to, from or about after it ("my
+    // letter to the landlord", "the notes from the harbour meeting"). A plan, a list or a sheet is
+    // one only as a kind of its own ("my garden plan", "the packing list"), and the lists the
+    // assistant keeps are none.
+    static const QString word = QStringLiteral(R"([a-z0-9'\x{2019}-]+)");
+    static const QString modifier = QStringLiteral(
+        R"((?!(?:a|an|the|my|our|of|in|on|to|for|from|with|and|or|is|are|was|were|be|do|does|did|what|which|when|who|how|where|why|it|i|me|)"
+        R"(shopping|grocery|to-?do|todo|task|reading|wish|bucket)\b)%1\s+)").arg(word);
+    static const QString kind = QStringLiteral(
+        R"((?:letters?|leases?|contracts?|agreements?|invoices?|receipts?|bills?|itinerar(?:y|ies)|timetables?|manuals?|recipes?|cv|resume|)"
+        R"(polic(?:y|ies)|warrant(?:y|ies)|certificates?|tickets?|confirmations?|brochures?|handbooks?|leaflets?|booklets?|transcripts?|essays?|)"
+        R"(reports?|spreadsheets?|pdfs?|statements?|quotes?|estimates?|instructions|files?|document|doc))");
+    static const QString kindOfItsOwn =
+        QStringLiteral(R"((?:plans?|lists?|notes|sheets?|forms?|logs?|journals?|papers?|articles?|guides?|documents|docs|minutes))");
+    static const QString about = QStringLiteral(
+        R"((?:\s+(?:to|from|for|about|on|of|with|regarding)\s+(?:(?:the|my|our|a|an|his|her|their)\s+)?%1(?:\s+%1){0,2}?)?)").arg(word);
+    static const QString document =
+        QStringLiteral(R"((?:\b(?:my|our|the|that|this|those|these)\s+(?:%1){0,4}?%2\b|\b(?:my|our|the|that|this)\s+(?:%1){1,4}?%3\b)"
+                       R"(|\b(?:my|our|the)\s+(?:notes|minutes)(?=\s+(?:from|of)\b))%4)")
+            .arg(modifier, kind, kindOfItsOwn, about);
+    // Where a question or a command begins: at the start, or after a mark or a word that joins it
+    // to what came before ("I keep losing things, so did the contract ...").
+    static const QString clauseStart = QStringLiteral(R"((?:^|[,;:.!?]\s*|\b(?:so|and|but|then)\s+))");
+    // How the words ask what it says: what it is according to, what it says, what is in it, whether
+    // it says a thing, a question answered in it, or a reading of it. A filler said inside "according
+    // to" may leave a comma between its words.
+    static const Regex asked(QStringLiteral(
+        R"(\b(?:according[\s,]+to|going[\s,]+by|based[\s,]+on|as[\s,]+per)\s+%1)"
+        R"(|\b(?:what|which|when|who|whom|whose|how|where)\b(?:\s+\S+){0,6}?\s+(?:does|did|do|will)\s+%1\s+)"
+        R"((?:say|mention|contain|tell\s+(?:me|us)|have|cover|list|show|include|recommend|suggest|give|name|read)\b)"
+        R"(|\bwhat(?:'s|\x{2019}s|s|\s+is|\s+was|\s+are|\s+were)\s+(?:(?:written|noted|listed|mentioned|said|down)\s+)?(?:in|inside|on)\s+%1)"
+        R"(|\bwhat\s+%1\s+(?:says|said|mentions|mentioned|contains|lists|is\s+about)\b)"
+        R"(|%2(?:does|do|did|will|would|can)\s+%1\s+(?:say|mention|talk\s+about|list|include|have|contain|cover|tell)\b)"
+        R"(|%2(?:what|which|when|who|whose|how|where|is|are|was|were|does|do|did|any|anything)\b.*?\b(?:in|on|inside|from)\s+%1\s*[.?!]*$)"
+        R"(|\b(?:read(?:\s+(?:me|out|through))?|summari[sz]e|go\s+through|look\s+through|skim(?:\s+through)?)\s+%1)"
+        R"(|\bcheck\s+%1\s+(?:for|and)\b)")
+                                  .arg(document, clauseStart));
+    // Asked in a second breath after opening or finding it: "... and tell me what it says".
+    static const Regex named(document);
+    static const Regex thenAsked(QStringLiteral(
+        R"(\b(?:tell\s+me|let\s+me\s+know)\s+(?:what|which|when|how|who|whether|if)\b|\bwhat\s+(?:it|they)\s+(?:says?|said|mentions?|contains?)\b)"
+        R"(|\bwhat(?:'s|\x{2019}s|\s+is)\s+in\s+(?:it|there)\b|\bread\s+(?:it|them)(?:\s+(?:to\s+me|out))?\b)"));
+    static const Regex looked(QStringLiteral(
+        R"(%1(?:(?:please|just|now|then)\s+)*(?:open|find|get|pull\s+up|bring\s+up|look\s+(?:at|for)|grab|dig\s+out|locate|show\s+me)\b)")
+                                  .arg(clauseStart));
+    // Writing one, or asking what it ought to say.
+    static const Regex writing(QStringLiteral(
+        R"(\b(?:write|writing|draft|drafting|compose|rewrite|redo|improve|proofread|polish|reword|translate|shorten|edit|format|design)\b)"
+        R"(|\b(?:what|how|which)\s+(?:should|could|would|might|must|shall)\b|\b(?:should|shall)\s+(?:i|we)\s+(?:put|write|add|include|say|mention)\b)"
+        R"(|\bhelp\s+me\s+(?:make|plan|start|put\s+together)\b)"));
+    if (!routingMatches(named, folded) || routingMatches(writing, folded))
+        return false;
+    return routingMatches(asked, folded) || (routingMatches(looked, folded) && routingMatches(thenAsked, folded));
+}
+
 // A question about files in general, not about the user's own ("what is a pdf", "how do folders
 // work in linux", "tell me a joke about documents"): its file words name a topic, so the file
 // tools are no part of its answer. A folder of the user's, a path or a file name makes it theirs.
@@ -172,7 +237,8 @@ bool isGeneralQuestionAboutFiles(const QString& folded, const QString& home)
     static const Regex theirs(QStringLiteral(R"(\b(?:my|mine|our|ours|desktop|downloads)\b)"));
     static const Regex fileName(QStringLiteral(R"(\b[a-z0-9][a-z0-9._-]*\.[a-z0-9]{1,5}\b)"));
     return routingMatches(general, folded) && !routingMatches(theirs, folded) && !routingMatches(fileName, folded)
-        && !hasExplicitLocalPath(folded, home) && !pointsAtTheFileManagersPicks(folded, home) && !asksWhatAKeptDocumentSays(folded);
+        && !hasExplicitLocalPath(folded, home) && !pointsAtTheFileManagersPicks(folded, home) && !asksWhatAKeptDocumentSays(folded)
+        && !asksWhatANamedDocumentSays(folded);
 }
 
 // A question about what the user's own files say: which of them mentions a thing, whether any
@@ -181,7 +247,7 @@ bool isGeneralQuestionAboutFiles(const QString& folded, const QString& home)
 // answer it, so it is file work, never the chat model's guess. Given folded text. A content word
 // alone ("which book mentions the crane", "what does the law say") is no such question, nor is a
 // file kind's general make-up ("what do pdf files usually contain", "which file format ...").
-bool asksWhatTheirFilesSay(const QString& folded, const QString& home)
+bool readsWhatTheirFilesSay(const QString& folded, const QString& home)
 {
     // What a file says, or holds: "mentions", "talks about", "is written down in", "noted down",
     // "has the ferry times in it", "is ... in any of my files", "something in my downloads about".
@@ -202,7 +268,7 @@ bool asksWhatTheirFilesSay(const QString& folded, const QString& home)
     static const Regex askedAfter(QStringLiteral(
         R"(\b(?:which|any|a|one|some|the)\s+(?:(?:of\s+)?(?:the|my|these|those)\s+)?(?:files?|documents?|docs|pdfs?|spreadsheets?|text\s+files?|downloads?)\b)"));
     static const Regex fileName(QStringLiteral(R"(\b[a-z0-9][a-z0-9._-]*\.(?:md|markdown|txt|pdf|docx?|odt|rtf|csv|json|ya?ml|html?|xlsx?|pptx?)\b)"));
-    if (asksWhatAKeptDocumentSays(folded))
+    if (asksWhatAKeptDocumentSays(folded) || asksWhatANamedDocumentSays(folded))
         return true;
     if (!routingMatches(says, folded))
         return false;
@@ -212,6 +278,55 @@ bool asksWhatTheirFilesSay(const QString& folded, const QString& home)
         return false;
     return routingMatches(owned, folded) || routingMatches(askedAfter, folded)
         || containsAnyOf(folded, {"on my computer", "on this computer", "in downloads", "in documents", "on the desktop"});
+}
+
+// The same, read once per text: one routing asks it of the same text many times over (the last
+// few answers are kept per thread, by exact text).
+bool asksWhatTheirFilesSay(const QString& folded, const QString& home)
+{
+    struct Read {
+        QString folded;
+        QString home;
+        bool says = false;
+    };
+    thread_local QList<Read> recent;
+    for (const Read& read : recent) {
+        if (read.folded == folded && read.home == home)
+            return read.says;
+    }
+    const bool says = readsWhatTheirFilesSay(folded, home);
+    if (recent.size() >= 8)
+        recent.removeFirst();
+    recent.append({folded, home, says});
+    return says;
+}
+
+// A short follow-up to a look at files that names another folder, given folded command text:
+// "what about downloads", "and the desktop?", "same for pictures", "how about ~/Projects". The
+// folder as a home-relative or absolute path; none for any other text.
+std::optional<QString> followedUpFolder(const QString& folded)
+{
+    static const Regex followUp(QStringLiteral(
+        R"(^(?:(?:and|ok|okay|so|now|also|then|right|alright|hmm)\s+)*)"
+        R"((?:(?:what|how)\s+about|what\s+of|(?:do\s+)?(?:the\s+)?same\s+(?:for|with|in|on)|do|try|check|look\s+(?:in|at))?\s*)"
+        R"((?:(?:in|on|inside|for|with|at)\s+)?(?:(?:the|my|our)\s+)?)"
+        R"((downloads?|desktop|documents|docs|pictures|photos|images|music|videos|movies|home(?:\s+folder)?|~/\S*|~|/\S+))"
+        R"((?:\s+(?:folder|directory))?(?:\s+(?:too|as\s+well|then|now|instead|please))?[\s.?!]*$)"));
+    if (folded.size() > 80)
+        return std::nullopt;
+    const std::optional<RegexMatch> match = followUp.firstMatch(folded);
+    if (!match)
+        return std::nullopt;
+    const QString folder = match->captured(1);
+    static const QList<std::pair<const char*, const char*>> named{
+        {"download", "~/Downloads"}, {"desktop", "~/Desktop"}, {"doc", "~/Documents"}, {"picture", "~/Pictures"},
+        {"photo", "~/Pictures"},     {"image", "~/Pictures"},  {"music", "~/Music"},  {"video", "~/Videos"},
+        {"movie", "~/Videos"},       {"home", "~"}};
+    for (const auto& [start, path] : named) {
+        if (folder.startsWith(QLatin1String(start)))
+            return QString::fromLatin1(path);
+    }
+    return folder;
 }
 
 // A question about the user's calendar, given folded command text: its calendar by name, or its
@@ -722,6 +837,86 @@ bool asksAboutTheBrowserPage(const QString& text)
     return pointsAtTheBrowserPage(commandText(text));
 }
 
+bool aFileSearchAnswers(const QString& text, const QString& home)
+{
+    const QString n = foldedRequest(text);
+    if (n.isEmpty() || asksWhatTheirFilesSay(n, home))
+        return false;
+    // A statement of the speaker's may come first ("I keep losing things, so ..."), and courtesies.
+    static const QString opening = QStringLiteral(
+        R"(^(?:[^.?!]{1,80}?(?:,?\s+so|[.!])\s+)?(?:(?:please|just|now|then|so|and|ok|okay)\s+)*)");
+    static const QString kinds = QStringLiteral(
+        R"((?:files?|documents?|docs?|pdfs?|folders?|spreadsheets?|images?|photos?|pictures?|screenshots?|downloads?|ones?))");
+    // Which files there are, whether one is there, what a folder holds.
+    static const QString findQuestions = QStringLiteral(
+        R"((?:which|what|how\s+many|any)\s+(?:of\s+(?:my|the)\s+)?(?:\S+\s+)?%1|is\s+there|are\s+there|)"
+        R"((?:do|did|have)\s+(?:i|we)\s+(?:have|got|keep|kept|save|saved|download|downloaded|still\s+have)|what(?:'s|\x{2019}s|\s+is)\s+in)")
+                                         .arg(kinds);
+    // Asking for files, where they are, whether they are there or which there are; or naming them
+    // alone ("the invoice from March").
+    static const Regex finding(QStringLiteral(
+        R"(%1(?:find|search|look\s+(?:for|up|in|through|at)|locate|where|show|list|open|get|grab|fetch|pull\s+up|bring\s+up|)"
+        R"(dig\s+(?:out|up)|track\s+down|hunt\s+down|give\s+me|i\s+need|i\s+want|i\s+m\s+looking|i'm\s+looking|%2|my|the|a|an|that|this)\b)")
+                                   .arg(opening, findQuestions));
+    // A question of its own, unless it is one of those.
+    static const Regex question(QStringLiteral(
+        R"(%1(?:what|when|which|who|whom|whose|how|why|does|do|did|is|are|was|were|should|can|could|will|would)\b)").arg(opening));
+    static const Regex findQuestion(QStringLiteral(R"(%1(?:%2)\b)").arg(opening, findQuestions));
+    // What it asks beyond them: what they say, or a further question.
+    static const Regex more(QStringLiteral(
+        R"(\b(?:according\s+to|going\s+by|based\s+on|as\s+per|read|summari[sz]e|explain|translate)\b)"
+        R"(|\b(?:tell\s+me|let\s+me\s+know)\s+(?!(?:where|if|whether)\b)|\bwhat\s+(?:it|they)\s+(?:says?|said|mentions?|contains?)\b)"
+        R"(|(?:[,;]|\band\b|\bthen\b)\s*(?:what|when|which|who|how|why|does|do|is|are|should|can)\b)"));
+    if (!routingMatches(finding, n) || routingMatches(more, n))
+        return false;
+    return !routingMatches(question, n) || routingMatches(findQuestion, n);
+}
+
+std::optional<QString> lookAtFilesFollowedUp(const QString& input, const AssistantActionRouter::VoicePlanContext& context,
+                                             const QString& home)
+{
+    std::optional<QString> folder = followedUpFolder(foldedRequest(input));
+    if (!folder || !context.recentUserMessages)
+        return std::nullopt;
+    // A path as it was written: folder names have their case.
+    if (folder->startsWith(QLatin1Char('~')) || folder->startsWith(QLatin1Char('/'))) {
+        const QString command = commandText(input);
+        if (const qsizetype at = command.indexOf(*folder, 0, Qt::CaseInsensitive); at >= 0)
+            folder = command.mid(at, folder->size());
+    }
+    // The look the follow-up continues is the user's turn before it, or the look those
+    // follow-ups before it continue ("what about downloads", then "and the desktop?"), read back
+    // over a long run of them at most.
+    constexpr int kMostFollowUps = 64;
+    int followUps = 0;
+    for (const QString& message : context.recentUserMessages()) {
+        if (followedUpFolder(foldedRequest(message))) {
+            if (++followUps > kMostFollowUps)
+                return std::nullopt;
+            continue;
+        }
+        const std::optional<AssistantFileOperationContext> look = detectedFileOperationContext(message, home);
+        if (!(look && look->mode == Mode::inspect) && !isDirectoryInspectionIntent(message, home))
+            return std::nullopt;
+        // The same look at the folder now named: what the look asked for stays ("which pdfs do I
+        // have in downloads", then "what about the desktop?").
+        static const Regex place(QStringLiteral(
+            R"((?i)\b(?:(in|on|inside|from|at|of)\s+)?(?:(?:the|my|our)\s+)?)"
+            R"((?:downloads?|desktop|documents|pictures|photos|music|videos|home\s+folder)(?:\s+(?:folder|directory))?\b)"
+            R"(|(?:\b(in|on|inside|from|at|of)\s+)?(?:~|/(?:home|Users|media|mnt|tmp))/?[^\s,;:?!]*)"));
+        const QString command = commandText(message);
+        const QString appended = command + QStringLiteral(" in ") + *folder;
+        const std::optional<RegexMatch> named = place.firstMatch(command);
+        if (!named)
+            return appended;
+        const QString there = (named->hasGroup(1) || named->hasGroup(2) ? QStringLiteral("in ") : QString()) + *folder;
+        const QString moved = command.left(named->start()) + there + command.mid(named->end());
+        const std::optional<AssistantFileOperationContext> movedLook = detectedFileOperationContext(moved, home);
+        return movedLook && movedLook->mode == Mode::inspect ? moved : appended;
+    }
+    return std::nullopt;
+}
+
 QString calendarNotReadableMessage()
 {
     // No quotes: the chat's reply style takes them off.
@@ -763,9 +958,15 @@ std::optional<AssistantActionRequest> routeToAgentIfAvailable(const QString& inp
                                                               const AssistantActionRouter::VoicePlanContext& context,
                                                               const QString& home)
 {
-    if (AssistantActionRouter::isInlineWritingRequest(input) || !shouldPreferAgentWorkflow(input, checks, home))
+    if (AssistantActionRouter::isInlineWritingRequest(input))
         return std::nullopt;
-    const QString n = AssistantActionRouter::normalizedActionInput(input);
+    // A follow-up to a look at files is read as the look it continues, at the folder it names;
+    // the request keeps the user's words.
+    const std::optional<QString> followed = lookAtFilesFollowedUp(input, context, home);
+    const QString read = followed.value_or(input);
+    if (!shouldPreferAgentWorkflow(read, checks, home))
+        return std::nullopt;
+    const QString n = AssistantActionRouter::normalizedActionInput(read);
     const std::optional<AssistantFileOperationContext> fileOperation = detectedFileOperationContext(n, home);
     const AgentToolingRequirements requirements = agentToolingRequirements(n, fileOperation, home);
 
@@ -775,7 +976,7 @@ std::optional<AssistantActionRequest> routeToAgentIfAvailable(const QString& inp
     // The plan is the command's, as every detector read it: a greeting or a preamble around it
     // would leave the planner with no plan. The query stays as the user put it.
     request.payload = AgentExecutionCoordinator::makeAgentRoutingPayload(
-        input, requirements, AssistantActionRouter::resolvedVoicePlan(commandText(input), context), useAssistant2Canary);
+        input, requirements, AssistantActionRouter::resolvedVoicePlan(commandText(read), context), useAssistant2Canary);
     // The run itself asks nothing of the user: every write the runtime wants comes back as a
     // proposal that runs only after the user's click, and a plan carries its own confirmation.
     request.requiresConfirmation = false;

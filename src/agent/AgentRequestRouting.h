@@ -51,10 +51,17 @@ bool looksLikeBareLocalFilenameTarget(const QString& folded);
 // A question about what the user's own files say, however it is put: which of them mentions a
 // thing ("which of my files talks about the harbour fees"), whether any does, what a named one
 // says ("what does report.txt say"), what a document they keep says ("how long does the pumpkin
-// go in the oven according to the recipe I saved"). Only the agent's read tools answer it: no
+// go in the oven according to the recipe I saved"), what one named by what it is about says
+// ("according to my car service file, which garage ...", "what does my letter to the landlord
+// say"). Read once per text. Only the agent's read tools answer it: no
 // search by name does, and the chat model would make the answer up. Every road reads this one
 // vocabulary: the chat's hand-off, the AI keys' and the agent keys' spoken commands.
 bool asksWhatTheFilesSay(const QString& text, const QString& home = QDir::homePath());
+// Whether finding files is all the words ask: a search for them, where they are, whether the user
+// has them, which there are, or the files named alone ("the invoice from March"); not what they
+// say, nor a question a search leaves unanswered ("according to my garden plan, when should the
+// tulips go in"). A plan that only finds a file ends a request only when this holds.
+bool aFileSearchAnswers(const QString& text, const QString& home = QDir::homePath());
 
 // --- Tool families -----------------------------------------------------------------------------
 // The families a request needs; the file-system integration server and local file search each
@@ -105,6 +112,15 @@ bool asksAboutTheFileManagersPicks(const QString& text, const QString& home = QD
 // website am I on", "summarize the page I have open in Chromium"): the desktop context is read, no
 // folder is looked at and no application is opened.
 bool asksAboutTheBrowserPage(const QString& text);
+
+// --- Follow-ups ----------------------------------------------------------------------------------
+// A short follow-up to a look at files that names another folder ("what about downloads", "and
+// the desktop?", "same for pictures"), read as the look the user asked for just before it (in the
+// chat of `context`), at that folder: "list the files on my desktop", then "what about
+// downloads", reads "list the files in ~/Downloads". None for any other text, or when the user's
+// turn before it was no look at files.
+std::optional<QString> lookAtFilesFollowedUp(const QString& input, const AssistantActionRouter::VoicePlanContext& context,
+                                             const QString& home = QDir::homePath());
 
 // --- Hand-off to the agent ---------------------------------------------------------------------
 // What the hand-off asks of the text readers of other subsystems; a reader left empty answers no.

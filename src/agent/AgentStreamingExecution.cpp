@@ -32,6 +32,18 @@ bool hasWrite(const QList<AgentStep>& steps)
     return std::any_of(steps.cbegin(), steps.cend(), [](const AgentStep& step) { return step.isWriteOperation(); });
 }
 
+// A tool result in which the application itself told the user why a change is not made (the
+// newest change cannot be undone), and the run ended with those words: they are the answer.
+bool toldByTheApplication(const QList<AgentStep>& steps, const QString& answer)
+{
+    return !answer.isEmpty() && std::any_of(steps.cbegin(), steps.cend(), [&answer](const AgentStep& step) {
+        if (step.kind != AgentStepKind::toolResult || step.toolResultIsError == true || !step.toolResultContent)
+            return false;
+        const QJsonObject result = QJsonDocument::fromJson(step.toolResultContent->toUtf8()).object();
+        return result.value(QStringLiteral("told")).toString().trimmed() == answer;
+    });
+}
+
 // The tool arguments may hold file contents, clipboard text or commands: only their length is
 // written down.
 void logWrite(const AgentStep& step)
@@ -247,9 +259,11 @@ QCoro::Task<ActionResult> evaluate(std::shared_ptr<Run> run, Attempt attempt)
     // its tool gave. The checks of a look at files (was a search run) would call a done move a
     // failure and hide why a refused one was refused.
     if (context.confirmedActionId && hasWrite(attempt.steps)) {
-        const auto failed = std::find_if(attempt.steps.cbegin(), attempt.steps.cend(), [](const AgentStep& step) {
-            return step.kind == AgentStepKind::toolResult && step.toolResultIsError == true;
-        });
+        // Its result is the run's first: what the request went on to do after it (the next change
+        // it proposes, a look at a folder) does not undo that it was done.
+        const auto confirmed = std::find_if(attempt.steps.cbegin(), attempt.steps.cend(),
+                                            [](const AgentStep& step) { return step.kind == AgentStepKind::toolResult; });
+        const auto failed = confirmed != attempt.steps.cend() && confirmed->toolResultIsError == true ? confirmed : attempt.steps.cend();
         if (failed != attempt.steps.cend()) {
             // The runtime's own answer says that nothing was moved and why; the tool's reason
             // stands in only when the runtime said nothing.
@@ -259,6 +273,10 @@ QCoro::Task<ActionResult> evaluate(std::shared_ptr<Run> run, Attempt attempt)
         if (!trimmed.isEmpty())
             co_return run->finished(ActionResult::success(AgentStreamingExecution::withActionsTaken(trimmed, run->delivered)));
     }
+
+    // So are the application's own words on a change it does not make: no look at files was due.
+    if (toldByTheApplication(attempt.steps, trimmed))
+        co_return run->finished(ActionResult::success(trimmed));
 
     // A write the runtime holds for the user's click is the answer: the checks of a look at files
     // (which tools ran, what they found) do not judge a proposal.

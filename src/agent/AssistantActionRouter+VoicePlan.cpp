@@ -84,7 +84,8 @@ AgentVoiceControlPlan contextualFollowUpPlan(const QString& request, const QStri
 AssistantActionRouter::VoicePlanContext AssistantActionRouter::VoicePlanContext::live()
 {
     VoicePlanContext context;
-    context.hasUndoableTask = [] { return TaskStateStore::forAccount(AccountDataScope::shared())->lastUndoable().has_value(); };
+    // A newest change that cannot be undone counts too: the undo tool says so of that change.
+    context.hasUndoableTask = [] { return TaskStateStore::forAccount(AccountDataScope::shared())->newestChange().has_value(); };
     return context;
 }
 
@@ -141,6 +142,20 @@ std::optional<AgentVoiceControlPlan> AssistantActionRouter::resolvedVoicePlan(co
     return base;
 }
 
+namespace {
+
+// A plan that finds files (and opens the best one) ends a request only when finding is all the
+// words ask: for a question about what the file says, or one a search leaves unanswered, the agent
+// goes on to read it and answer.
+bool findsWithoutAnswering(const AgentVoiceControlPlan& plan, const QString& request)
+{
+    static const QStringList finds{QStringLiteral("find"), QStringLiteral("find_files"), QStringLiteral("find_open"),
+                                   QStringLiteral("open_file")};
+    return finds.contains(plan.operation.value_or(QString())) && !AgentRequestRouting::aFileSearchAnswers(request);
+}
+
+}  // namespace
+
 std::optional<AgentVoiceControlPlan> AssistantActionRouter::nativeVoicePlan(const QString& request, const VoicePlanContext& context)
 {
     // A command to delete is refused, never turned into a search for the files it names.
@@ -154,6 +169,8 @@ std::optional<AgentVoiceControlPlan> AssistantActionRouter::nativeVoicePlan(cons
     if (!plan || !ToolRegistry::shared().isNativeTool(plan->operation))
         return std::nullopt;
     if (plan->fileSearchQuery && LocalFileSearchService::searchesContents(*plan->fileSearchQuery))
+        return std::nullopt;
+    if (findsWithoutAnswering(*plan, request))
         return std::nullopt;
     // Nothing to undo: the agent explains that better than a failing tool.
     if (*plan->operation == QLatin1String("undo_last_action") && !(context.hasUndoableTask && context.hasUndoableTask()))
@@ -171,8 +188,12 @@ QCoro::Task<std::optional<AgentVoiceControlPlan>> AssistantActionRouter::nativeV
     // Nor does the model's reading turn such a question into a native search.
     if (!classify || AgentRequestRouting::asksWhatTheFilesSay(request))
         co_return std::nullopt;
+    const QString asked = request;
     QCoro::Task<std::optional<AgentVoiceControlPlan>> classifying = classify(std::move(request), hasSelection, std::move(frontApp));
-    co_return co_await std::move(classifying);
+    std::optional<AgentVoiceControlPlan> understood = co_await std::move(classifying);
+    if (understood && findsWithoutAnswering(*understood, asked))
+        co_return std::nullopt;
+    co_return understood;
 }
 
 }  // namespace ploxen

@@ -308,7 +308,8 @@ public:
     struct VoicePlanContext {
         // The contents of the user's messages in the account's assistant chat, newest first.
         std::function<QStringList()> recentUserMessages;
-        // Whether the task store holds a file action that can still be undone.
+        // Whether the task store holds a change not yet undone (the undo tool answers for it,
+        // also when it cannot be undone).
         std::function<bool()> hasUndoableTask;
         // The signed-in account's task store; no chat (the application adds it).
         static VoicePlanContext live();

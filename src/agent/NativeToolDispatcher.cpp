@@ -552,6 +552,7 @@ QCoro::Task<QString> NativeToolDispatcher::handleCopyFile(TaskState& state, Task
         co_return refuse(state, delegate, tool, QStringLiteral("The copy could not be verified."),
                          QStringLiteral("the copy could not be verified."));
     state.resolvedPaths = {target};
+    state.recordUndoAction(tool, {source}, {target});
     succeed(state, delegate);
     co_return Say::fileCopied(fileName(target));
 }
@@ -592,20 +593,29 @@ QCoro::Task<QString> NativeToolDispatcher::handleCopyToFolder(const AgentVoiceCo
             co_return refusal;
     }
     // Off the main thread; a copy never replaces what is already there.
-    QFuture<QStringList> copying = QtConcurrent::run([sources, folder] {
-        QStringList copied;
+    QFuture<QList<QPair<QString, QString>>> copying = QtConcurrent::run([sources, folder] {
+        QList<QPair<QString, QString>> copied;
         for (const QString& source : sources) {
             const QString to = folder + QLatin1Char('/') + QFileInfo(source).fileName();
             if (FileOps::copy(source, to))
-                copied.append(to);
+                copied.append({source, to});
         }
         return copied;
     });
-    const QStringList copied = co_await copying;
+    const QList<QPair<QString, QString>> made = co_await copying;
+    QStringList originals;
+    QStringList copied;
+    for (const auto& [from, to] : made) {
+        originals.append(from);
+        copied.append(to);
+    }
     const bool verified =
         verifyStep(state, delegate, verifier(), ToolVerificationMethod::copiedFileExists, {}, copied, int(copied.size()));
     state.resolvedPaths = copied;
     state.successCount = verified ? int(copied.size()) : 0;
+    // Its undo takes the copies away again, while they still are the copies.
+    if (verified && !copied.isEmpty())
+        state.recordUndoAction(QStringLiteral("copy_file"), originals, copied);
     state.failCount = int(sources.size()) - state.successCount;
     state.advance(state.failCount > 0 ? TaskLifecycle::failed : TaskLifecycle::done);
     tell(delegate, state.failCount > 0 ? TrustStateLanguage::error : TrustStateLanguage::done);
@@ -893,11 +903,19 @@ QCoro::Task<QString> NativeToolDispatcher::handleOpenApp(const AgentVoiceControl
 QCoro::Task<QString> NativeToolDispatcher::handleUndo(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate) const
 {
     const QString tool = QStringLiteral("undo_last_action");
-    const std::optional<TaskState> prior = store.lastUndoable();
-    if (!prior || !prior->undoAction || !prior->undoAction->isValid())
+    // "undo that" is about the newest change: one that cannot be undone is said so, never passed
+    // over for an older one the user did not mean.
+    const std::optional<TaskState> prior = store.newestChange();
+    if (!prior)
         co_return refuse(state, delegate, tool, QStringLiteral("No undoable file action found."),
                          QStringLiteral("no undoable file action found."));
+    if (!prior->hasUnconsumedUndoAction())
+        co_return refuse(state, delegate, tool,
+                         QStringLiteral("The newest change cannot be undone: ") + prior->id.toString(QUuid::WithoutBraces).toUpper(),
+                         cannotUndoSentence(*prior));
     const TaskUndoAction& undo = *prior->undoAction;
+    if (undo.removesCopies())
+        co_return co_await undoCopies(state, store, delegate, *prior);
     for (qsizetype i = 0; i < undo.sourcePaths.size(); ++i) {
         const QString& now = undo.targetPaths.at(i);
         const QString& before = undo.sourcePaths.at(i);
@@ -995,6 +1013,56 @@ QCoro::Task<QString> NativeToolDispatcher::handleUndo(TaskState& state, TaskStat
         co_return QStringLiteral("Nothing to undo: %1 is already gone.").arg(joinedNames(gone));
     }
     co_return sentence;
+}
+
+QCoro::Task<QString> NativeToolDispatcher::undoCopies(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate,
+                                                      TaskState prior) const
+{
+    const QString tool = QStringLiteral("undo_last_action");
+    const TaskUndoAction& undo = *prior.undoAction;
+    // Every copy must still be the one made (the same file, unchanged) and still a copy of its
+    // original, which is still there: only then is any taken away.
+    for (qsizetype i = 0; i < undo.targetPaths.size(); ++i) {
+        const QString& copy = undo.targetPaths.at(i);
+        const QString& original = undo.sourcePaths.at(i);
+        if (!accessiblePath(QFileInfo(copy).absolutePath()))
+            co_return refuse(state, delegate, tool, QStringLiteral("Undo path is outside accessible folders: %1").arg(copy),
+                             QStringLiteral("undo path is not accessible."));
+        if (!FileOps::exists(copy))
+            co_return refuse(state, delegate, tool, QStringLiteral("Undo target is missing: ") + copy,
+                             QStringLiteral("the copy %1 is no longer there.").arg(fileName(copy)));
+        if (undo.targetStamps.size() != undo.targetPaths.size() || TaskUndoItemStamp::of(copy) != undo.targetStamps.at(i)
+            || !FileOps::exists(original) || !FileOps::isCopy(original, copy))
+            co_return refuse(state, delegate, tool, QStringLiteral("Undo target changed since the file action: ") + copy,
+                             QStringLiteral("the copy %1 is no longer the same as its original, so it stays.").arg(fileName(copy)));
+    }
+    tell(delegate, TrustStateLanguage::acting);
+    {
+        TaskPlannedChange back;
+        back.kind = TaskPlannedChange::Kind::undo;
+        back.removes = undo.targetPaths;
+        back.undoes = prior.id;
+        QString refusal;
+        QCoro::Task<bool> keeping = keepPlannedChange(state, store, delegate, tool, back, refusal);
+        if (!co_await std::move(keeping))
+            co_return refusal;
+    }
+    for (qsizetype i = 0; i < undo.targetPaths.size(); ++i)
+        if (const auto removed = FileOps::removeCopy(undo.sourcePaths.at(i), undo.targetPaths.at(i)); !removed)
+            co_return refuse(state, delegate, tool, QStringLiteral("Undo failed: ") + removed.error(),
+                             QStringLiteral("undo could not be completed."));
+    state.advance(TaskLifecycle::verifying);
+    const bool gone = std::none_of(undo.targetPaths.cbegin(), undo.targetPaths.cend(), [](const QString& copy) { return FileOps::exists(copy); });
+    state.recordVerification(ToolVerificationMethod::resolvedPathsExist,
+                             {gone, gone ? QStringLiteral("The copies are gone.") : QStringLiteral("A copy is still there.")});
+    if (!gone)
+        co_return refuse(state, delegate, tool, QStringLiteral("Undo could not be verified."), QStringLiteral("undo could not be verified."));
+    state.resolvedPaths = undo.sourcePaths;
+    state.successCount = int(undo.targetPaths.size());
+    store.markUndoConsumed(prior.id);
+    state.advance(TaskLifecycle::done);
+    tell(delegate, TrustStateLanguage::done);
+    co_return removedCopiesSentence(undo.targetPaths);
 }
 
 }  // namespace ploxen

@@ -218,6 +218,8 @@ QJsonObject TaskPlannedChange::toJson() const
                        {"toPaths", taskStrings(toPaths)},
                        {"fromStamps", stamps},
                        {"folders", taskStrings(folders)}};
+    if (!removes.isEmpty())
+        object.insert("removes", taskStrings(removes));
     if (undoes)
         object.insert("undoes", undoes->toString(QUuid::WithoutBraces).toUpper());
     return object;
@@ -240,6 +242,12 @@ std::optional<TaskPlannedChange> TaskPlannedChange::fromJson(const QJsonValue& v
     change.fromPaths = *from;
     change.toPaths = *to;
     change.folders = *folders;
+    if (object.contains("removes")) {
+        const auto removes = json::stringList(object.value("removes"));
+        if (!removes)
+            return std::nullopt;
+        change.removes = *removes;
+    }
     for (const QJsonValue& entry : object.value("fromStamps").toArray()) {
         const auto stamp = TaskUndoItemStamp::fromJson(entry);
         if (!stamp)
@@ -255,6 +263,21 @@ std::optional<TaskPlannedChange> TaskPlannedChange::fromJson(const QJsonValue& v
         change.undoes = undoes;
     }
     return change;
+}
+
+bool TaskState::isUndo() const
+{
+    return resolvedToolName == QLatin1String("undo_last_action") || (plannedChange && plannedChange->kind == TaskPlannedChange::Kind::undo);
+}
+
+bool TaskState::madeAChange() const
+{
+    const bool did = lifecycle == TaskLifecycle::done
+                     || (lifecycle == TaskLifecycle::failed && (successCount > 0 || (undoAction && undoAction->isValid())));
+    if (!did || isUndo())
+        return false;
+    const std::optional<ToolDefinition> tool = resolvedToolName ? ToolRegistry::shared().definition(*resolvedToolName) : std::nullopt;
+    return !(tool && tool->isReadOnly);
 }
 
 void TaskState::markUndoConsumed(const QDateTime& at)
@@ -484,6 +507,14 @@ std::optional<TaskState> TaskStateStore::lastUndoable() const
     return std::nullopt;
 }
 
+std::optional<TaskState> TaskStateStore::newestChange() const
+{
+    for (const TaskState& state : recent_)
+        if (state.madeAChange() && !state.undoConsumedAt)
+            return state;
+    return std::nullopt;
+}
+
 void TaskStateStore::markUndoConsumed(const QUuid& taskID)
 {
     for (TaskState& state : recent_) {
@@ -629,6 +660,23 @@ QString sharedFolderName(const QStringList& paths)
 
 }  // namespace
 
+QString removedCopiesSentence(const QStringList& copies)
+{
+    const QString from = sharedFolderName(copies);
+    const QString what = (copies.size() == 1 ? QStringLiteral("the copy ") : QStringLiteral("the copies ")) + settledNames(copies);
+    return from.isEmpty() ? QStringLiteral("Removed %1.").arg(what) : QStringLiteral("Removed %1 from %2.").arg(what, from);
+}
+
+QString cannotUndoSentence(const TaskState& change)
+{
+    QString said = change.voiceResponse.value_or(QString()).simplified();
+    while (said.endsWith(QLatin1Char('.')))
+        said.chop(1);
+    if (said.isEmpty())
+        said = QStringLiteral("\"%1\"").arg(change.utterance.simplified());
+    return QStringLiteral("Nothing was undone: the last change (%1) cannot be undone.").arg(said);
+}
+
 TaskState TaskStateStore::settledFromDisk(TaskState interrupted, std::optional<QUuid>* undone)
 {
     TaskState state = std::move(interrupted);
@@ -652,17 +700,23 @@ TaskState TaskStateStore::settledFromDisk(TaskState interrupted, std::optional<Q
             landedTo.append(to);
         }
     }
-    const qsizetype planned = change.fromPaths.size();
+    // Copies an undo takes away are gone once it landed.
+    QStringList removed;
+    for (const QString& copy : change.removes)
+        if (!FileOps::exists(copy))
+            removed.append(copy);
+    const qsizetype planned = change.fromPaths.size() + change.removes.size();
+    const qsizetype landedCount = landedFrom.size() + removed.size();
     QStringList folders;
     for (const QString& folder : change.folders)
         if (change.kind == Kind::undo ? !FileOps::exists(folder) : isMadeFolder(folder))
             folders.append(folder);
-    const bool allLanded = landedFrom.size() == planned && (planned > 0 || folders.size() == change.folders.size());
-    const bool someLanded = !landedFrom.isEmpty() || (planned == 0 && !folders.isEmpty());
+    const bool allLanded = landedCount == planned && (planned > 0 || folders.size() == change.folders.size());
+    const bool someLanded = landedCount > 0 || (planned == 0 && !folders.isEmpty());
     const QDateTime now = QDateTime::currentDateTimeUtc();
     state.resolvedPaths = landedTo;
-    state.successCount = int(planned > 0 ? landedFrom.size() : folders.size());
-    state.failCount = int(planned > 0 ? planned - landedFrom.size() : change.folders.size() - folders.size());
+    state.successCount = int(planned > 0 ? landedCount : folders.size());
+    state.failCount = int(planned > 0 ? planned - landedCount : change.folders.size() - folders.size());
     QString sentence;
     switch (change.kind) {
     case Kind::move: {
@@ -684,6 +738,9 @@ TaskState TaskStateStore::settledFromDisk(TaskState interrupted, std::optional<Q
         if (!landedTo.isEmpty())
             sentence = into.isEmpty() ? QStringLiteral("Copied %1.").arg(settledNames(landedTo))
                                       : QStringLiteral("Copied %1 to %2.").arg(settledNames(landedTo), into);
+        // Its undo takes the whole copies away again.
+        if (!landedFrom.isEmpty())
+            state.recordUndoAction(QStringLiteral("copy_file"), landedFrom, landedTo, now);
         break;
     }
     case Kind::createFolder:
@@ -700,6 +757,8 @@ TaskState TaskStateStore::settledFromDisk(TaskState interrupted, std::optional<Q
             said.append(back.isEmpty() ? QStringLiteral("Put %1 back.").arg(settledNames(landedTo))
                                        : QStringLiteral("Put %1 back in %2.").arg(settledNames(landedTo), back));
         }
+        if (!removed.isEmpty())
+            said.append(removedCopiesSentence(removed));
         if (!folders.isEmpty() && (planned == 0 || allLanded)) {
             QStringList names;
             for (const QString& folder : folders)

@@ -50,6 +50,9 @@ struct TaskUndoItemStamp {
     friend bool operator==(const TaskUndoItemStamp&, const TaskUndoItemStamp&) = default;
 };
 
+// What undo puts back: each item from `targetPaths` to `sourcePaths`; for a copy ("copy_file")
+// each copy at `targetPaths` taken away again, while it still is the copy of its original at
+// `sourcePaths`.
 struct TaskUndoAction {
     QString toolName;
     QStringList sourcePaths;
@@ -64,6 +67,7 @@ struct TaskUndoAction {
     {
         return !toolName.isEmpty() && sourcePaths.size() == targetPaths.size() && (!sourcePaths.isEmpty() || !createdFolders.isEmpty());
     }
+    bool removesCopies() const { return toolName == QLatin1String("copy_file"); }
     friend bool operator==(const TaskUndoAction&, const TaskUndoAction&) = default;
 };
 
@@ -80,6 +84,8 @@ struct TaskPlannedChange {
     QStringList toPaths;
     QList<TaskUndoItemStamp> fromStamps;  // pairwise with `fromPaths`
     QStringList folders;
+    // Undoing a copy: the copies it takes away (landed when gone).
+    QStringList removes;
     std::optional<QUuid> undoes;
 
     // The change of moving (or copying) each of `from` to the same place in `to`, stamped now;
@@ -125,9 +131,12 @@ struct TaskState {
     // Done, or failed after part of it was done (what was done goes back).
     bool hasUnconsumedUndoAction() const
     {
-        const bool changed = lifecycle == TaskLifecycle::done || (lifecycle == TaskLifecycle::failed && successCount > 0);
-        return changed && undoAction && undoAction->isValid() && !undoConsumedAt;
+        return madeAChange() && undoAction && undoAction->isValid() && !undoConsumedAt;
     }
+    // It changed something for the user (files, a note, a reminder): done, or failed with part of
+    // it done; an undo and a look that only reads are no change of their own.
+    bool madeAChange() const;
+    bool isUndo() const;
 
     void advance(TaskLifecycle to, const QDateTime& now = QDateTime::currentDateTimeUtc());
     void recordVerification(ToolVerificationMethod method, const ToolVerificationResult& result);
@@ -142,6 +151,12 @@ struct TaskState {
 
     friend bool operator==(const TaskState&, const TaskState&) = default;
 };
+
+// "Removed the copy a.pdf from Desktop.", "Removed the copies a.pdf and b.pdf from Desktop.".
+QString removedCopiesSentence(const QStringList& copies);
+// What "undo that" says of a newest change it cannot undo, naming it by what the user was told
+// of it: "Nothing was undone: the last change (Moved note to Work) cannot be undone.".
+QString cannotUndoSentence(const TaskState& change);
 
 // The plan's own JSON form: its field names as keys.
 
@@ -176,6 +191,9 @@ public:
     QStringList lastResolvedPaths() const;
     std::optional<TaskState> lastTerminalState() const;
     std::optional<TaskState> lastUndoable() const;
+    // The newest change not yet undone, undoable or not (`TaskState::madeAChange`): what "undo
+    // that" is about. Undo records are passed over, so undo after undo goes further back.
+    std::optional<TaskState> newestChange() const;
     void markUndoConsumed(const QUuid& taskID);
     QList<TaskState> recent(int limit) const;
     const QList<TaskState>& all() const { return recent_; }

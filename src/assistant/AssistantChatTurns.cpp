@@ -178,8 +178,54 @@ AssistantChatTurns::AssistantChatTurns(AssistantMemoryStore& store, AccountDataS
 
 void AssistantChatTurns::settleFinishedCards()
 {
-    if (ops_.actionAlreadyDone && store_.hasAccount())
+    if (!store_.hasAccount())
+        return;
+    settleUnansweredNativeCommands();
+    if (ops_.actionAlreadyDone)
         startDetached(settleFinished(), QStringLiteral("assistant_settle_finished_cards"));
+}
+
+QString AssistantChatTurns::wordsAfterTheConfirmedChange(const QString& answer)
+{
+    // The runtime says the confirmed change in its first paragraph and what the request went on
+    // to say after a blank line; the list of actions taken is the application's own.
+    const QString text = answer.trimmed();
+    const qsizetype end = text.indexOf(QStringLiteral("\n\n"));
+    if (end < 0)
+        return QString();
+    QString rest = text.mid(end + 2);
+    const qsizetype actions = rest.indexOf(QStringLiteral("📝 Actions taken:"));
+    if (actions >= 0)
+        rest.truncate(actions);
+    return rest.trimmed();
+}
+
+QString AssistantChatTurns::nativeCommandLink(const QUuid& messageId)
+{
+    return QStringLiteral("chat:") + messageId.toString(QUuid::WithoutBraces).toUpper();
+}
+
+void AssistantChatTurns::settleUnansweredNativeCommands()
+{
+    if (!ops_.nativeCommandOutcome)
+        return;
+    const QList<AssistantChatMessage> messages = store_.messages();
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const AssistantChatMessage& asked = messages.at(i);
+        const bool answered = i + 1 < messages.size() && messages.at(i + 1).role != AssistantMessageRole::user;
+        const QString link = nativeCommandLink(asked.id);
+        if (asked.role != AssistantMessageRole::user || answered || nativeCommandsRunning_.contains(link))
+            continue;
+        const std::optional<QString> said = ops_.nativeCommandOutcome(link);
+        if (!said || said->trimmed().isEmpty())
+            continue;
+        LogLine(kChatTurnsTag).text(QStringLiteral("A typed command's change ended before its reply was kept; replied now"));
+        AssistantReply reply;
+        reply.routingMode = AssistantConversationRoutingMode::explicitAction;
+        reply.content = *said;
+        reply.verbatim = true;
+        store_.insertAssistantMessageAfter(asked.id, reply);
+    }
 }
 
 QCoro::Task<void> AssistantChatTurns::settleFinished()
@@ -553,7 +599,16 @@ AssistantChatTurns::RouteDecision AssistantChatTurns::routeDecision(const QStrin
     }
     if (ops_.routeToAgent) {
         const bool canary = ops_.useAssistant2Canary && ops_.useAssistant2Canary();
-        if (auto request = ops_.routeToAgent(input, canary))
+        const auto recentUserMessages = [this] {
+            QStringList contents;
+            const QList<AssistantChatMessage> messages = AssistantForgetRequests::withoutForgetTurns(store_.messages());
+            for (auto message = messages.crbegin(); message != messages.crend(); ++message) {
+                if (message->role == AssistantMessageRole::user)
+                    contents << message->content;
+            }
+            return contents;
+        };
+        if (auto request = ops_.routeToAgent(input, canary, recentUserMessages))
             return {RouteKind::conversationalWithTools, std::move(request)};
     }
     return {};
@@ -929,9 +984,19 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
     if (decision.request && decision.request->intent == AssistantActionIntent::agentWorkflow && ops_.nativeCommand) {
         if (std::optional<Operations::NativeCommand> native = ops_.nativeCommand(text)) {
             store_.setPendingClarificationRequest(std::nullopt);
-            QCoro::Task<QString> running = (*native)();
+            // Its change keeps the request's message, so that a reply lost to a crash is given
+            // at the next launch.
+            QString link;
+            for (auto message = store_.messages().crbegin(); message != store_.messages().crend() && link.isEmpty(); ++message)
+                if (message->role == AssistantMessageRole::user)
+                    link = nativeCommandLink(message->id);
+            nativeCommandsRunning_.insert(link);
+            QCoro::Task<QString> running = (*native)(link);
             const QString told = co_await std::move(running);
-            if (!guard || !leaseHolds(lease))
+            if (!guard)
+                co_return kAccountChanged;
+            nativeCommandsRunning_.remove(link);
+            if (!leaseHolds(lease))
                 co_return kAccountChanged;
             AssistantReply reply;
             reply.routingMode = decision.routingMode();
@@ -1129,7 +1194,7 @@ QCoro::Task<AssistantChatTurns::AgentRoadOutcome> AssistantChatTurns::runAgentRo
     }
     reply.toolBackedTurn = outcome.toolBackedTurn;
     store_.resolvePendingAssistantMessage(pendingId, reply);
-    co_return AgentRoadOutcome{reply.content, outcome.actionStatus, false, true};
+    co_return AgentRoadOutcome{reply.content, outcome.actionStatus, false, true, outcome.pendingProposal.has_value()};
 }
 
 QCoro::Task<QString> AssistantChatTurns::applyActionSuggestion(AssistantActionSuggestion suggestion)
@@ -1334,6 +1399,12 @@ QCoro::Task<QString> AssistantChatTurns::confirmActionProposal(QUuid id, std::op
         message = outcome.message;
         // The outcome is the run's status, not how its answer is worded.
         status = outcome.status;
+        // The request went on after the change and ended with the agent's own words (what was
+        // done, what is left): the receipt beside which the answer's text is hidden does not say
+        // them, so they follow it as a reply of their own.
+        if (!outcome.proposed && status == AssistantActionResultStatus::success)
+            if (const QString rest = wordsAfterTheConfirmedChange(message); !rest.isEmpty())
+                replyWithAction(rest);
     }
     if (!changed.isEmpty())
         message = changed + QLatin1Char(' ') + message;

@@ -60,7 +60,11 @@ public:
         // The action routers, in their order of priority; empty: no request.
         Router routeExplicitAction;
         Router routeResearch;
-        std::function<std::optional<AssistantActionRequest>(const QString& input, bool useAssistant2Canary)> routeToAgent;
+        // `recentUserMessages`: the chat's own user turns before this one, newest first, which a
+        // follow-up continues ("what about downloads" after a listing).
+        std::function<std::optional<AssistantActionRequest>(const QString& input, bool useAssistant2Canary,
+                                                            const std::function<QStringList()>& recentUserMessages)>
+            routeToAgent;
         std::function<bool()> useAssistant2Canary;
         // What the agent is not offered to do, read from agent work before it runs ("delete the
         // old screenshots"): the words that say so, or none. Empty: nothing is refused.
@@ -68,9 +72,13 @@ public:
         // Agent work the spoken agent command carries out with a native tool and the runtime has
         // no tool for (a copy of files): how to carry it out as the spoken command does, its own
         // question waiting for the user's click, answering the sentence that says what was done.
-        // None, or empty: the turn goes to the agent.
-        using NativeCommand = std::function<QCoro::Task<QString>()>;
+        // It is given `link` (`nativeCommandLink` of the request's message), which its change
+        // keeps. None, or empty: the turn goes to the agent.
+        using NativeCommand = std::function<QCoro::Task<QString>(QString link)>;
         std::function<std::optional<NativeCommand>(const QString& input)> nativeCommand;
+        // What the change kept under `link` ended as, once it ended (the application may have
+        // died before the turn could say it); none while it runs or when none was kept.
+        std::function<std::optional<QString>(const QString& link)> nativeCommandOutcome;
         // Runs a native action or research for the lease's account.
         std::function<QCoro::Task<ActionResult>(AssistantActionRequest request, AccountDataLease lease)> executeAction;
         // The agent runtime: readiness for a user's command, then the streamed run of a workflow
@@ -162,9 +170,16 @@ public:
     QCoro::Task<QString> confirmActionProposal(QUuid id, std::optional<QString> selectedNextActionId = std::nullopt,
                                                std::optional<QString> adjustment = std::nullopt);
     // Keeps the outcome of every waiting card whose action already happened (see
-    // `actionAlreadyDone`): it shows as done, not to be run again. Run at start and for each
-    // account loaded.
+    // `actionAlreadyDone`): it shows as done, not to be run again; and a request carried out as a
+    // native command that got no reply (the application died first) gets the reply of what its
+    // change did (`nativeCommandOutcome`), right under it. Run at start and for each account loaded.
     void settleFinishedCards();
+    // "chat:" and the message's id: what ties a typed native command to the change it made.
+    static QString nativeCommandLink(const QUuid& messageId);
+    // What the answer of a confirmed change's run says after the change itself (its first
+    // paragraph), the list of actions taken left out: the words of a request that went on after
+    // it. Empty when it says nothing more.
+    static QString wordsAfterTheConfirmedChange(const QString& answer);
 
     // A refinement request as the card's "Apply edit" writes it into the composer ("Refine this
     // action draft.", "Current plan: …", the card's details, "Requested adjustment:" and the
@@ -239,6 +254,7 @@ private:
         AssistantActionResultStatus status = AssistantActionResultStatus::failed;
         bool accountChanged = false;  // nothing was written to the chat
         bool ran = true;              // false: the account changed before the run began
+        bool proposed = false;        // it ended with a change waiting for the user's click
     };
     QCoro::Task<AgentRoadOutcome> runAgentRoad(AssistantActionRequest request, QString query, AccountDataLease lease,
                                                AssistantConversationRoutingMode routingMode);
@@ -253,6 +269,7 @@ private:
     QCoro::Task<std::optional<QString>> resolvePendingClarification(QString text, AssistantActionRequest pending);
     QCoro::Task<QString> applyCreateReportSuggestion(AssistantActionSuggestion suggestion);
     QCoro::Task<void> settleFinished();
+    void settleUnansweredNativeCommands();
     // A card's outcome kept: its status, the event the assistant remembers and, for a native
     // action, the reply that says it. The message shown.
     // `references`: what the reply cites (the note a confirmed card made or moved).
@@ -268,6 +285,7 @@ private:
     AccountDataScope& scope_;
     Operations ops_;
     QSet<QUuid> confirming_;
+    QSet<QString> nativeCommandsRunning_;
     QHash<QUuid, AssistantActionStatus> finishedAway_;
 };
 

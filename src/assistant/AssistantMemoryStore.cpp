@@ -520,6 +520,11 @@ void AssistantMemoryStore::appendUserMessage(const QString& text, std::optional<
 
 std::optional<QUuid> AssistantMemoryStore::appendAssistantMessage(const AssistantReply& reply)
 {
+    return insertAssistantMessageAfter(QUuid(), reply);
+}
+
+std::optional<QUuid> AssistantMemoryStore::insertAssistantMessageAfter(const QUuid& after, const AssistantReply& reply)
+{
     if (!hasAccount())
         return std::nullopt;
     const QString text = (reply.verbatim ? reply.content : AssistantResponseSanitizer::sanitizeForUserFacingOutput(reply.content)).trimmed();
@@ -534,7 +539,12 @@ std::optional<QUuid> AssistantMemoryStore::appendAssistantMessage(const Assistan
     message.actionSuggestions = contextualizedSuggestions(reply.actionSuggestions, message.id);
     message.agentPayload = reply.agentPayload;
     message.usedLocalContext = reply.usedLocalContext;
-    messages_.append(message);
+    const auto request = after.isNull() ? messages_.end()
+                                        : std::find_if(messages_.begin(), messages_.end(), [&after](const AssistantChatMessage& m) { return m.id == after; });
+    if (request == messages_.end())
+        messages_.append(message);
+    else
+        messages_.insert(std::next(request), message);
     threadBookkeeping(text, &reply, reply.routingMode);
     return message.id;
 }

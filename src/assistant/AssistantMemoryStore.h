@@ -110,6 +110,9 @@ public:
     void appendUserMessage(const QString& text, std::optional<AssistantConversationRoutingMode> routingMode = std::nullopt);
     // The new message's id; none while signed out or when the cleaned text is empty.
     std::optional<QUuid> appendAssistantMessage(const AssistantReply& reply);
+    // A reply put right after the message `after` (the request it answers), or appended when no
+    // message has that id; as `appendAssistantMessage` otherwise.
+    std::optional<QUuid> insertAssistantMessageAfter(const QUuid& after, const AssistantReply& reply);
     // A reply still being produced ("Working…" for an empty text).
     QUuid appendPendingAssistantMessage(const QString& progressText,
                                         AssistantPendingMessageKind kind = AssistantPendingMessageKind::generic,

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -289,6 +290,70 @@ Result<void, QString> move(const QString& source, const QString& target, const C
         return failure(QStringLiteral("Copied %1 to %2 but could not remove the original: %3")
                            .arg(QFileInfo(cleanSource).fileName(), targetFolder, removed.error()));
     return {};
+}
+
+namespace {
+
+// `copy` holds what `original` holds, entry by entry (see `removeCopy`); `entries` counts what
+// was compared, so a tree too large to be a copy made here is not walked to its end.
+bool sameTree(const QByteArray& original, const QByteArray& copy, int depth, int& entries)
+{
+    struct stat a {};
+    struct stat b {};
+    if (depth > kMaxDepth || ++entries > CopyLimits{}.maxEntries || ::lstat(original.constData(), &a) != 0
+        || ::lstat(copy.constData(), &b) != 0 || (a.st_mode & S_IFMT) != (b.st_mode & S_IFMT))
+        return false;
+    if (S_ISREG(a.st_mode))
+        return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+    if (S_ISLNK(a.st_mode)) {
+        QByteArray left(qMax<qint64>(a.st_size, 255) + 1, '\0');
+        QByteArray right(qMax<qint64>(b.st_size, 255) + 1, '\0');
+        const ssize_t l = ::readlink(original.constData(), left.data(), left.size());
+        const ssize_t r = ::readlink(copy.constData(), right.data(), right.size());
+        return l >= 0 && l == r && std::memcmp(left.constData(), right.constData(), size_t(l)) == 0;
+    }
+    if (!S_ISDIR(a.st_mode))
+        return false;
+    const auto names = [](const QByteArray& folder) {
+        std::vector<QByteArray> found;
+        if (DIR* directory = ::opendir(folder.constData())) {
+            while (const dirent* item = ::readdir(directory)) {
+                const QByteArray name(item->d_name);
+                if (name != "." && name != "..")
+                    found.push_back(name);
+            }
+            ::closedir(directory);
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const std::vector<QByteArray> inOriginal = names(original);
+    if (inOriginal != names(copy))
+        return false;
+    for (const QByteArray& name : inOriginal)
+        if (!sameTree(original + '/' + name, copy + '/' + name, depth + 1, entries))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+bool isCopy(const QString& original, const QString& copy)
+{
+    if (original.isEmpty() || copy.isEmpty() || cleanAbsolute(original) == cleanAbsolute(copy))
+        return false;
+    int entries = 0;
+    return sameTree(QFile::encodeName(cleanAbsolute(original)), QFile::encodeName(cleanAbsolute(copy)), 0, entries);
+}
+
+Result<void, QString> removeCopy(const QString& original, const QString& copy)
+{
+    const QString made = cleanAbsolute(copy);
+    if (!exists(original))
+        return failure(QStringLiteral("The original of %1 is no longer there").arg(QFileInfo(made).fileName()));
+    if (!isCopy(original, copy))
+        return failure(QStringLiteral("%1 is no longer the same as %2").arg(QFileInfo(made).fileName(), QFileInfo(original).fileName()));
+    return FileRemoval::remove(QFileInfo(made).absolutePath(), made);
 }
 
 Result<void, QString> writeNewFile(const QString& path, const QByteArray& content)

@@ -35,6 +35,13 @@ Result<void, QString> move(const QString& source, const QString& target, const C
 Result<void, QString> copy(const QString& source, const QString& target, const CopyLimits& limits = {},
                            const CancellationToken* token = nullptr);
 
+// `copy` still is a copy of `original` as that is now: below both the same names, each of the
+// same kind, size, time of change and (a link) target, links never followed.
+bool isCopy(const QString& original, const QString& copy);
+// Removes `copy` while `isCopy` holds; fails, removing nothing, when the original is gone or
+// either side changed since the copy.
+Result<void, QString> removeCopy(const QString& original, const QString& copy);
+
 // Writes a new file atomically (AppPaths::writeFileAtomically), refusing when anything, a link
 // included, stands at `path` already.
 Result<void, QString> writeNewFile(const QString& path, const QByteArray& content);

@@ -460,6 +460,19 @@ QList<RegexMatch> Regex::allMatches(const QString& text) const
     return out;
 }
 
+bool Regex::mayMatchAtStartOfTextBeginningWith(const QString& start) const
+{
+    const icu::UnicodeString subject = alias(start);
+    const MatcherLease lease(*slot_, subject);
+    icu::RegexMatcher* matcher = lease.get();
+    // A pattern that did not compile this time may match once it does.
+    if (!matcher)
+        return isValid();
+    UErrorCode status = U_ZERO_ERROR;
+    const bool found = matcher->lookingAt(status);
+    return found || U_FAILURE(status) || matcher->hitEnd();
+}
+
 std::optional<QString> Regex::replaceImpl(const QString& text, const QString& replacement, bool all) const
 {
     const icu::UnicodeString subject = alias(text);

@@ -63,6 +63,11 @@ public:
     // or a bad replacement: for callers that must not pass unprocessed text on (redaction).
     std::optional<QString> tryReplace(const QString& text, const QString& replacement) const;
 
+    // Whether a text that begins with `start` may match at its very start: false only when the
+    // match there fails within `start` itself, whatever would follow (the matcher never read past
+    // it), so that a caller may pass over the pattern for every text that begins so.
+    bool mayMatchAtStartOfTextBeginningWith(const QString& start) const;
+
     // Escapes text so that it matches literally inside a pattern / inside a replacement.
     static QString escapedPattern(const QString& text);
     static QString escapedTemplate(const QString& text);

@@ -146,7 +146,7 @@ QCoro::Task<std::optional<FactualAnswer>> publicWebFallback(ResearchAnswerCoordi
     const QString text = synthesized && !synthesized->trimmed().isEmpty() ? *synthesized
                                                                           : ResearchFailurePolicy::snippetOnlyAnswer(results);
     tuskel("✅").text(QStringLiteral("public_web_fallback_used:")).kv(QStringLiteral("sources"), int(results.size()));
-    co_return std::optional<FactualAnswer>(FactualAnswer{question, text, results, FactualAnswer::Style::standard});
+    co_return std::optional<FactualAnswer>(FactualAnswer{question, text, withoutSearchResultsPages(results), FactualAnswer::Style::standard});
 }
 
 QCoro::Task<std::optional<FactualAnswer>> bestEffortDirectFallback(ResearchAnswerCoordinatorSharedOperations ops, QString question)

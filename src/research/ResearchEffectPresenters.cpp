@@ -124,10 +124,13 @@ PrimaryPresenter::Receipt applyLookup(const PrimaryPresenter::Context& context, 
     ops.storeResearchSession(intent, results);
 
     if (presentation == ResearchLookupPresentation::directWorkspace) {
+        // Without a summary, the notes of the results found are the brief, and its sources: a
+        // search's results page is neither.
+        const QList<PaperResult> sources = withoutSearchResultsPages(results);
         ResearchSummaryDocument document = lookup.summaryDocument.value_or(ResearchSummaryDocument{
-            QStringLiteral("Research Brief: ") + topic, ops.researchNotes(topic, results), int(results.size()), std::nullopt, std::nullopt});
+            QStringLiteral("Research Brief: ") + topic, ops.researchNotes(topic, sources), int(sources.size()), std::nullopt, std::nullopt});
         if (document.sources.isEmpty())
-            document.sources = results;
+            document.sources = sources;
         if (!repeatsRecentResearchPresentation(ops, topic, kResearchBriefWorkspaceSource) && ops.presentBrief(topic, document, results)
             && ops.keepAnswer)
             ops.keepAnswer(topic, document.body, document.sources);

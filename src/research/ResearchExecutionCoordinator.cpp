@@ -120,7 +120,8 @@ QCoro::Task<ResearchArticleExecutionResult> article(ResearchExecutionCoordinator
 
     QList<PaperResult> sources;
     if (searched.ok()) {
-        sources = std::move(searched).value();
+        // The article is written from its sources and lists them: a search's results page is none.
+        sources = withoutSearchResultsPages(searched.value());
     } else if (searched.error().isCancellation()) {
         // Nobody waits for the article any more: spare the writer's model requests.
         executionLog("⏹️").text(QStringLiteral("Article cancelled while searching"));

@@ -90,6 +90,8 @@ bool isGermanTopic(const QString& topic)
 
 bool isUsefulHowToSeed(const PaperResult& result)
 {
+    if (isSearchResultsPage(result))
+        return false;
     const QString title = result.title.toLower();
     const QString snippet = result.snippet.toLower();
     if (containsAny(title, kPlaceholderPhrases) || containsAny(snippet, kPlaceholderPhrases))

@@ -20,12 +20,15 @@ QString lookupTitle(const ResearchIntent& intent, const ResearchLookupExecutionR
     const qsizetype count = result.papers.size();
     if (presentation == ResearchLookupPresentation::structuredNews)
         return QStringLiteral("Research (News): %1 (%2)").arg(intent.topic, counted(count, QStringLiteral("result")));
+    // A search's results page found among them is no source.
     if (intent.intentKind == ResearchIntentKind::howTo)
-        return QStringLiteral("How-To: %1 (%2)").arg(intent.topic, counted(count, QStringLiteral("source")));
+        return QStringLiteral("How-To: %1 (%2)").arg(intent.topic, counted(withoutSearchResultsPages(result.papers).size(), QStringLiteral("source")));
     // Shown as its summary, the lookup counts what its window counts: the sources the summary
     // rests on (results that only point at a search page are none), else every result found.
     if (presentation == ResearchLookupPresentation::directWorkspace) {
-        const qsizetype sources = result.summaryDocument && !result.summaryDocument->sources.isEmpty() ? result.summaryDocument->countedSources() : count;
+        const qsizetype sources = result.summaryDocument && !result.summaryDocument->sources.isEmpty()
+                                      ? result.summaryDocument->countedSources()
+                                      : withoutSearchResultsPages(result.papers).size();
         return QStringLiteral("Research (%1): %2 (%3)").arg(displayName(intent.source), intent.topic, counted(sources, QStringLiteral("source")));
     }
     return QStringLiteral("Research (%1): %2 (%3)").arg(displayName(intent.source), intent.topic, counted(count, QStringLiteral("result")));

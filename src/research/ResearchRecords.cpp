@@ -1,6 +1,7 @@
 #include "research/ResearchRecords.h"
 
 #include "platform/RawValues.h"
+#include "research/WebSearchLink.h"
 #include "records/DictationProcessingRecord.h"
 
 #include <array>
@@ -115,6 +116,21 @@ std::optional<int> ResearchServiceError::status() const
     if (kind_ == Kind::requestFailed)
         return status_;
     return std::nullopt;
+}
+
+bool isSearchResultsPage(const PaperResult& result)
+{
+    return WebSearchLink::isResultsPage(result.url, result.title.trimmed());
+}
+
+QList<PaperResult> withoutSearchResultsPages(const QList<PaperResult>& results)
+{
+    QList<PaperResult> sources;
+    for (const PaperResult& result : results) {
+        if (!isSearchResultsPage(result))
+            sources.append(result);
+    }
+    return sources;
 }
 
 std::optional<QUrl> researchResultAddress(const QString& text)

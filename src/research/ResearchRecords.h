@@ -79,6 +79,12 @@ struct PaperResult {
 // own automation schemes never become a result's link.
 std::optional<QUrl> researchResultAddress(const QString& text);
 
+// Whether a result is a search's results page (by its address or its title): a list of links,
+// the source of nothing it shows, so never counted or shown as a source.
+bool isSearchResultsPage(const PaperResult& result);
+// The results that are sources: those that are no search's results page, in order.
+QList<PaperResult> withoutSearchResultsPages(const QList<PaperResult>& results);
+
 // One answer, with the evidence shown beside it.
 struct FactualAnswer {
     enum class Style { standard, warning };

@@ -123,7 +123,8 @@ QCoro::Task<void> fetchContextLinks(std::shared_ptr<State> state, QString questi
 AnswerResult webAnswerResult(const State& state, const PreparedQuestion& question,
                              const WebAnswer& web)
 {
-    const QList<PaperResult> sources = researchPaperResults(state, web.second);
+    // The answer's evidence: the pages the model cited, a search's results page being none.
+    const QList<PaperResult> sources = withoutSearchResultsPages(researchPaperResults(state, web.second));
     if (auto refused = recordAnswer(state, question, web.first))
         return AnswerResult(failure(*refused));
     FactualAnswer answer{question.text, web.first, sources, FactualAnswer::Style::standard};

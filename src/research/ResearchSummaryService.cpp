@@ -278,10 +278,10 @@ bool ResearchSummaryService::isUsableSummarySource(const PaperResult& result)
     const QString title = result.title.trimmed().toLower();
     const QString snippet = result.snippet.trimmed().toLower();
     const QString hostName = summaryHost(result.url);
-    const QString path = result.url.path().toLower();
     if (title.isEmpty())
         return false;
-    if (hostName.contains(QLatin1String("google.")) && path.startsWith(QLatin1String("/search")))
+    // A search's results page is the source of nothing it lists, whichever engine or site made it.
+    if (isSearchResultsPage(result))
         return false;
     if (hostName.contains(QLatin1String("duckduckgo.com")) && ResearchSummaryText::characterCount(snippet) < 120)
         return false;
@@ -522,6 +522,8 @@ int ResearchSummaryService::scoreHowToSource(const PaperResult& result, const QS
 
 bool ResearchSummaryService::isUsefulHowToSource(const PaperResult& result)
 {
+    if (isSearchResultsPage(result))
+        return false;
     const QString title = cleanEntityNoise(result.title).toLower();
     const QString snippet = cleanEntityNoise(result.snippet).toLower();
     const QString hostName = summaryHost(result.url);

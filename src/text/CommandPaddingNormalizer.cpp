@@ -10,7 +10,11 @@
 #include <QSet>
 #include <QStringList>
 
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace ploxen::CommandPaddingNormalizer {
@@ -97,9 +101,34 @@ QString paddingUnmaskQuotations(const QString& text, const QStringList& quoted)
 // unless a comma sets it off.
 bool paddingLooksGerman(const QString& text)
 {
-    static const Regex german(paddingPattern(
-        uR"re(\b(?:erinnere|erinnerung|uhr|mich|mir|bitte|morgen|heute|notiz|notiere|stelle|stell|setze|setz|wecker|übersetze|wetter|wie|ist|und|der|das|einen|eine|minuten|stunden|halb|viertel|zwei|drei|vier|fünf|sechs|sieben|acht|neun|zehn|zwölf)\b)re"));
-    return german.matches(text);
+    static const QStringList words = QString::fromUtf16(
+        u"erinnere erinnerung uhr mich mir bitte morgen heute notiz notiere stelle stell setze setz wecker übersetze wetter wie "
+        u"ist und der das einen eine minuten stunden halb viertel zwei drei vier fünf sechs sieben acht neun zehn zwölf")
+                                         .split(QLatin1Char(' '));
+    static const Regex german(QStringLiteral("\\b(?:") + words.join(QLatin1Char('|')) + QStringLiteral(")\\b"));
+    // A word the pattern finds has none of the words' letters beside it (a letter there would be
+    // a word character, and no boundary): a text with no run of those letters that is one of the
+    // words is passed over without the pattern.
+    static const QSet<QString> wordSet(words.cbegin(), words.cend());
+    static const QString letters = [] {
+        QString all;
+        for (const QString& word : words) {
+            for (const QChar c : word) {
+                if (!all.contains(c))
+                    all += c;
+            }
+        }
+        return all;
+    }();
+    bool candidate = false;
+    for (qsizetype at = 0; at < text.size() && !candidate;) {
+        qsizetype end = at;
+        while (end < text.size() && letters.contains(text.at(end)))
+            ++end;
+        candidate = end > at && wordSet.contains(text.mid(at, end - at));
+        at = end + 1;
+    }
+    return candidate && german.matches(text);
 }
 
 bool paddingIsBlank(QChar c)
@@ -199,11 +228,43 @@ const QHash<QString, QString>& paddingGerunds()
     return verbs;
 }
 
+// The first characters a text may begin with for a pattern anchored at its start to match there,
+// learnt from the pattern itself the first time a text begins with each: a rule read on every pass
+// over every command is passed over at once where the text cannot open with it.
+class PaddingStartGate {
+public:
+    explicit PaddingStartGate(const Regex& regex) : regex_(regex), anchored_(regex.pattern().startsWith(QLatin1Char('^'))) {}
+
+    bool mayMatch(const QString& text) const
+    {
+        if (!anchored_ || text.isEmpty() || text.front().unicode() >= kLearnt)
+            return true;
+        const char16_t first = text.front().unicode();
+        std::atomic<std::uint8_t>& known = known_[first];
+        std::uint8_t answer = known.load(std::memory_order_relaxed);
+        if (answer == kUnknown) {
+            answer = regex_.mayMatchAtStartOfTextBeginningWith(QString(QChar(first))) ? kMay : kCannot;
+            known.store(answer, std::memory_order_relaxed);
+        }
+        return answer == kMay;
+    }
+
+private:
+    static constexpr char16_t kLearnt = 0x250;  // Latin letters and marks; any other is read
+    static constexpr std::uint8_t kUnknown = 0;
+    static constexpr std::uint8_t kMay = 1;
+    static constexpr std::uint8_t kCannot = 2;
+    const Regex regex_;
+    const bool anchored_;
+    mutable std::array<std::atomic<std::uint8_t>, kLearnt> known_{};
+};
+
 struct PaddingRule {
     Regex regex;
     QString replacement;
     // The padding asks the command as a question ("can you ...?"): the question mark is its own.
     bool asks = false;
+    std::shared_ptr<const PaddingStartGate> gate;
 };
 
 const std::vector<PaddingRule>& paddingLeadingRules()
@@ -216,7 +277,7 @@ const std::vector<PaddingRule>& paddingLeadingRules()
                    + QStringLiteral("*");
         };
         const auto rule = [](const QString& pattern, const QString& replacement = QString(), bool asks = false) {
-            return PaddingRule{paddingRegex(pattern), replacement, asks};
+            return PaddingRule{paddingRegex(pattern), replacement, asks, nullptr};
         };
         const QString separatorOrEnd = s + QStringLiteral("|$");
         std::vector<PaddingRule> out;
@@ -266,6 +327,8 @@ const std::vector<PaddingRule>& paddingLeadingRules()
         out.push_back(rule(paddingPattern(
                                uR"re(^((?:remind|set|start|stop|pause|resume|cancel|take|make|add|put|save|translate|convert|tell|show|give|find|check|move|copy|create|open|jot|note)(?:\s+(?:me|down|up))?)\s*,?\s+please\b\s*,?\s*)re"),
                            QStringLiteral("$1 ")));
+        for (PaddingRule& made : out)
+            made.gate = std::make_shared<const PaddingStartGate>(made.regex);
         return out;
     }();
     return rules;
@@ -863,50 +926,88 @@ const QString& paddingTrailingMarks()
 }
 
 // A doubled comma made one, a run of blanks one blank and blanks before a sentence mark none, and
-// the marks at the start (and, with `trimEnd`, at the end) taken off. One scan.
+// the marks at the start (and, with `trimEnd`, at the end) taken off. Every pass of the padding
+// readers tidies what it read, most often a text that is tidy already: that comes back as it is
+// (or its trimmed part), and only a text with something to tidy is written anew.
 QString paddingTidied(const QString& text, bool trimEnd = true)
 {
     static const QString leadingMarks = QString::fromUtf16(u" \t\n\r,.;:!?\u2026-");
     static const QString sentenceMarks = QStringLiteral(",.;:!?");
     const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    // ",  ," is one comma.
-    QString commas;
-    commas.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        commas += text.at(i);
-        if (text.at(i) != QLatin1Char(','))
-            continue;
-        qsizetype next = i + 1;
-        while (next < text.size() && paddingIsBlank(text.at(next)))
+    const qsizetype size = text.size();
+    const QChar* in = text.constData();
+    // ",  ," is one comma: the blanks and the second comma go.
+    const auto doubledCommaEnd = [in, size](qsizetype comma) {
+        qsizetype next = comma + 1;
+        while (next < size && paddingIsBlank(in[next]))
             ++next;
-        if (next < text.size() && text.at(next) == QLatin1Char(','))
-            i = next;
+        return next < size && in[next] == QLatin1Char(',') ? next + 1 : -1;
+    };
+    // Something to tidy: a doubled comma, a run of blanks, or blanks before a sentence mark.
+    qsizetype firstUntidy = 0;
+    for (; firstUntidy < size; ++firstUntidy) {
+        const QChar at = in[firstUntidy];
+        if (at == QLatin1Char(',')) {
+            if (doubledCommaEnd(firstUntidy) >= 0)
+                break;
+            continue;
+        }
+        if (!isBlank(at))
+            continue;
+        qsizetype end = firstUntidy + 1;
+        while (end < size && isBlank(in[end]))
+            ++end;
+        if (end - firstUntidy >= 2 || (end < size && sentenceMarks.contains(in[end])))
+            break;
+        firstUntidy = end - 1;
     }
-    QString out;
-    out.reserve(commas.size());
-    for (qsizetype i = 0; i < commas.size();) {
-        if (!isBlank(commas.at(i))) {
-            out += commas.at(i++);
+    if (firstUntidy >= size) {
+        qsizetype start = 0;
+        while (start < size && leadingMarks.contains(in[start]))
+            ++start;
+        qsizetype end = size;
+        while (trimEnd && end > start && paddingTrailingMarks().contains(in[end - 1]))
+            --end;
+        return start == 0 && end == size ? text : text.mid(start, end - start);
+    }
+    // The commas first, then the blanks, as two scans over the text would: a doubled comma's
+    // blanks are gone before blanks are counted.
+    QString commas(size, Qt::Uninitialized);
+    QChar* c = commas.data();
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        c[n++] = in[i];
+        if (in[i] == QLatin1Char(','))
+            if (const qsizetype past = doubledCommaEnd(i); past >= 0)
+                i = past - 1;
+    }
+    QString out(n, Qt::Uninitialized);
+    QChar* o = out.data();
+    qsizetype m = 0;
+    for (qsizetype i = 0; i < n;) {
+        if (!isBlank(c[i])) {
+            o[m++] = c[i++];
             continue;
         }
         qsizetype end = i;
-        while (end < commas.size() && isBlank(commas.at(end)))
+        while (end < n && isBlank(c[end]))
             ++end;
-        if (end < commas.size() && sentenceMarks.contains(commas.at(end)))
+        if (end < n && sentenceMarks.contains(c[end]))
             ;
         else if (end - i >= 2)
-            out += QLatin1Char(' ');
+            o[m++] = QLatin1Char(' ');
         else
-            out += commas.at(i);
+            o[m++] = c[i];
         i = end;
     }
-    qsizetype start = 0;
-    while (start < out.size() && leadingMarks.contains(out.at(start)))
-        ++start;
-    qsizetype end = out.size();
-    while (trimEnd && end > start && paddingTrailingMarks().contains(out.at(end - 1)))
-        --end;
-    return start == 0 && end == out.size() ? out : out.mid(start, end - start);
+    qsizetype from = 0;
+    while (from < m && leadingMarks.contains(o[from]))
+        ++from;
+    qsizetype to = m;
+    while (trimEnd && to > from && paddingTrailingMarks().contains(o[to - 1]))
+        --to;
+    out.truncate(to);
+    return from == 0 ? out : out.mid(from);
 }
 
 bool paddingIsWordCharacter(QChar c)
@@ -943,6 +1044,8 @@ QString paddingLeadingPass(const QString& head, bool german, bool trimEnd, bool&
     QString next = head;
     asked = false;
     for (const PaddingRule& rule : paddingLeadingRules()) {
+        if (!rule.gate->mayMatch(next))
+            continue;
         const QString replaced = rule.regex.replaceFirst(next, rule.replacement);
         asked = asked || (rule.asks && replaced != next);
         next = replaced;
@@ -1013,9 +1116,13 @@ QString paddingWithoutTails(const QString& text, bool german)
     return end == text.size() ? text : paddingTidied(text.left(end));
 }
 
-QString paddingStripped(const QString& text, bool german, const std::function<bool(const QString&)>& isWholeShortCommand)
+// `settled`: the last pass changed nothing, so the text that comes back reads as itself again.
+QString paddingStripped(const QString& text, bool german, const std::function<bool(const QString&)>& isWholeShortCommand,
+                        bool* settled = nullptr)
 {
     QString out = text;
+    if (settled)
+        *settled = false;
     for (int pass = 0; pass < 16; ++pass) {
         QString next = paddingStrippedLeading(out, german);
         if (const std::optional<QString> command = paddingWithoutPreamble(
@@ -1023,8 +1130,11 @@ QString paddingStripped(const QString& text, bool german, const std::function<bo
             next = paddingStrippedLeading(*command, german);
         next = paddingWithoutTails(next, german);
         next = paddingTidied(paddingWithoutInnerCourtesy(next));
-        if (next == out)
+        if (next == out) {
+            if (settled)
+                *settled = true;
             break;
+        }
         out = next;
     }
     return out;
@@ -1037,8 +1147,11 @@ QString paddingResolvedCorrections(const QString& text)
 {
     if (text.size() < 11)
         return text;
-    const QString whole = SelfCorrectionResolver::resolveSelfCorrections(text);
-    if (whole != text || !SelfCorrectionResolver::containsSelfCorrectionMarker(text))
+    // The resolution in its two steps, so that whether the text holds a marker is read once.
+    const QString restarted = SelfCorrectionResolver::resolveImplicitFalseStartRestart(text);
+    const bool marked = SelfCorrectionResolver::containsSelfCorrectionMarker(restarted);
+    const QString whole = marked ? SelfCorrectionResolver::resolveDictationCorrectionChains(restarted) : restarted;
+    if (whole != text || !(restarted == text ? marked : SelfCorrectionResolver::containsSelfCorrectionMarker(text)))
         return whole;
     static const Regex wordingStart(paddingRegex(QStringLiteral(R"((?:\s(?:to|that|about|saying)\s|:\s*))")));
     const auto markers = DictationRepairMarkerPolicy::findMarkers(text, DictationRepairMarkerPolicy::MarkerStrength::any);
@@ -1073,8 +1186,12 @@ QString commandText(const QString& transcript, const std::function<bool(const QS
     const bool german = paddingLooksGerman(masked.text);
     // The padding around the command first, so that a filler inside it is judged by the command's
     // own commas alone.
-    QString out = paddingStripped(paddingTidied(masked.text), german, isWholeShortCommand);
-    out = paddingStripped(paddingTidied(paddingWithoutInnerFillers(out, german)), german, isWholeShortCommand);
+    bool settled = false;
+    QString out = paddingStripped(paddingTidied(masked.text), german, isWholeShortCommand, &settled);
+    // A text the padding reader left as it found it is read again only where the fillers inside
+    // it went: it would read as itself.
+    if (const QString withoutFillers = paddingTidied(paddingWithoutInnerFillers(out, german)); !settled || withoutFillers != out)
+        out = paddingStripped(withoutFillers, german, isWholeShortCommand);
     // The same resolution dictation gets ("buy milk, sorry, oat milk" keeps "buy oat milk"); what
     // the correction leaves may open or close with padding again.
     const QString resolved = paddingResolvedCorrections(out);

@@ -144,7 +144,7 @@ struct ScriptedOperations {
             return ready(classifiedPlan);
         };
         ops.dispatchNative = [this](QString text, AgentVoiceControlPlan plan, std::shared_ptr<TrustStateDelegate> delegate,
-                                    Coordinator::ConfirmationHandler confirm) {
+                                    Coordinator::ConfirmationHandler confirm, std::optional<QString>) {
             calls << QStringLiteral("dispatchNative %1 %2").arg(text, plan.intent);
             return dispatch(std::move(delegate), std::move(confirm));
         };

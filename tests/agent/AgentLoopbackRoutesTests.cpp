@@ -1,6 +1,7 @@
 #include "agent/AgentLoopbackRoutes.h"
 
 #include "agent/AgentLoopbackServer.h"
+#include "agent/NativeToolDispatcher.h"
 
 #include "platform/Clipboard.h"
 #include "support/EventLoop.h"
@@ -420,6 +421,82 @@ TEST_F(AgentLoopbackRoutesTest, TheNewestChangeIsUndoneOnlyByTheConfirmedUndoOfI
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_EQ(back.readAll(), "the a bytes");
     EXPECT_EQ(call("GET", "/agent/files/undo").status, 404);
+}
+
+// The routes' undo is about the newest change too, whatever made it: a copy's undo shows the copy
+// it takes away and takes away only that; a change no undo takes back is refused with words that
+// name it, and the move before it is not offered in its place. A move within its folder is kept
+// and told as the rename it is.
+TEST_F(AgentLoopbackRoutesTest, TheUndoIsOfTheNewestChangeOrSaysItCannotBeAndARenameIsToldAsOne)
+{
+    const QString undoId = QStringLiteral("undo_file_operation:") + QString(64, QLatin1Char('e'));
+    const QString root = QFileInfo(home()).canonicalFilePath();
+    loopbackRoutesTouch(home() + "/Downloads/a.txt", "the a bytes");
+    loopbackRoutesTouch(home() + "/Downloads/budget-2027.pdf", "%PDF budget");
+    {
+        auto confirmed = userRequests.begin(loopbackRoutesMoveId, {{"~/Downloads/a.txt", "~/Documents/a.txt"}});
+        ASSERT_EQ(call("POST", "/agent/files/move", {{"sourcePath", "~/Downloads/a.txt"}, {"destinationPath", "~/Documents/a.txt"},
+                                                     {"confirmedActionId", loopbackRoutesMoveId}})
+                      .status,
+                  200);
+    }
+    // A copy made as the chat's copy is made, by the native tool on the account's records.
+    NativeToolDispatcher::Environment tools;
+    tools.home = home();
+    AgentVoiceControlPlan copyPlan;
+    copyPlan.operation = QStringLiteral("copy_to_folder");
+    const auto yes = [](QString) -> QCoro::Task<bool> { co_return true; };
+    const auto copied = test::finishOnEventLoop(
+        NativeToolDispatcher(tools).dispatch(QStringLiteral("copy the pdfs in downloads to my desktop"), copyPlan, *tasks, nullptr, yes));
+    ASSERT_EQ(copied.response, QStringLiteral("Copied budget-2027.pdf to Desktop."));
+
+    const AgentLoopbackResponse shown = call("GET", "/agent/files/undo");
+    ASSERT_EQ(shown.status, 200);
+    EXPECT_EQ(shown.body.value("moves").toArray(), QJsonArray());
+    EXPECT_EQ(shown.body.value("removesCopies").toArray(), (QJsonArray{root + "/Desktop/budget-2027.pdf"}));
+    {
+        const QString copyTask = shown.body.value("taskId").toString();
+        auto confirmed = userRequests.begin(undoId, {}, {copyTask});
+        const AgentLoopbackResponse undone = call("POST", "/agent/files/undo", {{"taskId", copyTask}, {"confirmedActionId", undoId}});
+        EXPECT_EQ(undone.status, 200);
+        EXPECT_EQ(undone.body.value("message").toString(), "Removed the copy budget-2027.pdf from Desktop.");
+        EXPECT_EQ(undone.body.value("removedCopies").toArray(), (QJsonArray{root + "/Desktop/budget-2027.pdf"}));
+    }
+    EXPECT_FALSE(QFile::exists(home() + "/Desktop/budget-2027.pdf"));
+    EXPECT_TRUE(QFile::exists(home() + "/Downloads/budget-2027.pdf"));
+    EXPECT_TRUE(QFile::exists(home() + "/Documents/a.txt"));
+
+    // A change of the account's own data (a note moved in the chat) is the newest: no undo of the
+    // move before it is offered or run.
+    TaskState noteMove = TaskState::make(QStringLiteral("Move note to Work"));
+    noteMove.resolvedToolName = QStringLiteral("move_note_to_drawer");
+    noteMove.successCount = 1;
+    noteMove.voiceResponse = QStringLiteral("Moved note to Work.");
+    noteMove.advance(TaskLifecycle::done);
+    tasks->save(noteMove);
+    const AgentLoopbackResponse refused = call("GET", "/agent/files/undo");
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_EQ(refused.body.value("error").toString(), "Nothing was undone: the last change (Moved note to Work) cannot be undone.");
+    const QString moveTask = tasks->lastUndoable()->id.toString(QUuid::WithoutBraces).toUpper();
+    {
+        auto confirmed = userRequests.begin(undoId, {}, {moveTask});
+        EXPECT_EQ(call("POST", "/agent/files/undo", {{"taskId", moveTask}, {"confirmedActionId", undoId}}).status, 409);
+    }
+    EXPECT_TRUE(QFile::exists(home() + "/Documents/a.txt"));
+
+    // A rename card's move: kept and told as a rename.
+    {
+        auto confirmed = userRequests.begin(loopbackRoutesMoveId, {{"~/Documents/a.txt", "~/Documents/a-final.txt"}});
+        const AgentLoopbackResponse renamed = call("POST", "/agent/files/move", {{"sourcePath", "~/Documents/a.txt"},
+                                                                                 {"destinationPath", "~/Documents/a-final.txt"},
+                                                                                 {"confirmedActionId", loopbackRoutesMoveId}});
+        EXPECT_EQ(renamed.status, 200);
+        EXPECT_EQ(renamed.body.value("message").toString(), "Renamed a.txt to a-final.txt.");
+    }
+    const std::optional<TaskState> rename = tasks->lastTerminalState();
+    ASSERT_TRUE(rename);
+    EXPECT_EQ(rename->voiceResponse, QStringLiteral("Renamed a.txt to a-final.txt."));
+    EXPECT_EQ(rename->resolvedToolName, QStringLiteral("rename_file"));
 }
 
 TEST_F(AgentLoopbackRoutesTest, AConnectorWriteNeedsTheUsersConfirmationForThatConnector)

@@ -436,7 +436,7 @@ TEST(AgentOutcomeChecks, ValidationNamesTheFamilyThatFailed)
         {"an open not proven", outcomeRun("local_file_search", "{}"), files, true,
          "The agent found files that may match but could not confirm that one was opened."},
         {"file tools never called", outcomeRun("web_search", "{}"), files, false,
-         "The agent could not get to your files this time, so nothing was moved or changed."},
+         "The agent did not look at your files this time, so nothing was moved or changed."},
         {"the runtime blocked it", outcomeRun("read_file", R"({"intentCheck":{"passed":false,"reason":"off plan"}})"), files, false,
          "The runtime blocked this action."},
     };
@@ -444,6 +444,42 @@ TEST(AgentOutcomeChecks, ValidationNamesTheFamilyThatFailed)
         SCOPED_TRACE(c.name);
         const auto failure = requiredToolValidationFailure(c.steps, QStringLiteral("Done."), c.requirements, c.openProof, snapshot);
         EXPECT_EQ(failure ? std::optional<QString>(failure->userMessage) : std::nullopt, c.failure);
+    }
+}
+
+// A file request the agent answered without looking at the files is told so, never that the
+// files could not be reached: the model's own words are quoted when it answered in words, and a
+// turn that was no readable answer (the runtime passes none on) is said to be no look at all.
+TEST(AgentOutcomeChecks, AFileRequestAnsweredWithoutLookingSaysSoAndQuotesTheWords)
+{
+    const AgentAvailabilitySnapshot snapshot;
+    AgentToolingRequirements files;
+    files.requiresFilesystemTools = true;
+    const QString answered = QStringLiteral("The agent answered without looking at your files, so nothing was moved or changed. It said: ");
+    const QString notLooked = QStringLiteral("The agent did not look at your files this time, so nothing was moved or changed.");
+    const QString rambling = QString(700, QLatin1Char('a'));
+    const AgentStep finalAnswer = AgentStep::make(AgentStepKind::finalAnswer);
+    struct NotLookedCase {
+        const char* name;
+        QList<AgentStep> steps;
+        QString finalText;
+        QString failure;
+    };
+    const QList<NotLookedCase> cases{
+        {"words, and nothing else", {finalAnswer}, QStringLiteral("  Your Documents hold\nthe budget. "),
+         answered + QStringLiteral("Your Documents hold the budget.")},
+        {"words, and no step at all", {}, QStringLiteral("Sure, I can help."), answered + QStringLiteral("Sure, I can help.")},
+        {"a long answer is cut", {finalAnswer}, rambling, answered + rambling.left(600) + QStringLiteral("…")},
+        {"no answer", {finalAnswer}, QString(), notLooked},
+        {"JSON passed on as text", {finalAnswer}, QStringLiteral(R"({"intent":"none"})"), notLooked},
+        {"another tool, then words", outcomeRun("web_search", "{}"), QStringLiteral("Maybe on Tuesday."), notLooked},
+    };
+    for (const NotLookedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto failure = requiredToolValidationFailure(c.steps, c.finalText, files, false, snapshot);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->userMessage, c.failure);
+        EXPECT_EQ(failure->status, AssistantActionResultStatus::failed);
     }
 }
 

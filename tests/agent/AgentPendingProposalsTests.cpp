@@ -180,6 +180,9 @@ TEST(AgentPendingProposals, EachRuntimeChangeCardNamesWhatItChangesAndTheFolderI
         {"an undo of a new folder", "undo_file_operation", R"("taskId":"T2","moves":[],"removesFolders":["/home/u/Documents/Trips"])",
          "Undo file action", "Remove the folder (when empty): /home/u/Documents/Trips", std::nullopt, QStringLiteral("T2"),
          QStringLiteral("/home/u/Documents")},
+        {"an undo of a copy", "undo_file_operation",
+         R"("taskId":"T3","moves":[],"removesCopies":["/home/u/Desktop/budget-2027.txt"],"removesFolders":[])", "Undo file action",
+         "Remove the copy: /home/u/Desktop/budget-2027.txt", std::nullopt, QStringLiteral("T3"), QStringLiteral("/home/u/Desktop")},
     };
     for (const Row& row : rows) {
         const QString id = row.tool + QLatin1Char(':') + hex;

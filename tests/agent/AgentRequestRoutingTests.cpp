@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 using namespace ploxen;
 using namespace ploxen::AgentRequestRouting;
 
@@ -243,6 +245,60 @@ TEST(AgentRequestRouting, QuestionsAboutWhatTheFilesSayGoToTheAgentWithFileTools
             missed << wording.told();
     }
     EXPECT_TRUE(missed.isEmpty()) << missed.size() << " of " << wordings.size() << " missed:\n" << missed.join(u'\n').toStdString();
+}
+
+AssistantActionRouter::VoicePlanContext chatBefore(QStringList userMessagesNewestFirst)
+{
+    AssistantActionRouter::VoicePlanContext context;
+    context.recentUserMessages = [userMessagesNewestFirst] { return userMessagesNewestFirst; };
+    return context;
+}
+
+// A short follow-up to a look at files that names another folder, typed or said however it is
+// put, looks at that folder as the look before it did, with the file tools, and changes nothing:
+// so does one after another such follow-up. Words that name no folder, and a folder named after
+// a turn that was no look, are not read as that look.
+TEST(AgentRequestRouting, AFollowUpToALookAtFilesLooksAtTheFolderItNames)
+{
+    QStringList wrong;
+    int asked = 0;
+    const auto looksAt = [&wrong](const std::optional<AssistantActionRequest>& request, const QString& folder, const QString& home,
+                                  const QString& told) {
+        if (!request || request->payload.value(QStringLiteral("requiresFilesystemTools")) != QLatin1String("true"))
+            wrong << QStringLiteral("not a look with the file tools: ") + told;
+        else if (!request->fileOperation || request->fileOperation->mode != FileMode::inspect
+                 || request->fileOperation->targetRootPath != home + QLatin1Char('/') + folder)
+            wrong << QStringLiteral("not a look at %1 (%2): ").arg(folder, request->fileOperation ? request->fileOperation->targetRootPath.value_or(QStringLiteral("no folder")) : QStringLiteral("no look")) + told;
+    };
+    for (const QString& look : EverydayFileRequests::followedLooks()) {
+        for (const auto& [followUp, folder] : EverydayFileRequests::lookFollowUps()) {
+            for (const EverydayFileRequests::Wording& wording : EverydayFileRequests::padded(EverydayFileRequests::followUpPaddings(), {followUp})) {
+                ++asked;
+                const QString told = look + QStringLiteral(" → ") + wording.told();
+                looksAt(routeToAgentIfAvailable(wording.text, false, {}, chatBefore({look}), kRoutingHome), folder, kRoutingHome, told);
+                // After a first follow-up, and said on the agent keys.
+                looksAt(routeToAgentIfAvailable(wording.text, false, {}, chatBefore({QStringLiteral("and the desktop?"), look}), kRoutingHome),
+                        folder, kRoutingHome, QStringLiteral("after a follow-up: ") + told);
+                const AgentExecutionCoordinator said(AgentExecutionCoordinator::routedBy(chatBefore({look})));
+                const AssistantActionRequest spoken = said.makeWorkflowRequest(QStringLiteral("Agent"), wording.text);
+                if (spoken.payload.value(QStringLiteral("requiresFilesystemTools")) != QLatin1String("true"))
+                    wrong << QStringLiteral("said, without the file tools: ") + told;
+                if (!spoken.fileOperation || spoken.fileOperation->targetRootPath != QDir::homePath() + QLatin1Char('/') + folder)
+                    wrong << QStringLiteral("said, no look at %1: ").arg(folder) + told;
+            }
+        }
+        for (const QString& other : EverydayFileRequests::notLookFollowUps()) {
+            if (const auto request = routeToAgentIfAvailable(other, false, {}, chatBefore({look}), kRoutingHome))
+                wrong << QStringLiteral("read as a look: ") + look + QStringLiteral(" → ") + other;
+        }
+    }
+    for (const auto& [followUp, folder] : EverydayFileRequests::lookFollowUps()) {
+        for (const char* before : {"how was your weekend", "move report.pdf to the Archive folder", "remind me to call Anna at 5"}) {
+            if (const auto read = lookAtFilesFollowedUp(followUp, chatBefore({QString::fromUtf8(before)}), kRoutingHome))
+                wrong << QStringLiteral("read as \"%1\" after \"%2\": ").arg(*read, QString::fromUtf8(before)) + followUp;
+        }
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " went wrong, over " << asked << " follow-ups:\n" << wrong.join(u'\n').toStdString();
 }
 
 TEST(AgentRequestRouting, EverydayFileChangesCarryTheirChange)

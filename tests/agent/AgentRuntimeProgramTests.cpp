@@ -228,17 +228,26 @@ protected:
 
     void scriptModel(Model model)
     {
-        api_.route("POST", "/agent/llm/v1/chat/completions", [model](const test::RecordedRequest& request) {
-            const QJsonArray messages = request.json().object().value(QStringLiteral("messages")).toArray();
+        scriptModelText([model](const QJsonArray& messages) -> std::optional<QString> {
             const QJsonObject turn = model(messages);
             if (turn.isEmpty())
+                return std::nullopt;
+            return QString::fromUtf8(QJsonDocument(turn).toJson(QJsonDocument::Compact));
+        });
+    }
+    // The model's turns as the text it writes, JSON or not; none stalls.
+    void scriptModelText(std::function<std::optional<QString>(const QJsonArray& messages)> model)
+    {
+        api_.route("POST", "/agent/llm/v1/chat/completions", [model](const test::RecordedRequest& request) {
+            const QJsonArray messages = request.json().object().value(QStringLiteral("messages")).toArray();
+            const std::optional<QString> content = model(messages);
+            if (!content)
                 return ApiResponse::stall();
             const QJsonObject reply{
                 {QStringLiteral("choices"),
                  QJsonArray{QJsonObject{{QStringLiteral("message"),
                                          QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")},
-                                                     {QStringLiteral("content"),
-                                                      QString::fromUtf8(QJsonDocument(turn).toJson(QJsonDocument::Compact))}}}}}}};
+                                                     {QStringLiteral("content"), *content}}}}}}};
             return ApiResponse::json(200, QJsonDocument(reply));
         });
     }
@@ -638,6 +647,168 @@ TEST_F(AgentRuntimeLoop, TheWebIsSearchedThroughTheApplicationAndTheLoopStopsAft
                             [](const AgentStep& step) { return step.kind == AgentStepKind::toolCall; }),
               8);
     EXPECT_EQ(api_.requestCount(), 9);
+}
+
+// A model turn that is not the JSON asked for is never passed on as JSON: words are the answer
+// as written, an answer under another key or inside a code fence is read, and anything else
+// (another object, a cut-off one) is no answer at all.
+TEST_F(AgentRuntimeLoop, AModelTurnThatIsNotTheAskedForJsonIsItsWordsOrNoAnswer)
+{
+    struct TurnCase {
+        const char* name;
+        const char* turn;
+        const char* answer;
+        bool listed;  // the turn was read as a listing of Documents
+    };
+    const TurnCase cases[] = {
+        {"words", "Your Documents folder holds your budget and your notes.", "Your Documents folder holds your budget and your notes.", false},
+        {"an object that is neither", R"({"intent":"none"})", "", false},
+        {"an object cut off", R"({"tool":"list_directory","args":{"path":"~/Docu)", "", false},
+        {"an array", R"([{"tool":"list_directory"}])", "", false},
+        {"a fenced tool call", "```json\n{\"tool\":\"list_directory\",\"args\":{\"path\":\"~/Documents\"}}\n```", "listed", true},
+        {"an answer under another key", R"({"response":"Two files are in Documents."})", "Two files are in Documents.", false},
+        {"a JSON string", R"("Two files are in Documents.")", "Two files are in Documents.", false},
+    };
+    // The user's words name the case; a listing's result is answered "listed".
+    scriptModelText([&cases](const QJsonArray& messages) -> std::optional<QString> {
+        if (lastMessage(messages).startsWith(QLatin1String("Result of list_directory")))
+            return QStringLiteral(R"({"answer":"listed"})");
+        for (const TurnCase& c : cases)
+            if (lastMessage(messages) == QLatin1String(c.name))
+                return QString::fromUtf8(c.turn);
+        return QString();
+    });
+    startRuntime();
+    LocalAgentClient agent = client();
+    for (const TurnCase& c : cases) {
+        const AgentResult result = execute(agent, {QString::fromLatin1(c.name)});
+        EXPECT_EQ(result.finalText, QString::fromUtf8(c.answer)) << c.name;
+        const bool listed = std::any_of(result.steps.cbegin(), result.steps.cend(), [](const AgentStep& step) {
+            return step.kind == AgentStepKind::toolCall && step.toolName == QStringLiteral("list_directory");
+        });
+        EXPECT_EQ(listed, c.listed) << c.name;
+    }
+}
+
+// A request that needs several changes goes on after each one the user confirmed: the run that
+// carries out the confirmation asks the model again with what was done, and the next change waits
+// for the user in turn, until the model says the request is done. A change the model proposed as
+// the only one ends its request once confirmed, as the tests above show.
+TEST_F(AgentRuntimeLoop, AfterAConfirmedChangeTheRequestGoesOnUntilItIsDone)
+{
+    const QString home = QDir(home_.path()).canonicalPath();
+    for (const char* name : {"Downloads/invoice-march.pdf", "Downloads/ferry-tickets.pdf"}) {
+        QFile pdf(home + QLatin1Char('/') + QString::fromLatin1(name));
+        ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+        pdf.write("%PDF-1.4");
+    }
+    const QString asked = QStringLiteral("tidy up my downloads and put the pdfs with my other documents");
+    // The model moves the PDFs one by one, saying that more follows, each after the last was
+    // confirmed, then says so.
+    QStringList questions;
+    scriptModel([&asked, &questions](const QJsonArray& messages) {
+        questions << messages[1].toObject().value(QStringLiteral("content")).toString();
+        const QString last = lastMessage(messages);
+        const auto move = [](const char* name, bool more) {
+            return toolTurn("move_file", {{QStringLiteral("sourcePath"), QStringLiteral("~/Downloads/") + QString::fromLatin1(name)},
+                                          {QStringLiteral("destinationPath"), QStringLiteral("~/Documents/") + QString::fromLatin1(name)},
+                                          {QStringLiteral("more"), more}});
+        };
+        if (last == asked)
+            return move("invoice-march.pdf", true);
+        if (last.startsWith(QLatin1String("The user confirmed it. Result of move_file")) && last.contains(QLatin1String("invoice-march.pdf")))
+            return move("ferry-tickets.pdf", true);
+        if (last.startsWith(QLatin1String("The user confirmed it. Result of move_file")) && last.contains(QLatin1String("ferry-tickets.pdf")))
+            return answer(QStringLiteral("Both PDFs from Downloads are in Documents now."));
+        return answer(QStringLiteral("lost the thread"));
+    });
+    api_.route("POST", "/agent/files/move", ApiResponse::json(200, QByteArray(R"({"moved":true})")));
+    startRuntime({home + QStringLiteral("/Downloads"), home + QStringLiteral("/Documents")});
+    LocalAgentClient agent = client();
+    const auto proposalId = [](const AgentResult& result) {
+        for (const AgentStep& step : result.steps) {
+            const QJsonObject output = QJsonDocument::fromJson(step.toolResultContent.value_or(QString()).toUtf8()).object();
+            if (step.kind == AgentStepKind::toolResult && output.value(QStringLiteral("requiresConfirmation")).toBool())
+                return output.value(QStringLiteral("confirmationId")).toString();
+        }
+        return QString();
+    };
+    const auto moved = [this] {
+        QStringList sources;
+        for (const test::RecordedRequest& request : api_.requests())
+            if (request.path == "/agent/files/move")
+                sources << QFileInfo(request.json().object().value(QStringLiteral("sourcePath")).toString()).fileName();
+        return sources;
+    };
+
+    const AgentResult first = execute(agent, {asked});
+    const QString firstId = proposalId(first);
+    ASSERT_FALSE(firstId.isEmpty()) << first.finalText.toStdString();
+    LocalAgentClient::Request confirmFirst{QString()};
+    confirmFirst.confirmedActionId = firstId;
+    const AgentResult second = execute(agent, confirmFirst);
+    EXPECT_EQ(moved(), QStringList{QStringLiteral("invoice-march.pdf")});
+    const QString secondId = proposalId(second);
+    ASSERT_FALSE(secondId.isEmpty()) << "the request stopped after its first change: " << second.finalText.toStdString();
+    EXPECT_NE(secondId, firstId);
+    EXPECT_TRUE(second.finalText.startsWith(QLatin1String("Moved "))) << second.finalText.toStdString();
+    EXPECT_TRUE(second.finalText.contains(QLatin1String("ferry-tickets.pdf")) && second.finalText.endsWith(QLatin1String("once you confirm.")))
+        << second.finalText.toStdString();
+    EXPECT_EQ(moved().size(), 1) << "the next change ran before the user confirmed it";
+
+    LocalAgentClient::Request confirmSecond{QString()};
+    confirmSecond.confirmedActionId = secondId;
+    const AgentResult last = execute(agent, confirmSecond);
+    EXPECT_EQ(moved(), (QStringList{QStringLiteral("invoice-march.pdf"), QStringLiteral("ferry-tickets.pdf")}));
+    EXPECT_TRUE(last.finalText.endsWith(QLatin1String("Both PDFs from Downloads are in Documents now."))) << last.finalText.toStdString();
+    EXPECT_TRUE(proposalId(last).isEmpty());
+    // Every turn of it was asked with the user's own request.
+    EXPECT_EQ(questions.size(), 3);
+    EXPECT_EQ(questions.count(asked), questions.size());
+}
+
+// "undo" is about the newest change: its undo is proposed with what it takes away (a copy), and
+// a change the application says cannot be undone ends the run with the application's own words,
+// never with the undo of an older one.
+TEST_F(AgentRuntimeLoop, TheUndoOfTheNewestChangeIsProposedOrTheRunSaysItCannotBe)
+{
+    scriptModel([](const QJsonArray& messages) {
+        if (lastMessage(messages).startsWith(QLatin1String("Result of")))
+            return answer(QStringLiteral("the model answered"));
+        return toolTurn("undo_file_operation", {});
+    });
+    const QString home = QDir(home_.path()).canonicalPath();
+    const QString cannot = QStringLiteral("Nothing was undone: the last change (Moved note to Work) cannot be undone.");
+    std::atomic<bool> undoable{true};
+    api_.route("GET", "/agent/files/undo", [&](const test::RecordedRequest&) {
+        if (!undoable.load())
+            return ApiResponse::json(409, QJsonDocument(QJsonObject{{QStringLiteral("error"), cannot}, {QStringLiteral("cannotUndo"), true}}));
+        return ApiResponse::json(200, QJsonDocument(QJsonObject{{QStringLiteral("taskId"), QStringLiteral("TASK-2")},
+                                                                {QStringLiteral("moves"), QJsonArray()},
+                                                                {QStringLiteral("removesCopies"), QJsonArray{home + QStringLiteral("/Desktop/budget.ods")}},
+                                                                {QStringLiteral("removesFolders"), QJsonArray()}}));
+    });
+    startRuntime({home + QStringLiteral("/Desktop"), home + QStringLiteral("/Documents")});
+    LocalAgentClient agent = client();
+
+    const AgentResult proposed = execute(agent, {QStringLiteral("undo that")});
+    EXPECT_EQ(proposed.finalText, QStringLiteral("I can undo the last file change once you confirm."));
+    QJsonObject proposal;
+    for (const AgentStep& step : proposed.steps)
+        if (step.kind == AgentStepKind::toolResult)
+            proposal = QJsonDocument::fromJson(step.toolResultContent.value_or(QString()).toUtf8()).object();
+    EXPECT_EQ(proposal.value(QStringLiteral("removesCopies")).toArray(), QJsonArray{home + QStringLiteral("/Desktop/budget.ods")});
+
+    undoable = false;
+    api_.clearRequests();
+    const AgentResult told = execute(agent, {QStringLiteral("undo that")});
+    EXPECT_EQ(told.finalText, cannot);
+    for (const AgentStep& step : told.steps)
+        EXPECT_FALSE(step.toolResultContent.value_or(QString()).contains(QLatin1String("confirmationId")));
+    EXPECT_EQ(std::count_if(api_.requests().cbegin(), api_.requests().cend(),
+                            [](const test::RecordedRequest& request) { return request.path == "/agent/llm/v1/chat/completions"; }),
+              1)
+        << "the model was asked again after the application answered";
 }
 
 TEST_F(AgentRuntimeLoop, AKilledRuntimeFailsOnlyTheRunInFlight)

@@ -7,6 +7,9 @@
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -279,9 +282,9 @@ TEST(AgentStreamingExecution, ACommandIsSentOnceWhateverItsAnswer)
         {"a file it read, blocking", question, read, ActionResult::success(QStringLiteral("The crane comes on Tuesday."))},
         {"a file it read, streamed", streamed, read, ActionResult::success(QStringLiteral("The crane comes on Tuesday."))},
         {"no file tool, blocking", question, noFileTools,
-         ActionResult::failure(QStringLiteral("The agent could not get to your files this time, so nothing was moved or changed."))},
+         ActionResult::failure(QStringLiteral("The agent did not look at your files this time, so nothing was moved or changed."))},
         {"no file tool, streamed", streamed, noFileTools,
-         ActionResult::failure(QStringLiteral("The agent could not get to your files this time, so nothing was moved or changed."))},
+         ActionResult::failure(QStringLiteral("The agent did not look at your files this time, so nothing was moved or changed."))},
     };
     for (const SentOnceCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -421,6 +424,39 @@ TEST(AgentStreamingExecution, AConfirmedMoveIsJudgedByItsOwnResult)
                                              true, QString()));
     EXPECT_EQ(streamingWorkflow(silent, confirmed),
               ActionResult::failure(QStringLiteral("The path is outside Ploxen's allowed workspace: /h/report.txt")));
+
+    // The request went on after the move and a look of its own failed: the move is still done.
+    StreamingScript wentOn;
+    AgentResult onward = moveRun(QStringLiteral(R"({"status":"done","sourcePath":"/h/report.txt"})"), false,
+                                 QStringLiteral("Moved /h/report.txt to /h/Documents/report.txt. Nothing else is left."));
+    AgentStep look = streamingStep(AgentStepKind::toolCall, std::nullopt, QStringLiteral("list_directory"));
+    AgentStep missing = streamingStep(AgentStepKind::toolResult, std::nullopt, QStringLiteral("list_directory"),
+                                      QStringLiteral(R"({"error":"That path does not exist."})"));
+    missing.toolResultIsError = true;
+    onward.steps.append({look, missing});
+    wentOn.blockingAnswers.push_back(onward);
+    EXPECT_EQ(streamingWorkflow(wentOn, confirmed).status, AssistantActionResultStatus::success);
+}
+
+// "undo that" when the newest change cannot be undone: the application's own words end the run
+// and are its answer, not judged as a look at the files that never was due. Words of the model
+// that only resemble them are judged as any answer.
+TEST(AgentStreamingExecution, TheApplicationsOwnWordsOnAChangeItDoesNotMakeAreTheAnswer)
+{
+    const QMap<QString, QString> undo{{"requiresFilesystemTools", "true"}, {"requiresLocalFileSearch", "true"}, {"executionLane", "local_files"}};
+    const QString told = QStringLiteral("Nothing was undone: the last change (Moved note to Work) cannot be undone.");
+    const auto undoRun = [&told](const QString& text) {
+        AgentStep call = streamingStep(AgentStepKind::toolCall, std::nullopt, QStringLiteral("undo_file_operation"));
+        AgentStep result = streamingStep(AgentStepKind::toolResult, std::nullopt, QStringLiteral("undo_file_operation"),
+                                         QJsonDocument(QJsonObject{{"status", "cannot_undo"}, {"told", told}}).toJson(QJsonDocument::Compact));
+        return blockingResult(text, {call, result});
+    };
+    StreamingScript cannot;
+    cannot.blockingAnswers.push_back(undoRun(told));
+    EXPECT_EQ(streamingWorkflow(cannot, undo), ActionResult::success(told));
+    StreamingScript other;
+    other.blockingAnswers.push_back(undoRun(QStringLiteral("I undid it for you.")));
+    EXPECT_NE(streamingWorkflow(other, undo), ActionResult::success(QStringLiteral("I undid it for you.")));
 }
 
 TEST(AgentStreamingExecution, RefusalsBeforeAndAfterTheRun)

@@ -1,5 +1,6 @@
 #include "agent/AssistantActionRouter.h"
 
+#include "support/EverydayFileRequests.h"
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
 
@@ -103,6 +104,64 @@ TEST(AssistantActionRouterVoicePlan, TheUnderstoodPlanAsksTheModelOnlyWithoutANa
     EXPECT_EQ(understood("please help me", classify)->operation, QStringLiteral("open_url"));
     EXPECT_EQ(asked, QStringList{QStringLiteral("please help me|selection|Firefox")});
     EXPECT_FALSE(understood("please help me", {}));
+}
+
+// A plan that finds a file, the rules' or the model's, ends a request only when finding is all it
+// asks: asked where a file is, whether there is one, for the file itself or to open it, the search
+// is the answer; a question it leaves unanswered goes on to the agent, which reads the files, even
+// where no word of it says it is about what a file says ("which garage is the car booked at").
+TEST(AssistantActionRouterVoicePlan, APlanThatFindsAFileEndsOnlyARequestToFindIt)
+{
+    const QStringList finds{
+        "where did I put the car service file",
+        "get me my garden plan",
+        "I need the lease pdf",
+        "is there a file about the ferry",
+        "do I have the boiler manual somewhere",
+        "which pdfs do I have in downloads",
+        "the invoice from March",
+        "dig out the welcome letter",
+        "open the car service file",
+        "look for my packing list",
+        "tell me where my tax pdf is",
+    };
+    const QStringList questions{
+        "which garage is the car booked at",
+        "when should the tulips go in",
+        "how many bulbs did we order for the spring beds",
+        "what time does the ferry leave on Saturday",
+        "find the car service file and which garage is it at",
+        "open the car service file, when is it booked",
+        "dig out the welcome letter then what is the gate code",
+    };
+    for (const char* operation : {"find_files", "find", "find_open"}) {
+        AgentVoiceControlPlan found;
+        found.intent = QStringLiteral("manageFiles");
+        found.operation = QString::fromLatin1(operation);
+        const AssistantActionRouter::VoicePlanClassifier classify = [found](QString, bool, std::optional<QString>)
+            -> QCoro::Task<std::optional<AgentVoiceControlPlan>> { co_return found; };
+        const auto understood = [&](const QString& request) {
+            std::optional<std::optional<AgentVoiceControlPlan>> out;
+            auto task = test::storeResult(
+                AssistantActionRouter::nativeVoicePlanUnderstood(request, false, std::nullopt, voicePlanChat({}), classify), &out);
+            EXPECT_TRUE(out) << request.toStdString();
+            return out.value_or(std::nullopt);
+        };
+        QStringList wrong;
+        for (const EverydayFileRequests::Wording& wording : EverydayFileRequests::padded(EverydayFileRequests::commandPaddings(), finds)) {
+            const std::optional<AgentVoiceControlPlan> plan = understood(wording.text);
+            if (!plan)
+                wrong << QStringLiteral("no search for: ") + wording.told();
+        }
+        for (const EverydayFileRequests::Wording& wording : EverydayFileRequests::padded(EverydayFileRequests::questionPaddings(), questions)) {
+            if (const std::optional<AgentVoiceControlPlan> plan = understood(wording.text))
+                wrong << QStringLiteral("ended at %1: ").arg(plan->operation.value_or(QString())) + wording.told();
+        }
+        EXPECT_TRUE(wrong.isEmpty()) << operation << ": " << wrong.size() << " went wrong:\n" << wrong.join(u'\n').toStdString();
+    }
+    // The rules' own search plan is the answer to a search, and no answer to a question about the file.
+    EXPECT_EQ(AssistantActionRouter::nativeVoicePlan(QStringLiteral("find my garden plan"), voicePlanChat({}))->operation, QStringLiteral("find"));
+    EXPECT_FALSE(AssistantActionRouter::nativeVoicePlan(QStringLiteral("find my garden plan and tell me when to plant the tulips"), voicePlanChat({})));
 }
 
 TEST(AssistantActionRouterVoicePlan, ReadsTheTargetBackOutOfASearchQuery)

@@ -107,47 +107,62 @@ struct KilledChangeCase {
     QStringList goneAfterUndo;
 };
 
+// An earlier change that can be undone: the receipt moved from the Desktop to Documents.
+void madeEarlierMove(KilledHome& h, TaskStateStore& store)
+{
+    taskWrite(h.at("Desktop/receipt.jpg"), "jpeg");
+    h.say(store, QStringLiteral("move the receipt from my desktop to documents"), QStringLiteral("move"));
+    ASSERT_TRUE(QFile::exists(h.at("Documents/receipt.jpg")));
+}
+
+void twoPdfsInDownloads(KilledHome& h, TaskStateStore& store)
+{
+    madeEarlierMove(h, store);
+    taskWrite(h.at("Downloads/ferry.pdf"), "%PDF ferry");
+    taskWrite(h.at("Downloads/mooring.pdf"), "%PDF mooring");
+}
+
+void planSelected(KilledHome& h, TaskStateStore& store)
+{
+    madeEarlierMove(h, store);
+    taskWrite(h.at("Documents/Plan.md"), "plan");
+    h.selection.paths = {h.at("Documents/Plan.md")};
+}
+
+void untidyDownloads(KilledHome& h, TaskStateStore& store)
+{
+    madeEarlierMove(h, store);
+    taskWrite(h.at("Downloads/photo.png"), "png");
+    taskWrite(h.at("Downloads/song.mp3"), "mp3");
+}
+
+// The move that an undo takes back, made just before it (after the earlier one).
+void movedPdfsToDocuments(KilledHome& h, TaskStateStore& store)
+{
+    twoPdfsInDownloads(h, store);
+    h.say(store, QStringLiteral("move the pdfs in downloads to documents"), QStringLiteral("move"));
+    ASSERT_TRUE(QFile::exists(h.at("Documents/ferry.pdf")));
+}
+
 }  // namespace
 
 TEST(TaskStateKilledMidChange, EveryKindOfFileChangeIsSettledFromTheDiskAtTheNextLaunch)
 {
-    // An earlier change that can be undone: the receipt moved from the Desktop to Documents.
-    const auto earlierMove = [](KilledHome& h, TaskStateStore& store) {
-        taskWrite(h.at("Desktop/receipt.jpg"), "jpeg");
-        h.say(store, QStringLiteral("move the receipt from my desktop to documents"), QStringLiteral("move"));
-        ASSERT_TRUE(QFile::exists(h.at("Documents/receipt.jpg")));
-    };
-    const auto twoPdfs = [earlierMove](KilledHome& h, TaskStateStore& store) {
-        earlierMove(h, store);
-        taskWrite(h.at("Downloads/ferry.pdf"), "%PDF ferry");
-        taskWrite(h.at("Downloads/mooring.pdf"), "%PDF mooring");
-    };
+    const auto earlierMove = &madeEarlierMove;
+    const auto twoPdfs = &twoPdfsInDownloads;
     const auto backToDownloads = [](KilledHome& h) {
         for (const char* name : {"ferry.pdf", "mooring.pdf"})
             FileOps::move(h.at(QStringLiteral("Documents/") + name), h.at(QStringLiteral("Downloads/") + name));
     };
-    const auto notes = [earlierMove](KilledHome& h, TaskStateStore& store) {
-        earlierMove(h, store);
-        taskWrite(h.at("Documents/Plan.md"), "plan");
-        h.selection.paths = {h.at("Documents/Plan.md")};
-    };
-    const auto untidy = [earlierMove](KilledHome& h, TaskStateStore& store) {
-        earlierMove(h, store);
-        taskWrite(h.at("Downloads/photo.png"), "png");
-        taskWrite(h.at("Downloads/song.mp3"), "mp3");
-    };
+    const auto notes = &planSelected;
+    const auto untidy = &untidyDownloads;
     const auto tidiedBack = [](KilledHome& h) {
         FileOps::move(h.at("Downloads/Images/photo.png"), h.at("Downloads/photo.png"));
         FileOps::move(h.at("Downloads/Audio/song.mp3"), h.at("Downloads/song.mp3"));
         QDir().rmdir(h.at("Downloads/Images"));
         QDir().rmdir(h.at("Downloads/Audio"));
     };
-    // The move that the undo takes back, made just before it (after the earlier one).
-    const auto movedPdfs = [twoPdfs](KilledHome& h, TaskStateStore& store) {
-        twoPdfs(h, store);
-        h.say(store, QStringLiteral("move the pdfs in downloads to documents"), QStringLiteral("move"));
-        ASSERT_TRUE(QFile::exists(h.at("Documents/ferry.pdf")));
-    };
+    const auto movedPdfs = &movedPdfsToDocuments;
     const QString kAsBefore = QStringLiteral("Ploxen closed before this change was finished; everything is as it was before it.");
     const QString moveSaid = QStringLiteral("move the pdfs in downloads to documents");
     const QString copySaid = QStringLiteral("copy the pdfs in downloads to documents");
@@ -189,9 +204,10 @@ TEST(TaskStateKilledMidChange, EveryKindOfFileChangeIsSettledFromTheDiskAtTheNex
         {"a tidy, killed before it landed", untidy, QStringLiteral("organize my downloads"), QStringLiteral("organize"), Kill::beforeItLanded,
          tidiedBack, TaskLifecycle::failed, kAsBefore,
          {"Downloads/photo.png", "Desktop/receipt.jpg"}, {"Documents/receipt.jpg"}},
+        // Its undo takes the copies away, not the move before it.
         {"a copy, killed as it landed", twoPdfs, copySaid, QStringLiteral("copy_to_folder"), Kill::rightAfterItLanded, {},
          TaskLifecycle::done, QStringLiteral("Copied ferry.pdf and mooring.pdf to Documents."),
-         {"Downloads/ferry.pdf", "Documents/ferry.pdf", "Desktop/receipt.jpg"}, {"Documents/receipt.jpg"}},
+         {"Downloads/ferry.pdf", "Downloads/mooring.pdf", "Documents/receipt.jpg"}, {"Documents/ferry.pdf", "Documents/mooring.pdf"}},
         // Cut off while it wrote: half a copy is no copy.
         {"a copy, killed while it was written", twoPdfs, copySaid, QStringLiteral("copy_to_folder"), Kill::rightAfterItLanded,
          [](KilledHome& h) {
@@ -273,5 +289,107 @@ TEST(TaskStateKilledMidChange, EveryKindOfFileChangeIsSettledFromTheDiskAtTheNex
                 EXPECT_FALSE(FileOps::exists(h.at(gone))) << gone.toStdString();
             again.waitForWrites();
         }
+    }
+}
+
+namespace {
+
+// One kind of change, made as the user makes it, then "undo that": live, or after a kill right
+// as the change landed.
+struct NewestChangeCase {
+    std::string what;
+    // The change made before it (the receipt's move) and the files this one works on.
+    std::function<void(KilledHome&, TaskStateStore&)> before;
+    QString said;
+    std::optional<QString> operation;
+    bool killedAsItLanded;
+    // What another program does after the change and before "undo that".
+    std::function<void(KilledHome&)> meanwhile;
+    // What "undo that" answers, and the files there and not there after it.
+    QString undoSays;
+    QStringList there;
+    QStringList gone;
+};
+
+}  // namespace
+
+// "undo that" takes back the newest change, whatever its kind, or says truly that the newest
+// change cannot be undone and names it: it never reaches past it to the move made before.
+TEST(TaskStateUndoThat, TakesBackTheNewestChangeOrSaysItCannotLiveAndAfterAKill)
+{
+    const auto earlierMove = &madeEarlierMove;
+    const auto twoPdfs = &twoPdfsInDownloads;
+    const auto plan = &planSelected;
+    const auto untidy = &untidyDownloads;
+    const auto movedPdfs = &movedPdfsToDocuments;
+    const QString moveSaid = QStringLiteral("move the pdfs in downloads to documents");
+    const QString copySaid = QStringLiteral("copy the pdfs in downloads to documents");
+    const QString folderSaid = QStringLiteral("create a folder called Harbour Bills in Documents");
+    const QStringList earlierStays{"Documents/receipt.jpg"};
+    std::vector<NewestChangeCase> cases;
+    for (const bool killed : {false, true}) {
+        const auto named = [killed](const char* what) { return std::string(what) + (killed ? ", killed as it landed" : ""); };
+        cases.push_back({named("a move"), twoPdfs, moveSaid, QStringLiteral("move"), killed, {},
+                         QStringLiteral("Undid last file action for 2 files."),
+                         {"Downloads/ferry.pdf", "Downloads/mooring.pdf", "Documents/receipt.jpg"}, {"Documents/ferry.pdf"}});
+        cases.push_back({named("a rename"), plan, QStringLiteral("rename this to final notes"), QStringLiteral("rename"), killed, {},
+                         QStringLiteral("Undid last file action."), {"Documents/Plan.md", "Documents/receipt.jpg"}, {"Documents/final notes.md"}});
+        cases.push_back({named("a tidy"), untidy, QStringLiteral("organize my downloads"), QStringLiteral("organize"), killed, {},
+                         QStringLiteral("Undid last file action for 2 files. Removed the folders Images and Audio."),
+                         {"Downloads/photo.png", "Downloads/song.mp3", "Documents/receipt.jpg"}, {"Downloads/Images"}});
+        cases.push_back({named("a copy into a folder"), twoPdfs, copySaid, QStringLiteral("copy_to_folder"), killed, {},
+                         QStringLiteral("Removed the copies ferry.pdf and mooring.pdf from Documents."),
+                         {"Downloads/ferry.pdf", "Downloads/mooring.pdf", "Documents/receipt.jpg"},
+                         {"Documents/ferry.pdf", "Documents/mooring.pdf"}});
+        cases.push_back({named("a copy of the selected file"), plan, QStringLiteral("make a copy of this"), QStringLiteral("copy"), killed, {},
+                         QStringLiteral("Removed the copy Plan copy.md from Documents."), {"Documents/Plan.md", "Documents/receipt.jpg"},
+                         {"Documents/Plan copy.md"}});
+        cases.push_back({named("a new folder"), earlierMove, folderSaid, std::nullopt, killed, {},
+                         QStringLiteral("Removed the folder Harbour Bills."), earlierStays, {"Documents/Harbour Bills"}});
+        // An undo is no change of its own: undo after undo goes on to the change before.
+        cases.push_back({named("an undo"), movedPdfs, QStringLiteral("undo that"), QStringLiteral("undo"), killed, {},
+                         QStringLiteral("Undid last file action."), {"Downloads/ferry.pdf", "Desktop/receipt.jpg"},
+                         {"Documents/receipt.jpg", "Documents/ferry.pdf"}});
+    }
+    // A copy the user changed since is no longer only a copy: it stays, and so does the move
+    // before it.
+    cases.push_back({"a copy changed since", twoPdfs, copySaid, QStringLiteral("copy_to_folder"), false,
+                     [](KilledHome& h) {
+                         QFile copy(h.at("Documents/ferry.pdf"));
+                         ASSERT_TRUE(copy.open(QIODevice::Append));
+                         copy.write(" with my notes");
+                     },
+                     QStringLiteral("The copy ferry.pdf is no longer the same as its original, so it stays."),
+                     {"Documents/ferry.pdf", "Documents/mooring.pdf", "Documents/receipt.jpg"}, {"Desktop/receipt.jpg"}});
+    // A change no undo takes back is named, and nothing is undone.
+    cases.push_back({"a new note", earlierMove, QStringLiteral("make note called Harbour Fees"), std::nullopt, false, {},
+                     QStringLiteral("Nothing was undone: the last change (Note created: Harbour Fees) cannot be undone."),
+                     {"Documents/receipt.jpg", "Documents/Ploxen Notes/Harbour Fees.md"}, {"Desktop/receipt.jpg"}});
+
+    for (const NewestChangeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        KilledHome h;
+        {
+            TaskStateStore store(h.tasks);
+            c.before(h, store);
+            h.landing.kept.reset();
+            const NativeToolDispatcher::Dispatched done = h.say(store, c.said, c.operation);
+            ASSERT_EQ(done.task.lifecycle, TaskLifecycle::done) << done.response.toStdString();
+            store.waitForWrites();
+        }
+        if (c.killedAsItLanded) {
+            ASSERT_TRUE(h.landing.kept) << "the change was not verified";
+            ASSERT_TRUE(QFile::remove(h.tasks));
+            taskWrite(h.tasks, *h.landing.kept);
+        }
+        if (c.meanwhile)
+            c.meanwhile(h);
+        TaskStateStore relaunched(h.tasks);
+        EXPECT_EQ(h.say(relaunched, QStringLiteral("undo that"), QStringLiteral("undo")).response, c.undoSays);
+        for (const QString& there : c.there)
+            EXPECT_TRUE(FileOps::exists(h.at(there))) << there.toStdString();
+        for (const QString& gone : c.gone)
+            EXPECT_FALSE(FileOps::exists(h.at(gone))) << gone.toStdString();
+        relaunched.waitForWrites();
     }
 }

@@ -17,7 +17,9 @@
 // its button; then the disk changes and the reply says what was done. A copy, however it is said
 // ("put a copy of … on …"), is taken as the spoken one: it waits in the alert for the user's
 // Confirm, then copies byte for byte and leaves the original. A listing of Documents names its
-// files once each, grouped by kind, without a failure that did not happen or a Mac word.
+// files once each, grouped by kind, without a failure that did not happen or a Mac word. "undo
+// that" is about the newest change (a copy, a note moved), and a tidy of several files offers
+// each in turn until all are filed.
 
 #include "agent/AgentCommandCoordinator.h"
 #include "agent/AgentRequestRouting.h"
@@ -191,6 +193,17 @@ struct ChatFileChat {
         }
         return ::testing::AssertionSuccess();
     }
+    // The button named `button` comes up within `limit`, the user reads what it is about, and
+    // clicks it.
+    ::testing::AssertionResult readAndClick(const QString& button, std::chrono::seconds limit) const
+    {
+        if (!test::waitUntil([&] { return desktop.ownElementFrame(kFileRequestButton, button).has_value(); }, limit))
+            return ::testing::AssertionFailure() << "no " << button.toStdString() << " to click\n" << shown().toStdString() << "\n" << log();
+        test::pauseFor(kReadingTime);
+        if (!desktop.clickOwnElement(kFileRequestButton, button))
+            return ::testing::AssertionFailure() << desktop.error().toStdString() << "\n" << log();
+        return ::testing::AssertionSuccess();
+    }
     // Settings → Assistant → "Turn On Agent", read a moment, the sheet and the settings closed,
     // and back on the Assistant page, as a new user turns the agent on.
     ::testing::AssertionResult turnOnAgent() const
@@ -219,6 +232,64 @@ QByteArray answerTurn(const QString& answer)
 {
     return test::FakeSupabaseBackend::chatReply(
         QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("answer"), answer}}).toJson(QJsonDocument::Compact)));
+}
+
+const QByteArray kAgentModel = "/functions/v1/agent-openai/v1/chat/completions";
+const QByteArray kChatModel = "/functions/v1/research-chat";
+
+// A question about what the files say, asked by `ask` (typed or said), answered from them: the
+// runtime's loop takes `turns` model turns, the first given the read tools and the last the file's
+// own `words`, and the answer it makes of them is what the user reads, still there after a while;
+// no other model is asked, and nothing beside the answer names a tool, refuses, says the files
+// could not be reached or stops at the file found. The first agent turn of a desktop provisions
+// the runtime with npm and starts it.
+::testing::AssertionResult answersFromTheFiles(const ChatFileChat& chat, const std::function<bool()>& ask, const QString& answer,
+                                               qsizetype turns, const QByteArray& words)
+{
+    test::FakeSupabaseBackend& backend = chat.desktop.backend();
+    const qsizetype before = backend.requestsTo(kAgentModel).size();
+    const qsizetype otherModel = backend.requestsTo(kChatModel).size();
+    const auto shown = [&] { return chat.shown() + QLatin1Char('\n') + chat.shownOverAtSpi(); };
+    if (!ask())
+        return ::testing::AssertionFailure() << "could not ask: " << chat.desktop.error().toStdString() << "\n" << chat.log();
+    if (!test::waitUntil([&] { return chat.shownOverAtSpi().contains(answer); }, 240s))
+        return ::testing::AssertionFailure() << "no answer\n" << shown().toStdString() << "\n" << chat.log();
+    const QList<test::RecordedRequest> run = backend.requestsTo(kAgentModel).mid(before);
+    if (run.size() != turns)
+        return ::testing::AssertionFailure() << run.size() << " model turns, not " << turns << "\n" << chat.log();
+    if (!run.first().body.contains("read_file"))
+        return ::testing::AssertionFailure() << "the run was not given the read tools\n" << run.first().body.toStdString();
+    if (!run.last().body.contains(words))
+        return ::testing::AssertionFailure() << "the answer was not made from the file\n" << run.last().body.toStdString();
+    if (backend.requestsTo(kChatModel).size() != otherModel)
+        return ::testing::AssertionFailure() << "another model was asked\n" << chat.log();
+    test::pauseFor(kReadingTime);
+    if (!chat.shownOverAtSpi().contains(answer))
+        return ::testing::AssertionFailure() << "the answer went\n" << shown().toStdString();
+    for (const char* untrue : {"find_files", " failed: ", "can't search inside document contents", "could not get to your files", "{\"",
+                               "tool\":", "Found 1 file"}) {
+        if (shown().contains(QString::fromLatin1(untrue)))
+            return ::testing::AssertionFailure() << "says \"" << untrue << "\"\n" << shown().toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The chat's file desktop with `files` written below the home (path to bytes), the model's turns
+// scripted as `replies`, and Ploxen started and signed in.
+::testing::AssertionResult startWithFiles(test::PloxenOnDesktop& desktop, const QString& socket, const QMap<QString, QByteArray>& files,
+                                          const QList<QByteArray>& replies)
+{
+    if (auto prepared = prepareChatFileDesktop(desktop, socket); !prepared)
+        return prepared;
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    for (auto file = files.cbegin(); file != files.cend(); ++file) {
+        if (!fileRequestWrite(home.filePath(file.key()), file.value()))
+            return ::testing::AssertionFailure() << "cannot write " << file.key().toStdString();
+    }
+    desktop.backend().setChatReplies(replies);
+    if (!desktop.startSignedInWithCloudTranscription())
+        return ::testing::AssertionFailure() << desktop.error().toStdString();
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace
@@ -722,33 +793,18 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAQuestionAboutWhatTheFilesSayIsAn
     PLOXEN_NEEDS_DESKTOP(desktop);
     PLOXEN_NEEDS_AGENT_RUNTIME();
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
-    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
     const QByteArray notes = "Harbour notes. The crane arrives on Tuesday at the north quay.";
-    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/harbour-notes.txt")), notes));
-    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/shopping.txt")), "oat milk, bread"));
     const QString answer = QStringLiteral("harbour-notes.txt in your Documents mentions the crane: it arrives on Tuesday at the north quay.");
-    desktop.backend().setChatReplies({toolTurn("list_directory", {{QStringLiteral("path"), QStringLiteral("~/Documents")}}),
-                                      toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/harbour-notes.txt")}}),
-                                      answerTurn(answer)});
-    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    ASSERT_TRUE(startWithFiles(desktop, socket, {{"Documents/harbour-notes.txt", notes}, {"Documents/shopping.txt", "oat milk, bread"}},
+                               {toolTurn("list_directory", {{QStringLiteral("path"), QStringLiteral("~/Documents")}}),
+                                toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/harbour-notes.txt")}}),
+                                answerTurn(answer)}));
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
     const ChatFileChat chat{desktop, socket};
     ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
 
-    ASSERT_TRUE(chat.type(QStringLiteral("hey, which of my files mentions the crane?"))) << desktop.error().toStdString() << chat.log();
-    const auto shownOverAtSpi = [&] { return chat.shownOverAtSpi(); };
-    // The first agent turn provisions the runtime with npm and starts it.
-    ASSERT_TRUE(test::waitUntil([&] { return shownOverAtSpi().contains(answer); }, 240s))
-        << shownOverAtSpi().toStdString() << "\n" << chat.log();
-    // The file's own words went to the model the runtime asked, with the file tools it was given.
-    const QList<test::RecordedRequest> turns = desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions");
-    ASSERT_EQ(turns.size(), 3) << chat.log();
-    EXPECT_TRUE(turns.first().body.contains("read_file")) << turns.first().body.toStdString();
-    EXPECT_TRUE(turns.last().body.contains("The crane arrives on Tuesday")) << turns.last().body.toStdString();
-    test::pauseFor(kReadingTime);
-    EXPECT_TRUE(shownOverAtSpi().contains(answer)) << shownOverAtSpi().toStdString();
-    for (const char* untrue : {"could not get to your files", "{\"", "tool\":"})
-        EXPECT_FALSE(shownOverAtSpi().contains(QString::fromLatin1(untrue))) << untrue << "\n" << shownOverAtSpi().toStdString();
+    EXPECT_TRUE(answersFromTheFiles(chat, [&] { return chat.type(QStringLiteral("hey, which of my files mentions the crane?")); }, answer, 3,
+                                    "The crane arrives on Tuesday"));
     // A look changes nothing.
     EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))).value(QStringLiteral("harbour-notes.txt")), notes);
     ASSERT_TRUE(desktop.stopPloxen());
@@ -764,36 +820,92 @@ TEST(AgentFileRequestsOnDesktop, SaidOnTheAgentChordAQuestionAboutWhatTheFilesSa
     PLOXEN_NEEDS_DESKTOP(desktop);
     PLOXEN_NEEDS_AGENT_RUNTIME();
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
-    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
     const QByteArray notes = "Harbour notes. The crane arrives on Tuesday at the north quay.";
-    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/harbour-notes.txt")), notes));
-    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/shopping.txt")), "oat milk, bread"));
     const QString answer = QStringLiteral("harbour-notes.txt in your Documents talks about the crane: it arrives on Tuesday at the north quay.");
-    desktop.backend().setChatReplies({toolTurn("list_directory", {{QStringLiteral("path"), QStringLiteral("~/Documents")}}),
-                                      toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/harbour-notes.txt")}}),
-                                      answerTurn(answer)});
-    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    ASSERT_TRUE(startWithFiles(desktop, socket, {{"Documents/harbour-notes.txt", notes}, {"Documents/shopping.txt", "oat milk, bread"}},
+                               {toolTurn("list_directory", {{QStringLiteral("path"), QStringLiteral("~/Documents")}}),
+                                toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/harbour-notes.txt")}}),
+                                answerTurn(answer)}));
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    const ChatFileChat chat{desktop, socket};
+    const QString said = QStringLiteral("could you look through my documents and tell me which one talks about the crane");
+    EXPECT_TRUE(answersFromTheFiles(chat, [&] { return desktop.sayAsAgentCommand(said); }, answer, 3, "The crane arrives on Tuesday"));
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Native tool refused"))) << chat.log();
+    EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))).value(QStringLiteral("harbour-notes.txt")), notes);
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// Typed in the chat, a question about a document the user names by what it is about ("my car
+// service file") reaches the agent with the file tools, never the chat model: the runtime reads
+// the file and the answer made of its words is what the chat shows. A listing of Documents, then
+// a follow-up that names another folder ("what about downloads?"), stays with the agent too: the
+// runtime lists Downloads and the chat shows that listing, headed by Downloads.
+TEST(AgentFileRequestsOnDesktop, TypedInTheChatANamedDocumentIsReadAndAFollowUpToAListingStaysWithTheAgent)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    const QByteArray service = "Car service booking. The car is booked in at Harbour Road Garage on 14 March at 8:30.";
+    const QString garage = QStringLiteral("Your car service file says the car is booked in at Harbour Road Garage on 14 March at 8:30.");
+    ASSERT_TRUE(startWithFiles(desktop, socket,
+                               {{"Documents/car-service.txt", service}, {"Documents/garden-plan.txt", "Plant the tulips in late October."},
+                                {"Downloads/ferry-timetable.pdf", "ferry"}},
+                               {toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/car-service.txt")}}), answerTurn(garage)}));
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
     const ChatFileChat chat{desktop, socket};
     const auto shownOverAtSpi = [&] { return chat.shownOverAtSpi(); };
-    const auto shownAnywhere = [&] { return chat.shown() + QLatin1Char('\n') + shownOverAtSpi(); };
+    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
+    const qsizetype chatModelAsked = desktop.backend().requestsTo(kChatModel).size();
+    EXPECT_TRUE(answersFromTheFiles(
+        chat, [&] { return chat.type(QStringLiteral("according to my car service file, which garage have they booked the car into?")); }, garage, 2,
+        "Harbour Road Garage"));
 
-    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("could you look through my documents and tell me which one talks about the crane")))
-        << desktop.error().toStdString() << chat.log();
-    // The first agent turn provisions the runtime with npm and starts it.
-    ASSERT_TRUE(test::waitUntil([&] { return shownOverAtSpi().contains(answer); }, 240s))
-        << shownAnywhere().toStdString() << "\n" << chat.log();
-    const QList<test::RecordedRequest> turns = desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions");
-    ASSERT_EQ(turns.size(), 3) << chat.log();
-    EXPECT_TRUE(turns.first().body.contains("read_file")) << "the run was not given the read tools\n" << turns.first().body.toStdString();
-    EXPECT_TRUE(turns.last().body.contains("The crane arrives on Tuesday")) << "the answer was not made from the file";
-    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Native tool refused"))) << chat.log();
-    // Read at a person's pace: the answer stays, and nothing beside it names a tool or refuses.
+    // A listing of Documents, then the follow-up that names Downloads.
+    desktop.backend().setChatReplies({toolTurn("list_directory", {{QStringLiteral("path"), QStringLiteral("~/Documents")}}),
+                                      answerTurn(QStringLiteral("Your Documents folder holds two files."))});
+    ASSERT_TRUE(chat.type(QStringLiteral("what's in my documents?"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return chat.shown().contains(QStringLiteral("Found 2 items in your Documents folder.")); }, 90s))
+        << chat.shown().toStdString() << "\n" << chat.log();
     test::pauseFor(kReadingTime);
-    EXPECT_TRUE(shownOverAtSpi().contains(answer)) << shownOverAtSpi().toStdString();
-    for (const char* untrue : {"find_files", " failed: ", "can't search inside document contents", "could not get to your files", "{\""})
-        EXPECT_FALSE(shownAnywhere().contains(QString::fromLatin1(untrue))) << untrue << "\n" << shownAnywhere().toStdString();
-    EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))).value(QStringLiteral("harbour-notes.txt")), notes);
+    desktop.backend().setChatReplies({toolTurn("list_directory", {{QStringLiteral("path"), QStringLiteral("~/Downloads")}}),
+                                      answerTurn(QStringLiteral("Your Downloads folder holds two files."))});
+    const qsizetype agentTurns = desktop.backend().requestsTo(kAgentModel).size();
+    ASSERT_TRUE(chat.type(QStringLiteral("what about downloads?"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return chat.shown().contains(QStringLiteral("Found 2 items in your Downloads folder.")); }, 90s))
+        << chat.shown().toStdString() << "\n" << chat.log();
+    const QList<test::RecordedRequest> turns = desktop.backend().requestsTo(kAgentModel);
+    ASSERT_EQ(turns.size(), agentTurns + 2) << chat.log();
+    EXPECT_TRUE(turns.at(agentTurns).body.contains("list_directory")) << "the follow-up was not given the file tools";
+    EXPECT_TRUE(chat.shown().contains(QStringLiteral("Downloads\n(2)"))) << chat.shown().toStdString();
+    for (const char* name : {"report.txt", "ferry-timetable.pdf"})
+        EXPECT_TRUE(chat.shown().contains(QString::fromLatin1(name))) << name << "\n" << chat.shown().toStdString();
+    EXPECT_EQ(desktop.backend().requestsTo(kChatModel).size(), chatModelAsked) << "the chat model was asked\n" << chat.log();
+    for (const char* untrue : {"could not get to your files", "{\"", "tool\":"})
+        EXPECT_FALSE(shownOverAtSpi().contains(QString::fromLatin1(untrue))) << untrue << "\n" << shownOverAtSpi().toStdString();
+    EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))).value(QStringLiteral("car-service.txt")), service);
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// Said with the agent chord, a question about what a document the user names by its subject says
+// ("going by my garden plan, ...") goes to the agent's runtime, which reads the file and answers
+// from its words: never to the model that reads a command as a native operation, and never to
+// the built-in search by name, whose "Found 1 file ..." would leave the question unanswered.
+TEST(AgentFileRequestsOnDesktop, SaidOnTheAgentChordAQuestionAboutANamedDocumentIsAnsweredFromIt)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    const QByteArray plan = "Garden plan. Plant the tulip bulbs in late October, six inches deep, by the south fence.";
+    const QString answer = QStringLiteral("Your garden plan says to plant the tulip bulbs in late October, six inches deep.");
+    ASSERT_TRUE(startWithFiles(desktop, socket, {{"Documents/garden-plan.txt", plan}},
+                               {toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/garden-plan.txt")}}), answerTurn(answer)}));
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    const ChatFileChat chat{desktop, socket};
+    EXPECT_TRUE(answersFromTheFiles(chat, [&] { return desktop.sayAsAgentCommand(QStringLiteral("going by my garden plan, when do the tulips go in?")); },
+                                    answer, 2, "late October"));
+    EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))).value(QStringLiteral("garden-plan.txt")), plan);
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
@@ -921,5 +1033,132 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatACopySaidAsPeopleSayItWaitsForThe
                                            downloads));
     EXPECT_EQ(fileRequestTree(downloads), downloaded);
     EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions").isEmpty()) << chat.log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// Typed in the chat, "undo that" is about the newest change. After a move made on its card and a
+// copy confirmed in the application's alert, it offers to take away the copy, not to move the
+// file back; clicked, only the copy goes. After a note moved to a drawer on its card, it says that
+// the newest change cannot be undone, names it, and offers nothing.
+TEST(AgentFileRequestsOnDesktop, TypedInTheChatUndoIsOfTheNewestChangeACopyOrANoteMoveNeverTheOneBefore)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    ASSERT_TRUE(home.mkpath(QStringLiteral("Desktop")));
+    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/shopping-list.txt")), "eggs, flour"));
+    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/budget-2027.txt")), "rent 900, food 300"));
+    const QString root = QFileInfo(home.path()).canonicalFilePath();
+    const QString filed = home.filePath(QStringLiteral("Documents/shopping-list.txt"));
+    const QString copy = home.filePath(QStringLiteral("Desktop/budget-2027.txt"));
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const ChatFileChat chat{desktop, socket};
+    const auto buttonShows = [&](const char* name) { return desktop.ownElementFrame(kFileRequestButton, QString::fromLatin1(name)).has_value(); };
+    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
+
+    // The change before: the shopping list moved into Documents on its card.
+    desktop.backend().setChatReplies(
+        {test::agentMoveTurn(QStringLiteral("~/Downloads/shopping-list.txt"), QStringLiteral("~/Documents/shopping-list.txt"))});
+    ASSERT_TRUE(chat.type(QStringLiteral("put shopping-list.txt in my documents please"))) << desktop.error().toStdString() << chat.log();
+    // The first agent turn provisions the runtime with npm and starts it.
+    ASSERT_TRUE(chat.readAndClick(QStringLiteral("Move file"), 240s));
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(filed); }, 60s)) << chat.log();
+
+    // The newest change: a copy of the budget on the Desktop, confirmed in the alert.
+    ASSERT_TRUE(chat.type(QStringLiteral("make a copy of my budget file on the desktop"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return chat.shownOverAtSpi().contains(QStringLiteral("Copy budget-2027.txt to Desktop?")); }, 60s))
+        << chat.shownOverAtSpi().toStdString() << "\n" << chat.log();
+    ASSERT_TRUE(chat.readAndClick(QStringLiteral("Confirm"), 10s));
+    ASSERT_TRUE(test::waitUntil([&] { return chat.shownOverAtSpi().contains(QStringLiteral("Copied budget-2027.txt to Desktop.")); }, 60s))
+        << chat.shownOverAtSpi().toStdString() << "\n" << chat.log();
+
+    // "undo that" offers the copy's undo: the copy taken away, nothing moved back.
+    desktop.backend().setChatReplies({toolTurn("undo_file_operation", {})});
+    ASSERT_TRUE(chat.type(QStringLiteral("hmm, undo that"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return buttonShows("Undo"); }, 90s)) << chat.shown().toStdString() << "\n" << chat.log();
+    EXPECT_TRUE(chat.shown().contains(QStringLiteral("Remove the copy: ") + root + QStringLiteral("/Desktop/budget-2027.txt")))
+        << chat.shown().toStdString();
+    EXPECT_FALSE(chat.shown().contains(QStringLiteral("From: ") + root + QStringLiteral("/Documents/shopping-list.txt"))) << chat.shown().toStdString();
+    test::pauseFor(kReadingTime);
+    EXPECT_TRUE(QFile::exists(copy)) << "taken away before the click";
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Undo"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return !QFile::exists(copy); }, 60s)) << chat.shown().toStdString() << "\n" << chat.log();
+    EXPECT_TRUE(test::waitUntil([&] { return chat.shown().contains(QStringLiteral("Removed the copy budget-2027.txt from Desktop.")); }, 30s))
+        << chat.shown().toStdString();
+    EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))),
+              (QMap<QString, QByteArray>{{QStringLiteral("budget-2027.txt"), "rent 900, food 300"}, {QStringLiteral("shopping-list.txt"), "eggs, flour"}}));
+
+    // A note moved to the Work drawer on its card is the newest change now: no undo takes it back,
+    // and "undo that" says so of it, offering nothing.
+    ASSERT_TRUE(chat.type(QStringLiteral("take a note: ferry times for the island trip"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return chat.shown().contains(QStringLiteral("Saved to Notes.")); }, 60s)) << chat.shown().toStdString();
+    ASSERT_TRUE(chat.type(QStringLiteral("move that note to the work drawer"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(chat.readAndClick(QStringLiteral("Run"), 60s));
+    ASSERT_TRUE(test::waitUntil([&] { return chat.shown().contains(QStringLiteral("Moved note to Work.")); }, 60s)) << chat.shown().toStdString();
+    ASSERT_TRUE(chat.type(QStringLiteral("undo that please"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return chat.shown().contains(QStringLiteral("Nothing was undone: the last change (Moved note to Work) cannot be undone.")); }, 90s))
+        << chat.shown().toStdString() << "\n" << chat.log();
+    test::pauseFor(kReadingTime);
+    EXPECT_FALSE(buttonShows("Undo")) << chat.shown().toStdString();
+    EXPECT_TRUE(QFile::exists(filed));
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("Downloads/shopping-list.txt"))));
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+namespace {
+
+// A model turn that moves one of several files and says more changes follow.
+QByteArray oneOfMoreMovesTurn(const QString& name)
+{
+    return toolTurn("move_file", {{QStringLiteral("sourcePath"), QStringLiteral("~/Downloads/") + name},
+                                  {QStringLiteral("destinationPath"), QStringLiteral("~/Documents/") + name},
+                                  {QStringLiteral("more"), true}});
+}
+
+}  // namespace
+
+// Typed in the chat, a tidy of several PDFs is carried through: each move waits as a card that
+// names its file, and once the user's click, given after reading it, has made one, the card of the
+// next comes by itself, until every PDF is in Documents and the chat says the request is done.
+// Nothing moves before its own click.
+TEST(AgentFileRequestsOnDesktop, TypedInTheChatATidyOfSeveralFilesOffersEachInTurnUntilAllAreFiled)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    const QStringList pdfs{QStringLiteral("invoice-march.pdf"), QStringLiteral("ferry-tickets.pdf"), QStringLiteral("harbour-lease.pdf")};
+    for (const QString& pdf : pdfs)
+        ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/") + pdf), "%PDF-1.4 " + pdf.toUtf8()));
+    const QString root = QFileInfo(home.path()).canonicalFilePath();
+    const QString done = QStringLiteral("All three PDFs from your Downloads are in Documents now.");
+    desktop.backend().setChatReplies({oneOfMoreMovesTurn(pdfs[0]), oneOfMoreMovesTurn(pdfs[1]), oneOfMoreMovesTurn(pdfs[2]), answerTurn(done)});
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const ChatFileChat chat{desktop, socket};
+    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(chat.type(QStringLiteral("tidy up my downloads and put the pdfs with my other documents")))
+        << desktop.error().toStdString() << chat.log();
+    for (qsizetype i = 0; i < pdfs.size(); ++i) {
+        SCOPED_TRACE(pdfs[i].toStdString());
+        const QString shown = QStringLiteral("From: ") + root + QStringLiteral("/Downloads/") + pdfs[i];
+        // The first agent turn provisions the runtime with npm and starts it.
+        ASSERT_TRUE(test::waitUntil([&] { return chat.shown().contains(shown); }, i == 0 ? 240s : 90s))
+            << "no card for it\n" << chat.shown().toStdString() << "\n" << chat.log();
+        for (qsizetype later = i; later < pdfs.size(); ++later)
+            EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Downloads/") + pdfs[later]))) << "moved before its click";
+        ASSERT_TRUE(chat.readAndClick(QStringLiteral("Move file"), 30s));
+        ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(home.filePath(QStringLiteral("Documents/") + pdfs[i])); }, 60s)) << chat.log();
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return chat.shown().contains(done); }, 60s)) << chat.shown().toStdString();
+    EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Downloads"))), (QMap<QString, QByteArray>{{QStringLiteral("report.txt"), "q3 figures"}}));
+    for (const QString& pdf : pdfs)
+        EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))).value(pdf), "%PDF-1.4 " + pdf.toUtf8()) << pdf.toStdString();
+    EXPECT_FALSE(chat.shown().contains(QStringLiteral("need attention"))) << chat.shown().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
 }

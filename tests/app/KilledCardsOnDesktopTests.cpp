@@ -6,8 +6,9 @@
 // not the one before. Judged by what the chat shows, the files on disk and the account's data.
 //
 // Typed in the chat, each change the agent runtime proposes (a move, its undo, a new folder),
-// killed in turn as it lands; a note's move to a drawer; and, said with the agent's keys, a move
-// confirmed in the application's own alert.
+// killed in turn as it lands; a note's move to a drawer; a copy confirmed in the application's
+// alert, whose reply the chat gives under its request after the relaunch; and, said with the
+// agent's keys, a move confirmed in the application's own alert.
 
 #include "support/AgentMoveScene.h"
 #include "support/EventLoop.h"
@@ -278,5 +279,72 @@ TEST_F(KilledCardsOnDesktop, ANoteMoveAndASpokenMoveThatLandAsPloxenDiesAreDoneA
     // The earlier move stays made: the undo was the PDF's.
     EXPECT_TRUE(QFile::exists(at(QStringLiteral("Documents/receipt-ferry.jpg"))));
     EXPECT_FALSE(QFile::exists(at(QStringLiteral("Desktop/receipt-ferry.jpg"))));
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// A copy typed in the chat after a move made on its card, confirmed in the application's alert,
+// and Ploxen killed the moment the copy is whole on the Desktop: launched again, the chat says
+// what was copied right under the request, the copy is there once, and "undo that" offers to take
+// away that copy, not to move the file back; clicked, only the copy goes.
+TEST_F(KilledCardsOnDesktop, ACopyTypedInTheChatThatLandsAsPloxenDiesIsAnsweredUnderItsRequestAndItsUndoIsTheCopys)
+{
+    PLOXEN_NEEDS_AGENT_RUNTIME();
+    desktop_.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
+    ASSERT_TRUE(desktop_.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop_.error().toStdString();
+    ASSERT_TRUE(killedWrite(at(QStringLiteral("Downloads/shopping-list.txt")), "eggs, flour"));
+    ASSERT_TRUE(killedWrite(at(QStringLiteral("Downloads/travel-booking.pdf")), "%PDF-1.4 ferry to the island, 2 adults"));
+    const QString filed = at(QStringLiteral("Documents/shopping-list.txt"));
+    const QString copy = at(QStringLiteral("Desktop/travel-booking.pdf"));
+    ASSERT_TRUE(desktop_.startTray()) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.startSignedInWithCloudTranscription()) << desktop_.error().toStdString();
+    ASSERT_TRUE(openTheChat()) << desktop_.error().toStdString() << "\n" << log();
+
+    // The change before: the shopping list filed on its card.
+    desktop_.backend().setChatReplies(
+        {test::agentMoveTurn(QStringLiteral("~/Downloads/shopping-list.txt"), QStringLiteral("~/Documents/shopping-list.txt"))});
+    ASSERT_TRUE(askInTheChat(QStringLiteral("put shopping-list.txt in my documents"))) << texts().toStdString() << "\n" << log();
+    // The first agent turn provisions the runtime with npm and starts it.
+    ASSERT_TRUE(test::waitUntil([&] { return buttonShows(QStringLiteral("Move file")); }, 240s)) << texts().toStdString() << "\n" << log();
+    test::pauseFor(kKilledReadingTime);
+    ASSERT_TRUE(desktop_.clickOwnElement(kKilledButton, QStringLiteral("Move file"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(filed); }, 60s)) << log();
+
+    // The copy, confirmed in the alert, and Ploxen dies as it is written whole.
+    const QString asked = QStringLiteral("copy travel-booking.pdf to my desktop");
+    ASSERT_TRUE(askInTheChat(asked)) << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(test::waitUntil([&] { return buttonShows(QStringLiteral("Confirm")); }, 60s))
+        << desktop_.ownElementNames(kKilledTexts).join(QLatin1Char('|')).toStdString() << "\n" << log();
+    test::pauseFor(kKilledReadingTime);
+    ASSERT_TRUE(desktop_.killPloxenWhenChanged(copy, [&] { return desktop_.clickOwnElement(kKilledButton, QStringLiteral("Confirm")); }, 60s))
+        << desktop_.error().toStdString() << "\n" << log();
+
+    const QString said = QStringLiteral("Copied travel-booking.pdf to Desktop.");
+    ASSERT_TRUE(relaunchedShowsDone(said, QStringLiteral("Confirm")));
+    // Right under its request, once: the chat lists the newest first, and nothing of another
+    // message stands between them, only the reply's own buttons.
+    const QStringList shown = texts().split(QLatin1Char('\n'));
+    const qsizetype request = shown.indexOf(asked);
+    const qsizetype reply = shown.indexOf(said);
+    ASSERT_TRUE(request >= 0 && reply >= 0 && reply < request) << texts().toStdString();
+    EXPECT_EQ(shown.count(said), 1) << texts().toStdString();
+    const QStringList replyButtons{QStringLiteral("doc.on.doc"), QStringLiteral("hand.thumbsup"), QStringLiteral("hand.thumbsdown")};
+    for (const QString& between : shown.mid(reply + 1, request - reply - 1))
+        EXPECT_TRUE(replyButtons.contains(between)) << between.toStdString() << "\n" << texts().toStdString();
+    QFile copied(copy);
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), QByteArray("%PDF-1.4 ferry to the island, 2 adults"));
+    copied.close();
+
+    // "undo that" offers to take away this copy.
+    desktop_.backend().setChatReplies({killedToolTurn("undo_file_operation", {})});
+    ASSERT_TRUE(askInTheChat(QStringLiteral("undo that"))) << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(test::waitUntil([&] { return buttonShows(QStringLiteral("Undo")); }, 90s)) << texts().toStdString() << "\n" << log();
+    EXPECT_TRUE(shows(QStringLiteral("Remove the copy: ") + root_ + QStringLiteral("/Desktop/travel-booking.pdf"))) << texts().toStdString();
+    EXPECT_FALSE(shows(QStringLiteral("From: ") + root_ + QStringLiteral("/Documents/shopping-list.txt"))) << texts().toStdString();
+    test::pauseFor(kKilledReadingTime);
+    ASSERT_TRUE(desktop_.clickOwnElement(kKilledButton, QStringLiteral("Undo"))) << desktop_.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(copy); }, 60s)) << texts().toStdString() << "\n" << log();
+    EXPECT_TRUE(QFile::exists(at(QStringLiteral("Downloads/travel-booking.pdf"))));
+    EXPECT_TRUE(QFile::exists(filed));
     ASSERT_TRUE(desktop_.stopPloxen());
 }

@@ -118,6 +118,14 @@ protected:
             }
         }
         const bool hasResult = messages.last().toObject().value(QStringLiteral("content")).toString().startsWith(QLatin1String("Result of"));
+        // Model turns that are not the JSON the runtime asks for, as the question names them.
+        for (const auto& [asked, written] : notJsonTurns) {
+            if (question.contains(asked)) {
+                const QJsonObject message{{QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("content"), written}};
+                return test::FakeHttpServer::Response::json(
+                    200, QJsonDocument(QJsonObject{{QStringLiteral("choices"), QJsonArray{QJsonObject{{QStringLiteral("message"), message}}}}}));
+            }
+        }
         QJsonObject said;
         if (question.contains(QLatin1String("without looking"), Qt::CaseInsensitive))
             said = {{QStringLiteral("answer"), QStringLiteral("I can search your Documents folder for you.")}};
@@ -153,6 +161,11 @@ protected:
                                        std::chrono::seconds(30));
     }
 
+    inline static const QList<std::pair<QString, QString>> notJsonTurns{
+        {QStringLiteral("in words"), QStringLiteral("Your Documents folder holds a few of your notes.")},
+        {QStringLiteral("with an intent"), QStringLiteral(R"({"intent":"none"})")},
+        {QStringLiteral("cut off"), QStringLiteral(R"({"tool":"list_directory","args":{"pa)")},
+    };
     test::ManagedBackendHarness backend_;
     test::SettingsStoreHarness settingsHarness_;
     SettingsStore* settings_ = nullptr;
@@ -256,7 +269,8 @@ TEST_F(LiveAgentOnNode, ARuntimeKilledMidAnswerFailsThatAnswerOnceAndTheNextComm
 
 // The request the command flow builds from the words says which tools the run needs, and the run
 // is judged by what those tools returned: a listing that ran is answered, a reply that never
-// looked at the folder is refused however confident it sounds.
+// looked at the folder is refused however confident it sounds, and says what truly happened,
+// whether the model wrote the JSON asked for, plain words, another object or a cut-off one.
 TEST_F(LiveAgentOnNode, AFileCommandIsJudgedByWhatItsToolsReturned)
 {
     const AgentExecutionCoordinator coordinator(AgentExecutionCoordinator::routedBy({}));
@@ -273,10 +287,25 @@ TEST_F(LiveAgentOnNode, AFileCommandIsJudgedByWhatItsToolsReturned)
             && step.toolResultContent.value_or(QString()).contains(QLatin1String("notes.txt"));
     })) << "the listing's result never arrived";
 
-    const QString unlooked = QStringLiteral("what's in my documents folder, answer without looking");
-    const AssistantAgentExecutionOutcome hollow = run(unlooked, coordinator.makeWorkflowRequest(QStringLiteral("Agent"), unlooked));
-    EXPECT_EQ(hollow.actionStatus, AssistantActionResultStatus::failed);
-    EXPECT_EQ(hollow.finalMessage, QStringLiteral("The agent could not get to your files this time, so nothing was moved or changed."));
+    // A run that never looked at the files says so, and what the model said when it said
+    // something in words; never that the files could not be reached, nor the model's raw JSON.
+    const QString answered = QStringLiteral("The agent answered without looking at your files, so nothing was moved or changed. It said: ");
+    const QString notLooked = QStringLiteral("The agent did not look at your files this time, so nothing was moved or changed.");
+    const struct {
+        const char* asked;
+        QString told;
+    } unlooked[] = {
+        {"what's in my documents folder, answer without looking", answered + QStringLiteral("I can search your Documents folder for you.")},
+        {"what's in my documents folder, answer in words", answered + QStringLiteral("Your Documents folder holds a few of your notes.")},
+        {"what's in my documents folder, answer with an intent", notLooked},
+        {"what's in my documents folder, answer cut off", notLooked},
+    };
+    for (const auto& c : unlooked) {
+        const QString asked = QString::fromLatin1(c.asked);
+        const AssistantAgentExecutionOutcome hollow = run(asked, coordinator.makeWorkflowRequest(QStringLiteral("Agent"), asked));
+        EXPECT_EQ(hollow.actionStatus, AssistantActionResultStatus::failed) << c.asked;
+        EXPECT_EQ(hollow.finalMessage, c.told) << c.asked;
+    }
 }
 
 }  // namespace liveAgentOnNode

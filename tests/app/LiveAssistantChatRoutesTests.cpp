@@ -26,6 +26,7 @@
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -173,6 +174,51 @@ TEST(LiveAssistantChatRoutes, EverydayFileQuestionsGoToTheAgentAndPlainOnesToThe
             wrong << went + QStringLiteral(": ") + question;
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " went the wrong way:\n" << wrong.join(u'\n').toStdString();
+}
+
+// Typed after a look at files, a short follow-up that names another folder ("what about
+// downloads", "and the desktop?", "same for pictures"), one after the other, stays with the agent:
+// each is a look at the folder it names, with the file tools. Words after a look that name no
+// folder, and a folder named after small talk, are the chat model's.
+TEST(LiveAssistantChatRoutes, AFollowUpToAListingTypedInTheChatStaysWithTheAgent)
+{
+    QStringList wrong;
+    const auto looksAt = [&wrong](const RecordedChatRoutes& chat, const QString& folder, const QString& told) {
+        if (chat.agentRuns.size() != 1 || !chat.actions.empty() || chat.replies != 0)
+            wrong << QStringLiteral("%1 agent runs, %2 actions, %3 replies: ").arg(chat.agentRuns.size()).arg(chat.actions.size()).arg(chat.replies) + told;
+        else if (const AssistantActionRequest& run = chat.agentRuns.front();
+                 run.payload.value(QStringLiteral("requiresFilesystemTools")) != QLatin1String("true") || !run.fileOperation
+                 || run.fileOperation->mode != AssistantFileOperationMode::inspect
+                 || run.fileOperation->targetRootPath != QDir::homePath() + QLatin1Char('/') + folder)
+            wrong << QStringLiteral("no look at %1: ").arg(folder) + told;
+    };
+    for (const QString& look : EverydayFileRequests::followedLooks()) {
+        for (const auto& [followUp, folder] : EverydayFileRequests::lookFollowUps()) {
+            RecordedChatRoutes chat;
+            chat.type(look);
+            if (chat.agentRuns.size() != 1)
+                wrong << QStringLiteral("the look is not the agent's: ") + look;
+            for (const EverydayFileRequests::Wording& wording :
+                 EverydayFileRequests::padded(EverydayFileRequests::followUpPaddings(), {followUp})) {
+                chat.type(wording.text);
+                looksAt(chat, folder, look + QStringLiteral(" … ") + wording.told());
+            }
+        }
+    }
+    const QString look = EverydayFileRequests::followedLooks().first();
+    for (const QString& other : EverydayFileRequests::notLookFollowUps()) {
+        RecordedChatRoutes chat;
+        chat.type(look);
+        chat.type(other);
+        if (!chat.agentRuns.empty() || chat.replies != 1)
+            wrong << QStringLiteral("not the chat model's: ") + look + QStringLiteral(" … ") + other;
+    }
+    RecordedChatRoutes smallTalk;
+    smallTalk.type(QStringLiteral("how was your weekend?"));
+    smallTalk.type(QStringLiteral("what about downloads"));
+    if (!smallTalk.agentRuns.empty() || smallTalk.replies != 1)
+        wrong << QStringLiteral("a look after small talk: what about downloads");
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " went wrong:\n" << wrong.join(u'\n').toStdString();
 }
 
 // A question the quick answers take (the weather, the time abroad, a currency, a percentage),
@@ -336,7 +382,7 @@ TEST(LiveAssistantChatRoutes, ATypedCopyIsCarriedOutAsTheSpokenCommandCarriesItO
         "put my copy of report.txt in my documents",
     };
     QStringList carried;
-    LiveAssistantMemory::useNativeCommands([&carried](QString text) -> QCoro::Task<QString> {
+    LiveAssistantMemory::useNativeCommands([&carried](QString text, QString) -> QCoro::Task<QString> {
         carried << text;
         co_return QStringLiteral("Copied invoice-march.pdf to Desktop.");
     });

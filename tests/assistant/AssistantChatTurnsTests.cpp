@@ -1037,6 +1037,60 @@ TEST_F(ChatTurnsFixture, ACardWhoseActionHappenedBeforeTheApplicationDiedIsDoneA
     EXPECT_EQ(executed.size(), 1u);
 }
 
+// A copy typed in the chat is carried out as a native command, which keeps the request's message
+// with its change. When the application dies after the change and before its reply, the next
+// launch puts what the change's record says right under the request, once; a request whose
+// change ended with its reply, or left no record, gets nothing more.
+TEST_F(ChatTurnsFixture, ATypedCommandWhoseChangeOutlivedTheApplicationIsAnsweredUnderItsRequestAtTheNextLaunch)
+{
+    // What the account's task records hold, by the link each change kept.
+    QHash<QString, QString> records;
+    QStringList links;
+    madeWith.routeToAgent = [](const QString& input, bool, const std::function<QStringList()>&) -> std::optional<AssistantActionRequest> {
+        AssistantActionRequest request;
+        request.intent = AssistantActionIntent::agentWorkflow;
+        request.details = input;
+        return request;
+    };
+    madeWith.nativeCommand = [&](const QString& input) -> std::optional<AssistantChatTurns::Operations::NativeCommand> {
+        if (!input.startsWith(QLatin1String("copy")))
+            return std::nullopt;
+        return [&, input](QString link) -> QCoro::Task<QString> {
+            links << link;
+            records.insert(link, QStringLiteral("Copied ") + input.section(u' ', 1, 1) + QStringLiteral(" to Desktop."));
+            co_return records.value(link);
+        };
+    };
+    madeWith.nativeCommandOutcome = [&records](const QString& link) -> std::optional<QString> {
+        if (!records.contains(link))
+            return std::nullopt;
+        return records.value(link);
+    };
+    turns = std::make_unique<AssistantChatTurns>(*store, scope, madeWith);
+    const auto said = [this] {
+        QStringList contents;
+        for (const AssistantChatMessage& message : store->messages())
+            contents << message.content;
+        return contents;
+    };
+
+    // Answered as it ended: its change kept its request's message.
+    EXPECT_EQ(turn(QStringLiteral("copy ferry.pdf to my desktop")), QStringLiteral("Copied ferry.pdf to Desktop."));
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links.first(), AssistantChatTurns::nativeCommandLink(store->messages().first().id));
+
+    // As the application left the chat when it died: the request of a copy whose change was made
+    // and kept, then a question that left no record.
+    store->appendUserMessage(QStringLiteral("copy travel-booking.pdf to my desktop"));
+    records.insert(AssistantChatTurns::nativeCommandLink(store->messages().last().id), QStringLiteral("Copied travel-booking.pdf to Desktop."));
+    store->appendUserMessage(QStringLiteral("what is the weather"));
+    relaunch();
+    relaunch();
+    EXPECT_EQ(said(), (QStringList{QStringLiteral("copy ferry.pdf to my desktop"), QStringLiteral("Copied ferry.pdf to Desktop."),
+                                   QStringLiteral("copy travel-booking.pdf to my desktop"), QStringLiteral("Copied travel-booking.pdf to Desktop."),
+                                   QStringLiteral("what is the weather")}));
+}
+
 // The account whose card's action happened loads after the chat does (its sign-in is restored at
 // launch): the card is settled from what every owner of the account's data holds once each has
 // loaded it, not from what one that loads after the chat held a moment before.
@@ -1319,6 +1373,44 @@ TEST_F(ChatTurnsFixture, AConfirmedAgentCardRunsOnTheRuntimeAndItsAnswerReplaces
     agentAnswer.actionStatus = AssistantActionResultStatus::failed;
     EXPECT_EQ(test::finishOn(time, turns->confirmActionProposal(second.id)), QStringLiteral("Done moving nothing."));
     EXPECT_EQ(store->actionProposal(second.id)->status, AssistantActionStatus::failed);
+}
+
+// A confirmed change whose request went on ends with the agent's words after the change: they
+// follow the run's reply as their own, since its receipt does not say them. A run that ends with
+// the next change waiting, or says only the change, adds nothing.
+TEST_F(ChatTurnsFixture, TheWordsOfARequestThatWentOnAfterItsConfirmedChangeFollowItsReply)
+{
+    const struct {
+        const char* name;
+        const char* answer;
+        bool proposes;
+        QStringList said;
+    } cases[] = {
+        {"went on to its end", "Moved ferry.pdf to Documents.\n\nAll three PDFs are in Documents now.", false,
+         {QStringLiteral("Moved ferry.pdf to Documents.\n\nAll three PDFs are in Documents now."), QStringLiteral("All three PDFs are in Documents now.")}},
+        {"only the change", "Moved ferry.pdf to Documents.", false, {QStringLiteral("Moved ferry.pdf to Documents.")}},
+        {"the change and the actions taken", "Moved ferry.pdf to Documents.\n\n📝 Actions taken:\n• Moved ferry.pdf", false,
+         {QStringLiteral("Moved ferry.pdf to Documents.\n\n📝 Actions taken:\n• Moved ferry.pdf")}},
+        {"the next change waits", "Moved ferry.pdf to Documents.\n\nI can move lease.pdf to Documents once you confirm.", true,
+         {QStringLiteral("Moved ferry.pdf to Documents.\n\nI can move lease.pdf to Documents once you confirm.")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->resetConversation();
+        const AssistantActionProposal card = chatTurnsAgentCard();
+        store->insertActionProposal(card);
+        agentAnswer = {};
+        agentAnswer.finalMessage = QString::fromUtf8(c.answer);
+        agentAnswer.actionStatus = AssistantActionResultStatus::success;
+        if (c.proposes)
+            agentAnswer.pendingProposal = AssistantAgentPendingProposalPayload{QStringLiteral("tidy my downloads"), QStringLiteral("Move file"),
+                                                                               QStringLiteral("From: lease.pdf"), {}, std::nullopt, {}};
+        test::finishOn(time, turns->confirmActionProposal(card.id));
+        QStringList said;
+        for (const AssistantChatMessage& message : store->messages())
+            said << message.content;
+        EXPECT_EQ(said, c.said);
+    }
 }
 
 // The progress bubble of an agent turn says what is searched in this desktop's words.

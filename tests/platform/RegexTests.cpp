@@ -484,4 +484,46 @@ TEST(Regex, KeptMatcherStartsEveryCallAfresh)
     EXPECT_EQ(Regex(QStringLiteral("\\d")).replace(QStringLiteral("a1b2"), QStringLiteral("#")), QStringLiteral("a#b#"));
 }
 
+struct StartCase {
+    const char* pattern;
+    Regex::Options options;
+    const char* start;
+    bool may;
+    // Texts that begin with `start`: none of them matches at its start where `may` is false.
+    std::vector<const char*> texts;
+};
+
+// A caller passes over a pattern for every text beginning with a start that cannot match: the
+// answer may say "may" too often, never "cannot" for a text that matches. Only what lies past the
+// start would decide a boundary, a lookahead, an end or a longer word, so those say "may".
+TEST(Regex, WhatATextBeginsWithTellsWhetherItMayMatchAtItsStart)
+{
+    test::LogCapture log;
+    const StartCase cases[] = {
+        {"^(?:hey|hi)\\b", {}, "h", true, {"hey there", "hi", "hot"}},
+        {"^(?:hey|hi)\\b", {}, "x", false, {"xhi", "x hey"}},
+        {"^(?:hey|hi)\\b", Regex::CaseInsensitive, "H", true, {"Hey", "HI!"}},
+        {"^(?:hey|hi)\\b", {}, "H", false, {"Hey", "HI!"}},
+        {"^um\\b", {}, "um", true, {"um, so", "umbrella"}},
+        {"^um\\b", {}, "uma", false, {"umami", "umax"}},
+        {"^wait(?=\\s*[,.])", {}, "w", true, {"wait, no", "waiting"}},
+        {"^wait(?=\\s*[,.])", {}, "a", false, {"await, no"}},
+        {"^[\\s,]*(?:so|ok)(?=\\s|$)", {}, ",", true, {", so then", ",ok"}},
+        {"^[\\s,]*(?:so|ok)(?=\\s|$)", {}, "o", true, {"ok", "okay"}},
+        {"^[\\s,]*(?:so|ok)(?=\\s|$)", {}, "t", false, {"tso", "t ok"}},
+        {"^$", {}, "a", false, {"a", "ab"}},
+        {"^(", {}, "a", false, {"a(", "a"}},
+    };
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " / " + c.start);
+        const Regex regex(QString::fromUtf8(c.pattern), c.options);
+        EXPECT_EQ(regex.mayMatchAtStartOfTextBeginningWith(QString::fromUtf8(c.start)), c.may);
+        for (const char* text : c.texts) {
+            ASSERT_TRUE(QString::fromUtf8(text).startsWith(QString::fromUtf8(c.start))) << text;
+            if (!c.may)
+                EXPECT_FALSE(regex.matches(QString::fromUtf8(text))) << text;
+        }
+    }
+}
+
 }  // namespace

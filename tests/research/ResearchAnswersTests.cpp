@@ -142,6 +142,28 @@ TEST_F(ResearchAnswersTest, AnUnsureDirectAnswerWaitsForTheWebAnswerWithItsSourc
     EXPECT_FALSE(webTokens.last().isCancelled());
 }
 
+// A web answer's sources are the pages it rests on: a search's results page the model cited
+// (Bing's "kettle descale - Search", Google's, a hit whose address was unusable and so points at
+// the engine's front page) is none, however the answer was asked for.
+TEST_F(ResearchAnswersTest, AWebAnswerCountsNoSearchResultsPageAmongItsSources)
+{
+    web.reply = WebAnswer{QStringLiteral("Boil vinegar and water."),
+                          {{QStringLiteral("https://www.bing.com/search?q=kettle+descale"), QStringLiteral("kettle descale - Search"), QStringLiteral("s")},
+                           {QStringLiteral("https://care.example/descale"), QStringLiteral("Descaling a kettle"), QStringLiteral("s")},
+                           {QStringLiteral("https://www.google.com/search?q=kettle"), QStringLiteral("kettle"), std::nullopt},
+                           {QStringLiteral("javascript:void(0)"), QStringLiteral("Limescale"), std::nullopt}}};
+    direct.reply = QStringLiteral("I need to search the web for this.");
+    const auto smart = run(service->answerSmart(QStringLiteral("how do I descale a kettle"), 20000));
+    const auto webOnly = run(service->answerWebOnly(QStringLiteral("how do I descale a kettle"), 5, 20000, 600));
+    for (const auto* answered : {&smart, &webOnly}) {
+        ASSERT_TRUE(*answered && (*answered)->ok());
+        QStringList titles;
+        for (const PaperResult& source : (*answered)->value().sources)
+            titles << source.title;
+        EXPECT_EQ(titles, QStringList{QStringLiteral("Descaling a kettle")});
+    }
+}
+
 TEST_F(ResearchAnswersTest, AFailedDirectModelStillGivesTheWebAnswer)
 {
     direct = {failure(ResearchError::other(QStringLiteral("The request timed out."))), 3200ms};

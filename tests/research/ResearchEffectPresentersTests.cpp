@@ -417,6 +417,32 @@ TEST(PrimaryPresenter, ALookupsBriefIsKeptAsTheAnswerOnlyOnceItShowed)
     }
 }
 
+// A lookup shown as its notes, with no summary written, lists, counts and keeps as its sources
+// the results that are sources: a search's results page it found is none of them.
+TEST(PrimaryPresenter, ALookupsBriefHoldsNoSearchResultsPageAmongItsSources)
+{
+    PrimaryEffect effect = lookupEffect(ResearchLookupPresentation::directWorkspace, ResearchIntentKind::lookup, false, false);
+    ResearchLookupExecutionResult lookup = *effect.lookup;
+    PaperResult source{QStringLiteral("care")};
+    source.title = QStringLiteral("Descaling a kettle");
+    source.url = QUrl(QStringLiteral("https://care.example/descale"));
+    PaperResult bing{QStringLiteral("bing")};
+    bing.title = QStringLiteral("kettle descale - Search");
+    bing.url = QUrl(QStringLiteral("https://www.bing.com/search?q=kettle+descale"));
+    PaperResult home{QStringLiteral("home")};
+    home.title = QStringLiteral("kettle descale");
+    home.url = QUrl(QStringLiteral("https://duckduckgo.com/"));
+    lookup.papers = {bing, source, home};
+    effect.lookup = lookup;
+    PrimaryPresenterHarness h;
+    h.apply(effect);
+    // The notes are of the one source, the document counts and lists it alone, and so does the
+    // answer kept.
+    EXPECT_EQ(h.journal.filter(QRegularExpression(QStringLiteral("^(brief|keep)\\("))),
+              (QStringList{QStringLiteral("brief(solar,Research Brief: solar,notes solar 1,1,3,1)"), QStringLiteral("keep(solar,notes solar 1,1)")}))
+        << h.journal.join(QLatin1Char(' ')).toStdString();
+}
+
 TEST(PrimaryPresenter, AnUnpresentedAnswerFinalisesOnlyWithAStaleReasonAndOnlyTheWorkspaceReceiptDefersWork)
 {
     PrimaryPresenterHarness h;

@@ -96,7 +96,10 @@ TEST(ResearchNoteFormatter, PlaceholdersAndShortSearchEngineRecordsAreNoSeeds)
         {"placeholder title", noteRecord(QStringLiteral("Search Google for: bread"), {}, QStringLiteral("https://bread.example/"), {}), false},
         {"placeholder snippet", noteRecord(QStringLiteral("Bread"), {}, QStringLiteral("https://x.example/"), QStringLiteral("Click to search Google")), false},
         {"search engine, short", noteRecord(QStringLiteral("Bread"), {}, QStringLiteral("https://www.google.com/search?q=b"), hundred), false},
-        {"search engine, long", noteRecord(QStringLiteral("Bread"), {}, QStringLiteral("https://www.google.com/search?q=b"), hundredFifty), true},
+        {"search engine, long", noteRecord(QStringLiteral("Bread"), {}, QStringLiteral("https://www.google.com/intl/en/about/"), hundredFifty), true},
+        // Its results page is no source of a guide, however much it says.
+        {"results page, long", noteRecord(QStringLiteral("Bread"), {}, QStringLiteral("https://www.google.com/search?q=b"), hundredFifty), false},
+        {"another engine's results page", noteRecord(QStringLiteral("bread - Search"), {}, QStringLiteral("https://www.bing.com/search?q=b"), hundredFifty), false},
         {"instant answers, short", noteRecord(QStringLiteral("Bread"), {}, QStringLiteral("https://DuckDuckGo.com/?q=b"), hundred), false},
         {"blank title", noteRecord(QStringLiteral("  \n"), {}, QStringLiteral("https://bread.example/"), hundredFifty), false},
     };

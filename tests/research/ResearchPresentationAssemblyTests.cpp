@@ -227,3 +227,34 @@ TEST(PrimaryAssembly, ALookupsHistoryEntryAndItsWindowCountTheSameSources)
     EXPECT_EQ(ResearchPresentationAssembly::primary(lookupOf(ResearchIntentKind::lookup, ResearchLookupPresentation::panel, 1), true).finalText,
               QStringLiteral("Research (Papers): sleep (1 result)"));
 }
+
+// A search's results page found by a lookup is no source in its History entry, whichever engine
+// made it: a summary-less brief and a how-to count the other results alone.
+TEST(PrimaryAssembly, ASearchsResultsPageFoundByALookupIsNoSourceInItsHistoryEntry)
+{
+    const auto found = [](const char* url, const char* title) {
+        PaperResult result;
+        result.url = QUrl(QString::fromUtf8(url));
+        result.title = QString::fromUtf8(title);
+        return result;
+    };
+    const QList<PaperResult> papers{found("https://care.example/descale", "Descaling a kettle"),
+                                    found("https://www.bing.com/search?q=kettle+descale", "kettle descale - Search"),
+                                    found("https://duckduckgo.com/?q=kettle", "kettle at DuckDuckGo"),
+                                    found("https://www.google.com/search?q=kettle", "kettle")};
+    const struct {
+        ResearchIntentKind kind;
+        ResearchLookupPresentation presentation;
+        const char* history;
+    } cases[] = {
+        {ResearchIntentKind::lookup, ResearchLookupPresentation::directWorkspace, "Research (Papers): sleep (1 source)"},
+        {ResearchIntentKind::howTo, ResearchLookupPresentation::panel, "How-To: sleep (1 source)"},
+    };
+    for (const auto& c : cases) {
+        AssemblyOutcome outcome = lookupOf(c.kind, c.presentation, 0);
+        ResearchLookupExecutionResult lookup = *outcome.lookup;
+        lookup.papers = papers;
+        outcome.lookup = lookup;
+        EXPECT_EQ(ResearchPresentationAssembly::primary(outcome, true).finalText, QString::fromUtf8(c.history));
+    }
+}

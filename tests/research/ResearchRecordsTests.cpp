@@ -136,5 +136,63 @@ TEST(ResearchRecords, OnlyAnswerRequestsOrTheAICommandModeFallBackToAnAnswer)
             << toString(c.kind).toStdString() << " aiCommand=" << c.aiCommand;
 }
 
+
+// A search's results page, whichever engine or site made it and whichever way it shows (its
+// address, its title), is no source; an engine's other pages, pages about searching, and pages
+// whose address merely holds a query are.
+TEST(ResearchRecords, ASearchsResultsPageIsNoSource)
+{
+    const struct {
+        const char* url;
+        const char* title;
+        bool resultsPage;
+    } cases[] = {
+        {"https://www.bing.com/search?q=kettle+descale", "kettle descale - Search", true},
+        {"https://example.org/kettle", "kettle descale - Search", true},
+        {"https://www.bing.com/search?q=kettle+descale&form=QBLH", "", true},
+        {"https://cn.bing.com/search?q=kettle", "Kettle", true},
+        {"https://www.google.com/search?q=kettle", "kettle - Google Search", true},
+        {"https://www.google.co.uk/search?q=kettle", "", true},
+        {"https://www.google.com/", "Google", true},
+        {"https://duckduckgo.com/?q=kettle&ia=web", "kettle at DuckDuckGo", true},
+        {"https://duckduckgo.com/", "DuckDuckGo", true},
+        {"https://html.duckduckgo.com/html/?q=kettle", "", true},
+        {"https://search.yahoo.com/search?p=kettle", "kettle - Yahoo Search Results", true},
+        {"https://yandex.ru/search/?text=kettle", "", true},
+        {"https://www.baidu.com/s?wd=kettle", "", true},
+        {"https://www.ecosia.org/search?q=kettle", "kettle - Ecosia", true},
+        {"https://www.startpage.com/do/search?q=kettle", "", true},
+        {"https://search.brave.com/search?q=kettle", "kettle - Brave Search", true},
+        {"https://www.qwant.com/?q=kettle", "", true},
+        {"https://www.youtube.com/results?search_query=descale+kettle", "descale kettle - YouTube", true},
+        {"https://shop.example/search?q=kettle", "Kettles", true},
+        {"https://docs.example/en/search.html?q=descale", "Search", true},
+        {"https://example.org/notes", "Search results for kettle", true},
+        // Sources.
+        {"https://www.which.co.uk/reviews/kettles/article/how-to-descale-a-kettle", "How to descale a kettle - Which?", false},
+        {"https://support.google.com/websearch/answer/134479", "Search help", false},
+        {"https://www.google.com/maps", "Google Maps", false},
+        {"https://duckduckgo.com/Kettle", "Kettle", false},
+        {"https://en.wikipedia.org/wiki/Search_engine", "Search engine - Wikipedia", false},
+        {"https://blogs.bing.com/search/2024", "Advanced Search", false},
+        {"https://example.org/research/kettles?q=limescale", "Limescale research", false},
+        {"https://www.google.com/url?q=https://example.org/kettle", "Kettle care", false},
+        {"https://example.org/search-tips", "Search tips for kettles", false},
+    };
+    for (const auto& c : cases) {
+        PaperResult result;
+        result.url = QUrl(QString::fromUtf8(c.url));
+        result.title = QString::fromUtf8(c.title);
+        EXPECT_EQ(isSearchResultsPage(result), c.resultsPage) << c.url << " | " << c.title;
+    }
+    PaperResult source;
+    source.url = QUrl(QStringLiteral("https://example.org/kettle"));
+    source.title = QStringLiteral("Descaling");
+    PaperResult page;
+    page.url = QUrl(QStringLiteral("https://www.bing.com/search?q=kettle"));
+    page.title = QStringLiteral("kettle - Search");
+    EXPECT_EQ(withoutSearchResultsPages({page, source, page}), QList<PaperResult>{source});
+}
+
 }  // namespace
 }  // namespace ploxen

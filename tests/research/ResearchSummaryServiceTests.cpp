@@ -119,8 +119,11 @@ TEST(SummarySources, SearchPagesAndPlaceholdersAreNotSources)
     } cases[] = {
         {"Tides", "https://www.google.com/search?q=tides", 200, false},
         {"Tides", "https://www.google.com/maps", 200, true},
-        {"Tides", "https://duckduckgo.com/?q=tides", 119, false},
-        {"Tides", "https://duckduckgo.com/?q=tides", 120, true},
+        // Any engine's results page, however long its snippet; an engine's topic page by its text.
+        {"tides - Search", "https://www.bing.com/search?q=tides", 200, false},
+        {"Tides", "https://duckduckgo.com/?q=tides", 200, false},
+        {"Tides", "https://duckduckgo.com/Tide", 119, false},
+        {"Tides", "https://duckduckgo.com/Tide", 120, true},
         {"CLICK TO SEARCH GOOGLE for tides", "https://example.org", 200, false},
         {"   ", "https://example.org", 200, false},
     };

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 namespace ploxen::EverydayFileRequests {
 
@@ -226,6 +227,29 @@ inline QStringList contentQuestions()
         "is there a document of mine that talks about the mooring",
         "what was the deposit in the invoice I downloaded last week",
         "how much is the ferry according to the itinerary I printed",
+        // A document named by what it is about ("my car service file", "the letter to the
+        // landlord", "my garden plan", "the notes from the harbour meeting"), asked what it says.
+        "according to my garden plan when should the tulips go in",
+        "going by my boat trip itinerary what time do we board",
+        "based on my packing list have I forgotten the torch",
+        "according to my car service file, which garage is the car in for",
+        "which garage is the car in for according to my car service file",
+        "what does my letter to the landlord say about the deposit",
+        "what did the welcome letter from the host say about parking",
+        "what does the boiler manual say about the pressure",
+        "what's in my letter to the council",
+        "what's written in the car service file",
+        "what's on my packing list for the boat trip",
+        "which garage does my car service file mention",
+        "when does my garden plan say to plant the tulips",
+        "does my garden plan say when to plant the tulips",
+        "did the contract with the builder mention a deadline",
+        "is the gate code in my welcome letter",
+        "who is the contact person in my rental contract",
+        "how much flour goes in the bread according to my sourdough recipe",
+        "what time is check-in on my hotel booking confirmation",
+        "what do the notes from the harbour meeting say about the crane",
+        "what did my insurance policy say about storm damage",
     };
 }
 
@@ -252,6 +276,15 @@ inline QStringList contentCommands()
         "open the itinerary I saved and tell me when we land",
         "read me the notes I wrote about the boat trip",
         "search inside my documents for the word crane",
+        "open the letter to my landlord and tell me what it says",
+        "pull up my car service file and tell me which garage it's booked at",
+        "read me my letter to the council",
+        "summarize the welcome letter from the host",
+        "look through my garden plan and tell me when the tulips go in",
+        "check my car service file for the name of the garage",
+        "go through the notes from the harbour meeting and tell me what was decided",
+        "find my garden plan and tell me when to plant the tulips",
+        "tell me what my garden plan says about the tulips",
     };
 }
 
@@ -336,6 +369,78 @@ inline QStringList plainQuestions()
         "how long does a pumpkin go in the oven",
         "what does a good recipe say about resting the dough",
         "which cookbook says to rest the dough",
+        // A document named, but no question of what it says: writing one, what it ought to say,
+        // what one usually says, the assistant's own notes, a day's plan, and no document at all.
+        "what should my letter to the landlord say",
+        "what should I put in my letter to the landlord",
+        "help me write a letter to my landlord",
+        "how do I start a garden plan",
+        "what's a good garden plan for a small yard",
+        "what does a lease usually say about pets",
+        "according to Einstein what is time",
+        "what do my notes say about the crane",
+        "what's my plan for today",
+        "which font should my cv use",
+        "is my cv too long",
+    };
+}
+
+// Looks at files a follow-up can continue.
+inline QStringList followedLooks()
+{
+    return {
+        "list the files on my desktop",
+        "what's in my documents",
+        "which pdfs do I have in downloads",
+        "show me my pictures folder",
+    };
+}
+
+// A short follow-up to a look at files that names another folder, and the folder it names (a
+// path below home).
+inline QList<std::pair<QString, QString>> lookFollowUps()
+{
+    return {
+        {"what about downloads", "Downloads"},
+        {"what about my downloads folder", "Downloads"},
+        {"and the desktop", "Desktop"},
+        {"and on the desktop", "Desktop"},
+        {"how about the desktop", "Desktop"},
+        {"same for pictures", "Pictures"},
+        {"the same for my documents", "Documents"},
+        {"do the same for my music folder", "Music"},
+        {"now downloads", "Downloads"},
+        {"and documents too", "Documents"},
+        {"what about in my documents", "Documents"},
+        {"ok and my desktop", "Desktop"},
+        {"and ~/Projects", "Projects"},
+    };
+}
+
+// What people put around such a follow-up.
+inline QList<Padding> followUpPaddings()
+{
+    return {
+        around("bare", ""),
+        around("question mark", "", "?"),
+        around("um", "Um, ", "?"),
+        around("okay so", "Okay so "),
+        around("greeting", "Hey Ploxen, ", "?"),
+        around("thanks", "", ", thanks"),
+        {"capitals", [](const QString& bare) { return bare.left(1).toUpper() + bare.mid(1) + QStringLiteral("?"); }},
+    };
+}
+
+// Said after a look at files, but no look of their own.
+inline QStringList notLookFollowUps()
+{
+    return {
+        "what about lunch",
+        "and how are you?",
+        "thanks, that's all",
+        "what about tomorrow",
+        "same to you",
+        "how about a joke",
     };
 }
 

@@ -163,6 +163,9 @@ PloxenOnDesktop::PloxenOnDesktop(QSize screen, DesktopParts parts)
         fail(QStringLiteral("the accessibility bus could not be started: ") + reason);
         return;
     }
+    // The user's eyes keep looking at a window that is slow to draw: a sanitized or busy Ploxen
+    // that let one call wait out its timeout is asked again at the next look.
+    ax_->setBacksOffFromSlowApplications(false);
     QDBusMessage enable = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                                                          QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
     enable.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"), QVariant::fromValue(QDBusVariant(parts.accessibilityOn))});

@@ -2,7 +2,8 @@
 
 // The agent loop: the model is asked, one JSON-mode chat completion per turn, for either a tool
 // call or the answer; tool results go back to it until it answers, at most eight tool calls per
-// request. A change the model asks for ends the run as a proposal that waits for the user.
+// request. A change the model asks for ends the run as a proposal that waits for the user; the
+// run that carries out the user's confirmation goes on with the request from there.
 
 const crypto = require('node:crypto');
 const path = require('node:path');
@@ -35,26 +36,46 @@ function systemPrompt(scope) {
     tools,
     `Paths may be absolute, start with ~, or be relative to ${scope.workspace}.`,
     `You may use only these folders: ${scope.roots.join(', ')}.`,
-    scope.readOnly ? 'This request may only read: propose no change.' : 'Changes are proposals; the user confirms them.',
+    scope.readOnly
+      ? 'This request may only read: propose no change.'
+      : 'Changes are proposals; the user confirms them. When the request needs more changes after the one you propose, add "more": true to its args: once the user confirmed it you are asked to go on, and then propose the next change or answer saying what was done and what is left.',
     'Answer with one JSON object and nothing else: {"tool": name, "args": {...}} to use a tool, or',
     '{"answer": text} when you can answer. Name files by their real names from the tool results.',
   ].join('\n');
 }
 
-// What the model said: a tool call, an answer, or (for text that is not our JSON) that text as
-// the answer.
-function readTurn(content) {
-  let parsed;
+// Keys other than "answer" under which a model puts its reply ({"response": "..."}).
+const ANSWER_KEYS = ['answer', 'response', 'reply', 'message', 'text', 'content'];
+
+// The JSON of a model turn, also inside a Markdown code fence; undefined when it is none.
+function parsedJSON(text) {
+  const fenced = /^```(?:json)?\s*([\s\S]*?)\s*```$/i.exec(text);
   try {
-    parsed = JSON.parse(content);
+    return JSON.parse(fenced ? fenced[1] : text);
   } catch {
-    return { answer: content.trim() };
+    return undefined;
   }
-  if (parsed && typeof parsed === 'object' && typeof parsed.tool === 'string') {
-    return { tool: parsed.tool, args: parsed.args && typeof parsed.args === 'object' ? parsed.args : {} };
+}
+
+// What the model said: a tool call, or an answer. Plain words are its answer as written; JSON
+// that is neither a tool call nor an answer ({"intent":"none"}, a cut-off object) is no answer at
+// all, never passed on as if it were one.
+function readTurn(content) {
+  const text = typeof content === 'string' ? content.trim() : '';
+  const parsed = parsedJSON(text);
+  if (parsed === undefined) {
+    const looksLikeJSON = /^(?:[{[]|```)/.test(text);
+    return { answer: looksLikeJSON ? '' : text, readable: !looksLikeJSON && text !== '' };
   }
-  if (parsed && typeof parsed === 'object' && typeof parsed.answer === 'string') return { answer: parsed.answer };
-  return { answer: typeof content === 'string' ? content.trim() : '' };
+  if (parsed && typeof parsed === 'object' && !Array.isArray(parsed)) {
+    if (typeof parsed.tool === 'string' && parsed.tool) {
+      return { tool: parsed.tool, args: parsed.args && typeof parsed.args === 'object' ? parsed.args : {} };
+    }
+    const key = ANSWER_KEYS.find((name) => typeof parsed[name] === 'string' && (name === 'answer' || parsed[name].trim()));
+    if (key) return { answer: parsed[key], readable: parsed[key].trim() !== '' };
+  }
+  if (typeof parsed === 'string' && parsed.trim()) return { answer: parsed.trim(), readable: true };
+  return { answer: '', readable: false };
 }
 
 const NOTHING_DONE = {
@@ -77,6 +98,7 @@ function confirmedOutput(done) {
     return {
       status: 'done',
       restored: Array.isArray(answer.restored) ? answer.restored : [],
+      removedCopies: Array.isArray(answer.removedCopies) ? answer.removedCopies : [],
       removedFolders: Array.isArray(answer.removedFolders) ? answer.removedFolders : [],
     };
   }
@@ -104,6 +126,60 @@ function proposedText(output) {
 function clipped(value) {
   const text = JSON.stringify(value);
   return text.length > MAX_RESULT_CHARS ? `${text.slice(0, MAX_RESULT_CHARS)}…` : text;
+}
+
+// Where a request stood when it proposed a change, by the proposal's confirmation id: once the
+// user confirms that change, the request goes on from there. Bounded, and forgotten with the
+// proposal's lifetime.
+const MAX_CONTINUATIONS = 20;
+const CONTINUATION_LIFETIME_MS = 10 * 60 * 1000;
+const continuations = new Map();
+
+function keepContinuation(id, continuation) {
+  const now = Date.now();
+  for (const [key, kept] of continuations) {
+    if (now - kept.keptAt > CONTINUATION_LIFETIME_MS) continuations.delete(key);
+  }
+  continuations.set(id, { ...continuation, keptAt: now });
+  while (continuations.size > MAX_CONTINUATIONS) continuations.delete(continuations.keys().next().value);
+}
+
+function takeContinuation(id) {
+  const kept = continuations.get(id);
+  continuations.delete(id);
+  return kept && Date.now() - kept.keptAt <= CONTINUATION_LIFETIME_MS ? kept : null;
+}
+
+// The model's turns of one request, from `messages`, until it answers, proposes a change or has
+// used its tool calls: the text the request ends with.
+async function runTurns(messages, { scope, context, signal, call, result, propose }) {
+  for (let calls = 0; ; ) {
+    if (signal && signal.aborted) throw new Error('aborted');
+    const content = await chatCompletion(messages, { signal });
+    const turn = readTurn(content);
+    if (turn.answer !== undefined) return turn.answer;
+    if (calls >= MAX_TOOL_CALLS) return 'I stopped after eight tool calls without an answer.';
+    calls += 1;
+    const id = call(turn.tool, turn.args);
+    let output;
+    let isError = false;
+    try {
+      output = await runTool(turn.tool, turn.args, scope, context);
+    } catch (error) {
+      output = { error: error.message };
+      isError = true;
+    }
+    result(id, turn.tool, output, isError);
+    // What the application says itself ("the last change cannot be undone") ends the request.
+    if (!isError && output && typeof output.told === 'string') return output.told;
+    if (!isError && output && output.requiresConfirmation) {
+      // The request goes on once this change is confirmed when the model said it needs more.
+      if (turn.args.more === true) propose(output.confirmationId, [...messages, { role: 'assistant', content }]);
+      return proposedText(output);
+    }
+    messages.push({ role: 'assistant', content });
+    messages.push({ role: 'user', content: `Result of ${turn.tool}: ${clipped(output)}` });
+  }
 }
 
 // Runs one request. `emit(event)` receives each event as the stream sends it; the returned object
@@ -138,14 +214,43 @@ async function runAgent(body, { emit = () => {}, signal } = {}) {
     const id = options.confirmedActionId;
     const tool = confirmedTool(id);
     const callId = call(tool, { confirmedActionId: id });
+    let done;
     try {
-      const done = await runConfirmed(id, context);
-      result(callId, done.tool, confirmedOutput(done), false);
-      return finish(confirmedText(done));
+      done = await runConfirmed(id, context);
     } catch (error) {
       result(callId, tool, { error: error.message }, true);
       return finish(`${NOTHING_DONE[tool]}: ${error.message}`);
     }
+    const output = confirmedOutput(done);
+    result(callId, done.tool, output, false);
+    const doneText = confirmedText(done);
+    // The request the change was part of goes on, with what the change did: the next change it
+    // needs waits for the user in turn, or the model says what was done and what is left.
+    const continuation = takeContinuation(id);
+    if (!continuation) return finish(doneText);
+    const messages = [
+      ...continuation.messages,
+      { role: 'user', content: `The user confirmed it. Result of ${done.tool}: ${clipped(output)}` },
+    ];
+    let rest;
+    try {
+      rest = await runTurns(messages, {
+        scope: continuation.scope,
+        context,
+        signal,
+        call,
+        result,
+        propose: (next, upTo) => keepContinuation(next, { ...continuation, messages: upTo }),
+      });
+    } catch (error) {
+      // What was done stands; the rest is said to be left.
+      const reason = error && error.name === 'LocalAPIError' ? ` (${error.message})` : '';
+      rest = `The agent stopped before the rest of the request${reason}.`;
+    }
+    // The change in the first paragraph, what the request went on to say in the next.
+    const text = rest.trim() ? `${doneText}\n\n${rest.trim()}` : doneText;
+    remember(continuation.conversationId, continuation.input, text);
+    return finish(text);
   }
 
   const messages = [
@@ -153,31 +258,16 @@ async function runAgent(body, { emit = () => {}, signal } = {}) {
     ...remembered(conversationId),
     { role: 'user', content: String(input) },
   ];
-  const answered = (text) => {
-    remember(conversationId, String(input), text);
-    return finish(text);
-  };
-  for (let calls = 0; ; ) {
-    if (signal && signal.aborted) throw new Error('aborted');
-    const content = await chatCompletion(messages, { signal });
-    const turn = readTurn(content);
-    if (turn.answer !== undefined) return answered(turn.answer);
-    if (calls >= MAX_TOOL_CALLS) return answered('I stopped after eight tool calls without an answer.');
-    calls += 1;
-    const id = call(turn.tool, turn.args);
-    let output;
-    let isError = false;
-    try {
-      output = await runTool(turn.tool, turn.args, scope, context);
-    } catch (error) {
-      output = { error: error.message };
-      isError = true;
-    }
-    result(id, turn.tool, output, isError);
-    if (!isError && output && output.requiresConfirmation) return answered(proposedText(output));
-    messages.push({ role: 'assistant', content });
-    messages.push({ role: 'user', content: `Result of ${turn.tool}: ${clipped(output)}` });
-  }
+  const text = await runTurns(messages, {
+    scope,
+    context,
+    signal,
+    call,
+    result,
+    propose: (id, upTo) => keepContinuation(id, { messages: upTo, scope, input: String(input), conversationId }),
+  });
+  remember(conversationId, String(input), text);
+  return finish(text);
 }
 
 module.exports = { runAgent, MAX_TOOL_CALLS };

@@ -234,13 +234,25 @@ async function proposeFolder(args, scope) {
 
 // The newest change the user confirmed that can still be undone, as the application keeps it:
 // what goes back where, and the folders it takes away again.
+// The newest change is the one undone: when the application says it cannot be undone, that is
+// the answer (`told`), never the undo of an older change.
 async function proposeUndo(_args, scope, context) {
   if (scope.readOnly) throw new ToolError('This request may only read.');
-  const last = await getJSON('/agent/files/undo', { signal: context.signal });
+  let last;
+  try {
+    last = await getJSON('/agent/files/undo', { signal: context.signal });
+  } catch (error) {
+    if (error && error.name === 'LocalAPIError' && error.status === 409) return { status: 'cannot_undo', told: error.message };
+    throw error;
+  }
   if (!last || typeof last.taskId !== 'string' || !last.taskId) throw new ToolError('There is no file change to undo.');
-  const moves = Array.isArray(last.moves) ? last.moves : [];
-  const folders = Array.isArray(last.removesFolders) ? last.removesFolders : [];
-  return propose('undo_file_operation', { taskId: last.taskId }, { taskId: last.taskId, moves, removesFolders: folders });
+  const list = (value) => (Array.isArray(value) ? value : []);
+  return propose('undo_file_operation', { taskId: last.taskId }, {
+    taskId: last.taskId,
+    moves: list(last.moves),
+    removesCopies: list(last.removesCopies),
+    removesFolders: list(last.removesFolders),
+  });
 }
 
 const WRITE_ROUTES = {
@@ -281,17 +293,17 @@ const TOOLS = {
   move_file: {
     run: proposeMove,
     proposes: true,
-    describe: 'move_file {"sourcePath","destinationPath"}: propose a move; the user confirms it before it happens',
+    describe: 'move_file {"sourcePath","destinationPath","more"?}: propose a move; the user confirms it before it happens',
   },
   create_folder: {
     run: proposeFolder,
     proposes: true,
-    describe: 'create_folder {"path"}: propose a new folder (its parent must exist); the user confirms it before it happens',
+    describe: 'create_folder {"path","more"?}: propose a new folder (its parent must exist); the user confirms it before it happens',
   },
   undo_file_operation: {
     run: proposeUndo,
     proposes: true,
-    describe: 'undo_file_operation {}: propose undoing the last file change the user confirmed (moves it back, takes away a folder it made); the user confirms it before it happens',
+    describe: 'undo_file_operation {}: propose undoing the last change the user made (moves it back, takes away a copy or a folder it made, or says it cannot be undone); the user confirms it before it happens',
   },
 };
 

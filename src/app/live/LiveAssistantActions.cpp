@@ -4,6 +4,7 @@
 #include "agent/TaskState.h"
 #include "app/live/LiveAgentRuntime.h"
 #include "app/live/LiveResearchArticles.h"
+#include "assistant/AssistantChatTurns.h"
 #include "assistant/AssistantMemoryStore.h"
 #include "commands/CalendarEventIntentDetector.h"
 #include "commands/MessageIntentDetector.h"
@@ -274,6 +275,43 @@ QString dismissedCalendarHistoryText(const AssistantActionProposal& card)
     return QStringLiteral("Calendar event not added (dismissed in the chat): ") + card.details;
 }
 
+namespace {
+
+// The account's own data a card or action changes (a note saved or moved, a to-do, a reminder, an
+// event): none of it is a file change, and yet it is the newest change the user made.
+bool changesAccountData(AssistantActionIntent intent)
+{
+    switch (intent) {
+    case AssistantActionIntent::createNote:
+    case AssistantActionIntent::moveNoteToDrawer:
+    case AssistantActionIntent::createTask:
+    case AssistantActionIntent::createReminder:
+    case AssistantActionIntent::createCalendarEvent: return true;
+    default: return false;
+    }
+}
+
+// Kept in the account's task records as the newest change, so that "undo that" is about it (and
+// says truly that it cannot undo it) instead of reaching past it to an older file change. Once
+// per card or action.
+void keepChange(const QUuid& id, AssistantActionIntent intent, const QString& asked, const QString& said)
+{
+    AccountDataScope* scope = installed().accountScope;
+    const std::shared_ptr<TaskStateStore> tasks = TaskStateStore::forAccount(scope ? *scope : AccountDataScope::shared());
+    const QString card = id.toString(QUuid::WithoutBraces).toUpper();
+    if (id.isNull() || tasks->forCard(card))
+        return;
+    TaskState change = TaskState::make(asked);
+    change.cardActionId = card;
+    change.resolvedToolName = rawValueOf(intent);
+    change.successCount = 1;
+    change.voiceResponse = said;
+    change.advance(TaskLifecycle::done);
+    tasks->save(change);
+}
+
+}  // namespace
+
 QCoro::Task<ActionResult> execute(AssistantActionRequest request, AccountDataLease lease)
 {
     const AssistantActionRouter actions = router();
@@ -281,8 +319,12 @@ QCoro::Task<ActionResult> execute(AssistantActionRequest request, AccountDataLea
                                             ? std::optional(QUuid::fromString(request.payload.value(kSpokenHistoryEntryKey)))
                                             : std::nullopt;
     const AssistantActionRequest asked = request;
+    const AccountDataLease heldFor = lease;
     QCoro::Task<ActionResult> running = actions.execute(std::move(request), std::move(lease));
     ActionResult result = co_await std::move(running);
+    AccountDataScope* scope = installed().accountScope;
+    if (result.status == AssistantActionResultStatus::success && changesAccountData(asked.intent) && scope && scope->isCurrent(heldFor))
+        keepChange(asked.id, asked.intent, asked.title, result.userMessage);
     // The words said for it are in history: they now say what became of them.
     if (spoken && !spoken->isNull())
         if (SettingsStore* settings = installed().settings)
@@ -382,11 +424,18 @@ std::optional<ActionResult> noteOfCard(const AssistantActionProposal& card)
 
 QCoro::Task<std::optional<ActionResult>> actionAlreadyDone(AssistantActionProposal card)
 {
+    // Done before the application died, it is the newest change as it would have been.
+    const auto kept = [&card](std::optional<ActionResult> done) {
+        const std::optional<AssistantActionIntent> intent = AssistantChatTurns::intentOf(card.type);
+        if (done && done->status == AssistantActionResultStatus::success && intent && changesAccountData(*intent))
+            keepChange(card.id, *intent, card.title, done->userMessage);
+        return done;
+    };
     switch (card.type) {
     case AssistantActionType::agentWorkflow: co_return fileChangeOfCard(card);
-    case AssistantActionType::moveNoteToDrawer: co_return noteMoveOfCard(card);
+    case AssistantActionType::moveNoteToDrawer: co_return kept(noteMoveOfCard(card));
     case AssistantActionType::createNote:
-    case AssistantActionType::createTask: co_return noteOfCard(card);
+    case AssistantActionType::createTask: co_return kept(noteOfCard(card));
     case AssistantActionType::createCalendarTask: break;
     default: co_return std::nullopt;
     }
@@ -408,7 +457,7 @@ QCoro::Task<std::optional<ActionResult>> actionAlreadyDone(AssistantActionPropos
             settings->updateHistoryEntry(spoken, finishedCalendarHistoryText(asked, done));
         }
     }
-    co_return done;
+    co_return kept(done);
 }
 
 }  // namespace ploxen::LiveAssistantActions

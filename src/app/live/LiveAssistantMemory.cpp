@@ -3,6 +3,7 @@
 #include "agent/AgentCommandCoordinator.h"
 #include "agent/AgentRequestRouting.h"
 #include "agent/AssistantActionRouter.h"
+#include "agent/TaskState.h"
 #include "app/live/LiveAgentHandOff.h"
 #include "app/live/LiveAgentRuntime.h"
 #include "assistant/AssistantAgentEnvelopes.h"
@@ -400,9 +401,10 @@ AssistantChatTurns::Operations routeOperations()
     ops.routeResearch = [](const QString& text) {
         return AssistantActionRouter::routeResearchIntentIfNeeded(text, LiveAssistantActions::routingServices());
     };
-    ops.routeToAgent = [](const QString& input, bool useAssistant2Canary) {
-        return AgentRequestRouting::routeToAgentIfAvailable(input, useAssistant2Canary, LiveAgentHandOff::checks(),
-                                                            LiveAgentHandOff::voicePlanContext());
+    ops.routeToAgent = [](const QString& input, bool useAssistant2Canary, const std::function<QStringList()>& recentUserMessages) {
+        AssistantActionRouter::VoicePlanContext context = LiveAgentHandOff::voicePlanContext();
+        context.recentUserMessages = recentUserMessages;
+        return AgentRequestRouting::routeToAgentIfAvailable(input, useAssistant2Canary, LiveAgentHandOff::checks(), context);
     };
     ops.useAssistant2Canary = [] { return SettingsStore::shared().enableAssistant2Canary(); };
     // A copy of files has no tool in the runtime (a run could only answer that nothing moved): it
@@ -416,7 +418,14 @@ AssistantChatTurns::Operations routeOperations()
             AssistantActionRouter::nativeVoicePlan(AgentRequestRouting::commandText(input), LiveAgentHandOff::voicePlanContext());
         if (!plan || plan->intent != QLatin1String("manageFiles") || !copies.contains(plan->operation.value_or(QString()).toLower()))
             return std::nullopt;
-        return [runner = nativeCommands, input] { return runner(input); };
+        return [runner = nativeCommands, input](QString link) { return runner(input, std::move(link)); };
+    };
+    // The change a typed command made, as the account's task records tell it once it ended.
+    ops.nativeCommandOutcome = [](const QString& link) -> std::optional<QString> {
+        const std::optional<TaskState> task = TaskStateStore::forAccount(AccountDataScope::shared())->forCard(link);
+        if (!task || !task->isTerminal())
+            return std::nullopt;
+        return task->voiceResponse;
     };
     // Deleting files is not offered, typed or spoken: the same reading, the same words. Two words
     // after a preamble ("..., so delete report.txt") are a command of their own when they delete.

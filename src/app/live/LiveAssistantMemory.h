@@ -59,7 +59,8 @@ void useAgentRuntime(LiveAgentRuntime* runtime);
 // carried out (the spoken command's own flow, its alert waiting for the user's click), answering
 // the sentence the tool said; none (also before the application binds it): such a change goes to
 // the agent as other agent work does.
-using NativeCommandRunner = std::function<QCoro::Task<QString>(QString text)>;
+// `link` is kept in the task record of the change it makes (see AssistantChatTurns).
+using NativeCommandRunner = std::function<QCoro::Task<QString>(QString text, QString link)>;
 void useNativeCommands(NativeCommandRunner runner);
 // A workflow request on the runtime given to `useAgentRuntime`; none: it answers that the agent
 // is unavailable (and says so in the log).

@@ -111,13 +111,15 @@ QCoro::Task<bool> confirmedInTheAlert(QPointer<AppDelegate> delegate, QString pr
 // A command typed in the chat, carried through the spoken agent command's flow: its native tool
 // asks with the same alert, and only the user's click there confirms the change. The sentence the
 // flow ends with is the chat's answer.
-QCoro::Task<QString> typedAgentCommand(AgentCommandCoordinator coordinator, QPointer<AppDelegate> delegate, QString text)
+QCoro::Task<QString> typedAgentCommand(AgentCommandCoordinator coordinator, QPointer<AppDelegate> delegate, QString text, QString link)
 {
     AgentCommandCoordinator::Callbacks callbacks;
     callbacks.confirm = [delegate](QString prompt) { return confirmedInTheAlert(delegate, std::move(prompt)); };
     AgentCommandRequest request;
     request.query = text;
     request.commandText = AgentRequestRouting::commandText(text);
+    if (!link.isEmpty())
+        request.cardActionId = link;
     const AgentCommandOutcome outcome = co_await coordinator.run(std::move(request), std::move(callbacks));
     switch (outcome.kind()) {
     case AgentCommandOutcome::Kind::native:
@@ -138,8 +140,8 @@ QCoro::Task<QString> typedAgentCommand(AgentCommandCoordinator coordinator, QPoi
 void LiveCompletionHandOffs::attach(AppDelegate& delegate)
 {
     delegate_ = &delegate;
-    LiveAssistantMemory::useNativeCommands([coordinator = agentCommands_, alerts = QPointer<AppDelegate>(&delegate)](QString text) {
-        return typedAgentCommand(coordinator, alerts, std::move(text));
+    LiveAssistantMemory::useNativeCommands([coordinator = agentCommands_, alerts = QPointer<AppDelegate>(&delegate)](QString text, QString link) {
+        return typedAgentCommand(coordinator, alerts, std::move(text), std::move(link));
     });
 }
 

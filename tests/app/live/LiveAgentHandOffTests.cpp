@@ -111,7 +111,7 @@ TEST(LiveAgentHandOff, ASpokenCommandTakesItsFirstRouteAndTheModelIsReadLast)
             LiveAgentHandOff::agentCommandOperations(AgentCommandCoordinator::Operations::live(), scope, classify);
         // What the routes start is only noted: no native tool runs, and the runtime is ready at once.
         ops.dispatchNative = [](QString, AgentVoiceControlPlan plan, std::shared_ptr<TrustStateDelegate>,
-                                AgentCommandCoordinator::ConfirmationHandler) -> QCoro::Task<AgentCommandNativeResult> {
+                                AgentCommandCoordinator::ConfirmationHandler, std::optional<QString>) -> QCoro::Task<AgentCommandNativeResult> {
             co_return AgentCommandNativeResult{plan.operation.value_or(QString()), true, std::nullopt};
         };
         ops.ensureReady = [](bool) -> QCoro::Task<UserCommandReadiness> { co_return UserCommandReadiness::ready(); };
@@ -165,7 +165,7 @@ TEST(LiveAgentHandOff, AContentQuestionSaidOnTheAgentKeysGoesToTheAgentsReadTool
         AgentCommandCoordinator::Operations ops =
             LiveAgentHandOff::agentCommandOperations(AgentCommandCoordinator::Operations::live(), scope, classify);
         ops.dispatchNative = [](QString, AgentVoiceControlPlan plan, std::shared_ptr<TrustStateDelegate>,
-                                AgentCommandCoordinator::ConfirmationHandler) -> QCoro::Task<AgentCommandNativeResult> {
+                                AgentCommandCoordinator::ConfirmationHandler, std::optional<QString>) -> QCoro::Task<AgentCommandNativeResult> {
             co_return AgentCommandNativeResult{plan.operation.value_or(QString()), true, std::nullopt};
         };
         ops.ensureReady = [](bool) -> QCoro::Task<UserCommandReadiness> { co_return UserCommandReadiness::ready(); };

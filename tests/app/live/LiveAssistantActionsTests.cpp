@@ -8,6 +8,7 @@
 #include "app/live/LiveAssistantActions.h"
 #include "app/live/LiveCalendarService.h"
 
+#include "agent/NativeToolDispatcher.h"
 #include "agent/TaskState.h"
 #include "assistant/AssistantChatTurns.h"
 #include "notes/calendar/CalendarIntegrationService.h"
@@ -211,6 +212,23 @@ void keepBegun(CardLaunch& app, TaskState state, TaskPlannedChange change, const
     ASSERT_TRUE(AppPaths::writeFileAtomically(app.taskFile(), QJsonDocument(records).toJson()));
 }
 
+// A move from Downloads to Documents done and kept in the task file before: its record.
+TaskState keptMove(CardLaunch& app, const QString& name, const QByteArray& bytes)
+{
+    const QString from = app.at(QStringLiteral("Downloads/") + name);
+    const QString to = app.at(QStringLiteral("Documents/") + name);
+    cardFileWrite(to, bytes);
+    TaskState moved = TaskState::make(QStringLiteral("move ") + from);
+    moved.resolvedToolName = QStringLiteral("move_files");
+    moved.recordUndoAction(QStringLiteral("move_files"), {from}, {to});
+    moved.successCount = 1;
+    moved.advance(TaskLifecycle::done);
+    TaskStateStore records(app.taskFile());
+    records.save(moved);
+    records.waitForWrites();
+    return moved;
+}
+
 struct CardKindCase {
     const char* kind;
     // The card as it waits, the things it is about made, and the record of its action begun.
@@ -253,6 +271,32 @@ TEST(LiveAssistantActionsAtLaunch, EveryCardKindIsSettledFromWhatIsOnDiskAndACli
         }
         ASSERT_TRUE(undoable);
         EXPECT_EQ(undoable->cardActionId, card.payload.value(QStringLiteral("confirmedActionId")));
+    };
+    // A move made before the card, kept as undoable: "undo that" must not reach past the card's
+    // change to it.
+    const auto movedBefore = [](CardLaunch& app) { keptMove(app, QStringLiteral("receipt.jpg"), "jpeg"); };
+    // The account's own data changed by the card is the newest change: "undo that" names it and
+    // undoes nothing; before it happened, the move before is the newest and goes back.
+    const auto undoNamesTheChange = [](const char* told) {
+        return [told](CardLaunch& app, const AssistantActionProposal&, Died died) {
+            const QString receipt = app.at(QStringLiteral("Documents/receipt.jpg"));
+            const bool filedBefore = QFile::exists(receipt);
+            NativeToolDispatcher::Environment tools;
+            tools.home = app.home;
+            AgentVoiceControlPlan plan;
+            plan.operation = QStringLiteral("undo");
+            const auto never = [](QString) -> QCoro::Task<bool> { co_return false; };
+            const NativeToolDispatcher::Dispatched undone = app.finish(
+                NativeToolDispatcher(tools).dispatch(QStringLiteral("undo that"), plan, *TaskStateStore::forAccount(app.scope()), nullptr, never));
+            if (died == Died::beforeTheAction && filedBefore) {
+                EXPECT_EQ(undone.response, QStringLiteral("Undid last file action."));
+                return;
+            }
+            EXPECT_TRUE(undone.response.startsWith(QStringLiteral("Nothing was undone: the last change (") + QString::fromUtf8(told)))
+                << undone.response.toStdString();
+            EXPECT_TRUE(undone.response.endsWith(QStringLiteral(") cannot be undone."))) << undone.response.toStdString();
+            EXPECT_EQ(QFile::exists(receipt), filedBefore) << "the move before it was undone";
+        };
     };
     const std::vector<CardKindCase> cases{
         {"a file move",
@@ -297,16 +341,7 @@ TEST(LiveAssistantActionsAtLaunch, EveryCardKindIsSettledFromWhatIsOnDiskAndACli
              // The move it takes back, done and kept before.
              const QString from = app.at(QStringLiteral("Downloads/report.txt"));
              const QString to = app.at(QStringLiteral("Documents/report.txt"));
-             cardFileWrite(to, "q3 figures");
-             TaskState moved = TaskState::make(QStringLiteral("move ") + from);
-             moved.resolvedToolName = QStringLiteral("move_files");
-             moved.recordUndoAction(QStringLiteral("move_files"), {from}, {to});
-             moved.advance(TaskLifecycle::done);
-             {
-                 TaskStateStore records(app.taskFile());
-                 records.save(moved);
-                 records.waitForWrites();
-             }
+             const TaskState moved = keptMove(app, QStringLiteral("report.txt"), "q3 figures");
              const QString taskId = moved.id.toString(QUuid::WithoutBraces).toUpper();
              AssistantActionProposal card =
                  agentCard(QStringLiteral("undo_file_operation"), QStringLiteral("Undo file action"), {{QStringLiteral("confirmedTarget"), taskId}});
@@ -334,7 +369,8 @@ TEST(LiveAssistantActionsAtLaunch, EveryCardKindIsSettledFromWhatIsOnDiskAndACli
              EXPECT_EQ(undoable.has_value(), died == Died::beforeTheAction);
          }},
         {"a note move",
-         [](CardLaunch& app) {
+         [movedBefore](CardLaunch& app) {
+             movedBefore(app);
              const QUuid note = *app.settings.addNoteReturningId(QStringLiteral("packing list: tent, stove"), QStringLiteral("Personal"));
              app.signedIn.h.settle();
              AssistantActionProposal card;
@@ -351,9 +387,10 @@ TEST(LiveAssistantActionsAtLaunch, EveryCardKindIsSettledFromWhatIsOnDiskAndACli
              const QList<NoteEntry> notes = app.notesSaying(QStringLiteral("packing list"));
              return notes.size() == 1 && notes.first().categoryName() == QLatin1String("Work");
          },
-         {}},
+         undoNamesTheChange("Moved note to Work")},
         {"a note",
-         [](CardLaunch&) {
+         [movedBefore](CardLaunch& app) {
+             movedBefore(app);
              AssistantActionProposal card;
              card.type = AssistantActionType::createNote;
              card.title = QStringLiteral("Add to Notes");
@@ -362,9 +399,10 @@ TEST(LiveAssistantActionsAtLaunch, EveryCardKindIsSettledFromWhatIsOnDiskAndACli
              return card;
          },
          runsAsNative, QStringLiteral("Saved to Notes."), [](CardLaunch& app) { return app.notesSaying(QStringLiteral("oat milk")).size() == 1; },
-         {}},
+         undoNamesTheChange("Saved to Notes")},
         {"a to-do",
-         [](CardLaunch&) {
+         [movedBefore](CardLaunch& app) {
+             movedBefore(app);
              AssistantActionProposal card;
              card.type = AssistantActionType::createTask;
              card.title = QStringLiteral("Create Task");
@@ -373,9 +411,10 @@ TEST(LiveAssistantActionsAtLaunch, EveryCardKindIsSettledFromWhatIsOnDiskAndACli
              return card;
          },
          runsAsNative, QStringLiteral("Saved to To Do."),
-         [](CardLaunch& app) { return app.notesSaying(QStringLiteral("harbour office")).size() == 1; }, {}},
+         [](CardLaunch& app) { return app.notesSaying(QStringLiteral("harbour office")).size() == 1; }, undoNamesTheChange("Saved to To Do")},
         {"a calendar event",
-         [](CardLaunch&) {
+         [movedBefore](CardLaunch& app) {
+             movedBefore(app);
              const std::optional<AssistantActionRequest> request =
                  LiveAssistantActions::calendarEventRequest(QStringLiteral("add lunch with Anna tomorrow at noon to my calendar"));
              AssistantActionProposal card;
@@ -386,7 +425,8 @@ TEST(LiveAssistantActionsAtLaunch, EveryCardKindIsSettledFromWhatIsOnDiskAndACli
              return card;
          },
          runsAsNative, QStringLiteral("Calendar event created for "),
-         [](CardLaunch& app) { return app.eventsTitled(QStringLiteral("lunch with Anna")) == 1; }, {}},
+         [](CardLaunch& app) { return app.eventsTitled(QStringLiteral("lunch with Anna")) == 1; },
+         undoNamesTheChange("Calendar event created for ")},
     };
     for (const CardKindCase& c : cases) {
         for (const Died died : {Died::beforeTheAction, Died::rightAfterTheEffectLanded}) {
@@ -428,6 +468,9 @@ TEST(LiveAssistantActionsAtLaunch, EveryCardKindIsSettledFromWhatIsOnDiskAndACli
             } else {
                 EXPECT_EQ(app.ran.size(), 1u);
                 EXPECT_TRUE(c.effectThere(app)) << answer.toStdString();
+                // Run now, it is the newest change.
+                if (c.undoOffered)
+                    c.undoOffered(app, card, Died::rightAfterTheEffectLanded);
             }
         }
     }
