@@ -190,14 +190,13 @@ std::optional<QPoint> itemOnScreen(const QString& socket, const QString& window,
     return found->client.topLeft() + items.first()->rect.center().toPoint();
 }
 
-// The item once it rests where it shows, its window holding the keyboard (the panel has faded in and
-// grown to its answer): where a user's click goes. A click read while the panel still moves would
-// land beside the item.
-std::optional<QPoint> restingItemOnScreen(const test::PloxenOnDesktop& desktop, const QString& socket, const QString& window,
-                                          const QString& name, std::chrono::milliseconds limit)
+// The item once it rests where it shows (the panel has faded in and grown to its answer): where a
+// user's click goes. A click read while the panel still moves would land beside the item. The
+// panel comes up without taking the keyboard from the field, so its standing still is all there is
+// to wait for.
+std::optional<QPoint> restingItemOnScreen(const QString& socket, const QString& window, const QString& name, std::chrono::milliseconds limit)
 {
-    return test::waitUntilSettled<QPoint>([&] { return itemOnScreen(socket, window, name); }, 400ms, limit,
-                                          [&] { return desktop.activeWindowTitle() == window; });
+    return test::waitUntilSettled<QPoint>([&] { return itemOnScreen(socket, window, name); }, 400ms, limit);
 }
 
 bool anyWindowShows(const QString& socket, const QString& text)
@@ -359,7 +358,7 @@ void BM_RestAfterASession(benchmark::State& state)
             return false;
         if (!test::waitUntil([&] { return test::UiSnapshot::windowText(socket, panel).contains(QStringLiteral("Solar power hits a record in Europe")); }, 60s))
             return because(QStringLiteral("the news answer never showed; the panel said: ") + test::UiSnapshot::windowText(socket, panel));
-        if (!(button = restingItemOnScreen(desktop, socket, panel, QStringLiteral("researchPanelClose"), 30s)) || !desktop.clickAt(*button))
+        if (!(button = restingItemOnScreen(socket, panel, QStringLiteral("researchPanelClose"), 30s)) || !desktop.clickAt(*button))
             return because(QStringLiteral("the panel's close button could not be clicked; the active window is \"") + desktop.activeWindowTitle()
                            + QStringLiteral("\""));
         if (!test::waitUntil([&] { return test::UiSnapshot::windowText(socket, panel).isEmpty(); }, 20s))
@@ -375,7 +374,7 @@ void BM_RestAfterASession(benchmark::State& state)
         const qsizetype mark = desktop.logText().size();
         if (!desktop.focusTarget() || !desktop.sayAsAiCommand(QStringLiteral("any news about Solar Power")))
             return false;
-        if (!(button = restingItemOnScreen(desktop, socket, panel, QStringLiteral("researchPanelOpenDocument"), 60s)))
+        if (!(button = restingItemOnScreen(socket, panel, QStringLiteral("researchPanelOpenDocument"), 60s)))
             return because(QStringLiteral("the panel showed no \"Open in Workspace\" at rest (the active window is \"") + desktop.activeWindowTitle()
                            + QStringLiteral("\"); it said: ") + test::UiSnapshot::windowText(socket, panel));
         if (!desktop.clickAt(*button))
