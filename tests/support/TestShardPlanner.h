@@ -15,10 +15,10 @@
 
 namespace ploxen::test::TestShardPlanner {
 
-// The planned time of a case the table does not list: it leaves out cases shorter than this
-// (scripts/case-durations writes it), and a new case is taken to be one of them until the table
-// is written again.
-inline constexpr qint64 kUnlistedCaseMs = 100;
+// The planned time of a case the table does not list. The table leaves out the cases under 100 ms
+// (scripts/case-durations), which took 10 to 35 ms on average in each binary, and a new case is
+// taken to be one of them until the table is written again.
+inline constexpr qint64 kUnlistedCaseMs = 20;
 
 struct Shard {
     QStringList cases;
