@@ -110,19 +110,26 @@ TEST(TestShardPlanner, TheLongestCasesOpenTheShardsAndTheRestFillTheLeastPlanned
     EXPECT_EQ(shards[1].cases, (QStringList{QStringLiteral("A.Mid"), QStringLiteral("B.Mid")}));
 }
 
+// The table file of `folder`, holding `rows`.
+QString writeTable(const QTemporaryDir& folder, const QByteArray& rows)
+{
+    const QString path = folder.filePath(QStringLiteral("case-durations.txt"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(rows);
+    return path;
+}
+
 TEST(TestShardPlanner, TheTableGivesOneBinarysRowsAndNamesALineItCannotRead)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("case-durations.txt"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("# measured on some run\n"
-               "test_app\tDesktop.Dictates\t61000\n"
-               "test_pages\tLooks/SettingsModal.LookRight/1024x768_dark\t41000\n"
-               "\n"
-               "test_pages\tPages.Draw\t900\n");
-    file.close();
+    const QString path = writeTable(folder,
+        "# measured on some run\n"
+        "test_app\tDesktop.Dictates\t61000\n"
+        "test_pages\tLooks/SettingsModal.LookRight/1024x768_dark\t41000\n"
+        "\n"
+        "test_pages\tPages.Draw\t900\n");
     QString error;
     const QHash<QString, qint64> pages = planner::readDurations(path, QStringLiteral("test_pages"), &error);
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
@@ -130,9 +137,7 @@ TEST(TestShardPlanner, TheTableGivesOneBinarysRowsAndNamesALineItCannotRead)
                          {QStringLiteral("Pages.Draw"), 900}}));
 
     for (const QByteArray& bad : {QByteArray("test_app Desktop.Dictates 61000\n"), QByteArray("test_app\tDesktop.Dictates\tlong\n")}) {
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bad);
-        file.close();
+        writeTable(folder, bad);
         EXPECT_TRUE(planner::readDurations(path, QStringLiteral("test_app"), &error).isEmpty());
         EXPECT_TRUE(error.contains(QStringLiteral(":1:"))) << error.toStdString();
     }
@@ -218,13 +223,10 @@ TEST(TestShardPlanner, TheShardsOfABinaryRunEachOfItsCasesOnceWithTheUsersFilter
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString table = folder.filePath(QStringLiteral("case-durations.txt"));
-    QFile file(table);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     const QString binary = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    file.write(QStringLiteral("%1\tTestShardPlanner.FiltersAreReadAsGtestReadsThem\t900000\n").arg(binary).toUtf8());
-    file.write("test_other\tPlanShards.Anything\t800000\n");
-    file.close();
+    const QString table = writeTable(folder,
+        QStringLiteral("%1\tTestShardPlanner.FiltersAreReadAsGtestReadsThem\t900000\n"
+                       "test_other\tPlanShards.Anything\t800000\n").arg(binary).toUtf8());
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("GTEST_FILTER"), QStringLiteral("TestShardPlanner.*:Tables/PlanShards.*-*Equal*"));
