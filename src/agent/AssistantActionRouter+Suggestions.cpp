@@ -49,6 +49,23 @@ bool namesTheCalendar(const QString& lowered)
     return calendar.matches(lowered.left(AssistantActionRouter::kPatternTextCap));
 }
 
+// Whether the subject of the chips is the first source's title where that title only labels where
+// the answer came from: a note's drawer ("Work"), a reminder's due time, "Dictation". A chip made
+// of it would save the label, not what the answer said.
+bool subjectIsASourceLabel(const QList<AssistantSourceReference>& sourceRefs)
+{
+    if (sourceRefs.isEmpty() || TextTools::graphemeCount(sourceRefs.first().title.trimmed()) <= 2)
+        return false;
+    switch (sourceRefs.first().sourceType) {
+    case AssistantKnowledgeSourceType::note:
+    case AssistantKnowledgeSourceType::reminder:
+    case AssistantKnowledgeSourceType::dictation:
+        return true;
+    default:
+        return false;
+    }
+}
+
 struct EventPrompt {
     QString prompt;
     // The calendar read an event from the query itself.
@@ -114,20 +131,23 @@ QList<AssistantActionSuggestion> AssistantActionRouter::suggestInlineActions(con
     const bool anyKeyword = research || suggestionMentions(lowered, {"meeting", "calendar", "schedule", "task", "todo", "to do", "note",
                                                                      "remember", "shopping", "reminder"});
 
+    // Under an answer from the user's notes, reminders or dictations the subject would be the
+    // source's label: only an event the query itself names is offered of the chips that save one.
+    const bool labelled = subjectIsASourceLabel(sourceRefs);
     QList<AssistantActionSuggestion> chips;
     // An event the calendar reads in the query is offered whatever it calls the calendar ("my diary").
-    if (event && (event->asked || suggestionMentions(lowered, {"meeting", "calendar", "schedule"})))
+    if (event && (event->asked || (!labelled && suggestionMentions(lowered, {"meeting", "calendar", "schedule"}))))
         chips.append(chip(T::createEvent, "Create Event", event->prompt, M::confirmRequired));
-    if (suggestionMentions(lowered, {"task", "todo", "to do"}))
+    if (!labelled && suggestionMentions(lowered, {"task", "todo", "to do"}))
         chips.append(chip(T::createTask, "Create Task", task, M::direct));
-    if (suggestionMentions(lowered, {"note", "remember", "shopping"}))
+    if (!labelled && suggestionMentions(lowered, {"note", "remember", "shopping"}))
         chips.append(chip(T::addToNotes, "Add to Notes", note, M::direct));
     if (canOfferReport ? canOfferReport(lowered, sourceRefs) : AgentResearchSuggestions::canOfferCreateReportSuggestion(lowered, sourceRefs))
         chips.append(chip(T::createReport, "Create Report", reportSuggestionTopic(query, sourceRefs), M::direct));
     if (research)
         chips.append(chip(T::runResearch, "Run Research", researchSuggestionQuery(query, services), M::direct));
     // The fallback offers the calendar too, so it needs an event to offer.
-    if (chips.isEmpty() && anyKeyword && event)
+    if (chips.isEmpty() && anyKeyword && event && !labelled)
         return {chip(T::createEvent, "Create Event", event->prompt, M::confirmRequired), chip(T::createTask, "Create Task", task, M::confirmRequired),
                 chip(T::addToNotes, "Add to Notes", note, M::confirmRequired)};
     if (chips.size() > 4)

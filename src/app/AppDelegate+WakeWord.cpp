@@ -1,6 +1,7 @@
 // The delegate's answers to the wake-phrase listener and to the legacy transcription manager.
 
 #include "app/AppDelegate.h"
+#include "app/WakeInlineCommands.h"
 #include "dictation/RecordingCycleService.h"
 #include "input/HotkeyService.h"
 #include "platform/Log.h"
@@ -23,6 +24,7 @@ void AppDelegate::wakeWordDetected(const QString& phrase, float confidence, cons
     ops.runInlineUtterance = [this](const PloxenTranscriptionResult& result, bool isAICommand) {
         services_.recordingCycle->handOffTranscribedUtterance(result, isAICommand ? InputMode::aiCommand : InputMode::dictation);
     };
+    WakeInlineCommands::bind(ops, settings_);
     WakeInlineRouting::wakeWordDetected(ops, phrase, confidence, trailingText);
 }
 

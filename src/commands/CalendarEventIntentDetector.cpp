@@ -45,19 +45,29 @@ struct RequestForm {
     Regex pattern;
     // The groups that hold the event's words, in order.
     std::array<int, 2> groups;
+    // A request said without a verb ("reminder in my calendar for ...", "calendar entry for ...")
+    // is one when it says when: a note in a diary with no time may be a journal's.
+    bool needsTime = false;
 };
 
 constexpr auto kForm = Regex::CaseInsensitive | Regex::DotMatchesLineSeparators;
 
-const std::array<RequestForm, 16>& requestForms()
+const std::array<RequestForm, 19>& requestForms()
 {
-    static const std::array<RequestForm, 16> forms{{
+    static const std::array<RequestForm, 19> forms{{
         // "create calendar task ...", "create a calendar event ...", "add a new calendar entry: ...",
         // "I need a calendar reminder for ...", "set a calendar reminder: ..."
         {Regex(QStringLiteral("^(?:create|add|make|new|set\\s+up|set|put|" PLOXEN_ASKING ")\\s+(?:(?:a|an)\\s+)?(?:new\\s+)?calendar\\s+"
                               "(?:task|event|entry|appointment|item|reminder|note)\\b[\\s:,.;-]*(?:(?:for|about|that|saying)\\s+)?(.*)$"),
                kForm),
          {1, 0}},
+        // "calendar entry for ...", "a calendar reminder: ...": the same asked for without a verb (a
+        // diary entry may be a journal's).
+        {Regex(QStringLiteral("^(?:(?:a|an)\\s+)?(?:new\\s+)?calendar\\s+(?:task|event|entry|appointment|item|reminder|note)\\b"
+                              "[\\s:,.;-]*(?:(?:for|about|that|saying)\\s+)?(?![\\s:,.;-]*" PLOXEN_ASKED ")(.+)$"),
+               kForm),
+         {1, 0},
+         true},
         // "calendar task: ...", "calendar event: ...", "calendar reminder: ...", "calendar: ..."
         {Regex(QStringLiteral("^calendar(?:\\s+(?:task|event|entry|reminder|note))?\\s*:\\s*(?!\\s*" PLOXEN_ASKED ")(.*)$"), kForm), {1, 0}},
         // "I need a reminder in my calendar: ...", "put a reminder in my calendar for ...", "add an
@@ -67,11 +77,25 @@ const std::array<RequestForm, 16>& requestForms()
                               "\\b(?:\\s+please)?[\\s:,.;!-]*(?:(?:for|about|of|that|saying)\\s+)?(.+)$"),
                kForm),
          {1, 0}},
+        // "reminder in my calendar for ...", "an appointment in my diary: ...", "event on the work
+        // calendar, ...": the entry named first, with no asking before it; a note or an entry in a
+        // diary may be a journal's.
+        {Regex(QStringLiteral("^(?:(?:a|an|one)\\s+)?(?:new\\s+|quick\\s+)?(?:(?:entry|item)\\s+(?:for\\s+(?:me|us)\\s+)?" PLOXEN_INTO
+                              "\\s+" PLOXEN_CALENDAR "|(?:reminder|event|appointment)\\s+(?:for\\s+(?:me|us)\\s+)?" PLOXEN_INTO "\\s+"
+                              PLOXEN_DIARY ")\\b(?:\\s+please)?[\\s:,.;!-]*(?:(?:for|about|of|that|saying)\\s+)?(?![\\s:,.;!-]*"
+                              PLOXEN_ASKED ")(.+)$"),
+               kForm),
+         {1, 0},
+         true},
         // "in my calendar: ...", "in the family calendar please, ...": the calendar named first.
         {Regex(QStringLiteral("^" PLOXEN_INTO "\\s+" PLOXEN_DIARY "(?:\\s+please)?\\s*[:,;-]\\s*(?!\\s*" PLOXEN_ASKED ")(?:(?:please\\s+)?"
                               "(?:add|put|write|pop|pencil|mark|enter|save)\\s+(?:down\\s+|in\\s+)?)?(.+)$"),
                kForm),
          {1, 0}},
+        // "my calendar: ...", "the family calendar, ...": the same without the "in".
+        {Regex(QStringLiteral("^(?=(?:my|the|our)\\s)" PLOXEN_CALENDAR "(?:\\s+please)?\\s*[:,;-]\\s*(?!\\s*" PLOXEN_ASKED ")(.+)$"), kForm),
+         {1, 0},
+         true},
         // "create an event for ...", "add an appointment: ...", "new event ..."
         {Regex(QStringLiteral("^(?:create|add|new)\\s+(?:(?:a|an)\\s+)?(?:new\\s+)?(?:event|appointment)\\b[\\s:,.;-]*(.*)$"), kForm), {1, 0}},
         // "add to my calendar: ...", "put in the calendar ...", "pop in my diary ..."
@@ -131,8 +155,14 @@ QString collapsed(const QString& text)
     return text.simplified();
 }
 
-// The event's words of a request; none when the text asks for no event.
-std::optional<QString> eventWordsOf(const QString& command)
+// The event's words of a request, and whether they must say when; none when the text asks for no
+// event.
+struct EventWords {
+    QString words;
+    bool needsTime = false;
+};
+
+std::optional<EventWords> eventWordsOf(const QString& command)
 {
     for (const RequestForm& form : requestForms()) {
         const std::optional<RegexMatch> match = form.pattern.firstMatch(command);
@@ -154,7 +184,7 @@ std::optional<QString> eventWordsOf(const QString& command)
                                                  "we\\s*(?:'ve|\u2019ve|have)?\\s+got|we\\s+have|we\\s*(?:'ve|\u2019ve))\\s+"),
                                   Regex::CaseInsensitive);
         words = having.replaceFirst(words, QString());
-        return words;
+        return EventWords{words, form.needsTime};
     }
     return std::nullopt;
 }
@@ -162,16 +192,16 @@ std::optional<QString> eventWordsOf(const QString& command)
 // As `eventWordsOf`, also after a statement of the speaker's before the request, ended by a full
 // stop or a ", so" ("I keep losing things, so I need a reminder in my calendar: ..."): the
 // statement is no part of the event. A preamble is a sentence or two.
-std::optional<QString> eventWords(const QString& command)
+std::optional<EventWords> eventWords(const QString& command)
 {
-    if (std::optional<QString> words = eventWordsOf(command))
+    if (std::optional<EventWords> words = eventWordsOf(command))
         return words;
     static const Regex ends(QStringLiteral("[.!?;]\\s+|,\\s*(?:and\\s+)?so\\s+|\\s+(?:and\\s+)?so\\s+"), Regex::CaseInsensitive);
     int tried = 0;
     for (const RegexMatch& end : ends.allMatches(command)) {
         if (++tried > 4 || TextTools::words(command.left(end.start())).size() > 14)
             break;
-        if (std::optional<QString> words = eventWordsOf(command.mid(end.end())))
+        if (std::optional<EventWords> words = eventWordsOf(command.mid(end.end())))
             return words;
     }
     return std::nullopt;
@@ -384,8 +414,8 @@ bool asksToAddTheSelection(const QString& text)
 {
     if (text.size() > kLongestRequest)
         return false;
-    const std::optional<QString> words = eventWords(bareRequest(text));
-    return words && pointsAtTheSelection(*words);
+    const std::optional<EventWords> words = eventWords(bareRequest(text));
+    return words && !words->needsTime && pointsAtTheSelection(words->words);
 }
 
 std::optional<CalendarEventIntent> parse(const QString& text, Date now, const QTimeZone& zone)
@@ -393,19 +423,21 @@ std::optional<CalendarEventIntent> parse(const QString& text, Date now, const QT
     if (text.size() > kLongestRequest)
         return std::nullopt;
     const QString command = bareRequest(text);
-    std::optional<QString> words = eventWords(command);
-    if (!words || namesOnlyAnEntry(*words)) {
+    std::optional<EventWords> words = eventWords(command);
+    if (!words || namesOnlyAnEntry(words->words)) {
         // What was taken off as padding may have held the event: "I keep losing things, so swimming
         // on Saturday at 11. Can you put a reminder in my calendar" reads, bare, as "put a reminder
         // in my calendar".
         const QString said = collapsed(text);
-        std::optional<QString> whole = said == command ? std::nullopt : eventWords(said);
-        words = whole && !namesOnlyAnEntry(*whole) ? whole : std::nullopt;
+        std::optional<EventWords> whole = said == command ? std::nullopt : eventWords(said);
+        words = whole && !namesOnlyAnEntry(whole->words) ? whole : std::nullopt;
     }
     // "add the selection to my calendar": the event is the selected text's, not these words'.
-    if (!words || words->isEmpty() || pointsAtTheSelection(*words))
+    if (!words || words->words.isEmpty() || pointsAtTheSelection(words->words))
         return std::nullopt;
-    CalendarEventIntent intent = readEvent(*words, now, zone);
+    CalendarEventIntent intent = readEvent(words->words, now, zone);
+    if (words->needsTime && !intent.start && !intent.unreadTime && !intent.repeat && !intent.unofferedRepeat)
+        return std::nullopt;
     // "put it in my calendar": nothing to call the event.
     static const Regex pronoun(QStringLiteral("^(?:it|that|this|them|those|these|one)$"), Regex::CaseInsensitive);
     if (pronoun.matches(intent.title))

@@ -182,17 +182,8 @@ QString normalizeCommandText(const QString& text)
     return TextTools::trimmed(spaces.replace(out, QStringLiteral(" ")));
 }
 
-namespace {
-
-// At most as many words as the longest spoken save command ("save the selected text as a note
-// for later").
-bool isShortCommand(const QString& rawText)
-{
-    return SelectionCaptureRoutingPolicy::canonicalCaptureText(rawText).split(QLatin1Char(' '), Qt::SkipEmptyParts).size() <= 9;
-}
-
-// The command as said bare, a voice edit or line break said whole after a preamble ("I made a
-// typo, so scratch that") being a command of its own.
+// A voice edit or line break said whole after a preamble ("I made a typo, so scratch that") is a
+// command of its own.
 QString spokenCommandText(const QString& raw)
 {
     return CommandPaddingNormalizer::commandText(raw, [](const QString& command) {
@@ -202,6 +193,15 @@ QString spokenCommandText(const QString& raw)
             TextTools::trimmed(spaces.replace(others.replace(command.toLower(), QStringLiteral(" ")), QStringLiteral(" ")));
         return SpokenEditCommands::detect(normalized).has_value() || SpokenEditCommands::isLayoutCommand(normalized);
     });
+}
+
+namespace {
+
+// At most as many words as the longest spoken save command ("save the selected text as a note
+// for later").
+bool isShortCommand(const QString& rawText)
+{
+    return SelectionCaptureRoutingPolicy::canonicalCaptureText(rawText).split(QLatin1Char(' '), Qt::SkipEmptyParts).size() <= 9;
 }
 
 // The normalised text without the fillers a speaker opens with ("er note to self ...", "um take a
@@ -391,6 +391,12 @@ TranscriptionCommandRoutingSnapshot route(const TranscriptionCommandRoutingReque
         // What is said over a selection to keep it is a capture, whatever it names.
         if (request.inputMode == DictationJobInputMode::aiCommand && !request.selectionCaptureDirective) {
             s.calendarEventIntent = calendarEventRequest(command, detectors);
+            // The command said bare may have left the event behind with the preamble ("I keep
+            // losing things, so swimming on Saturday at 11. Can you put a reminder in my
+            // calendar" is, bare, the last sentence): the calendar reading takes its own padding
+            // off the words as said.
+            if (!s.calendarEventIntent && command != raw)
+                s.calendarEventIntent = calendarEventRequest(raw, detectors);
             s.addsSelectionToCalendar = !s.calendarEventIntent && request.hasSelection && CalendarEventIntentDetector::asksToAddTheSelection(command);
         }
     }

@@ -166,6 +166,11 @@ struct Detectors {
     static Detectors live();
 };
 
+// The command as a command recording reads it, and every detector after it: said bare, without
+// the padding around it (`CommandPaddingNormalizer::commandText`). The wake phrase's words are
+// read the same way.
+QString spokenCommandText(const QString& rawText);
+
 // Lower-cased, "what's" as "what is", punctuation and letters outside a-z, ä, ö, ü and ß as
 // spaces, white space collapsed.
 QString normalizeCommandText(const QString& text);

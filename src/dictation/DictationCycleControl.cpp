@@ -60,7 +60,7 @@ bool DictationCycleControl::finishCycle(const DictationCycleOutcome& outcome, co
                                         ? OverlayCompletionState::injectedCollapsed
                                         : OverlayCompletionState::finished;
     services_.hotkeys->setProcessing(false);
-    services_.hotkeys->resetStateKeepingQueuedKeys();
+    services_.hotkeys->resetState();
     cancelProcessingWatchdog();
     resetPendingDictationProcessingState();
     state_.capturedPreferredExternalAppForInjection.reset();
@@ -120,7 +120,7 @@ void DictationCycleControl::resetWithoutFinishing(bool cancelSession)
         state_.recordingSessionCoordinator.cancel();
     state_.overlayCompletionState = OverlayCompletionState::finished;
     services_.hotkeys->setProcessing(false);
-    services_.hotkeys->resetStateKeepingQueuedKeys();
+    services_.hotkeys->resetState();
     cancelProcessingWatchdog();
     resetPendingDictationProcessingState();
     state_.capturedPreferredExternalAppForInjection.reset();

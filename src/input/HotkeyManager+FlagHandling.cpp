@@ -88,6 +88,41 @@ struct HotkeyManager::ChordPath {
     const char* stale;
 };
 
+const std::array<HotkeyManager::ChordPath, 3>& HotkeyManager::commandChordPaths()
+{
+    static const std::array<ChordPath, 3> paths{{
+        {kTranslate, FnComboKind::command, &HotkeyManager::isTranslateChordActive_, QLatin1String("fn_command"),
+         QLatin1String("fn_command_combo_down"), QLatin1String("fn_command_combo_up"),
+         QLatin1String("fn_command_stale_recover_up"), "🌍 Fn+Command detected - Translate mode start", nullptr,
+         "🌍 Fn+Command released - Translate mode stop | reason=released_base", nullptr,
+         "🧭 Fn+Command keepAlive - baseHeld=true reason=released_transient_filtered",
+         "⚠️ Fn+Command BLOCKED - processing in progress",
+         "⚠️ Fn+Command processing block override - resetting stuck state",
+         "🔓 Fn+Command pressed while locked - confirming translation",
+         "⚠️ Fn+Command stale active recovery on rising edge"},
+        {kAICommand, FnComboKind::control, &HotkeyManager::isAICommandChordActive_, QLatin1String("fn_control"),
+         QLatin1String("fn_control_combo_down"), QLatin1String("fn_control_combo_up"),
+         QLatin1String("fn_control_stale_recover_up"), "🤖 Fn+Control detected - AI command mode start",
+         "event=combo_down source=hotkey_manager", "🤖 Fn+Control released - AI command mode stop | reason=released_base",
+         "event=combo_up source=hotkey_manager",
+         "🧭 Fn+Control keepAlive - baseHeld=true reason=released_transient_filtered",
+         "⚠️ Fn+Control BLOCKED - processing in progress",
+         "⚠️ Fn+Control processing block override - resetting stuck state",
+         "🔓 Fn+Control pressed while locked - confirming command recording",
+         "⚠️ Fn+Control stale active recovery on rising edge"},
+        {kAgent, FnComboKind::option, &HotkeyManager::isAgentChordActive_, QLatin1String("fn_option"),
+         QLatin1String("fn_option_combo_down"), QLatin1String("fn_option_combo_up"),
+         QLatin1String("fn_option_stale_recover_up"), "🤖 Fn+Option detected - Agent mode start", nullptr,
+         "🤖 Fn+Option released - Agent mode stop | reason=released_base", nullptr,
+         "🧭 Fn+Option keepAlive - baseHeld=true reason=released_transient_filtered",
+         "⚠️ Fn+Option BLOCKED - processing in progress",
+         "⚠️ Fn+Option processing block override - resetting stuck state",
+         "🔓 Fn+Option pressed while locked - confirming command recording",
+         "⚠️ Fn+Option stale active recovery on rising edge"},
+    }};
+    return paths;
+}
+
 void HotkeyManager::handleFlagsChanged(quint64 flags, HotkeyEventSource source, const QString& eventType,
                                        std::optional<qint64> keyCode, std::optional<double> eventTimestamp,
                                        std::optional<double> handlerTimestamp)
@@ -207,57 +242,97 @@ void HotkeyManager::handleFlagsChanged(quint64 flags, HotkeyEventSource source, 
         LogLine(kHotkeyManagerFlagHandlingTag, QStringLiteral("⌨️")).text(QStringLiteral("Onboarding Fn verification deferred for chord"));
     }
 
-    static const std::array<ChordPath, 3> kChordPaths{{
-        {kTranslate, FnComboKind::command, &HotkeyManager::isTranslateChordActive_, QLatin1String("fn_command"),
-         QLatin1String("fn_command_combo_down"), QLatin1String("fn_command_combo_up"),
-         QLatin1String("fn_command_stale_recover_up"), "🌍 Fn+Command detected - Translate mode start", nullptr,
-         "🌍 Fn+Command released - Translate mode stop | reason=released_base", nullptr,
-         "🧭 Fn+Command keepAlive - baseHeld=true reason=released_transient_filtered",
-         "⚠️ Fn+Command BLOCKED - processing in progress",
-         "⚠️ Fn+Command processing block override - resetting stuck state",
-         "🔓 Fn+Command pressed while locked - confirming translation",
-         "⚠️ Fn+Command stale active recovery on rising edge"},
-        {kAICommand, FnComboKind::control, &HotkeyManager::isAICommandChordActive_, QLatin1String("fn_control"),
-         QLatin1String("fn_control_combo_down"), QLatin1String("fn_control_combo_up"),
-         QLatin1String("fn_control_stale_recover_up"), "🤖 Fn+Control detected - AI command mode start",
-         "event=combo_down source=hotkey_manager", "🤖 Fn+Control released - AI command mode stop | reason=released_base",
-         "event=combo_up source=hotkey_manager",
-         "🧭 Fn+Control keepAlive - baseHeld=true reason=released_transient_filtered",
-         "⚠️ Fn+Control BLOCKED - processing in progress",
-         "⚠️ Fn+Control processing block override - resetting stuck state",
-         "🔓 Fn+Control pressed while locked - confirming command recording",
-         "⚠️ Fn+Control stale active recovery on rising edge"},
-        {kAgent, FnComboKind::option, &HotkeyManager::isAgentChordActive_, QLatin1String("fn_option"),
-         QLatin1String("fn_option_combo_down"), QLatin1String("fn_option_combo_up"),
-         QLatin1String("fn_option_stale_recover_up"), "🤖 Fn+Option detected - Agent mode start", nullptr,
-         "🤖 Fn+Option released - Agent mode stop | reason=released_base", nullptr,
-         "🧭 Fn+Option keepAlive - baseHeld=true reason=released_transient_filtered",
-         "⚠️ Fn+Option BLOCKED - processing in progress",
-         "⚠️ Fn+Option processing block override - resetting stuck state",
-         "🔓 Fn+Option pressed while locked - confirming command recording",
-         "⚠️ Fn+Option stale active recovery on rising edge"},
-    }};
-
-    bool handled = handleKeyOfAnEndedChord(facts);
-    if (!handled && facts.anyChordMatch)
+    bool handled = handleKeyOfAPressAResetForgot(facts);
+    if (!handled)
+        handled = handleKeyOfAnEndedChord(facts);
+    if (!handled && facts.anyChordMatch) {
         chordHoldsThePress_ = true;
+        // A chord made after a reset takes the press over: from here on it is the chord's, which
+        // ends (or hands on) the dictation the forgotten press held.
+        pressAResetForgot_.reset();
+    }
     if (!handled)
         handled = handleMeetingChord(facts);
-    for (const ChordPath& chord : kChordPaths) {
+    for (const ChordPath& chord : commandChordPaths()) {
         if (handled)
             break;
         handled = handleChord(chord, facts);
     }
     if (!handled)
         handlePlainTrigger(facts);
-    if (!facts.triggerHeld)
+    if (!facts.triggerHeld) {
         chordHoldsThePress_ = false;
+        pressAResetForgot_.reset();
+    }
 
     // Whatever path the event took, the next event's rising edges compare with this one.
     lastMeetingChordPressedSample_ = facts.chords[kMeeting].match;
     lastTranslateChordPressedSample_ = facts.chords[kTranslate].match;
     lastAICommandChordPressedSample_ = facts.chords[kAICommand].match;
     lastAgentChordPressedSample_ = facts.chords[kAgent].match;
+}
+
+void HotkeyManager::noteTriggerOfADroppedEvent(const CapturedHotkeyEvent& event)
+{
+    const bool fnKeyEvent = currentHotkey_ == HotkeyType::fn && event.keyCode == HotkeyEventFlags::fnKeyCode;
+    bool down = HotkeyEventFlags::contains(event.flags, currentHotkey_);
+    if (fnKeyEvent && isOneOf(event.eventType, {QLatin1String("keyDown"), QLatin1String("pollFnDown"), QLatin1String("hidFnDown")}))
+        down = true;
+    else if (fnKeyEvent && isOneOf(event.eventType, {QLatin1String("keyUp"), QLatin1String("pollFnUp"), QLatin1String("hidFnUp")}))
+        down = false;
+    if (down) {
+        // Its press may be the one dropped: the key is held all the same.
+        if (!pressAResetForgot_)
+            pressAResetForgot_ = PressAResetForgot{};
+        return;
+    }
+    // Its release: what a forgotten press began ends now, not at whatever key comes next.
+    chordHoldsThePress_ = false;
+    endPressAResetForgot();
+}
+
+bool HotkeyManager::handleKeyOfAPressAResetForgot(const EventFacts& facts)
+{
+    if (!pressAResetForgot_)
+        return false;
+    const bool newPress = facts.isPhysicalFnPress && currentHotkey_ == HotkeyType::fn;
+    if (facts.triggerHeld && !newPress) {
+        if (facts.anyChordMatch || !facts.pushMatch || chordHoldsThePress_)
+            return false;  // a chord completed now is made, the keys of one made before are its own
+        // Another key let go (a chord's, one pressed before the reset) leaves the trigger alone
+        // in the flags: the same press, not a new one.
+        hotkeyManagerFlagHandlingLog(QStringLiteral("🧭 Trigger held through a reset - not a new press | eventType=%1")
+                                         .arg(facts.eventType));
+        lastFailureReason_ = HotkeyFailureReason::none;
+        return true;
+    }
+    // Its release (or a press again, whose release was never heard): the press is over.
+    endPressAResetForgot();
+    return false;  // the release (or the new press) goes on as usual
+}
+
+void HotkeyManager::endPressAResetForgot()
+{
+    if (!pressAResetForgot_)
+        return;
+    const PressAResetForgot forgot = *pressAResetForgot_;
+    pressAResetForgot_.reset();
+    if (forgot.endsACommand) {
+        for (const ChordPath& path : commandChordPaths()) {
+            if (path.kind != *forgot.endsACommand)
+                continue;
+            hotkeyManagerFlagHandlingLog(QString::fromUtf8(path.release));
+            if (path.releaseTrace)
+                LogLine(QStringLiteral("[FNCTRL_TRACE]"), QStringLiteral("🧭")).text(QString::fromUtf8(path.releaseTrace));
+            services_.intentDispatch->applyFnIntents({FnIntent::run(path.kind, false)}, path.upSource);
+        }
+    } else if (forgot.endsADictation && currentHotkey_ == HotkeyType::fn) {
+        services_.intentDispatch->applyFnIntents({FnIntent::stopRecording()}, QStringLiteral("fn_up"));
+    } else if (forgot.endsADictation) {
+        services_.intentDispatch->cancelAutoLockTimer();
+        hotkeyManagerFlagHandlingLog(QStringLiteral("⏹️ %1 key RELEASED - stopping recording").arg(toString(currentHotkey_)));
+        dispatchToDelegate(&HotkeyManagerDelegate::hotkeyReleased);
+    }
 }
 
 bool HotkeyManager::handleKeyOfAnEndedChord(const EventFacts& facts)

@@ -92,8 +92,10 @@ void HotkeyManager::enqueueCapturedHotkeyEvent(const CapturedHotkeyEvent& event)
     services_.capturedEventDeliveryQueue->async([this, alive, generation, event] {
         if (alive.expired())
             return;
-        if (capturedEventGeneration_.load() != generation)
-            return;  // captured before a reset: stale
+        if (capturedEventGeneration_.load() != generation) {
+            noteTriggerOfADroppedEvent(event);  // captured before a reset: stale
+            return;
+        }
         handleFlagsChanged(event.flags, event.source, event.eventType, event.keyCode, event.eventTimestamp, std::nullopt);
     });
 }
@@ -227,6 +229,21 @@ void HotkeyManager::resetState(bool invalidateCapturedEvents, bool preserveDedup
     hotkeyManagerLog(QStringLiteral("🔄 Resetting internal state"));
     if (invalidateCapturedEvents)
         ++capturedEventGeneration_;
+
+    // The trigger key still down outlives the reset, with what its press still has to end.
+    if (isKeyDown_ || modifierState_.isDown(currentHotkey_) || isAnyChordActive() || chordHoldsThePress_) {
+        PressAResetForgot forgot = pressAResetForgot_.value_or(PressAResetForgot{});
+        if (isTranslateChordActive_)
+            forgot.endsACommand = FnComboKind::command;
+        else if (isAICommandChordActive_)
+            forgot.endsACommand = FnComboKind::control;
+        else if (isAgentChordActive_)
+            forgot.endsACommand = FnComboKind::option;
+        else if (isKeyDown_ && !isLockedRecording_ && !isMeetingChordActive_ && !chordHoldsThePress_
+                 && onboardingVerificationState_() != HotkeyOnboardingVerificationState::pending)
+            forgot.endsADictation = true;  // a hold, whose release the normal path would have stopped
+        pressAResetForgot_ = forgot;
+    }
 
     isKeyDown_ = false;
     isLockedRecording_ = false;

@@ -29,6 +29,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -130,9 +131,16 @@ public:
     // Clears all transient key state. With `invalidateCapturedEvents`, events queued and not yet
     // delivered are dropped; with `preserveDeduplicationState`, the duplicate filter keeps the last
     // event. Whether the keys held made a chord is no transient state and stays: their releases
-    // are the chord's whatever was reset meanwhile.
+    // are the chord's whatever was reset meanwhile. Nor is it that the trigger key is still down:
+    // until it is let go its press is no new one, and its release ends what the press began (the
+    // dictation it held, the command its chord started), never a tap that locks or starts one.
     void resetState(bool invalidateCapturedEvents, bool preserveDeduplicationState);
     void resetState() { resetState(true, false); }
+    // The reset the application asks for (it lost the focus, a recording ended or was cancelled):
+    // what the keys were doing is forgotten, never what they did. An event already heard is still
+    // handled after it (a chord's second key pressed a moment before makes the chord), and a copy
+    // of one handled is still known for one.
+    void resetGestureState() { resetState(false, true); }
 
     // Queued tap-disabled notices older than this are dropped; the listener's stop advances it.
     void advanceListenerGeneration() { ++listenerGeneration_; }
@@ -181,6 +189,8 @@ public:
     // let go, none of them acts alone, also once the chord itself has ended or a reset has
     // forgotten it (a recording that ends resets the key state).
     bool chordHoldsThePress() const { return chordHoldsThePress_; }
+    // The trigger key was down when the key state was last reset and has not been let go since.
+    bool triggerHeldThroughAReset() const { return pressAResetForgot_.has_value(); }
     std::optional<bool> nextHotkeyPressLockedOverride() const { return nextHotkeyPressLockedOverride_; }
     void setNextHotkeyPressLockedOverride(std::optional<bool> value) { nextHotkeyPressLockedOverride_ = value; }
     bool onboardingVerificationPressDispatched() const { return onboardingVerificationPressDispatched_; }
@@ -251,6 +261,21 @@ private:
     struct ChordPath;
     struct EventFacts;
 
+    // What a press of the trigger key that a reset forgot still has to do at its release.
+    struct PressAResetForgot {
+        bool endsADictation = false;              // it held a dictation, which still records
+        std::optional<FnComboKind> endsACommand;  // it made a command chord, whose recording runs
+    };
+
+    static const std::array<ChordPath, 3>& commandChordPaths();
+    // An event while the trigger key is down since before the last reset: true when it is taken
+    // here, as no new press. At the key's release (or a press of it whose release was never
+    // heard) the forgotten press ends what it began, and the event goes on.
+    bool handleKeyOfAPressAResetForgot(const EventFacts& facts);
+    // The forgotten press is over: it ends the dictation or command it began.
+    void endPressAResetForgot();
+    // A queued event dropped by a reset still tells whether the trigger key is down.
+    void noteTriggerOfADroppedEvent(const CapturedHotkeyEvent& event);
     // An event of keys whose chord has ended (or was reset) while the trigger key is still down:
     // true when it is taken here, doing nothing but ending the press at the trigger's release.
     bool handleKeyOfAnEndedChord(const EventFacts& facts);
@@ -297,6 +322,9 @@ private:
     bool lastAgentChordPressedSample_ = false;
     // Says what the keys are, not what they started: resetState keeps it.
     bool chordHoldsThePress_ = false;
+    // Set by a reset while the trigger key is down, until the key is let go or a chord takes the
+    // press over.
+    std::optional<PressAResetForgot> pressAResetForgot_;
 
     // dictation
     bool isProcessing_ = false;

@@ -29,10 +29,10 @@ public:
     virtual bool isRunning() const { return false; }
     virtual HotkeyInputState inputState() const { return HotkeyInputState::missingAccessibility; }
     virtual void ensureEventTapAlive() {}
+    // Forgets the gesture under way (focus left the application, a recording ended or was
+    // cancelled), never the keys: a key event already heard and not yet handled is still the
+    // user's (the next press, a chord's second key), and a key still held is no new press.
     virtual void resetState() {}
-    // The reset once a cycle has ended: a key event already heard and not yet handled is the
-    // user's next press, handled after it instead of dropped with the ended cycle's state.
-    virtual void resetStateKeepingQueuedKeys() { resetState(); }
     virtual bool isHotkeyDown() const { return false; }
     // The trigger key or a chord is held: a press is under way.
     virtual bool holdsAPress() const { return isHotkeyDown(); }

@@ -188,7 +188,7 @@ std::optional<QList<QVariant>> AtspiAccessibility::call(const AccessibleElement&
     if (reply.type() != QDBusMessage::ReplyMessage) {
         // Only an application that let the whole call time out counts as hung: one cut short by
         // a reader's deadline may merely be slow.
-        if (timeoutMs == kCallTimeoutMs
+        if (backsOff_ && timeoutMs == kCallTimeoutMs
             && (reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.NoReply")
                 || reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.Timeout"))) {
             unresponsiveUntil_.insert(element.service, clock_.now() + unresponsiveBackoff);

@@ -44,6 +44,10 @@ public:
     // application must not cost the main thread a timeout per attribute.
     static constexpr Duration unresponsiveBackoff = std::chrono::seconds(5);
     bool isUnresponsive(const AccessibleElement& element) const;
+    // Off for a reader that stands in for the user's eyes (a screen reader, a check of the
+    // application's own windows): it asks a slow application again at once, and sees its windows
+    // as soon as it answers, instead of seeing nothing of them for the whole backoff.
+    void setBacksOffFromSlowApplications(bool backsOff) { backsOff_ = backsOff; }
     // Whether `element` is of this process while the caller runs on the thread that answers for
     // this process's own windows: that call would wait for itself until it gave up (the whole
     // read deadline, or a fixed time), so it is not made, and this process's own windows are not
@@ -111,6 +115,7 @@ private:
     const Clock& clock_;
     std::optional<SteadyTime> readDeadline_;
     mutable QHash<QString, SteadyTime> unresponsiveUntil_;
+    bool backsOff_ = true;
     mutable QHash<QString, qint64> processIdentifiers_;
     mutable QHash<QString, bool> countsUtf16_;
     // An element's interfaces never change; the scoring asks for them often.

@@ -120,7 +120,8 @@ bool ResearchAnswerPanel::show(const QString& topic, const FactualAnswer& answer
         ops->restoreOverlay();
     if (start.compactNotchPresentation && !start.overlayOnly)
         ops->markNotchReady();
-    ops->hideSettings();
+    // The main window stays as the user has it: the panel floats above it, and a window the user
+    // had open (a dialog in it) is still there when the panel goes.
 
     const QString sourceCount = QString::number(formatted.sources.size());
     if (toWorkspace) {

@@ -74,7 +74,6 @@ public:
         std::function<void()> restoreOverlay;
         // Notch progress "Ready", the compact view giving way to the expanded panel.
         std::function<void()> markNotchReady;
-        std::function<void()> hideSettings;
         std::function<void(const QString& topic, const FactualAnswer& answer, const AccountDataLease& owner)> showInWorkspace;
         std::function<void()> hideOverlayAIPresentation;
         std::function<void(const PanelRequest& request)> showPanel;

@@ -53,8 +53,10 @@ void processWakeInlineUtterance(const Operations& ops, const QString& text)
     ops.runInlineUtterance(result, command);
 }
 
-bool shouldRouteWakeInlineAsAICommand(const Operations& ops, const QString& text)
+bool shouldRouteWakeInlineAsAICommand(const Operations& ops, const QString& words)
 {
+    // "could you remind me ..." is "remind me ...", as on the AI-command keys.
+    const QString text = ops.commandText ? ops.commandText(words) : words;
     static const QRegularExpression other(QStringLiteral("[^a-z0-9äöüß\\s]"));
     static const QRegularExpression whitespace(QStringLiteral("\\s+"));
     const QString normalized = text.toLower().replace(other, QStringLiteral(" ")).replace(whitespace, QStringLiteral(" ")).trimmed();
@@ -69,11 +71,12 @@ bool shouldRouteWakeInlineAsAICommand(const Operations& ops, const QString& text
         if (normalized.startsWith(prefix))
             return true;
     }
-    if (wakeInlineAsks(ops.countdownDetects, text))
+    if (wakeInlineAsks(ops.grammarDetects, text) || wakeInlineAsks(ops.countdownDetects, text))
         return true;
     if (ops.workTimerEnabled() && wakeInlineAsks(ops.timerDetects, text))
         return true;
-    for (const auto* detector : {&ops.reminderDetects, &ops.researchDetects, &ops.translateDetects, &ops.rephraseDetects}) {
+    for (const auto* detector :
+         {&ops.reminderDetects, &ops.calendarEventDetects, &ops.researchDetects, &ops.translateDetects, &ops.rephraseDetects}) {
         if (wakeInlineAsks(*detector, text))
             return true;
     }

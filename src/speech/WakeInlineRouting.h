@@ -3,7 +3,8 @@
 // What the application does with a heard wake phrase: a bare phrase starts an unlocked dictation
 // with the wake-phrase trigger; words said after it are already text and go on at once as a
 // finished transcript, as a dictation or as an AI command, decided by command prefixes and the
-// intent detectors. The effects are operations the shell binds.
+// intent detectors. Those read the words as the AI-command keys read them, so that a command said
+// after the phrase is the command the keys would take. The effects are operations the shell binds.
 
 #include "speech/PloxenTranscriptionResult.h"
 
@@ -25,10 +26,17 @@ struct Operations {
     // Opens a cycle for the utterance, marks the pipeline busy, shows processing and hands the
     // result to the completion router as a dictation or an AI command.
     std::function<void(const PloxenTranscriptionResult& result, bool isAICommand)> runInlineUtterance;
-    // The intent detectors, asked in this order; an absent one recognises nothing.
+    // The words as the AI-command keys read them: the command without what is said around it.
+    // The prefixes and every detector read this text. Absent: the words as said.
+    std::function<QString(const QString&)> commandText;
+    // The intent detectors, asked in this order; an absent one recognises nothing. First the
+    // spoken-command grammar the keys try first ("create a note that says ...").
+    std::function<bool(const QString&)> grammarDetects;
     std::function<bool(const QString&)> countdownDetects;
     std::function<bool(const QString&)> timerDetects;
     std::function<bool(const QString&)> reminderDetects;
+    // An event for the calendar, which the keys hand to the chat's card.
+    std::function<bool(const QString&)> calendarEventDetects;
     std::function<bool(const QString&)> researchDetects;
     std::function<bool(const QString&)> translateDetects;
     std::function<bool(const QString&)> rephraseDetects;

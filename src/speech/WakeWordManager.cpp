@@ -159,11 +159,21 @@ QString wakeWordErrorDescription(WakeWordManagerError error, const QString& mess
     return message;
 }
 
-WakeWordManager::WakeWordManager(Dependencies dependencies) : deps_(std::move(dependencies)) {}
+WakeWordManager::WakeWordManager(Dependencies dependencies) : deps_(std::move(dependencies))
+{
+    // A microphone plugged in (or the sound server's default changed) may be what listening waits for.
+    std::weak_ptr<bool> alive = alive_;
+    deps_.audioInput->setDevicesChangedHandler([this, alive] {
+        if (!alive.expired() && config_.enabled && !running_ && problem_ && problem_->awaits == WakeWordListeningProblem::Awaits::microphone)
+            startListening();
+    });
+}
 
 WakeWordManager::~WakeWordManager()
 {
     *alive_ = false;
+    deps_.audioInput->setDevicesChangedHandler({});
+    retry_.cancel();
     teardownPipeline();
 }
 
@@ -186,23 +196,51 @@ QString WakeWordManager::canonicalLocaleIdentifier(const QString& language)
 void WakeWordManager::updateConfiguration(const WakeWordConfig& config)
 {
     config_ = config.clamped();
-    if (config_.enabled)
+    if (config_.enabled) {
         startListening();
-    else
-        stopListening();
+        return;
+    }
+    stopListening();
+    retry_.cancel();
+    setProblem(std::nullopt);
 }
 
 void WakeWordManager::startListening()
 {
     if (!config_.enabled || running_ || deps_.isCapturing() || deps_.isProcessing())
         return;
+    // On this desktop no permission is asked: a microphone that exists and can be opened is all.
     if (deps_.audioInput->authorizationStatus() != MicrophoneAuthorizationStatus::authorized) {
-        emitError(WakeWordManagerError::microphonePermissionMissing);
-        stopListening();
+        failToListen(WakeWordManagerError::microphonePermissionMissing, {},
+                     WakeWordListeningProblems::noMicrophone(WakeWordManagerError::microphonePermissionMissing));
         return;
     }
     // Recognition never leaves the device and needs no separate permission here.
     startRecognitionPipeline();
+}
+
+void WakeWordManager::languageChanged()
+{
+    if (!config_.enabled)
+        return;
+    const bool awaitsLanguage = problem_ && problem_->awaits == WakeWordListeningProblem::Awaits::language;
+    if (!running_ && !awaitsLanguage)
+        return;
+    stopListening();
+    startListening();
+}
+
+WakeWordListeningProblem WakeWordManager::noModelForLanguage(WakeWordManagerError error, const QString& language) const
+{
+    WakeWordListeningProblems::LanguageFacts facts;
+    facts.settingsLanguage = deps_.settingsLanguage();
+    facts.systemLocale = deps_.systemLanguage ? deps_.systemLanguage() : QString();
+    // Whether choosing English would help: only said where a recognizer for it would listen.
+    if (!language.startsWith(QStringLiteral("en"), Qt::CaseInsensitive)) {
+        const std::unique_ptr<StreamingSpeechRecognizer> english = deps_.recognizerFor(QStringLiteral("en-US"));
+        facts.englishHeard = english && english->isAvailable() && english->supportsOnDeviceRecognition();
+    }
+    return WakeWordListeningProblems::noModelForLanguage(error, facts);
 }
 
 void WakeWordManager::startRecognitionPipeline()
@@ -212,20 +250,15 @@ void WakeWordManager::startRecognitionPipeline()
     QString language = deps_.settingsLanguage().trimmed();
     if (language.isEmpty() || language.compare(QStringLiteral("auto"), Qt::CaseInsensitive) == 0)
         language = deps_.systemLanguage ? deps_.systemLanguage().trimmed() : QString();
-    recognizer_ = deps_.recognizerFor(canonicalLocaleIdentifier(language));
-    if (!recognizer_) {
-        emitError(WakeWordManagerError::onDeviceRecognitionUnavailable);
-        stopListening();
+    const QString locale = canonicalLocaleIdentifier(language);
+    recognizer_ = deps_.recognizerFor(locale);
+    if (!recognizer_ || !recognizer_->supportsOnDeviceRecognition()) {
+        failToListen(WakeWordManagerError::onDeviceRecognitionUnavailable, {},
+                     noModelForLanguage(WakeWordManagerError::onDeviceRecognitionUnavailable, locale));
         return;
     }
     if (!recognizer_->isAvailable()) {
-        emitError(WakeWordManagerError::recognizerUnavailable);
-        stopListening();
-        return;
-    }
-    if (!recognizer_->supportsOnDeviceRecognition()) {
-        emitError(WakeWordManagerError::onDeviceRecognitionUnavailable);
-        stopListening();
+        failToListen(WakeWordManagerError::recognizerUnavailable, {}, WakeWordListeningProblems::speechModelMissing());
         return;
     }
     lastNormalizedTranscript_.clear();
@@ -261,11 +294,16 @@ void WakeWordManager::startRecognitionPipeline()
     })
                                 : Result<void, AudioInputError>(failure(AudioInputError{AudioInputError::Kind::noDevice, QStringLiteral("no microphone")}));
     if (!started.ok()) {
-        emitError(WakeWordManagerError::audioEngineStartFailed, started.error().description);
-        stopListening();
+        const AudioInputError& error = started.error();
+        failToListen(WakeWordManagerError::audioEngineStartFailed, error.description,
+                     error.kind == AudioInputError::Kind::noDevice
+                         ? WakeWordListeningProblems::noMicrophone(WakeWordManagerError::audioEngineStartFailed)
+                         : WakeWordListeningProblems::microphoneFailed(error.description));
         return;
     }
     running_ = true;
+    retry_.cancel();
+    setProblem(std::nullopt);
     state_ = WakeWordManagerState::listening();
     LogLine(kWakeWordTag, QStringLiteral("🗣️")).text(QStringLiteral("Listening started"));
     scheduleDutyCyclePause(kDutyCycleListenSeconds);
@@ -275,8 +313,8 @@ void WakeWordManager::handleRecognitionResult(const std::optional<StreamingRecog
                                               const std::optional<QString>& error)
 {
     if (error) {
-        emitError(WakeWordManagerError::recognitionFailed, *error);
-        stopListening();
+        failToListen(WakeWordManagerError::recognitionFailed, *error,
+                     WakeWordListeningProblems::recognizerFailed(WakeWordManagerError::recognitionFailed, *error));
         return;
     }
     if (!result)
@@ -452,6 +490,35 @@ void WakeWordManager::stopListening()
     state_ = WakeWordManagerState::idle();
     lastNormalizedTranscript_.clear();
     lastVoiceActivity_->store(std::numeric_limits<qint64>::min());
+}
+
+void WakeWordManager::failToListen(WakeWordManagerError error, const QString& message, const WakeWordListeningProblem& problem)
+{
+    if (problem_ != problem)
+        emitError(error, message);
+    stopListening();
+    setProblem(problem);
+    if (problem.awaits == WakeWordListeningProblem::Awaits::speechModel || problem.awaits == WakeWordListeningProblem::Awaits::microphone)
+        scheduleRetry();
+}
+
+void WakeWordManager::setProblem(std::optional<WakeWordListeningProblem> problem)
+{
+    if (problem_ == problem)
+        return;
+    problem_ = std::move(problem);
+    if (problemChanged_)
+        problemChanged_();
+}
+
+void WakeWordManager::scheduleRetry()
+{
+    retry_.cancel();
+    std::weak_ptr<bool> alive = alive_;
+    retry_ = deps_.scheduler->schedule(std::chrono::seconds(WakeWordListeningProblems::kRetrySeconds), [this, alive] {
+        if (!alive.expired() && config_.enabled && !running_ && problem_)
+            startListening();
+    });
 }
 
 void WakeWordManager::emitError(WakeWordManagerError error, const QString& message)

@@ -12,6 +12,7 @@
 #include "platform/Scheduler.h"
 #include "platform/StreamingSpeechRecognizer.h"
 #include "records/WakeWordConfig.h"
+#include "speech/WakeWordListeningProblem.h"
 #include "speech/WakeWordManagerDelegate.h"
 
 #include <QString>
@@ -71,6 +72,18 @@ public:
     void startListening();
     void stopListening();
 
+    // Why listening that is switched on does not run; none while it runs, while it is switched
+    // off, and before it was first tried. A failure that repeats the one held is not reported
+    // again. The listener tries again by itself when what it waits for may have come: at once
+    // when the microphones change or the input language does (`languageChanged`), every
+    // `WakeWordListeningProblems::kRetrySeconds` for a speech model or a microphone.
+    const std::optional<WakeWordListeningProblem>& listeningProblem() const { return problem_; }
+    // Told on the main thread whenever that changes.
+    void setListeningProblemHandler(std::function<void()> handler) { problemChanged_ = std::move(handler); }
+    // The input language changed: listening that waits for a language it can hear tries the new
+    // one, and listening that runs starts again in it.
+    void languageChanged();
+
     // "en" → "en-US", "de" → "de-DE", ..., "nl" → "nl-NL"; a text with a hyphen stays; blank → "en-US".
     static QString canonicalLocaleIdentifier(const QString& language);
 
@@ -92,6 +105,12 @@ private:
     void scheduleDutyCyclePause(double afterSeconds);
     void pausePipelineForDutyCycle();
     void emitError(WakeWordManagerError error, const QString& message = {});
+    // Reports a failure to start (unless it repeats the one held), stops and waits for what the
+    // problem names.
+    void failToListen(WakeWordManagerError error, const QString& message, const WakeWordListeningProblem& problem);
+    void setProblem(std::optional<WakeWordListeningProblem> problem);
+    void scheduleRetry();
+    WakeWordListeningProblem noModelForLanguage(WakeWordManagerError error, const QString& language) const;
     void teardownPipeline();
     // A phrase was matched: its report waits until the words after it are complete.
     struct HeardWakePhrase {
@@ -119,6 +138,9 @@ private:
     quint64 listeningGeneration_ = 0;
     bool recognizingFollowUp_ = false;  // counts stops: a late recognition of a stopped listener is dropped
     TimerHandle followUp_;
+    std::optional<WakeWordListeningProblem> problem_;
+    std::function<void()> problemChanged_;
+    TimerHandle retry_;
     // Filled by the capture thread while the words after a spotted phrase are collected.
     std::shared_ptr<WakeWordFollowUpAudio> followUpAudio_;
     // Written by the capture thread: when voice was last heard (steady clock nanoseconds).

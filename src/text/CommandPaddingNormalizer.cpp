@@ -139,7 +139,8 @@ const QSet<QString>& paddingPhraseWords()
                                      QStringLiteral("with"), QStringLiteral("from"), QStringLiteral("about"), QStringLiteral("into"),
                                      QStringLiteral("is"),   QStringLiteral("be"),   QStringLiteral("and"),  QStringLiteral("or"),
                                      QStringLiteral("that"), QStringLiteral("this"), QStringLiteral("it"),   QStringLiteral("your"),
-                                     QStringLiteral("our"),  QStringLiteral("some"), QStringLiteral("set"),  QStringLiteral("remind")};
+                                     QStringLiteral("our"),  QStringLiteral("some"), QStringLiteral("set"),  QStringLiteral("remind"),
+                                     QStringLiteral("new")};
     return words;
 }
 

@@ -67,7 +67,7 @@ QString setOffMarkerSeparator(const QString& markerPattern)
             DictationRepairMarkerPolicy::weakSelfCorrectionMarkerAlternationPattern());
         const QString& lead = markerRunLead();
         return QStringLiteral("\\s*(?:[,;]\\s*") + lead + strong + QStringLiteral("\\s*,?|") + strong
-            + QStringLiteral("\\s*[,;]|[,;]\\s*") + lead + weak + QStringLiteral("\\s*[,;])") + markerRunTail() + QStringLiteral("\\s*");
+            + QStringLiteral("\\s*[,;]|[,;]\\s*") + lead + weak + QStringLiteral("\\s*[,;])") + markerRunTail() + QStringLiteral("\\s*,?\\s*");
     }
     return QStringLiteral("\\s*(?:[,;]\\s*") + markerPattern + QStringLiteral("\\s*,?|") + markerPattern
         + QStringLiteral("\\s*[,;])\\s*");
@@ -82,7 +82,8 @@ RegexReplacementRules makeEnglishIntentSlotRules(const QString& m)
                  + QStringLiteral(")(?:\\s+at\\s+(?:") + slotTime() + QStringLiteral("))?)\\b"),
              QStringLiteral("$1")),
         slotRule(slotLiteral(uR"((?i)\b(to|with|for)\s+([\p{L}\p{M}'-]{2,}))") + setOffMarkerSeparator(m)
-                 + kSlotNotAnArticle + QStringLiteral("(?:(?:to|with|for)\\s+)?") + slotLiteral(uR"(([\p{L}\p{M}'-]{2,})\b)"),
+                 + kSlotNotAnArticle + QStringLiteral("(?:(?:to|with|for)\\s+)?") + slotLiteral(uR"(([\p{L}\p{M}'-]{2,})\b)")
+                 + closingCommaOfCorrection(),
              QStringLiteral("$1 $3")),
         slotRule(QStringLiteral("(?i)\\bfor\\s+(?:") + kSlotCountWords + QStringLiteral("|\\d+)\\s+(?:") + kSlotPeople
                  + QStringLiteral(")\\s*,?\\s*") + m + sep + QStringLiteral("((?:") + kSlotCountWords
@@ -238,7 +239,7 @@ RegexReplacementRules makeChainSlotRules(const QString& m)
     RegexReplacementRules rules{
         // 1 weekday after "for" or "on"
         slotRule(QStringLiteral("(?i)\\b(for|on)\\s+(") + kSlotWeekdays + QStringLiteral(")\\s*,\\s*") + m + sep + QStringLiteral("(")
-                 + kSlotWeekdays + QStringLiteral(")\\b"),
+                 + kSlotWeekdays + QStringLiteral(")\\b") + closingCommaOfCorrection(),
              QStringLiteral("$1 $3")),
         // 2 "morgen" corrected to "übermorgen"
         slotRule(slotLiteral(uR"((?i)\bmorgen\s*,+\s*)") + m + sep + slotLiteral(uR"(übermorgen\b)"), slotLiteral(u"übermorgen")),
@@ -249,10 +250,10 @@ RegexReplacementRules makeChainSlotRules(const QString& m)
         slotRule(slotLiteral(uR"((?i)\btomorrow\s*,\s*after\s+tomorrow\b)"), QStringLiteral("after tomorrow")),
         // 5 and 6 English relative days, weekdays and weeks
         slotRule(QStringLiteral("(?i)\\b(for|on)\\s+(") + s + QStringLiteral(")\\s*,?\\s*") + m + sep
-                 + QStringLiteral("(?:(?:for|on)\\s+)?(") + s + QStringLiteral(")\\b"),
+                 + QStringLiteral("(?:(?:for|on)\\s+)?(") + s + QStringLiteral(")\\b") + closingCommaOfCorrection(),
              QStringLiteral("$1 $3")),
         slotRule(QStringLiteral("(?i)\\b(") + s + QStringLiteral(")\\s*,?\\s*") + m + sep + QStringLiteral("(") + s
-                 + QStringLiteral(")\\b"),
+                 + QStringLiteral(")\\b") + closingCommaOfCorrection(),
              QStringLiteral("$2")),
         // 7 ordinal dates after "on the"
         slotRule(slotLiteral(uR"((?i)\b(on\s+the\s+)(\d{1,2}(?:st|nd|rd|th))\s*,?\s*)") + m + sep + slotLiteral(uR"((?:the\s+)?(\d{1,2}(?:st|nd|rd|th))\b)"),
@@ -298,7 +299,8 @@ RegexReplacementRules makeChainSlotRules(const QString& m)
              QStringLiteral("den $2")),
         // 21 recipients after "to", "with" or "for"
         slotRule(slotLiteral(uR"((?i)\b(to|with|for)\s+([A-Z][A-Za-z'-]+))") + setOff + kSlotNotAnArticle
-                     + QStringLiteral("(?:(?:to|with|for)\\s+)?") + slotLiteral(uR"(([A-Z][A-Za-z'-]+)\b)"),
+                     + QStringLiteral("(?:(?:to|with|for)\\s+)?") + slotLiteral(uR"(([A-Z][A-Za-z'-]+)\b)")
+                     + closingCommaOfCorrection(),
              QStringLiteral("$1 $3")),
         // 22 English people counts
         slotRule(QStringLiteral("(?i)\\b(for\\s+)(") + kSlotCountWords + QStringLiteral("|\\d+)\\s+(") + kSlotPeople

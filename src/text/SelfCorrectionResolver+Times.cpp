@@ -90,7 +90,8 @@ const Regex& timesCorrectionRegex()
         const QString was = QStringLiteral("(?:(?:it|that|das|es)\\s+(?:was|war|is|ist)\\s+)?");
         return makeConstantRegex(QStringLiteral("(?<![\\p{L}\\p{N}:.])(?:(") + prep + QStringLiteral(")\\s+)?") + timesValuePattern()
                                      + QStringLiteral("\\s*,?\\s*") + canonicalMarkerPattern() + QStringLiteral("\\s*,?\\s*") + was
-                                     + QStringLiteral("(?:(") + prep + QStringLiteral(")\\s+)?") + timesValuePattern(),
+                                     + QStringLiteral("(?:(") + prep + QStringLiteral(")\\s+)?") + timesValuePattern()
+                                     + closingCommaOfCorrection(),
                                  Regex::CaseInsensitive);
     }();
     return regex;
@@ -295,7 +296,8 @@ const Regex& daysCorrectionRegex()
         const QString prep = QStringLiteral("(?:(on|for|by|until|am|für|bis)\\s+)?");
         return makeConstantRegex(QStringLiteral("(?<![\\p{L}\\p{N}])") + prep + QStringLiteral("(") + day + QStringLiteral(")") + at
                                      + QStringLiteral("\\s*,?\\s*") + canonicalMarkerPattern() + QStringLiteral("\\s*,?\\s*") + prep
-                                     + QStringLiteral("(") + day + QStringLiteral(")") + at + QStringLiteral("(?![\\p{L}\\p{N}])"),
+                                     + QStringLiteral("(") + day + QStringLiteral(")") + at + QStringLiteral("(?![\\p{L}\\p{N}])")
+                                     + closingCommaOfCorrection(),
                                  Regex::CaseInsensitive);
     }();
     return regex;

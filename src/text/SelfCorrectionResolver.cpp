@@ -102,6 +102,51 @@ bool isPhraseWord(const QString& token)
     return words.contains(token);
 }
 
+// Words that qualify the words after them and name nothing of their own: a correction that
+// opens with one never restates the word said in its place ("closed on Monday, sorry, only on
+// Monday" has no word for "closed"). A narrowing one picks out part of what was said ("only",
+// "just"); an adding one puts something beside it ("also", "even"), which corrects nothing.
+enum class Focus { none, narrowing, adding };
+
+Focus focusOf(const QString& token)
+{
+    static const QHash<QString, Focus> words = [] {
+        QHash<QString, Focus> map;
+        for (const char* w : {"only", "just", "merely", "simply", "solely", "nur", "bloss", "bloß", "lediglich", "seulement", "juste",
+                              "solo", "solamente", "soltanto", "apenas", "alleen"})
+            map.insert(QString::fromUtf8(w), Focus::narrowing);
+        for (const char* w : {"also", "too", "even", "auch", "sogar", "ebenfalls", "aussi", "meme", "tambien", "anche", "ook", "zelfs"})
+            map.insert(QString::fromUtf8(w), Focus::adding);
+        return map;
+    }();
+    return words.value(token, Focus::none);
+}
+
+// Words that join the members of a list or a choice ("Monday and Tuesday").
+bool isCoordinator(const QString& token)
+{
+    static const QSet<QString> words{QStringLiteral("and"), QStringLiteral("or"), QStringLiteral("und"), QStringLiteral("oder"),
+                                     QStringLiteral("et"),  QStringLiteral("ou"), QStringLiteral("y"),   QStringLiteral("e"),
+                                     QStringLiteral("o"),   QStringLiteral("en")};
+    return words.contains(token);
+}
+
+// Pronouns and the verbs that carry tense: words of the sentence's frame, which a correction
+// restates only by saying them again ("is closed, sorry, it is open" corrects no "is" by an "it").
+bool isFrameWord(const QString& token)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> set;
+        for (const char* w : {"i", "you", "he", "she", "it", "we", "they", "me", "him", "us", "them", "is", "are", "was", "were", "be",
+                              "been", "do", "does", "did", "will", "would", "can", "could", "should", "shall", "may", "might", "must",
+                              "has", "have", "had", "not", "ist", "sind", "war", "hat", "haben", "wird", "ich", "du", "er", "sie", "es",
+                              "wir", "ihr"})
+            set.insert(QString::fromLatin1(w));
+        return set;
+    }();
+    return words.contains(token);
+}
+
 // What kind of slot value a word is: a number (a count, a clock time, a date: it holds a digit) or
 // a day (a weekday or a relative day).
 enum class ValueKind { none, number, day };
@@ -222,9 +267,10 @@ const ResolverRegexes& resolverRegexes()
         ResolverRegexes x{
             makeConstantRegex(resolverLiteral(uR"re((?i)\b(?:wörtlich|verbatim)\s*:)re")),
             makeConstantRegex(resolverLiteral(uR"re(([^\n.!?]+)([.!?\n]*))re")),
-            // Groups: old fragment, separator, marker, separator, new fragment.
+            // Groups: old fragment, separator, marker, separator, new fragment; the comma that
+            // closes the correction goes with it.
             makeConstantRegex(resolverLiteral(uR"re(([^,.;:!?\n]{2,120})(\s*,?\s*)()re") + m
-                                  + resolverLiteral(uR"re()(\s*,?\s*)([^,.;:!?\n]{1,100}))re"),
+                                  + resolverLiteral(uR"re()(\s*,?\s*)([^,.;:!?\n]{1,100}))re") + closingCommaOfCorrection(),
                               Regex::CaseInsensitive),
             makeConstantRegex(resolverLiteral(uR"re(([^\n.!?]*?\b((?:[01]?\d|2[0-3])(?:[\.:]\d{1,2}|\s*uhr\s+[0-5]?\d)?\s*uhr))\.\s*)re") + m
                                   + resolverLiteral(uR"re(\s*,?\s*((?:[01]?\d|2[0-3])(?:[\.:]\d{1,2}|\s+[0-5]?\d)?\s*uhr)\s+([^.!?\n]+)([.!?]?))re"),
@@ -369,11 +415,11 @@ std::optional<QString> valueAnchoredCorrection(const QString& oldFragment, const
     if (lead < 0)
         return std::nullopt;
     const ValueKind kind = valueKind(fresh[lead]);
-    const auto alike = [](const QString& a, const QString& b) {
-        return a == b
-               || (!isPhraseWord(a) && !isPhraseWord(b) && !isPrepositionToken(a) && !isPrepositionToken(b)
-                   && valueKind(a) == ValueKind::none && valueKind(b) == ValueKind::none);
+    const auto nameLike = [](const QString& t) {
+        return !isPhraseWord(t) && !isPrepositionToken(t) && focusOf(t) == Focus::none && !isFrameWord(t)
+               && valueKind(t) == ValueKind::none;
     };
+    const auto alike = [&](const QString& a, const QString& b) { return a == b || (nameLike(a) && nameLike(b)); };
     int bestScore = -1;
     qsizetype bestStart = -1;
     qsizetype bestValueEnd = -1;
@@ -436,6 +482,43 @@ bool repeatsAPhrase(const QString& merged, const QString& oldFragment, const QSt
     return false;
 }
 
+// A correction that narrows what was said ("on Monday and Tuesday, actually only on Monday",
+// "the tent and the stove, I mean just the tent") takes back the rest of it: it replaces the words
+// from where the words it keeps were said to the end of what came before the marker, and the
+// whole list when it keeps a later member of one ("Leo and Mia, sorry, only Mia"). `kept` is the
+// correction without its narrowing word. None when what it keeps was not said in that order, or
+// when it takes nothing back.
+std::optional<QString> narrowedCorrection(const QString& oldFragment, const QList<FragmentWord>& old, const QString& newFragment,
+                                          const QStringList& kept)
+{
+    if (kept.isEmpty())
+        return std::nullopt;
+    for (qsizetype p = old.size() - 1; p >= 0; --p) {
+        if (old[p].token != kept.first())
+            continue;
+        qsizetype found = 1;
+        for (qsizetype q = p + 1; q < old.size() && found < kept.size(); ++q)
+            found += old[q].token == kept[found] ? 1 : 0;
+        // What the correction says after the words it keeps goes on with the sentence ("only Mia
+        // after school") when it opens a phrase of its own; a word in the place of one said is no
+        // narrowing ("on Monday, sorry, only on Tuesday").
+        if (found < kept.size() && !opensOwnPhrase(kept[found]))
+            continue;
+        qsizetype from = p;
+        if (from > 0 && isCoordinator(old[from - 1].token)) {
+            // The member before the joining word is as long as the one after it.
+            const qsizetype member = old.size() - from;
+            if (from - 1 - member < 0)
+                return std::nullopt;
+            from -= 1 + member;
+        }
+        if (old.size() - from <= found)
+            return std::nullopt;
+        return oldFragment.left(old[from].start) + newFragment;
+    }
+    return std::nullopt;
+}
+
 // The fragment with its corrected part replaced, or none when no part of it can be told to be
 // the one corrected.
 std::optional<QString> mergedCorrection(const QString& oldFragment, const QString& newFragment)
@@ -453,9 +536,20 @@ std::optional<QString> mergedCorrection(const QString& oldFragment, const QStrin
             return std::nullopt;
         return oldFragment.left(range->first) + newFragment + oldFragment.mid(range->second);
     };
-    merged = replacing(anchoredPhraseRange(old, newTokens));
-    if (!merged)
+    // A correction that opens with "only" narrows what was said, or corrects nothing that can be
+    // told; one that opens with "also" adds to it: any other reading would put the qualifying word
+    // in the place of a word the speaker never took back.
+    const Focus focus = newTokens.isEmpty() ? Focus::none : focusOf(newTokens.first());
+    if (focus == Focus::adding)
+        return std::nullopt;
+    if (focus == Focus::narrowing)
+        merged = narrowedCorrection(oldFragment, old, newFragment, newTokens.mid(1));
+    else
+        merged = replacing(anchoredPhraseRange(old, newTokens));
+    if (!merged && focus == Focus::none)
         merged = valueAnchoredCorrection(oldFragment, old, newFragment, newTokens);
+    if (!merged && focus != Focus::none)
+        return std::nullopt;
     if (!merged && phrase) {
         merged = replacing(headWordPhraseRange(old, newTokens));
         if (!merged && category == CorrectionFragmentCategory::shortPhrase)
@@ -717,6 +811,17 @@ const QString& markerRunTail()
                + QStringLiteral("))*(?:\\s*,?\\s*(?:make\\s+(?:that|it)|change\\s+(?:that|it)\\s+to|(?:it|that)\\s+should\\s+be)\\b)?");
     }();
     return tail;
+}
+
+const QString& closingCommaOfCorrection()
+{
+    // "Ask Sophie, I mean Clara, to bring the projector": the comma after the correction closes the
+    // aside the marker opened, and goes with it when the sentence goes on with a preposition or a
+    // question put to the one named ("if", "whether"); a comma before a name or a clause may be the
+    // speaker's own ("Ben, Carl and Dana", "on Saturday, we stay home").
+    static const QString comma = QStringLiteral(
+        "(?:[ \\t]*,(?=[ \\t]+(?:to|for|by|at|on|in|into|with|about|before|after|from|until|till|near|during|if|whether)(?![\\p{L}\\p{M}\\p{N}'-])))?");
+    return comma;
 }
 
 const QString& markerRunLead()

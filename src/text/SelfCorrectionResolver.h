@@ -35,6 +35,9 @@ const QString& canonicalMarkerPattern();
 const QString& markerRunLead();
 // What may follow a marker as part of the same correction: more markers, then a restatement.
 const QString& markerRunTail();
+// The comma that closes a correction said as an aside, matched after its new value (none where
+// the comma may be the speaker's own); a rule that takes the correction takes this comma too.
+const QString& closingCommaOfCorrection();
 
 // Slot repairs around a marker, with the marker pattern given (the canonical tables are cached;
 // another pattern builds its table for the call).

@@ -81,7 +81,9 @@ const PolisherTables& polisherTables()
         const QString clock = DictationRepairMarkerPolicy::explicitTimeExpression();
         // A name corrected to a name: real capitals (the pattern is case-insensitive only for the
         // marker) and a marker set off by a comma, so that "Please wait here" or "Peter Anders
-        // Müller" keep their words while "Berlin, nein, Hamburg" gives "Hamburg".
+        // Müller" keep their words while "Berlin, nein, Hamburg" gives "Hamburg". A correction
+        // that goes on past the name ("Anna, I mean Anna and Ben") is the resolver's.
+        const QString oneName = QStringLiteral("(?!\\s+(?:and|or|und|oder|et|ou|y|e|o|en)\\b)");
         const QString strongSetOff = SelfCorrectionResolver::setOffMarkerSeparator(strong);
         const QString symbolWords = QStringLiteral(
             "(?:punkt|komma|doppelpunkt|ausrufezeichen|fragezeichen|gedankenstrich|bindestrich|unterstrich|slash|backslash|hashtag|semikolon)");
@@ -232,10 +234,12 @@ const PolisherTables& polisherTables()
             },
             {
                 {makeConstantRegex(QStringLiteral("(?i)\\b((?-i:\\p{Lu})[\\p{L}\\p{M}-]{2,})") + strongSetOff
-                                   + QStringLiteral("((?-i:\\p{Lu})[\\p{L}\\p{M}-]{2,})\\b")),
+                                   + QStringLiteral("((?-i:\\p{Lu})[\\p{L}\\p{M}-]{2,})\\b") + oneName
+                                   + SelfCorrectionResolver::closingCommaOfCorrection()),
                  QStringLiteral("$2")},
                 {makeConstantRegex(QStringLiteral("(?i)\\b((?-i:[A-Z])[A-Za-z-]{2,})") + strongSetOff
-                                   + QStringLiteral("((?-i:[A-Z])[A-Za-z-]{2,})\\b")),
+                                   + QStringLiteral("((?-i:[A-Z])[A-Za-z-]{2,})\\b") + oneName
+                                   + SelfCorrectionResolver::closingCommaOfCorrection()),
                  QStringLiteral("$2")},
             },
             makeRuleTable({

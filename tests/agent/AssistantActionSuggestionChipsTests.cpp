@@ -162,4 +162,60 @@ TEST(AssistantActionSuggestionChips, ACalendarChipIsTheEventTheCalendarReadsOrNo
     EXPECT_EQ(meeting[0].promptTemplate, QStringLiteral("create calendar task the team meeting in 60 minutes"));
 }
 
+// An answer drawn from the user's own notes, reminders or dictations has sources titled by where
+// it came from (a note's drawer, a reminder's due time, "Dictation"): no chip saves that label as
+// its subject, whatever the question asks about; one the query names itself still is offered, and
+// a source titled by what it is about still gives the subject.
+TEST(AssistantActionSuggestionChips, NoChipUnderAnAnswerFromTheNotesSavesTheSourcesLabel)
+{
+    const char* questions[] = {
+        "what did I note about the dentist?",
+        "what's in my work notes",
+        "do I have a reminder about the boiler",
+        "which tasks did I write down for the garden",
+        "can you remember what I dictated about the lease",
+        "what was on my shopping note from Monday",
+        "any notes about the meeting with Jonas?",
+        "show me my todo notes please",
+    };
+    const struct {
+        AssistantKnowledgeSourceType type;
+        const char* title;
+    } labels[] = {
+        {AssistantKnowledgeSourceType::note, "Work"},
+        {AssistantKnowledgeSourceType::note, "Shopping list"},
+        {AssistantKnowledgeSourceType::reminder, "Friday, 3:00 PM"},
+        {AssistantKnowledgeSourceType::dictation, "Dictation"},
+    };
+    for (const char* question : questions) {
+        for (const auto& label : labels) {
+            AssistantSourceReference source = titled(label.title);
+            source.sourceType = label.type;
+            source.snippet = QStringLiteral("Dentist on Thursday, bring the insurance card");
+            for (const AssistantActionSuggestion& chip :
+                 AssistantActionRouter::suggestInlineActions(QString::fromUtf8(question), {source, source}, chipServices()))
+                EXPECT_FALSE(chip.type == T::createTask || chip.type == T::addToNotes || chip.type == T::createEvent)
+                    << question << " over \"" << label.title << "\": " << chip.promptTemplate.toStdString();
+        }
+    }
+    AssistantActionRouter::RoutingServices services = chipServices();
+    services.detectCalendarEvent = [](const QString& text, Date) -> std::optional<AssistantActionRouter::RoutingServices::DetectedCalendarEvent> {
+        if (!text.contains(QStringLiteral("dentist")))
+            return std::nullopt;
+        return AssistantActionRouter::RoutingServices::DetectedCalendarEvent{.title = QStringLiteral("dentist"),
+                                                                             .words = QStringLiteral("dentist on Friday at 3 pm")};
+    };
+    AssistantSourceReference drawer = titled("Work");
+    const QList<AssistantActionSuggestion> asked = AssistantActionRouter::suggestInlineActions(
+        QStringLiteral("put the dentist in my calendar on Friday at 3 pm, it's in my notes"), {drawer}, services);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].promptTemplate, QStringLiteral("create calendar task dentist on Friday at 3 pm"));
+    AssistantSourceReference meeting = titled("Garden planning with Jonas");
+    meeting.sourceType = AssistantKnowledgeSourceType::meeting;
+    const QList<AssistantActionSuggestion> titledByItsSubject =
+        AssistantActionRouter::suggestInlineActions(QStringLiteral("any notes about the meeting with Jonas?"), {meeting}, chipServices());
+    ASSERT_EQ(titledByItsSubject.size(), 2);
+    EXPECT_EQ(titledByItsSubject[1].promptTemplate, QStringLiteral("note: Garden planning with Jonas"));
+}
+
 }  // namespace suggestionChipsTests

@@ -2,10 +2,11 @@
 // (see support/PloxenOnDesktop.h). A reminder said on the AI chord comes due and its card rings;
 // the user clicks somewhere else (a row of the Reminders page, the sidebar, an empty part of the
 // page) and the card goes with its alarm; two minutes later, left open, the reminder rings again
-// with its card. A finished countdown's card that an answer panel comes over, or that the user
-// clicks away, presses Escape on or closes through the window manager, ends the countdown's alert:
-// nothing is left saying "Countdown" at the notch. Judged by the windows on screen, what they show
-// and the log.
+// with its card. A finished countdown's card that an answer panel comes over is silenced and goes,
+// but the countdown stays pending at the notch until the user cancels it there; a card the user
+// clicks away, turns to and presses Escape on, or closes through the window manager ends the
+// countdown's alert: nothing is left saying "Countdown" at the notch. Judged by the windows on
+// screen, what they show and the log.
 //
 // Slow: a reminder left unanswered rings again only after its two quiet minutes.
 
@@ -137,7 +138,7 @@ TEST(AlertCardsOnDesktop, AReminderCardClickedAwayRingsAgainWhenItsQuietTimeIsOv
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
-TEST(AlertCardsOnDesktop, AFinishedCountdownsCardPutAwayLeavesNothingAtTheNotch)
+TEST(AlertCardsOnDesktop, AFinishedCountdownsCardCoveredStaysAtTheNotchAndPutAwayLeavesNothingThere)
 {
     test::PloxenOnDesktop desktop;
     PLOXEN_NEEDS_DESKTOP(desktop);
@@ -174,16 +175,27 @@ TEST(AlertCardsOnDesktop, AFinishedCountdownsCardPutAwayLeavesNothingAtTheNotch)
         return testing::AssertionSuccess();
     };
 
-    // An answer panel comes over the card: a question asked while it rings.
+    // An answer panel comes over the card: a question asked while it rings. The card goes with
+    // its alarm, but the user has not answered the countdown: the notch keeps it.
     ASSERT_TRUE(finishedCountdown()) << log();
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("What's a 12 percent tip on 75 dollars?"))) << desktop.error().toStdString();
     ASSERT_TRUE(panel.figureIs(QStringLiteral("9"))) << panel.text().toStdString() << log();
-    EXPECT_TRUE(goneWithNothingLeft(QStringLiteral("covered"))) << log();
+    EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(kCountdownCard) && putAway(QStringLiteral("covered")) == 1; }, 15s))
+        << "the card stayed, or went untold\n" << log();
     std::printf("[look] %s\n", test::keepScreenshot(desktop.screenshot(), QStringLiteral("countdown-under-answer")).toStdString().c_str());
-    // The answer closed, the notch comes back to nothing, not to the finished countdown.
-    ASSERT_TRUE(panel.holdsTheKeyboard()) << desktop.activeWindowTitle().toStdString();
+    // The answer closed (the user turns to it and presses Escape), the notch still shows the
+    // finished countdown.
+    ASSERT_TRUE(panel.cameUpBesideTheField()) << desktop.activeWindowTitle().toStdString();
+    ASSERT_TRUE(panel.turnTo()) << desktop.activeWindowTitle().toStdString();
     ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape"))) << desktop.error().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(test::ResearchPanelOnDesktop::title()); }, 10s)) << log();
+    EXPECT_TRUE(test::waitUntil([&] { return notchText().contains(QStringLiteral("Countdown")); }, 10s))
+        << "the finished countdown left the notch: " << notchText().toStdString();
+    // The user cancels it at the notch: its pill opens the timer card, whose Cancel ends it.
+    const std::optional<QRect> pill = desktop.settledWindowFrame(kNotch);
+    ASSERT_TRUE(pill) << log();
+    ASSERT_TRUE(desktop.clickAt(pill->center())) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Cancel"), 10s)) << desktop.error().toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(kNotch) || !notchText().contains(QStringLiteral("Countdown")); }, 10s))
         << notchText().toStdString();
 
@@ -192,8 +204,13 @@ TEST(AlertCardsOnDesktop, AFinishedCountdownsCardPutAwayLeavesNothingAtTheNotch)
     ASSERT_TRUE(desktop.clickAt(QPoint(20, desktop.screenSize().height() - 20))) << desktop.error().toStdString();
     EXPECT_TRUE(goneWithNothingLeft(QStringLiteral("click_outside"))) << log();
 
-    // Escape on the card, which has the keyboard once it shows.
+    // Escape on the card, once the user has turned to it: a click on its heading gives it the
+    // keyboard, which it left with the field as it came up.
     ASSERT_TRUE(finishedCountdown()) << log();
+    EXPECT_EQ(desktop.activeWindowTitle(), QStringLiteral("Target"));
+    const std::optional<QRect> card = desktop.settledWindowFrame(kCountdownCard);
+    ASSERT_TRUE(card) << log();
+    ASSERT_TRUE(desktop.clickAt(card->topLeft() + QPoint(260, 34))) << desktop.error().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == kCountdownCard; }, 10s)) << desktop.activeWindowTitle().toStdString();
     ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape"))) << desktop.error().toStdString();
     EXPECT_TRUE(goneWithNothingLeft(QStringLiteral("escape"))) << log();

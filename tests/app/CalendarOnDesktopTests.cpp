@@ -187,6 +187,38 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // The first event asks whether Ploxen may write to the calendar: the user reads the question
+    // and allows; nothing is written while it waits.
+    ::testing::AssertionResult readAndAllow()
+    {
+        const QByteArray before = calendarFileBytes(calendarPath_);
+        if (!test::waitUntil([&] { return desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Allow")).has_value(); }, 30s))
+            return ::testing::AssertionFailure() << "no question to allow\n" << texts().toStdString() << "\n" << log();
+        test::pauseFor(kCalendarReadingTime);
+        if (calendarFileBytes(calendarPath_) != before)
+            return ::testing::AssertionFailure() << "the calendar was written before it was allowed";
+        if (!desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Allow")))
+            return ::testing::AssertionFailure() << desktop_.error().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The first card of the session, said with the keys: the user turns to the chat and reads it,
+    // clicks Run, then allows the calendar; true once the chat says the event was created, nothing
+    // written before the clicks.
+    ::testing::AssertionResult turnToTheFirstCardRunAndAllow()
+    {
+        test::pauseFor(kCalendarTurningTime);
+        if (calendarFileBytes(calendarPath_) != foreign_)
+            return ::testing::AssertionFailure() << "the calendar was written before the user's click";
+        if (!desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Run")))
+            return ::testing::AssertionFailure() << desktop_.error().toStdString();
+        if (::testing::AssertionResult allowed = readAndAllow(); !allowed)
+            return allowed;
+        if (!test::waitUntil([&] { return texts().contains(QStringLiteral("Calendar event created for ")); }, 30s))
+            return ::testing::AssertionFailure() << "no event created\n" << texts().toStdString() << "\n" << log();
+        return ::testing::AssertionSuccess();
+    }
+
     // The calendar's events as the file holds them, read in the user's zone.
     QList<CalendarEventDraft> storedEvents() const
     {
@@ -230,10 +262,7 @@ TEST_F(CalendarOnDesktop, AnEventTypedAndOneSaidInTheChatLandAtTheTimesSaidAfter
     EXPECT_EQ(storedEvents().size(), 3) << "nothing is written before the calendar is allowed";
 
     // The first event asks whether Ploxen may write to the calendar; the user reads it and allows.
-    ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Allow")).has_value(); }, 30s))
-        << texts().toStdString() << "\n" << log();
-    test::pauseFor(kCalendarReadingTime);
-    ASSERT_TRUE(desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Allow"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(readAndAllow());
     ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("Calendar event created for ")); }, 30s))
         << texts().toStdString() << "\n" << log();
 
@@ -307,10 +336,7 @@ TEST_F(CalendarOnDesktop, AReminderAskedForInTheCalendarIsACardOfTheEventAtTheTi
         for (const char* untrue : {"couldn\u2019t find any", "shopping reminder", "reminders about"})
             EXPECT_FALSE(texts().contains(QString::fromUtf8(untrue))) << untrue << "\n" << texts().toStdString();
         if (!allowed) {
-            ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Allow")).has_value(); }, 30s))
-                << texts().toStdString() << "\n" << log();
-            test::pauseFor(kCalendarReadingTime);
-            ASSERT_TRUE(desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Allow"))) << desktop_.error().toStdString();
+            ASSERT_TRUE(readAndAllow());
             allowed = true;
         }
         ASSERT_TRUE(test::waitUntil([&] { return texts().count(QStringLiteral("Calendar event created for ")) > created; }, 30s))
@@ -322,6 +348,46 @@ TEST_F(CalendarOnDesktop, AReminderAskedForInTheCalendarIsACardOfTheEventAtTheTi
     EXPECT_EQ(storedEvents().size(), 3 + asked.size());
     EXPECT_TRUE(calendarFileBytes(calendarPath_).startsWith(foreign_.left(foreign_.lastIndexOf("END:VCALENDAR"))))
         << "the other program's calendar is kept byte for byte";
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// A calendar request that names the entry first and no verb, as people say it in a hurry, is the
+// calendar's card on every road: said with the held AI-command keys over the field the user works
+// in, and typed into the chat at a person's pace. No reminder of Ploxen's is made of it; the user's
+// Run and Allow write each event at the time said, in the user's zone, in their words.
+TEST_F(CalendarOnDesktop, AnEntryNamedFirstWithNoVerbIsACardOnTheKeysAndInTheChatAndLandsAtTheTimeSaid)
+{
+    const QTimeZone berlin(kCalendarZone);
+    using D = EverydayCalendarQuestions::SaidTime::Day;
+    const QDateTime saidAt = QDateTime::currentDateTimeUtc();
+    const QString spoken = QStringLiteral("Um, an appointment in my diary for the optician on Monday at 11 am");
+    ASSERT_TRUE(desktop_.sayAsAiCommand(spoken)) << desktop_.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("the optician \u2014 "))
+                                             && desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Run")).has_value(); }, 30s))
+        << "no card came up\n" << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(turnToTheFirstCardRunAndAllow());
+    const QList<QByteArray> optician = storedEventLines(QStringLiteral("the optician"));
+    const QDateTime opticianAt = EverydayCalendarQuestions::SaidTime{D::weekday, Qt::Monday, QTime(11, 0)}.after(saidAt, berlin);
+    ASSERT_FALSE(optician.isEmpty()) << calendarFileBytes(calendarPath_).toStdString() << "\n" << log();
+    EXPECT_TRUE(optician.contains(startLine(opticianAt))) << startLine(opticianAt).toStdString() << " in\n" << optician.join('\n').toStdString();
+
+    // Typed into the chat: the calendar named first, then the entry.
+    const qsizetype created = texts().count(QStringLiteral("Calendar event created for "));
+    const QDateTime typedAt = QDateTime::currentDateTimeUtc();
+    ASSERT_TRUE(askInTheChat(QStringLiteral("calendar entry for the piano lesson on Thursday at 4 pm"))) << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(readTheCardAndRun(QStringLiteral("the piano lesson \u2014 ")));
+    ASSERT_TRUE(test::waitUntil([&] { return texts().count(QStringLiteral("Calendar event created for ")) > created; }, 30s))
+        << texts().toStdString() << "\n" << log();
+    const std::optional<CalendarEventDraft> lesson = storedEvent(QStringLiteral("the piano lesson"));
+    ASSERT_TRUE(lesson) << calendarFileBytes(calendarPath_).toStdString() << "\n" << log();
+    EXPECT_EQ(wallClock(lesson->start), (EverydayCalendarQuestions::SaidTime{D::weekday, Qt::Thursday, QTime(16, 0)}.after(typedAt, berlin)))
+        << wallClock(lesson->start).toString().toStdString();
+
+    EXPECT_EQ(storedEvents().size(), 5);
+    EXPECT_TRUE(calendarFileBytes(calendarPath_).startsWith(foreign_.left(foreign_.lastIndexOf("END:VCALENDAR"))))
+        << "the other program's calendar is kept byte for byte";
+    EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("intent=set_reminder"))) << log();
+    EXPECT_FALSE(texts().contains(QStringLiteral("Reminder created"))) << texts().toStdString();
     ASSERT_TRUE(desktop_.stopPloxen());
 }
 
@@ -351,17 +417,7 @@ TEST_F(CalendarOnDesktop, AnEventSaidWithTheAICommandAndTheAgentKeysWaitsForTheU
     EXPECT_TRUE(desktop_.fieldText().isEmpty()) << desktop_.fieldText().toStdString();
 
     // The user turns to the chat and reads the card: nothing lands before their click.
-    test::pauseFor(kCalendarTurningTime);
-    EXPECT_EQ(calendarFileBytes(calendarPath_), foreign_) << "the calendar was written before the user's click";
-    ASSERT_TRUE(desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Run"))) << desktop_.error().toStdString();
-    // The first event asks whether Ploxen may write to the calendar; the user reads it and allows.
-    ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Allow")).has_value(); }, 30s))
-        << texts().toStdString() << "\n" << log();
-    test::pauseFor(kCalendarReadingTime);
-    EXPECT_EQ(calendarFileBytes(calendarPath_), foreign_) << "the calendar was written before it was allowed";
-    ASSERT_TRUE(desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Allow"))) << desktop_.error().toStdString();
-    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("Calendar event created for ")); }, 30s))
-        << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(turnToTheFirstCardRunAndAllow());
 
     const QDateTime lunchAt(today.addDays(1), QTime(12, 0), berlin);
     const QList<QByteArray> lunch = storedEventLines(QStringLiteral("lunch with Anna"));
@@ -458,11 +514,7 @@ TEST_F(CalendarOnDesktop, ASelectedEventSaidWithTheAICommandKeysLandsAtTheTimeIt
         EXPECT_EQ(desktop_.fieldText(), field) << log();
         ASSERT_TRUE(desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Run"))) << desktop_.error().toStdString();
         if (!allowed) {
-            ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Allow")).has_value(); }, 30s))
-                << texts().toStdString() << "\n" << log();
-            test::pauseFor(kCalendarReadingTime);
-            EXPECT_EQ(calendarFileBytes(calendarPath_), foreign_) << "the calendar was written before it was allowed";
-            ASSERT_TRUE(desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Allow"))) << desktop_.error().toStdString();
+            ASSERT_TRUE(readAndAllow());
             allowed = true;
         }
         ASSERT_TRUE(test::waitUntil([&] { return created() > createdBefore; }, 30s)) << texts().toStdString() << "\n" << log();
@@ -564,10 +616,7 @@ TEST_F(CalendarOnDesktop, AnAdjustmentTypedIntoTheCardChangesTheEventBeforeAnyth
     ASSERT_TRUE(typeAdjustment(QStringLiteral("at 5 pm instead"))) << desktop_.error().toStdString();
     test::pauseFor(2s);
     ASSERT_TRUE(desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Run"))) << desktop_.error().toStdString();
-    ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Allow")).has_value(); }, 30s))
-        << texts().toStdString() << "\n" << log();
-    test::pauseFor(kCalendarReadingTime);
-    ASSERT_TRUE(desktop_.clickOwnElement(kCalendarButton, QStringLiteral("Allow"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(readAndAllow());
     ASSERT_TRUE(test::waitUntil([&] { return created() == 1; }, 30s)) << texts().toStdString() << "\n" << log();
     EXPECT_TRUE(texts().contains(QStringLiteral("Changed as you asked: lunch with Anna \u2014 "))) << texts().toStdString();
     const std::optional<CalendarEventDraft> lunch = storedEvent(QStringLiteral("lunch with Anna"));

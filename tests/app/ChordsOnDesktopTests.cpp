@@ -180,6 +180,84 @@ TEST_F(ChordsOnDesktop, TheMeetingChordStartsOneMeetingAndTheNextStopsIt)
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
+// The user has one of Ploxen's windows in front (Settings, which launching Ploxen a second time
+// opens), turns to the field of another application and presses the meeting chord at once: Right
+// Ctrl, then Left Shift 0.15 s later, while the meeting's speech plays, Shift let go first. Ploxen
+// hears that it lost the focus only a moment after the window manager moved it, with the keys
+// down, and forgets the press under way then: the chord still makes one meeting, no dictation types
+// its speech into the field, and the AI command the user says after the meeting sets its reminder.
+// The focus goes away between the trigger's press and Shift's as a rule; should a loaded machine
+// hear it elsewhere, the user does it all again.
+TEST_F(ChordsOnDesktop, TheMeetingChordPressedAsTheUserTurnsFromPloxensWindowMakesOneMeeting)
+{
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const QJsonObject reply{{QStringLiteral("text"), QStringLiteral("The rota for the weekend is agreed.")},
+                            {QStringLiteral("language"), QStringLiteral("en")}};
+    desktop.backend().setTranscriptionReply(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+    const QString speech = desktop.workPath(QStringLiteral("meeting-speech.wav"));
+    QFile wav(speech);
+    ASSERT_TRUE(wav.open(QIODevice::WriteOnly) && wav.write(test::speechLikeWav(48000, 1.2)) > 0);
+    wav.close();
+
+    qsizetype meetings = 0;
+    bool resetUnderTheChord = false;
+    for (int attempt = 0; attempt < 3 && !resetUnderTheChord && !HasFailure(); ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt + 1));
+        ASSERT_TRUE(desktop.launchAgain()) << desktop.error().toStdString();
+        ASSERT_TRUE(test::waitUntil([&] { return !desktop.ownActiveWindows().isEmpty(); }, 20s))
+            << "no window of Ploxen came to the front: " << desktop.activeWindowTitle().toStdString() << "\n" << log();
+        const qsizetype started = desktop.logText().size();
+        ASSERT_TRUE(desktop.focusWindow(QStringLiteral("Target"))) << desktop.error().toStdString();
+        ASSERT_TRUE(key(kChordsTrigger, true));
+        test::pauseFor(150ms);
+        ASSERT_TRUE(key(QStringLiteral("Shift_L"), true));
+        const bool spoke = desktop.play(speech);
+        ASSERT_TRUE(key(QStringLiteral("Shift_L"), false));
+        between();
+        ASSERT_TRUE(key(kChordsTrigger, false));
+        ASSERT_TRUE(spoke) << desktop.error().toStdString();
+
+        EXPECT_TRUE(test::waitUntil([&] { return sessionFolders().size() == 1; }, 30s)) << "no meeting\n" << logSince(started).toStdString();
+        EXPECT_TRUE(test::waitUntil([&] { return meetingRecordsAtTheNotch(); }, 20s))
+            << "the meeting does not record\n" << logSince(started).toStdString();
+        // Every dictation the keys began has ended, and none typed anything.
+        EXPECT_TRUE(desktop.waitUntilEveryCycleHasEnded(20s)) << desktop.error().toStdString() << "\n" << logSince(started).toStdString();
+        EXPECT_EQ(desktop.fieldText(), QString()) << logSince(started).toStdString();
+        const QString chord = logSince(started);
+        EXPECT_EQ(chord.count(QStringLiteral("toggling meeting mode")), 1) << chord.toStdString();
+        EXPECT_EQ(chord.count(QStringLiteral("Fn hold started dictation")), 1) << chord.toStdString();
+        EXPECT_FALSE(chord.contains(QStringLiteral("Fn quick tap locked active dictation"))) << chord.toStdString();
+        // Only a dictation under way is reset: the line says the focus went while the trigger key
+        // was down and before Shift made the chord, which ends that dictation.
+        resetUnderTheChord = chord.contains(QStringLiteral("App resigned active while recording - resetting state"));
+
+        // The user ends the meeting with the chord.
+        const qsizetype stopped = desktop.logText().size();
+        ASSERT_TRUE(pressKeys({QStringLiteral("Shift_L"), true, false}) && releaseKeys({QStringLiteral("Shift_L"), true, false}));
+        ++meetings;
+        EXPECT_TRUE(test::waitUntil([&] { return stored(QStringLiteral("meetingSessions")).size() == meetings; }, 60s))
+            << logSince(stopped).toStdString();
+        EXPECT_TRUE(test::waitUntil([&] { return sessionFolders().isEmpty(); }, 30s)) << logSince(stopped).toStdString();
+        EXPECT_TRUE(desktop.waitUntilEveryCycleHasEnded(20s)) << desktop.error().toStdString() << "\n" << logSince(stopped).toStdString();
+    }
+    EXPECT_TRUE(resetUnderTheChord) << "the focus never went while the chord's keys were down\n" << log();
+    EXPECT_TRUE(desktop.historyEntries().isEmpty()) << "a dictation reached History beside the meeting\n" << log();
+
+    const qsizetype asked = desktop.logText().size();
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("remind me in twenty minutes to take the bread out of the oven")))
+        << desktop.error().toStdString();
+    const auto reminders = [&] {
+        QStringList texts;
+        for (const QJsonObject& reminder : stored(QStringLiteral("reminders")))
+            texts << reminder.value(QStringLiteral("text")).toString();
+        return texts;
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return reminders() == QStringList{QStringLiteral("take the bread out of the oven")}; }, 30s))
+        << reminders().join(QLatin1Char('\n')).toStdString() << "\n" << logSince(asked).toStdString();
+    EXPECT_EQ(desktop.fieldText(), QString()) << logSince(asked).toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 // Left Ctrl (the AI command) and either Alt (the agent, switched on), every order, on both of a
 // command's roads: held while the user speaks, and hands-free (the chord tapped, the user speaks,
 // the chord tapped again to run it). The command runs once and nothing records after it. The AI

@@ -77,6 +77,24 @@ TEST(DictationCorrectionsOnDesktop, ACorrectionThatRestatesSeveralWordsReplacesT
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
+// A correction that narrows what was said takes back the rest of what it picks from and keeps
+// every other word; a name corrected in an aside between commas leaves no comma behind; one that
+// only adds to what was said is typed as said.
+TEST(DictationCorrectionsOnDesktop, ANarrowingCorrectionKeepsEveryOtherWordAndAnAsideLeavesNoComma)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    expectTyped(desktop, {
+        {"The pool is shut on Monday and Tuesday, actually only on Tuesday, this week.", "The pool is shut only on Tuesday, this week."},
+        {"Um, pick up Leo and Mia, sorry, only Mia after school.", "Pick up only Mia after school."},
+        {"Ask Priya, I mean Nadia, to bring the extension cable.", "Ask Nadia to bring the extension cable."},
+        {"Give the keys to Mark, no wait, Paul, before noon.", "Give the keys to Paul before noon."},
+        {"The office is closed on Monday, sorry, also on Tuesday.", "The office is closed on Monday, sorry, also on Tuesday."},
+    });
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 // The recogniser heard the names in small letters.
 TEST(DictationCorrectionsOnDesktop, NamesGetTheirCapitalsAndEverydayWordsKeepTheirs)
 {

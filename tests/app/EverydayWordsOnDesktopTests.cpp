@@ -136,7 +136,7 @@ TEST(EverydayWordsOnDesktop, ATimerANoteAndATimeQuestionInEverydayWords)
     EXPECT_FALSE(panel.text().contains(QStringLiteral("Local"))) << panel.text().toStdString();
 
     // A place no zone is known for: the local clock, called so, with the place named as not found.
-    ASSERT_TRUE(panel.holdsTheKeyboard()) << desktop.activeWindowTitle().toStdString() << "\n" << log();
+    ASSERT_TRUE(panel.cameUpBesideTheField()) << desktop.activeWindowTitle().toStdString() << "\n" << log();
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("What's the time in Atlantis right now?"))) << desktop.error().toStdString() << log();
     EXPECT_TRUE(panel.shows(QStringLiteral("no time zone found for Atlantis"))) << panel.text().toStdString() << "\n" << log();
     EXPECT_TRUE(panel.text().contains(QStringLiteral("LOCAL TIME"))) << panel.text().toStdString();

@@ -107,8 +107,8 @@ protected:
     const test::ResearchPanelOnDesktop panel{desktop};
 };
 
-// A quick answer asked on the AI chord shows its panel, which takes the keyboard; the click into
-// the field puts it away. Or the user closes it first with Escape.
+// A quick answer asked on the AI chord shows its panel, which leaves the keyboard with the field;
+// the click into the field puts it away. Or the user turns to it and closes it first with Escape.
 TEST_F(FocusedFieldDeliveryOnDesktop, BesideAQuickAnswersPanelOrRightAfterItClosedTheFieldClickedIntoGetsTheText)
 {
     int asked = 0;
@@ -117,7 +117,7 @@ TEST_F(FocusedFieldDeliveryOnDesktop, BesideAQuickAnswersPanelOrRightAfterItClos
         const QString figure = QString::number(percent * 80 / 100);
         if (!desktop.sayAsAiCommand(QStringLiteral("What's %1 percent of 80?").arg(percent)))
             return ::testing::AssertionFailure() << desktop.error().toStdString();
-        if (!panel.figureIs(figure) || !panel.holdsTheKeyboard())
+        if (!panel.figureIs(figure) || !panel.cameUpBesideTheField())
             return ::testing::AssertionFailure() << "the answer panel shows " << panel.figure().toStdString() << ", in front "
                                                  << desktop.activeWindowTitle().toStdString();
         return ::testing::AssertionSuccess();
@@ -127,6 +127,9 @@ TEST_F(FocusedFieldDeliveryOnDesktop, BesideAQuickAnswersPanelOrRightAfterItClos
         const ::testing::AssertionResult shown = answerShows();
         if (!shown)
             return shown;
+        if (!panel.turnTo())
+            return ::testing::AssertionFailure() << "a click on the answer panel did not give it the keyboard: "
+                                                 << desktop.activeWindowTitle().toStdString();
         if (!desktop.pressKey(QStringLiteral("Escape")) || !test::waitUntil([&] { return panel.text().isEmpty(); }, 10s))
             return ::testing::AssertionFailure() << "Escape did not close the answer panel";
         return ::testing::AssertionSuccess();
@@ -158,6 +161,58 @@ TEST_F(FocusedFieldDeliveryOnDesktop, BesideTheTimerCardOrAReminderAlertTheField
             return ::testing::AssertionFailure() << "the reminder's alert did not show";
         return ::testing::AssertionSuccess();
     });
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// A reminder's card or a finished countdown's card comes up by itself while the user is in the
+// field: it leaves the keyboard there, so a dictation held the moment it shows, and the keys typed
+// right after, land in the field. The user then turns to the card (a click on its heading), which
+// takes the keyboard, and Escape there puts it away.
+TEST_F(FocusedFieldDeliveryOnDesktop, AnAlertCardComingUpAsTheUserDictatesLeavesTheKeyboardInTheField)
+{
+    const struct {
+        const char* kind;
+        QString card;
+        std::function<bool()> set;
+        QString putAway;
+    } alerts[] = {
+        {"a reminder's card", QStringLiteral("Reminder"), [&] { return desktop.sayReminder(QStringLiteral("stretch your legs"), 6); },
+         QStringLiteral("Due alert put away without an answer way=escape")},
+        {"a finished countdown's card", QStringLiteral("Countdown Finished"),
+         [&] { return desktop.sayAsAiCommand(QStringLiteral("set a timer for 6 seconds")); },
+         QStringLiteral("Countdown alert put away without an answer way=escape")},
+    };
+    const auto finishedCycles = [&] { return desktop.logText().count(QStringLiteral("Cycle finished outcome=")); };
+    for (const auto& alert : alerts) {
+        SCOPED_TRACE(alert.kind);
+        ASSERT_TRUE(alert.set()) << desktop.error().toStdString() << log();
+        ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << log();
+        ASSERT_TRUE(clickIntoTheField()) << log();
+        ASSERT_TRUE(test::waitUntil([&] { return desktop.windowFrame(alert.card).has_value(); }, 60s)) << log();
+        // At once, as it comes up: the held key with speech, then a few keys typed.
+        const qsizetype before = finishedCycles();
+        ASSERT_TRUE(desktop.sayAsDictationWhereFocused(QStringLiteral("See you at noon."))) << desktop.error().toStdString() << log();
+        ASSERT_TRUE(test::waitUntil([&] { return finishedCycles() > before; }, 60s)) << log();
+        EXPECT_TRUE(test::waitUntil([&] { return desktop.fieldText() == QStringLiteral("See you at noon."); }, 10s))
+            << "typed: " << desktop.fieldText().toStdString() << "\nin front: " << desktop.activeWindowTitle().toStdString() << "\n" << log();
+        EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Nothing was pasted"))) << log();
+        EXPECT_EQ(desktop.activeWindowTitle(), QStringLiteral("Target"));
+        ASSERT_TRUE(desktop.typeText(QStringLiteral(" Thanks"))) << desktop.error().toStdString();
+        EXPECT_TRUE(test::waitUntil([&] { return desktop.fieldText() == QStringLiteral("See you at noon. Thanks"); }, 10s))
+            << "typed: " << desktop.fieldText().toStdString();
+        ASSERT_TRUE(desktop.windowFrame(alert.card).has_value()) << "the card went by itself";
+
+        // The user turns to the card; Escape there puts it away.
+        const std::optional<QRect> card = desktop.settledWindowFrame(alert.card);
+        ASSERT_TRUE(card) << log();
+        ASSERT_TRUE(desktop.clickAt(card->topLeft() + QPoint(260, 30))) << desktop.error().toStdString();
+        ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == alert.card; }, 10s))
+            << "a click on the card did not give it the keyboard: " << desktop.activeWindowTitle().toStdString();
+        ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape"))) << desktop.error().toStdString();
+        EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(alert.card) && desktop.logText().contains(alert.putAway); }, 10s))
+            << log();
+        EXPECT_EQ(desktop.fieldText(), QStringLiteral("See you at noon. Thanks"));
+    }
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

@@ -7,6 +7,7 @@
 // pointer, so what the main window does while a window is up can be seen. The user launches,
 // signs in with the browser, uses the main window and types into the chat at a human pace.
 
+#include "support/BuildSlowdown.h"
 #include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
 #include "support/KeyringPrompter.h"
@@ -292,8 +293,9 @@ protected:
     {
         if (wantedRoles.isEmpty())
             wantedRoles = overRoles;
-        const auto frame = desktop_.ownElementFrame(overRoles, over);
-        if (!frame)
+        // The page draws first: the user waits for it before turning the wheel over it.
+        std::optional<QRect> frame;
+        if (!test::waitUntil([&] { return (frame = desktop_.ownElementFrame(overRoles, over)).has_value(); }, test::forThisBuild(20s)))
             return false;
         std::optional<QRect> last;
         for (int turn = 0; turn < 40; ++turn) {

@@ -7,6 +7,8 @@
 #include "app/UpdateManager.h"
 #include "app/StartupWarmupCoordinator.h"
 #include "app/live/LiveAppServices.h"
+#include "research/ResearchAnswerPanel.h"
+#include "app/live/LiveAnswerPanel.h"
 #include "app/live/LiveAssistantActions.h"
 #include "assistant/AnswerRouter.h"
 #include "app/live/LiveReminderService.h"
@@ -72,6 +74,7 @@
 #include "dictation/completion/GeneralAssistantFallback.h"
 #include "support/EventLoop.h"
 #include "support/FakeSettingsServices.h"
+#include "support/PanelSamples.h"
 #include "support/LockedKeyring.h"
 #include "support/FakeModelHub.h"
 #include "support/HelperServers.h"
@@ -912,6 +915,50 @@ TEST(LiveAppServices, AnOnboardedLaunchOpensNoWindowByItself)
 
     h.live->shell().openSettings();
     EXPECT_TRUE(h.live->shell().windowCoordinator().isSettingsVisible());
+}
+
+// The main window as the user has it stays so whatever of the application's own comes up over
+// it by itself: a quick answer's panel, a list of results, a translation, a due reminder's card, a
+// hint. None of them hides it (nor what the user had open in it).
+TEST(LiveAppServices, EveryPanelThatComesUpLeavesTheMainWindowAsTheUserHadIt)
+{
+    struct ComingUp {
+        const char* kind;
+        std::function<void(LiveAppServicesHarness&)> show;
+    };
+    const ComingUp rows[] = {
+        {"a quick answer",
+         [](LiveAppServicesHarness& h) {
+             const QString question = QStringLiteral("what's a 12 percent tip on 75 dollars");
+             liveAnswerPanel(QPointer<AppDelegate>(h.delegate.get()), h.live->textDelivery(), &h.settingsHarness.scope)
+                 .show(question, FactualAnswer{question, QStringLiteral("$9.00"), {}, FactualAnswer::Style::standard},
+                       h.settingsHarness.scope.current());
+         }},
+        {"a list of results",
+         [](LiveAppServicesHarness&) {
+             ASSERT_NE(NotchResearchPanelController::installed(), nullptr);
+             NotchResearchPanelController::installed()->show(test::sampleResearchList());
+         }},
+        {"a translation",
+         [](LiveAppServicesHarness& h) { h.live->textDelivery().showTranslationResultPanel(QStringLiteral("Guten Morgen"), QStringLiteral("de")); }},
+        {"a due reminder's card",
+         [](LiveAppServicesHarness& h) {
+             h.live->reminders().panel().showDueAlert(QStringLiteral("Stretch"), Date::fromDateTime(h.settingsHarness.time.clock().wallNow()),
+                                                      false, {}, {}, {}, {});
+         }},
+        {"a hint", [](LiveAppServicesHarness& h) { h.live->hintBanner().show(QStringLiteral("Copied. Ready to paste.")); }},
+    };
+    for (const ComingUp& row : rows) {
+        SCOPED_TRACE(row.kind);
+        LiveAppServicesHarness h;
+        h.settings.hasCompletedOnboarding = true;
+        h.start();
+        h.live->shell().openSettings();
+        ASSERT_TRUE(h.live->shell().windowCoordinator().isSettingsVisible());
+        row.show(h);
+        h.settingsHarness.time.advance(std::chrono::seconds(2));
+        EXPECT_TRUE(h.live->shell().windowCoordinator().isSettingsVisible()) << "the main window went off the screen";
+    }
 }
 
 TEST(LiveAppServices, StartUpBuildsTheTrayMenuAndPushesTheSoundSettings)

@@ -34,14 +34,14 @@ TEST(PaddedQuickAnswersOnDesktop, AQuoteAndConversionsSaidWithPaddingShowTheirFi
     ASSERT_TRUE(test::waitUntil([&] { return research.requestsTo("/v7/finance/quote").size() == 1; }, 60s)) << log();
     EXPECT_EQ(research.requestsTo("/v7/finance/quote")[0].query.queryItemValue(QStringLiteral("symbols")), QStringLiteral("AAPL"));
     EXPECT_TRUE(panel.shows(QStringLiteral("$189.50"))) << panel.text().toStdString() << "\n" << log();
-    ASSERT_TRUE(panel.holdsTheKeyboard()) << desktop.activeWindowTitle().toStdString() << "\n" << log();
+    ASSERT_TRUE(panel.cameUpBesideTheField()) << desktop.activeWindowTitle().toStdString() << "\n" << log();
 
     // A conversion asked as a favour, with a thank-you word after it: the amount it comes to.
     research.serve("/latest", QStringLiteral("frankfurter"), QStringLiteral("usd-jpy.json"));
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("could you convert 200 dollars to yen please"))) << desktop.error().toStdString() << log();
     EXPECT_TRUE(panel.figureIs(QString::fromUtf8("\u00A530,480.00"))) << panel.figure().toStdString() << "\n" << panel.text().toStdString() << "\n" << log();
     EXPECT_EQ(research.requestsTo("/latest").value(0).rawQuery, QByteArray("from=USD&to=JPY"));
-    ASSERT_TRUE(panel.holdsTheKeyboard()) << desktop.activeWindowTitle().toStdString() << "\n" << log();
+    ASSERT_TRUE(panel.cameUpBesideTheField()) << desktop.activeWindowTitle().toStdString() << "\n" << log();
 
     // One after a lead-in filler.
     research.serve("/latest", QStringLiteral("frankfurter"), QStringLiteral("eur-gbp.json"));

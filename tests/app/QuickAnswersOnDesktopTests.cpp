@@ -49,7 +49,7 @@ TEST(QuickAnswersOnDesktop, EverydayWordingsAreAnsweredByTheirServicesAndShownAs
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("What's a 12 percent tip on 75 dollars?"))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(panel.figureIs(QStringLiteral("9"))) << panel.figure().toStdString() << "\n" << panel.text().toStdString() << "\n" << log();
     EXPECT_TRUE(panel.text().contains(QStringLiteral("RESULT"))) << panel.text().toStdString();
-    ASSERT_TRUE(panel.holdsTheKeyboard()) << desktop.activeWindowTitle().toStdString() << "\n" << log();
+    ASSERT_TRUE(panel.cameUpBesideTheField()) << desktop.activeWindowTitle().toStdString() << "\n" << log();
 
     // A company's shares in other words: the quote service is asked for its symbol.
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("How's Microsoft doing this morning?"))) << desktop.error().toStdString() << log();
@@ -60,12 +60,12 @@ TEST(QuickAnswersOnDesktop, EverydayWordingsAreAnsweredByTheirServicesAndShownAs
     // The day, from the device's own clock and calendar.
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QString before = english.toString(QDate::currentDate(), QLocale::LongFormat);
-    ASSERT_TRUE(panel.holdsTheKeyboard()) << desktop.activeWindowTitle().toStdString() << "\n" << log();
+    ASSERT_TRUE(panel.cameUpBesideTheField()) << desktop.activeWindowTitle().toStdString() << "\n" << log();
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Tell me what day it is."))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return panel.figure() == before || panel.figure() == english.toString(QDate::currentDate(), QLocale::LongFormat); }, 60s))
         << panel.figure().toStdString() << "\n" << panel.text().toStdString() << "\n" << log();
     EXPECT_TRUE(panel.text().contains(QStringLiteral("DATE"))) << panel.text().toStdString();
-    ASSERT_TRUE(panel.holdsTheKeyboard()) << desktop.activeWindowTitle().toStdString() << "\n" << log();
+    ASSERT_TRUE(panel.cameUpBesideTheField()) << desktop.activeWindowTitle().toStdString() << "\n" << log();
 
     // The weather this evening: the geocoder hears the place alone, and the forecast shows.
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Is it going to be cold in Oslo this evening?"))) << desktop.error().toStdString() << log();
@@ -78,14 +78,14 @@ TEST(QuickAnswersOnDesktop, EverydayWordingsAreAnsweredByTheirServicesAndShownAs
         return names;
     };
     EXPECT_EQ(geocoded(), QStringList{QStringLiteral("oslo")});
-    ASSERT_TRUE(panel.holdsTheKeyboard()) << desktop.activeWindowTitle().toStdString() << "\n" << log();
+    ASSERT_TRUE(panel.cameUpBesideTheField()) << desktop.activeWindowTitle().toStdString() << "\n" << log();
 
     // Somewhere else right after: the weather again, for the place now named.
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("And over in Prague?"))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return research.requestsTo("/v1/forecast").size() == 2; }, 60s)) << geocoded().join(',').toStdString() << log();
     EXPECT_EQ(geocoded(), (QStringList{QStringLiteral("oslo"), QStringLiteral("prague")}));
     ASSERT_TRUE(panel.shows(QStringLiteral("weather in Prague"))) << panel.text().toStdString() << "\n" << log();
-    ASSERT_TRUE(panel.holdsTheKeyboard()) << desktop.activeWindowTitle().toStdString() << "\n" << log();
+    ASSERT_TRUE(panel.cameUpBesideTheField()) << desktop.activeWindowTitle().toStdString() << "\n" << log();
 
     // A conversion: the amount it comes to is the large figure, the amount and the rate beside it.
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("what are 30 pounds in euros"))) << desktop.error().toStdString() << log();
@@ -117,26 +117,26 @@ TEST(QuickAnswersOnDesktop, PaddedQuestionsAndAFollowUpReachTheirServices)
 
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Uh, what's 20 percent of 45, please?"))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(panel.figureIs(QStringLiteral("9"))) << panel.figure().toStdString() << "\n" << panel.text().toStdString() << "\n" << log();
-    ASSERT_TRUE(panel.holdsTheKeyboard()) << desktop.activeWindowTitle().toStdString() << "\n" << log();
+    ASSERT_TRUE(panel.cameUpBesideTheField()) << desktop.activeWindowTitle().toStdString() << "\n" << log();
 
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("So could you tell me what 12.5 percent of 300 is?"))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(panel.figureIs(QStringLiteral("37.5"))) << panel.figure().toStdString() << "\n" << panel.text().toStdString() << "\n" << log();
 
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QString before = english.toString(QDate::currentDate(), QLocale::LongFormat);
-    ASSERT_TRUE(panel.holdsTheKeyboard()) << desktop.activeWindowTitle().toStdString() << "\n" << log();
+    ASSERT_TRUE(panel.cameUpBesideTheField()) << desktop.activeWindowTitle().toStdString() << "\n" << log();
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Hi, what's the date today, thanks."))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return panel.figure() == before || panel.figure() == english.toString(QDate::currentDate(), QLocale::LongFormat); }, 60s))
         << panel.figure().toStdString() << "\n" << panel.text().toStdString() << "\n" << log();
 
     // A question whose figure is not checked is asked after the one before has shown its answer,
-    // as a user asks: once the panel holds the keyboard, and the next question gives it back first.
+    // as a user asks: once the panel has come to rest beside the field, which keeps the keyboard.
     const auto answersShown = [&] { return desktop.logText().count(QStringLiteral("Answer panel shown")); };
     const auto answerOnScreen = [&](qsizetype before) {
-        return test::waitUntil([&] { return answersShown() > before; }, 60s) && panel.holdsTheKeyboard();
+        return test::waitUntil([&] { return answersShown() > before; }, 60s) && panel.cameUpBesideTheField();
     };
     const qsizetype shown = answersShown();
-    ASSERT_TRUE(panel.holdsTheKeyboard()) << desktop.activeWindowTitle().toStdString() << "\n" << log();
+    ASSERT_TRUE(panel.cameUpBesideTheField()) << desktop.activeWindowTitle().toStdString() << "\n" << log();
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Okay so how is Nvidia doing today?"))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return research.requestsTo("/v7/finance/quote").size() == 1; }, 60s)) << log();
     EXPECT_EQ(research.requestsTo("/v7/finance/quote")[0].query.queryItemValue(QStringLiteral("symbols")), QStringLiteral("NVDA"));

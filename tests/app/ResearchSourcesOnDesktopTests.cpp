@@ -278,6 +278,8 @@ TEST(ResearchSourcesOnDesktop, AFollowUpAfterThePanelWasClosedCarriesTheEarlierQ
 {
     test::PloxenOnDesktop desktop;
     PLOXEN_NEEDS_DESKTOP(desktop);
+    // Read over the UI inspection socket, given before the launch.
+    const test::ResearchPanelOnDesktop research(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const QString panel = QStringLiteral("Ploxen research panel");
@@ -319,10 +321,10 @@ TEST(ResearchSourcesOnDesktop, AFollowUpAfterThePanelWasClosedCarriesTheEarlierQ
     EXPECT_TRUE(tall.contains(QStringLiteral("Q1: where is the Eiffel Tower"))) << tall.toStdString();
     EXPECT_TRUE(tall.contains(QStringLiteral("A1: The Eiffel Tower stands in Paris."))) << tall.toStdString();
 
-    // Escape closes it too, pressed once the panel holds the keyboard (before that it would reach
-    // the field, whose dialog ends on Escape); the next follow-up has both exchanges before it.
-    ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == panel; }, 20s))
-        << "the panel did not take the keyboard: " << desktop.activeWindowTitle().toStdString() << "\n" << log();
+    // Escape closes it too, pressed once the user has turned to the panel (a click on its title:
+    // it leaves the keyboard with the field as it comes up, whose dialog ends on Escape); the next
+    // follow-up has both exchanges before it.
+    ASSERT_TRUE(research.turnTo()) << "the panel did not take the keyboard: " << desktop.activeWindowTitle().toStdString() << "\n" << log();
     ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape")));
     ASSERT_TRUE(closed()) << log();
     ASSERT_TRUE(ask(QStringLiteral("and when was it built?"), QStringLiteral("It was built from 1887 to 1889."))) << desktop.error().toStdString() << log();

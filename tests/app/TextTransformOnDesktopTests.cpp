@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegion>
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -224,11 +226,21 @@ TEST_F(TextTransformOnDesktop, AModelsControlCharactersReachNeitherTheGtkFieldNo
     ASSERT_TRUE(desktop.openUrl(QStringLiteral("ploxen://qa/dictation?targetbundle=XTerm&text=%1")
                                     .arg(QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("write an email to Anna that I am running late"))))));
     // A terminal offers no field to paste into and read back: the answer shows in the text panel,
-    // which takes the keyboard, and waits on the clipboard for the user's own paste. The user
-    // clicks the terminal (the panel closes as the application loses the keyboard) and pastes.
+    // which leaves the keyboard with the terminal, and waits on the clipboard for the user's own
+    // paste. The user clicks the terminal where the panel leaves it free (a press outside the
+    // panel closes it) and pastes.
     const QString panel = QStringLiteral("Ploxen translation");
-    ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == panel; }, 60s))
-        << desktop.activeWindowTitle().toStdString() << "\n" << log();
+    const std::optional<QRect> panelFrame = desktop.settledWindowFrame(panel, std::chrono::milliseconds(400), 60s);
+    ASSERT_TRUE(panelFrame) << desktop.activeWindowTitle().toStdString() << "\n" << log();
+    EXPECT_NE(desktop.activeWindowTitle(), panel);
+    const std::optional<QRect> terminal = desktop.windowClientArea(QStringLiteral("Terminal"));
+    ASSERT_TRUE(terminal) << "no terminal on the screen";
+    QRect free;
+    for (const QRect& part : QRegion(*terminal) - QRegion(*panelFrame))
+        if (part.width() * part.height() > free.width() * free.height())
+            free = part;
+    ASSERT_FALSE(free.isEmpty()) << "the panel covers the whole terminal";
+    ASSERT_TRUE(desktop.clickAt(free.center())) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.focusTerminal()) << desktop.error().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(panel); }, 10s)) << log();
     ASSERT_TRUE(desktop.clipboard().contains(QStringLiteral("Loaf"))) << desktop.clipboard().toStdString() << "\n" << log();

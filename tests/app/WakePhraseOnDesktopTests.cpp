@@ -2,13 +2,16 @@
 // on in the user's stored settings, the application's name said into the microphone ("Hey
 // Ploxen, take a note ...", spoken by espeak-ng) is heard by the on-device spotter, and what
 // follows it, recognised by the cloud transcription of the loopback backend, is done as said: the
-// note is stored with its own words. Nobody holds a key.
+// note is stored with its own words. Nobody holds a key. On a computer whose locale names no
+// language, the switch turned on says why it cannot listen, and listens once English is chosen.
 
+#include "support/AgentSettingsOnDesktop.h"
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
 #include "support/SpokenWords.h"
 #include "support/StoredHistory.h"
+#include "ui/inspect/UiInspectionServer.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +73,119 @@ TEST(WakePhraseOnDesktop, HeyPloxenSaidIntoTheMicrophoneTakesTheNoteThatFollowsI
     EXPECT_TRUE(noted) << notes.join(QLatin1Char('|')).toStdString() << "\n" << log();
     // Nothing was typed where the user works.
     EXPECT_EQ(desktop.fieldText(), QString()) << log();
+}
+
+// The notes on disk hold one whose text holds `words`, and none holds the wake phrase.
+bool hasNoteSaying(test::PloxenOnDesktop& desktop, const QString& words)
+{
+    QTemporaryDir copy;
+    if (!copy.isValid() || !desktop.copyHomeTo(copy.path()))
+        return false;
+    const QList<QJsonObject> notes = test::storedHistoryEntries(copy.path(), QStringLiteral("notes"));
+    return std::any_of(notes.begin(), notes.end(), [&](const QJsonObject& note) {
+        const QString text = note.value(QStringLiteral("text")).toString();
+        return text.contains(words, Qt::CaseInsensitive) && !text.contains(QStringLiteral("ploxen"), Qt::CaseInsensitive);
+    });
+}
+
+// A new user on a computer whose locale names no language (LANG=C.UTF-8) leaves the input language
+// on Auto-detect and turns the wake phrase on with a click: its row says why it cannot listen, and
+// a screen reader hears it. English chosen by clicks in Settings → Advanced → Language makes it
+// listen at once, the row has nothing more to say, and "Hey Ploxen, create a note that says ..."
+// said into the microphone is that note, as the AI-command keys would take it.
+TEST(WakePhraseOnDesktop, OnAComputerOfNoLanguageTheSwitchSaysWhyAndListensOnceEnglishIsChosenByClicks)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    const QString speech = desktop.workPath(QStringLiteral("hey-ploxen-create-a-note.wav"));
+    if (!test::writeSpokenWords(QStringLiteral("Hey Ploxen, create a note that says the spare key is under the blue pot"), speech))
+        PLOXEN_MISSING_REAL_COMPONENT() << "espeak-ng is not installed (scripts/bootstrap installs it)";
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    // The locale this computer gives names no language.
+    desktop.useLocale(QStringLiteral("C.UTF-8"));
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    test::AgentSettingsOnDesktop settings(desktop, socket);
+    const QStringList settingsSwitch{QStringLiteral("check box"), QStringLiteral("toggle button")};
+    const QStringList announced{QStringLiteral("notification")};
+    const QString wakeRow = QStringLiteral("Wake Word (Ploxen)");
+    const QString why = QStringLiteral("Not listening: the input language is Auto-detect, and this computer's locale (C) names no "
+                                       "language. Choose English as the input language in Settings → Advanced → Language, and "
+                                       "listening starts.");
+    const auto openMoreSettings = [&] {
+        return settings.clickItem(QStringLiteral("settingsNav-3")) && test::waitUntil([&] { return settings.present(QStringLiteral("openMoreSettings")); }, 15s)
+               && desktop.pressKey(QStringLiteral("ctrl+End")) && test::waitUntil([&] { return settings.settled(); }, 20s)
+               && settings.clickItem(QStringLiteral("openMoreSettings"))
+               && test::waitUntil([&] { return desktop.ownElementFrame(settingsSwitch, wakeRow).has_value(); }, 20s)
+               && test::waitUntil([&] { return settings.settled(); }, 20s);
+    };
+    // The wake phrase's row is below the fold: the wheel brings it between the page's first row
+    // and the window's foot, as a user scrolls to it.
+    const auto scrollToWakeRow = [&] {
+        const std::optional<QRect> first = desktop.ownElementFrame(settingsSwitch, QStringLiteral("Auto-inject text"));
+        const std::optional<QRect> window = desktop.windowFrame(test::AgentSettingsOnDesktop::windowTitle());
+        if (!first || !window)
+            return false;
+        for (int turn = 0; turn < 16; ++turn) {
+            const std::optional<QRect> row = desktop.ownElementFrame(settingsSwitch, wakeRow);
+            if (!row)
+                return false;
+            if (row->top() >= first->top() && row->bottom() <= window->bottom() - 120)
+                return test::waitUntil([&] { return settings.settled(); }, 20s);
+            if (!desktop.clickAt(first->center() - QPoint(200, 0), row->top() < first->top() ? 4 : 5))
+                return false;
+            test::waitUntil([&] { return settings.settled(); }, 5s);
+        }
+        return false;
+    };
+
+    // Settings → Advanced → More settings: the wake phrase's switch, turned on.
+    ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return settings.settled(); }, 20s)) << settings.windowTitles().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Settings"), 20s)) << desktop.error().toStdString();
+    ASSERT_TRUE(openMoreSettings()) << settings.texts().toStdString();
+    ASSERT_TRUE(scrollToWakeRow()) << settings.texts().toStdString();
+    test::pauseFor(2s);
+    ASSERT_TRUE(desktop.clickOwnElement(settingsSwitch, wakeRow)) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementNames(announced).contains(why); }, 20s))
+        << "announced: " << desktop.ownElementNames(announced).join(QStringLiteral(" | ")).toStdString() << "\n" << log();
+    EXPECT_EQ(desktop.ownElementDescription(settingsSwitch, wakeRow).value_or(QString()), why);
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("[WakeWord] Listening started"))) << log();
+    test::pauseFor(2s);
+
+    // Back on the Advanced page, its Language card: English as the input language.
+    ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape")));
+    ASSERT_TRUE(test::waitUntil([&] { return !desktop.ownElementFrame(settingsSwitch, wakeRow).has_value() && settings.settled(); }, 20s))
+        << settings.texts().toStdString();
+    ASSERT_TRUE(desktop.pressKey(QStringLiteral("ctrl+Home")));
+    ASSERT_TRUE(test::waitUntil([&] { return settings.settled(); }, 20s));
+    ASSERT_TRUE(settings.clickItem(QStringLiteral("disclosure-Language"))) << settings.texts().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return settings.present(QStringLiteral("Input language")) && settings.settled(); }, 20s))
+        << settings.texts().toStdString();
+    ASSERT_TRUE(settings.clickItem(QStringLiteral("Input language"))) << settings.texts().toStdString();
+    ASSERT_TRUE(settings.clickItem(QStringLiteral("option:English"))) << settings.texts().toStdString();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[WakeWord] Listening started"), 20s)) << log();
+
+    // The row has nothing more to say.
+    ASSERT_TRUE(openMoreSettings()) << settings.texts().toStdString();
+    ASSERT_TRUE(scrollToWakeRow()) << settings.texts().toStdString();
+    EXPECT_EQ(desktop.ownElementDescription(settingsSwitch, wakeRow).value_or(QStringLiteral("none")), QString());
+    EXPECT_FALSE(desktop.ownElementNames(announced).contains(why));
+    ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape")));
+    ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape")));
+
+    // What the cloud hears of the speech after the phrase; said as a listening window opens.
+    const QJsonObject reply{{QStringLiteral("text"), QStringLiteral("create a note that says the spare key is under the blue pot")},
+                            {QStringLiteral("languages"), QJsonArray{QJsonObject{{QStringLiteral("code"), QStringLiteral("en")}}}}};
+    desktop.backend().setTranscriptionReply(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+    ASSERT_TRUE(test::sayWakePhraseUntilHeard(desktop, speech)) << log();
+    EXPECT_TRUE(test::waitUntil([&] { return hasNoteSaying(desktop, QStringLiteral("the spare key is under the blue pot")); }, 45s)) << log();
+    // Nothing was typed where the user works.
+    EXPECT_EQ(desktop.fieldText(), QString()) << log();
+    ASSERT_TRUE(desktop.stopPloxen());
 }
 
 }  // namespace

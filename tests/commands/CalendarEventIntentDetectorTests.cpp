@@ -128,9 +128,13 @@ TEST(CalendarEventIntentDetector, ARequestForAReminderInTheCalendarIsTheEventItN
             wrong << QStringLiteral("the asking in its words \"%1\": ").arg(read->words) + asked.wording.told();
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << requests.size() << " wrong:\n" << wrong.join(u'\n').toStdString();
-    // Naming the calendar asks for no event where nothing is to go in it.
+    // Naming the calendar asks for no event where nothing is to go in it, nor without a verb where
+    // no time is said; a reminder asked for with no calendar named is a reminder.
     for (const char* other : {"I need a reminder in my calendar", "in my calendar, what do I have on Friday", "how do I add an event to my calendar",
-                              "calendar: what's on tomorrow", "remind me to check my calendar tomorrow"})
+                              "calendar: what's on tomorrow", "remind me to check my calendar tomorrow", "note in my diary: felt much better today",
+                              "my calendar: what have I got on Friday", "event on my calendar, is there one tomorrow at 9",
+                              "remind me to pay the council tax on the 28th at 9 am", "reminder to take the bins out tomorrow at 7 am",
+                              "reminder for the piano lesson on Thursday at 4 pm", "set a reminder for the optician on Monday at 11 am"})
         EXPECT_FALSE(CalendarEventIntentDetector::parse(QString::fromUtf8(other), kNow, kBerlin)) << other;
 }
 

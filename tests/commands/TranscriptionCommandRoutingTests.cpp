@@ -4,6 +4,7 @@
 #include "commands/CountdownTimerIntentDetector.h"
 #include "commands/ReminderIntentDetector.h"
 #include "commands/TimerIntentDetector.h"
+#include "support/EverydayCalendarQuestions.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -293,6 +294,36 @@ TEST(TranscriptRouting, ACalendarRequestSaidOnTheAICommandKeysGoesToTheChatsCard
         }
     }
     EXPECT_EQ(wrong, 0) << "of " << count;
+}
+
+// A request for a reminder, an entry or an event in the calendar, with a verb or with the entry
+// named first and none, said on the AI-command keys as people say it, goes to the chat's card of
+// the event it names; a reminder asked for with no calendar named stays a reminder.
+TEST(TranscriptRouting, AReminderAskedForInTheCalendarOnTheAICommandKeysGoesToTheChatsCard)
+{
+    const Routing::Detectors detectors = calendarDetectors();
+    const QDateTime now = routingBerlin(1, 6, 10, 20).toDateTime();
+    QStringList wrong;
+    const QList<EverydayCalendarQuestions::PaddedEventRequest> requests = EverydayCalendarQuestions::paddedReminderEventRequests();
+    for (const EverydayCalendarQuestions::PaddedEventRequest& asked : requests) {
+        const RoutedTranscript r = routed(asked.wording.text, JobMode::aiCommand, detectors);
+        const std::optional<CalendarEventIntent>& event = r.snapshot.calendarEventIntent;
+        if (r.disposition.kind != RouteKind::calendarEvent || !event
+            || event->title.compare(QString::fromUtf8(asked.request.title), Qt::CaseInsensitive) != 0
+            || event->start != Date::fromDateTime(asked.request.when.after(now, kCalendarRoutingZone)))
+            wrong << QStringLiteral("road %1, %2 at %3: ")
+                         .arg(int(r.disposition.kind))
+                         .arg(event ? event->title : QStringLiteral("(no event)"),
+                              QString::fromStdString(shownStart(event ? event->start : std::nullopt)))
+                  + asked.wording.told();
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << requests.size() << " wrong:\n" << wrong.join(u'\n').toStdString();
+    for (const char* reminder : {"remind me to pay the council tax on the 28th at 9 am", "reminder to take the bins out tomorrow at 7 am",
+                                 "um, remind me about the piano lesson on Thursday at 4 pm", "set a reminder for the optician on Monday at 11 am"}) {
+        const RoutedTranscript r = routed(QString::fromUtf8(reminder), JobMode::aiCommand, detectors);
+        EXPECT_NE(r.disposition.kind, RouteKind::calendarEvent) << reminder;
+        EXPECT_TRUE(r.snapshot.reminderIntent) << reminder;
+    }
 }
 
 // "Add this to my calendar" held on the AI-command keys over a selection goes to the chat's card

@@ -57,6 +57,20 @@ HotkeyEngineStep lateCopy(HotkeyEngineStep edge, double t)
     return edge;
 }
 
+// The modifier keys' keysyms (X11/keysymdef.h), spelled out here: a file that includes X11's
+// headers is grouped apart from the Qt-only ones in the unity build.
+constexpr quint64 XK_Shift_L = 0xffe1, XK_Shift_R = 0xffe2, XK_Control_L = 0xffe3, XK_Control_R = 0xffe4,
+                  XK_Alt_L = 0xffe9, XK_Alt_R = 0xffea, XK_Super_L = 0xffeb, XK_Super_R = 0xffec;
+
+// A physical key of a PC keyboard, as the X server names it (Xvfb's default keymap).
+struct PhysicalKey {
+    quint32 keycode;
+    quint64 keysym;
+    const char* name;
+};
+
+constexpr PhysicalKey kRightControl{105, XK_Control_R, "RightCtrl"};
+
 class HotkeyEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -116,6 +130,30 @@ protected:
             play(step);
     }
 
+    // A row of the chord tables begins: the engine built afresh over the default trigger (Right
+    // Control, standing for Fn) with `delegate` hearing it, and a keyboard with no key down.
+    void startOverTheKeyboard(HotkeyManagerDelegate& delegate)
+    {
+        build();
+        effects.clear();
+        manager().setDelegate(&delegate);
+        manager().setHotkey(HotkeyType::fn);
+        tap().start();
+        keyboard = {};
+        keyboard.setFnKeycode(kRightControl.keycode);
+        now = 0;
+    }
+    // One edge of `key`, `after` seconds after the last one, heard by the listener: handled once
+    // the main thread gets to it (time.settle()).
+    void hearKey(const PhysicalKey& key, bool down, double after)
+    {
+        now += after;
+        advanceTo(now);
+        for (const MonitoredKeyEvent& event : keyboard.translate(key.keycode, key.keysym, down, start + now))
+            listener.deliver(event);
+        probe.flags = keyboard.currentFlags();
+    }
+
     LogCapture logs;
     VirtualTime time;
     ManualSerialQueue& delivery = time.queue(QStringLiteral("com.ploxen.hotkey.captured-event-delivery"));
@@ -133,6 +171,8 @@ protected:
     bool trusted = true;
     std::unique_ptr<HotkeyEngine> engine;
     double start = 0;
+    X11KeyEventTranslator keyboard;
+    double now = 0;  // seconds after `start` of the last edge heard
 };
 
 // --- Gestures: from the listener to the delegate ---------------------------------------------
@@ -284,20 +324,6 @@ INSTANTIATE_TEST_SUITE_P(Table, HotkeyEngineGesture, ::testing::ValuesIn(gesture
 
 // --- A chord is one input ---------------------------------------------------------------------
 
-// The modifier keys' keysyms (X11/keysymdef.h), spelled out here: a file that includes X11's
-// headers is grouped apart from the Qt-only ones in the unity build.
-constexpr quint64 XK_Shift_L = 0xffe1, XK_Shift_R = 0xffe2, XK_Control_L = 0xffe3, XK_Control_R = 0xffe4,
-                  XK_Alt_L = 0xffe9, XK_Alt_R = 0xffea, XK_Super_L = 0xffeb, XK_Super_R = 0xffec;
-
-// A physical key of a PC keyboard, as the X server names it (Xvfb's default keymap).
-struct PhysicalKey {
-    quint32 keycode;
-    quint64 keysym;
-    const char* name;
-};
-
-constexpr PhysicalKey kRightControl{105, XK_Control_R, "RightCtrl"};
-
 // The delegate as the application is to the key engine: what the keys start records until they
 // stop it, and a recording that ends finishes its cycle, which resets the key state, there and
 // then (a recording too short to keep), a moment later (one that was transcribed), or not before
@@ -306,11 +332,16 @@ class CycleEndingDelegate final : public HotkeyManagerDelegate {
 public:
     enum class Reset { never, atOnce, aMomentLater };
 
+    using ResetForm = void (*)(HotkeyManager&);
+    static void fullReset(HotkeyManager& manager) { manager.resetState(); }
+
     CycleEndingDelegate(Effects& effects, Scheduler& scheduler) : recorder_(effects), scheduler_(scheduler) {}
-    void attach(HotkeyManager& manager, Reset reset)
+    // `form`: how the ended cycle resets the key state.
+    void attach(HotkeyManager& manager, Reset reset, ResetForm form = &fullReset)
     {
         manager_ = &manager;
         reset_ = reset;
+        form_ = form;
         recording_ = false;
     }
 
@@ -333,16 +364,18 @@ private:
         if (!std::exchange(recording_, false))
             return;
         HotkeyManager* manager = manager_;
+        const ResetForm form = form_;
         if (reset_ == Reset::atOnce)
-            manager->resetState();
+            form(*manager);
         else if (reset_ == Reset::aMomentLater)
-            scheduler_.schedule(std::chrono::milliseconds(10), [manager] { manager->resetState(); });
+            scheduler_.schedule(std::chrono::milliseconds(10), [manager, form] { form(*manager); });
     }
 
     RecordingHotkeyDelegate recorder_;
     Scheduler& scheduler_;
     HotkeyManager* manager_ = nullptr;
     Reset reset_ = Reset::never;
+    ResetForm form_ = &fullReset;
     bool recording_ = false;
 };
 
@@ -399,21 +432,10 @@ TEST_F(HotkeyEngineTest, AChordIsOnePressWhicheverKeyGoesFirstOrWhicheverOfAPair
                                                          triggerFirst ? "trigger" : "modifier", triggerUpFirst ? "trigger" : "modifier",
                                                          quickTap ? "quick tap" : "hold", QString::fromLatin1(reset.name));
                             SCOPED_TRACE(row.toStdString());
-                            build();
-                            effects.clear();
+                            startOverTheKeyboard(app);
                             app.attach(manager(), reset.when);
-                            manager().setDelegate(&app);
-                            manager().setHotkey(HotkeyType::fn);
-                            tap().start();
-                            X11KeyEventTranslator keyboard;
-                            keyboard.setFnKeycode(kRightControl.keycode);
-                            double now = 0;
                             const auto key = [&](const PhysicalKey& k, bool down, double after) {
-                                now += after;
-                                advanceTo(now);
-                                for (const MonitoredKeyEvent& event : keyboard.translate(k.keycode, k.keysym, down, start + now))
-                                    listener.deliver(event);
-                                probe.flags = keyboard.currentFlags();
+                                hearKey(k, down, after);
                                 time.settle();
                             };
                             const auto modifierKeys = [&](bool down, double after) {
@@ -503,6 +525,188 @@ TEST_F(HotkeyEngineTest, ShiftPressedAgainWhileTheTriggerStaysDownTogglesTheMeet
     EXPECT_FALSE(manager().isHotkeyDown());
     EXPECT_FALSE(manager().isLocked());
     EXPECT_EQ(manager().fnEngineStateDescription(), "idle");
+}
+
+// A reset of the key state lands while a chord's keys are down, at each moment it can: after the
+// first key's press, with the second key's press heard and not yet handled (the main thread was
+// busy), while both are held, with the first release heard and not yet handled, between the
+// releases, and with the second release heard and not yet handled. It is the application's reset
+// (the application lost the focus, a recording ended or was cancelled: it forgets the gesture, not
+// the keys heard) or the listener's (the system goes to sleep or switches the listener off, which
+// restarts: the keys heard and not yet handled are dropped). Every chord, either key down first, either up first, 0.15 s apart, with the
+// recordings the keys end resetting the key state as the application does: a key still down never
+// acts as a new press and its release never as a tap. The chord is one press, as without the
+// reset; only where the listener's reset dropped the chord's second key is no chord made, and then
+// the dictation the trigger key holds ends at its release. Nothing is left over: the same chord
+// next acts as a chord and the next plain hold is a plain dictation.
+TEST_F(HotkeyEngineTest, AResetWhileAChordIsPressedNeverMakesAKeyStillDownANewPressOrATap)
+{
+    struct Chord {
+        const char* name;
+        PhysicalKey modifier;
+        QString pressed;   // the delegate call of the chord's press
+        QString released;  // of its release; none for the meeting's toggle
+    };
+    const Chord chords[] = {
+        {"Meeting", {50, XK_Shift_L, "LeftShift"}, "delegate hotkeyFnShiftPressed", {}},
+        {"AICommand", {37, XK_Control_L, "LeftCtrl"}, "delegate hotkeyFnControlPressed", "delegate hotkeyFnControlReleased"},
+        {"Agent", {64, XK_Alt_L, "LeftAlt"}, "delegate hotkeyFnOptionPressed", "delegate hotkeyFnOptionReleased"},
+        {"Translate", {133, XK_Super_L, "LeftSuper"}, "delegate hotkeyFnCommandPressed", "delegate hotkeyFnCommandReleased"},
+    };
+    // The reset lands after the gesture's edge `afterEdge` (1 to 3 of its 4), with the next edge
+    // already heard when `nextEdgeHeard`.
+    struct Moment {
+        int afterEdge;
+        bool nextEdgeHeard;
+        const char* name;
+    };
+    const Moment moments[] = {{1, false, "after the first press"},  {1, true, "with the second press heard"},
+                              {2, false, "while both are held"},    {2, true, "with the first release heard"},
+                              {3, false, "between the releases"},   {3, true, "with the second release heard"}};
+    enum class Form { application, sleep, listenerSwitchedOff };
+    const std::pair<Form, const char*> forms[] = {{Form::application, "the application's reset"},
+                                                  {Form::sleep, "the system going to sleep"},
+                                                  {Form::listenerSwitchedOff, "the listener switched off by the system"}};
+    const auto applicationReset = [](HotkeyManager& m) { m.resetGestureState(); };
+    CycleEndingDelegate app(effects, time.scheduler());
+
+    for (const Chord& chord : chords)
+        for (const bool triggerFirst : {true, false})
+            for (const bool triggerUpFirst : {true, false})
+                for (const Moment& moment : moments)
+                    for (const auto& [form, formName] : forms) {
+                        SCOPED_TRACE(QStringLiteral("%1, %2 down first, %3 up first, %4 %5")
+                                         .arg(QString::fromLatin1(chord.name), triggerFirst ? "trigger" : "modifier",
+                                              triggerUpFirst ? "trigger" : "modifier", QString::fromLatin1(formName),
+                                              QString::fromLatin1(moment.name))
+                                         .toStdString());
+                        startOverTheKeyboard(app);
+                        app.attach(manager(), CycleEndingDelegate::Reset::atOnce, applicationReset);
+                        const PhysicalKey& first = triggerFirst ? kRightControl : chord.modifier;
+                        const PhysicalKey& second = triggerFirst ? chord.modifier : kRightControl;
+                        const PhysicalKey& firstUp = triggerUpFirst ? kRightControl : chord.modifier;
+                        const PhysicalKey& secondUp = triggerUpFirst ? chord.modifier : kRightControl;
+                        const struct {
+                            const PhysicalKey& key;
+                            bool down;
+                            double after;
+                        } edges[] = {{first, true, 1.0}, {second, true, 0.15}, {firstUp, false, 1.0}, {secondUp, false, 0.1}};
+                        const auto reset = [&] {
+                            if (form == Form::application)
+                                manager().resetGestureState();
+                            else if (form == Form::sleep)
+                                tap().simulateSystemWillSleepForTesting();
+                            else
+                                tap().handleEventTapDisabled(EventTapDisabledType::byTimeout);
+                        };
+                        for (int i = 0; i < 4; ++i) {
+                            hearKey(edges[i].key, edges[i].down, edges[i].after);
+                            if (moment.nextEdgeHeard && i == moment.afterEdge)
+                                reset();
+                            time.settle();
+                            if (!moment.nextEdgeHeard && i + 1 == moment.afterEdge)
+                                reset();
+                        }
+                        advanceTo(now += 1.0);
+
+                        // What the chord is to the delegate: the trigger alone begins a dictation,
+                        // which the meeting ends and a command chord takes over.
+                        const auto onePress = [&] {
+                            QStringList calls;
+                            if (triggerFirst)
+                                calls << "delegate hotkeyPressed";
+                            if (chord.released.isEmpty())
+                                calls << "delegate hotkeyReleased" << chord.pressed;
+                            else
+                                calls << chord.pressed << chord.released;
+                            return calls;
+                        };
+                        QStringList expected = onePress();
+                        if (form != Form::application && moment.afterEdge == 1 && moment.nextEdgeHeard)
+                            expected = triggerFirst ? QStringList{"delegate hotkeyPressed", "delegate hotkeyReleased"} : QStringList{};
+                        EXPECT_EQ(effects, expected) << "the chord";
+                        const auto expectAtRest = [&](const char* after) {
+                            EXPECT_FALSE(manager().isLocked()) << after;
+                            EXPECT_FALSE(manager().isHotkeyDown()) << after;
+                            EXPECT_FALSE(manager().isAnyChordActive()) << after;
+                            EXPECT_FALSE(manager().chordHoldsThePress()) << after;
+                            EXPECT_FALSE(manager().triggerHeldThroughAReset()) << after;
+                            EXPECT_EQ(manager().fnEngineStateDescription(), "idle") << after;
+                            EXPECT_FALSE(engine->dispatch().isFnHoldStateMonitorActive()) << after;
+                        };
+                        expectAtRest("after the chord");
+
+                        effects.clear();
+                        for (const auto& edge : edges) {
+                            hearKey(edge.key, edge.down, edge.after);
+                            time.settle();
+                        }
+                        advanceTo(now += 1.0);
+                        EXPECT_EQ(effects, onePress()) << "the same chord next";
+                        effects.clear();
+                        hearKey(kRightControl, true, 1.0);
+                        time.settle();
+                        hearKey(kRightControl, false, 1.0);
+                        time.settle();
+                        advanceTo(now += 1.0);
+                        EXPECT_EQ(effects, (QStringList{"delegate hotkeyPressed", "delegate hotkeyReleased"})) << "the next plain hold";
+                        expectAtRest("after the plain hold");
+                        EXPECT_EQ(logs.count({"Fn quick tap locked active dictation"}), 0);
+                        logs.clear();
+                    }
+}
+
+// The trigger key alone held for a dictation (Fn, and Option chosen as the trigger key), the key
+// state reset while it is down, with its release heard and not yet handled or not yet made: the
+// application's reset and the listener's (the system going to sleep). Its release ends the
+// dictation the press began, as without the reset (or, when the listener's reset dropped it, as
+// the reset hears of it), and never locks one or starts another; the next hold is a plain one.
+TEST_F(HotkeyEngineTest, AResetUnderAHeldTriggerKeyStillEndsItsDictationAtTheReleaseAndStartsNothing)
+{
+    struct Trigger {
+        HotkeyType key;
+        HotkeyEngineStep down;
+        HotkeyEngineStep up;
+    };
+    const Trigger triggers[] = {{HotkeyType::fn, hotkeyEngineFnDown(0), hotkeyEngineFnUp(0.5)},
+                                {HotkeyType::option, hotkeyEngineModifier(0, kOption, kOptionCode), hotkeyEngineModifier(0.5, 0, kOptionCode)}};
+    for (const Trigger& trigger : triggers)
+        for (const bool application : {true, false})
+            for (const bool releaseHeard : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("%1, %2, %3")
+                                 .arg(toString(trigger.key), application ? "the application's reset" : "the system going to sleep",
+                                      releaseHeard ? "the release heard" : "before the release")
+                                 .toStdString());
+                build();
+                effects.clear();
+                manager().setHotkey(trigger.key);
+                tap().start();
+                const auto reset = [&] {
+                    if (application)
+                        manager().resetGestureState();
+                    else
+                        tap().simulateSystemWillSleepForTesting();
+                };
+                play(trigger.down);
+                advanceTo(trigger.up.t);
+                if (releaseHeard)
+                    listener.deliver({trigger.up.type, trigger.up.flags, trigger.up.code, start + trigger.up.t});
+                reset();
+                time.settle();
+                if (!releaseHeard)
+                    play(trigger.up);
+                effects.removeAll(QStringLiteral("delegate hotkeySystemWillSleep"));
+                EXPECT_EQ(effects, (QStringList{"delegate hotkeyPressed", "delegate hotkeyReleased"}));
+                EXPECT_FALSE(manager().isLocked());
+                EXPECT_FALSE(manager().isHotkeyDown());
+                EXPECT_FALSE(manager().triggerHeldThroughAReset());
+                effects.clear();
+                play({{trigger.down.t + 2, trigger.down.type, trigger.down.flags, trigger.down.code},
+                      {trigger.up.t + 2, trigger.up.type, trigger.up.flags, trigger.up.code}});
+                EXPECT_EQ(effects, (QStringList{"delegate hotkeyPressed", "delegate hotkeyReleased"})) << "the next hold";
+                EXPECT_EQ(logs.count({"quick tap locked"}), 0);
+                logs.clear();
+            }
 }
 
 // --- Lost release, auto-lock, duplicates -----------------------------------------------------

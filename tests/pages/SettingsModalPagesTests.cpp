@@ -192,6 +192,18 @@ const QList<test::PageSpec> kSettingsAfterAnAICommand{
      .checkTab = false},
 };
 
+// On a computer whose locale names no language, with the input language on Auto-detect, the wake
+// phrase's switch turned on says why it cannot listen, under its subtitle.
+const QList<test::PageSpec> kWakePhraseUnheard{
+    {.name = QStringLiteral("settings-more-general-wake-unheard"),
+     .reach = {test::click(QStringLiteral("footerSettings")), test::click(QStringLiteral("settingsNav-3")), test::key(QStringLiteral("ctrl+End")),
+               test::click(QStringLiteral("openMoreSettings")), test::scrollTo(QStringLiteral("Wake Word (Ploxen)")),
+               test::click(QStringLiteral("Wake Word (Ploxen)")), test::scrollTo(QStringLiteral("wakeWordProblem"))},
+     .mustShow = {QStringLiteral("wakeWordProblem"), QStringLiteral("moreSettingsTitle")},
+     .closesOnEscape = true,
+     .checkTab = false},
+};
+
 class SettingsModalPages : public ::testing::TestWithParam<test::PageLook> {};
 
 TEST_P(SettingsModalPages, LookRightAndWalkWithTheKeyboard)
@@ -200,6 +212,20 @@ TEST_P(SettingsModalPages, LookRightAndWalkWithTheKeyboard)
     check.prepare = [](test::PloxenOnDesktop& desktop) { return test::prepareRealHome(desktop); };
     // The home page behind the modal cuts its recent dictations and metric titles by design.
     QList<test::PageSpec> pages = kSettingsPages;
+    for (test::PageSpec& page : pages)
+        page.mayElide << QStringLiteral("recentRow*") << QStringLiteral("overviewMetricTitle") << QStringLiteral("quickActionSubtitle");
+    const QStringList faults = check.run(pages);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_P(SettingsModalPages, TheWakePhraseSwitchSaysWhyItCannotListen)
+{
+    test::PageCheck check(GetParam());
+    check.prepare = [](test::PloxenOnDesktop& desktop) {
+        desktop.useLocale(QStringLiteral("C.UTF-8"));
+        return test::prepareRealHome(desktop);
+    };
+    QList<test::PageSpec> pages = kWakePhraseUnheard;
     for (test::PageSpec& page : pages)
         page.mayElide << QStringLiteral("recentRow*") << QStringLiteral("overviewMetricTitle") << QStringLiteral("quickActionSubtitle");
     const QStringList faults = check.run(pages);

@@ -45,7 +45,6 @@ struct PanelHarness {
         ops.mapPreviewSupports = [this](const QString&, const FactualAnswer&) { return mapPreview; };
         ops.restoreOverlay = [this] { journal << QStringLiteral("restore-overlay"); };
         ops.markNotchReady = [this] { journal << QStringLiteral("notch-ready"); };
-        ops.hideSettings = [this] { journal << QStringLiteral("hide-settings"); };
         ops.showInWorkspace = [this](const QString& topic, const FactualAnswer&, const AccountDataLease&) {
             journal << QStringLiteral("workspace(%1)").arg(topic);
         };
@@ -130,7 +129,7 @@ TEST(ResearchAnswerPanel, AWarningWithoutItsTokenIsDroppedUnlessNothingElseRuns)
     PanelHarness quiet;
     quiet.duplicate = true;  // never asked for a warning
     EXPECT_TRUE(quiet.show(QStringLiteral("Command clarification"), warning));
-    EXPECT_EQ(quiet.journal, (QStringList{QStringLiteral("restore-overlay"), QStringLiteral("hide-settings"), QStringLiteral("hide-overlay-ai"),
+    EXPECT_EQ(quiet.journal, (QStringList{QStringLiteral("restore-overlay"), QStringLiteral("hide-overlay-ai"),
                                           QStringLiteral("panel(Try again.)"), QStringLiteral("context"), QStringLiteral("history(Try again.)"),
                                           QStringLiteral("memory(answer_panel)"), QStringLiteral("trace(panel_show,overlay)")}));
 }
@@ -166,9 +165,8 @@ TEST(ResearchAnswerPanel, ALongAnswerOpensInTheWorkspaceUnlessItIsAboutAPlace)
     workspace.running();
     workspace.state.compactNotchPresentation = true;
     EXPECT_TRUE(workspace.show(QStringLiteral("espresso"), longAnswer));
-    EXPECT_EQ(workspace.journal.mid(0, 7),
-              (QStringList{QStringLiteral("restore-overlay"), QStringLiteral("notch-ready"), QStringLiteral("hide-settings"),
-                           QStringLiteral("presenting"), QStringLiteral("finish-session"), QStringLiteral("force(ok,answer_workspace_presented)"),
+    EXPECT_EQ(workspace.journal.mid(0, 6),
+              (QStringList{QStringLiteral("restore-overlay"), QStringLiteral("notch-ready"), QStringLiteral("presenting"), QStringLiteral("finish-session"), QStringLiteral("force(ok,answer_workspace_presented)"),
                            QStringLiteral("workspace(espresso)")}));
     EXPECT_TRUE(workspace.journal.contains(QStringLiteral("memory(summary_workspace)")));
     // Stored in its canonical form.

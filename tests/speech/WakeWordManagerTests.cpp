@@ -48,11 +48,12 @@ protected:
             if (!locale.startsWith(QStringLiteral("en")))
                 return nullptr;
             auto recognizer = std::make_unique<InMemoryStreamingSpeechRecognizer>();
+            recognizer->available = modelInstalled;
             current = recognizer.get();
             return recognizer;
         };
         deps.settingsLanguage = [this] { return language; };
-        deps.systemLanguage = [] { return QStringLiteral("en"); };
+        deps.systemLanguage = [this] { return systemLanguage; };
         deps.isCapturing = [this] { return capturing; };
         deps.isProcessing = [] { return false; };
         manager = std::make_unique<WakeWordManager>(deps);
@@ -77,6 +78,8 @@ protected:
     test::VirtualTime time;
     InMemoryAudioInput input;
     QString language = QStringLiteral("auto");
+    QString systemLanguage = QStringLiteral("en");
+    bool modelInstalled = true;
     bool capturing = false;
     QStringList requestedLocales;
     InMemoryStreamingSpeechRecognizer* current = nullptr;
@@ -243,7 +246,7 @@ TEST_F(WakeWordManagerTests, UnavailableRecognitionIsReportedAndStopsListening)
 {
     language = QStringLiteral("de");
     manager->updateConfiguration(enabledConfig());
-    EXPECT_EQ(requestedLocales.last(), QStringLiteral("de-DE"));
+    EXPECT_EQ(requestedLocales.first(), QStringLiteral("de-DE"));
     EXPECT_EQ(delegate.errors, QList<WakeWordManagerError>{WakeWordManagerError::onDeviceRecognitionUnavailable});
     EXPECT_EQ(manager->state(), WakeWordManagerState::idle());
 
@@ -267,6 +270,128 @@ TEST_F(WakeWordManagerTests, UnavailableRecognitionIsReportedAndStopsListening)
     EXPECT_EQ(manager->state(), WakeWordManagerState::idle());
     EXPECT_EQ(WakeWordManager::canonicalLocaleIdentifier(QStringLiteral("nl")), QStringLiteral("nl-NL"));
     EXPECT_EQ(WakeWordManager::canonicalLocaleIdentifier(QStringLiteral("auto")), QStringLiteral("auto-AUTO"));
+}
+
+// Every reason listening that is switched on cannot start, as the switch's row says it, and what
+// makes it listen by itself: the language chosen, the microphone connected, the speech model
+// installed, the microphone free again, the next dictation. A failure is reported once, however
+// often it is met again meanwhile.
+TEST_F(WakeWordManagerTests, ListeningThatCannotStartSaysWhyAndStartsWhenWhatItNeedsArrives)
+{
+    const QString chooseEnglish = QStringLiteral(" Choose English as the input language in Settings → Advanced → Language, and listening starts.");
+    const auto mic = [] { return std::vector{InMemoryAudioInput::floatDevice(QStringLiteral("mic"), QStringLiteral("Mic"), 48000, 1)}; };
+    const AudioInputError busy{AudioInputError::Kind::openFailed, QStringLiteral("The input device could not be opened (error 2)")};
+    struct Reason {
+        const char* name;
+        std::function<void()> before;
+        QString says;
+        WakeWordManagerError reported;
+        std::function<void()> arrives;
+    };
+    // The input language chosen, as the settings tell the listener.
+    const auto choose = [&](const QString& chosen) {
+        return [&, chosen] {
+            language = chosen;
+            manager->languageChanged();
+        };
+    };
+    const QList<Reason> reasons{
+        {"the language is Auto on a computer of no language",
+         [&] { systemLanguage = QStringLiteral("C"); },
+         QStringLiteral("Not listening: the input language is Auto-detect, and this computer's locale (C) names no language.") + chooseEnglish,
+         WakeWordManagerError::onDeviceRecognitionUnavailable, choose(QStringLiteral("en"))},
+        {"the language is Auto on a German computer",
+         [&] { systemLanguage = QStringLiteral("de"); },
+         QStringLiteral("Not listening: the input language is Auto-detect, and there is no on-device speech model for this computer's "
+                        "language (German).") + chooseEnglish,
+         WakeWordManagerError::onDeviceRecognitionUnavailable, choose(QStringLiteral("en"))},
+        {"the language is one without a model",
+         [&] { language = QStringLiteral("fr"); },
+         QStringLiteral("Not listening: there is no on-device speech model for French, the input language.") + chooseEnglish,
+         WakeWordManagerError::onDeviceRecognitionUnavailable, choose(QStringLiteral("en-GB"))},
+        {"no microphone is connected",
+         [&] { input.setDevices({}); },
+         QStringLiteral("Not listening: no microphone is available. Listening starts when one is connected."),
+         WakeWordManagerError::microphonePermissionMissing,
+         [&] { input.setDevices(mic()); }},
+        {"the speech model is not installed",
+         [&] { modelInstalled = false; },
+         QStringLiteral("Not listening: the speech model that hears the wake phrase is not installed on this computer. Listening starts once it is."),
+         WakeWordManagerError::recognizerUnavailable,
+         [&] {
+             modelInstalled = true;
+             time.advance(std::chrono::seconds(WakeWordListeningProblems::kRetrySeconds));
+         }},
+        {"the microphone is busy",
+         [&] {
+             for (int start = 0; start < 3; ++start)
+                 input.failNextStart(busy);
+         },
+         QStringLiteral("Not listening: the input device could not be opened (error 2). Ploxen tries again every 10 seconds."),
+         WakeWordManagerError::audioEngineStartFailed,
+         [&] { time.advance(std::chrono::seconds(WakeWordListeningProblems::kRetrySeconds)); }},
+    };
+    for (const Reason& reason : reasons) {
+        SCOPED_TRACE(reason.name);
+        language = QStringLiteral("auto");
+        systemLanguage = QStringLiteral("en");
+        modelInstalled = true;
+        input.setDevices(mic());
+        manager->updateConfiguration(WakeWordConfig{});
+        delegate.errors.clear();
+        int told = 0;
+        manager->setListeningProblemHandler([&] { ++told; });
+
+        reason.before();
+        manager->updateConfiguration(enabledConfig());
+        ASSERT_TRUE(manager->listeningProblem().has_value());
+        EXPECT_EQ(manager->listeningProblem()->text, reason.says);
+        EXPECT_EQ(manager->state(), WakeWordManagerState::idle());
+        // Met again, by a re-evaluation or a look of its own, it is not reported again.
+        manager->updateConfiguration(enabledConfig());
+        time.advance(std::chrono::seconds(WakeWordListeningProblems::kRetrySeconds));
+        EXPECT_EQ(delegate.errors, QList<WakeWordManagerError>{reason.reported});
+        EXPECT_NE(manager->state(), WakeWordManagerState::listening());
+        EXPECT_EQ(told, 1);
+
+        reason.arrives();
+        EXPECT_EQ(manager->state(), WakeWordManagerState::listening());
+        EXPECT_FALSE(manager->listeningProblem().has_value());
+        EXPECT_EQ(told, 2);
+        manager->setListeningProblemHandler({});
+    }
+}
+
+TEST_F(WakeWordManagerTests, ARecognizerThatFailsWaitsForTheNextEvaluationAndSwitchedOffThereIsNothingToSay)
+{
+    manager->updateConfiguration(enabledConfig());
+    ASSERT_NE(current, nullptr);
+    current->fail(QStringLiteral("the speech recognizer could not be started"));
+    ASSERT_TRUE(manager->listeningProblem().has_value());
+    EXPECT_EQ(manager->listeningProblem()->text,
+              QStringLiteral("Not listening: the speech recognizer could not be started. Ploxen tries again after your next dictation."));
+    // Starting a recognizer is costly: it is not tried again on a timer.
+    time.advance(std::chrono::minutes(5));
+    EXPECT_EQ(manager->state(), WakeWordManagerState::idle());
+    // The shell re-evaluates after a dictation.
+    manager->updateConfiguration(enabledConfig());
+    EXPECT_EQ(manager->state(), WakeWordManagerState::listening());
+    EXPECT_FALSE(manager->listeningProblem().has_value());
+
+    // A listener paused for a dictation has no problem; switched off, none is kept.
+    manager->stopListening();
+    capturing = true;
+    manager->startListening();
+    EXPECT_FALSE(manager->listeningProblem().has_value());
+    capturing = false;
+    input.setDevices({});
+    manager->startListening();
+    EXPECT_TRUE(manager->listeningProblem().has_value());
+    manager->updateConfiguration(WakeWordConfig{});
+    EXPECT_FALSE(manager->listeningProblem().has_value());
+    input.setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic"), QStringLiteral("Mic"), 48000, 1)});
+    time.advance(std::chrono::seconds(WakeWordListeningProblems::kRetrySeconds));
+    EXPECT_EQ(manager->state(), WakeWordManagerState::idle()) << "switched off, nothing starts it";
 }
 
 // Spoken test phrases: espeak-ng writes them, and they are brought to 16 kHz mono.

@@ -1,6 +1,8 @@
 #include "support/DesktopScreen.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QRegion>
 #include <QtGlobal>
 
@@ -296,6 +298,45 @@ bool askWindowManagerToClose(const QString& displayName, const QString& title)
     xcb_generic_error_t* error = xcb_request_check(connection, sent);
     std::free(error);
     return !error;
+}
+
+bool windowManagerCaughtUp(const QString& displayName, int limitMilliseconds)
+{
+    const ScreenConnection screen(displayName);
+    const auto root = screen.root();
+    if (!root)
+        return false;
+    xcb_connection_t* connection = screen.connection;
+    const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
+    QElapsedTimer clock;
+    clock.start();
+    for (int round = 0; round < 2; ++round) {
+        const xcb_window_t probe = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, *root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = probe;
+        message.type = request;
+        xcb_send_event(connection, 0, *root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(connection);
+        bool answered = false;
+        while (!answered && clock.elapsed() < limitMilliseconds) {
+            const auto reply = owned(xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, probe, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+            answered = reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 16;
+            if (!answered)
+                QThread::msleep(5);
+        }
+        xcb_destroy_window(connection, probe);
+        xcb_flush(connection);
+        if (!answered)
+            return false;
+    }
+    return true;
 }
 
 QString activeWindowTitle(const QString& displayName)

@@ -36,6 +36,13 @@ bool maximizeWindow(const QString& display, const QString& title);
 // or the display cannot be reached.
 bool askWindowManagerToClose(const QString& display, const QString& title);
 
+// Returns once the window manager has handled everything sent to it before the call, and what
+// that made the X server tell it in turn (the focus it gave a window coming up): it is asked for
+// the frame of a new window of its own (_NET_REQUEST_FRAME_EXTENTS) twice over, each answer
+// coming after everything queued before the question. False when it did not answer within
+// `limitMilliseconds` or the display cannot be reached.
+bool windowManagerCaughtUp(const QString& display, int limitMilliseconds = 10000);
+
 // The title of the window that has the keyboard (the window manager's _NET_ACTIVE_WINDOW); empty
 // when none has it or the display cannot be reached.
 QString activeWindowTitle(const QString& display);

@@ -97,7 +97,8 @@ struct SaidTime {
 
 // A request to put an event in the calendar that asks for a reminder, an entry or an event there
 // and says when: the calendar named and a time said make it a calendar event, titled in the
-// user's words without the asking, whichever way round the two are said.
+// user's words without the asking, whichever way round the two are said, with a verb or with the
+// entry named first and none.
 struct EventRequest {
     const char* words;
     const char* title;
@@ -127,6 +128,16 @@ inline QList<EventRequest> reminderEventRequests()
          false},
         {"I want to put a reminder in my calendar that the boiler gets serviced on Monday at 10 am", "the boiler gets serviced",
          {D::weekday, Qt::Monday, QTime(10, 0)}, false},
+        // The entry named first, with no verb to ask for it.
+        {"reminder in my calendar for the council tax payment on the 28th at 9 am", "the council tax payment",
+         {D::dayOfMonth, 28, QTime(9, 0)}, false},
+        {"calendar entry for the piano lesson on Thursday at 4 pm", "the piano lesson", {D::weekday, Qt::Thursday, QTime(16, 0)}, false},
+        {"an appointment in my diary for the optician on Monday at 11 am", "the optician", {D::weekday, Qt::Monday, QTime(11, 0)}, false},
+        {"event on my calendar: yoga class tomorrow at 6 in the evening", "yoga class", {D::tomorrow, 0, QTime(18, 0)}, false},
+        {"a calendar reminder for Dad's retirement party on Saturday at 7 pm", "Dad's retirement party",
+         {D::weekday, Qt::Saturday, QTime(19, 0)}, false},
+        {"new entry in the family calendar, bins out tomorrow at 7 am", "bins out", {D::tomorrow, 0, QTime(7, 0)}, false},
+        {"my work calendar: quarterly review on Friday at 2 pm", "quarterly review", {D::weekday, Qt::Friday, QTime(14, 0)}, false},
     };
 }
 

@@ -138,6 +138,11 @@ PageStep pointAt(const QString& name)
     return {PageStep::Kind::pointAt, name};
 }
 
+PageStep scrollTo(const QString& name)
+{
+    return {PageStep::Kind::scrollTo, name};
+}
+
 PageStep key(const QString& keys)
 {
     return {PageStep::Kind::key, keys};
@@ -347,7 +352,8 @@ bool PageCheck::launch(QStringList& faults)
 bool PageCheck::perform(const PageStep& step, const QString& window, QString& error)
 {
     PloxenOnDesktop& desktop = *desktop_;
-    static const char* const kStepNames[] = {"step:tray", "step:click", "step:point", "step:key", "step:type", "step:trigger", "step:meanwhile"};
+    static const char* const kStepNames[] = {"step:tray", "step:click", "step:point", "step:key", "step:type", "step:trigger", "step:meanwhile",
+                                             "step:scroll"};
     std::optional<Timed> timed(std::in_place, ledger_.get(), QString::fromLatin1(kStepNames[int(step.kind)]));
     switch (step.kind) {
     case PageStep::Kind::trayMenu:
@@ -373,6 +379,41 @@ bool PageCheck::perform(const PageStep& step, const QString& window, QString& er
         error = step.text + QStringLiteral(": did not happen")
                 + (desktop.error().isEmpty() ? QString() : QStringLiteral(" (") + desktop.error() + QLatin1Char(')'));
         return false;
+    case PageStep::Kind::scrollTo: {
+        const QString display = desktop.environment().value(QStringLiteral("DISPLAY"));
+        std::optional<QString> lastLook;
+        for (int turn = 0; turn < 24; ++turn) {
+            // A turn is over once the page stands still.
+            const auto snapshot = settled(window, 3s);
+            const UiWindow* w = snapshot ? snapshot->window(window) : nullptr;
+            if (!w)
+                break;
+            const UiItem* item = nullptr;
+            for (const UiItem& candidate : w->items) {
+                if (candidate.name == step.text || candidate.accessibleName == step.text)
+                    item = &candidate;
+            }
+            if (!item) {
+                error = QStringLiteral("nothing named \"%1\" is on the page to scroll to").arg(step.text);
+                return false;
+            }
+            const QRectF shown = w->visibleRect(*item);
+            if (!shown.isEmpty() && shown.size() == item->rect.size())
+                return true;
+            // Cut off at its top, or wholly above the middle: the page goes back up.
+            const bool up = shown.isEmpty() ? item->rect.center().y() < w->client.height() / 2.0 : shown.top() > item->rect.top();
+            const QString look = w->layoutSignature();
+            if (lastLook && *lastLook == look)
+                break;  // the wheel moves nothing any more
+            lastLook = look;
+            if (!sendXTestClick(display, w->client.center(), up ? 4 : 5)) {
+                error = desktop.error();
+                return false;
+            }
+        }
+        error = QStringLiteral("the wheel did not bring \"%1\" into view").arg(step.text);
+        return false;
+    }
     case PageStep::Kind::click:
     case PageStep::Kind::pointAt: {
         // Clicked once it stands still (a sliding or growing control would take the click

@@ -45,7 +45,7 @@ struct DesktopParts;
 // and release of the trigger key; or what the world does meanwhile (a server stops answering),
 // named by `text`.
 struct PageStep {
-    enum class Kind { trayMenu, click, pointAt, key, type, triggerKey, meanwhile } kind = Kind::click;
+    enum class Kind { trayMenu, click, pointAt, key, type, triggerKey, meanwhile, scrollTo } kind = Kind::click;
     QString text;
     std::function<bool(PloxenOnDesktop&)> action = {};
 };
@@ -53,6 +53,9 @@ PageStep trayMenu(const QString& entry);
 PageStep click(const QString& name);
 // The pointer comes to rest on what shows under `name`, as a user's hover before a click.
 PageStep pointAt(const QString& name);
+// The mouse wheel turned over the middle of the window until what is named `name` shows whole, as
+// a user scrolls a page to a row below (or above) what shows.
+PageStep scrollTo(const QString& name);
 PageStep key(const QString& keys);
 PageStep typeText(const QString& text);
 PageStep triggerKeyPress();

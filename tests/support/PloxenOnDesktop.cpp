@@ -163,6 +163,9 @@ PloxenOnDesktop::PloxenOnDesktop(QSize screen, DesktopParts parts)
         fail(QStringLiteral("the accessibility bus could not be started: ") + reason);
         return;
     }
+    // The user's eyes keep looking at a window that is slow to draw: a sanitized or busy Ploxen
+    // that let one call wait out its timeout is asked again at the next look.
+    ax_->setBacksOffFromSlowApplications(false);
     QDBusMessage enable = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                                                          QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
     enable.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"), QVariant::fromValue(QDBusVariant(parts.accessibilityOn))});
@@ -227,6 +230,15 @@ QString PloxenOnDesktop::soundServerAddress() const
 {
     // Without a server, an address where none listens: a client must not find another one.
     return sound_ ? sound_->serverAddress() : QStringLiteral("unix:") + workPath(QStringLiteral("no-sound-server"));
+}
+
+void PloxenOnDesktop::useLocale(const QString& lang)
+{
+    for (const QString& name : environment_.keys()) {
+        if (name.startsWith(QStringLiteral("LC_")) || name == QStringLiteral("LANGUAGE"))
+            environment_.remove(name);
+    }
+    environment_.insert(QStringLiteral("LANG"), lang);
 }
 
 QProcessEnvironment PloxenOnDesktop::desktopEnvironment() const

@@ -83,6 +83,8 @@ public:
     // The environment `ploxen` will start with (isolated home, this desktop's display, buses and
     // sound server); add to it before `startPloxen`.
     QProcessEnvironment& environment() { return environment_; }
+    // The locale `ploxen` will start in: `lang` as LANG, with no LC_ variable or LANGUAGE beside it.
+    void useLocale(const QString& lang);
     QString workPath(const QString& name) const { return work_.filePath(name); }
 
     // The GTK field: started in front with its entry focused; its text over AT-SPI.

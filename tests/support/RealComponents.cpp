@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <cstdio>
+#include <memory>
 
 namespace ploxen::test {
 
@@ -57,13 +58,19 @@ void runCurrentTestInChild(QProcessEnvironment environment, std::chrono::millise
     }
 }
 
-void runCurrentTestOnXvfb()
+void runCurrentTestOnXvfb(bool withWindowManager)
 {
     // A child that came up without its display must not start another one.
     ASSERT_NE(qEnvironmentVariable("QT_QPA_PLATFORM"), QLatin1String("xcb")) << "on xcb without an X display";
     XvfbServer xvfb;
     if (!xvfb.available())
         PLOXEN_MISSING_REAL_COMPONENT() << "Xvfb: " << qPrintable(xvfb.whyUnavailable());
+    std::unique_ptr<OpenboxWindowManager> windowManager;
+    if (withWindowManager) {
+        windowManager = std::make_unique<OpenboxWindowManager>(xvfb.display());
+        if (!windowManager->available())
+            PLOXEN_MISSING_REAL_COMPONENT() << "openbox: " << qPrintable(windowManager->whyUnavailable());
+    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DISPLAY"), xvfb.display());

@@ -42,7 +42,10 @@ void runCurrentTestInChild(QProcessEnvironment environment, std::chrono::millise
 //
 //     if (!test::onXcbDisplay())
 //         return test::runCurrentTestOnXvfb();
-void runCurrentTestOnXvfb();
+//
+// `withWindowManager`: openbox manages that X server, as a desktop session has it (windows get
+// frames, focus on map and activation requests are the window manager's to grant).
+void runCurrentTestOnXvfb(bool withWindowManager = false);
 
 }  // namespace ploxen::test
 

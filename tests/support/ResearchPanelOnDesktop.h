@@ -46,17 +46,33 @@ public:
         return waitUntil([&] { return figure() == value; }, limit);
     }
 
-    // Once the panel has faded in it holds the keyboard; the next question is asked after that,
-    // as a user asks it, since a question asked while the panel is still coming would have its
-    // field taken from it when the panel takes the keyboard. The window manager makes the panel
-    // active as it maps it, before a busy application has read that map: the activation the
-    // application asked for then follows when it does, and would take the keyboard back from the
-    // field the user went on to. So the panel holds the keyboard once the application itself
-    // takes it for its active window too.
-    bool holdsTheKeyboard(std::chrono::milliseconds limit = std::chrono::seconds(60)) const
+    // Once the panel has come to rest on the screen, the next question is asked, as a user asks
+    // it. The panel leaves the keyboard with the window the user is in (the field): true once it
+    // stands still with another window than any of ours active.
+    bool cameUpBesideTheField(std::chrono::milliseconds limit = std::chrono::seconds(60)) const
     {
-        return waitUntil([&] { return desktop_.activeWindowTitle() == title() && desktop_.ownActiveWindows().contains(title()); },
-                         limit);
+        return desktop_.settledWindowFrame(title(), std::chrono::milliseconds(400), limit).has_value()
+               && waitUntil([&] {
+                      const QString active = desktop_.activeWindowTitle();
+                      return !active.isEmpty() && active != title() && !desktop_.ownActiveWindows().contains(active);
+                  }, std::chrono::seconds(10));
+    }
+
+    // The user turns to the panel: a click on its title gives it the keyboard (its Escape then
+    // closes it). True once the panel is the active window.
+    bool turnTo() const
+    {
+        const auto snapshot = UiSnapshot::describe(socket_);
+        const UiWindow* window = snapshot ? snapshot->window(title()) : nullptr;
+        const std::optional<QRect> client = desktop_.windowClientArea(title());
+        if (!window || !client)
+            return false;
+        const QList<const UiItem*> parts = window->showing(QStringLiteral("researchPanelTitle"));
+        if (parts.isEmpty())
+            return false;
+        return desktop_.clickAt(client->topLeft() + parts.first()->rect.center().toPoint())
+               && waitUntil([&] { return desktop_.activeWindowTitle() == title() && desktop_.ownActiveWindows().contains(title()); },
+                            std::chrono::seconds(10));
     }
 
     static QString title() { return QStringLiteral("Ploxen research panel"); }

@@ -1,6 +1,7 @@
 #include "text/SelfCorrectionResolver.h"
 
 #include "text/NumeralNormalizer.h"
+#include "text/TextPolisher.h"
 
 #include "TextCaseTable.h"
 
@@ -205,6 +206,43 @@ const SpokenCorrection kSpokenCorrections[] = {
     {"Order pizzas for 7 o'clock", "3 pizzas.", nullptr},
 };
 
+// Corrections that narrow or widen what was said, and names corrected in an aside between commas.
+// A narrowing one ("only", "just") takes back the rest of what it picks from and keeps every
+// other word; one that adds ("also") corrects nothing; the comma that closes the aside goes when
+// the sentence goes on, and a comma the speaker said in a list or before a clause stays.
+const SpokenCorrection kNarrowedAndWidenedCorrections[] = {
+    // Narrowed: a list of days, of things, of people; a thing with fewer words.
+    {"The pool is shut on Monday and Tuesday", "only on Tuesday, this week.", "The pool is shut only on Tuesday, this week."},
+    {"The museum is free on Saturday and Sunday", "just on Sunday.", "The museum is free just on Sunday."},
+    {"The gym opens late on Monday and on Friday", "only on Friday.", "The gym opens late only on Friday."},
+    {"We need eggs and flour", "only eggs.", "We need only eggs."},
+    {"Pack the tent and stove", "just the tent.", "Pack just the tent."},
+    {"Pick up Leo and Mia", "only Mia after school.", "Pick up only Mia after school."},
+    {"Invite Tom and Sara", "just Sara, to the barbecue.", "Invite just Sara to the barbecue."},
+    {"Grab the big red folder", "just the folder.", "Grab just the folder."},
+    // Widened.
+    {"The office is closed on Friday", "on Friday and Monday.", "The office is closed on Friday and Monday."},
+    {"Invite Anna", "Anna and Ben, to the party.", "Invite Anna and Ben to the party."},
+    {"We need eggs", "eggs and flour.", "We need eggs and flour."},
+    // Names, days and times corrected in an aside.
+    {"Ask Priya", "Nadia, to bring the extension cable.", "Ask Nadia to bring the extension cable."},
+    {"Tell Tom", "Sam, to ring me back.", "Tell Sam to ring me back."},
+    {"Give the keys to Mark", "Paul, before noon.", "Give the keys to Paul before noon."},
+    {"Send the slides to Anna", "Ben, by Friday.", "Send the slides to Ben by Friday."},
+    {"Ask Sophie", "Clara, if she can come.", "Ask Clara if she can come."},
+    {"Meet me on Friday", "Saturday, to see the play.", "Meet me on Saturday to see the play."},
+    {"Call me at 3", "4, about the invoice.", "Call me at 4 about the invoice."},
+    // The speaker's own commas.
+    {"Invite Anna", "Ben, Carl and Dana to the party.", "Invite Ben, Carl and Dana to the party."},
+    {"If it rains on Friday", "Saturday, we stay home.", "If it rains on Saturday, we stay home."},
+    // Left as said: an addition, a narrowing to something never said, more than six words before
+    // the marker with no slot shape on both sides, a list whose first items lie before a comma.
+    {"The office is closed on Monday", "also on Tuesday.", nullptr},
+    {"The pool is shut on Monday and Tuesday", "only on Wednesday.", nullptr},
+    {"I work from home on Mondays and Fridays", "only on Fridays.", nullptr},
+    {"Load the tent, the stove and the lamp", "just the tent.", nullptr},
+};
+
 const char* const kCorrectionMarkers[] = {", sorry, ", ", I mean ", ", no wait, ", ", actually, ", ", or rather ", ", sorry, I mean ", ", no, "};
 
 // What people say around a correction: nothing, a filler, a lead-in, a sentence before it.
@@ -260,9 +298,17 @@ std::optional<QString> phraseSaidAgain(const QString& output, const QString& bef
     return std::nullopt;
 }
 
+// Every correction of the tables above.
+std::vector<SpokenCorrection> allSpokenCorrections()
+{
+    std::vector<SpokenCorrection> all(std::begin(kSpokenCorrections), std::end(kSpokenCorrections));
+    all.insert(all.end(), std::begin(kNarrowedAndWidenedCorrections), std::end(kNarrowedAndWidenedCorrections));
+    return all;
+}
+
 TEST(SelfCorrectionResolver, ACorrectionReplacesExactlyWhatItRestatesOrTheSentenceStaysAsSaid)
 {
-    for (const SpokenCorrection& c : kSpokenCorrections) {
+    for (const SpokenCorrection& c : allSpokenCorrections()) {
         for (const char* marker : kCorrectionMarkers) {
             for (const char* padding : kCorrectionPaddings) {
                 const QString before = padded(padding, QString::fromUtf8(c.wrong));
@@ -280,13 +326,27 @@ TEST(SelfCorrectionResolver, ACorrectionReplacesExactlyWhatItRestatesOrTheSenten
     }
 }
 
+// The dictation's whole text pipeline, whose repairs before the resolver take some corrections
+// themselves (a name corrected to a name), types the same as the resolver gives.
+TEST(SelfCorrectionResolver, TheDictationPipelineTypesNarrowedAndAsideCorrectionsAsTheResolverGives)
+{
+    for (const SpokenCorrection& c : kNarrowedAndWidenedCorrections) {
+        for (const char* marker : kCorrectionMarkers) {
+            const QString said = QString::fromUtf8(c.wrong) + QString::fromUtf8(marker) + QString::fromUtf8(c.right);
+            const QString expected = c.result ? QString::fromUtf8(c.result) : NumeralNormalizer::normalizeSpelledNumberWords(said);
+            EXPECT_EQ(TextPolisher::shared().normalizeDictationOutput(said, false, false), expected) << "said: " << said.toStdString();
+        }
+    }
+}
+
 // Whatever the correction, the output never says a phrase twice that was said once on each side
 // of the marker: every pairing of a wrong and a right part of the tables above, with every marker.
 TEST(SelfCorrectionResolver, NoCorrectionKeepsBothTheWrongAndTheRightWords)
 {
     int checked = 0;
-    for (const SpokenCorrection& wrong : kSpokenCorrections) {
-        for (const SpokenCorrection& right : kSpokenCorrections) {
+    const std::vector<SpokenCorrection> corrections = allSpokenCorrections();
+    for (const SpokenCorrection& wrong : corrections) {
+        for (const SpokenCorrection& right : corrections) {
             for (const char* marker : kCorrectionMarkers) {
                 const QString before = QString::fromUtf8(wrong.wrong);
                 const QString after = QString::fromUtf8(right.right);
@@ -299,7 +359,7 @@ TEST(SelfCorrectionResolver, NoCorrectionKeepsBothTheWrongAndTheRightWords)
             }
         }
     }
-    EXPECT_EQ(checked, int(std::size(kSpokenCorrections) * std::size(kSpokenCorrections) * std::size(kCorrectionMarkers)));
+    EXPECT_EQ(checked, int(corrections.size() * corrections.size() * std::size(kCorrectionMarkers)));
 }
 
 TEST(SelfCorrectionResolver, GermanCorrections)

@@ -85,10 +85,6 @@ ResearchAnswerPanel liveAnswerPanel(QPointer<AppDelegate> delegate, LiveTextDeli
         if (delegate)
             delegate->recordingCyclePresentation().markNotchReadyForExpandedPanel();
     };
-    ops.hideSettings = [delegate] {
-        if (delegate)
-            delegate->makeHideSettingsRequest()();
-    };
     // The summary workspace is the generated-text panel in this process.
     const auto showAnswerText = [delivery](const QString& topic, const FactualAnswer& answer, const char* source) {
         delivery->delivery().presentGeneratedTextPanelAfterOverlayReset(answerPanelText(topic, answer), QStringLiteral("Research"),

@@ -907,6 +907,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     settingsModal.account = &account_->manager();
     settingsModal.hotkeys = &hotkeys_->engine().manager();
     settingsModal.clipboard = platform_.clipboard.get();
+    settingsModal.wakeWordProblem = &speech_->wakeWordListeningProblem();
     agentRuntime_ = std::make_unique<LiveAgentRuntime>(d_.settings, d_.scheduler, &localLLM_->processor(), d_.environment,
                                                        agentLoopback_.get(), LiveAssistantMemory::agentConversations());
     LiveAssistantMemory::useAgentRuntime(agentRuntime_.get());

@@ -181,12 +181,7 @@ void LiveHotkeyService::ensureEventTapAlive()
 
 void LiveHotkeyService::resetState()
 {
-    manager().resetState();
-}
-
-void LiveHotkeyService::resetStateKeepingQueuedKeys()
-{
-    manager().resetState(false, false);
+    manager().resetGestureState();
 }
 
 bool LiveHotkeyService::holdsAPress() const

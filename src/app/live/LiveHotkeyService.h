@@ -72,7 +72,6 @@ public:
     HotkeyInputState inputState() const override;
     void ensureEventTapAlive() override;
     void resetState() override;
-    void resetStateKeepingQueuedKeys() override;
     bool holdsAPress() const override;
     bool holdsAChord() const override;
     bool isHotkeyDown() const override;

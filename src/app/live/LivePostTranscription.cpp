@@ -615,7 +615,6 @@ TextTransformBranch::Operations LivePostTranscription::textTransformOperations()
         DictationCycleTaskContext::Binding bound(cycle);
         presentScreenDocument(document, QStringLiteral("fnctrl-transform-screen-capture-unavailable"));
     };
-    ops.presenter.hideSettings = [] {};
     ops.presenter.presentScreenSummary = [presentScreenDocument](const ScreenSummaryDocument& document) {
         presentScreenDocument(document, QStringLiteral("fnctrl-transform-screen-summary"));
     };

@@ -115,7 +115,7 @@ ResearchUISession::Operations LiveAppServices::researchSessionOperations()
             return;
         if (hotkeys_) {
             hotkeys_->setProcessing(false);
-            hotkeys_->resetStateKeepingQueuedKeys();
+            hotkeys_->resetState();
         }
         d->cancelProcessingWatchdog();
         d->resetPendingDictationProcessingState();

@@ -152,7 +152,8 @@ std::unique_ptr<SettingsModalPages> makePages(const Dependencies& d)
     HotkeyManager* hotkeys = d.hotkeys;
     AuthManager* account = d.account;
     Clipboard* clipboard = d.clipboard;
-    pages->generalServices = [hotkeys, account, clipboard] {
+    Published<QString>* wakeWordProblem = d.wakeWordProblem;
+    pages->generalServices = [hotkeys, account, clipboard, wakeWordProblem] {
         GeneralContentModel::Services s;
         if (hotkeys) {
             s.inputState = [hotkeys] { return hotkeys->inputState()(); };
@@ -178,6 +179,13 @@ std::unique_ptr<SettingsModalPages> makePages(const Dependencies& d)
         };
         if (clipboard)
             s.copyText = [clipboard](const QString& text) { clipboard->setText(text); };
+        if (wakeWordProblem) {
+            s.wakeWordProblem = [wakeWordProblem] { return wakeWordProblem->get(); };
+            s.observeWakeWordProblem = [wakeWordProblem](std::function<void()> changed) -> std::function<void()> {
+                const quint64 token = wakeWordProblem->observe([changed](const QString&) { changed(); });
+                return [wakeWordProblem, token] { wakeWordProblem->removeObserver(token); };
+            };
+        }
         return s;
     };
     SettingsStore* settings = &d.settings;

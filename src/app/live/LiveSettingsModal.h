@@ -4,6 +4,7 @@
 // registry, local model runtime and backend configuration, and the layer the main window opens
 // it in (the sidebar's gear and showTranscriptionSettings).
 
+#include "settings/Published.h"
 #include "ui/settings/SettingsModalPages.h"
 
 #include <memory>
@@ -36,6 +37,8 @@ struct Dependencies {
     Clipboard* clipboard = nullptr;
     // None: the Assistant page says the agent could not start.
     AgentProcessManager* agent = nullptr;
+    // Why the wake-phrase listener does not run although it is switched on. None: no listener.
+    Published<QString>* wakeWordProblem = nullptr;
 };
 
 // The pages; they must outlive every window that opens the modal.

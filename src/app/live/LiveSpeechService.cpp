@@ -101,10 +101,20 @@ LiveSpeechService::LiveSpeechService(SystemAudioInputMonitor& microphoneNames, S
 {
     // The settings store's handles reach the listener from now on.
     LiveSpeechSettingsTargets::registerWakeWordListener(this);
+    // A listener waiting for a language it can hear tries the one chosen. Observers hear of a
+    // change before the store holds it: the listener reads it from the main loop.
+    languageObserver_ = settings_.language.observe([this](const QString&) {
+        std::weak_ptr<int> alive = alive_;
+        scheduler_.schedule(Duration::zero(), [this, alive] {
+            if (!alive.expired() && wakeWord_)
+                wakeWord_->languageChanged();
+        });
+    });
 }
 
 LiveSpeechService::~LiveSpeechService()
 {
+    settings_.language.removeObserver(languageObserver_);
     LiveSpeechSettingsTargets::registerWakeWordListener(nullptr);
     LiveSpeechSettingsTargets::registerTranscriptionManager(nullptr);
     if (wakeWord_)
@@ -196,6 +206,10 @@ WakeWordManager* LiveSpeechService::wakeWordManager()
     };
     wakeWord_ = std::make_unique<WakeWordManager>(std::move(deps));
     wakeWord_->setDelegate(wakeDelegate_);
+    wakeWord_->setListeningProblemHandler([this] {
+        const std::optional<WakeWordListeningProblem>& problem = wakeWord_->listeningProblem();
+        wakeWordProblem_ = problem ? problem->text : QString();
+    });
     return wakeWord_.get();
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/WakeWordListeningState.h"
 #include "app/live/LiveSpeechTelemetry.h"
+#include "settings/Published.h"
 #include "settings/SettingsServices.h"
 #include "audio/SystemAudioInputMonitor.h"
 #include "platform/StreamingSpeechRecognizer.h"
@@ -72,6 +73,9 @@ public:
     void setWakeWordDelegate(AppDelegate* delegate) override;
     void updateWakeWordListeningState(const QString& reason) override;
     void stopWakeWordListening() override;
+    // Why wake-phrase listening that is switched on does not run, as its switch's row says it;
+    // empty while it runs or is off.
+    Published<QString>& wakeWordListeningProblem() { return wakeWordProblem_; }
 
 private:
     SpeechRecognitionStack& stack();
@@ -100,6 +104,9 @@ private:
     std::unique_ptr<WakeWordManager> wakeWord_;
     WakeWordListeningState wakeListening_{*this, *this};
     AppDelegate* wakeDelegate_ = nullptr;
+    Published<QString> wakeWordProblem_{QStringLiteral("wakeWordListeningProblem"), QString()};
+    quint64 languageObserver_ = 0;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace ploxen

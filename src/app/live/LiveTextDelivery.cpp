@@ -18,6 +18,7 @@
 #include "input/capture/SelectionCapture.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "platform/x11/X11GlobalPointerMonitor.h"
 #include "records/DictationProcessingRecord.h"
 #include "research/SummaryWorkspaceController.h"
 #include "settings/AccountDataScope.h"
@@ -356,6 +357,8 @@ TranslationResultPanel& LiveTextDelivery::translationPanel()
     if (!translationPanel_) {
         TranslationResultPanel::Services services;
         services.clipboard = &d_.clipboard;
+        translationPanelPointer_ = std::make_unique<X11GlobalPointerMonitor>();
+        services.pointer = translationPanelPointer_.get();
         translationPanel_ = std::make_unique<TranslationResultPanel>(services);
     }
     return *translationPanel_;

@@ -27,6 +27,7 @@ class Clipboard;
 class CorrectionMonitor;
 struct LearnedCorrection;
 class DictationLatencyTelemetry;
+class GlobalPointerMonitor;
 class HotkeyManager;
 class InAppTextInputRouter;
 class TranslationResultPanel;
@@ -169,6 +170,7 @@ private:
     std::unique_ptr<InAppTextInputRouter> inApp_;
     std::unique_ptr<TextDelivery> delivery_;
     std::unique_ptr<CorrectionMonitor> correctionMonitor_;
+    std::unique_ptr<GlobalPointerMonitor> translationPanelPointer_;
     std::unique_ptr<TranslationResultPanel> translationPanel_;
     SummaryWorkspaceController* summaryWorkspace_ = nullptr;
     NotificationCenter::Token accountObserver_;

@@ -123,12 +123,19 @@ void TimerPresentation::presentCountdownCompletionAlert(bool playSound)
                 [self](AlertCardDeparture departure) {
                     if (!self)
                         return;
-                    // Put away by the user's own hand (or under another panel), the finished
-                    // countdown is over: nothing of it stays at the notch or in the menu.
+                    // Put away by the user's own hand, the finished countdown is over: nothing of
+                    // it stays at the notch or in the menu. Covered by one of the application's
+                    // panels, the user has not answered it: silenced, it stays pending at the
+                    // notch and in the menu until the user stops or dismisses it there.
+                    const bool answered = departure != AlertCardDeparture::covered;
                     LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⏱️"))
                         .text(QStringLiteral("Countdown alert put away without an answer"))
-                        .kv(QStringLiteral("way"), toString(departure));
-                    self->clearCountdownCompletionAlert(false, true);
+                        .kv(QStringLiteral("way"), toString(departure))
+                        .kv(QStringLiteral("pending"), answered ? "no" : "yes");
+                    if (answered)
+                        self->clearCountdownCompletionAlert(false, true);
+                    else if (self->s_.sounds)
+                        self->s_.sounds->stopLoop(SoundLoopService::LoopOwner::countdownDue);
                     self->refreshWorkTimerUI();
                 });
         });

@@ -4,8 +4,9 @@
 // entries, the timer pill at the notch and the countdown-finished card. One refresh brings them up
 // to date; a one-second pulse repeats it while a timer runs or a finished countdown waits for an
 // answer; every timer action refreshes after acting. A finished countdown is announced once per
-// completion token; its card answered or put away (clicked away, closed, covered) ends its alert.
-// Main thread only.
+// completion token; its card answered or put away by the user (clicked away, Escape, closed) ends
+// its alert, while a card one of the application's panels came over leaves it pending at the
+// notch and in the menu. Main thread only.
 
 #include "notes/timers/TimerPresentationService.h"
 #include "platform/Date.h"

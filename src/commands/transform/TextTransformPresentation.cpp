@@ -147,8 +147,6 @@ TextTransformEffectPresenter::Receipt TextTransformEffectPresenter::apply(const 
     if (const auto* inject = std::get_if<TextTransformInjectionPresentation>(&effect))
         return *inject;
     if (const auto* document = std::get_if<ScreenSummaryDocument>(&effect)) {
-        if (ops_.hideSettings)
-            ops_.hideSettings();
         if (ops_.presentScreenSummary)
             ops_.presentScreenSummary(*document);
     } else if (const auto* workspace = std::get_if<TextTransformSummaryWorkspace>(&effect)) {

@@ -73,7 +73,6 @@ TextTransformHostDeliveryResolution hostDeliveryResolution(TextDeliveryDispositi
 class TextTransformEffectPresenter {
 public:
     struct Operations {
-        std::function<void()> hideSettings;
         std::function<void(const ScreenSummaryDocument& document)> presentScreenSummary;
         std::function<void(const QString& text, const QString& panelLanguage, const QString& source)> presentSummaryWorkspace;
         std::function<void(const QString& text, const QString& panelLanguage, const QString& source)> presentGeneratedPanel;

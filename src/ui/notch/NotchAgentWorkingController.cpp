@@ -86,7 +86,7 @@ void NotchAgentWorkingController::show()
     if (QQuickItem* view = window_->card())
         view->setProperty("isExpanded", false);
     publish();
-    window_->orderFront(false);
+    window_->orderFront();
     std::weak_ptr<int> alive = alive_;
     expandWork_.cancel();
     expandWork_ = uiFrameScheduler().schedule(secondsToDuration(expandDelay), [this, alive] {

@@ -168,7 +168,7 @@ void NotchCompactController::position(const QRectF& ownTarget, bool animated)
         setBody(rest, 1);
     }
     if (!window_->isVisible())
-        window_->orderFront(false);
+        window_->orderFront();
     NotchGeometry::setPreferredScreen(NotchGeometry::screenNameContaining(target.center()));
 }
 

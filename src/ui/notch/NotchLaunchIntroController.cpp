@@ -102,7 +102,7 @@ void NotchLaunchIntroController::show(double autoHideSeconds)
         QMetaObject::invokeMethod(view, "runOpeningSequence");
     }
     window_->setFrame(target, 0);
-    window_->orderFront(false);
+    window_->orderFront();
     fadeTo(target, 1);
     LogLine(QStringLiteral("[Tuskel][NOTCH]"), QStringLiteral("👋")).text(QStringLiteral("Launch greeting shown"));
     std::weak_ptr<int> alive = alive_;

@@ -138,7 +138,7 @@ void QuickNodePreviewPanel::cardHoverChanged()
 
 void QuickNodePreviewPanel::orderFront()
 {
-    built().orderFront(false);
+    built().orderFront();
 }
 
 void QuickNodePreviewPanel::orderOut()

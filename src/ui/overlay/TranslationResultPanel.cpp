@@ -2,6 +2,7 @@
 
 #include "platform/Clipboard.h"
 #include "platform/ControlCharacters.h"
+#include "platform/GlobalPointerMonitor.h"
 #include "platform/Log.h"
 #include "ui/overlay/TopOfScreenLayout.h"
 #include "ui/theme/PlatformVisuals.h"
@@ -82,6 +83,7 @@ void TranslationResultPanel::ensureWindow()
     window_->setFormat(translucentWindowFormat());
     window_->setColor(Qt::transparent);
     window_->setTitle(QStringLiteral("Ploxen translation"));
+    comesUpWithoutTheKeyboard(*window_);
     window_->resize(panelSize);
     component_ = std::make_unique<QQmlComponent>(engine_.get(), QUrl(QStringLiteral("qrc:/qml/overlay/TranslationResultPanel.qml")),
                                                  QQmlComponent::PreferSynchronous);
@@ -128,7 +130,6 @@ void TranslationResultPanel::show(const QString& text, const QString& targetLang
     apply();
     window_->show();
     window_->raise();
-    window_->requestActivate();
     // An alert card it comes over is out of sight: its owner hears of it.
     FloatingCardWindow::panelCameToFront(QRectF(QRect(placed_, window_->size())));
     animate(1, 0, openDuration, kTranslationPanelOpenCurve, nullptr);
@@ -172,6 +173,13 @@ void TranslationResultPanel::installCloseMonitors()
         if (state != Qt::ApplicationActive)
             close();
     });
+    // A press in another application's window: the panel never had the keyboard to lose.
+    if (services_.pointer) {
+        services_.pointer->start([this](QPoint position) {
+            if (monitorsInstalled_ && window_ && !window_->geometry().contains(position))
+                close();
+        });
+    }
     monitorsInstalled_ = true;
 }
 
@@ -181,6 +189,8 @@ void TranslationResultPanel::removeCloseMonitors()
         return;
     qApp->removeEventFilter(this);
     disconnect(resignConnection_);
+    if (services_.pointer)
+        services_.pointer->stop();
     monitorsInstalled_ = false;
 }
 

@@ -2,8 +2,10 @@
 
 // The reading panel for a spoken translation that could not be inserted: a large floating panel
 // in the middle of the screen holding the text, which is copied to the clipboard at once (and
-// again on a click on the text). It closes with Escape (consumed), its close button, a click
-// outside it, or when the application loses focus. A show during the closing fade keeps the
+// again on a click on the text). It comes up without taking the keyboard (the user may go on in
+// the application they were in; a click on the panel gives it the keyboard). It closes with Escape
+// in it (consumed), its close button, a click outside it (in any application's window), or when
+// the application loses the keyboard. A show during the closing fade keeps the
 // panel: every show starts a new generation and an older fade's end leaves a newer panel alone.
 // Fades and slides run on the UI frame clock along the exact curves. Main thread only.
 
@@ -27,6 +29,7 @@ class QQuickWindow;
 namespace ploxen {
 
 class Clipboard;
+class GlobalPointerMonitor;
 
 class TranslationResultPanel final : public QObject {
     Q_OBJECT
@@ -37,6 +40,9 @@ public:
         std::function<void(const QString& text, double seconds)> showBanner;
         // The available area of the screen under the pointer; none: the primary screen's.
         std::function<std::optional<QRect>()> screenArea;
+        // Hears presses in other applications' windows, which close the panel; none: only presses
+        // in the application's own windows do.
+        GlobalPointerMonitor* pointer = nullptr;
     };
 
     static constexpr QSize panelSize{760, 470};

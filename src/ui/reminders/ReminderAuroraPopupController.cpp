@@ -102,7 +102,7 @@ void ReminderAuroraPopupController::showDueAlert(const QString& text, Date dueAt
     panel_->setFrame(services_.layout ? services_.layout->place(TopOfScreenLayout::Surface::dueAlert, own) : own, 0);
     if (playSound && services_.playAlarmLoop)
         services_.playAlarmLoop();
-    panel_->orderFront(true);
+    panel_->orderFront();
     installDismissMonitors();
     panel_->animateTo(panel_->frame(), 1, kFadeInSeconds, kReminderPopupFadeInCurve);
 }

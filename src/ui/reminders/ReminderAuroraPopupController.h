@@ -9,8 +9,9 @@
 // press outside the panel, the window manager's close and another panel coming over it put it
 // away without an answer: the alarm stops and the caller hears which of them it was.
 //
-// On X11 there is no application-local key monitor: the panel takes the keyboard focus when it
-// shows, so Escape reaches it. A presentation made while an earlier one fades out, or by the
+// On X11 there is no application-local key monitor, and the panel never takes the keyboard as it
+// shows (it would take it from the field the user types in): it takes it once the user clicks
+// it, and Escape reaches it from then on. A presentation made while an earlier one fades out, or by the
 // action of an answer, stays: a closing step belongs to the presentation it ends. Main thread only.
 
 #include "notes/reminders/ReminderAlertSurfaces.h"

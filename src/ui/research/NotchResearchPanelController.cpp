@@ -165,7 +165,7 @@ void NotchResearchPanelController::show(Request request)
     if (reopen)
         model_->runOpeningSequence();
     panel_->setFrame(frame_, 0);
-    panel_->orderFront(true);
+    panel_->orderFront();
     if (QQuickItem* card = panel_->card())
         card->forceActiveFocus();
     if (mapCard_)

@@ -2,9 +2,10 @@
 
 // The research panel under the notch: one always-dark, frameless window on every desktop that a
 // research outcome opens. It is sized for the outcome (684 wide), hung from the top of the active
-// screen centred on the notch, faded in over 0.22 s while its view grows out of the notch, and it
-// closes on its close button, Escape, the window manager's close, a press outside it, an open
-// link, or a caller's request: animated (the view shrinks back, 0.32 s later a 0.15 s fade) or at
+// screen centred on the notch, faded in over 0.22 s while its view grows out of the notch. It
+// comes up leaving the keyboard with the field the user is in (Escape there still closes it: the
+// application hears it everywhere). It closes on its close button, Escape, the window manager's
+// close, a press outside it, an open link, or a caller's request: animated (the view shrinks back, 0.32 s later a 0.15 s fade) or at
 // once. Another show while it is up changes the content in place; a show that overtakes a close
 // calls the close off and opens again from the notch, so new content never stays invisible or gets
 // ordered out by the old close. Only web links (http, https) are opened. Waits run on the UI frame clock. Main thread.

@@ -110,7 +110,7 @@ QCoro::Task<std::optional<QString>> ResearchClarificationPanelController::resolv
     const QPointF origin = NotchResearchPanelLayout::clarificationOrigin(services_.notchArea(), services_.visibleArea(), height);
     frame_ = QRectF(origin, QSizeF(NotchResearchPanelLayout::clarificationWidth, height));
     panel_->setFrame(frame_, 1);
-    panel_->orderFront(true);
+    panel_->orderFront();
     if (QQuickItem* card = panel_->card())
         card->forceActiveFocus();
     clarificationLine().text(QStringLiteral("clarification shown")).kv(QStringLiteral("options"), qint64(prompt_.options.size()));

@@ -58,7 +58,7 @@ void ResearchMapPreviewWindow::show(const ResearchMapPreviewRequest& request)
         load = false;
     }
     place();
-    window_->orderFront(true);
+    window_->orderFront();
     content->forceActiveFocus();
     if (load)
         card_->appear();

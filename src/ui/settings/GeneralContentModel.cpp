@@ -61,6 +61,15 @@ GeneralContentModel::GeneralContentModel(SettingsStore& store, Services services
     if (s_.observeHotkeyHealth)
         add(QStringLiteral("inputState"), [this] { return QVariant(toString(s_.inputState())); }, [](const QVariant&) {},
             s_.observeHotkeyHealth);
+    if (s_.observeWakeWordProblem)
+        add(QStringLiteral("wakeWordProblem"), [this] { return QVariant(s_.wakeWordProblem()); }, [](const QVariant&) {},
+            s_.observeWakeWordProblem);
+}
+
+QString GeneralContentModel::wakeWordProblem() const
+{
+    // Switched off, the listener has nothing to say.
+    return store_.wakeWordEnabled() ? s_.wakeWordProblem() : QString();
 }
 
 QVariantList GeneralContentModel::hotkeyOptions() const

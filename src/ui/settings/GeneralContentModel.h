@@ -39,6 +39,8 @@ class GeneralContentModel final : public SettingsValues {
     Q_PROPERTY(QString fnStatusText READ fnStatusText NOTIFY changed)
     Q_PROPERTY(QString volumeText READ volumeText NOTIFY changed)
     Q_PROPERTY(QString totalWordsText READ totalWordsText NOTIFY changed)
+    // Why the wake phrase is not listened for although its switch is on; empty otherwise.
+    Q_PROPERTY(QString wakeWordProblem READ wakeWordProblem NOTIFY changed)
     // What the last repair could not do; empty when it did what it says.
     Q_PROPERTY(QString repairMessage READ repairMessage NOTIFY repairMessageChanged)
 
@@ -54,6 +56,10 @@ public:
         std::function<bool()> openAccessibilitySettings;
         // Replaces the clipboard's contents with a text. Empty: unavailable.
         std::function<void(const QString&)> copyText;
+        // Why the wake-phrase listener does not run although it is switched on (empty while it
+        // runs), and a registration for its changes as `observeHotkeyHealth` makes one.
+        std::function<QString()> wakeWordProblem = [] { return QString(); };
+        std::function<std::function<void()>(std::function<void()>)> observeWakeWordProblem;
     };
 
     // Turns the desktop's assistive technologies (AT-SPI) on, which the key listener needs.
@@ -80,6 +86,7 @@ public:
     // The volume as a whole percentage, halves away from zero: "13%".
     QString volumeText() const;
     QString totalWordsText() const;
+    QString wakeWordProblem() const;
     QString repairMessage() const { return repairMessage_; }
 
     Q_INVOKABLE void switchToOption();

@@ -141,6 +141,12 @@ void showOnAllDesktops(QWindow& window)
     XFlush(display);
 }
 
+void comesUpWithoutTheKeyboard(QWindow& window)
+{
+    // Read by Qt's X11 window at each map: it then sets the window's user time to 0.
+    window.setProperty("_q_showWithoutActivating", true);
+}
+
 void setInputRegion(QWindow& window, const QRegion& region)
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;

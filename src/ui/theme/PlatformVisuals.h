@@ -54,6 +54,14 @@ QSurfaceFormat translucentWindowFormat();
 // have no desktops to join.
 void showOnAllDesktops(QWindow& window);
 
+// Makes `window` one that comes up without taking the keyboard: every later showing leaves the
+// keyboard with the window that has it (another application's field), as a window the
+// application puts up by itself must (an alert card, an answer panel). The user still gives it
+// the keyboard by clicking it, and its keys work from then on. X11: the window is mapped with a
+// user time of 0 (_NET_WM_USER_TIME), which tells the window manager not to focus it on map; the
+// caller must not ask for activation (requestActivate) either.
+void comesUpWithoutTheKeyboard(QWindow& window);
+
 // Where an X11 window takes the pointer (its X input shape), in window coordinates: clicks
 // elsewhere reach the windows beneath; an empty region passes every click through. A no-op off
 // X11 and for a window not created yet.

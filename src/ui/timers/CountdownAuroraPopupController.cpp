@@ -66,7 +66,7 @@ void CountdownAuroraPopupController::showDueAlert(const QString& label, bool pla
     panel_->setFrame(cardFrame(visible), 0);
     if (playSound && services_.playAlarmLoop)
         services_.playAlarmLoop();
-    panel_->orderFront(true);
+    panel_->orderFront();
 
     removeDismissMonitors();
     if (services_.pointer) {

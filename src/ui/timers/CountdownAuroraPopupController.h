@@ -3,7 +3,8 @@
 // The countdown-finished card in the upper middle of the screen: 430 by 170 points, its centre
 // 190 points above the centre of the screen's available area, "Countdown Finished" over the
 // countdown's label, "Time is up.", "Stop Sound" and "Done", with the countdown's looping alarm.
-// It comes to the front and takes the keyboard focus; Escape, a press elsewhere, the window
+// It comes to the front leaving the keyboard where it is, and takes it once the user clicks it;
+// Escape there, a press elsewhere, the window
 // manager's close or another panel coming over it silence the alarm, put it away and tell the
 // caller which of them it was. Main thread only.
 

@@ -111,6 +111,7 @@ FloatingCardWindow::FloatingCardWindow(Options options, QObject* parent)
     window_->setFormat(translucentWindowFormat());
     window_->setColor(Qt::transparent);
     window_->setTitle(options.title);
+    comesUpWithoutTheKeyboard(*window_);
     frame_ = QRectF(QPointF(0, 0), options.size);
     restingFrame_ = frame_;
     window_->resize(frame_.size().toSize());
@@ -231,7 +232,7 @@ bool FloatingCardWindow::contentReady() const
     return !ready.isValid() || ready.toBool();
 }
 
-void FloatingCardWindow::orderFront(bool activate)
+void FloatingCardWindow::orderFront()
 {
     // Asked anew at every showing: the window manager forgets it when the window is hidden.
     if (!window_->isVisible()) {
@@ -247,8 +248,6 @@ void FloatingCardWindow::orderFront(bool activate)
     if (!takesClicks_)
         setInputRegion(*window_, QRegion());
     window_->raise();
-    if (activate)
-        window_->requestActivate();
     // On top now: covered by none, and over every card shown before.
     frontOrder_ = ++floatingCardFronts;
     coverTold_ = false;

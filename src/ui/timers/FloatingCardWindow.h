@@ -10,6 +10,9 @@
 // one) is true: before that X would show the window's unpainted pixels, a black box. Made hidden;
 // the window lives as long as this object. The timers' panels and the pill's preview card are such
 // cards (a card outside the timers' resources has its owner register them).
+// A card comes up without taking the keyboard from the window that has it (another application's
+// field): a dictation or typing begun as it shows goes on where the user was. A card that takes
+// the keyboard at all takes it once the user clicks it, and its keys (Escape) work from then on.
 // A card never goes out of sight behind its owner's back: the window manager's close reaches the
 // owner as closeRequested() and the window stays until the owner hides it (only the application's
 // own quit closes it), and a card that a later card or panel comes over hears covered().
@@ -42,7 +45,8 @@ public:
         QUrl card;
         QString title;
         QSizeF size;
-        // A card the user types into takes the keyboard focus when shown; others never do.
+        // A card whose keys the user may use (Escape, a field) takes the keyboard once the user
+        // clicks it; others never take it. None takes it by showing.
         bool takesFocus = false;
         // Placed exactly where it is put, at the pill's level, with the window manager leaving it
         // alone (so it joins no desktop either).
@@ -70,8 +74,8 @@ public:
     void animateTo(const QRectF& frame, double opacity, double duration, CubicBezier curve,
                    std::function<void()> completion = {});
     bool isAnimating() const { return timer_.isActive(); }
-    // Shows the window; with `activate` it also asks for the keyboard focus.
-    void orderFront(bool activate);
+    // Shows the window in front, leaving the keyboard where it is.
+    void orderFront();
     // Hides the window and ends a running animation without its completion.
     void orderOut();
     bool isVisible() const;

@@ -71,7 +71,7 @@ void NotchTimerPanelController::showIfNeeded(const QString& taskName, NotchTimer
 
     const QRectF target = finalFrame();
     panel_->setFrame(target, 0);
-    panel_->orderFront(false);
+    panel_->orderFront();
     installDismissMonitors();
     retractAnchorFrame_ = sourceFrame ? *sourceFrame : NotchGeometry::notchPanelFrame(services_.notchArea(), kAnchorContentWidth);
     panel_->setFrame(*retractAnchorFrame_, 0);

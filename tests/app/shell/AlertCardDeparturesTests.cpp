@@ -2,9 +2,11 @@
 // press elsewhere, Escape, the window manager's close, and an answer panel or the agent's panel
 // coming over it. The real
 // cards (offscreen) report to their real owners on virtual time. Each time the owner hears of it
-// and what the user sees afterwards agrees: the alarm is silent, nothing of the alert is left at
-// the notch, the owner counts no alert as showing, and a reminder left open comes back with its
-// alarm once its two quiet minutes are over, not before. The panels under the notch that close by
+// and what the user sees afterwards agrees: the alarm is silent, and either nothing of the alert
+// is left at the notch and the owner counts no alert as showing (a reminder left open then comes
+// back with its alarm once its two quiet minutes are over, not before), or, for a finished
+// countdown only one of the application's panels came over, the notch and the owner (whom the
+// tray menu asks) keep it pending until the user answers it there. The panels under the notch that close by
 // themselves (the timer card, the answer panel) tell their owner the same ways.
 
 #include "app/shell/TimerPresentation.h"
@@ -16,6 +18,7 @@
 #include "platform/Clipboard.h"
 #include "platform/InMemoryGlobalPointerMonitor.h"
 #include "support/FakeSettingsServices.h"
+#include "support/PanelSamples.h"
 #include "ui/agent/AgentResultPanelController.h"
 #include "ui/notch/TimerNotch.h"
 #include "ui/reminders/ReminderAuroraPopupController.h"
@@ -71,6 +74,8 @@ struct Alarm final : SoundLoopService {
 // The pill at the notch: what it shows now, in words.
 struct Notch final : ReminderNotchView, TimerNotch {
     QString shows;
+    // The stop of the timer the notch shows.
+    Action stop;
     void showReminderCompact(const QString& text, double, std::function<void()>, std::function<void()>) override
     {
         shows = QStringLiteral("reminder ") + text;
@@ -80,8 +85,9 @@ struct Notch final : ReminderNotchView, TimerNotch {
         if (shows.startsWith(QStringLiteral("reminder")))
             shows.clear();
     }
-    void showCountdownCompact(const std::optional<QString>& label, WorkTimerState state, double, Action, Action, Action) override
+    void showCountdownCompact(const std::optional<QString>& label, WorkTimerState state, double, Action, Action, Action onStop) override
     {
+        stop = std::move(onStop);
         shows = QStringLiteral("countdown %1 %2").arg(label.value_or(QStringLiteral("-")), toString(state));
     }
     void showWorkTimerCompact(const QString& task, WorkTimerState, double, Action, Action, Action) override
@@ -136,17 +142,7 @@ struct Desk {
     Date now() { return Date::fromDateTime(t.h.time.clock().wallNow()); }
     void advance(double seconds) { t.h.time.advance(secondsToDuration(seconds)); }
 
-    void showAnswer()
-    {
-        NotchResearchPanelController::Request request;
-        request.topic = QStringLiteral("capital of Norway");
-        PaperResult result;
-        result.id = QStringLiteral("1");
-        result.title = QStringLiteral("Oslo");
-        result.url = QUrl(QStringLiteral("https://example.org/oslo"));
-        request.results = {result};
-        answers->show(std::move(request));
-    }
+    void showAnswer() { answers->show(test::sampleResearchList()); }
 
     // Puts `card` away the way the user did.
     void putAway(FloatingCardWindow& card, InMemoryGlobalPointerMonitor& pointer, Way way)
@@ -167,16 +163,9 @@ struct Desk {
         case Way::coveredByAnswerPanel:
             showAnswer();
             break;
-        case Way::coveredByAgentPanel: {
-            AgentDisplayResult result;
-            result.query = QStringLiteral("find my invoices");
-            result.rawMarkdown = QStringLiteral("Found 2 invoices.");
-            AgentResultItem item;
-            item.text = result.rawMarkdown;
-            result.items = {item};
-            agentPanel->show(result, std::nullopt, {});
+        case Way::coveredByAgentPanel:
+            agentPanel->show(test::sampleAgentAnswer(), std::nullopt, {});
             break;
-        }
         }
         advance(0.6);
     }
@@ -272,10 +261,19 @@ struct CountdownScene final : AlertScene {
     FloatingCardWindow* card() override { return popup.window(); }
     bool ownerCountsItShowing() override { return presentation.pendingCountdownCompletionLabel().has_value(); }
     // A finished countdown put away is over: nothing brings it back.
-    bool comesBack() override { return popup.isVisible() || ownerCountsItShowing() || !d.notch.shows.isEmpty(); }
+    bool comesBack() override { return popup.isVisible() || d.alarm.playing.contains(QStringLiteral("countdown")); }
     double quietSeconds() override { return 300; }
     QString log() override { return d.notch.shows + QStringLiteral(" | alarm: ") + d.alarm.playing.join(','); }
 };
+
+// What follows a card put away: the alert is dismissed and comes back after its quiet time, it is
+// over, or it stays pending (silent, the card gone) at the notch and with the owner.
+enum class Afterwards { comesBackAfterQuiet, over, staysPending };
+
+bool coveredByAPanel(Way way)
+{
+    return way == Way::coveredByAnswerPanel || way == Way::coveredByAgentPanel;
+}
 
 struct Kind {
     const char* name;
@@ -283,14 +281,16 @@ struct Kind {
     // What the notch shows while the alert waits.
     QString notchWhileShowing;
     QString alarm;
-    bool comesBackAfterQuiet;
+    std::function<Afterwards(Way)> afterwards;
 };
 
 const Kind kKinds[] = {
     {"a due reminder's card", [](Desk& d) { return std::make_unique<ReminderScene>(d); }, QStringLiteral("reminder Stretch"),
-     QStringLiteral("reminder"), true},
+     QStringLiteral("reminder"), [](Way) { return Afterwards::comesBackAfterQuiet; }},
+    // Only the user's own hand ends a finished countdown; one of the application's panels coming
+    // over its card does not.
     {"a finished countdown's card", [](Desk& d) { return std::make_unique<CountdownScene>(d); }, QStringLiteral("countdown Tea idle"),
-     QStringLiteral("countdown"), false},
+     QStringLiteral("countdown"), [](Way way) { return coveredByAPanel(way) ? Afterwards::staysPending : Afterwards::over; }},
 };
 
 const Way kWays[] = {Way::clickOutside, Way::escape, Way::windowManagerClose, Way::coveredByAnswerPanel, Way::coveredByAgentPanel};
@@ -310,21 +310,34 @@ TEST(AlertCardDepartures, EveryAlertCardPutAwayTellsItsOwnerAndTheAlertComesBack
             ASSERT_EQ(d.notch.shows, kind.notchWhileShowing);
             ASSERT_TRUE(scene->ownerCountsItShowing());
 
+            const Afterwards afterwards = kind.afterwards(way);
+            const bool pending = afterwards == Afterwards::staysPending;
             d.putAway(*scene->card(), d.cardPointer, way);
             EXPECT_FALSE(scene->card()->isVisible()) << "the card is still on screen";
             EXPECT_FALSE(d.alarm.playing.contains(kind.alarm)) << "the alarm rings on";
-            EXPECT_FALSE(scene->ownerCountsItShowing()) << "the owner still counts the alert as showing";
-            EXPECT_TRUE(d.notch.shows.isEmpty()) << "the notch still shows " << d.notch.shows.toStdString();
+            EXPECT_EQ(scene->ownerCountsItShowing(), pending) << "what the owner (and the tray menu) counts as waiting";
+            EXPECT_EQ(d.notch.shows, pending ? kind.notchWhileShowing : QString()) << "what the notch shows";
             if (way == Way::coveredByAnswerPanel)
                 EXPECT_TRUE(d.answers->isVisible()) << "the answer panel went as well";
             if (way == Way::coveredByAgentPanel)
                 EXPECT_TRUE(d.agentPanel->isVisible()) << "the agent's panel went as well";
 
-            // Quiet until its time; then a reminder left open rings again, a countdown stays over.
+            // Quiet until its time; then a reminder left open rings again, a countdown stays as it
+            // was left: over, or pending at the notch.
             d.advance(scene->quietSeconds() - 1);
             EXPECT_FALSE(scene->comesBack()) << "back before its quiet time ended: " << scene->log().toStdString();
             d.advance(2);
-            EXPECT_EQ(scene->comesBack(), kind.comesBackAfterQuiet) << scene->log().toStdString();
+            EXPECT_EQ(scene->comesBack(), afterwards == Afterwards::comesBackAfterQuiet) << scene->log().toStdString();
+            EXPECT_EQ(scene->ownerCountsItShowing(), afterwards != Afterwards::over) << scene->log().toStdString();
+            if (!pending)
+                continue;
+            EXPECT_EQ(d.notch.shows, kind.notchWhileShowing) << "the notch let the finished countdown go";
+            // The user's own answer at the notch ends it.
+            ASSERT_TRUE(d.notch.stop);
+            d.notch.stop();
+            d.advance(0.5);
+            EXPECT_FALSE(scene->ownerCountsItShowing());
+            EXPECT_TRUE(d.notch.shows.isEmpty()) << d.notch.shows.toStdString();
         }
     }
 }
@@ -352,12 +365,7 @@ TEST(AlertCardDepartures, ThePanelsUnderTheNotchTellTheirOwnerEveryWayTheyClose)
         {
             Desk d;
             int closed = 0;
-            NotchResearchPanelController::Request request;
-            request.topic = QStringLiteral("capital of Norway");
-            PaperResult result;
-            result.title = QStringLiteral("Oslo");
-            result.url = QUrl(QStringLiteral("https://example.org/oslo"));
-            request.results = {result};
+            NotchResearchPanelController::Request request = test::sampleResearchList();
             request.onDidClose = [&] { ++closed; };
             d.answers->show(std::move(request));
             d.advance(0.5);

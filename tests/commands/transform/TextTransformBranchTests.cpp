@@ -130,7 +130,6 @@ struct BranchFixture {
             events << QStringLiteral("workspace:%1:%2").arg(source, text);
         };
         ops.presenter.presentScreenSummary = [this](const ScreenSummaryDocument& document) { events << QStringLiteral("summary:") + document.title; };
-        ops.presenter.hideSettings = [] {};
         ops.deliver = [this](const TextTransformInjectionPresentation& presentation) {
             delivered = presentation;
             events << QStringLiteral("deliver");

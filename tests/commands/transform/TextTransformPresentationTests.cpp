@@ -28,8 +28,7 @@ PendingTextTransform pending(Kind kind, Source source, TextCommandDeliveryTarget
 QString shown(const TextTransformPresentationEffect& effect)
 {
     QString line;
-    TextTransformEffectPresenter presenter({[&] { line += QStringLiteral("hide;"); },
-                                            [&](const ScreenSummaryDocument& d) { line += QStringLiteral("summary:") + d.title; },
+    TextTransformEffectPresenter presenter({[&](const ScreenSummaryDocument& d) { line += QStringLiteral("summary:") + d.title; },
                                             [&](const QString&, const QString& l, const QString& s) { line += QStringLiteral("workspace:%1:%2").arg(l, s); },
                                             [&](const QString&, const QString& l, const QString& s) { line += QStringLiteral("panel:%1:%2").arg(l, s); }});
     if (const auto inject = presenter.apply(effect))
@@ -53,7 +52,7 @@ TEST(TextTransformPresentation, FirstEffects)
         QString shown;
     };
     const QList<Case> cases = {
-        {withDocument, pending(Kind::summarize, Source::focusedDocument, panel), QStringLiteral("hide;summary:Doc")},
+        {withDocument, pending(Kind::summarize, Source::focusedDocument, panel), QStringLiteral("summary:Doc")},
         {fromCommand, pending(Kind::summarize, Source::focusedDocument, panel), QStringLiteral("panel:L:fnctrl-transform-panel-direct")},
         {fromCommand, pending(Kind::translate, Source::selection, panel), QStringLiteral("workspace:L:fnctrl-transform-summary-workspace-panel")},
         {fromCommand, pending(Kind::translate, Source::spokenBrief, panel), QStringLiteral("panel:L:fnctrl-transform-panel-direct")},

@@ -241,6 +241,24 @@ TEST_F(AtspiDesktopTest, HungApplicationIsNotAskedAgainForAWhile)
     EXPECT_EQ(ax->role(*field), QStringLiteral("text"));
 }
 
+// A reader standing in for the user's eyes sees a slow application again as soon as it answers:
+// the tests' own reader of Ploxen's windows, which saw nothing of a sanitized Ploxen for five
+// seconds after one slow answer and gave up on a page that was there.
+TEST_F(AtspiDesktopTest, AReaderThatDoesNotBackOffAsksASlowApplicationAgainAtOnce)
+{
+    ASSERT_TRUE(startHelper({QStringLiteral("text")})) << helper.readAllStandardError().constData();
+    const qint64 pid = helper.processId();
+    std::optional<AccessibleElement> field;
+    ASSERT_TRUE(test::waitUntil([&] { return (field = ax->focusedElement(pid)).has_value(); }, std::chrono::seconds(15)));
+    ax->setBacksOffFromSlowApplications(false);
+
+    ASSERT_TRUE(test::signalProcess(pid, SIGSTOP));
+    EXPECT_EQ(ax->role(*field), std::nullopt);  // one timeout
+    EXPECT_FALSE(ax->isUnresponsive(*field));
+    ASSERT_TRUE(test::signalProcess(pid, SIGCONT));
+    EXPECT_EQ(ax->role(*field), QStringLiteral("text"));  // at once, on the same clock
+}
+
 // A call under a read deadline waits no longer than the deadline leaves, and an application that
 // did not answer within so short a wait is not taken for hung; a deadline already past asks
 // nothing.

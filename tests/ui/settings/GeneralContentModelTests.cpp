@@ -1,6 +1,7 @@
 #include "ui/settings/GeneralContentModel.h"
 
 #include "settings/ShortcutCaptions.h"
+#include "support/EventLoop.h"
 #include "support/FakeSettingsServices.h"
 
 #include <QLocale>
@@ -134,6 +135,43 @@ TEST(GeneralContent, VolumePercentWordTotalAndSoundSwitchesFollowTheStore)
     EXPECT_TRUE(page.values().value(QStringLiteral("wakeWordEnabled")).toBool());
     store.wakeWordEnabled = false;
     EXPECT_FALSE(page.values().value(QStringLiteral("wakeWordEnabled")).toBool());
+}
+
+// The wake phrase's switch says why its listener does not listen while it is on, and the page
+// redraws as that changes; switched off, there is nothing to say.
+TEST(GeneralContent, TheWakePhraseRowSaysWhyItsListenerIsNotListening)
+{
+    test::SettingsStoreHarness h;
+    SettingsStore& store = h.make();
+    HotkeyHealthFake fake;
+    Published<QString> problem{QStringLiteral("wakeWordListeningProblem"), QString()};
+    auto services = fake.services();
+    services.wakeWordProblem = [&problem] { return problem.get(); };
+    services.observeWakeWordProblem = [&problem](std::function<void()> changed) -> std::function<void()> {
+        const quint64 token = problem.observe([changed](const QString&) { changed(); });
+        return [&problem, token] { problem.removeObserver(token); };
+    };
+    GeneralContentModel page(store, services);
+    const QString why = QStringLiteral("Not listening: no microphone is available. Listening starts when one is connected.");
+
+    int redrawn = 0;
+    QObject::connect(&page, &GeneralContentModel::changed, [&redrawn] { ++redrawn; });
+
+    page.set(QStringLiteral("wakeWordEnabled"), true);
+    EXPECT_EQ(page.wakeWordProblem(), QString());
+    ASSERT_TRUE(test::waitUntil([&] { return redrawn > 0; }, std::chrono::seconds(5)));
+    redrawn = 0;
+    problem = why;
+    ASSERT_TRUE(test::waitUntil([&] { return redrawn > 0; }, std::chrono::seconds(5)));
+    EXPECT_EQ(page.wakeWordProblem(), why);
+    page.set(QStringLiteral("wakeWordEnabled"), false);
+    EXPECT_EQ(page.wakeWordProblem(), QString());
+    page.set(QStringLiteral("wakeWordEnabled"), true);
+    ASSERT_TRUE(test::waitUntil([&] { return redrawn > 1; }, std::chrono::seconds(5)));
+    redrawn = 0;
+    problem = QString();
+    ASSERT_TRUE(test::waitUntil([&] { return redrawn > 0; }, std::chrono::seconds(5)));
+    EXPECT_EQ(page.wakeWordProblem(), QString());
 }
 
 }  // namespace

@@ -565,6 +565,47 @@ TEST_F(SettingsModalView, TheBraveKeyIsAskedForOnlyWhileNobodyIsSignedIn)
     EXPECT_EQ(warnings, QStringList());
 }
 
+// Ctrl+End pressed right after a click opened a fold, before a frame laid the fold out (a busy
+// machine reads both from one batch of input), goes to the end of the page the fold made, where the
+// fold's last control shows; and the end the user reached stays theirs once they scroll away.
+TEST_F(SettingsModalView, CtrlEndRightAfterAFoldOpensGoesToTheEndOfWhatTheFoldBrought)
+{
+    store.proModeOnboardingCompleted = true;
+    ASSERT_TRUE(show(1024, 768));
+    openSection(4);
+    // The modal's own Ctrl+End, as the window's shortcut map would set it off.
+    QObject* ctrlEnd = nullptr;
+    for (QObject* child : modalItem->findChildren<QObject*>()) {
+        if (child->property("sequences").toStringList().contains(QStringLiteral("Ctrl+End")))
+            ctrlEnd = child;
+    }
+    ASSERT_TRUE(ctrlEnd);
+    QMetaObject::invokeMethod(ctrlEnd, "activated");
+    layOut();
+    auto* flickable = qobject_cast<QQuickItem*>(item("settingsScroll")->property("contentItem").value<QObject*>());
+    ASSERT_TRUE(flickable);
+    const auto end = [&] { return std::max(0.0, flickable->property("contentHeight").toDouble() - flickable->height()); };
+    const double folded = end();
+
+    click(item("disclosure-Integrations"));  // its events handled, no frame drawn yet
+    QMetaObject::invokeMethod(ctrlEnd, "activated");
+    layOut();
+    ASSERT_GT(end(), folded) << "the fold did not grow the page";
+    EXPECT_DOUBLE_EQ(flickable->property("contentY").toDouble(), end());
+    QQuickItem* last = item("disclosure-Developer integrations (Advanced)");
+    ASSERT_TRUE(last);
+    const double top = last->mapToItem(flickable, QPointF(0, 0)).y();
+    EXPECT_GE(top, 0.0);
+    EXPECT_LE(top + last->height(), flickable->height()) << "the fold's last control is below the end reached";
+
+    // A fold opened later, once that frame is drawn, leaves the page where the user has it.
+    const double reached = flickable->property("contentY").toDouble();
+    click(last);
+    layOut();
+    EXPECT_GT(end(), reached);
+    EXPECT_DOUBLE_EQ(flickable->property("contentY").toDouble(), reached);
+}
+
 // The user's own integrations are folded under "Developer integrations (Advanced)": a new one is
 // composed as a draft that reaches the store only when saved, trimmed, and is then listed.
 TEST_F(SettingsModalView, CustomIntegrationsAreComposedUnderTheDeveloperFold)

@@ -61,7 +61,7 @@ ShownWindow showCard(const char* qml, QSizeF size)
     auto card = std::make_shared<FloatingCardWindow>(
         FloatingCardWindow::Options{QUrl(QString::fromLatin1(qml)), QStringLiteral("card"), size, false});
     card->setFrame(QRectF(QPointF(120, 140), size), 1);
-    card->orderFront(false);
+    card->orderFront();
     return {card, card->window()};
 }
 
@@ -279,7 +279,7 @@ TEST(ClickThroughWindowsOnX11, ACardThatTakesNoClicksPassesThemThroughWhereItDra
         FloatingCardWindow card(FloatingCardWindow::Options{QUrl(QStringLiteral("qrc:/qml/timers/NotchTimerPanel.qml")),
                                                             QStringLiteral("card"), QSizeF(360, 182), false, false, false});
         card.setFrame(QRectF(120, 140, 360, 182), 1);
-        card.orderFront(false);
+        card.orderFront();
         ASSERT_TRUE(test::waitUntil([&] { return card.window()->isExposed() && !card.window()->mask().isEmpty(); }, std::chrono::seconds(5)))
             << "the card is cut to its drawing";
         // The middle of the drawn card.

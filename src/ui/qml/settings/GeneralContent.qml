@@ -217,6 +217,8 @@ Column {
                 title: "Wake Word (Ploxen)"
                 subtitle: "Say “Hey Ploxen” and then what you want, no key needed. The phrase is heard on this computer while nothing is recording."
                 checked: general.values.wakeWordEnabled
+                note: general.page.wakeWordProblem
+                noteName: "wakeWordProblem"
                 onToggled: (on) => general.page.set("wakeWordEnabled", on)
             }
             SettingsToggle {

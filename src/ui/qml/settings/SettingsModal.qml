@@ -25,8 +25,29 @@ Item {
     }
     Shortcut { sequences: [StandardKey.MoveToNextPage]; onActivated: modal.scrollPage((f) => f.contentY + f.height * 0.9) }
     Shortcut { sequences: [StandardKey.MoveToPreviousPage]; onActivated: modal.scrollPage((f) => f.contentY - f.height * 0.9) }
-    Shortcut { sequences: ["Ctrl+End"]; onActivated: modal.scrollPage((f, last) => last) }
+    Shortcut { sequences: ["Ctrl+End"]; onActivated: modal.scrollToEnd() }
     Shortcut { sequences: ["Ctrl+Home"]; onActivated: modal.scrollPage(() => 0) }
+
+    // The end is the end of the page as the next frame lays it out: a fold the click just before
+    // opened has not grown the page yet when the key comes right after it on a busy machine, and
+    // the end of the page as it was would stop short of what the fold brought.
+    property bool keepsToTheEnd: false
+    function scrollToEnd() {
+        keepsToTheEnd = true
+        scrollPage((f, last) => last)
+    }
+    Connections {
+        target: scroller.contentItem
+        function onContentHeightChanged() {
+            if (modal.keepsToTheEnd)
+                modal.scrollPage((f, last) => last)
+        }
+        function onMovementStarted() { modal.keepsToTheEnd = false }
+    }
+    Connections {
+        target: modal.Window.window
+        function onFrameSwapped() { modal.keepsToTheEnd = false }
+    }
 
     Rectangle {
         objectName: "settingsBackdrop"

@@ -66,6 +66,9 @@ ComboBox {
         id: option
         required property var modelData
         required property int index
+        // Its row draws the title; a screen reader and a look for it by name read it here.
+        objectName: "option:" + option.modelData.title
+        Accessible.name: option.modelData.title
         width: picker.panelWidth - 8
         height: 32
         highlighted: picker.highlightedIndex === index

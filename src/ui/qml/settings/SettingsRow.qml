@@ -1,5 +1,6 @@
 import QtQuick
 import Ploxen.Theme
+import Ploxen.Controls
 
 // A row of a settings card: the title and, when given, a wrapping subtitle on the leading side;
 // the page's control on the trailing side, vertically centred, never over the text.
@@ -9,6 +10,10 @@ SettingsCardItem {
     property string subtitle
     property color subtitleColor: Theme.ploxenTextMuted
     property string subtitleName: "rowSubtitle"
+    // Why the row's control cannot do what it is set to, under the subtitle; a screen reader
+    // announces it as it shows.
+    property string note
+    property string noteName: "rowNote"
     // The trailing control.
     property alias trailing: trailingBox.data
     readonly property real trailingWidth: trailingBox.childrenRect.width
@@ -39,6 +44,15 @@ SettingsCardItem {
                 text: row.subtitle
                 font.pixelSize: 12
                 color: row.subtitleColor
+                wrapMode: Text.Wrap
+            }
+            PloxenAnnouncedText {
+                objectName: row.noteName
+                visible: row.note.length > 0
+                width: parent.width
+                text: row.note
+                font.pixelSize: 12
+                color: Theme.ploxenRed
                 wrapMode: Text.Wrap
             }
         }

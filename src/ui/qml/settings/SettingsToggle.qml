@@ -10,6 +10,7 @@ SettingsRow {
     trailing: SettingsSwitch {
         objectName: "rowSwitch"
         Accessible.name: toggleRow.title
+        Accessible.description: toggleRow.note
         checked: toggleRow.checked
         enabled: toggleRow.switchEnabled
         onToggled: {

@@ -1,0 +1,41 @@
+#include "app/WakeInlineCommands.h"
+
+#include "commands/CommandParser.h"
+#include "commands/CountdownTimerIntentDetector.h"
+#include "commands/IntentRouter.h"
+#include "commands/ReminderIntentDetector.h"
+#include "commands/RephraseIntentDetector.h"
+#include "commands/TimerIntentDetector.h"
+#include "commands/TranscriptionCommandRouting.h"
+#include "commands/TranslateIntentDetector.h"
+#include "research/ResearchIntentDetector.h"
+#include "settings/SettingsStore.h"
+
+namespace ploxen::WakeInlineCommands {
+
+void bind(WakeInlineRouting::Operations& ops, const SettingsStore& settings)
+{
+    ops.commandText = [](const QString& words) { return TranscriptionCommandRoutingCoordinator::spokenCommandText(words); };
+    const SettingsStore* store = &settings;
+    ops.grammarDetects = [store](const QString& command) {
+        return CommandParser::parse(command, CommandParser::SettingsSnapshot(*store)).has_value();
+    };
+    ops.countdownDetects = [](const QString& command) { return CountdownTimerIntentDetector::shared().parse(command).has_value(); };
+    ops.timerDetects = [](const QString& command) { return TimerIntentDetector::shared().parse(command).has_value(); };
+    ops.reminderDetects = [](const QString& command) { return ReminderIntentDetector::shared().parse(command).has_value(); };
+    ops.calendarEventDetects = [](const QString& command) {
+        return TranscriptionCommandRoutingCoordinator::calendarEventRequest(command).has_value();
+    };
+    ops.researchDetects = [](const QString& command) { return ResearchIntentDetector::shared().parse(command).has_value(); };
+    ops.translateDetects = [](const QString& command) {
+        return TranslateIntentDetector::shared().parse(command, QStringLiteral("English")).isTranslate;
+    };
+    ops.rephraseDetects = [](const QString& command) { return RephraseIntentDetector::shared().parse(command).isRephrase; };
+    // As the keys' routing takes it: a coding request it is sure of.
+    ops.isCodingIntent = [](const QString& command) {
+        const DetectedIntent intent = IntentRouter::shared().detectIntent(command);
+        return intent.category == IntentCategory::coding && intent.isConfident();
+    };
+}
+
+}  // namespace ploxen::WakeInlineCommands

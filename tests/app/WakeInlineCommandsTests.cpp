@@ -1,0 +1,131 @@
+// The words said after the wake phrase, read as the running application reads them, against the
+// same words said on the AI-command keys: a command said either way is the same command, with
+// the courtesies and fillers people say around it; a dictation after the phrase stays one.
+
+#include "app/WakeInlineCommands.h"
+
+#include "commands/CommandParser.h"
+#include "commands/CountdownTimerIntentDetector.h"
+#include "commands/TimerIntentDetector.h"
+#include "commands/TranscriptionCommandRouting.h"
+#include "support/EverydayFileRequests.h"
+#include "support/FakeSettingsServices.h"
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+// What the completion does with a finished transcript of `mode`: the command the spoken grammar
+// takes, else the intent the routing finds, else "none" (typed as said, or asked as a question).
+QString completionIntent(const QString& text, DictationJobInputMode mode, const SettingsStore& settings)
+{
+    using namespace TranscriptionCommandRoutingCoordinator;
+    const CommandParser::SettingsSnapshot commands(settings);
+    TranscriptionCommandPreflightRequest asked;
+    asked.rawText = text;
+    asked.inputMode = mode;
+    asked.commandPrefixes = commands.prefixes;
+    asked.commandModeWithoutPrefix = settings.commandModeEnabled() && !settings.commandRequirePrefix();
+    const TranscriptionCommandPreflightSnapshot found = preflight(asked);
+    if (found.shouldRunCommandParser) {
+        const bool padded = !found.intentCommandText.isEmpty();
+        CommandParser::ParseOptions options;
+        if (!padded)
+            options.normalizedCommandText = found.normalizedCommandText;
+        if (const auto parsed = CommandParser::parse(padded ? found.intentCommandText : text, commands, options))
+            return QStringLiteral("grammar:") + parsed->second.matchedRule;
+    }
+    TranscriptionCommandRoutingRequest routed;
+    routed.rawText = text;
+    routed.inputMode = mode;
+    const QString& command = found.intentCommandText.isEmpty() ? text : found.intentCommandText;
+    routed.preflightCountdownIntent = CountdownTimerIntentDetector::shared().parse(command);
+    routed.preflightTimerIntent = TimerIntentDetector::shared().parse(command);
+    const TranscriptionCommandRoutingSnapshot s = route(routed, found);
+    if (postRouteDisposition(routed, s).kind == TranscriptionCommandPostRouteDisposition::Kind::calendarEvent)
+        return QStringLiteral("calendar");
+    const std::pair<bool, const char*> intents[] = {
+        {s.hasReminderIntent(), "reminder"}, {s.hasCountdownIntent(), "countdown"}, {s.hasTimerIntent(), "timer"},
+        {s.hasTranslateIntent(), "translate"}, {s.hasResearchIntent(), "research"}, {s.canRunRephraseIntent(), "rephrase"},
+        {s.hasCodingIntent, "coding"},
+    };
+    for (const auto& [present, name] : intents) {
+        if (present)
+            return QString::fromLatin1(name);
+    }
+    return QStringLiteral("none");
+}
+
+struct WakeRoad {
+    test::SettingsStoreHarness h;
+    SettingsStore& settings = h.make();
+    QList<std::pair<QString, bool>> handedOn;  // the words and whether as an AI command
+    WakeInlineRouting::Operations ops;
+
+    WakeRoad()
+    {
+        ops.wakeWordEnabled = [] { return true; };
+        ops.isRecording = [] { return false; };
+        ops.isProcessing = [] { return false; };
+        ops.workTimerEnabled = [this] { return settings.enableWorkTimer(); };
+        ops.settingsLanguage = [this] { return settings.language(); };
+        ops.startWakeRecording = [] {};
+        ops.runInlineUtterance = [this](const PloxenTranscriptionResult& result, bool command) { handedOn.append({result.text, command}); };
+        WakeInlineCommands::bind(ops, settings);
+    }
+
+    // What the completion does with `words` said after the phrase.
+    QString intentAfterThePhrase(const QString& words)
+    {
+        handedOn.clear();
+        WakeInlineRouting::wakeWordDetected(ops, QStringLiteral("hey ploxen"), 0.9f, words);
+        if (handedOn.size() != 1)
+            return QStringLiteral("not handed on");
+        return completionIntent(handedOn.first().first, handedOn.first().second ? DictationJobInputMode::aiCommand
+                                                                                : DictationJobInputMode::dictation,
+                                settings);
+    }
+};
+
+TEST(WakeInlineCommands, ACommandSaidAfterTheWakePhraseIsTheCommandTheKeysTakeAndADictationStaysOne)
+{
+    WakeRoad road;
+    const QStringList commands{
+        "create a note that says the spare key is under the blue pot",
+        "make a note saying the boiler service is on Friday",
+        "take a note the parcel went to number twelve",
+        "remind me to water the plants at 6 pm",
+        "remind me in twenty minutes to take the bread out",
+        "set a timer for ten minutes",
+        "start a 5 minute timer",
+        "add lunch with Sam to my calendar tomorrow at noon",
+        "translate good morning into Spanish",
+    };
+    int checked = 0;
+    for (const EverydayFileRequests::Wording& wording : EverydayFileRequests::padded(EverydayFileRequests::commandPaddings(), commands)) {
+        const QString onTheKeys = completionIntent(wording.text, DictationJobInputMode::aiCommand, road.settings);
+        ASSERT_NE(onTheKeys, QStringLiteral("none")) << wording.told().toStdString();
+        EXPECT_EQ(road.intentAfterThePhrase(wording.text), onTheKeys) << wording.told().toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 200);
+
+    // Words that only come near a command are typed as said.
+    const QStringList dictations{
+        "the plumber says the boiler needs a new valve",
+        "I need to create a better plan for the garden this spring",
+        "we could set the table for ten people on Sunday",
+        "my note from yesterday was wrong about the price",
+        "thanks for the lovely dinner last night",
+        "the meeting moved to Thursday at noon",
+    };
+    for (const QString& words : dictations) {
+        EXPECT_EQ(road.intentAfterThePhrase(words), QStringLiteral("none")) << words.toStdString();
+        ASSERT_EQ(road.handedOn.size(), 1);
+        EXPECT_FALSE(road.handedOn.first().second) << words.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace ploxen

@@ -1,0 +1,221 @@
+// The windows the application puts up by itself (alert cards, the answer panel, the agent's
+// panel, the hint, the timer card...), each shown for real on an X server that openbox manages
+// while another application's window (an xterm) has the keyboard, as it does while the user types
+// in it. None of them takes the keyboard from it as it comes up, so a dictation or keys begun at
+// that moment go where the user was typing. An alert card still takes the keyboard once the user
+// clicks it, and Escape there puts it away.
+
+#include "agent/AgentConversationManager.h"
+#include "platform/Clipboard.h"
+#include "support/DesktopScreen.h"
+#include "support/EventLoop.h"
+#include "support/PanelSamples.h"
+#include "support/RealComponents.h"
+#include "support/TaskResult.h"
+#include "support/XTestKeys.h"
+#include "ui/agent/AgentResultPanelController.h"
+#include "ui/overlay/CommandHintBanner.h"
+#include "ui/overlay/TranslationResultPanel.h"
+#include "ui/reminders/ReminderAuroraPopupController.h"
+#include "ui/research/NotchResearchPanelController.h"
+#include "ui/research/ResearchClarificationPanelController.h"
+#include "ui/research/ResearchMapPreviewWindow.h"
+#include "ui/theme/SpringValue.h"
+#include "ui/timers/CountdownAuroraPopupController.h"
+#include "ui/timers/FloatingCardWindow.h"
+#include "ui/timers/NotchTimerPanelController.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQuickWindow>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace ploxen {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kComingUpField = QStringLiteral("Field");
+const QRectF kComingUpNotch(490, 0, 300, 38);
+
+// What the test keeps of a window it put up: its owner (alive while it shows), the window, and
+// how the owner hides it again.
+struct ComingUpShown {
+    std::shared_ptr<void> owner;
+    QWindow* window = nullptr;
+    std::function<void()> hide;
+};
+
+struct ComingUpDesk {
+    test::VirtualTime time;
+    InMemoryClipboard clipboard;
+    AccountDataLease lease{QUuid::createUuid(), QUuid::createUuid()};
+    std::unique_ptr<AgentConversationManager> conversation;
+    QRectF screen() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
+};
+
+struct ComingUp {
+    const char* kind;
+    QString title;
+    std::function<ComingUpShown(ComingUpDesk&)> show;
+    // Where the user clicks to turn to it, in window coordinates (a part of it no button covers);
+    // none: a window whose keys the user has no use for.
+    std::optional<QPoint> turnTo;
+};
+
+const ComingUp kComingUp[] = {
+    {"a due reminder's card", QStringLiteral("Reminder"),
+     [](ComingUpDesk& d) {
+         auto popup = std::make_shared<ReminderAuroraPopupController>(ReminderAuroraPopupController::Services{
+             {}, {}, nullptr, [&d] { return std::optional<QRectF>(d.screen()); }, QLocale::c(), nullptr});
+         popup->showDueAlert(QStringLiteral("Stretch"), Date::fromDateTime(QDateTime::currentDateTime()), false, {}, {}, {}, {});
+         return ComingUpShown{popup, popup->window()->window(), [popup] { popup->hide(); }};
+     },
+     QPoint(260, 30)},
+    {"a finished countdown's card", QStringLiteral("Countdown Finished"),
+     [](ComingUpDesk& d) {
+         auto popup = std::make_shared<CountdownAuroraPopupController>(
+             CountdownAuroraPopupController::Services{{}, {}, nullptr, [&d] { return std::optional<QRectF>(d.screen()); }});
+         popup->showDueAlert(QStringLiteral("Tea"), false, {}, {}, {});
+         return ComingUpShown{popup, popup->window()->window(), [popup] { popup->hide(); }};
+     },
+     QPoint(260, 34)},
+    {"the answer panel", QString::fromLatin1(NotchResearchPanelController::windowTitle),
+     [](ComingUpDesk&) {
+         NotchResearchPanelController::Services services;
+         services.notchArea = [] { return kComingUpNotch; };
+         services.openLink = [](const QUrl&) {};
+         services.clearConversationContext = [] {};
+         auto panel = std::make_shared<NotchResearchPanelController>(std::move(services));
+         NotchResearchPanelController::Request request;
+         request.topic = QStringLiteral("a 12 percent tip on 75 dollars");
+         request.displayMode = ResearchDisplayMode::factualAnswer;
+         request.factualAnswer = FactualAnswer{request.topic, QStringLiteral("$9.00"), {}, FactualAnswer::Style::standard};
+         panel->show(std::move(request));
+         return ComingUpShown{panel, panel->window()->window(), [panel] { panel->close(false); }};
+     },
+     std::nullopt},
+    {"the clarification panel", QString::fromLatin1(ResearchClarificationPanelController::windowTitle),
+     [](ComingUpDesk& d) {
+         auto panel = std::make_shared<ResearchClarificationPanelController>(ResearchClarificationPanelController::Services{
+             [] { return kComingUpNotch; }, [&d] { return d.screen(); }, &d.time.scheduler()});
+         auto answer = std::make_shared<std::optional<std::optional<QString>>>();
+         auto asking = std::make_shared<QCoro::Task<void>>(test::storeResult(
+             panel->resolve(ClarificationPrompt{QStringLiteral("Quick clarification for \"bread\"?"), {"buy bread", "bake bread"}}),
+             answer.get()));
+         d.time.settle();
+         return ComingUpShown{panel, panel->window()->window(), [panel, asking, answer] { panel->cancelPending(QStringLiteral("test")); }};
+     },
+     std::nullopt},
+    {"the map preview", QStringLiteral("Ploxen map preview"),
+     [](ComingUpDesk&) {
+         auto preview = std::make_shared<ResearchMapPreviewWindow>([](const QUrl&) {});
+         preview->show({QStringLiteral("the Eiffel Tower")});
+         return ComingUpShown{preview, preview->window(), [preview] { preview->close(); }};
+     },
+     std::nullopt},
+    {"the agent's panel", QStringLiteral("Ploxen Agent"),
+     [](ComingUpDesk& d) {
+         AgentConversationManager::Operations operations;
+         operations.currentLease = [&d] { return d.lease; };
+         operations.isCurrent = [&d](const AccountDataLease& l) { return l == d.lease; };
+         d.conversation = std::make_unique<AgentConversationManager>(operations, d.time.clock());
+         auto panel = std::make_shared<AgentResultPanelController>(AgentResultPanelController::Services{
+             *d.conversation, &d.clipboard, {}, [&d] { return std::optional<QRect>(d.screen().toRect()); }});
+         panel->show(test::sampleAgentAnswer(), std::nullopt, {});
+         return ComingUpShown{panel, panel->window(), [panel] { panel->close(); }};
+     },
+     std::nullopt},
+    {"the translation panel", QStringLiteral("Ploxen translation"),
+     [](ComingUpDesk& d) {
+         TranslationResultPanel::Services services;
+         services.clipboard = &d.clipboard;
+         services.screenArea = [&d] { return std::optional<QRect>(d.screen().toRect()); };
+         auto panel = std::make_shared<TranslationResultPanel>(std::move(services));
+         panel->show(QStringLiteral("Guten Morgen"), QStringLiteral("de"));
+         return ComingUpShown{panel, panel->window(), [panel] { panel->close(); }};
+     },
+     std::nullopt},
+    {"the hint", QStringLiteral("Ploxen hint"),
+     [](ComingUpDesk& d) {
+         auto banner = std::make_shared<CommandHintBanner>(d.time.scheduler());
+         banner->show(QStringLiteral("Copied. Ready to paste."), 60);
+         // It goes by itself once its time is up.
+         return ComingUpShown{banner, banner->window(), [&d] { d.time.advance(61s); }};
+     },
+     std::nullopt},
+    {"the timer card under the notch", QStringLiteral("Ploxen timer panel"),
+     [](ComingUpDesk&) {
+         auto card = std::make_shared<NotchTimerPanelController>(NotchTimerPanelController::Services{nullptr, [] { return kComingUpNotch; }});
+         card->showIfNeeded(QStringLiteral("Tea"), NotchTimerMode::countdown, WorkTimerState::running, 30, std::nullopt, {}, {}, {}, {});
+         return ComingUpShown{card, card->window()->window(), [card] { card->close(false); }};
+     },
+     std::nullopt},
+};
+
+TEST(WindowsComingUpByThemselvesOnX11, NoneTakesTheKeyboardFromTheFieldTheUserIsInAndAnAlertCardTakesItWhenClicked)
+{
+    if (!test::onXcbDisplay())
+        return test::runCurrentTestOnXvfb(true);
+    const QString display = qEnvironmentVariable("DISPLAY");
+    ComingUpDesk d;
+    setUiFrameSchedulerForTesting(&d.time.scheduler());
+
+    // The application the user types in, in front with the keyboard.
+    QProcess field;
+    field.start(QStringLiteral("xterm"), {QStringLiteral("-T"), kComingUpField, QStringLiteral("-geometry"), QStringLiteral("80x20+40+420")});
+    ASSERT_TRUE(field.waitForStarted()) << "xterm";
+    ASSERT_TRUE(test::waitUntil([&] { return test::findScreenWindow(display, kComingUpField).has_value(); }, 20s)) << "the field never showed";
+    const QRect fieldArea = test::findScreenWindow(display, kComingUpField)->client;
+    const auto typingInTheField = [&] {
+        if (!test::sendXTestClick(display, fieldArea.center(), 1))
+            return false;
+        return test::waitUntil([&] { return test::activeWindowTitle(display) == kComingUpField; }, 10s);
+    };
+
+    for (const ComingUp& row : kComingUp) {
+        SCOPED_TRACE(row.kind);
+        ASSERT_TRUE(typingInTheField()) << "in front: " << test::activeWindowTitle(display).toStdString();
+        const ComingUpShown shown = row.show(d);
+        ASSERT_NE(shown.window, nullptr);
+        // On the screen as drawn, faded in, and everything its showing asked of the window manager
+        // done.
+        ASSERT_TRUE(test::waitUntil([&] {
+            d.time.advance(50ms);
+            const std::optional<QRegion> drawn = test::shownRegion(display, row.title);
+            return drawn && !drawn->isEmpty();
+        }, 20s)) << "never came up";
+        ASSERT_TRUE(test::windowManagerCaughtUp(display));
+        EXPECT_EQ(test::activeWindowTitle(display), kComingUpField) << "took the keyboard as it came up";
+
+        if (row.turnTo) {
+            // The user turns to it: a click on it gives it the keyboard, and Escape there puts it away.
+            ASSERT_TRUE(test::sendXTestClick(display, shown.window->geometry().topLeft() + *row.turnTo, 1));
+            EXPECT_TRUE(test::waitUntil([&] { return test::activeWindowTitle(display) == row.title; }, 10s))
+                << "a click did not give it the keyboard: " << test::activeWindowTitle(display).toStdString();
+            ASSERT_TRUE(test::waitUntil([&] { return shown.window->isActive(); }, 10s));
+            ASSERT_TRUE(test::sendXTestChord(display, QStringLiteral("Escape"), true, true));
+            EXPECT_TRUE(test::waitUntil([&] {
+                d.time.advance(50ms);
+                return !shown.window->isVisible();
+            }, 10s)) << "Escape did not put it away";
+        }
+        shown.hide();
+        test::waitUntil([&] {
+            d.time.advance(50ms);
+            return !shown.window->isVisible();
+        }, 10s);
+    }
+    field.kill();
+    field.waitForFinished(3000);
+    d.conversation.reset();
+    setUiFrameSchedulerForTesting(nullptr);
+}
+
+}  // namespace
+}  // namespace ploxen
