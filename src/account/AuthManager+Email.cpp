@@ -51,6 +51,8 @@ QCoro::Task<AuthManager::AccountResult<bool>> AuthManager::signIn(QString email,
     QPointer<AuthManager> self(this);
     if (!client_)
         co_return R(failure(unavailable()));
+    if (socialSignInWaitsForBrowser())
+        replaceWaitingSocialOperation(std::nullopt);
     const QString address = normalizedEmail(email);
     setLoading(true);
     setErrorMessage(std::nullopt);
@@ -85,6 +87,8 @@ QCoro::Task<AuthManager::AccountResult<bool>> AuthManager::signUp(QString email,
     QPointer<AuthManager> self(this);
     if (!client_)
         co_return R(failure(unavailable()));
+    if (socialSignInWaitsForBrowser())
+        replaceWaitingSocialOperation(std::nullopt);
     const QString address = normalizedEmail(email);
     setLoading(true);
     setErrorMessage(std::nullopt);

@@ -152,7 +152,7 @@ void AuthManager::finishSocialOperation(const QUuid& operationID)
     Q_EMIT socialSignInChanged();
 }
 
-void AuthManager::replaceWaitingSocialOperation(const QUuid& replacement)
+void AuthManager::replaceWaitingSocialOperation(const std::optional<QUuid>& replacement)
 {
     const QUuid earlier = *socialAuthOperation_;
     const std::shared_ptr<SocialAuthCallbackCompletion> completion = activeSocialAuthCallbackCompletion_;
@@ -163,7 +163,14 @@ void AuthManager::replaceWaitingSocialOperation(const QUuid& replacement)
     // The replacement is the active one before the earlier sign-in learns that it ended, so that
     // the earlier one leaves the shared state alone.
     socialAuthOperation_ = replacement;
-    logSocial(QStringLiteral("Social sign in started again; the earlier one never came back from the browser"));
+    if (replacement) {
+        logSocial(QStringLiteral("Social sign in started again; the earlier one never came back from the browser"));
+    } else {
+        socialAuthProvider_.reset();
+        socialAuthStartedAgain_ = false;
+        logSocial(QStringLiteral("Social sign in replaced by an e-mail sign-in; the earlier one never came back from the browser"));
+        Q_EMIT socialSignInChanged();
+    }
     bump(QStringLiteral("socialAuth"), QStringLiteral("operationReplaced"), QStringLiteral("operation=") + operation8(earlier));
     if (completion)
         completion->resume(AccountResult<QUrl>(failure(socialError(-10))));

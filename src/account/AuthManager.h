@@ -141,6 +141,8 @@ public:
     QCoro::Task<void> checkSession();
 
     // --- E-mail operations (each sets isLoading while it runs and errorMessage when it fails) ---
+    // A sign-in or sign-up started while a browser sign-in waits for the browser replaces it: that
+    // one ends as replaced, as when it is started over.
     template <typename T>
     using AccountResult = Result<T, AccountError>;
     QCoro::Task<AccountResult<bool>> signIn(QString email, QString password);
@@ -247,8 +249,9 @@ private:
     QCoro::Task<void> runSocialAuthTimeout(std::weak_ptr<SocialAuthCallbackCompletion> completion, QUuid operationID,
                                            CancellationToken cancel);
     void finishSocialOperation(const QUuid& operationID);
-    // Ends the sign-in that waits for the browser as replaced, for `replacement` to start over it.
-    void replaceWaitingSocialOperation(const QUuid& replacement);
+    // Ends the sign-in that waits for the browser as replaced, for `replacement` to start over it,
+    // or, without one, for an e-mail sign-in.
+    void replaceWaitingSocialOperation(const std::optional<QUuid>& replacement);
     void handleEmailAuthCallbackURL(const QUrl& url);
     QCoro::Task<void> runEmailAuthCallback(QUrl url, bool wasUnresolved, SharedPromise<bool> done);
     QCoro::Task<void> waitForPendingAuthWork();

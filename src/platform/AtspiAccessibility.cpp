@@ -357,7 +357,16 @@ std::optional<QString> AtspiAccessibility::role(const AccessibleElement& element
     const auto reply = call(element, kAccessible, QStringLiteral("GetRoleName"));
     if (!reply || reply->isEmpty())
         return std::nullopt;
-    return reply->first().toString();
+    const QString name = reply->first().toString();
+    // Qt names its password fields "text": their role number says what they are, as the bus's
+    // own library reads it.
+    constexpr uint kPasswordTextRoleNumber = 40;  // ATSPI_ROLE_PASSWORD_TEXT
+    if (name == QLatin1String("text")) {
+        const auto number = call(element, kAccessible, QStringLiteral("GetRole"));
+        if (number && !number->isEmpty() && number->first().toUInt() == kPasswordTextRoleNumber)
+            return passwordTextRole();
+    }
+    return name;
 }
 
 std::optional<AccessibleStates> AtspiAccessibility::states(const AccessibleElement& element) const

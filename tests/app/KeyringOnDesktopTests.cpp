@@ -234,7 +234,8 @@ protected:
         if (!desktop_.clickOwnElement(kKeyringButton, QStringLiteral("Show API key")))
             return ::testing::AssertionFailure() << desktop_.error().toStdString();
         pause(kKeyringWordPause);
-        if (!desktop_.clickOwnElement(kKeyringField, QStringLiteral("API key")) || !desktop_.typeText(key)
+        // Shown on screen, the key's field is still a password field on the bus.
+        if (!desktop_.clickOwnElement({QStringLiteral("password text")}, QStringLiteral("API key")) || !desktop_.typeText(key)
             || !desktop_.pressKey(QStringLiteral("Return")))
             return ::testing::AssertionFailure() << desktop_.error().toStdString();
         if (!test::waitUntil([&] { return mainWindowTexts().contains(QStringLiteral("Saved in your keyring")); }, 30s))
@@ -277,7 +278,7 @@ protected:
         // The card's one field, which hides what is typed: the password field under its header.
         const QStringList keyField{QStringLiteral("password text"), QStringLiteral("text"), QStringLiteral("entry")};
         QList<QRect> fields;
-        test::waitUntil([&] { return !(fields = desktop_.ownElementFrames(keyField, QString())).isEmpty(); }, 20s);
+        test::waitUntil([&] { return !(fields = desktop_.ownElementFrames(keyField, QStringLiteral("Brave Search API key"))).isEmpty(); }, 20s);
         if (fields.isEmpty() || !desktop_.clickAt(fields.first().center()) || !desktop_.typeText(key)
             || !desktop_.pressKey(QStringLiteral("Return")))
             return ::testing::AssertionFailure() << "no key field to type into: " << desktop_.error().toStdString();

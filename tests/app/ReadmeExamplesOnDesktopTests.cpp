@@ -13,6 +13,7 @@
 #include "support/UiSnapshot.h"
 
 #include "records/ReminderEntry.h"
+#include "settings/ShortcutAction.h"
 #include "settings/ShortcutBindingsPolicy.h"
 #include "settings/ShortcutCaptions.h"
 #include "ui/inspect/UiInspectionServer.h"
@@ -85,9 +86,10 @@ TEST(ReadmeExamples, TheTablesDefaultKeysAreTheDefaultBindings)
 {
     const QString section = readmeUsingSection();
     ASSERT_FALSE(section.isEmpty()) << "no \"Using Ploxen\" section in README.md";
+    // The AI chord goes by the name the pill's badge and Settings → Keyboard give it.
     const QMap<QString, ShortcutAction> actions{
         {QStringLiteral("dictate"), ShortcutAction::pushToTalk},     {QStringLiteral("hands-free lock"), ShortcutAction::lockRecording},
-        {QStringLiteral("AI command"), ShortcutAction::aiCommandMode}, {QStringLiteral("agent"), ShortcutAction::agentMode},
+        {ShortcutActions::title(ShortcutAction::aiCommandMode), ShortcutAction::aiCommandMode}, {QStringLiteral("agent"), ShortcutAction::agentMode},
         {QStringLiteral("translate"), ShortcutAction::translateMode}, {QStringLiteral("meeting"), ShortcutAction::meetingMode},
         {QStringLiteral("cancel"), ShortcutAction::cancel}};
     const QMap<QString, QString> written = readmeGestureKeys(section);

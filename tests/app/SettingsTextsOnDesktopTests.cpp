@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -58,6 +59,9 @@ TEST(SettingsTextsOnDesktop, TheTriggerKeyIsNamedMoreSettingsScrollsAndTheWakePh
     EXPECT_TRUE(test::waitUntil([&] { return settings.texts().split(QLatin1Char('\n')).contains(QStringLiteral("TRIGGER KEY (RIGHT CTRL)")); }, 15s))
         << settings.texts().toStdString();
     EXPECT_FALSE(settings.texts().split(QLatin1Char('\n')).contains(QStringLiteral("FN KEY"))) << settings.texts().toStdString();
+    // Nothing on the page names an Fn key this keyboard plays with Right Ctrl.
+    for (const QString& line : settings.texts().split(QLatin1Char('\n')))
+        EXPECT_FALSE(line.contains(QRegularExpression(QStringLiteral("\\bfn\\b"), QRegularExpression::CaseInsensitiveOption))) << line.toStdString();
     test::pauseFor(kSettingsReadingTime);
 
     // Settings → Advanced → More settings, on its General tab.

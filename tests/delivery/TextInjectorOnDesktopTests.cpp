@@ -383,9 +383,9 @@ TEST_F(TextInjectorOnDesktop, APasswordFieldNeverReceivesDictation)
 {
     if (!isDesktopChild())
         return runOnDesktop();
-    // A GTK form with a name and a password field; the name field has the focus first. (Qt 6.4
-    // shows its password fields to the accessibility bus as ordinary empty text fields, so only a
-    // toolkit that names them can be kept out.)
+    // A GTK form with a name and a password field; the name field has the focus first. (A Qt
+    // password field says what it is only by its role number, which AtspiAccessibilityTests
+    // reads.)
     start(zenity, QStringLiteral("zenity"),
           {QStringLiteral("--forms"), QStringLiteral("--title=Sign in"), QStringLiteral("--add-entry=Name"),
            QStringLiteral("--add-password=Password")});

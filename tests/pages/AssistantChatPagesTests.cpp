@@ -101,17 +101,14 @@ TEST_P(AssistantChatPages, LookRightAndWalkWithTheKeyboard)
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
-// A chat with nothing in it yet: the greeting and the questions to start from, a tap on one
-// putting it in the composer.
+// A chat with nothing in it yet: the header and the composer, the list area blank between them
+// (what the list shows is checked in AssistantChatViewModelTests).
 const QList<test::PageSpec> kEmptyAssistantChat{
     {.name = QStringLiteral("assistant-empty"), .reach = {test::click(QStringLiteral("Assistant"))},
-     .mustShow = {QStringLiteral("assistantEmptyGreeting"), QStringLiteral("assistantEmptySuggestion0"), QStringLiteral("assistantComposerInput")},
-     .checkTab = false},
-    {.name = QStringLiteral("assistant-empty-suggestion"), .reach = {test::click(QStringLiteral("assistantEmptySuggestion0"))},
-     .mustShow = {QStringLiteral("assistantEmptyGreeting"), QStringLiteral("assistantChatSend")}, .checkTab = false},
+     .mustShow = {QStringLiteral("assistantChatTitle"), QStringLiteral("assistantComposerInput")}, .checkTab = false},
 };
 
-TEST_P(AssistantChatPages, AnEmptyChatGreetsWithQuestionsToStartFrom)
+TEST_P(AssistantChatPages, AnEmptyChatShowsItsHeaderAndComposer)
 {
     test::PageCheck check(GetParam());
     check.prepare = [](test::PloxenOnDesktop& desktop) { return test::prepareRealHome(desktop, {.localAIDeferred = true}); };

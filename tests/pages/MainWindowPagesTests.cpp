@@ -76,8 +76,11 @@ const QList<test::PageSpec> kMainWindowPages{
                   QStringLiteral("historyTabNotes"), QStringLiteral("Send the quarterly report*")}},
     {.name = QStringLiteral("history-search"), .reach = {test::click(QStringLiteral("Search history")), test::typeText(QStringLiteral("Meeting"))},
      .mustShow = {QStringLiteral("historyRowText")}, .mayElide = kHistoryElisions, .checkTab = false},
+    // Back on the page after another one, the search typed there is still in its field: cleared
+    // as a user clears it.
     {.name = QStringLiteral("history-notes"),
-     .reach = {test::click(QStringLiteral("Dictionary")), test::click(QStringLiteral("History")), test::click(QStringLiteral("historyTabNotes"))},
+     .reach = {test::click(QStringLiteral("Dictionary")), test::click(QStringLiteral("History")), test::click(QStringLiteral("Search history")),
+               test::key(QStringLiteral("ctrl+a")), test::key(QStringLiteral("BackSpace")), test::click(QStringLiteral("historyTabNotes"))},
      .mustShow = {QStringLiteral("noteMarker")}, .mayElide = kHistoryElisions, .checkTab = false},
     {.name = QStringLiteral("history-meetings"), .reach = {test::click(QStringLiteral("historyTabMeetings"))},
      .mustShow = {QStringLiteral("meetingTitle")}, .mayElide = kHistoryElisions},

@@ -45,6 +45,27 @@ bool AgentSettingsOnDesktop::present(const QString& name) const
                        [&](const UiItem& item) { return item.name == name || item.accessibleName == name; });
 }
 
+bool AgentSettingsOnDesktop::showing(const QString& name) const
+{
+    return centreOf(name).has_value();
+}
+
+std::optional<QRect> AgentSettingsOnDesktop::frameOf(const QString& name) const
+{
+    const auto snapshot = UiSnapshot::describe(socket_);
+    const UiWindow* window = snapshot ? snapshot->window(windowTitle()) : nullptr;
+    const QList<const UiItem*> found = window ? window->showing(name) : QList<const UiItem*>{};
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first()->rect.toRect().translated(window->client.topLeft());
+}
+
+std::optional<QPoint> AgentSettingsOnDesktop::centreOf(const QString& name) const
+{
+    const std::optional<QRect> frame = frameOf(name);
+    return frame ? std::optional<QPoint>(frame->center()) : std::nullopt;
+}
+
 bool AgentSettingsOnDesktop::settled() const
 {
     const auto look = [&] {
@@ -60,14 +81,7 @@ bool AgentSettingsOnDesktop::settled() const
 bool AgentSettingsOnDesktop::clickItem(const QString& name)
 {
     std::optional<QPoint> point;
-    waitUntil([&] {
-        const auto snapshot = UiSnapshot::describe(socket_);
-        const UiWindow* window = snapshot ? snapshot->window(windowTitle()) : nullptr;
-        const QList<const UiItem*> found = window ? window->showing(name) : QList<const UiItem*>{};
-        if (!found.isEmpty())
-            point = window->client.topLeft() + found.first()->rect.center().toPoint();
-        return point.has_value();
-    }, std::chrono::seconds(20));
+    waitUntil([&] { return (point = centreOf(name)).has_value(); }, std::chrono::seconds(20));
     return point && desktop_.clickAt(*point);
 }
 

@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 namespace ploxen::test {
 
@@ -29,6 +32,11 @@ public:
     // Whether the main window holds an item named `name` (object or accessible name), shown or on
     // its way in or out.
     bool present(const QString& name) const;
+    // Whether the main window shows an item named `name` now, within its bounds.
+    bool showing(const QString& name) const;
+    // Where on the screen that item is, and its middle; none while it does not show.
+    std::optional<QRect> frameOf(const QString& name) const;
+    std::optional<QPoint> centreOf(const QString& name) const;
     // The main window's layers have stopped moving: two looks a moment apart lay out the same.
     bool settled() const;
     // Clicks the main window's item named `name` where it shows.

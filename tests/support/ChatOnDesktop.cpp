@@ -68,9 +68,8 @@ QString ChatOnDesktop::texts() const
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult ChatOnDesktop::send(const QString& words)
+::testing::AssertionResult ChatOnDesktop::type(const QString& words)
 {
-    const qsizetype before = texts().count(words);
     const QString name = composer();
     if (name.isEmpty() || !desktop_.clickOwnElement(kChatField, name, 20s))
         return ::testing::AssertionFailure() << "no composer to click: " << desktop_.error().toStdString();
@@ -83,11 +82,32 @@ QString ChatOnDesktop::texts() const
     if (!waitUntil([&] { return composerText() == words; }, 10s))
         return ::testing::AssertionFailure() << "the composer holds \"" << composerText().value_or(QStringLiteral("(none)")).toStdString()
                                              << "\", not what was typed";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ChatOnDesktop::sendWhatIsTyped()
+{
+    const QString words = composerText().value_or(QString());
+    if (words.isEmpty())
+        return ::testing::AssertionFailure() << "the composer holds nothing to send";
+    // Shown once in the composer itself.
+    const qsizetype before = texts().count(words) - 1;
+    // Into the composer, should the keyboard be elsewhere, and Return.
+    const QString name = composer();
+    if (name.isEmpty() || !desktop_.clickOwnElement(kChatField, name, 20s))
+        return ::testing::AssertionFailure() << "no composer to click: " << desktop_.error().toStdString();
     if (!desktop_.pressKey(QStringLiteral("Return")))
         return ::testing::AssertionFailure() << desktop_.error().toStdString();
     if (!waitUntil([&] { return composerText() == QString() && texts().count(words) > before; }, 30s))
         return ::testing::AssertionFailure() << "\"" << words.toStdString() << "\" was not sent; the windows show:\n" << texts().toStdString();
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ChatOnDesktop::send(const QString& words)
+{
+    if (auto typed = type(words); !typed)
+        return typed;
+    return sendWhatIsTyped();
 }
 
 ::testing::AssertionResult ChatOnDesktop::waitForText(const QString& text, std::chrono::milliseconds limit)

@@ -24,6 +24,12 @@ public:
     // `words` typed into the composer and sent: true once the composer is empty again and the chat
     // shows the message once more than before.
     ::testing::AssertionResult send(const QString& words);
+    // The composer clicked and `words` typed into it, not sent: true once it holds them.
+    ::testing::AssertionResult type(const QString& words);
+    // What the composer holds sent: the composer clicked and Return pressed, judged as `send` does.
+    ::testing::AssertionResult sendWhatIsTyped();
+    // What the composer holds; none while it does not show.
+    std::optional<QString> composerText() const;
     // Until some window shows `text` (a reply), or `limit` passed.
     ::testing::AssertionResult waitForText(const QString& text, std::chrono::milliseconds limit = std::chrono::seconds(60));
     // Every text the application's windows show, one per line.
@@ -34,8 +40,6 @@ private:
     // The composer's accessible name (its placeholder names the application); empty while it
     // does not show.
     QString composer() const;
-    // What the composer holds; none while it does not show.
-    std::optional<QString> composerText() const;
 
     PloxenOnDesktop& desktop_;
     QString socket_;

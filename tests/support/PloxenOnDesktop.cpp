@@ -1,5 +1,7 @@
 #include "support/PloxenOnDesktop.h"
 
+#include "support/BusTextChanges.h"
+
 #include "diagnostics/QAAutomationAutorunPolicy.h"
 #include "diagnostics/QAAutomationHooks.h"
 #include "diagnostics/QAAutomationRequests.h"
@@ -216,6 +218,7 @@ PloxenOnDesktop::~PloxenOnDesktop()
     // The tmux server outlives the terminal that showed its session.
     if (!tmuxSocket_.isEmpty())
         QProcess::execute(QStringLiteral("tmux"), {QStringLiteral("-S"), tmuxSocket_, QStringLiteral("kill-server")});
+    textChanges_.reset();
     ax_.reset();
     QDBusConnection::disconnectFromBus(busName_);
 }
@@ -1287,7 +1290,7 @@ void PloxenOnDesktop::visitOwnElements(
         const auto states = ax_->states(element);
         if (depth > 0 && (!states || !states->has(AccessibleState::showing)))
             return false;
-        if (roles.contains(ax_->role(element).value_or(QString()))) {
+        if (roles.isEmpty() || roles.contains(ax_->role(element).value_or(QString()))) {
             const QString name = ax_->name(element).value_or(QString());
             if (visit(element, name, ax_->screenFrame(element)))
                 return true;
@@ -1324,6 +1327,39 @@ QList<QRect> PloxenOnDesktop::ownElementFrames(const QStringList& roles, const Q
         return false;
     });
     return frames;
+}
+
+QStringList PloxenOnDesktop::ownElementsAsTheBusGivesThem() const
+{
+    QStringList lines;
+    visitOwnElements({}, [&](const AccessibleElement& element, const QString& name, const std::optional<QRect>&) {
+        QString text;
+        if (ax_->hasText(element))
+            text = ax_->text(element, {0, ax_->characterCount(element).value_or(0)}).value_or(QString());
+        lines << QStringList{ax_->role(element).value_or(QString()), name, ax_->description(element).value_or(QString()), text}.join(
+            QStringLiteral(" | "));
+        return false;
+    });
+    return lines;
+}
+
+bool PloxenOnDesktop::listenToOwnTextChanges()
+{
+    QString reason;
+    textChanges_ = BusTextChanges::listen(session_, &reason);
+    return textChanges_ || fail(reason);
+}
+
+QStringList PloxenOnDesktop::ownTextChanges() const
+{
+    if (!textChanges_)
+        return {};
+    const qint64 pid = ploxen_.processId();
+    for (const AccessibleElement& root : ax_->applications()) {
+        if (ax_->processIdentifier(root) == pid)
+            return textChanges_->heardFrom(root.service);
+    }
+    return {};
 }
 
 QStringList PloxenOnDesktop::ownElementNames(const QStringList& roles) const
@@ -1571,9 +1607,7 @@ bool PloxenOnDesktop::typePasswordSignIn(const QString& email, const QString& pa
     // before that, the address would go to the application behind it.
     if (!waitUntil([&] { return activeWindowTitle() == title; }, 10s))
         return fail(QStringLiteral("the account popover never took the keyboard (\"%1\" has it)").arg(activeWindowTitle()));
-    if (!typeText(email)
-        // The password field has no name over AT-SPI (Qt hides it for password fields): Tab reaches it.
-        || !pressKey(QStringLiteral("Tab")) || !typeText(password)
+    if (!typeText(email) || !clickOwnElement(field, QStringLiteral("Password")) || !typeText(password)
         || !clickOwnElement(button, QStringLiteral("Sign In")))
         return false;
     return waitForLog(QStringLiteral("Sign in successful"), 30s);

@@ -40,6 +40,9 @@
 
 namespace ploxen {
 class AtspiAccessibility;
+namespace test {
+class BusTextChanges;
+}
 }
 
 namespace ploxen::test {
@@ -319,6 +322,14 @@ public:
     // The description (the hint a screen reader reads after the name) of the element of Ploxen's
     // own windows that shows on screen named `name` with one of `roles`; none while none shows.
     std::optional<QString> ownElementDescription(const QStringList& roles, const QString& name) const;
+    // What any program on the accessibility bus reads of the elements of Ploxen's own windows that
+    // show: each one's role, name, description and text (its text interface's whole text), one
+    // line each, as "role | name | description | text".
+    QStringList ownElementsAsTheBusGivesThem() const;
+    // From now on, the texts the accessibility bus carries as changed text of Ploxen's elements,
+    // as any program that listens for text changes hears them.
+    bool listenToOwnTextChanges();
+    QStringList ownTextChanges() const;
     // Moves the pointer to `point` on the screen and clicks `button` there.
     bool clickAt(QPoint point, int button = 1);
     // The same twice in quick succession, as a double click.
@@ -381,7 +392,7 @@ public:
 
 private:
     // Calls `visit` with the element, name and frame of every showing element of Ploxen's own
-    // windows whose role is one of `roles`, depth first, until it answers true.
+    // windows whose role is one of `roles` (any role for none), depth first, until it answers true.
     // The GTK field's entry, found once.
     std::optional<AccessibleElement> targetField() const;
     void visitOwnElements(const QStringList& roles,
@@ -412,6 +423,7 @@ private:
     QDBusConnection session_{QString()};
     std::unique_ptr<ForeignKeyGrab> foreignGrab_;
     std::unique_ptr<AtspiAccessibility> ax_;
+    std::unique_ptr<BusTextChanges> textChanges_;
     // The GTK field's entry once found.
     mutable std::optional<AccessibleElement> field_;
     QTemporaryDir home_;

@@ -17,6 +17,7 @@
 #include "platform/FileManagerReveal.h"
 #include "ui/assistant/AssistantChatViewModel.h"
 #include "ui/account/AccountPopoverModel.h"
+#include "ui/dictionary/DictionaryPageModel.h"
 #include "ui/history/HistoryViewModel.h"
 #include "ui/home/HomeHistoryModel.h"
 #include "ui/home/HomeOverviewModel.h"
@@ -275,6 +276,7 @@ QObject* makeEarlierHome(const EarlierHomeDependencies& d, EarlierHomePolicy::La
     if (account)
         QObject::connect(account, &AuthManager::usageSummaryChanged, figures, &OverviewDashboardModel::usageChanged);
     model->setDashboard(figures);
+    figures->keepDrafts(window.drafts());
     return model;
 }
 
@@ -389,15 +391,21 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                      history.loadSavedRecordings = savedRecordingsLoader(savedIds, page);
                      page->setHistory(new HomeHistoryModel(std::move(history)));
                  }
-                 page->setOverview(makeOverview(*home, usage, page));
+                 HomeOverviewModel* overview = makeOverview(*home, usage, page);
+                 page->setOverview(overview);
+                 if (auto* feedback = qobject_cast<FeedbackBoxModel*>(overview->feedback()))
+                     feedback->keepDrafts(shown->drafts());
                  return page;
              };
              return new HomeLayoutsModel(std::move(layouts), owner);
          }});
     controller->registerPage(PloxenViewType::dictionary,
                              {QUrl(QStringLiteral("qrc:/qml/dictionary/DictionaryView.qml")),
-                              [settings, center](MainWindowController&, QObject* owner) {
-                                  return LiveDictionaryPage::makeModel(*settings, *center, owner);
+                              [settings, center](MainWindowController& window, QObject* owner) -> QObject* {
+                                  auto* model = qobject_cast<DictionaryPageModel*>(LiveDictionaryPage::makeModel(*settings, *center, owner));
+                                  if (model)
+                                      model->keepDrafts(window.drafts());
+                                  return model;
                               }});
     if (clipboard) {
         controller->registerPage(
@@ -409,7 +417,9 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                  services.window = &window;
                  services.exportHistory = [settings] { return settings->exportHistory(false); };
                  services.loadSavedRecordings = savedRecordingsLoader(savedIds, owner);
-                 return new HistoryViewModel(std::move(services), owner);
+                 auto* model = new HistoryViewModel(std::move(services), owner);
+                 model->keepDrafts(window.drafts());
+                 return model;
              }});
     }
     if (LiveOnboarding* onboarding = d.onboarding) {
@@ -476,6 +486,7 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                  auto* model = new NotesViewModel(std::move(services), owner);
                  QObject::connect(&window, &MainWindowController::deepLinksChanged, model,
                                   &NotesViewModel::consumePendingDeepLinkIfPossible);
+                 model->keepDrafts(window.drafts());
                  return model;
              }});
     }
@@ -497,6 +508,7 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                                       auto* model = new RemindersViewModel(std::move(services), owner);
                                       QObject::connect(&window, &MainWindowController::deepLinksChanged, model,
                                                        &RemindersViewModel::consumePendingDeepLinkIfPossible);
+                                      model->keepDrafts(window.drafts());
                                       return model;
                                   }});
     }
@@ -504,8 +516,10 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
         Scheduler* scheduler = &d.scheduler;
         controller->registerPage(PloxenViewType::researchHistory,
                                  {QUrl(QStringLiteral("qrc:/qml/research/ResearchHistoryView.qml")),
-                                  [scheduler](MainWindowController&, QObject* owner) -> QObject* {
-                                      return new ResearchHistoryViewModel({ResearchHistoryStore::shared(), scheduler->clock(), {}}, owner);
+                                  [scheduler](MainWindowController& window, QObject* owner) -> QObject* {
+                                      auto* model = new ResearchHistoryViewModel({ResearchHistoryStore::shared(), scheduler->clock(), {}}, owner);
+                                      model->keepDrafts(window.drafts());
+                                      return model;
                                   }});
     }
     if (const auto makeMeetings = d.makeMeetingsPage)
@@ -514,9 +528,11 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
         Scheduler* scheduler = &d.scheduler;
         controller->registerPage(PloxenViewType::workTimer,
                                  {QUrl(QStringLiteral("qrc:/qml/worktimer/WorkTimerView.qml")),
-                                  [settings, center, scheduler, workTimer](MainWindowController&, QObject* owner) -> QObject* {
-                                      return new WorkTimerPageModel(WorkTimerPageModel::Services{*settings, *workTimer, *scheduler, *center},
-                                                                    owner);
+                                  [settings, center, scheduler, workTimer](MainWindowController& window, QObject* owner) -> QObject* {
+                                      auto* model = new WorkTimerPageModel(WorkTimerPageModel::Services{*settings, *workTimer, *scheduler, *center},
+                                                                           owner);
+                                      model->keepDrafts(window.drafts());
+                                      return model;
                                   }});
     }
     if (!controller->hasPage(PloxenViewType::assistant)) {
@@ -532,7 +548,7 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
         controller->registerPage(PloxenViewType::assistant,
                                  {QUrl(QStringLiteral("qrc:/qml/assistant/AssistantChatView.qml")),
                                   [notifications, clipboard, routeTag, providers, settings, openAgentPanel,
-                                   submitFeedback](MainWindowController&, QObject* owner) -> QObject* {
+                                   submitFeedback](MainWindowController& window, QObject* owner) -> QObject* {
                                       AssistantChatViewModel::Services services{LiveAssistantMemory::store(), LiveAssistantMemory::turns(),
                                                                                 *notifications, clipboard};
                                       services.howToSteps = PloxenViewTypes::howToSteps(PloxenViewType::assistant)
@@ -556,6 +572,7 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                                                                       clipboard->setText(text);
                                                               }};
                                       auto* model = new AssistantChatViewModel(std::move(services), owner);
+                                      model->keepDrafts(window.drafts());
                                       // The header's route tag follows a route chosen while the page is shown.
                                       if (providers)
                                           QObject::connect(providers, &ProviderManager::selectedProviderTypeChanged, model,

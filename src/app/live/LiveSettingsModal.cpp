@@ -213,6 +213,7 @@ std::unique_ptr<SettingsModalPages> makePages(const Dependencies& d)
 void registerLayer(MainWindowController& window, SettingsModalPages& pages, const Dependencies& d)
 {
     QPointer<MainWindowController> controller(&window);
+    pages.drafts = &window.drafts();
     pages.showingApiKey = [controller] { return controller && controller->showingApiKey(); };
     pages.setShowingApiKey = [controller](bool showing) {
         if (controller)

@@ -106,7 +106,9 @@ QString AccountPopoverModel::successText() const
 
 bool AccountPopoverModel::submitEnabled() const
 {
-    return !email_.isEmpty() && !password_.isEmpty() && !isLoading();
+    // A browser sign-in that waits for the browser does not hold the form up: the e-mail sign-in
+    // replaces it.
+    return !email_.isEmpty() && !password_.isEmpty() && (!isLoading() || account_.socialSignInWaitsForBrowser());
 }
 
 bool AccountPopoverModel::forgotPasswordEnabled() const
@@ -163,6 +165,12 @@ void AccountPopoverModel::appear()
 void AccountPopoverModel::submit()
 {
     clearFlags();
+    // A browser sign-in of this popover that the e-mail one replaces ends without a word.
+    if (account_.socialSignInWaitsForBrowser()) {
+        ++socialAttempt_;
+        activeSocialProvider_.clear();
+        Q_EMIT flagsChanged();
+    }
     startDetached([](QPointer<AccountPopoverModel> model) -> QCoro::Task<void> {
         if (!model)
             co_return;
@@ -251,6 +259,13 @@ void AccountPopoverModel::startSocialSignIn(const QString& providerID)
         // A later click started over this sign-in: the flags are that one's.
         if (attempt != model->socialAttempt_)
             co_return;
+        // Replaced by a sign-in started elsewhere (another window's e-mail sign-in): nothing
+        // failed here.
+        if (!outcome.ok() && outcome.error().is(-10)) {
+            model->activeSocialProvider_.clear();
+            Q_EMIT model->flagsChanged();
+            co_return;
+        }
         // Refused while a sign-in from another window finishes: that one goes on, and the status
         // says so.
         if (!outcome.ok() && outcome.error().is(-9)) {

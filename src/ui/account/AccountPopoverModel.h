@@ -98,6 +98,9 @@ public:
     QString submitTitle() const { return isSignUp_ ? QStringLiteral("Create Account") : QStringLiteral("Sign In"); }
     QString modeSwitchTitle() const;
     QString successText() const;
+    // The form is filled and nothing holds it up: an e-mail sign-in replaces a browser sign-in
+    // that waits for the browser, while one that is finishing (or another e-mail operation) holds
+    // it up and the status says so.
     bool submitEnabled() const;
     bool forgotPasswordEnabled() const;
     // Empty while a backend is configured; otherwise that none is and where to set it.

@@ -17,6 +17,7 @@
 #include "ui/assistant/AssistantComposerModel.h"
 #include "ui/assistant/AssistantMessageParsing.h"
 #include "ui/input/PloxenTextInputBridge.h"
+#include "ui/window/PageDrafts.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -29,6 +30,9 @@
 namespace ploxen {
 
 namespace {
+
+const QString kComposerDraft = QStringLiteral("assistant.composer");
+const QString kRevisionsDraft = QStringLiteral("assistant.cardAdjustments");
 
 using records::idText;
 
@@ -150,8 +154,10 @@ AssistantChatViewModel::AssistantChatViewModel(Services services, QObject* paren
     connect(&s_.store, &AssistantMemoryStore::accountChanged, this, &AssistantChatViewModel::rebuild);
     // The card holds the adjustment now: its field starts empty again.
     connect(&s_.store, &AssistantMemoryStore::actionProposalRevised, this, [this](const QUuid& id) {
-        if (revisionDrafts_.remove(id) > 0)
+        if (revisionDrafts_.remove(id) > 0) {
+            keepRevisionDrafts();
             rebuild();
+        }
     });
     rebuild();
 }
@@ -215,11 +221,37 @@ bool AssistantChatViewModel::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+void AssistantChatViewModel::keepDrafts(PageDrafts& drafts)
+{
+    drafts_ = &drafts;
+    const QVariantMap revisions = drafts.value(kRevisionsDraft).toMap();
+    for (auto it = revisions.cbegin(); it != revisions.cend(); ++it) {
+        if (const QUuid id(it.key()); !id.isNull() && !revisionDrafts_.contains(id))
+            revisionDrafts_.insert(id, it.value().toString());
+    }
+    if (!revisions.isEmpty())
+        rebuild();
+    if (inputText_.isEmpty())
+        setInputText(drafts.text(kComposerDraft));
+}
+
+void AssistantChatViewModel::keepRevisionDrafts()
+{
+    if (!drafts_)
+        return;
+    QVariantMap revisions;
+    for (auto it = revisionDrafts_.cbegin(); it != revisionDrafts_.cend(); ++it)
+        revisions.insert(it.key().toString(QUuid::WithoutBraces), it.value());
+    drafts_->keep(this, kRevisionsDraft, revisions);
+}
+
 void AssistantChatViewModel::setInputText(const QString& text)
 {
     if (inputText_ == text)
         return;
     inputText_ = text;
+    if (drafts_)
+        drafts_->keep(this, kComposerDraft, text);
     Q_EMIT inputTextChanged();
     composerModel_->inputChanged();
 }
@@ -415,6 +447,7 @@ void AssistantChatViewModel::setRevisionDraft(const QString& cardId, const QStri
         revisionDrafts_.remove(id);
     else
         revisionDrafts_.insert(id, text);
+    keepRevisionDrafts();
 }
 
 void AssistantChatViewModel::reject(const QString& cardId)

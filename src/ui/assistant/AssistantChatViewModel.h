@@ -37,6 +37,7 @@ class AssistantChatTurns;
 class AssistantMemoryStore;
 class Clipboard;
 class NotificationCenter;
+class PageDrafts;
 class PloxenTextInputBridge;
 class SettingsStore;
 
@@ -96,6 +97,10 @@ public:
 
     explicit AssistantChatViewModel(Services services, QObject* parent = nullptr);
     ~AssistantChatViewModel() override;
+
+    // What is typed and not sent (the composer's text, the cards' adjustments) is kept in
+    // `drafts` from now on, and what an earlier chat page kept there comes back.
+    void keepDrafts(PageDrafts& drafts);
 
     QString inputText() const { return inputText_; }
     void setInputText(const QString& text);
@@ -199,6 +204,8 @@ private:
     void submitFeedback(const AssistantChatMessage& message, AssistantBubbleFeedback::Vote vote, const std::optional<QString>& reason);
     void addFeedbackFields(QVariantMap& row, const QUuid& id) const;
 
+    void keepRevisionDrafts();
+
     struct Feedback {
         std::optional<AssistantBubbleFeedback::Vote> vote;
         std::optional<QString> reason;
@@ -221,6 +228,7 @@ private:
     quint64 turnGeneration_ = 0;
     QSet<QUuid> actionInFlight_;
     QHash<QUuid, QString> revisionDrafts_;
+    PageDrafts* drafts_ = nullptr;
     std::optional<QUuid> selectedAssistantMessageID_;
     QList<AssistantChatMessage> displayed_;
     QVariantList messageRows_;

@@ -1,5 +1,7 @@
 #include "ui/dictionary/DictionaryPageModel.h"
 
+#include "ui/window/PageDrafts.h"
+
 #include "records/ManualDictionarySaveOutcome.h"
 #include "settings/PersonalDictionaryStore.h"
 #include "text/TextTools.h"
@@ -51,11 +53,51 @@ void DictionaryPageModel::setSelectedTab(const QString& raw)
     Q_EMIT changed();
 }
 
+namespace {
+
+const QString kSearchDraft = QStringLiteral("dictionary.search");
+const QString kEditorDraft = QStringLiteral("dictionary.editor");
+
+}  // namespace
+
+void DictionaryPageModel::keepDrafts(PageDrafts& drafts)
+{
+    drafts_ = &drafts;
+    if (searchText_.isEmpty() && !drafts.text(kSearchDraft).isEmpty()) {
+        searchExpanded_ = true;
+        setSearchText(drafts.text(kSearchDraft));
+    }
+    const QVariantMap editor = drafts.value(kEditorDraft).toMap();
+    if (!editorOpen_ && !editor.isEmpty()) {
+        editorOpen_ = true;
+        if (editor.contains(QStringLiteral("original")))
+            editedOriginal_ = editor.value(QStringLiteral("original")).toString();
+        editorText_ = editor.value(QStringLiteral("text")).toString();
+        Q_EMIT changed();
+    }
+}
+
+void DictionaryPageModel::keepEditorDraft()
+{
+    if (!drafts_)
+        return;
+    if (!editorOpen_ || editorText_.isEmpty()) {
+        drafts_->drop(this, kEditorDraft);
+        return;
+    }
+    QVariantMap editor{{QStringLiteral("text"), editorText_}};
+    if (editedOriginal_)
+        editor.insert(QStringLiteral("original"), *editedOriginal_);
+    drafts_->keep(this, kEditorDraft, editor);
+}
+
 void DictionaryPageModel::setSearchText(const QString& text)
 {
     if (text == searchText_)
         return;
     searchText_ = text;
+    if (drafts_)
+        drafts_->keep(this, kSearchDraft, text);
     Q_EMIT changed();
 }
 
@@ -136,6 +178,7 @@ void DictionaryPageModel::setEditorText(const QString& text)
     editorText_ = text;
     // A reason given for the text before no longer speaks of this one.
     editorError_.clear();
+    keepEditorDraft();
     Q_EMIT changed();
 }
 
@@ -163,6 +206,7 @@ void DictionaryPageModel::editWord(const QString& word)
     editorOpen_ = true;
     editedOriginal_ = word;
     editorText_ = word;
+    keepEditorDraft();
     Q_EMIT changed();
 }
 
@@ -226,6 +270,7 @@ void DictionaryPageModel::closeEditor()
     editedOriginal_.reset();
     editorText_.clear();
     editorError_.clear();
+    keepEditorDraft();
     Q_EMIT changed();
 }
 

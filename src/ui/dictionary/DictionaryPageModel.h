@@ -15,6 +15,7 @@
 
 namespace ploxen {
 
+class PageDrafts;
 class PersonalDictionaryStore;
 class ManualDictionarySaveOutcome;
 
@@ -46,6 +47,10 @@ public:
     DictionaryPageModel(PersonalDictionaryStore& store, std::function<void(const ManualDictionarySaveOutcome&)> onSaved,
                         QObject* parent = nullptr);
     ~DictionaryPageModel() override;
+
+    // The search and the editor, typed and not saved, are kept in `drafts` from now on, and what
+    // an earlier dictionary page kept there comes back: the search, and the editor open on its text.
+    void keepDrafts(PageDrafts& drafts);
 
     QString selectedTab() const { return toString(selectedTab_); }
     void setSelectedTab(const QString& raw);
@@ -87,9 +92,11 @@ Q_SIGNALS:
 
 private:
     void storeChanged();
+    void keepEditorDraft();
 
     PersonalDictionaryStore& store_;
     std::function<void(const ManualDictionarySaveOutcome&)> onSaved_;
+    PageDrafts* drafts_ = nullptr;
     DictionaryFilterTab selectedTab_ = DictionaryFilterTab::all;
     QString searchText_;
     bool searchExpanded_ = false;

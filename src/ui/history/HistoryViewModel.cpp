@@ -6,6 +6,7 @@
 #include "records/RecordSupport.h"
 #include "settings/SettingsStore.h"
 #include "ui/window/MainWindowController.h"
+#include "ui/window/PageDrafts.h"
 
 #include <algorithm>
 #include <numeric>
@@ -252,11 +253,24 @@ void HistoryViewModel::refilter()
     Q_EMIT listChanged();
 }
 
+namespace {
+const QString kHistorySearchDraft = QStringLiteral("history.search");
+}  // namespace
+
+void HistoryViewModel::keepDrafts(PageDrafts& drafts)
+{
+    drafts_ = &drafts;
+    if (searchText_.isEmpty())
+        setSearchText(drafts.text(kHistorySearchDraft));
+}
+
 void HistoryViewModel::setSearchText(const QString& text)
 {
     if (text == searchText_)
         return;
     searchText_ = text;
+    if (drafts_)
+        drafts_->keep(this, kHistorySearchDraft, text);
     Q_EMIT searchTextChanged();
     refilter();
 }

@@ -35,6 +35,7 @@ namespace ploxen {
 
 class Clipboard;
 class MainWindowController;
+class PageDrafts;
 class SettingsStore;
 
 // The visible dictation rows, in display order; its roles are the row's fields.
@@ -134,6 +135,9 @@ public:
     explicit HistoryViewModel(Services services, QObject* parent = nullptr);
     ~HistoryViewModel() override;
 
+    // The search is kept in `drafts` from now on, and one an earlier history page kept comes back.
+    void keepDrafts(PageDrafts& drafts);
+
     QString searchText() const { return searchText_; }
     void setSearchText(const QString& text);
     QString selectedTab() const { return HistoryPagePolicy::title(tab_); }
@@ -206,6 +210,7 @@ private:
     void showStatus(const QString& text);
 
     Services s_;
+    PageDrafts* drafts_ = nullptr;
     HistoryRowsModel rows_;
     QList<HistoryEntry> entries_;
     std::vector<Indexed> indexed_;

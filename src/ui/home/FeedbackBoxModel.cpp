@@ -1,11 +1,30 @@
 #include "ui/home/FeedbackBoxModel.h"
 
+#include "ui/window/PageDrafts.h"
+
 namespace ploxen {
+
+namespace {
+const QString kFeedbackDraft = QStringLiteral("home.feedback");
+}  // namespace
 
 FeedbackBoxModel::FeedbackBoxModel(Services services, QObject* parent)
     : QObject(parent)
     , s_(std::move(services))
 {
+}
+
+void FeedbackBoxModel::keepDrafts(PageDrafts& drafts)
+{
+    drafts_ = &drafts;
+    if (text_.isEmpty())
+        setText(drafts.text(kFeedbackDraft));
+}
+
+void FeedbackBoxModel::keepDraft()
+{
+    if (drafts_)
+        drafts_->keep(this, kFeedbackDraft, text_);
 }
 
 void FeedbackBoxModel::setText(const QString& text)
@@ -14,6 +33,7 @@ void FeedbackBoxModel::setText(const QString& text)
         return;
     text_ = text;
     form_.errorText.clear();
+    keepDraft();
     Q_EMIT changed();
 }
 
@@ -31,7 +51,10 @@ void FeedbackBoxModel::send()
     if (comment.isEmpty() || !canSend() || !s_.submit)
         return;
     submitFeedbackForm(this, form_, s_.submit, s_.scheduler, kSuccessDuration, comment, transcript(),
-                       [this] { Q_EMIT changed(); }, [this] { text_.clear(); });
+                       [this] { Q_EMIT changed(); }, [this] {
+                           text_.clear();
+                           keepDraft();
+                       });
 }
 
 }  // namespace ploxen

@@ -4,8 +4,8 @@
 // sent trimmed with rating 5; the last dictation goes with it only while it is shown in the box
 // and its check is left on. The thank-you line shows only once the record is stored on this
 // computer, for two seconds, and then the box is empty again; a record that could not be stored
-// keeps the text and says so. Made anew on every visit of the home page, so unsent text goes with
-// the page. Main thread only.
+// keeps the text and says so. Made anew on every visit of the home page: unsent text waits in the
+// page's drafts for the next one. Main thread only.
 
 #include "platform/Scheduler.h"
 #include "records/FeedbackEntry.h"
@@ -18,6 +18,8 @@
 #include <optional>
 
 namespace ploxen {
+
+class PageDrafts;
 
 class FeedbackBoxModel final : public QObject {
     Q_OBJECT
@@ -45,6 +47,9 @@ public:
 
     explicit FeedbackBoxModel(Services services, QObject* parent = nullptr);
 
+    // The text not sent is kept in `drafts` from now on, and what an earlier box kept comes back.
+    void keepDrafts(PageDrafts& drafts);
+
     QString text() const { return text_; }
     void setText(const QString& text);
     bool canSend() const { return !text_.isEmpty() && !form_.sending && !form_.showSuccess; }
@@ -62,7 +67,10 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void keepDraft();
+
     Services s_;
+    PageDrafts* drafts_ = nullptr;
     QString text_;
     FeedbackFormState form_;
 };

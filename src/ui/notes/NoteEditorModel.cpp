@@ -149,6 +149,37 @@ void NoteEditorModel::setText(const QString& text)
     Q_EMIT textChanged();
 }
 
+void NoteEditorModel::setNewTaskText(const QString& text)
+{
+    if (newTaskText_ == text)
+        return;
+    newTaskText_ = text;
+    Q_EMIT newTaskTextChanged();
+}
+
+std::optional<NoteEditorModel::Draft> NoteEditorModel::draft() const
+{
+    if (!textEdited_ && !categoryEdited_ && !tasksEdited_ && newTaskText_.isEmpty())
+        return std::nullopt;
+    return Draft{note_, text_, selectedCategoryName_, tasks_, suggested_, newTaskText_, textEdited_, categoryEdited_, tasksEdited_};
+}
+
+void NoteEditorModel::restore(const Draft& draft)
+{
+    text_ = draft.text;
+    selectedCategoryName_ = draft.categoryName;
+    tasks_ = draft.tasks;
+    suggested_ = draft.suggested;
+    newTaskText_ = draft.newTaskText;
+    textEdited_ = draft.textEdited;
+    categoryEdited_ = draft.categoryEdited;
+    tasksEdited_ = draft.tasksEdited;
+    Q_EMIT textChanged();
+    Q_EMIT categoryChanged();
+    Q_EMIT tasksChanged();
+    Q_EMIT newTaskTextChanged();
+}
+
 QString NoteEditorModel::charCountText() const
 {
     return QString::number(characterCount(text_.trimmed())) + QStringLiteral(" chars");

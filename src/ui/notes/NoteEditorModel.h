@@ -60,6 +60,8 @@ class NoteEditorModel final : public QObject {
     Q_PROPERTY(QString taskGenerationStatusMessage READ taskGenerationStatusMessage NOTIFY generationChanged)
     Q_PROPERTY(QString taskGenerationStatusTone READ taskGenerationStatusTone NOTIFY generationChanged)
     Q_PROPERTY(bool isResearchingNote READ isResearchingNote NOTIFY researchChanged)
+    // What is typed into the "Add a task" field and not added yet.
+    Q_PROPERTY(QString newTaskText READ newTaskText WRITE setNewTaskText NOTIFY newTaskTextChanged)
 
 public:
     static inline const QString kQuickContextMarker = QStringLiteral("### Quick Context");
@@ -85,6 +87,19 @@ public:
         NoteResearch::Services research;
         // The local time the rule-based tasks read day words from.
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    };
+
+    // What the card holds that is not saved: the note as it was opened and the edits made to it.
+    struct Draft {
+        NoteEntry opened;
+        QString text;
+        QString categoryName;
+        QList<NoteTaskItem> tasks;
+        QList<NoteTaskItem> suggested;
+        QString newTaskText;
+        bool textEdited = false;
+        bool categoryEdited = false;
+        bool tasksEdited = false;
     };
 
     NoteEditorModel(NoteEntry note, Services services, Callbacks callbacks, QObject* parent = nullptr);
@@ -120,6 +135,13 @@ public:
     QString taskGenerationStatusMessage() const { return generationStatus_; }
     QString taskGenerationStatusTone() const { return generationTone_; }
     bool isResearchingNote() const { return researching_; }
+    QString newTaskText() const { return newTaskText_; }
+    void setNewTaskText(const QString& text);
+
+    // The edits not saved yet; none while the card holds nothing the user typed or changed.
+    std::optional<Draft> draft() const;
+    // Takes back the edits of a card of the same note that an earlier page showed.
+    void restore(const Draft& draft);
 
     // The tidy button. The result replaces the text only while the text is still the one that was
     // sent: typing or dictation meanwhile wins, and the card says so.
@@ -167,6 +189,7 @@ Q_SIGNALS:
     void formattingChanged();
     void generationChanged();
     void researchChanged();
+    void newTaskTextChanged();
     // The editor should take the keyboard focus (after dictated text arrived).
     void focusEditorRequested();
 
@@ -191,6 +214,7 @@ private:
     bool textEdited_ = false;
     bool categoryEdited_ = false;
     bool tasksEdited_ = false;
+    QString newTaskText_;
     bool focused_ = false;
     int selectionStart_ = 0;
     int selectionEnd_ = 0;

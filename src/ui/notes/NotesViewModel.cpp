@@ -13,6 +13,7 @@
 #include "settings/SettingsStore.h"
 #include "ui/notes/NoteEditorModel.h"
 #include "ui/notes/NotesCollectionPresentationPolicy.h"
+#include "ui/window/PageDrafts.h"
 #include "ui/window/PloxenViewType.h"
 
 #include <QVariantMap>
@@ -29,6 +30,9 @@ namespace ploxen {
 namespace Policy = NotesCollectionPresentationPolicy;
 
 namespace {
+
+const QString kSearchDraft = QStringLiteral("notes.search");
+const QString kEditorDraft = QStringLiteral("notes.editor");
 
 const QString kNotesTag = QStringLiteral("[Notes]");
 constexpr int kCardTasksShown = 4;
@@ -191,11 +195,27 @@ QStringList NotesViewModel::howToSteps() const
     return PloxenViewTypes::howToSteps(PloxenViewType::notes).value_or(QStringList());
 }
 
+void NotesViewModel::keepDrafts(PageDrafts& drafts)
+{
+    drafts_ = &drafts;
+    if (searchText_.isEmpty())
+        setSearchText(drafts.text(kSearchDraft));
+    // A note the page opened meanwhile (a link to it) is what shows.
+    const QVariant kept = drafts.value(kEditorDraft);
+    if (!editor_ && kept.canConvert<NoteEditorModel::Draft>()) {
+        const NoteEditorModel::Draft draft = kept.value<NoteEditorModel::Draft>();
+        openEditor(draft.opened);
+        editor_->restore(draft);
+    }
+}
+
 void NotesViewModel::setSearchText(const QString& text)
 {
     if (searchText_ == text)
         return;
     searchText_ = text;
+    if (drafts_)
+        drafts_->keep(this, kSearchDraft, text);
     Q_EMIT searchChanged();
     searchDebounce_.cancel();
     QPointer<NotesViewModel> self(this);
@@ -556,7 +576,22 @@ void NotesViewModel::openEditor(const NoteEntry& note)
     services.research = s_.research;
     services.now = [self] { return self ? self->s_.scheduler.clock().wallNow().toTimeZone(self->s_.zone) : QDateTime::currentDateTime(); };
     editor_ = new NoteEditorModel(note, std::move(services), std::move(callbacks), this);
+    for (auto changed : {&NoteEditorModel::textChanged, &NoteEditorModel::categoryChanged, &NoteEditorModel::tasksChanged,
+                         &NoteEditorModel::newTaskTextChanged})
+        connect(editor_, changed, this, &NotesViewModel::keepEditorDraft);
+    keepEditorDraft();
     Q_EMIT editorChanged();
+}
+
+void NotesViewModel::keepEditorDraft()
+{
+    if (!drafts_)
+        return;
+    const std::optional<NoteEditorModel::Draft> draft = editor_ ? editor_->draft() : std::nullopt;
+    if (draft)
+        drafts_->keep(this, kEditorDraft, QVariant::fromValue(*draft));
+    else
+        drafts_->drop(this, kEditorDraft);
 }
 
 QObject* NotesViewModel::connectorSheet() const
@@ -606,6 +641,7 @@ void NotesViewModel::closeEditor()
         return;
     editor_->deleteLater();
     editor_.clear();
+    keepEditorDraft();
     Q_EMIT editorChanged();
 }
 

@@ -45,6 +45,7 @@ class GroqChatClient;
 class NoteEditorModel;
 class NoteReminderManager;
 class NotificationCenter;
+class PageDrafts;
 class SettingsStore;
 
 // One card on the board.
@@ -151,6 +152,11 @@ public:
     static QString formattedCardDate(Date date, const QLocale& locale, const QTimeZone& zone);
 
     QString totalText() const;
+    // The search and the editor card's edits not saved are kept in `drafts` from now on, and what
+    // an earlier notes page kept there comes back: the search, and the card open on its note with
+    // its edits.
+    void keepDrafts(PageDrafts& drafts);
+
     QString searchText() const { return searchText_; }
     void setSearchText(const QString& text);
     QString debouncedSearchText() const { return debouncedSearchText_; }
@@ -270,12 +276,14 @@ private:
     void loadMoreVisibleNotesIfNeeded(const QUuid& appeared);
     QList<NoteCardDisplayModel> buildCardDisplayModels(const QList<QUuid>& ids, const QHash<QUuid, const NoteEntry*>& byId);
     void openEditor(const NoteEntry& note);
+    void keepEditorDraft();
     void showSavedToast();
     void copy(const QString& text);
     Date now() const;
     QVariantMap cardVariant(const NoteCardDisplayModel& card) const;
 
     Services s_;
+    PageDrafts* drafts_ = nullptr;
     QString searchText_;
     QString debouncedSearchText_;
     TimerHandle searchDebounce_;

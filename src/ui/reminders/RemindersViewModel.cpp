@@ -5,6 +5,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/ShortcutCaptions.h"
 #include "ui/theme/RelativeTimeText.h"
+#include "ui/window/PageDrafts.h"
 #include "ui/window/PloxenViewType.h"
 
 #include <QPointer>
@@ -15,6 +16,9 @@
 namespace ploxen {
 
 namespace {
+
+const QString kCreateDraft = QStringLiteral("reminders.create");
+const QString kEditDraft = QStringLiteral("reminders.edit");
 
 const char* const kDraftNames[] = {"off", "hourly", "twoHours", "daily", "custom"};
 const char* const kUnitNames[] = {"minutes", "hours"};
@@ -197,6 +201,7 @@ void RemindersViewModel::setEditingText(const QString& text)
     if (editingText_ == text)
         return;
     editingText_ = text;
+    keepEditDraft();
     Q_EMIT stateChanged();
 }
 
@@ -231,6 +236,7 @@ void RemindersViewModel::setPendingReminderText(const QString& text)
         return;
     pendingText_ = text;
     createStatus_.clear();
+    keepCreateDraft();
     Q_EMIT formChanged();
 }
 
@@ -239,6 +245,7 @@ void RemindersViewModel::setPendingMinutes(int minutes)
     if (pendingMinutes_ == minutes || (minutes != 5 && minutes != 15 && minutes != 30 && minutes != 60))
         return;
     pendingMinutes_ = minutes;
+    keepCreateDraft();
     Q_EMIT formChanged();
 }
 
@@ -252,6 +259,7 @@ void RemindersViewModel::setPendingRecurrence(const QString& raw)
     for (int i = 0; i < 5; ++i) {
         if (raw == QLatin1String(kDraftNames[i]) && static_cast<int>(recurrence_) != i) {
             recurrence_ = static_cast<RecurrenceDraft>(i);
+            keepCreateDraft();
             Q_EMIT formChanged();
         }
     }
@@ -263,6 +271,7 @@ void RemindersViewModel::setCustomRecurrenceValue(int value)
     if (customValue_ == value)
         return;
     customValue_ = value;
+    keepCreateDraft();
     Q_EMIT formChanged();
 }
 
@@ -276,6 +285,7 @@ void RemindersViewModel::setCustomRecurrenceUnit(const QString& raw)
     for (int i = 0; i < 2; ++i) {
         if (raw == QLatin1String(kUnitNames[i]) && static_cast<int>(customUnit_) != i) {
             customUnit_ = static_cast<CustomRecurrenceUnit>(i);
+            keepCreateDraft();
             Q_EMIT formChanged();
         }
     }
@@ -290,7 +300,64 @@ void RemindersViewModel::openCreatePopover()
     customUnit_ = CustomRecurrenceUnit::hours;
     createStatus_.clear();
     createShown_ = true;
+    keepCreateDraft();
     Q_EMIT formChanged();
+}
+
+void RemindersViewModel::cancelCreate()
+{
+    if (drafts_)
+        drafts_->drop(this, kCreateDraft);
+    setCreatePopoverShown(false);
+}
+
+void RemindersViewModel::keepDrafts(PageDrafts& drafts)
+{
+    drafts_ = &drafts;
+    const QVariantMap form = drafts.value(kCreateDraft).toMap();
+    if (!form.isEmpty()) {
+        pendingText_ = form.value(QStringLiteral("text")).toString();
+        pendingMinutes_ = form.value(QStringLiteral("minutes"), kDefaultMinutes).toInt();
+        recurrence_ = static_cast<RecurrenceDraft>(std::clamp(form.value(QStringLiteral("recurrence")).toInt(), 0, 4));
+        customValue_ = std::clamp(form.value(QStringLiteral("customValue"), 1).toInt(), 1, kCustomMaximum);
+        customUnit_ = static_cast<CustomRecurrenceUnit>(std::clamp(form.value(QStringLiteral("customUnit")).toInt(), 0, 1));
+        createShown_ = true;
+        Q_EMIT formChanged();
+    }
+    const QVariantMap edit = drafts.value(kEditDraft).toMap();
+    const std::optional<QUuid> editing = reminderIdFromText(edit.value(QStringLiteral("id")).toString());
+    if (editing && findReminder(s_.settings.reminders(), *editing)) {
+        editingId_ = editing;
+        editingText_ = edit.value(QStringLiteral("text")).toString();
+        Q_EMIT stateChanged();
+    }
+}
+
+void RemindersViewModel::keepCreateDraft()
+{
+    if (!drafts_)
+        return;
+    if (pendingText_.isEmpty()) {
+        drafts_->drop(this, kCreateDraft);
+        return;
+    }
+    drafts_->keep(this, kCreateDraft,
+                  QVariantMap{{QStringLiteral("text"), pendingText_},
+                              {QStringLiteral("minutes"), pendingMinutes_},
+                              {QStringLiteral("recurrence"), static_cast<int>(recurrence_)},
+                              {QStringLiteral("customValue"), customValue_},
+                              {QStringLiteral("customUnit"), static_cast<int>(customUnit_)}});
+}
+
+void RemindersViewModel::keepEditDraft()
+{
+    if (!drafts_)
+        return;
+    if (!editingId_) {
+        drafts_->drop(this, kEditDraft);
+        return;
+    }
+    drafts_->keep(this, kEditDraft, QVariantMap{{QStringLiteral("id"), reminderIdText(editingId_)}, {QStringLiteral("text"), editingText_}});
 }
 
 void RemindersViewModel::confirmCreateReminder()
@@ -303,6 +370,8 @@ void RemindersViewModel::confirmCreateReminder()
     if (s_.settings.addReminder(text, due, std::nullopt, recurrence)) {
         createStatus_.clear();
         createShown_ = false;
+        if (drafts_)
+            drafts_->drop(this, kCreateDraft);
     } else {
         // Declined: say why and keep what was typed, rather than close as if it had been made.
         const QList<ReminderEntry>& stored = s_.settings.reminders();
@@ -325,6 +394,7 @@ void RemindersViewModel::startEditing(const QString& id)
         return;
     editingId_ = reminder->id;
     editingText_ = reminder->text;
+    keepEditDraft();
     Q_EMIT stateChanged();
 }
 
@@ -339,6 +409,7 @@ void RemindersViewModel::cancelEdit()
 {
     editingId_.reset();
     editingText_.clear();
+    keepEditDraft();
     Q_EMIT stateChanged();
 }
 

@@ -26,6 +26,7 @@
 namespace ploxen {
 
 class Clock;
+class PageDrafts;
 class SettingsStore;
 
 class RemindersViewModel final : public QObject {
@@ -121,8 +122,15 @@ public:
     QString createStatusMessage() const { return createStatus_; }
     QVariantMap confirmation() const;
 
+    // The creation form and a row's edit, typed and not created or saved, are kept in `drafts`
+    // from now on, and what an earlier reminders page kept there comes back: the popover open on
+    // its form, the row in its edit.
+    void keepDrafts(PageDrafts& drafts);
+
     // The header's "Create Reminder": a fresh form, then the popover.
     Q_INVOKABLE void openCreatePopover();
+    // The form's Cancel and Escape: the popover closes and what it held is not kept for later.
+    Q_INVOKABLE void cancelCreate();
     Q_INVOKABLE void confirmCreateReminder();
 
     // Rows.
@@ -161,7 +169,11 @@ private:
     Date now() const;
     void setConfirmation(std::optional<Confirmation> confirmation);
 
+    void keepCreateDraft();
+    void keepEditDraft();
+
     Services s_;
+    PageDrafts* drafts_ = nullptr;
     QList<ReminderEntry> upcoming_;
     QList<ReminderEntry> completed_;
     quint64 observer_ = 0;

@@ -7,6 +7,7 @@
 #include "ui/history/HistoryPagePolicy.h"
 #include "ui/home/HomeHistoryPolicy.h"
 #include "ui/research/NotchResearchPanelLayout.h"
+#include "ui/window/PageDrafts.h"
 #include "ui/window/PloxenViewType.h"
 
 #include <QDesktopServices>
@@ -34,11 +35,24 @@ ResearchHistoryViewModel::ResearchHistoryViewModel(Services services, QObject* p
 
 ResearchHistoryViewModel::~ResearchHistoryViewModel() = default;
 
+namespace {
+const QString kResearchSearchDraft = QStringLiteral("researchHistory.search");
+}  // namespace
+
+void ResearchHistoryViewModel::keepDrafts(PageDrafts& drafts)
+{
+    drafts_ = &drafts;
+    if (searchText_.isEmpty())
+        setSearchText(drafts.text(kResearchSearchDraft));
+}
+
 void ResearchHistoryViewModel::setSearchText(const QString& text)
 {
     if (text == searchText_)
         return;
     searchText_ = text;
+    if (drafts_)
+        drafts_->keep(this, kResearchSearchDraft, text);
     Q_EMIT searchTextChanged();
     Q_EMIT entriesChanged();
 }

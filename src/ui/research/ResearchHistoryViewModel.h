@@ -22,6 +22,7 @@
 
 namespace ploxen {
 
+class PageDrafts;
 class ResearchHistoryStore;
 struct ResearchHistoryEntry;
 
@@ -59,6 +60,9 @@ public:
 
     explicit ResearchHistoryViewModel(Services services, QObject* parent = nullptr);
     ~ResearchHistoryViewModel() override;
+
+    // The search is kept in `drafts` from now on, and one an earlier page kept comes back.
+    void keepDrafts(PageDrafts& drafts);
 
     QString searchText() const { return searchText_; }
     void setSearchText(const QString& text);
@@ -108,6 +112,7 @@ private:
     void setConfirming(bool confirming);
 
     Services services_;
+    PageDrafts* drafts_ = nullptr;
     QString searchText_;
     bool confirmingClearAll_ = false;
     QPointer<QObject> retryBridge_;

@@ -1,5 +1,7 @@
 #include "ui/settings/AdvancedSettingsModel.h"
 
+#include "ui/window/PageDrafts.h"
+
 #include "settings/AssistantResponseStyle.h"
 #include "settings/SettingsStore.h"
 #include "ui/settings/BackendSettingsRules.h"
@@ -146,6 +148,42 @@ void AdvancedSettingsModel::removeTarget(const QString& code)
     Q_EMIT changed();
 }
 
+namespace {
+const QString kBackendDraft = QStringLiteral("settings.backend");
+}  // namespace
+
+void AdvancedSettingsModel::keepDrafts(PageDrafts& drafts)
+{
+    drafts_ = &drafts;
+    const QVariantMap kept = drafts.value(kBackendDraft).toMap();
+    if (!kept.isEmpty() && !typedBackend_) {
+        typedBackend_ = std::pair{kept.value(QStringLiteral("url")).toString(), kept.value(QStringLiteral("key")).toString()};
+        Q_EMIT backendChanged();
+    }
+}
+
+QString AdvancedSettingsModel::typedBackendURL() const
+{
+    return typedBackend_ ? typedBackend_->first : backendURL_;
+}
+
+QString AdvancedSettingsModel::typedBackendKey() const
+{
+    return typedBackend_ ? typedBackend_->second : QString();
+}
+
+void AdvancedSettingsModel::editBackend(const QString& projectURL, const QString& anonKey)
+{
+    if (projectURL == backendURL_ && anonKey.isEmpty())
+        typedBackend_.reset();
+    else
+        typedBackend_ = std::pair{projectURL, anonKey};
+    if (drafts_) {
+        drafts_->keep(this, kBackendDraft,
+                      typedBackend_ ? QVariantMap{{QStringLiteral("url"), projectURL}, {QStringLiteral("key"), anonKey}} : QVariantMap());
+    }
+}
+
 void AdvancedSettingsModel::saveBackend(const QString& projectURL, const QString& anonKey)
 {
     if (s_.backendFromEnvironment)
@@ -161,6 +199,9 @@ void AdvancedSettingsModel::saveBackend(const QString& projectURL, const QString
         backendURL_ = entry.value().projectURL;
         backendMessage_ = QStringLiteral("Saved. Used from the next start.");
         backendProblem_ = false;
+        typedBackend_.reset();
+        if (drafts_)
+            drafts_->drop(this, kBackendDraft);
     }
     Q_EMIT backendChanged();
 }

@@ -10,8 +10,12 @@
 #include <QVariantList>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace ploxen {
+
+class PageDrafts;
 
 class SettingsStore;
 
@@ -29,6 +33,9 @@ class AdvancedSettingsModel final : public SettingsValues {
     // {value, title} of the catalogue languages not in the list.
     Q_PROPERTY(QVariantList availableTargets READ availableTargets NOTIFY changed)
     Q_PROPERTY(QString backendURL READ backendURL NOTIFY backendChanged)
+    // What the two fields show: as typed and not saved yet, else the project in force and no key.
+    Q_PROPERTY(QString typedBackendURL READ typedBackendURL NOTIFY backendChanged)
+    Q_PROPERTY(QString typedBackendKey READ typedBackendKey NOTIFY backendChanged)
     Q_PROPERTY(bool backendFromEnvironment READ backendFromEnvironment CONSTANT)
     Q_PROPERTY(QString backendMessage READ backendMessage NOTIFY backendChanged)
     Q_PROPERTY(bool backendProblem READ backendProblem NOTIFY backendChanged)
@@ -54,6 +61,10 @@ public:
 
     AdvancedSettingsModel(SettingsStore& store, Services services, QObject* parent = nullptr);
 
+    // The backend fields, typed and not saved, are kept in `drafts` from now on, and what an
+    // earlier Advanced page kept there comes back.
+    void keepDrafts(PageDrafts& drafts);
+
     bool isAdmin() const { return s_.isAdmin(); }
     QVariantList idlePillOptions() const;
     QVariantList heartbeatOptions() const;
@@ -63,6 +74,10 @@ public:
     QVariantList translationTargets() const;
     QVariantList availableTargets() const;
     QString backendURL() const { return backendURL_; }
+    QString typedBackendURL() const;
+    QString typedBackendKey() const;
+    // The fields as the user types them.
+    Q_INVOKABLE void editBackend(const QString& projectURL, const QString& anonKey);
     bool backendFromEnvironment() const { return s_.backendFromEnvironment; }
     QString backendMessage() const { return backendMessage_; }
     bool backendProblem() const { return backendProblem_; }
@@ -91,6 +106,8 @@ private:
     SettingsStore& store_;
     Services s_;
     QString backendURL_;
+    PageDrafts* drafts_ = nullptr;
+    std::optional<std::pair<QString, QString>> typedBackend_;
     QString backendMessage_;
     bool backendProblem_ = false;
     QPointer<QObject> morePages_;

@@ -1,5 +1,7 @@
 #include "ui/settings/AssistantSettingsModel.h"
 
+#include "ui/window/PageDrafts.h"
+
 #include "agent/AgentProcessManager.h"
 #include "assistant/ConnectorManager.h"
 #include "records/CloudTextPreset.h"
@@ -155,6 +157,26 @@ QString AssistantSettingsModel::draftIssue() const
     if (draft_->isStarterManagedServer())
         return QStringLiteral("\"%1\" is kept for the built-in file access. Choose another name.").arg(draft_->normalizedName());
     return draft_->validationIssue().value_or(QString());
+}
+
+namespace {
+const QString kIntegrationDraft = QStringLiteral("settings.customIntegration");
+}  // namespace
+
+void AssistantSettingsModel::keepDrafts(PageDrafts& drafts)
+{
+    drafts_ = &drafts;
+    const QVariant kept = drafts.value(kIntegrationDraft);
+    if (!draft_ && kept.canConvert<MCPServerConfig>()) {
+        draft_ = kept.value<MCPServerConfig>();
+        Q_EMIT draftChanged();
+    }
+    connect(this, &AssistantSettingsModel::draftChanged, this, [this] {
+        if (draft_)
+            drafts_->keep(this, kIntegrationDraft, QVariant::fromValue(*draft_));
+        else
+            drafts_->drop(this, kIntegrationDraft);
+    });
 }
 
 bool AssistantSettingsModel::draftCanBeSaved() const

@@ -20,6 +20,8 @@
 
 namespace ploxen {
 
+class PageDrafts;
+
 class AgentProcessManager;
 class ConnectorManager;
 class Scheduler;
@@ -87,6 +89,9 @@ public:
     bool signedIn() const { return tools_.isSignedIn(); }
     QString toolsExplanation() const;
     QString invalidIntegrationsSummary() const;
+    // The custom integration being composed is kept in `drafts` from now on, and one an earlier
+    // Assistant page kept there comes back.
+    void keepDrafts(PageDrafts& drafts);
     QVariant draft() const;
     QString draftIssue() const;
     bool draftCanBeSaved() const;
@@ -121,6 +126,7 @@ private:
     std::map<QString, SecretKeyEditor*> serviceKeys_;
     SecretKeyEditor* braveKey_ = nullptr;
     std::optional<MCPServerConfig> draft_;
+    PageDrafts* drafts_ = nullptr;
     QObject* status_ = nullptr;
 };
 

@@ -113,6 +113,8 @@ QObject* SettingsModalPages::makePage(int sectionId, SettingsModalModel& modal, 
         tools.isSignedIn = isSignedIn;
         auto* page = new AssistantSettingsModel(store, scheduler, parent, makeStatus, tools);
         watchAssistant(*page);
+        if (drafts)
+            page->keepDrafts(*drafts);
         return page;
     }
     case C::kTranscription: {
@@ -138,6 +140,8 @@ QObject* SettingsModalPages::makePage(int sectionId, SettingsModalModel& modal, 
         services.makeMorePages = [this](QObject* owner) { return makeMorePages(owner); };
         auto* page = new AdvancedSettingsModel(store, std::move(services), parent);
         watchAccount(*page);
+        if (drafts)
+            page->keepDrafts(*drafts);
         return page;
     }
     default:

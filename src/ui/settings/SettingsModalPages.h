@@ -17,6 +17,8 @@
 
 namespace ploxen {
 
+class PageDrafts;
+
 class AgentProcessManager;
 class AssistantSettingsModel;
 class BenchmarkRunner;
@@ -34,6 +36,8 @@ struct SettingsModalPages {
     Scheduler& scheduler;
     HttpClient& http;
     std::function<bool()> showingApiKey = [] { return false; };
+    // Where the pages keep what is typed and not saved across page changes; none: nowhere.
+    PageDrafts* drafts = nullptr;
     std::function<void(bool)> setShowingApiKey = [](bool) {};
     // The provider picker and the on-device model rows; without services they are not shown.
     std::function<ProviderPickerModel::Services()> pickerServices;

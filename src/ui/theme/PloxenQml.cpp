@@ -3,6 +3,7 @@
 #include "ui/agent/AgentMarkdownText.h"
 #include "ui/theme/DrawnBlurPicture.h"
 #include "ui/theme/LocalOnlyNetworkAccess.h"
+#include "ui/theme/SecretFieldAccessibility.h"
 #include "ui/theme/SpringValue.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/UiTimer.h"
@@ -45,6 +46,8 @@ void registerTypes()
     static std::once_flag once;
     std::call_once(once, [] {
         initPloxenControlsResources();
+        // Before any view: a secret field's text never reaches the accessibility bus.
+        SecretFieldAccessibility::install();
         // One theme object for every engine: the callback form may hand the same object to many
         // engines, which keep their hands off it (C++ ownership).
         qmlRegisterSingletonType<Theme>("Ploxen.Theme", 1, 0, "Theme", [](QQmlEngine*, QJSEngine*) -> QObject* {

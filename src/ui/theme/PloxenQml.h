@@ -15,9 +15,10 @@ namespace ploxen::PloxenQml {
 
 inline constexpr const char* kImportPath = "qrc:/ploxen/imports";
 
-// Registers the C++ types (once per process), adds the resource import path to `engine`, gives it
-// the still blurred shapes' pictures (image://ploxen-drawn-blur) and keeps its network access to
-// the application's resources and local files.
+// Registers the C++ types and the secret fields' accessibility (once per process), adds the
+// resource import path to `engine`, gives it the still blurred shapes' pictures
+// (image://ploxen-drawn-blur) and keeps its network access to the application's resources and
+// local files.
 void prepareEngine(QQmlEngine& engine);
 // Every prepared engine still alive collects its script garbage and drops the compiled components
 // no object uses now (a view loaded later compiles again, from the disk cache); gives how many

@@ -9,6 +9,7 @@
 #include "ui/theme/CountText.h"
 #include "ui/timers/WorkTimerCategories.h"
 #include "ui/timers/WorkTimerTopicSummary.h"
+#include "ui/window/PageDrafts.h"
 #include "ui/window/PloxenViewType.h"
 
 #include <QPointer>
@@ -227,10 +228,12 @@ QVariantMap WorkTimerPageModel::startEditing(const QString& sessionId)
     for (const WorkTimerSession& session : ordered_) {
         if (id && session.id == *id) {
             editingSessionId_ = id;
+            editingValues_ = {{QStringLiteral("taskName"), session.taskName},
+                              {QStringLiteral("projectName"), WorkTimerSessionOverview::projectName(session)},
+                              {QStringLiteral("categoryName"), WorkTimerSessionOverview::categoryName(session)}};
+            keepEditDraft();
             Q_EMIT editingChanged();
-            return {{QStringLiteral("taskName"), session.taskName},
-                    {QStringLiteral("projectName"), WorkTimerSessionOverview::projectName(session)},
-                    {QStringLiteral("categoryName"), WorkTimerSessionOverview::categoryName(session)}};
+            return editingValues_;
         }
     }
     return {};
@@ -245,9 +248,49 @@ void WorkTimerPageModel::commitEdit(const QString& sessionId, const QString& tas
     clearEditingState();
 }
 
+namespace {
+const QString kEditDraft = QStringLiteral("workTimer.edit");
+}  // namespace
+
+void WorkTimerPageModel::editValues(const QString& taskName, const QString& projectName, const QString& categoryName)
+{
+    if (!editingSessionId_)
+        return;
+    editingValues_ = {{QStringLiteral("taskName"), taskName}, {QStringLiteral("projectName"), projectName},
+                      {QStringLiteral("categoryName"), categoryName}};
+    keepEditDraft();
+}
+
+void WorkTimerPageModel::keepDrafts(PageDrafts& drafts)
+{
+    drafts_ = &drafts;
+    const QVariantMap kept = drafts.value(kEditDraft).toMap();
+    const std::optional<QUuid> id = workTimerPageSessionId(kept.value(QStringLiteral("id")).toString());
+    const bool stored = id && std::any_of(ordered_.cbegin(), ordered_.cend(), [&](const WorkTimerSession& s) { return s.id == *id; });
+    if (!editingSessionId_ && stored) {
+        editingSessionId_ = id;
+        editingValues_ = kept.value(QStringLiteral("values")).toMap();
+        Q_EMIT editingChanged();
+    }
+}
+
+void WorkTimerPageModel::keepEditDraft()
+{
+    if (!drafts_)
+        return;
+    if (!editingSessionId_) {
+        drafts_->drop(this, kEditDraft);
+        return;
+    }
+    drafts_->keep(this, kEditDraft,
+                  QVariantMap{{QStringLiteral("id"), editingSessionId_->toString(QUuid::WithoutBraces)}, {QStringLiteral("values"), editingValues_}});
+}
+
 void WorkTimerPageModel::clearEditingState()
 {
     editingSessionId_.reset();
+    editingValues_.clear();
+    keepEditDraft();
     Q_EMIT editingChanged();
 }
 

@@ -23,6 +23,8 @@
 
 namespace ploxen {
 
+class PageDrafts;
+
 class NotificationCenter;
 class SettingsStore;
 class WorkTimerEngine;
@@ -49,6 +51,9 @@ class WorkTimerPageModel final : public QObject {
     // {name, icon} of every known category.
     Q_PROPERTY(QVariantList categoryOptions READ categoryOptions NOTIFY sessionsChanged)
     Q_PROPERTY(QString editingSessionId READ editingSessionId NOTIFY editingChanged)
+    // The edited row's fields as typed ({taskName, projectName, categoryName}); empty while no
+    // row edits.
+    Q_PROPERTY(QVariantMap editingValues READ editingValues NOTIFY editingChanged)
     // How to start a work timer by voice, for the tag beside the title (the trigger key named as
     // it is set up here).
     Q_PROPERTY(QStringList howToSteps READ howToSteps CONSTANT)
@@ -110,6 +115,12 @@ public:
     // The session rows: editing in place (the values to start from: {taskName, projectName,
     // categoryName} as stored), saving, abandoning and deleting.
     Q_INVOKABLE QVariantMap startEditing(const QString& sessionId);
+    // What the edited row's fields hold as the user types.
+    Q_INVOKABLE void editValues(const QString& taskName, const QString& projectName, const QString& categoryName);
+    QVariantMap editingValues() const { return editingValues_; }
+    // The row being edited, its fields as typed, is kept in `drafts` from now on, and one an
+    // earlier work timer page kept there comes back in its edit.
+    void keepDrafts(PageDrafts& drafts);
     Q_INVOKABLE void commitEdit(const QString& sessionId, const QString& taskName, const QString& projectName,
                                 const QString& categoryName);
     Q_INVOKABLE void clearEditingState();
@@ -143,7 +154,10 @@ private:
     QList<WorkTimerSessionOverview::Group> grouped_;
     QVariantList weekly_;
     QVariantList groups_;
+    void keepEditDraft();
     std::optional<QUuid> editingSessionId_;
+    QVariantMap editingValues_;
+    PageDrafts* drafts_ = nullptr;
     bool summarizing_ = false;
     bool summarizeSuccess_ = false;
     QString summaryNotice_;

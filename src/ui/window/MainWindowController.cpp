@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
 #include "records/AppNotifications.h"
+#include "settings/AccountDataScope.h"
 
 #include <QVariantMap>
 
@@ -82,6 +83,9 @@ void MainWindowController::observe()
         // Only when nothing came since: a recording started meanwhile keeps its word.
         scheduleStatusReset(word);
     });
+
+    // What was typed for one account is none of the next one's.
+    observers_.push_back(center.addObserver(AccountDataScope::kAccountDataDidChange, nullptr, [this](const Notification&) { drafts_.clear(); }, this));
 
     // Navigation.
     on(AppNotifications::showOnboarding, [this](const Notification&) {
@@ -279,6 +283,7 @@ void MainWindowController::remakePage()
     retire(pageModel_);
     const auto found = pages_.find(currentView_);
     pageModel_ = found != pages_.end() && found->second.makeModel ? found->second.makeModel(*this, this) : nullptr;
+    updateDraftKeepers();
     Q_EMIT pageChanged();
 }
 
@@ -329,6 +334,12 @@ void MainWindowController::remakeLayer(Layer layer, bool open, QPointer<QObject>
     const auto found = layers_.find(layer);
     if (open && found != layers_.end() && found->second.makeModel)
         model = found->second.makeModel(*this, this);
+    updateDraftKeepers();
+}
+
+void MainWindowController::updateDraftKeepers()
+{
+    drafts_.setShownModels({pageModel_, settingsModel_, onboardingModel_});
 }
 
 void MainWindowController::setSettingsModalOpen(bool open)

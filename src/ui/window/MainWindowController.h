@@ -10,7 +10,8 @@
 // registered, and a link to a section without a page opens Home (while Home has no page either,
 // the first section that has one). A page is a QML file whose root
 // declares `property var page`; the window creates it afresh on every entry, with a model made
-// for that entry (or none).
+// for that entry (or none). What the user typed into a page and has not sent or saved outlives
+// it in `drafts()`, for the page's next model to take back.
 //
 // Delayed steps (status resets, the onboarding after the settings modal) run on the injected
 // scheduler and act on the state they find, guarded against the controller's end. Main thread
@@ -19,6 +20,7 @@
 #include "account/AccountAuthLaunchIntent.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
+#include "ui/window/PageDrafts.h"
 #include "ui/window/PloxenViewType.h"
 
 #include <QList>
@@ -180,6 +182,8 @@ public:
     bool sidebarCollapsed() const { return sidebarCollapsed_; }
     void setSidebarCollapsed(bool collapsed);
     bool windowVisible() const { return windowVisible_ || (s_.windowShowing && s_.windowShowing()); }
+    // The pages' unsent and unsaved text, kept across page changes until the account changes.
+    PageDrafts& drafts() { return drafts_; }
 
     // The sidebar's rows: shows a section (Home when it has no page).
     Q_INVOKABLE void selectView(const QString& viewId);
@@ -220,6 +224,8 @@ private:
     void remakePage();
     void retire(QPointer<QObject>& model);
     void remakeLayer(Layer layer, bool open, QPointer<QObject>& model);
+    // Only the models of what the window shows keep drafts.
+    void updateDraftKeepers();
     void setStatus(const QString& state);
     void scheduleStatusReset(const char* onlyFrom);
     void scheduleNextTurn(std::function<void(MainWindowController&)> step, Duration delay = {});
@@ -259,6 +265,7 @@ private:
     // Models whose page or layer has gone, kept while the leaving view may still read them.
     QList<QPointer<QObject>> retired_;
     quint64 retireGeneration_ = 0;
+    PageDrafts drafts_;
 };
 
 }  // namespace ploxen

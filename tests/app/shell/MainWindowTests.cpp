@@ -37,12 +37,15 @@
 namespace ploxen {
 namespace {
 
-QQuickItem* windowItemNamed(QQuickItem* root, const QString& name)
+// The item named `name` under `root`; with `shownOnly`, only one that shows.
+QQuickItem* windowItemNamed(QQuickItem* root, const QString& name, bool shownOnly = false)
 {
+    if (shownOnly && !root->isVisible())
+        return nullptr;
     if (root->objectName() == name)
         return root;
     for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = windowItemNamed(child, name))
+        if (QQuickItem* found = windowItemNamed(child, name, shownOnly))
             return found;
     }
     return nullptr;
@@ -299,6 +302,134 @@ TEST(MainWindow, TheAccountLayersOpenInTheWindowAndEscapeClosesThem)
     pressKey(*window, Qt::Key_Escape);
     EXPECT_TRUE(test::waitUntil([&] { return !controller->centralAccountAuthOpen(); }));
     EXPECT_FALSE(controller->centralAccountAuthLaunchIntent());
+    test::processEvents();
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.lines().join(QLatin1Char('\n')).toStdString();
+}
+
+// The item that takes the typing: the field itself, or the text input inside it.
+QQuickItem* typingItem(QQuickItem* field)
+{
+    if (field->inherits("QQuickTextInput") || field->inherits("QQuickTextEdit"))
+        return field;
+    for (QQuickItem* child : field->childItems()) {
+        if (QQuickItem* found = typingItem(child))
+            return found;
+    }
+    return nullptr;
+}
+
+void typeInto(QQuickWindow& window, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(&window, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(&window, &release);
+    }
+}
+
+struct UnsentField {
+    const char* section;
+    // What the user opens first (an editor, a form), on the page's model; none: the field is on
+    // the page.
+    std::function<void(QObject* page)> open;
+    const char* field;
+    QString typed;
+    // How the text gets there when not by typing.
+    std::function<void(QObject* page, const QString& text)> write = {};
+};
+
+// Text typed into a field of a page and neither sent nor saved is there again when the user comes
+// back to the page after two others, for every field of the pages the sidebar shows: the open
+// editor or form comes back with it.
+TEST(MainWindow, TextTypedAndNotSentOrSavedIsThereAfterALookAtOtherPages)
+{
+    test::LogCapture logs;
+    QmlWarnings warnings;
+    test::SignedIn t;
+    SettingsStore& store = t.make();
+    test::VirtualTime time;
+    NotificationCenter center;
+    InMemoryClipboard clipboard;
+    QTemporaryDir folder;
+    ThreadSerialQueue queue{QStringLiteral("test.main.window.unsent")};
+    FeedbackManager feedback{FeedbackManager::Dependencies{
+        folder.filePath(QStringLiteral("feedback.json")), queue, time.clock(),
+        [](FeedbackEntry) -> QCoro::Task<ManagedResult<bool>> { co_return ManagedResult<bool>(true); }}};
+    const std::optional<QUuid> reminder = store.addReminder(QStringLiteral("Water the plants"), Date::fromDateTime(time.clock().wallNow()).addingSeconds(3600));
+    ASSERT_TRUE(reminder);
+    AppWindowCoordinator coordinator(center);
+    coordinator.setMainWindowControllerFactory([&](QObject* parent) {
+        LiveMainWindow::Dependencies d{center, time.scheduler(), store};
+        d.clipboard = &clipboard;
+        d.feedback = &feedback;
+        return LiveMainWindow::makeController(std::move(d), parent);
+    });
+    QQuickWindow* window = showWindow(coordinator, logs);
+    ASSERT_NE(window, nullptr);
+    MainWindowController* controller = coordinator.mainWindowController();
+    ASSERT_NE(controller, nullptr);
+    QQuickItem* root = window->contentItem();
+    QQuickItem* loader = windowItemNamed(root, QStringLiteral("pageLoader"));
+    ASSERT_NE(loader, nullptr);
+    const auto enter = [&](const char* section) {
+        controller->selectView(QString::fromLatin1(section));
+        return test::waitUntil([&] {
+            const auto* item = loader->property("item").value<QQuickItem*>();
+            return loader->property("status").toInt() == 1 && item && item->property("page").value<QObject*>() == controller->pageModel();
+        });
+    };
+    const auto call = [](const char* method) { return [method](QObject* page) { QMetaObject::invokeMethod(page, method); }; };
+    const QString reminderId = reminder->toString(QUuid::WithoutBraces).toUpper();
+    const UnsentField fields[] = {
+        // The chat's memory has no account here, so its composer takes no keys: the text comes as
+        // dictation puts it (the desktop test types it).
+        {"assistant", {}, "assistantComposerInput", QStringLiteral("can you find my notes about the dentist"),
+         [](QObject* page, const QString& text) { page->setProperty("inputText", text); }},
+        {"home", {}, "feedbackField", QStringLiteral("the orb is lovely but a bit slow")},
+        {"notes", {}, "notesSearch", QStringLiteral("dentist")},
+        {"notes", call("newNote"), "noteEditorText", QStringLiteral("call the dentist on Monday")},
+        {"notes", call("newNote"), "newTaskField", QStringLiteral("bring the insurance card")},
+        {"reminders", call("openCreatePopover"), "reminderTextField", QStringLiteral("send the report")},
+        {"reminders", [&](QObject* page) { QMetaObject::invokeMethod(page, "startEditing", Q_ARG(QString, reminderId)); }, "reminderEditorField",
+         QStringLiteral(" tonight")},
+        {"dictionary", call("expandSearch"), "searchField", QStringLiteral("kube")},
+        {"dictionary", call("newWord"), "entryField", QStringLiteral("Kubernetes")},
+        {"history", {}, "historySearch", QStringLiteral("meeting")},
+        {"researchHistory", {}, "researchHistorySearch", QStringLiteral("weather")},
+    };
+    for (const UnsentField& f : fields) {
+        SCOPED_TRACE(std::string(f.section) + " " + f.field);
+        ASSERT_TRUE(enter(f.section)) << logs.texts().join(QLatin1Char('\n')).toStdString();
+        if (f.open)
+            f.open(controller->pageModel());
+        QPointer<QQuickItem> field;
+        ASSERT_TRUE(test::waitUntil([&] { return (field = windowItemNamed(root, QString::fromLatin1(f.field), true)) != nullptr; }));
+        QQuickItem* typing = typingItem(field);
+        ASSERT_NE(typing, nullptr);
+        typing->forceActiveFocus();
+        const QString before = field->property("text").toString();
+        if (f.write)
+            f.write(controller->pageModel(), f.typed);
+        else
+            typeInto(*window, f.typed);
+        test::processEvents();
+        const QString typed = field->property("text").toString();
+        ASSERT_EQ(typed, before + f.typed);
+
+        // A look at two other pages, and back.
+        int looked = 0;
+        for (const char* other : {"notes", "history", "dictionary"}) {
+            if (qstrcmp(other, f.section) != 0 && looked++ < 2)
+                ASSERT_TRUE(enter(other));
+        }
+        ASSERT_TRUE(enter(f.section));
+        QQuickItem* again = nullptr;
+        EXPECT_TRUE(test::waitUntil([&] {
+            again = windowItemNamed(root, QString::fromLatin1(f.field), true);
+            return again && again != field.data() && again->property("text").toString() == typed;
+        })) << (again ? again->property("text").toString().toStdString() : std::string("the field is not shown"));
+    }
     test::processEvents();
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.lines().join(QLatin1Char('\n')).toStdString();
 }

@@ -137,13 +137,16 @@ TEST_F(AtspiDesktopTest, ReadsTextCaretAndSelectionOfALineEdit)
     EXPECT_TRUE(ax->setSelection(*field, {3, 2}));
     EXPECT_EQ(ax->text(*field, *ax->selection(*field)), QStringLiteral("😀"));
 
-    // The password field: Qt exposes it as a text without its text; nothing we read holds it.
+    // The password field: Qt names it a text and gives it no text, but its role says password
+    // field; nothing we read holds it.
     std::optional<AccessibleElement> password;
     for (const AccessibleElement& child : ax->children(*ax->parent(*field)).value_or(QList<AccessibleElement>{})) {
         if (ax->name(child) == QStringLiteral("Password"))
             password = child;
     }
     ASSERT_TRUE(password);
+    EXPECT_EQ(ax->role(*password), passwordTextRole());
+    EXPECT_TRUE(AXTextInputDetector::isSecureTextElement(*ax, *password));
     EXPECT_NE(AXTextInputDetector::valueText(*ax, *password).value_or(QString()), QStringLiteral("hunter2"));
 }
 

@@ -101,6 +101,27 @@ void clickAccountViewButton(QObject* root, const char* name)
     QMetaObject::invokeMethod(button, "clicked");
 }
 
+// The sign-in window over `popover`, shown and active.
+struct ShownAccountWindow {
+    QQmlEngine engine;
+    std::unique_ptr<QObject> object;
+    QQuickWindow* window = nullptr;
+    QString error;
+
+    explicit ShownAccountWindow(AccountPopoverModel& popover)
+    {
+        PloxenQml::prepareEngine(engine);
+        QQmlComponent component(&engine, AccountViews::windowUrl(), QQmlComponent::PreferSynchronous);
+        object.reset(component.createWithInitialProperties({{QStringLiteral("popover"), QVariant::fromValue<QObject*>(&popover)}}));
+        error = component.errorString();
+        window = qobject_cast<QQuickWindow*>(object.get());
+        if (window) {
+            window->show();
+            window->requestActivate();
+        }
+    }
+};
+
 TEST(AccountViews, TheSignInWindowSignsInFromWhatWasTypedAndThenShowsTheAccount)
 {
     test::AccountHarness h;
@@ -209,6 +230,67 @@ TEST(AccountViews, ABrowserSignInThatNeverCameBackStartsAgainOnAClickAndTheWindo
     ASSERT_TRUE(test::waitUntil([&] { return accountViewShows(window, "signedIn") && !h.manager->isLoading(); }));
     EXPECT_EQ(accountViewChild(window, "accountEmail")->property("text").toString(), QStringLiteral("grace@example.com"));
     EXPECT_FALSE(accountViewShows(window, "socialStatusLine"));
+}
+
+// Google clicked in the tray's popover, the browser page left waiting; the user types an address
+// and a password into the main window's popover instead. Its Sign In takes the click and signs in
+// by e-mail, the waiting browser sign-in ends without a failure in either popover, and the
+// browser's late answer signs nobody else in. Once a provider has answered, its sign-in is
+// finishing: Sign In waits, and the status says why.
+TEST(AccountViews, AnEMailSignInReplacesABrowserSignInThatWaitsForTheBrowser)
+{
+    test::AccountHarness h;
+    if (!h.backendHarness.unavailable.isEmpty())
+        PLOXEN_MISSING_REAL_COMPONENT() << h.backendHarness.unavailable.toStdString();
+    h.backend().addUser(QStringLiteral("ada@example.com"), QStringLiteral("correct horse"));
+    h.finish(h.manager->checkSession());
+    AccountPopoverModel tray(*h.manager, h.backendHarness.notifications, AccountPopoverModel::Options{});
+    AccountPopoverModel model(*h.manager, h.backendHarness.notifications, AccountPopoverModel::Options{});
+    ShownAccountWindow shown(model);
+    QQuickWindow* window = shown.window;
+    ASSERT_TRUE(window) << shown.error.toStdString();
+    const auto submit = [&] { return accountViewChild(window, "submitButton")->property("enabled").toBool(); };
+
+    tray.socialSignIn(QStringLiteral("google"));
+    ASSERT_TRUE(test::waitUntil([&] { return h.browser.opened.size() == 1 && h.manager->socialSignInWaitsForBrowser(); }));
+    qobject_cast<QQuickItem*>(accountViewChild(window, "emailField"))->forceActiveFocus();
+    typeIntoAccountWindow(window, QStringLiteral("ada@example.com"));
+    qobject_cast<QQuickItem*>(accountViewChild(window, "passwordField"))->forceActiveFocus();
+    typeIntoAccountWindow(window, QStringLiteral("correct horse"));
+    EXPECT_TRUE(h.manager->isLoading());
+    EXPECT_TRUE(submit());
+    clickAccountViewButton(window, "submitButton");
+    ASSERT_TRUE(test::waitUntil([&] { return h.manager->isSignedIn() && !h.manager->isLoading(); }));
+    EXPECT_EQ(h.manager->userEmailText(), QStringLiteral("ada@example.com"));
+    EXPECT_FALSE(h.manager->socialSignInProvider().has_value());
+    test::processEvents();
+    EXPECT_FALSE(model.showError());
+    EXPECT_FALSE(tray.showError());
+    EXPECT_TRUE(tray.activeSocialProvider().isEmpty());
+    EXPECT_TRUE(tray.socialSignInStatus().isEmpty());
+
+    // The abandoned page answers late: it is no sign-in of anyone.
+    const auto late = h.backend().completeAuthorization(h.browser.opened.first(), QStringLiteral("grace@example.com"));
+    ASSERT_TRUE(late);
+    h.manager->handleAuthCallbackURL(*late);
+    test::processEvents();
+    EXPECT_EQ(h.manager->userEmailText(), QStringLiteral("ada@example.com"));
+    EXPECT_EQ(h.backend().codeExchangeCount(), 0);
+
+    // Signed out, Google again, and its page answered: the sign-in is finishing.
+    h.finish(h.manager->signOut());
+    model.setEmail(QStringLiteral("ada@example.com"));
+    model.setPassword(QStringLiteral("correct horse"));
+    EXPECT_TRUE(submit());
+    tray.socialSignIn(QStringLiteral("google"));
+    ASSERT_TRUE(test::waitUntil([&] { return h.browser.opened.size() == 2 && h.manager->socialSignInWaitsForBrowser(); }));
+    const auto callback = h.backend().completeAuthorization(h.browser.opened.last(), QStringLiteral("grace@example.com"));
+    ASSERT_TRUE(callback);
+    EXPECT_TRUE(h.manager->handleAuthCallbackURL(*callback));
+    EXPECT_FALSE(submit());
+    EXPECT_EQ(model.socialSignInStatus(), QStringLiteral("Finishing the sign-in with Google…"));
+    ASSERT_TRUE(test::waitUntil([&] { return h.manager->isSignedIn() && !h.manager->isLoading(); }));
+    EXPECT_EQ(h.manager->userEmailText(), QStringLiteral("grace@example.com"));
 }
 
 // A sign-in no keyring kept says, under the account, that it will not be remembered after

@@ -835,32 +835,39 @@ TEST_F(AssistantChatViewModelFixture, TheComposerPastesAnImageAndDraftsAChecklis
     EXPECT_EQ(warnings, QStringList());
 }
 
-// An empty chat greets the user with questions to start from, a tap puts one in the composer;
-// the first question asked then sits whole below the list's top edge; no QML warnings.
-TEST_F(AssistantChatViewModelFixture, AnEmptyChatGreetsAndItsFirstQuestionIsNotCutAtTheTop)
+// The words the list area shows: every visible text item's text under `item`.
+void assistantChatShownWords(QQuickItem* item, QStringList& words)
+{
+    if (!item->isVisible())
+        return;
+    const QString text = item->inherits("QQuickText") || item->inherits("QQuickTextEdit") ? item->property("text").toString() : QString();
+    if (!text.trimmed().isEmpty())
+        words << text;
+    for (QQuickItem* child : item->childItems())
+        assistantChatShownWords(child, words);
+}
+
+// An empty chat's list area stays blank, no greeting or suggestions in it: the composer's
+// placeholder is the page's only prompt. The first question asked then sits whole below the
+// list's top edge; no QML warnings.
+TEST_F(AssistantChatViewModelFixture, AnEmptyChatsListIsBlankAndItsFirstQuestionIsNotCutAtTheTop)
 {
     auto vm = model();
     AssistantChatShownPage shown(*vm);
     ASSERT_TRUE(shown.page) << shown.warnings.join(QLatin1Char('\n')).toStdString();
-    QQuickItem* empty = assistantChatFind(shown.page.get(), QStringLiteral("assistantEmptyState"));
-    ASSERT_TRUE(empty);
-    EXPECT_TRUE(empty->isVisible());
-    QQuickItem* greeting = assistantChatFind(shown.page.get(), QStringLiteral("assistantEmptyGreeting"));
-    ASSERT_TRUE(greeting);
-    EXPECT_FALSE(greeting->property("text").toString().isEmpty());
-    QQuickItem* suggestion = assistantChatFind(shown.page.get(), QStringLiteral("assistantEmptySuggestion1"));
-    ASSERT_TRUE(suggestion);
-    QMetaObject::invokeMethod(suggestion, "clicked");
-    test::processEvents();
-    EXPECT_EQ(vm->inputText(), QStringLiteral("What notes do I have about groceries?"));
+    QQuickItem* list = assistantChatFind(shown.page.get(), QStringLiteral("assistantChatMessages"));
+    ASSERT_TRUE(list);
+    QStringList words;
+    assistantChatShownWords(list, words);
+    EXPECT_EQ(words, QStringList());
+    QQuickItem* input = assistantChatFind(shown.page.get(), QStringLiteral("assistantComposerInput"));
+    ASSERT_TRUE(input);
+    EXPECT_TRUE(input->isVisible());
 
     store->appendUserMessage(QStringLiteral("What notes do I have about the dentist? I want to know before Tuesday."));
     test::processEvents();
     time.advance(1s);
     test::processEvents();
-    EXPECT_FALSE(empty->isVisible());
-    QQuickItem* list = assistantChatFind(shown.page.get(), QStringLiteral("assistantChatMessages"));
-    ASSERT_TRUE(list);
     QQuickItem* first = nullptr;
     QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, first), Q_ARG(int, 0));
     ASSERT_TRUE(first);

@@ -23,6 +23,7 @@
 #include "support/FakeSettingsServices.h"
 #include "support/RealComponents.h"
 #include "ui/theme/PloxenAppearance.h"
+#include "ui/window/PageDrafts.h"
 
 #include <QFile>
 #include <QProcessEnvironment>
@@ -633,6 +634,54 @@ TEST_F(SettingsPages, IntegrationsAreComposedAsADraftAndEditedInTheStore)
 
     page.removeIntegration(id);
     EXPECT_TRUE(store.mcpServerConfigs().isEmpty());
+}
+
+// What a settings page holds typed and not saved (the backend's fields, an integration being
+// composed) is there again when the page is made anew after another one; once saved, the next
+// page starts from what is stored.
+TEST_F(SettingsPages, WhatAPageHoldsUnsavedComesBackWhenThePageIsMadeAgain)
+{
+    PageDrafts drafts;
+    QTemporaryDir folder;
+    const auto advanced = [&] {
+        AdvancedSettingsModel::Services s;
+        s.configFolder = folder.path();
+        s.backendURL = [] { return QStringLiteral("https://old.supabase.co"); };
+        auto page = std::make_unique<AdvancedSettingsModel>(store, std::move(s));
+        page->keepDrafts(drafts);
+        return page;
+    };
+    auto first = advanced();
+    EXPECT_EQ(first->typedBackendURL(), first->backendURL());
+    first->editBackend(QStringLiteral("https://abcd.supabase.co"), QStringLiteral("anon-key"));
+    first.reset();
+    auto second = advanced();
+    EXPECT_EQ(second->typedBackendURL(), QStringLiteral("https://abcd.supabase.co"));
+    EXPECT_EQ(second->typedBackendKey(), QStringLiteral("anon-key"));
+    second->saveBackend(second->typedBackendURL(), second->typedBackendKey());
+    ASSERT_FALSE(second->backendProblem()) << second->backendMessage().toStdString();
+    second.reset();
+    EXPECT_TRUE(advanced()->typedBackendKey().isEmpty());
+
+    const auto assistant = [&] {
+        auto page = std::make_unique<AssistantSettingsModel>(store, scheduler);
+        page->keepDrafts(drafts);
+        return page;
+    };
+    auto composing = assistant();
+    composing->startDraft();
+    const QString id = composing->draft().toMap().value(QStringLiteral("id")).toString();
+    composing->setIntegrationText(id, QStringLiteral("name"), QStringLiteral("notes"));
+    composing->addEnvironmentVariable(id);
+    composing.reset();
+    auto again = assistant();
+    const QVariantMap draft = again->draft().toMap();
+    EXPECT_EQ(draft.value(QStringLiteral("id")).toString(), id);
+    EXPECT_EQ(draft.value(QStringLiteral("name")).toString(), QStringLiteral("notes"));
+    EXPECT_EQ(draft.value(QStringLiteral("env")).toList().size(), 1);
+    again->discardDraft();
+    again.reset();
+    EXPECT_TRUE(assistant()->draft().isNull());
 }
 
 TEST_F(SettingsPages, TheServiceKeyFieldFollowsTheProvider)

@@ -5,6 +5,7 @@
 #include "support/FakeSettingsServices.h"
 #include "support/QtPrinters.h"
 #include "ui/timers/WorkTimerCategories.h"
+#include "ui/window/PageDrafts.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,34 @@ TEST(WorkTimerPage, RowsAreEditedInPlaceAndDeleted)
 
     p.model.deleteSession(other);
     EXPECT_EQ(p.model.sessionCount(), 1);
+}
+
+// A row left in its edit, its fields typed into, is in its edit with the typed fields when the
+// page is made again; once saved, no row edits.
+TEST(WorkTimerPage, ARowLeftInItsEditComesBackWithWhatWasTyped)
+{
+    TimerPageHarness p;
+    p.work(QStringLiteral("Draft"), 30);
+    const QString id = p.model.orderedSessions().first().id.toString(QUuid::WithoutBraces);
+    PageDrafts drafts;
+    const auto page = [&] {
+        auto model = std::make_unique<WorkTimerPageModel>(WorkTimerPageModel::Services{p.store, p.engine, p.t.h.time.scheduler(),
+                                                                                       p.t.h.notifications, QTimeZone::utc()});
+        model->keepDrafts(drafts);
+        return model;
+    };
+    auto first = page();
+    first->startEditing(id);
+    first->editValues(QStringLiteral("Draft the budget"), QStringLiteral("Finance"), QStringLiteral("Deep Work"));
+    first.reset();
+    auto second = page();
+    EXPECT_EQ(second->editingSessionId(), id);
+    EXPECT_EQ(second->editingValues().value(QStringLiteral("taskName")).toString(), QStringLiteral("Draft the budget"));
+    EXPECT_EQ(second->editingValues().value(QStringLiteral("projectName")).toString(), QStringLiteral("Finance"));
+    second->commitEdit(id, QStringLiteral("Draft the budget"), QStringLiteral("Finance"), QStringLiteral("General"));
+    second.reset();
+    EXPECT_TRUE(page()->editingSessionId().isEmpty());
+    EXPECT_EQ(p.model.orderedSessions().first().taskName, QStringLiteral("Draft the budget"));
 }
 
 TEST(WorkTimerPage, GroupsShowAtMostThirtyRowsButCountThemAll)

@@ -3,6 +3,7 @@
 // check, and the sections that show once their pages are registered.
 
 #include "ui/window/MainWindowController.h"
+#include "settings/AccountDataScope.h"
 
 #include "platform/KeyCaptions.h"
 #include "platform/NotificationCenter.h"
@@ -378,6 +379,31 @@ TEST(MainWindowSections, ALeftPagesModelGoesAWhileAfterThePageWasLeft)
     w.time.advance(1ms);
     EXPECT_FALSE(chat) << "the chat's model is kept after its page was left";
     EXPECT_EQ(w.controller->currentViewId(), QStringLiteral("home"));
+}
+
+// The drafts kept across pages take writes only from the models of what the window shows (a
+// page just left keeps its model for a while), and the next account finds none of them.
+TEST(MainWindowSections, OnlyTheShownPagesModelKeepsDraftsAndAnAccountChangeDropsThem)
+{
+    Window w;
+    w.controller->registerPage(PloxenViewType::notes, {QUrl(QStringLiteral("qrc:/n.qml")), [](MainWindowController&, QObject* parent) {
+                                                          return new QObject(parent);
+                                                      }});
+    w.controller->selectView(QStringLiteral("notes"));
+    QPointer<QObject> left = w.controller->pageModel();
+    ASSERT_TRUE(left);
+    auto* editor = new QObject(left);
+    PageDrafts& drafts = w.controller->drafts();
+    drafts.keep(editor, QStringLiteral("notes.search"), QStringLiteral("dentist"));
+    w.controller->selectView(QStringLiteral("home"));
+    ASSERT_TRUE(left);
+    drafts.keep(left, QStringLiteral("notes.search"), QString());
+    drafts.keep(editor, QStringLiteral("notes.editor"), QStringLiteral("call the dentist"));
+    EXPECT_EQ(drafts.text(QStringLiteral("notes.search")), QStringLiteral("dentist"));
+    EXPECT_TRUE(drafts.value(QStringLiteral("notes.editor")).isNull());
+
+    w.center.post(AccountDataScope::kAccountDataDidChange, nullptr, {});
+    EXPECT_TRUE(drafts.isEmpty());
 }
 
 TEST(PloxenViewTypes, TitlesSymbolsAndStepsOfTheNineSections)

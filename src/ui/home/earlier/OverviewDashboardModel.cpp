@@ -3,6 +3,7 @@
 #include "records/LifetimeMetrics.h"
 #include "settings/SettingsStore.h"
 #include "ui/home/earlier/EarlierHomePolicy.h"
+#include "ui/window/PageDrafts.h"
 
 #include <QPointer>
 
@@ -79,11 +80,24 @@ bool OverviewDashboardModel::lastRecordingSilent() const
     return s_.settings.lastRecordingSilent();
 }
 
+namespace {
+const QString kDashboardFeedbackDraft = QStringLiteral("home.dashboardFeedback");
+}  // namespace
+
+void OverviewDashboardModel::keepDrafts(PageDrafts& drafts)
+{
+    drafts_ = &drafts;
+    if (feedbackText_.isEmpty())
+        setFeedbackText(drafts.text(kDashboardFeedbackDraft));
+}
+
 void OverviewDashboardModel::setFeedbackText(const QString& text)
 {
     if (text == feedbackText_)
         return;
     feedbackText_ = text;
+    if (drafts_)
+        drafts_->keep(this, kDashboardFeedbackDraft, text);
     // Typing again after a failure starts afresh.
     if (outcome_ == Outcome::failed)
         outcome_ = Outcome::none;
@@ -142,7 +156,7 @@ void OverviewDashboardModel::finish(quint64 generation, Outcome outcome)
             return;
         // What reached the store leaves the box; a failure keeps the text to send again.
         if (outcome != Outcome::failed)
-            self->feedbackText_.clear();
+            self->setFeedbackText(QString());
         self->outcome_ = Outcome::none;
         Q_EMIT self->feedbackChanged();
     });

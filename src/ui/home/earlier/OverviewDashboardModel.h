@@ -21,6 +21,7 @@
 
 namespace ploxen {
 
+class PageDrafts;
 class SettingsStore;
 
 class OverviewDashboardModel final : public QObject {
@@ -68,6 +69,9 @@ public:
     bool dictationStaysLocal() const { return s_.dictationStaysLocal(); }
     QString lastTranscript() const;
     bool lastRecordingSilent() const;
+    // The feedback not sent is kept in `drafts` from now on, and what an earlier one kept comes back.
+    void keepDrafts(PageDrafts& drafts);
+
     QString feedbackText() const { return feedbackText_; }
     void setFeedbackText(const QString& text);
     bool attachTranscript() const { return attachTranscript_; }
@@ -90,6 +94,7 @@ private:
     void finish(quint64 generation, Outcome outcome);
 
     Services s_;
+    PageDrafts* drafts_ = nullptr;
     QString feedbackText_;
     bool attachTranscript_ = true;
     bool isSending_ = false;

@@ -156,6 +156,8 @@ Item {
                     Text { text: "Password"; color: root.mutedColor; font.pixelSize: 11 }
                     TextField {
                         objectName: "passwordField"
+                        // The name the accessibility bus reads, which never gets the text.
+                        property string secretName: "Password"
                         Accessible.name: "Password"
                         Layout.fillWidth: true
                         text: root.popover.password

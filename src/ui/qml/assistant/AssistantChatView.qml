@@ -151,66 +151,6 @@ Rectangle {
 
             header: Column {
                 width: messageList.width
-                // An empty conversation greets the user and offers a few questions to start with;
-                // a tap puts one in the composer, to send or change.
-                Column {
-                    objectName: "assistantEmptyState"
-                    visible: root.page.messages.length === 0 && root.page.rootCards.length === 0 && !root.page.isSending
-                    x: root.chatHorizontalPadding
-                    width: parent.width - 2 * root.chatHorizontalPadding
-                    topPadding: 24
-                    bottomPadding: 16
-                    spacing: 14
-                    PloxenText {
-                        objectName: "assistantEmptyGreeting"
-                        width: parent.width
-                        text: qsTr("Hi! Ask about your notes, reminders, meetings or dictations, or have me set a reminder.")
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        color: Theme.ploxenText
-                        font.pixelSize: 15
-                        font.weight: Font.Medium
-                    }
-                    Flow {
-                        width: parent.width
-                        spacing: 8
-                        Repeater {
-                            model: [qsTr("What are my open reminders?"), qsTr("What notes do I have about groceries?"),
-                                    qsTr("Remind me in 30 minutes to stretch")]
-                            delegate: AbstractButton {
-                                id: suggestion
-                                required property string modelData
-                                required property int index
-                                objectName: "assistantEmptySuggestion" + index
-                                focusPolicy: Qt.StrongFocus
-                                Accessible.role: Accessible.Button
-                                Accessible.name: modelData
-                                implicitWidth: suggestionText.implicitWidth + 24
-                                implicitHeight: suggestionText.implicitHeight + 14
-                                onClicked: {
-                                    root.page.inputText = modelData
-                                    // After the press has settled its own focus.
-                                    Qt.callLater(root.focusComposer)
-                                }
-                                background: Rectangle {
-                                    radius: height / 2
-                                    color: Theme.alpha(Theme.ploxenText, suggestion.hovered ? 0.09 : 0.05)
-                                    border.width: 1
-                                    border.color: suggestion.activeFocus ? Theme.ploxenAccent : Theme.ploxenBorder10
-                                }
-                                contentItem: Text {
-                                    id: suggestionText
-                                    text: suggestion.modelData
-                                    textFormat: Text.PlainText
-                                    horizontalAlignment: Text.AlignHCenter
-                                    verticalAlignment: Text.AlignVCenter
-                                    color: Theme.ploxenText
-                                    font.pixelSize: 13
-                                }
-                            }
-                        }
-                    }
-                }
                 Column {
                     x: root.chatHorizontalPadding
                     width: parent.width - 2 * root.chatHorizontalPadding

@@ -498,11 +498,13 @@ FocusScope {
                                     color: sheet.white(0.8)
                                     font.pixelSize: 15
                                     Accessible.name: "New task"
+                                    text: sheet.model.newTaskText
+                                    onTextEdited: sheet.model.newTaskText = text
                                     onAccepted: {
                                         if (text.trim().length === 0)
                                             return
                                         sheet.model.addTask(text)
-                                        text = ""
+                                        sheet.model.newTaskText = ""
                                     }
                                 }
                                 ReminderPlainButton {
@@ -517,7 +519,7 @@ FocusScope {
                                     foreground: sheet.white(enabled ? 0.72 : 0.28)
                                     onClicked: {
                                         sheet.model.addTask(newTask.text)
-                                        newTask.text = ""
+                                        sheet.model.newTaskText = ""
                                     }
                                 }
                             }

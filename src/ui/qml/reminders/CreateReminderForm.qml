@@ -11,6 +11,8 @@ Column {
     required property var page
     property alias textField: textField
     spacing: 16
+    // Escape from inside the form is a Cancel: what it held is not kept for later.
+    Keys.onEscapePressed: form.page.cancelCreate()
 
     PloxenText { text: "Create Reminder"; font.pixelSize: 15; font.bold: true; color: Theme.ploxenText }
 
@@ -137,7 +139,7 @@ Column {
             horizontalPadding: 14
             foreground: Theme.ploxenTextMuted
             fill: Theme.ploxenBg850
-            onClicked: form.page.isCreatePopoverShown = false
+            onClicked: form.page.cancelCreate()
         }
         ReminderPlainButton {
             id: createButton

@@ -174,7 +174,8 @@ Column {
                     width: Math.min(320, advanced.width - 260)
                     readOnly: advanced.page.backendFromEnvironment
                     placeholderText: "https://"
-                    text: advanced.page.backendURL
+                    text: advanced.page.typedBackendURL
+                    onEdited: (text) => advanced.page.editBackend(text, backendKeyField.text)
                 }
             }
             SettingsRow {
@@ -188,9 +189,12 @@ Column {
                         id: backendKeyField
                         objectName: "backendKey"
                         name: "Anonymous key"
+                        secretName: name
                         width: Math.min(230, advanced.width - 340)
                         echoMode: TextInput.Password
                         placeholderText: "eyJ..."
+                        text: advanced.page.typedBackendKey
+                        onEdited: (text) => advanced.page.editBackend(backendURLField.text, text)
                     }
                     SettingsButton {
                         objectName: "saveBackend"

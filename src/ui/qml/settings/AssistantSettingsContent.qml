@@ -56,6 +56,7 @@ Column {
                     trailing: SettingsTextField {
                         objectName: "assistantServiceKey"
                         name: "Service key"
+                        secretName: name
                         width: 220
                         echoMode: TextInput.Password
                         placeholderText: "sk-..."
@@ -205,6 +206,7 @@ Column {
                         id: braveField
                         objectName: "braveKey"
                         name: "Brave Search API key"
+                        secretName: name
                         width: parent.width
                         horizontalAlignment: TextInput.AlignLeft
                         leftPadding: 8

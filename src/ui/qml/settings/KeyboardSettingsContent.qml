@@ -43,12 +43,13 @@ Column {
         objectName: "triggerKeySection"
         title: keyboard.page.triggerKeyTitle
         SettingsGroupCard {
+            // The heading names the key in force; the row says what choosing another one changes.
             SettingsRow {
-                title: "Key for Fn"
-                subtitle: "The key that plays Fn in every shortcut below"
+                title: "Key"
+                subtitle: "The key held in every shortcut below"
                 trailing: SettingsPicker {
                     objectName: "fnKeyPicker"
-                    Accessible.name: "Key for Fn"
+                    Accessible.name: "Trigger key"
                     width: 200
                     options: keyboard.page.fnKeyOptions
                     value: keyboard.page.fnKey

@@ -205,8 +205,10 @@ Rectangle {
                         Text { text: "="; color: Theme.ploxenTextMuted; anchors.verticalCenter: parent.verticalCenter }
                         Field {
                             id: valueField
+                            objectName: "environmentValue"
                             width: row.width - 260
                             name: "Variable value"
+                            secretName: name
                             placeholderText: "value"
                             echoMode: TextInput.Password
                             text: variable.modelData.value

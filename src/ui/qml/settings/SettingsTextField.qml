@@ -3,10 +3,13 @@ import QtQuick.Controls
 import Ploxen.Theme
 
 // A one-line field of the settings rows in the monospaced font, aligned to the trailing edge.
-// `committed(text)` on Return or when the field loses the focus; `edited(text)` as typed.
+// `committed(text)` on Return or when the field loses the focus; `edited(text)` as typed. A field
+// that holds a key or a token names it in `secretName` (its `name` too): the accessibility bus then
+// gets its name and never its text, shown on screen or not (SecretFieldAccessibility).
 TextField {
     id: field
     property string name
+    property string secretName
     signal committed(string text)
     signal edited(string text)
     implicitWidth: 320

@@ -188,6 +188,7 @@ Column {
                         SettingsTextField {
                             objectName: "groqApiKey"
                             name: "Cloud API Key"
+                            secretName: name
                             width: Math.min(420, content.width - 120)
                             echoMode: content.page.showingApiKey ? TextInput.Normal : TextInput.Password
                             placeholderText: "Enter Cloud API Key"
@@ -290,6 +291,7 @@ Column {
                         SettingsTextField {
                             objectName: "openaiApiKey"
                             name: "OpenAI API Key"
+                            secretName: name
                             width: Math.min(420, content.width - 120)
                             echoMode: TextInput.Password
                             placeholderText: "Enter OpenAI API Key"

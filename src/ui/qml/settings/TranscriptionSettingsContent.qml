@@ -239,6 +239,7 @@ Column {
                     SettingsTextField {
                         objectName: "byokApiKey"
                         name: "API key"
+                        secretName: name
                         width: Math.min(250, transcription.width - 270)
                         echoMode: transcription.page.showingApiKey ? TextInput.Normal : TextInput.Password
                         placeholderText: "sk-..."

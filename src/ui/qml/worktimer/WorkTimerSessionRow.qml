@@ -30,6 +30,20 @@ Rectangle {
         taskField.forceActiveFocus()
     }
     function save() { page.commitEdit(session.id, taskField.text, projectField.text, editCategory.selection) }
+    // What the fields hold goes to the page as it is typed, so that an edit left for another page
+    // comes back as it was.
+    function typed() {
+        if (editing)
+            page.editValues(taskField.text, projectField.text, editCategory.selection)
+    }
+    Component.onCompleted: {
+        if (!editing)
+            return
+        const values = page.editingValues
+        taskField.text = values.taskName || ""
+        projectField.text = values.projectName || ""
+        editCategory.selection = values.categoryName || ""
+    }
 
     component Chip: Rectangle {
         property string title
@@ -183,6 +197,7 @@ Rectangle {
                     background: null
                     padding: 0
                     onAccepted: row.save()
+                    onTextEdited: row.typed()
                     Keys.onEscapePressed: row.page.clearEditingState()
                 }
             }
@@ -222,6 +237,7 @@ Rectangle {
                         background: null
                         padding: 0
                         onAccepted: row.save()
+                        onTextEdited: row.typed()
                         Keys.onEscapePressed: row.page.clearEditingState()
                     }
                 }
@@ -248,6 +264,7 @@ Rectangle {
                         id: editCategory
                         page: row.page
                         width: parent.width
+                        onSelectionChanged: row.typed()
                     }
                 }
             }
