@@ -2,10 +2,9 @@
 
 // The floating agent panel: one window, made on the first show and kept for the process, holding
 // the agent conversation. Each show starts a new conversation from an answer, gives the panel a
-// fresh view over it, centres the window on the screen's free area and brings it to the front,
-// leaving the keyboard where it was until the user clicks into it. Its close button and Escape
-// (in the panel, or anywhere while the panel shows without the keyboard) hide it; the
-// conversation stays. Main thread.
+// fresh view over it, centres the window on the screen's free area and brings it to the front
+// with the keyboard: the user opened it with a click in one of our windows. Its close button and
+// Escape hide it; the conversation stays. Main thread.
 
 #include "agent/AgentConversationManager.h"
 #include "ui/agent/AgentConversationPanelModel.h"
@@ -60,9 +59,6 @@ public:
     QQuickWindow* window() const { return window_.get(); }
     AgentConversationPanelModel* model() const { return model_; }
     const QStringList& qmlIssues() const { return qmlIssues_; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private Q_SLOTS:
     void closeRequested();
