@@ -62,13 +62,53 @@ struct ComingUpShown {
     std::function<void()> hide;
 };
 
+// Virtual time that the cards' frame clock runs on too.
 struct ComingUpDesk {
     test::VirtualTime time;
     InMemoryClipboard clipboard;
     AccountDataLease lease{QUuid::createUuid(), QUuid::createUuid()};
     std::unique_ptr<AgentConversationManager> conversation;
+    ComingUpDesk() { setUiFrameSchedulerForTesting(&time.scheduler()); }
+    ~ComingUpDesk()
+    {
+        conversation.reset();
+        setUiFrameSchedulerForTesting(nullptr);
+    }
     QRectF screen() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
 };
+
+// The application the user types in: a terminal in front with the keyboard, running `program`
+// (its shell without one); `area` is where it shows, none if it never did.
+struct ComingUpField {
+    QProcess process;
+    std::optional<QRect> area;
+    ComingUpField(const QString& display, const QString& program = {})
+    {
+        QStringList arguments{QStringLiteral("-T"), kComingUpField, QStringLiteral("-geometry"), QStringLiteral("80x20+40+420")};
+        if (!program.isEmpty())
+            arguments << QStringLiteral("-e") << QStringLiteral("sh") << QStringLiteral("-c") << program;
+        process.start(QStringLiteral("xterm"), arguments);
+        if (process.waitForStarted()
+            && test::waitUntil([&] { return test::findScreenWindow(display, kComingUpField).has_value(); }, 20s))
+            area = test::findScreenWindow(display, kComingUpField)->client;
+    }
+    ~ComingUpField()
+    {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+};
+
+// `title` is on the screen as drawn, faded in, and everything its showing asked of the window
+// manager is done.
+bool cameUp(ComingUpDesk& d, const QString& display, const QString& title)
+{
+    return test::waitUntil([&] {
+        d.time.advance(50ms);
+        const std::optional<QRegion> drawn = test::shownRegion(display, title);
+        return drawn && !drawn->isEmpty();
+    }, 20s) && test::windowManagerCaughtUp(display);
+}
 
 struct ComingUp {
     const char* kind;
@@ -165,14 +205,10 @@ TEST(WindowsComingUpByThemselvesOnX11, NoneTakesTheKeyboardFromTheFieldTheUserIs
         return test::runCurrentTestOnXvfb(true);
     const QString display = qEnvironmentVariable("DISPLAY");
     ComingUpDesk d;
-    setUiFrameSchedulerForTesting(&d.time.scheduler());
 
-    // The application the user types in, in front with the keyboard.
-    QProcess field;
-    field.start(QStringLiteral("xterm"), {QStringLiteral("-T"), kComingUpField, QStringLiteral("-geometry"), QStringLiteral("80x20+40+420")});
-    ASSERT_TRUE(field.waitForStarted()) << "xterm";
-    ASSERT_TRUE(test::waitUntil([&] { return test::findScreenWindow(display, kComingUpField).has_value(); }, 20s)) << "the field never showed";
-    const QRect fieldArea = test::findScreenWindow(display, kComingUpField)->client;
+    const ComingUpField field(display);
+    ASSERT_TRUE(field.area.has_value()) << "the field never showed";
+    const QRect fieldArea = *field.area;
     const auto typingInTheField = [&] {
         if (!test::sendXTestClick(display, fieldArea.center(), 1))
             return false;
@@ -184,14 +220,7 @@ TEST(WindowsComingUpByThemselvesOnX11, NoneTakesTheKeyboardFromTheFieldTheUserIs
         ASSERT_TRUE(typingInTheField()) << "in front: " << test::activeWindowTitle(display).toStdString();
         const ComingUpShown shown = row.show(d);
         ASSERT_NE(shown.window, nullptr);
-        // On the screen as drawn, faded in, and everything its showing asked of the window manager
-        // done.
-        ASSERT_TRUE(test::waitUntil([&] {
-            d.time.advance(50ms);
-            const std::optional<QRegion> drawn = test::shownRegion(display, row.title);
-            return drawn && !drawn->isEmpty();
-        }, 20s)) << "never came up";
-        ASSERT_TRUE(test::windowManagerCaughtUp(display));
+        ASSERT_TRUE(cameUp(d, display, row.title)) << "never came up";
         EXPECT_EQ(test::activeWindowTitle(display), kComingUpField) << "took the keyboard as it came up";
 
         if (row.turnTo) {
@@ -212,10 +241,6 @@ TEST(WindowsComingUpByThemselvesOnX11, NoneTakesTheKeyboardFromTheFieldTheUserIs
             return !shown.window->isVisible();
         }, 10s);
     }
-    field.kill();
-    field.waitForFinished(3000);
-    d.conversation.reset();
-    setUiFrameSchedulerForTesting(nullptr);
 }
 
 TEST(WindowsComingUpByThemselvesOnX11, EscapePressedInTheFieldPutsAwayOursThatCameUpAndNeverReachesTheField)
@@ -224,7 +249,6 @@ TEST(WindowsComingUpByThemselvesOnX11, EscapePressedInTheFieldPutsAwayOursThatCa
         return test::runCurrentTestOnXvfb(true);
     const QString display = qEnvironmentVariable("DISPLAY");
     ComingUpDesk d;
-    setUiFrameSchedulerForTesting(&d.time.scheduler());
     // Escape kept as the application keeps it: by the session's key listener.
     InMemoryKeyEventMonitor ownWindows;
     InMemoryWorkspace workspace;
@@ -237,13 +261,9 @@ TEST(WindowsComingUpByThemselvesOnX11, EscapePressedInTheFieldPutsAwayOursThatCa
     // given, Escape's among them.
     QTemporaryDir folder;
     const QString typedPath = folder.filePath(QStringLiteral("typed"));
-    QProcess field;
-    field.start(QStringLiteral("xterm"), {QStringLiteral("-T"), kComingUpField, QStringLiteral("-geometry"), QStringLiteral("80x20+40+420"),
-                                          QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
-                                          QStringLiteral("stty raw -echo; exec dd bs=1 of='%1' 2>/dev/null").arg(typedPath)});
-    ASSERT_TRUE(field.waitForStarted()) << "xterm";
-    ASSERT_TRUE(test::waitUntil([&] { return test::findScreenWindow(display, kComingUpField).has_value(); }, 20s)) << "the field never showed";
-    const QRect fieldArea = test::findScreenWindow(display, kComingUpField)->client;
+    const ComingUpField field(display, QStringLiteral("stty raw -echo; exec dd bs=1 of='%1' 2>/dev/null").arg(typedPath));
+    ASSERT_TRUE(field.area.has_value()) << "the field never showed";
+    const QRect fieldArea = *field.area;
     const auto typed = [&] {
         QFile file(typedPath);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -265,12 +285,7 @@ TEST(WindowsComingUpByThemselvesOnX11, EscapePressedInTheFieldPutsAwayOursThatCa
         ASSERT_TRUE(test::waitUntil([&] { return test::activeWindowTitle(display) == kComingUpField; }, 10s));
         const ComingUpShown shown = row.show(d);
         ASSERT_NE(shown.window, nullptr);
-        ASSERT_TRUE(test::waitUntil([&] {
-            d.time.advance(50ms);
-            const std::optional<QRegion> drawn = test::shownRegion(display, row.title);
-            return drawn && !drawn->isEmpty();
-        }, 20s)) << "never came up";
-        ASSERT_TRUE(test::windowManagerCaughtUp(display));
+        ASSERT_TRUE(cameUp(d, display, row.title)) << "never came up";
         ASSERT_EQ(test::activeWindowTitle(display), kComingUpField);
         // The user sees it at rest, its coming up over.
         d.time.advance(500ms);
@@ -291,10 +306,6 @@ TEST(WindowsComingUpByThemselvesOnX11, EscapePressedInTheFieldPutsAwayOursThatCa
         }, 10s);
     }
     escape.bind(nullptr);
-    field.kill();
-    field.waitForFinished(3000);
-    d.conversation.reset();
-    setUiFrameSchedulerForTesting(nullptr);
 }
 
 // A window of ours that a click opens the agent's panel from, as the chat's "Open in panel" does.
@@ -320,7 +331,6 @@ TEST(WindowsComingUpByThemselvesOnX11, TheAgentsPanelOpenedWithAClickInOurWindow
         return test::runCurrentTestOnXvfb(true);
     const QString display = qEnvironmentVariable("DISPLAY");
     ComingUpDesk d;
-    setUiFrameSchedulerForTesting(&d.time.scheduler());
     AgentConversationManager::Operations operations;
     operations.currentLease = [&d] { return d.lease; };
     operations.isCurrent = [&d](const AccountDataLease& l) { return l == d.lease; };
@@ -345,8 +355,6 @@ TEST(WindowsComingUpByThemselvesOnX11, TheAgentsPanelOpenedWithAClickInOurWindow
     ASSERT_TRUE(test::waitUntil([&] { return panel.window()->isActive(); }, 10s));
     ASSERT_TRUE(test::sendXTestChord(display, QStringLiteral("Escape"), true, true));
     EXPECT_TRUE(test::waitUntil([&] { return !panel.isVisible(); }, 10s)) << "Escape did not hide it";
-    d.conversation.reset();
-    setUiFrameSchedulerForTesting(nullptr);
 }
 
 }  // namespace
