@@ -4,6 +4,7 @@
 // loopback cloud hears the words. Judged by what the user sees: the field's text and the research
 // panel over the application's own windows, History, and the notes the account keeps on disk.
 
+#include "support/EverydaySpokenLists.h"
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
@@ -101,6 +102,26 @@ TEST(EverydayWordsOnDesktop, AFillerALongReplacementAndADeletionInATextArea)
         return false;
     }, 20s)) << storedNoteTexts(desktop).join('|').toStdString() << "\n" << log();
     EXPECT_EQ(desktop.fieldText(), QStringLiteral("We met at the station. See you on Monday at the station."));
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// In a text area: lines opened with a spoken "new line" start with a capital, ordinal words that
+// are the text stay in it, and a list the speaker dictates is typed as one (a spread of the
+// shared table; each dictation takes seconds).
+TEST(EverydayWordsOnDesktop, OrdinalWordsStayInTheTextUnlessAListIsDictated)
+{
+    test::DesktopParts parts;
+    parts.multiLineField = true;
+    test::PloxenOnDesktop desktop(QSize(1280, 800), parts);
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    namespace L = EverydaySpokenLists;
+    const QList<L::Dictation> sample{L::ordinalWordsInText()[0], L::ordinalWordsInText()[6], L::ordinalWordsInText()[8],
+                                     L::spokenLines()[2],        L::dictatedLists()[1],       L::dictatedLists()[5]};
+    for (const L::Dictation& dictation : sample) {
+        ASSERT_TRUE(desktop.clearField()) << desktop.error().toStdString();
+        EXPECT_TRUE(sayAndSee(desktop, QString::fromUtf8(dictation.said), false, QString::fromUtf8(dictation.typed)));
+    }
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

@@ -1,8 +1,10 @@
+#include "text/PunctuationRecognizer.h"
 #include "text/TextPolisher.h"
 
 #include "TextCaseTable.h"
 
 #include "support/EverydaySpokenAmounts.h"
+#include "support/EverydaySpokenLists.h"
 
 #include <QRandomGenerator>
 
@@ -103,6 +105,24 @@ TEST(FinalNormalization, ACorrectedAmountIsTypedLikeTheSameAmountSaidPlainly)
             {"ich habe fünfzig Dollar, ich meine sechzig Dollar bezahlt", "Ich habe $60 bezahlt."},
             {"die Miete ist 800 Euro, sorry, 850 Euro im Monat", "Die Miete ist 850 € im Monat."},
         });
+    }
+}
+
+// What is typed after the words are said: the recogniser's spoken marks in the default language
+// setting (English and German), then the dictation's road.
+QString typedAfterSaying(const QString& said)
+{
+    return dictated(PunctuationRecognizer::replacePunctuation(said, QStringLiteral("auto")), false);
+}
+
+// Ordinal words mark a list only where the speaker dictates one; elsewhere they are the text and
+// stay, and a line opened with a spoken "new line" starts with a capital.
+TEST(FinalNormalization, OrdinalWordsMarkAListOnlyWhereOneIsDictated)
+{
+    namespace L = EverydaySpokenLists;
+    for (const QList<L::Dictation>& table : {L::ordinalWordsInText(), L::spokenLines(), L::dictatedLists()}) {
+        for (const L::Dictation& dictation : table)
+            EXPECT_EQ(typedAfterSaying(QString::fromUtf8(dictation.said)), QString::fromUtf8(dictation.typed)) << dictation.said;
     }
 }
 
