@@ -125,6 +125,34 @@ TEST(EverydayWordsOnDesktop, OrdinalWordsStayInTheTextUnlessAListIsDictated)
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
+// In a text area: a price taken back and said again is typed once, also where a spoken "new line"
+// follows it in the same dictation, and a list of two lines said with ordinals is typed as that
+// list, a corrected price inside an item included.
+TEST(EverydayWordsOnDesktop, ACorrectedPriceAndATwoLineListInATextArea)
+{
+    test::DesktopParts parts;
+    parts.multiLineField = true;
+    test::PloxenOnDesktop desktop(QSize(1280, 800), parts);
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const struct {
+        const char* said;
+        const char* typed;
+    } dictations[] = {
+        {"it costs fifty dollars, no wait, sixty dollars", "It costs $60."},
+        {"hey so dinner was thirty dollars, I mean thirty five dollars new line see you tomorrow", "Hey, so dinner was $35\nSee you tomorrow."},
+        {"the bill came to forty euros, sorry, forty five euros new line we split it between us", "The bill came to 45 €\nWe split it between us."},
+        {"first, buy eggs new line second, pick up the kids", "1. buy eggs\n2. pick up the kids"},
+        {"first, pay the fifty dollars, no wait, sixty dollars for the tickets new line second, book the hotel",
+         "1. pay the $60 for the tickets\n2. book the hotel"},
+    };
+    for (const auto& dictation : dictations) {
+        ASSERT_TRUE(desktop.clearField()) << desktop.error().toStdString();
+        EXPECT_TRUE(sayAndSee(desktop, QString::fromUtf8(dictation.said), false, QString::fromUtf8(dictation.typed)));
+    }
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 // A countdown put on, a note "saying" what it holds, and time questions with a word for "now"
 // after the place, each on the AI-command chord.
 TEST(EverydayWordsOnDesktop, ATimerANoteAndATimeQuestionInEverydayWords)
