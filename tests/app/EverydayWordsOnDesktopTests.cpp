@@ -105,24 +105,29 @@ TEST(EverydayWordsOnDesktop, AFillerALongReplacementAndADeletionInATextArea)
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
-// In a text area: lines opened with a spoken "new line" start with a capital, ordinal words that
-// are the text stay in it, and a list the speaker dictates is typed as one (a spread of the
-// shared table; each dictation takes seconds).
-TEST(EverydayWordsOnDesktop, OrdinalWordsStayInTheTextUnlessAListIsDictated)
+// Says each dictation on the trigger key into the emptied text area and sees it typed as written.
+void expectEachTypedInATextArea(const QList<EverydaySpokenLists::Dictation>& dictations)
 {
     test::DesktopParts parts;
     parts.multiLineField = true;
     test::PloxenOnDesktop desktop(QSize(1280, 800), parts);
     PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
-    namespace L = EverydaySpokenLists;
-    const QList<L::Dictation> sample{L::ordinalWordsInText()[0], L::ordinalWordsInText()[6], L::ordinalWordsInText()[8],
-                                     L::spokenLines()[2],        L::dictatedLists()[1],       L::dictatedLists()[5]};
-    for (const L::Dictation& dictation : sample) {
+    for (const EverydaySpokenLists::Dictation& dictation : dictations) {
         ASSERT_TRUE(desktop.clearField()) << desktop.error().toStdString();
         EXPECT_TRUE(sayAndSee(desktop, QString::fromUtf8(dictation.said), false, QString::fromUtf8(dictation.typed)));
     }
     ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// In a text area: lines opened with a spoken "new line" start with a capital, ordinal words that
+// are the text stay in it, and a list the speaker dictates is typed as one (a spread of the
+// shared table; each dictation takes seconds).
+TEST(EverydayWordsOnDesktop, OrdinalWordsStayInTheTextUnlessAListIsDictated)
+{
+    namespace L = EverydaySpokenLists;
+    expectEachTypedInATextArea({L::ordinalWordsInText()[0], L::ordinalWordsInText()[6], L::ordinalWordsInText()[8],
+                                L::spokenLines()[2], L::dictatedLists()[1], L::dictatedLists()[5]});
 }
 
 // In a text area: a price taken back and said again is typed once, also where a spoken "new line"
@@ -130,27 +135,14 @@ TEST(EverydayWordsOnDesktop, OrdinalWordsStayInTheTextUnlessAListIsDictated)
 // list, a corrected price inside an item included.
 TEST(EverydayWordsOnDesktop, ACorrectedPriceAndATwoLineListInATextArea)
 {
-    test::DesktopParts parts;
-    parts.multiLineField = true;
-    test::PloxenOnDesktop desktop(QSize(1280, 800), parts);
-    PLOXEN_NEEDS_DESKTOP(desktop);
-    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
-    const struct {
-        const char* said;
-        const char* typed;
-    } dictations[] = {
+    expectEachTypedInATextArea({
         {"it costs fifty dollars, no wait, sixty dollars", "It costs $60."},
         {"hey so dinner was thirty dollars, I mean thirty five dollars new line see you tomorrow", "Hey, so dinner was $35\nSee you tomorrow."},
         {"the bill came to forty euros, sorry, forty five euros new line we split it between us", "The bill came to 45 €\nWe split it between us."},
         {"first, buy eggs new line second, pick up the kids", "1. buy eggs\n2. pick up the kids"},
         {"first, pay the fifty dollars, no wait, sixty dollars for the tickets new line second, book the hotel",
          "1. pay the $60 for the tickets\n2. book the hotel"},
-    };
-    for (const auto& dictation : dictations) {
-        ASSERT_TRUE(desktop.clearField()) << desktop.error().toStdString();
-        EXPECT_TRUE(sayAndSee(desktop, QString::fromUtf8(dictation.said), false, QString::fromUtf8(dictation.typed)));
-    }
-    ASSERT_TRUE(desktop.stopPloxen());
+    });
 }
 
 // A countdown put on, a note "saying" what it holds, and time questions with a word for "now"
