@@ -32,7 +32,7 @@ AssistantActionRouter::VoicePlanContext afterAChange()
 
 }  // namespace
 
-TEST(SpokenUndo, EveryEverydayWordingOnTheAgentKeysReachesTheUndoOfTheNewestChange)
+TEST(SpokenUndo, EveryEverydayWordingOnTheAgentKeysReachesTheUndoOfTheNewestChangeAndACopyStaysACopy)
 {
     QStringList wrong;
     const QList<EverydayFileRequests::Wording> wordings = EverydayFileRequests::undos();
@@ -42,16 +42,14 @@ TEST(SpokenUndo, EveryEverydayWordingOnTheAgentKeysReachesTheUndoOfTheNewestChan
             wrong << (plan ? plan->operation.value_or(QStringLiteral("no operation")) : QStringLiteral("no tool")) + QStringLiteral(": ")
                          + wording.told();
     }
-    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << wordings.size() << " wordings read wrong:\n" << wrong.join(u'\n').toStdString();
-}
-
-// What is no undo stays what it is: a copy, a move, a file named as a copy.
-TEST(SpokenUndo, ACopyOrAMoveOfAFileNamedAsACopyIsNoUndo)
-{
+    // What is no undo stays what it is: a copy, a move, a file named as a copy.
     for (const char* said : {"make a copy of the budget file on the desktop", "copy the invoice to my desktop",
                              "move the copy of the invoice to documents", "copy the copy of the lease to my desktop",
                              "take the copy of the lease to my documents", "remove the copy of the invoice from my downloads"}) {
-        const std::optional<AgentVoiceControlPlan> plan = AssistantActionRouter::nativeVoicePlan(agentChordCommand(QString::fromUtf8(said)), afterAChange());
-        EXPECT_FALSE(plan && plan->operation == QLatin1String("undo_last_action")) << said;
+        const std::optional<AgentVoiceControlPlan> plan =
+            AssistantActionRouter::nativeVoicePlan(agentChordCommand(QString::fromUtf8(said)), afterAChange());
+        if (plan && plan->operation == QLatin1String("undo_last_action"))
+            wrong << QStringLiteral("an undo: ") + QString::fromUtf8(said);
     }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " read wrong:\n" << wrong.join(u'\n').toStdString();
 }
