@@ -50,7 +50,7 @@ public:
     static std::unique_ptr<StreamingSpeechRecognizer> forLocale(const QString& localeIdentifier);
 };
 
-class InMemoryStreamingSpeechRecognizer final : public StreamingSpeechRecognizer {
+class InMemoryStreamingSpeechRecognizer : public StreamingSpeechRecognizer {
 public:
     bool available = true;
     bool onDevice = true;

@@ -2146,12 +2146,28 @@ namespace {
 
 // The wake phrase in the running application: the listener runs on its own microphone once the
 // user enabled a phrase, and what it hears reaches the dictation.
+// The listener's recognizer, which lets go of the harness's pointer when the listener's pause
+// tears it down: the test then waits for the next one.
+class HeldRecognizer : public InMemoryStreamingSpeechRecognizer {
+public:
+    explicit HeldRecognizer(InMemoryStreamingSpeechRecognizer*& held) : held_(held) {}
+    ~HeldRecognizer() override
+    {
+        if (held_ == this)
+            held_ = nullptr;
+    }
+
+private:
+    InMemoryStreamingSpeechRecognizer*& held_;
+};
+
 struct LiveWakeHarness {
+    // Before the services, which outlive it otherwise: the last recognizer lets go of it as they end.
+    InMemoryStreamingSpeechRecognizer* recognizer = nullptr;
     LiveAppServicesHarness h;
     RoadScriptedRegistry* registry = nullptr;
     RoadCompletionRecorder* completion = nullptr;
     InMemoryAudioInput* wakeInput = nullptr;
-    InMemoryStreamingSpeechRecognizer* recognizer = nullptr;
 
     void start(bool wakeEnabled)
     {
@@ -2167,7 +2183,7 @@ struct LiveWakeHarness {
             wakeInput = input.get();
             p.wakeWordAudioInput = std::move(input);
             p.wakeWordRecognizerFor = [this](const QString&) -> std::unique_ptr<StreamingSpeechRecognizer> {
-                auto made = std::make_unique<InMemoryStreamingSpeechRecognizer>();
+                auto made = std::make_unique<HeldRecognizer>(recognizer);
                 recognizer = made.get();
                 return made;
             };
