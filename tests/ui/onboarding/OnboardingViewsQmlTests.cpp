@@ -31,15 +31,17 @@ namespace {
 
 class ReadyEngines final : public EngineSetupServices {
 public:
+    // Both engines ready; else the speech model is downloading.
+    bool ready = false;
     LocalTranscriptionSetupSnapshot transcriptionSnapshot() const override
     {
         LocalTranscriptionSetupSnapshot s;
-        s.state = LocalTranscriptionSetupState::downloadingAssets(0.427);
+        s.state = ready ? LocalTranscriptionSetupState::ready() : LocalTranscriptionSetupState::downloadingAssets(0.427);
         return s;
     }
     bool transcriptionInitInFlight() const override { return false; }
     QCoro::Task<SpeechOutcome> prepareTranscription() override { co_return SpeechOutcome(); }
-    LocalLLMStatus modelStatus(LocalLLMModel) const override { return LocalLLMStatus::notLoaded(); }
+    LocalLLMStatus modelStatus(LocalLLMModel) const override { return ready ? LocalLLMStatus::ready() : LocalLLMStatus::notLoaded(); }
     bool isModelDownloaded(LocalLLMModel) const override { return false; }
     QCoro::Task<void> loadModel(LocalLLMModel) override { co_return; }
     LocalLLMModel selectedModel() const override { return LocalLLMModel::qwen3_5_2b_4bit; }
@@ -154,8 +156,9 @@ TEST(OnboardingViewsQml, EverySetupPhaseLoadsAndShowsItsModel)
                 EXPECT_EQ(shown.text("fnTestText"), QStringLiteral("Right Ctrl received — you're ready."));
             }
             if (phase == 3) {
-                EXPECT_EQ(shown.text("engineSubtitle"), QStringLiteral("Choose your local model, then tap its download button to start setup."));
+                EXPECT_EQ(shown.text("engineSubtitle"), QStringLiteral("Choose your local model, then click its download button to start setup."));
                 EXPECT_EQ(shown.text("transcriptionChip"), QStringLiteral("Not Started"));
+                EXPECT_EQ(shown.text("localChip"), QStringLiteral("Click to Start"));
                 // The step is shown, not waited on here: the test moves on the way the cloud does.
                 break;
             }
@@ -167,6 +170,49 @@ TEST(OnboardingViewsQml, EverySetupPhaseLoadsAndShowsItsModel)
 }
 
 // Each card of the tour shows its own symbol, one the icon font has.
+// Signed out, the last step shows what the setup says dictation still needs and its sign-in
+// button, which asks for the sign-in; signed in there, it shows the flow's ready texts.
+TEST(OnboardingViewsQml, TheLastStepShowsWhatDictationNeedsAndItsSignInAsks)
+{
+    VirtualClock clock;
+    VirtualScheduler scheduler(clock);
+    ReadyEngines engines;
+    engines.ready = true;
+    OnboardingV2View::Services services = setupServices(scheduler, engines, true);
+    bool signedIn = false;
+    int signIns = 0;
+    services.signedIn = [&signedIn] { return signedIn; };
+    services.canSignIn = [] { return true; };
+    services.askForSignIn = [&signIns] { ++signIns; };
+    OnboardingV2View flow(services);
+    Shown shown(QStringLiteral("OnboardingV2View.qml"), &flow, {1024, 768});
+    ASSERT_TRUE(shown.root) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+    while (flow.phase() != OnboardingV2Phase::celebration) {
+        const int before = flow.phaseValue();
+        QMetaObject::invokeMethod(shown.named("primaryButton"), "clicked");
+        if (flow.phase() == OnboardingV2Phase::discover)
+            QMetaObject::invokeMethod(shown.named("skipButton"), "clicked");
+        ASSERT_GT(flow.phaseValue(), before);
+    }
+    test::processEvents();
+    EXPECT_EQ(shown.text("celebrationTitle"), QStringLiteral("Setup is done."));
+    EXPECT_EQ(shown.text("celebrationSubtitle"), QStringLiteral("Dictation starts working once you sign in."));
+    QObject* button = shown.named("celebrationSignIn");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->property("visible").toBool());
+    test::keepScreenshot(shown.window.grabWindow(), QStringLiteral("onboarding-celebration-signed-out"));
+    QMetaObject::invokeMethod(button, "clicked");
+    EXPECT_EQ(signIns, 1);
+
+    signedIn = true;
+    flow.accountChanged();
+    test::processEvents();
+    EXPECT_EQ(shown.text("celebrationTitle"), QStringLiteral("You're all set."));
+    EXPECT_EQ(shown.text("celebrationSubtitle"), QStringLiteral("Hold Right Ctrl anywhere and speak."));
+    EXPECT_FALSE(button->property("visible").toBool());
+    EXPECT_TRUE(shown.warnings.isEmpty()) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(OnboardingViewsQml, EachTourCardShowsItsSymbol)
 {
     const QStringList expected{QStringLiteral("mic.fill"), QStringLiteral("note.text.badge.plus"), QStringLiteral("timer"),
@@ -411,6 +457,12 @@ TEST(OnboardingViewsQml, GuidedModalStepsLoadAndItsButtonsAct)
                 scheduler.advance(std::chrono::seconds(2));
                 test::waitUntil([] { return false; }, std::chrono::milliseconds(step == 14 ? 2200 : 400));
                 EXPECT_NE(shown.named(step == 13 ? "promoGrid" : "completeHint"), nullptr);
+            }
+            if (step == 14) {
+                // The key is held while speaking.
+                const QString hint = shown.text("completeHint");
+                EXPECT_TRUE(hint.startsWith(QStringLiteral("Hold ")) && hint.contains(QStringLiteral(" anywhere to dictate and ")))
+                    << hint.toStdString();
             }
             if (step != 1)
                 test::keepScreenshot(shown.window.grabWindow(), QStringLiteral("onboarding-guided-%1-%2").arg(step).arg(label));

@@ -3,15 +3,19 @@ import Ploxen.Theme
 import Ploxen.Visuals
 
 // The last phase: the orb in a burst of confetti with a green check popping in over it, "You're
-// all set." and the three main shortcuts. The screen comes in item by item, the confetti falls
-// once (its dots stay, clear), and the orb's glow wanders every 0.8 s while the screen shows.
+// all set." (or what dictation still needs, with the sign-in it waits for) and the three main
+// shortcuts. The screen comes in item by item, the confetti falls once (its dots stay, clear), and
+// the orb's glow wanders every 0.8 s while the screen shows.
 Item {
     id: root
     property string keyName: "fn"
     property string commandChord: keyName + " + Ctrl"
     property string meetingChord: keyName + " + Shift"
-    // False when the setup went on without a speech model: nothing would start on the key yet.
-    property bool dictationReady: true
+    // What the setup knows of dictation (OnboardingV2View's celebration texts).
+    property string titleText: "You're all set."
+    property string subtitleText: "Hold " + keyName + " anywhere and speak."
+    property bool showsSignIn: false
+    signal signInClicked()
 
     property bool isVisible: false
     property bool showCheckmark: false
@@ -148,7 +152,7 @@ Item {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 textFormat: Text.PlainText
-                text: root.dictationReady ? "You're all set." : "Setup is done."
+                text: root.titleText
                 color: Theme.ploxenText
                 font.pixelSize: root.height < 420 ? 32 : 42
                 font.bold: true
@@ -158,8 +162,7 @@ Item {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 textFormat: Text.PlainText
-                text: root.dictationReady ? "Press " + root.keyName + " anywhere to start."
-                                          : "Dictation starts working once a speech model is downloaded: Settings → Transcription, when you are online."
+                text: root.subtitleText
                 color: Theme.ploxenTextMuted
                 font.pixelSize: 18
                 wrapMode: Text.WordWrap
@@ -167,7 +170,16 @@ Item {
         }
         Item {
             width: parent.width
-            height: 32
+            height: signIn.visible ? signIn.height + 36 : 32
+            OnboardingV2PrimaryButton {
+                id: signIn
+                objectName: "celebrationSignIn"
+                anchors { horizontalCenter: parent.horizontalCenter; verticalCenter: parent.verticalCenter }
+                visible: root.showsSignIn
+                title: "Sign In to Dictate"
+                opacity: Math.max(0, Math.min(1, messageIn.value))
+                onClicked: root.signInClicked()
+            }
         }
         Row {
             objectName: "shortcutPills"
