@@ -127,10 +127,11 @@ Column {
                     wrapMode: Text.Wrap
                 }
             }
+            // It opens the window's sign-in card, whose own button is the "Sign In".
             HomeSetupHintPrimaryButton {
                 objectName: "signInCardButton"
                 visible: root.cards.signInCard.showsButton
-                title: "Sign In"
+                title: "Sign In…"
                 onClicked: root.cards.signIn()
             }
         }
