@@ -26,7 +26,7 @@ const QStringList kSetupField{QStringLiteral("text"), QStringLiteral("password t
 // What a step may say only when dictation works: a signed-in account and a speech model.
 const QStringList kReadyClaims{QStringLiteral("Dictation is ready"), QStringLiteral("Dictation is already ready"),
                                QStringLiteral("Dictation already works"), QStringLiteral("You're all set"),
-                               QStringLiteral("Ploxen is ready to use"), QStringLiteral("anywhere and speak")};
+                               QStringLiteral("Ploxen is ready to use"), QStringLiteral("anywhere to start")};
 
 TEST(FirstRunSetupOnDesktop, SignedOutNoStepSaysDictationIsReadyAndTheLastStepsSignInMakesItReady)
 {
@@ -99,7 +99,7 @@ TEST(FirstRunSetupOnDesktop, SignedOutNoStepSaysDictationIsReadyAndTheLastStepsS
     ASSERT_TRUE(click(QStringLiteral("Sign In"))) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Sign in successful"), 30s)) << log();
     EXPECT_TRUE(shows(QStringLiteral("You're all set."))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("Hold Right Ctrl anywhere and speak."))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Press Right Ctrl anywhere to start."))) << shown.toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("Dictation starts working once"))) << shown.toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return !desktop.ownElementFrame(kSetupButton, QStringLiteral("Sign In to Dictate")); }, 10s))
         << "the sign-in is still offered";

@@ -108,6 +108,21 @@ struct Desktop {
     }
 };
 
+// With every check passing on `desktop`: the flow comes on screen and Continue goes through the
+// welcome, the checks and the key (pressed once) to the engines.
+void walkFlowToEngines(Desktop& desktop, OnboardingV2View& flow)
+{
+    desktop.accessibility = desktop.microphone = true;
+    flow.appear();
+    desktop.answerRead(FnSystemAction::doNothing());
+    flow.primaryAction();
+    flow.primaryAction();
+    desktop.answerRead(FnSystemAction::doNothing());
+    desktop.verification = Verification::verified;
+    flow.primaryAction();
+    ASSERT_EQ(flow.phase(), SetupPhase::engineSetup);
+}
+
 TEST(OnboardingV2Phases, CardSizeFollowsTheWindowWithinItsBounds)
 {
     struct Case {
@@ -135,19 +150,10 @@ protected:
         view = std::make_unique<OnboardingV2View>(desktop.services());
         view->appear();
     }
-    // With every check passing: Continue through the welcome, the checks and the key (pressed
-    // once) to the engines.
     void walkToEngines()
     {
-        desktop.accessibility = desktop.microphone = true;
-        show();
-        desktop.answerRead(FnSystemAction::doNothing());
-        view->primaryAction();
-        view->primaryAction();
-        desktop.answerRead(FnSystemAction::doNothing());
-        desktop.verification = Verification::verified;
-        view->primaryAction();
-        ASSERT_EQ(view->phase(), SetupPhase::engineSetup);
+        view = std::make_unique<OnboardingV2View>(desktop.services());
+        walkFlowToEngines(desktop, *view);
     }
 };
 
@@ -328,15 +334,7 @@ TEST_F(OnboardingV2ViewTests, AKeyTakenByAnotherShortcutHoldsTheStepAndAnOlderRe
 
 TEST_F(OnboardingV2ViewTests, TheCloudIsOfferedWhenLocalSetupNeedsAttentionAndARefusalSaysWhy)
 {
-    desktop.accessibility = desktop.microphone = true;
-    show();
-    desktop.answerRead(FnSystemAction::doNothing());
-    view->primaryAction();
-    view->primaryAction();
-    desktop.answerRead(FnSystemAction::doNothing());
-    desktop.verification = Verification::verified;
-    view->primaryAction();
-    ASSERT_EQ(view->phase(), SetupPhase::engineSetup);
+    ASSERT_NO_FATAL_FAILURE(walkToEngines());
     EXPECT_EQ(view->primaryTitle(), QStringLiteral("Continue"));
     EXPECT_FALSE(view->primaryEnabled());
 
@@ -367,16 +365,8 @@ TEST_F(OnboardingV2ViewTests, TheCloudIsOfferedWhenLocalSetupNeedsAttentionAndAR
 // says so, and a click goes on with the setup (Escape is not the only way out).
 TEST_F(OnboardingV2ViewTests, WithoutANetworkAndWithoutABackendTheEngineStepSaysSoAndGoesOn)
 {
-    desktop.accessibility = desktop.microphone = true;
     desktop.backend = false;
-    show();
-    desktop.answerRead(FnSystemAction::doNothing());
-    view->primaryAction();
-    view->primaryAction();
-    desktop.answerRead(FnSystemAction::doNothing());
-    desktop.verification = Verification::verified;
-    view->primaryAction();
-    ASSERT_EQ(view->phase(), SetupPhase::engineSetup);
+    ASSERT_NO_FATAL_FAILURE(walkToEngines());
     EXPECT_EQ(view->notice(), QString()) << "nothing has failed yet";
     auto* engine = qobject_cast<OnboardingV2Engine*>(view->engine());
     ASSERT_NE(engine, nullptr);
@@ -411,7 +401,7 @@ TEST_F(OnboardingV2ViewTests, TheLastStepSaysWhatDictationStillNeedsAndOffersThe
         bool offersSignIn;
     };
     const Case cases[] = {
-        {"ready", true, true, true, "You're all set.", "Hold Right Ctrl anywhere and speak.", false},
+        {"ready", true, true, true, "You're all set.", "Press Right Ctrl anywhere to start.", false},
         {"signed out", true, false, true, "Setup is done.", "Dictation starts working once you sign in.", true},
         {"signed out without a backend", true, false, false, "Setup is done.",
          "Dictation starts working once you sign in, which needs an account backend: Settings → Advanced → Backend.", false},
@@ -425,20 +415,12 @@ TEST_F(OnboardingV2ViewTests, TheLastStepSaysWhatDictationStillNeedsAndOffersThe
         Desktop here;
         here.signedIn = c.signedIn;
         here.backend = c.backend;
-        here.accessibility = here.microphone = true;
         here.engines.snapshot.state = c.speechModel ? LocalTranscriptionSetupState::ready() : LocalTranscriptionSetupState::missingAssets();
         here.engines.status = c.speechModel ? LocalLLMStatus::ready() : LocalLLMStatus::notLoaded();
         OnboardingV2View::Services services = here.services();
         services.triggerKeyName = [] { return QStringLiteral("Right Ctrl"); };
         OnboardingV2View flow(services);
-        flow.appear();
-        here.answerRead(FnSystemAction::doNothing());
-        flow.primaryAction();
-        flow.primaryAction();
-        here.answerRead(FnSystemAction::doNothing());
-        here.verification = Verification::verified;
-        flow.primaryAction();
-        ASSERT_EQ(flow.phase(), SetupPhase::engineSetup);
+        ASSERT_NO_FATAL_FAILURE(walkFlowToEngines(here, flow));
         if (!c.speechModel)
             qobject_cast<OnboardingV2Engine*>(flow.engine())->downloadModel(toString(LocalLLMModel::qwen3_5_2b_4bit));
         flow.primaryAction();
@@ -458,7 +440,7 @@ TEST_F(OnboardingV2ViewTests, TheLastStepSaysWhatDictationStillNeedsAndOffersThe
     desktop.signedIn = false;
     desktop.engines.snapshot.state = LocalTranscriptionSetupState::ready();
     desktop.engines.status = LocalLLMStatus::ready();
-    walkToEngines();
+    ASSERT_NO_FATAL_FAILURE(walkToEngines());
     view->primaryAction();
     view->skip();
     ASSERT_EQ(view->phase(), SetupPhase::celebration);

@@ -208,9 +208,70 @@ TEST(OnboardingViewsQml, TheLastStepShowsWhatDictationNeedsAndItsSignInAsks)
     flow.accountChanged();
     test::processEvents();
     EXPECT_EQ(shown.text("celebrationTitle"), QStringLiteral("You're all set."));
-    EXPECT_EQ(shown.text("celebrationSubtitle"), QStringLiteral("Hold Right Ctrl anywhere and speak."));
+    EXPECT_EQ(shown.text("celebrationSubtitle"), QStringLiteral("Press Right Ctrl anywhere to start."));
     EXPECT_FALSE(button->property("visible").toBool());
     EXPECT_TRUE(shown.warnings.isEmpty()) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// On every card size, down to the smallest, the last step shows what it says, its sign-in button
+// and its three shortcuts whole inside the screen, signed out and signed in; the orb keeps its
+// full height where there is room for it.
+TEST(OnboardingViewsQml, TheLastStepsTextsSignInAndShortcutsShowWholeOnEveryCardSize)
+{
+    struct Case {
+        QSize window;
+        bool signedIn;
+        bool fullOrb;
+    };
+    // 1280x800 and 1024x768 are the two screens; 800x600 gives the smallest card.
+    const Case cases[] = {{{1280, 800}, false, false}, {{1024, 768}, false, false}, {{800, 600}, false, false},
+                          {{1280, 800}, true, true},   {{1024, 768}, true, true},   {{800, 600}, true, false}};
+    for (const Case& c : cases) {
+        const std::string label = std::to_string(c.window.width()) + "x" + std::to_string(c.window.height()) + (c.signedIn ? " signed in" : " signed out");
+        SCOPED_TRACE(label);
+        VirtualClock clock;
+        VirtualScheduler scheduler(clock);
+        ReadyEngines engines;
+        engines.ready = true;
+        OnboardingV2View::Services services = setupServices(scheduler, engines, true);
+        services.signedIn = [&c] { return c.signedIn; };
+        services.canSignIn = [] { return true; };
+        OnboardingV2View flow(services);
+        Shown shown(QStringLiteral("OnboardingV2View.qml"), &flow, c.window);
+        ASSERT_TRUE(shown.root) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+        while (flow.phase() != OnboardingV2Phase::celebration) {
+            const int before = flow.phaseValue();
+            QMetaObject::invokeMethod(shown.named("primaryButton"), "clicked");
+            if (flow.phase() == OnboardingV2Phase::discover)
+                QMetaObject::invokeMethod(shown.named("skipButton"), "clicked");
+            ASSERT_GT(flow.phaseValue(), before);
+        }
+        auto* screen = qobject_cast<QQuickItem*>(shown.named("phaseScreen"));
+        ASSERT_NE(screen, nullptr);
+        QQuickItem* page = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            page = screen->property("item").value<QQuickItem*>();
+            QQuickItem* pills = page ? itemsNamed(page, QStringLiteral("shortcutPills")).value(0) : nullptr;
+            return pills && page->opacity() == 1.0 && page->x() == 0.0 && pills->opacity() == 1.0;
+        }, std::chrono::seconds(5)));
+        QStringList parts{QStringLiteral("celebrationTitle"), QStringLiteral("celebrationSubtitle"), QStringLiteral("shortcutPills")};
+        if (!c.signedIn)
+            parts << QStringLiteral("celebrationSignIn");
+        for (const QString& name : parts) {
+            QQuickItem* item = itemsNamed(page, name).value(0);
+            ASSERT_NE(item, nullptr) << name.toStdString();
+            EXPECT_TRUE(item->isVisible()) << name.toStdString();
+            const QRectF box = item->mapRectToItem(screen, QRectF(0, 0, item->width(), item->height()));
+            EXPECT_GE(box.top(), 0.0) << name.toStdString();
+            EXPECT_LE(box.bottom(), screen->height()) << name.toStdString() << " ends at " << box.bottom() << " of " << screen->height();
+        }
+        QQuickItem* orb = itemsNamed(page, QStringLiteral("orbGroup")).value(0);
+        ASSERT_NE(orb, nullptr);
+        if (c.fullOrb)
+            EXPECT_EQ(orb->height(), 240.0);
+        EXPECT_GE(orb->height(), 120.0);
+        EXPECT_TRUE(shown.warnings.isEmpty()) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST(OnboardingViewsQml, EachTourCardShowsItsSymbol)

@@ -234,9 +234,9 @@ QString OnboardingV2View::celebrationTitle() const
 
 QString OnboardingV2View::celebrationSubtitle() const
 {
-    // The key is held while speaking; what is still missing is named instead while it is.
+    // What is still missing is named instead while it is.
     if (dictationReady())
-        return QStringLiteral("Hold %1 anywhere and speak.").arg(fnKeyName());
+        return QStringLiteral("Press %1 anywhere to start.").arg(fnKeyName());
     const QString model = QStringLiteral("a speech model is downloaded");
     const QString where = QStringLiteral("Settings → Transcription, when you are online");
     const bool signedIn = s_.signedIn();

@@ -13,7 +13,7 @@ Item {
     property string meetingChord: keyName + " + Shift"
     // What the setup knows of dictation (OnboardingV2View's celebration texts).
     property string titleText: "You're all set."
-    property string subtitleText: "Hold " + keyName + " anywhere and speak."
+    property string subtitleText: "Press " + keyName + " anywhere to start."
     property bool showsSignIn: false
     signal signInClicked()
 
@@ -86,7 +86,9 @@ Item {
             id: orbGroup
             objectName: "orbGroup"
             width: parent.width
-            height: 240
+            // 240 high where there is room; on a short screen the orb gives up height first, so
+            // that what the screen says and its shortcuts always show whole.
+            height: Math.max(120, Math.min(240, root.height - message.height - gap.height - pills.height))
             opacity: Math.max(0, Math.min(1, orbIn.value))
             scale: 0.85 + 0.15 * orbIn.value
 
@@ -114,6 +116,7 @@ Item {
                 anchors.centerIn: parent
                 width: 200
                 height: 200
+                scale: orbGroup.height / 240
                 // The orb draws at its own size; its box is larger than the frame so that its
                 // rings, swung wide by the level, are not cut.
                 EnergyOrb {
@@ -141,6 +144,7 @@ Item {
             }
         }
         Column {
+            id: message
             objectName: "celebrationMessage"
             width: parent.width
             topPadding: 24
@@ -169,6 +173,7 @@ Item {
             }
         }
         Item {
+            id: gap
             width: parent.width
             height: signIn.visible ? signIn.height + 36 : 32
             OnboardingV2PrimaryButton {
@@ -182,6 +187,7 @@ Item {
             }
         }
         Row {
+            id: pills
             objectName: "shortcutPills"
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 20
