@@ -147,6 +147,21 @@
 // functions inside it (-Bsymbolic-functions: 1.3 MB fewer of its pages resident), in two runs over
 // the 300 s window: 118.3 and 117.7 MB idle, 32.0 and 31.8 MB anonymous (118.3 and 31.3 beside it),
 // idle 0.03 %, the microphone closed 29.9 s after the text.
+// Later (Release build, two cores each, side by side with the earlier revision on other cores, load
+// average 7 to 16 on 15 cores; runs during which the machine ran short of memory, which takes
+// library pages out of the process, left out): the earlier revision 119.2 and 117.2 MB idle, this
+// round's 118.2 and 118.5 MB (32.2 and 32.0 MB anonymous against 32.1 and 31.7): the round added
+// nothing here beyond the noise of a megabyte between runs (one thread more, 35). Of the core
+// library's 5.5 MB of read-only pages resident at rest, 2.9 MB were the loader's tables (the names
+// of its symbols 1.5 MB, its relocations 0.7 MB, the symbols 0.5 MB, their hash 0.1 MB), read whole
+// at start, then only for a call bound for the first time. Handed back at rest (the clean-up at rest
+// takes 7 ms with it; a call bound later reads back its pages, none in the idle window): the core's
+// read-only pages 2.5 MB at rest, and with this round's later work merged, in two runs over the
+// 300 s window (load average 8 to 10): 116.3 and 116.8 MB idle, 31.7 and 32.2 MB anonymous, idle
+// 0.03 %, the microphone closed 29.9 s after the text, the worker 35.6 and 35.7 MB. Tried and left: the allocator's threshold for mapped blocks fixed at 128 KB
+// (119.2 MB) and one allocator heap (118.9 MB), no better than the noise; the cold and start-up
+// code laid out apart from the rest (lld's -z keep-text-section-prefix): 0.35 MB more of the core's
+// code resident, 119.6 and 119.7 MB idle.
 //
 // Run: build/bench/IdleFootprintBench (PLOXEN_IDLE_BENCH_SECONDS shortens the idle window;
 // PLOXEN_BENCH_LOG=<file> keeps the application's log there)

@@ -66,6 +66,23 @@
 // budget. What the session keeps over the earlier revision is mostly in the second allocator arena
 // (2.1 MB more at rest), where the threads' work of the session allocates; the core library's pages
 // resident at rest are as many as the earlier revision's.
+// Later (Release build, two cores each, side by side with the earlier revision on other cores, load
+// average 7 to 16 on 15 cores; runs during which the machine ran short of memory, which takes
+// library pages out of the process, left out): the earlier revision +14.4 and +14.3 MB, this
+// round's +14.2 MB (after the dictation 119.2 to 119.3 MB either way): no more than the noise
+// between runs. What the session keeps, from heaptrack on the process killed at rest after the chat
+// step against one killed after the dictation (live heap 24.8 MB against 20.3): the home page's
+// orb, which moves while the main window is in front (as the bench's clicks leave it) and keeps its
+// frame and flat rings while it moves (1.8 MB); the glyphs the fonts drew (1.2 MB); the status
+// capsule at the notch that the meeting showed, hidden but with its window, a QML engine of its own
+// and its view (0.75 MB live, and 0.6 MB of script heap); the rest the QML engines' type caches and
+// the allocator's free pieces. The core's read-only pages grow by 1 to 1.8 MB during a step: its
+// loader tables (2.9 MB), read whole at start and again where a call is bound for the first time.
+// With the capsule's window let go at rest and the loader tables handed back at rest, with this
+// round's later work merged, in two runs: after the dictation 118.2 and 118.0 MB; notes +3.1,
+// +3.3; meeting +2.2, +2.5 (+3.7 to +4.2 before); research +0.5, +1.0; workspace +0.2, +0.3; chat
+// +3.7, +3.5; agent +1.1, +0.9 (running: one node, 49.2 MB); at rest 129.0 and 129.5 MB, +10.9 and
+// +11.5 MB, no web-engine process, no node.
 //
 // Run: taskset -c 0-2 build/bench/SessionFootprintBench (PLOXEN_BENCH_LOG=<file> keeps the
 // application's log there; PLOXEN_SESSION_STEPS and PLOXEN_BENCH_SMAPS: see below)
@@ -190,14 +207,13 @@ std::optional<QPoint> itemOnScreen(const QString& socket, const QString& window,
     return found->client.topLeft() + items.first()->rect.center().toPoint();
 }
 
-// The item once it rests where it shows, its window holding the keyboard (the panel has faded in and
-// grown to its answer): where a user's click goes. A click read while the panel still moves would
-// land beside the item.
-std::optional<QPoint> restingItemOnScreen(const test::PloxenOnDesktop& desktop, const QString& socket, const QString& window,
-                                          const QString& name, std::chrono::milliseconds limit)
+// The item once it rests where it shows (the panel has faded in and grown to its answer): where a
+// user's click goes. A click read while the panel still moves would land beside the item. The
+// panel comes up without taking the keyboard from the field, so its standing still is all there is
+// to wait for.
+std::optional<QPoint> restingItemOnScreen(const QString& socket, const QString& window, const QString& name, std::chrono::milliseconds limit)
 {
-    return test::waitUntilSettled<QPoint>([&] { return itemOnScreen(socket, window, name); }, 400ms, limit,
-                                          [&] { return desktop.activeWindowTitle() == window; });
+    return test::waitUntilSettled<QPoint>([&] { return itemOnScreen(socket, window, name); }, 400ms, limit);
 }
 
 bool anyWindowShows(const QString& socket, const QString& text)
@@ -359,7 +375,7 @@ void BM_RestAfterASession(benchmark::State& state)
             return false;
         if (!test::waitUntil([&] { return test::UiSnapshot::windowText(socket, panel).contains(QStringLiteral("Solar power hits a record in Europe")); }, 60s))
             return because(QStringLiteral("the news answer never showed; the panel said: ") + test::UiSnapshot::windowText(socket, panel));
-        if (!(button = restingItemOnScreen(desktop, socket, panel, QStringLiteral("researchPanelClose"), 30s)) || !desktop.clickAt(*button))
+        if (!(button = restingItemOnScreen(socket, panel, QStringLiteral("researchPanelClose"), 30s)) || !desktop.clickAt(*button))
             return because(QStringLiteral("the panel's close button could not be clicked; the active window is \"") + desktop.activeWindowTitle()
                            + QStringLiteral("\""));
         if (!test::waitUntil([&] { return test::UiSnapshot::windowText(socket, panel).isEmpty(); }, 20s))
@@ -375,7 +391,7 @@ void BM_RestAfterASession(benchmark::State& state)
         const qsizetype mark = desktop.logText().size();
         if (!desktop.focusTarget() || !desktop.sayAsAiCommand(QStringLiteral("any news about Solar Power")))
             return false;
-        if (!(button = restingItemOnScreen(desktop, socket, panel, QStringLiteral("researchPanelOpenDocument"), 60s)))
+        if (!(button = restingItemOnScreen(socket, panel, QStringLiteral("researchPanelOpenDocument"), 60s)))
             return because(QStringLiteral("the panel showed no \"Open in Workspace\" at rest (the active window is \"") + desktop.activeWindowTitle()
                            + QStringLiteral("\"); it said: ") + test::UiSnapshot::windowText(socket, panel));
         if (!desktop.clickAt(*button))

@@ -5,10 +5,11 @@
 # The pools are sized at every configure from the memory this process may use (the machine's, or
 # a lower limit of its control group) and the heaviest compile's measured peak: the compiles and
 # links that may run at once, each at that peak, fit in 70 % of the memory less a reserve for the
-# rest of the system, and never outnumber the processors this process may run on by more than one
-# (a compile waiting on the disk leaves its processor to the next one; on a busy machine the extra
-# compile also keeps the build's share of the processors: a cold build on two processors beside
-# two busy processes took 15.6 minutes with three compiles, 18.9 with two). Set
+# rest of the system, and never outnumber the processors this process may run on by more than one,
+# or on a machine of fewer than four processors twice them (a compile waiting on the disk leaves
+# its processor to the next one; on a busy machine the extra compiles also keep the build's share
+# of the processors: a cold build on two processors beside two busy processes took 15.6 minutes
+# with three compiles, 18.9 with two, and side by side with three 17.4 minutes, with four 16.0). Set
 # PLOXEN_COMPILE_JOBS and PLOXEN_LINK_JOBS to choose them by hand (empty: sized as above), as cache
 # entries (-D, kept by the build folder) or in the environment of the configure step
 # (PLOXEN_COMPILE_JOBS=2 scripts/test), where the cache leaves them empty.
@@ -80,7 +81,7 @@ endfunction()
 # The compile and link jobs that fit `memory_mb` of memory and `cores` processors, each compile at
 # `compile_peak` MB: as many compiles as fit in 70 % of the memory less the reserve, beside two
 # links (one where that leaves no compile), and never more compiles than one more than the
-# processors. At least one
+# processors, or twice the processors where there are fewer than four. At least one
 # of each; `fits` is false where even that does not fit.
 function(ploxen_job_pool_sizes memory_mb cores compile_peak compile_out link_out fits_out)
   math(EXPR budget "${memory_mb} * 70 / 100 - ${PLOXEN_BUILD_RESERVE_MB}")
@@ -96,6 +97,9 @@ function(ploxen_job_pool_sizes memory_mb cores compile_peak compile_out link_out
     set(fits FALSE)
   endif()
   math(EXPR most_compiles "${cores} + 1")
+  if(cores LESS 4)
+    math(EXPR most_compiles "${cores} * 2")
+  endif()
   if(compile_jobs GREATER most_compiles)
     set(compile_jobs ${most_compiles})
   endif()

@@ -342,8 +342,15 @@ QString AgentResultParser::compactMarkdownIfNeeded(const QString& markdown, cons
     if (fileExecutionReceipt) {
         const QString label = humanFolderLabel(fileExecutionReceipt->targetRootPath, root);
         const qint64 moved = fileExecutionReceipt->movedCount;
+        const qint64 renamed = fileExecutionReceipt->renamedCount.value_or(0);
+        if (moved > 0 && renamed > 0)
+            return QStringLiteral("Finished organizing %1, moved %2 item%3 and renamed %4 item%5.")
+                .arg(label, QString::number(moved), answerPlural(moved), QString::number(renamed), answerPlural(renamed));
         if (moved > 0)
             return QStringLiteral("Finished organizing %1 and moved %2 item%3.").arg(label, QString::number(moved), answerPlural(moved));
+        // A rename is no move: it says what it did.
+        if (renamed > 0)
+            return QStringLiteral("Renamed %1 item%2 in %3.").arg(QString::number(renamed), answerPlural(renamed), label);
         // A change that made folders and moved nothing did change something: it says what.
         const QStringList& made = fileExecutionReceipt->createdFolders;
         if (made.size() == 1)

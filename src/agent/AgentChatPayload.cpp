@@ -235,7 +235,8 @@ AssistantAgentRenderPayload AgentResultParser::chatPayload(const AgentDisplayRes
         receipt = buildExecutionReceipt(result.steps, context);
     // A run that only proposed its changes has done nothing yet: no receipt until the user's click
     // has them carried out.
-    if (receipt && proposesWrite && receipt->movedCount == 0 && receipt->createdFolders.isEmpty() && receipt->renamedItems.isEmpty())
+    if (receipt && proposesWrite && receipt->movedCount == 0 && !receipt->renamedCount && receipt->createdFolders.isEmpty()
+        && receipt->renamedItems.isEmpty())
         receipt.reset();
 
     const bool hasStructuredFileContext = !files.isEmpty() || !groups.isEmpty() || plan || receipt;

@@ -453,6 +453,7 @@ std::optional<AssistantAgentFileExecutionReceiptPayload> AgentResultParser::buil
 
     AssistantAgentFileExecutionReceiptPayload receipt;
     bool undidWithoutMoving = false;
+    qint64 renamed = 0;
     receipt.targetRootPath = fileOperation->targetRootPath.value_or(QStringLiteral("selected folder"));
     receipt.strategy = fileOperation->organizationStrategy;
     for (const FileGroupsToolRun& run : runs) {
@@ -486,22 +487,34 @@ std::optional<AssistantAgentFileExecutionReceiptPayload> AgentResultParser::buil
             for (const QString& path : folders)
                 receipt.createdFolders.append(AgentResultPaths::lastComponent(path));
         }
-        if (name.contains(QLatin1String("move")))
+        // A move within its folder is a rename, counted as one.
+        if (name.contains(QLatin1String("move")) && (AgentResultParser::isRenameStep(*run.result) || AgentResultParser::isRenameStep(named)))
+            renamed += 1;
+        else if (name.contains(QLatin1String("move")))
             receipt.movedCount += paths.size() >= 2 ? paths.size() / 2 : 1;
-        // An undo moved back what its result says it put back, each item once.
+        // An undo moved back what its result says it put back, each item once; a rename taken
+        // back is a rename again.
         else if (name.contains(QLatin1String("undo")) && run.result->toolResultContent) {
-            const qsizetype restored = QJsonDocument::fromJson(run.result->toolResultContent->toUtf8())
-                                           .object()
-                                           .value(QStringLiteral("restored"))
-                                           .toArray()
-                                           .size();
-            receipt.movedCount += restored;
-            undidWithoutMoving = undidWithoutMoving || restored == 0;
+            const QJsonArray restored = QJsonDocument::fromJson(run.result->toolResultContent->toUtf8())
+                                            .object()
+                                            .value(QStringLiteral("restored"))
+                                            .toArray();
+            for (const QJsonValue& back : restored) {
+                const QJsonObject move = back.toObject();
+                if (AgentResultPaths::renamesInPlace(move.value(QStringLiteral("sourcePath")).toString(),
+                                                     move.value(QStringLiteral("destinationPath")).toString()))
+                    renamed += 1;
+                else
+                    receipt.movedCount += 1;
+            }
+            undidWithoutMoving = undidWithoutMoving || restored.isEmpty();
         }
     }
+    if (renamed > 0)
+        receipt.renamedCount = renamed;
     // An undo that only took folders away changed something no receipt line tells ("no files
     // moved" would be untrue): its answer, the application's own sentence, says what it did.
-    if (undidWithoutMoving && receipt.movedCount == 0 && receipt.createdFolders.isEmpty() && receipt.renamedItems.isEmpty()
+    if (undidWithoutMoving && receipt.movedCount == 0 && !receipt.renamedCount && receipt.createdFolders.isEmpty() && receipt.renamedItems.isEmpty()
         && receipt.skippedItems.isEmpty() && receipt.needsAttention.isEmpty())
         return std::nullopt;
     receipt.createdFolders = fileGroupsSortedUnique(receipt.createdFolders);

@@ -58,6 +58,12 @@ QString fileNameExtension(const QString& name)
     return dot <= 0 ? QString() : name.mid(dot + 1);
 }
 
+bool renamesInPlace(const QString& from, const QString& to)
+{
+    const QString name = lastComponent(from);
+    return !name.isEmpty() && !lastComponent(to).isEmpty() && name != lastComponent(to) && parentPath(from) == parentPath(to);
+}
+
 }  // namespace AgentResultPaths
 
 namespace {
@@ -199,6 +205,20 @@ bool isExistingFolder(const QString& path)
 }
 
 }  // namespace
+
+bool AgentResultParser::isRenameStep(const AgentStep& step)
+{
+    if (!step.toolName || !step.toolName->contains(QLatin1String("move"), Qt::CaseInsensitive))
+        return false;
+    for (const std::optional<QString>& text : {step.toolArguments, step.toolResultContent}) {
+        const QJsonObject object = QJsonDocument::fromJson(text.value_or(QString()).toUtf8()).object();
+        const QString from = object.value(QStringLiteral("sourcePath")).toString().trimmed();
+        const QString to = object.value(QStringLiteral("destinationPath")).toString().trimmed();
+        if (!from.isEmpty() && !to.isEmpty())
+            return AgentResultPaths::renamesInPlace(from, to);
+    }
+    return false;
+}
 
 QStringList AgentResultParser::extractPaths(const QString& text)
 {

@@ -38,6 +38,8 @@ QString lastComponent(const QString& path);     // trailing slashes ignored
 QString parentPath(const QString& path);        // empty when the path has no folder
 // The text after the last dot of the name; none for a hidden name's leading dot or a final dot.
 QString fileNameExtension(const QString& name);
+// A move from `from` to `to` that stays in its folder gives the item a new name: a rename.
+bool renamesInPlace(const QString& from, const QString& to);
 }  // namespace AgentResultPaths
 
 namespace AgentResultParser {
@@ -55,6 +57,9 @@ std::optional<AgentFoundFiles> decodeFindFilesResult(const std::optional<QString
 std::optional<AgentFoundFiles> decodeDirectoryListing(const std::optional<QString>& content);
 // A tool of the directory-listing family ("list_directory" and its kin), any case.
 bool isDirectoryListingToolName(const QString& toolName);
+// A step of a move tool whose arguments or result name a move within one folder: a rename, and
+// told as one wherever the step is shown.
+bool isRenameStep(const AgentStep& step);
 // Absolute paths (and "~/…") in `text`, in order, duplicates kept.
 QStringList extractPaths(const QString& text);
 QSet<QString> directoryHints(const QList<AgentStep>& steps, const QString& finalText);

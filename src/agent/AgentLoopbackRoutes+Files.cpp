@@ -1,5 +1,6 @@
 #include "agent/AgentLoopbackRoutes.h"
 
+#include "agent/AgentFileResults.h"
 #include "agent/NativeToolDispatcher.h"
 
 #include <QFileInfo>
@@ -218,8 +219,11 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::filesMove(AgentLoopbackR
     // Kept as the native tools keep a move, so that "undo that" puts it back: before the move, with
     // the card it carries out, so that a move the application dies in the middle of is read back.
     const std::shared_ptr<TaskStateStore> store = ops_.taskStates ? ops_.taskStates() : nullptr;
-    TaskState state = TaskState::make(QStringLiteral("move ") + *source);
-    state.resolvedToolName = QStringLiteral("move_files");
+    // A move within its folder gives the item a new name: it is kept and told as a rename, from
+    // the record made before it on.
+    const bool renames = AgentResultPaths::renamesInPlace(planned.value().from.resolved, planned.value().target);
+    TaskState state = TaskState::make((renames ? QStringLiteral("rename ") : QStringLiteral("move ")) + *source);
+    state.resolvedToolName = renames ? QStringLiteral("rename_file") : QStringLiteral("move_files");
     state.cardActionId = cardActionId;
     if (store && !planned.value().rawName) {
         state.advance(TaskLifecycle::acting);
@@ -227,8 +231,10 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::filesMove(AgentLoopbackR
         if (!state.plannedChange)
             co_return AgentLoopbackResponse::error(400, QStringLiteral("The source item does not exist: ") + planned.value().from.standardized);
         QCoro::Task<bool> keeping = store->keepBeforeActing(state);
+        const QString unrecorded = renames ? QStringLiteral("The rename could not be recorded, so nothing was renamed.")
+                                           : QStringLiteral("The move could not be recorded, so nothing was moved.");
         if (!co_await std::move(keeping))
-            co_return AgentLoopbackResponse::error(500, QStringLiteral("The move could not be recorded, so nothing was moved."));
+            co_return AgentLoopbackResponse::error(500, unrecorded);
     }
     const auto moved = workspace_.moveItem(planned.value());
     if (!moved) {
@@ -243,8 +249,7 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::filesMove(AgentLoopbackR
     if (store) {
         const QString from = moved.value().value(QStringLiteral("sourcePath")).toString();
         const QString to = moved.value().value(QStringLiteral("destinationPath")).toString();
-        // A move within its folder gives the item a new name: it is kept and told as a rename.
-        const bool renamed = QFileInfo(from).absolutePath() == QFileInfo(to).absolutePath();
+        const bool renamed = AgentResultPaths::renamesInPlace(from, to);
         const QString tool = renamed ? QStringLiteral("rename_file") : QStringLiteral("move_files");
         state.resolvedToolName = tool;
         state.resolvedPaths = {to};

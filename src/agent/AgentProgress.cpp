@@ -1,5 +1,7 @@
 #include "agent/AgentProgress.h"
 
+#include "agent/AgentFileResults.h"
+
 #include <QDir>
 #include <QRegularExpression>
 
@@ -63,7 +65,7 @@ const std::array<AgentProgressLabelRow, 45>& agentProgressLabelRows()
         {{"set_clipboard", "transform_clipboard"}, "Preparing clipboard…", "Clipboard ready", "Clipboard failed"},
         {{"list_shortcuts", "list-shortcuts"}, "Checking Shortcuts…", "Shortcuts checked", "Shortcut check failed"},
         {{"run_shortcut", "run-shortcut"}, "Running Shortcut…", "Shortcut ran", "Shortcut failed"},
-        {{"mkdir", "create_dir", "create_directory"}, "Creating folders…", "Folders ready", "Folder creation failed"},
+        {{"mkdir", "create_dir", "create_directory", "create_folder"}, "Creating folders…", "Folders ready", "Folder creation failed"},
         {{"run_command", "shell"}, "Running command…", "Command finished", "Command failed"},
         {{"summarize_"}, "Summarizing…", "Summary complete", "Summary failed"},
         {{"find_files", "list", "search", "read", "get_file_info"}, "Scanning folder…", "Folder scanned", "Folder scan failed"},
@@ -71,8 +73,11 @@ const std::array<AgentProgressLabelRow, 45>& agentProgressLabelRows()
     return rows;
 }
 
+// A move within one folder is shown as the rename it is: "Renaming file…", never "Moving files…".
 QString agentProgressToolName(const AgentStep& step)
 {
+    if (AgentResultParser::isRenameStep(step))
+        return QStringLiteral("rename_file");
     return step.toolName.value_or(QStringLiteral("tool"));
 }
 
@@ -253,9 +258,11 @@ QString AgentResultParser::progressTitle(const AgentStep& step, const std::optio
     }
     const QString name = step.toolName.value_or(QString()).toLower();
     const bool isResult = step.kind == AgentStepKind::toolResult;
+    if (AgentResultParser::isRenameStep(step))
+        return QStringLiteral("Renaming file");
     if (name.contains(QLatin1String("move")))
         return QStringLiteral("Moving files");
-    if (progressContainsAny(name, {"mkdir", "create_dir", "create_directory", "make_directory"}))
+    if (progressContainsAny(name, {"mkdir", "create_dir", "create_directory", "make_directory", "create_folder"}))
         return QStringLiteral("Creating folders");
     const std::optional<QString> scope = AgentFilesystemProgressScope::displayScope(step.toolArguments);
     if (name.contains(QLatin1String("local_file_search")) && scope)

@@ -1,9 +1,11 @@
 #include "agent/AgentStreamingExecution.h"
 
+#include "agent/AgentFileResults.h"
 #include "agent/AgentOutcomeChecks.h"
 #include "agent/AgentPendingProposals.h"
 #include "agent/AgentRuntimeIntentCheck.h"
 #include "agent/AssistantActionRouter.h"
+#include "agent/TaskState.h"
 #include "platform/Log.h"
 #include "records/NotchProgressPhase.h"
 
@@ -86,12 +88,23 @@ QString undoneInWords(const AgentStep& result)
     const QJsonObject object = QJsonDocument::fromJson(result.toolResultContent.value_or(QString()).toUtf8()).object();
     QStringList names;
     QStringList folders;
+    // A rename taken back gave the item its old name again, where it was: it is said as a rename.
+    QList<std::pair<QString, QString>> renamedBack;
     for (const QJsonValue& move : object.value(QStringLiteral("restored")).toArray()) {
+        const QString from = move.toObject().value(QStringLiteral("sourcePath")).toString();
         const QFileInfo backTo(move.toObject().value(QStringLiteral("destinationPath")).toString());
+        if (AgentResultPaths::renamesInPlace(from, backTo.filePath())) {
+            renamedBack.append({QFileInfo(from).fileName(), backTo.fileName()});
+            continue;
+        }
         names.append(backTo.fileName());
         if (!folders.contains(backTo.dir().dirName()))
             folders.append(backTo.dir().dirName());
     }
+    QStringList copies;
+    for (const QJsonValue& copy : object.value(QStringLiteral("removedCopies")).toArray())
+        copies.append(copy.toString());
+    copies.removeAll(QString());
     QStringList removed;
     for (const QJsonValue& folder : object.value(QStringLiteral("removedFolders")).toArray())
         removed.append(QFileInfo(folder.toString()).fileName());
@@ -102,6 +115,17 @@ QString undoneInWords(const AgentStep& result)
     if (!names.isEmpty())
         said.append(QStringLiteral("Moved ") + (names.size() == 1 ? names.first() : QStringLiteral("%1 items").arg(names.size()))
                     + (oneFolder ? QStringLiteral(" back to ") + folders.first() : QStringLiteral(" back")));
+    if (!renamedBack.isEmpty())
+        said.append((said.isEmpty() ? QStringLiteral("Renamed ") : QStringLiteral("renamed "))
+                    + (renamedBack.size() == 1 ? renamedBack.first().first + QStringLiteral(" back to ") + renamedBack.first().second
+                                               : QStringLiteral("%1 items back").arg(renamedBack.size())));
+    if (!copies.isEmpty()) {
+        QString copiesSaid = removedCopiesSentence(copies);
+        copiesSaid.chop(1);  // its full stop: the line ends without one
+        if (!said.isEmpty())
+            copiesSaid[0] = copiesSaid.at(0).toLower();
+        said.append(copiesSaid);
+    }
     if (!removed.isEmpty())
         said.append((said.isEmpty() ? QStringLiteral("Removed the folder") : QStringLiteral("removed the folder"))
                     + (removed.size() == 1 ? QStringLiteral(" ") : QStringLiteral("s ")) + namesInWords(removed));
@@ -135,9 +159,11 @@ std::optional<ChangeInWords> changedInWords(const QString& tool, const AgentStep
     if (to.isEmpty())
         return std::nullopt;
     const QFileInfo target(to);
-    if (!from.isEmpty() && QFileInfo(from).dir() == target.dir())
-        return ChangeInWords{QStringLiteral("Renamed ") + QFileInfo(from).fileName() + QStringLiteral(" to ") + target.fileName(), {to}};
-    return ChangeInWords{QStringLiteral("Moved ") + target.fileName() + QStringLiteral(" to ") + target.dir().dirName(), {to}};
+    // An answer that says it in these words, or names the new path, already told it.
+    const QString line = AgentResultPaths::renamesInPlace(from, to)
+                             ? QStringLiteral("Renamed ") + QFileInfo(from).fileName() + QStringLiteral(" to ") + target.fileName()
+                             : QStringLiteral("Moved ") + target.fileName() + QStringLiteral(" to ") + target.dir().dirName();
+    return ChangeInWords{line, {to, line}};
 }
 
 struct Attempt {

@@ -118,6 +118,9 @@ struct AssistantAgentFileExecutionReceiptPayload {
     QStringList renamedItems;
     QStringList skippedItems;
     QStringList needsAttention;
+    // Items given a new name in their own folder, counted apart from the moves; absent (and not
+    // written) when there were none.
+    std::optional<qint64> renamedCount;
     friend bool operator==(const AssistantAgentFileExecutionReceiptPayload&, const AssistantAgentFileExecutionReceiptPayload&) = default;
 };
 

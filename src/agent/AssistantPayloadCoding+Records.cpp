@@ -151,6 +151,7 @@ const RecordCoding<AssistantAgentFileExecutionReceiptPayload>& recordCoding<Assi
         member("renamedItems", &R::renamedItems),
         member("skippedItems", &R::skippedItems),
         member("needsAttention", &R::needsAttention),
+        optionalMember("renamedCount", &R::renamedCount),
     };
     return coding;
 }

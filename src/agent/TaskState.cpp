@@ -752,10 +752,18 @@ TaskState TaskStateStore::settledFromDisk(TaskState interrupted, std::optional<Q
         break;
     case Kind::undo: {
         QStringList said;
-        if (!landedTo.isEmpty()) {
-            const QString back = sharedFolderName(landedTo);
-            said.append(back.isEmpty() ? QStringLiteral("Put %1 back.").arg(settledNames(landedTo))
-                                       : QStringLiteral("Put %1 back in %2.").arg(settledNames(landedTo), back));
+        // A rename taken back gives the item its old name in its own folder: told as a rename.
+        QStringList putBack;
+        for (qsizetype i = 0; i < landedTo.size(); ++i) {
+            if (QFileInfo(landedFrom.at(i)).absolutePath() == QFileInfo(landedTo.at(i)).absolutePath())
+                said.append(QStringLiteral("Renamed %1 back to %2.").arg(QFileInfo(landedFrom.at(i)).fileName(), QFileInfo(landedTo.at(i)).fileName()));
+            else
+                putBack.append(landedTo.at(i));
+        }
+        if (!putBack.isEmpty()) {
+            const QString back = sharedFolderName(putBack);
+            said.append(back.isEmpty() ? QStringLiteral("Put %1 back.").arg(settledNames(putBack))
+                                       : QStringLiteral("Put %1 back in %2.").arg(settledNames(putBack), back));
         }
         if (!removed.isEmpty())
             said.append(removedCopiesSentence(removed));

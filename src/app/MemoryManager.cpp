@@ -1,5 +1,6 @@
 #include "app/MemoryManager.h"
 
+#include "platform/LoaderTables.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 
@@ -191,11 +192,15 @@ void MemoryManager::relieveAtRest()
     const int cards = ops.releaseHiddenCards ? ops.releaseHiddenCards() : 0;
     const std::size_t engines = ops.trimQmlEngineCaches ? ops.trimQmlEngineCaches() : 0;
     ::malloc_trim(0);
+    // The core's symbol and relocation tables (some 2.8 MB) stayed resident after start-up, when
+    // the loader read them whole; a call bound later reads back the few pages it needs.
+    const std::size_t loaderTables = releaseOwnLoaderTables();
     memoryLog(QStringLiteral("🧹"))
         .text(QStringLiteral("At rest: let go of the compiled text patterns and hidden cards"))
         .kv(QStringLiteral("patterns"), static_cast<qint64>(patterns))
         .kv(QStringLiteral("cards"), static_cast<qint64>(cards))
         .kv(QStringLiteral("qmlEngines"), static_cast<qint64>(engines))
+        .kv(QStringLiteral("loaderTablesKB"), static_cast<qint64>(loaderTables / 1024))
         .kv(QStringLiteral("durationMs"), elapsed.elapsed())
         .kv(QStringLiteral("residentBeforeMB"), beforeMB)
         .kv(QStringLiteral("residentAfterMB"), getMemoryUsageMB());

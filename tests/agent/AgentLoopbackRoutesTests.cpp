@@ -497,6 +497,7 @@ TEST_F(AgentLoopbackRoutesTest, TheUndoIsOfTheNewestChangeOrSaysItCannotBeAndARe
     ASSERT_TRUE(rename);
     EXPECT_EQ(rename->voiceResponse, QStringLiteral("Renamed a.txt to a-final.txt."));
     EXPECT_EQ(rename->resolvedToolName, QStringLiteral("rename_file"));
+    EXPECT_EQ(rename->utterance, QStringLiteral("rename ~/Documents/a.txt"));
 }
 
 TEST_F(AgentLoopbackRoutesTest, AConnectorWriteNeedsTheUsersConfirmationForThatConnector)

@@ -108,6 +108,13 @@ TEST(AgentProgress, FileOperationTitlesNameTheFolderInScope)
         {test::agentStep(K::toolCall, QStringLiteral("list_directory"), QStringLiteral(" ")), execute, "Scanning folder"},
         {test::agentStep(K::toolCall, QStringLiteral("batch_move_files"), downloads), execute, "Moving files"},
         {test::agentStep(K::toolCall, QStringLiteral("make_directory")), execute, "Creating folders"},
+        {test::agentStep(K::toolCall, QStringLiteral("create_folder"), QStringLiteral(R"({"path":"/h/Documents/Trips"})")), execute,
+         "Creating folders"},
+        // A move within its folder is the rename it is.
+        {test::agentStep(K::toolCall, QStringLiteral("move_file"), QStringLiteral(R"({"sourcePath":"/h/Desktop/a.txt","destinationPath":"/h/Desktop/b.txt"})")),
+         execute, "Renaming file"},
+        {test::agentStep(K::toolCall, QStringLiteral("move_file"), QStringLiteral(R"({"sourcePath":"/h/Desktop/a.txt","destinationPath":"/h/Documents/a.txt"})")),
+         execute, "Moving files"},
         {test::agentStep(K::toolCall, QStringLiteral("write_file")), execute, "Finishing up"},
         {test::agentStep(K::error), execute, "Needs attention"},
         {test::agentStep(K::error), std::nullopt, "Step failed"},

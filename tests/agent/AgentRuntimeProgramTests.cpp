@@ -470,7 +470,13 @@ TEST_F(AgentRuntimeLoop, AMoveIsProposedAndRunsOnlyWithItsConfirmation)
     EXPECT_TRUE(execute(agent, forged).finalText.startsWith(QLatin1String("Nothing was moved")));
     LocalAgentClient::Request confirmed{QString()};
     confirmed.confirmedActionId = id;
-    EXPECT_TRUE(execute(agent, confirmed).finalText.startsWith(QLatin1String("Moved ")));
+    const auto done = execute(agent, confirmed);
+    EXPECT_TRUE(done.finalText.startsWith(QLatin1String("Moved ")));
+    // The call that carries it out names the change, as what shows while it runs tells it.
+    ASSERT_FALSE(done.steps.isEmpty());
+    const QJsonObject carried = QJsonDocument::fromJson(done.steps[0].toolArguments.value_or(QString()).toUtf8()).object();
+    EXPECT_EQ(carried.value(QStringLiteral("sourcePath")).toString(), home + QStringLiteral("/Documents/notes.txt"));
+    EXPECT_EQ(carried.value(QStringLiteral("destinationPath")).toString(), home + QStringLiteral("/Desktop/notes.txt"));
     EXPECT_TRUE(execute(agent, confirmed).finalText.startsWith(QLatin1String("Nothing was moved")));
     ASSERT_EQ(moves().size(), 1);
     const QJsonObject move = moves()[0].json().object();
@@ -501,8 +507,13 @@ TEST_F(AgentRuntimeLoop, AMoveIsProposedOnlyWithinTheFoldersTheApplicationChange
         const char* name;
         const char* message;
         bool proposed;
+        const char* said = nullptr;  // what the proposal says, with the home for %1
     } runtimeMoveCases[] = {
-        {"between changed folders", "~/Documents/notes.txt|~/Desktop/notes.txt", true},
+        {"between changed folders", "~/Documents/notes.txt|~/Desktop/notes.txt", true,
+         "I can move %1/Documents/notes.txt to %1/Desktop/notes.txt once you confirm."},
+        // Within one folder it is the rename it is.
+        {"within one folder", "~/Documents/notes.txt|~/Documents/notes-final.txt", true,
+         "I can rename %1/Documents/notes.txt to notes-final.txt once you confirm."},
         {"out of the home itself", "~/report.txt|~/Documents/report.txt", false},
         {"into the home itself", "~/Documents/notes.txt|~/notes.txt", false},
     };
@@ -510,6 +521,8 @@ TEST_F(AgentRuntimeLoop, AMoveIsProposedOnlyWithinTheFoldersTheApplicationChange
         const QString said = execute(agent, {QString::fromLatin1(c.message)}).finalText;
         EXPECT_EQ(said.endsWith(QLatin1String("once you confirm.")), c.proposed) << c.name << ": " << said.toStdString();
         EXPECT_EQ(said == QLatin1String("refused"), !c.proposed) << c.name << ": " << said.toStdString();
+        if (c.said)
+            EXPECT_EQ(said, QString::fromLatin1(c.said).arg(home)) << c.name;
     }
 }
 

@@ -144,6 +144,15 @@ void movedPdfsToDocuments(KilledHome& h, TaskStateStore& store)
     ASSERT_TRUE(QFile::exists(h.at("Documents/ferry.pdf")));
 }
 
+// The rename that an undo takes back: Plan.md renamed in its folder.
+void renamedPlan(KilledHome& h, TaskStateStore& store)
+{
+    planSelected(h, store);
+    h.say(store, QStringLiteral("rename this to final notes"), QStringLiteral("rename"));
+    ASSERT_TRUE(QFile::exists(h.at("Documents/final notes.md")));
+    h.selection.paths.clear();
+}
+
 }  // namespace
 
 TEST(TaskStateKilledMidChange, EveryKindOfFileChangeIsSettledFromTheDiskAtTheNextLaunch)
@@ -226,6 +235,10 @@ TEST(TaskStateKilledMidChange, EveryKindOfFileChangeIsSettledFromTheDiskAtTheNex
         {"an undo, killed as it landed", movedPdfs, QStringLiteral("undo that"), QStringLiteral("undo"), Kill::rightAfterItLanded, {},
          TaskLifecycle::done, QStringLiteral("Put ferry.pdf and mooring.pdf back in Downloads."),
          {"Downloads/ferry.pdf", "Desktop/receipt.jpg"}, {"Documents/receipt.jpg", "Documents/ferry.pdf"}},
+        // A rename taken back is told as a rename, not as a file put back in its folder.
+        {"the undo of a rename, killed as it landed", &renamedPlan, QStringLiteral("undo that"), QStringLiteral("undo"),
+         Kill::rightAfterItLanded, {}, TaskLifecycle::done, QStringLiteral("Renamed final notes.md back to Plan.md."),
+         {"Documents/Plan.md", "Desktop/receipt.jpg"}, {"Documents/final notes.md", "Documents/receipt.jpg"}},
         {"an undo, killed before it landed", movedPdfs, QStringLiteral("undo that"), QStringLiteral("undo"), Kill::beforeItLanded,
          [](KilledHome& h) {
              for (const char* name : {"ferry.pdf", "mooring.pdf"})

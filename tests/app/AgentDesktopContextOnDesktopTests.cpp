@@ -26,6 +26,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const QByteArray kDesktopContextModelPath = "/functions/v1/agent-openai/v1/chat/completions";
+const QByteArray kDesktopContextClassifierPath = "/functions/v1/research-chat";
 const QString kDesktopContextDone = QStringLiteral("Cycle finished outcome=completedWithoutInjection(success=true)");
 
 QByteArray desktopContextTurn(const QJsonObject& turn)
@@ -55,11 +56,12 @@ protected:
     // answering: what the application answered the tool, as the model's last turn was given it.
     QJsonObject askWithTool(const QString& heard, const QString& tool)
     {
-        // The chat replies answer in turn: the classifier of native operations (no plan), then the
-        // runtime's two model turns.
-        desktop_.backend().setChatReplies({desktopContextTurn({}),
-                                           desktopContextTurn({{QStringLiteral("tool"), tool}, {QStringLiteral("args"), QJsonObject{}}}),
-                                           desktopContextTurn({{QStringLiteral("answer"), QStringLiteral("Here it is.")}})});
+        // The runtime's two model turns; the classifier of native operations, where the request
+        // goes by it (a question about what the files say does not), finds no plan.
+        desktop_.backend().setChatRepliesFor(kDesktopContextClassifierPath, {desktopContextTurn({})});
+        desktop_.backend().setChatRepliesFor(
+            kDesktopContextModelPath, {desktopContextTurn({{QStringLiteral("tool"), tool}, {QStringLiteral("args"), QJsonObject{}}}),
+                                       desktopContextTurn({{QStringLiteral("answer"), QStringLiteral("Here it is.")}})});
         const qsizetype done = desktop_.logText().count(kDesktopContextDone);
         const qsizetype turns = desktop_.backend().requestsTo(kDesktopContextModelPath).size();
         EXPECT_TRUE(desktop_.sayAsAgentCommandWhereFocused(heard)) << desktop_.error().toStdString() << log();

@@ -19,7 +19,8 @@
 // Confirm, then copies byte for byte and leaves the original. A listing of Documents names its
 // files once each, grouped by kind, without a failure that did not happen or a Mac word. "undo
 // that" is about the newest change (a copy, a note moved), and a tidy of several files offers
-// each in turn until all are filed.
+// each in turn until all are filed. A rename waits as a "Rename file" card and is told as a rename
+// wherever it is told, its undo too.
 
 #include "agent/AgentCommandCoordinator.h"
 #include "agent/AgentRequestRouting.h"
@@ -35,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -1160,5 +1162,112 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatATidyOfSeveralFilesOffersEachInTu
     for (const QString& pdf : pdfs)
         EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))).value(pdf), "%PDF-1.4 " + pdf.toUtf8()) << pdf.toStdString();
     EXPECT_FALSE(chat.shown().contains(QStringLiteral("need attention"))) << chat.shown().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// Typed in the chat in the words people use, a rename of a file on the Desktop waits as a "Rename
+// file" card; once the user's click, given after reading it, has renamed the file in its folder,
+// the card, the chat, History and the account's record tell it as a rename, never as a move, and
+// the file is there under its new name, byte for byte. Its undo gives the old name back and says
+// so.
+TEST(AgentFileRequestsOnDesktop, TypedInTheChatARenameIsToldAsARenameOnItsCardInHistoryAndOnTheDisk)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    ASSERT_TRUE(home.mkpath(QStringLiteral("Desktop")));
+    const struct {
+        const char* typed;
+        const char* from;
+        const char* to;
+    } renames[] = {
+        {"rename my notes.txt on the desktop to notes-final.txt", "notes.txt", "notes-final.txt"},
+        {"hey can you rename packing-list.txt on my desktop to packing-list-june.txt please", "packing-list.txt", "packing-list-june.txt"},
+        {"um could you rename the ferry timetable pdf on my desktop as ferry-2027.pdf for me", "ferry timetable.pdf", "ferry-2027.pdf"},
+    };
+    QMap<QString, QByteArray> desktopFiles;
+    for (const auto& rename : renames)
+        desktopFiles.insert(QString::fromLatin1(rename.from), QByteArray("bytes of ") + rename.from);
+    for (auto file = desktopFiles.cbegin(); file != desktopFiles.cend(); ++file)
+        ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Desktop/") + file.key()), file.value()));
+    const QString root = QFileInfo(home.path()).canonicalFilePath();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const ChatFileChat chat{desktop, socket};
+    const QString renamedReceipt = QStringLiteral("File renamed\n1 renamed\nFinished.\n%1/Desktop\nRenamed 1 item.").arg(root);
+    // Nothing on screen tells a rename as a move.
+    const auto saysMoved = [&](const QString& shown) {
+        for (const char* untrue : {"Files moved", "Moved 1 item", "Moved files", "Moving files", "moved 1 item", "Moved notes", "Moved packing",
+                                   "Moved ferry", "I can move"})
+            if (shown.contains(QString::fromLatin1(untrue)))
+                return std::optional(std::string(untrue));
+        return std::optional<std::string>();
+    };
+    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
+
+    int renamed = 0;
+    for (const auto& rename : renames) {
+        SCOPED_TRACE(rename.typed);
+        const QString from = QString::fromLatin1(rename.from);
+        const QString to = QString::fromLatin1(rename.to);
+        desktop.backend().setChatReplies({test::agentMoveTurn(QStringLiteral("~/Desktop/") + from, QStringLiteral("~/Desktop/") + to)});
+        ASSERT_TRUE(chat.type(QString::fromLatin1(rename.typed))) << desktop.error().toStdString() << chat.log();
+        // The first agent turn provisions the runtime with npm and starts it.
+        const QString card = QStringLiteral("From: %1/Desktop/%2\nTo: %1/Desktop/%3\nRename file").arg(root, from, to);
+        ASSERT_TRUE(test::waitUntil([&] { return chat.shown().contains(card); }, renamed == 0 ? 240s : 90s))
+            << chat.shown().toStdString() << "\n" << chat.log();
+        EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Desktop/") + from))) << "renamed before the click";
+        ASSERT_TRUE(chat.readAndClick(QStringLiteral("Rename file"), 30s));
+        ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(home.filePath(QStringLiteral("Desktop/") + to)); }, 60s)) << chat.log();
+        ++renamed;
+        desktopFiles.insert(to, desktopFiles.take(from));
+        EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Desktop"))), desktopFiles);
+        // The card gives way to its receipt: a rename.
+        EXPECT_TRUE(test::waitUntil([&] { return !chat.shown().contains(card) && chat.shown().contains(renamedReceipt); }, 30s))
+            << chat.shown().toStdString();
+        if (const auto untrue = saysMoved(chat.shown()))
+            ADD_FAILURE() << "says \"" << *untrue << "\"\n" << chat.shown().toStdString();
+    }
+    EXPECT_TRUE(fileRequestTree(home.filePath(QStringLiteral("Documents"))).isEmpty());
+
+    // Its undo gives the last file its old name back, in its folder, and says so.
+    desktop.backend().setChatReplies({toolTurn("undo_file_operation", {})});
+    ASSERT_TRUE(chat.type(QStringLiteral("hmm, undo that"))) << desktop.error().toStdString() << chat.log();
+    const QString undoCard = QStringLiteral("From: %1/Desktop/ferry-2027.pdf\nTo: %1/Desktop/ferry timetable.pdf\nUndo").arg(root);
+    ASSERT_TRUE(test::waitUntil([&] { return chat.shown().contains(undoCard); }, 90s)) << chat.shown().toStdString() << "\n" << chat.log();
+    ASSERT_TRUE(chat.readAndClick(QStringLiteral("Undo"), 10s));
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(home.filePath(QStringLiteral("Desktop/ferry timetable.pdf"))); }, 60s)) << chat.log();
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("Desktop/ferry-2027.pdf"))));
+    EXPECT_TRUE(test::waitUntil([&] { return !chat.shown().contains(undoCard) && chat.shown().contains(renamedReceipt); }, 30s))
+        << chat.shown().toStdString();
+    if (const auto untrue = saysMoved(chat.shown()))
+        ADD_FAILURE() << "says \"" << *untrue << "\"\n" << chat.shown().toStdString();
+
+    // The account's records, and History, tell each as a rename.
+    const QStringList records = [&] {
+        QStringList said;
+        QDirIterator it(home.path(), {QStringLiteral("tasks.json")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly))
+                said.append(QString::fromUtf8(file.readAll()));
+        }
+        return said;
+    }();
+    for (const auto& rename : renames)
+        EXPECT_TRUE(records.join(QLatin1Char('\n')).contains(QStringLiteral("Renamed %1 to %2.").arg(QString::fromLatin1(rename.from),
+                                                                                                          QString::fromLatin1(rename.to))))
+            << rename.typed << "\n" << records.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(records.join(QLatin1Char('\n')).contains(QStringLiteral("\"Moved "))) << records.join(QLatin1Char('\n')).toStdString();
+    // History keeps the user's dictations and spoken commands: a request typed in the chat adds
+    // no entry, and none tells a move.
+    EXPECT_TRUE(desktop.historyEntries().isEmpty()) << QJsonDocument(desktop.historyEntries().value(0)).toJson().toStdString();
+    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("History"))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return chat.shown().contains(QStringLiteral("Keep history")); }, 20s))
+        << chat.shown().toStdString();
+    if (const auto untrue = saysMoved(chat.shown()))
+        ADD_FAILURE() << "History says \"" << *untrue << "\"\n" << chat.shown().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
 }

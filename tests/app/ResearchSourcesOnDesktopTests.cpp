@@ -341,11 +341,10 @@ TEST(ResearchSourcesOnDesktop, TheSameQuestionAskedAgainAfterThePanelWasClosedIs
 {
     test::PloxenOnDesktop desktop;
     PLOXEN_NEEDS_DESKTOP(desktop);
-    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    // Read over the UI inspection socket, given before the launch.
+    const test::ResearchPanelOnDesktop research(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
-    const QString panel = QStringLiteral("Ploxen research panel");
     const QByteArray chat = "/functions/v1/research-chat";
     const QString question = QStringLiteral("where is the Eiffel Tower");
     // Asks `question` on the chord, the model answering `answer`: true once the model was asked
@@ -355,24 +354,23 @@ TEST(ResearchSourcesOnDesktop, TheSameQuestionAskedAgainAfterThePanelWasClosedIs
         const qsizetype askedBefore = desktop.backend().requestsTo(chat).size();
         if (!desktop.sayAsAiCommand(question))
             return false;
-        return test::waitUntil([&] {
-            return desktop.backend().requestsTo(chat).size() > askedBefore
-                   && test::UiSnapshot::windowText(socket, panel).contains(answer);
-        }, 60s);
+        return test::waitUntil([&] { return desktop.backend().requestsTo(chat).size() > askedBefore && research.text().contains(answer); }, 60s);
     };
 
     QElapsedTimer sinceFirst;
     sinceFirst.start();
     ASSERT_TRUE(ask(QStringLiteral("The Eiffel Tower stands in Paris."))) << desktop.error().toStdString() << log();
-    // Read, then closed with Escape.
+    // Read, then closed with Escape once the user has turned to it (a click on its title: it
+    // leaves the keyboard with the field as it comes up, whose dialog ends on Escape).
     test::pauseFor(3s);
+    ASSERT_TRUE(research.turnTo()) << "the panel did not take the keyboard: " << desktop.activeWindowTitle().toStdString() << "\n" << log();
     ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape")));
-    ASSERT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(panel).has_value(); }, 10s)) << log();
+    ASSERT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(research.title()).has_value(); }, 10s)) << log();
 
     // The user asks the same words again, 22 s after the first time.
     test::pauseFor(std::chrono::milliseconds(std::max<qint64>(0, 22'000 - sinceFirst.elapsed())));
     ASSERT_TRUE(ask(QStringLiteral("It stands in Paris, on the Champ de Mars.")))
-        << test::UiSnapshot::windowText(socket, panel).toStdString() << "\n" << log();
+        << research.text().toStdString() << "\n" << log();
     EXPECT_GE(sinceFirst.elapsed(), 20'000);
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("suppress duplicate AI command presentation"))) << log();
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("presentation_drop"))) << log();

@@ -14,7 +14,9 @@ endfunction()
 set(cases
   "24099 15 2800 5 2 TRUE"    # the 24 GB machine, RelWithDebInfo
   "24099 15 3100 4 2 TRUE"    # the same, Release
-  "24099 2 3100 3 2 TRUE"     # two processors: never more compiles than one more than processors
+  "24099 2 3100 4 2 TRUE"     # two processors: never more compiles than twice the processors
+  "24099 3 2800 5 2 TRUE"     # three processors: memory, not twice the processors, decides
+  "24099 4 2800 5 2 TRUE"     # four: never more compiles than one more than processors
   "16000 8 2800 3 2 TRUE"     # a 16 GB laptop
   "8192 4 2800 1 2 TRUE"      # 8 GB
   "8192 4 4800 1 1 FALSE"     # 8 GB with the sanitizers: one link, and less than a compile wants

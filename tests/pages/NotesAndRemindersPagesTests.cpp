@@ -220,7 +220,8 @@ TEST_P(RemindersPages, LookRightAndWalkWithTheKeyboard)
 }
 
 // The due alert of a reminder the user said a few seconds earlier, over whatever shows when it
-// falls due; Escape closes it.
+// falls due: it leaves the keyboard with the field, and once the user has clicked it its keys walk
+// its buttons and Escape closes it.
 TEST_P(ReminderPopupPages, LookRightAndCloseWithEscape)
 {
     test::PageCheck check(GetParam());
@@ -240,6 +241,7 @@ TEST_P(ReminderPopupPages, LookRightAndCloseWithEscape)
          .tabOrder = {QStringLiteral("Close"), QStringLiteral("Stop Sound"), QStringLiteral("Snooze 10m"), QStringLiteral("Done")},
          .closesOnEscape = true,
          .window = QStringLiteral("Reminder"),
+         .turnTo = QStringLiteral("reminderDueTitle"),
          .arrivalLimit = std::chrono::seconds(60)},
     };
     const QStringList faults = check.run(pages);

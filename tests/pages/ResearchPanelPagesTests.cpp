@@ -1,8 +1,9 @@
 // The research views as a user reaches them: signed in with cloud transcription, the user asks a
 // question as an AI command and the answer shows in the research panel under the notch; the
 // "AI Research" page then lists it, its card opens the detail, whose retry writes a new answer;
-// a vague how-to request asks the quick clarification first. Checked for how they look (see support/PageCheck.h), on both
-// screen sizes, light and dark (the research panel stays dark in both).
+// a vague how-to request asks the quick clarification first. The panels come up beside the field
+// the user asked from; the user clicks one before its Escape. Checked for how they look (see
+// support/PageCheck.h), on both screen sizes, light and dark (the research panel stays dark in both).
 
 #include "support/PageCheck.h"
 #include "support/PloxenOnDesktop.h"
@@ -24,6 +25,7 @@ const QList<test::PageSpec> kResearchViewPages{
      .closesOnEscape = true,
      .checkTab = false,
      .window = QStringLiteral("Ploxen research panel"),
+     .turnTo = QStringLiteral("researchPanelTitle"),
      .arrivalLimit = 60s},
     {.name = QStringLiteral("research-history"),
      // The answer put the main window away: the user opens it again from the tray.
@@ -50,6 +52,7 @@ const QList<test::PageSpec> kResearchViewPages{
      .closesOnEscape = true,
      .checkTab = false,
      .window = QStringLiteral("Ploxen quick clarification"),
+     .turnTo = QStringLiteral("clarificationTitle"),
      .arrivalLimit = 60s},
 };
 

@@ -103,6 +103,7 @@ struct FakeSupabaseBackend::State : Accounts {
     std::map<QByteArray, QList<Response>> scripted;
     QList<QByteArray> chatReplies;
     int chatReplyIndex = 0;
+    std::map<QByteArray, std::pair<QList<QByteArray>, int>> chatRepliesByPath;  // the bodies, the next one's index
     std::function<bool(int index)> chatReplyHold;
     QList<QByteArray> streamedEvents;
     QByteArray transcriptionReply = R"({"text":"hello from the fake backend"})";
@@ -415,6 +416,28 @@ void FakeSupabaseBackend::setChatReplies(QList<QByteArray> bodies)
     state_->chatReplyIndex = 0;
 }
 
+void FakeSupabaseBackend::setChatRepliesFor(const QByteArray& path, QList<QByteArray> bodies)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->chatRepliesByPath[path] = {std::move(bodies), 0};
+}
+
+std::optional<FakeSupabaseBackend::Response> FakeSupabaseBackend::nextChatReply(const QByteArray& path)
+{
+    State& s = *state_;
+    if (auto own = s.chatRepliesByPath.find(path); own != s.chatRepliesByPath.end() && !own->second.first.isEmpty()) {
+        auto& [bodies, next] = own->second;
+        return Response::json(200, bodies.at(std::min<qsizetype>(next++, bodies.size() - 1)));
+    }
+    if (s.chatReplies.isEmpty())
+        return std::nullopt;
+    const int index = s.chatReplyIndex++;
+    Response reply = Response::json(200, s.chatReplies.at(std::min<qsizetype>(index, s.chatReplies.size() - 1)));
+    if (const auto hold = s.chatReplyHold)
+        reply.heldUntil([hold, index] { return hold(index); });
+    return reply;
+}
+
 void FakeSupabaseBackend::holdChatReplies(std::function<bool(int index)> mayAnswer)
 {
     QMutexLocker lock(&state_->mutex);
@@ -471,13 +494,9 @@ FakeSupabaseBackend::Response FakeSupabaseBackend::handle(const RecordedRequest&
             return fakeJson(401, QJsonObject{{QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), QStringLiteral("invalid_api_key")}}}});
         if (body.value(QStringLiteral("stream")).toBool())
             return Response::eventStream(s.streamedEvents, std::chrono::milliseconds(5));
-        if (s.chatReplies.isEmpty())
-            return Response::json(200, QByteArray(R"({"choices":[{"message":{"content":"direct reply"},"finish_reason":"stop"}]})"));
-        const int index = s.chatReplyIndex++;
-        Response reply = Response::json(200, s.chatReplies.at(std::min<qsizetype>(index, s.chatReplies.size() - 1)));
-        if (const auto hold = s.chatReplyHold)
-            reply.heldUntil([hold, index] { return hold(index); });
-        return reply;
+        if (auto reply = nextChatReply(path))
+            return *reply;
+        return Response::json(200, QByteArray(R"({"choices":[{"message":{"content":"direct reply"},"finish_reason":"stop"}]})"));
     }
 
     // Its transcriptions, for a recording sent with the own key: what the managed one would hear.
@@ -681,13 +700,9 @@ FakeSupabaseBackend::Response FakeSupabaseBackend::handle(const RecordedRequest&
         return Response::json(200, s.transcriptionReply);
     }
     if (path == "/functions/v1/research-chat" || path == "/functions/v1/agent-openai/v1/chat/completions") {
-        if (s.chatReplies.isEmpty())
-            return Response::json(200, QByteArray(R"({"choices":[{"message":{"content":"managed reply"},"finish_reason":"stop"}],"_meta":{"processing_ms":12}})"));
-        const int index = s.chatReplyIndex++;
-        Response reply = Response::json(200, s.chatReplies.at(std::min<qsizetype>(index, s.chatReplies.size() - 1)));
-        if (const auto hold = s.chatReplyHold)
-            reply.heldUntil([hold, index] { return hold(index); });
-        return reply;
+        if (auto reply = nextChatReply(path))
+            return *reply;
+        return Response::json(200, QByteArray(R"({"choices":[{"message":{"content":"managed reply"},"finish_reason":"stop"}],"_meta":{"processing_ms":12}})"));
     }
     if (path == "/functions/v1/web-search")
         return Response::json(200, s.webSearchReply);

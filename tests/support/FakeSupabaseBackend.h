@@ -129,6 +129,9 @@ public:
     // The chat endpoints answer with these bodies in turn (the last one repeats); events when the
     // request asks for a stream.
     void setChatReplies(QList<QByteArray> bodies);
+    // The chat endpoint `path` alone answers with these bodies in turn (the last one repeats),
+    // leaving the others to the script above: for models asked on roads that the request decides.
+    void setChatRepliesFor(const QByteArray& path, QList<QByteArray> bodies);
     // Each scripted chat reply waits until `mayAnswer` says yes for its place in the script (from
     // 0; asked on the server's thread); none: they answer at once.
     void holdChatReplies(std::function<bool(int index)> mayAnswer);
@@ -146,6 +149,8 @@ private:
     struct State;
     Response handle(const RecordedRequest& request);
     std::optional<Response> scripted(const QByteArray& path);
+    // The next scripted chat reply for `path`; none when no script was given.
+    std::optional<Response> nextChatReply(const QByteArray& path);
 
     FakeHttpServer server_;
     std::shared_ptr<State> state_;

@@ -783,13 +783,26 @@ bool PageCheck::checkPage(const PageSpec& page, QStringList& faults)
         faults << prefix + fault;
     checkNewLogLines(page.name + QLatin1Char(' ') + label, faults);
     // The keys below go to the window that has the keyboard: the page's window takes it when it
-    // shows, once the window manager has given it (late on a busy machine). A key pressed before
-    // that would reach the application behind and act there (the GTK field's dialog ends on
-    // Escape), as the user's own key would; the keys then wait for it.
+    // shows, once the window manager has given it (late on a busy machine), or, when it comes up
+    // by itself, once the user has clicked it. A key pressed before that would reach the
+    // application behind and act there (the GTK field's dialog ends on Escape), as the user's own
+    // key would; the keys then wait for it.
     timed.emplace(ledger_.get(), QStringLiteral("keyboard"));
     const bool needsKeyboard = page.checkTab || (page.closesOnEscape && !page.mustShow.isEmpty());
+    if (!page.turnTo.isEmpty()) {
+        // Settled on the screen by now, so a window manager's late focus has come too.
+        if (desktop_->activeWindowTitle() == page.window)
+            faults << prefix + QStringLiteral("it takes the keyboard as it comes up");
+        QString error;
+        if (!perform(click(page.turnTo), page.window, error)) {
+            faults << prefix + QStringLiteral("the user cannot turn to it: ") + error;
+            return arrived;
+        }
+    }
     if (needsKeyboard && !waitUntil([&] { return desktop_->activeWindowTitle() == page.window; }, 10s)) {
-        faults << prefix + QStringLiteral("the keyboard does not come to it (it stays on \"%1\")").arg(desktop_->activeWindowTitle());
+        const QString how = page.turnTo.isEmpty() ? QStringLiteral("the keyboard does not come to it")
+                                                  : QStringLiteral("a click on \"%1\" does not give it the keyboard").arg(page.turnTo);
+        faults << prefix + how + QStringLiteral(" (it stays on \"%1\")").arg(desktop_->activeWindowTitle());
         checkNewLogLines(page.name + QLatin1Char(' ') + label, faults);
         return arrived;
     }

@@ -10,8 +10,10 @@
 // another on arrival or once settled (the pill, the timer pill, the cards, the hint banner, a due
 // alert, as the screen shows them, cut to their shapes); it walks the controls with Tab (each
 // visible, all reached, in the order the page names, back to the first), checks that Escape closes
-// what should close, and keeps a picture `page-<name>-<size>-<look>.png` in the folder it prints
-// (and `...-arrival.png` of top surfaces covering one another on arrival).
+// what should close (in a window that comes up by itself, once the user has clicked it; that it
+// came up without the keyboard is checked too), and keeps a picture
+// `page-<name>-<size>-<look>.png` in the folder it prints (and `...-arrival.png` of top surfaces
+// covering one another on arrival).
 //
 // A page is one row of a table:
 //
@@ -71,6 +73,11 @@ struct PageSpec {
     bool closesOnEscape = false;  // a popover or modal layer: Escape must close it
     bool checkTab = true;
     QString window = QStringLiteral("Ploxen");  // the window title the page lives in
+    // A window that comes up by itself (an alert card, an answer panel) leaves the keyboard with
+    // the field the user is in: the check finds it did, and then the user turns to it with a click
+    // on what shows under this name before its keys are tried. Empty: the window takes the
+    // keyboard as it shows.
+    QString turnTo;
     // How long the first of `mustShow` may take to show (a page that waits on real work).
     std::chrono::milliseconds arrivalLimit = std::chrono::seconds(8);
 };

@@ -3,19 +3,23 @@
 // loopback.
 #include "platform/KeepGraphicsDriver.h"
 #include "support/LoopbackPublicData.h"
+#include "support/TestShardPlanner.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
-// ctest runs a slow test binary in shards (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX), which gtest
-// reads before it sets up the environments. Tests that start this binary again to run one child
-// test must not pass them on, or the child's test could fall into another shard and not run.
+// gtest's own shards (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX, read before the environments are set
+// up) of a binary run by hand. Tests that start this binary again to run one child test must not
+// pass them on, or the child's test could fall into another shard and not run.
 class ForgetTestShard final : public ::testing::Environment {
 public:
     void SetUp() override
@@ -24,6 +28,61 @@ public:
         qunsetenv("GTEST_SHARD_INDEX");
     }
 };
+
+// ctest runs a binary of many slow cases as several entries, each with PLOXEN_TEST_SHARD=i/n and
+// the table of the cases' durations in PLOXEN_CASE_DURATIONS (tests/CMakeLists.txt): this entry
+// runs the cases of shard i of the plan (support/TestShardPlanner.h) that also pass the user's
+// filter. False when the shard cannot be planned. The variables are not passed on to a child
+// test started from this binary.
+bool keepToThisShard()
+{
+    namespace planner = ploxen::test::TestShardPlanner;
+    const QString shard = qEnvironmentVariable("PLOXEN_TEST_SHARD");
+    const QString tablePath = qEnvironmentVariable("PLOXEN_CASE_DURATIONS");
+    qunsetenv("PLOXEN_TEST_SHARD");
+    qunsetenv("PLOXEN_CASE_DURATIONS");
+    if (shard.isEmpty())
+        return true;
+    const QStringList parts = shard.split(QLatin1Char('/'));
+    bool indexOk = false;
+    bool countOk = false;
+    const int index = parts.value(0).toInt(&indexOk);
+    const int count = parts.value(1).toInt(&countOk);
+    if (parts.size() != 2 || !indexOk || !countOk || index < 1 || index > count) {
+        std::fprintf(stderr, "PLOXEN_TEST_SHARD=%s is not i/n with 1 <= i <= n\n", qPrintable(shard));
+        return false;
+    }
+    QString error;
+    const QString binary = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const QHash<QString, qint64> durations = planner::readDurations(tablePath, binary, &error);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
+    }
+    const bool withDisabled = GTEST_FLAG_GET(also_run_disabled_tests);
+    const ::testing::UnitTest& tests = *::testing::UnitTest::GetInstance();
+    QStringList all;
+    for (int s = 0; s < tests.total_test_suite_count(); ++s) {
+        const ::testing::TestSuite& suite = *tests.GetTestSuite(s);
+        for (int t = 0; t < suite.total_test_count(); ++t) {
+            const QString suiteName = QString::fromStdString(suite.name());
+            const QString caseName = QString::fromStdString(suite.GetTestInfo(t)->name());
+            if (withDisabled || (!suiteName.startsWith(QLatin1String("DISABLED_")) && !caseName.startsWith(QLatin1String("DISABLED_"))))
+                all.append(suiteName + QLatin1Char('.') + caseName);
+        }
+    }
+    const planner::Shard mine = planner::plan(all, durations, count).at(index - 1);
+    const QString userFilter = QString::fromStdString(GTEST_FLAG_GET(filter));
+    QStringList selected;
+    for (const QString& name : mine.cases) {
+        if (planner::passesFilter(name, userFilter))
+            selected.append(name);
+    }
+    std::printf("Shard %d of %d: %lld of the %lld test cases, planned %.1f s\n", index, count,
+        static_cast<long long>(mine.cases.size()), static_cast<long long>(all.size()), mine.plannedMs / 1000.0);
+    GTEST_FLAG_SET(filter, planner::filterFor(selected, all).toStdString());
+    return true;
+}
 
 }  // namespace
 
@@ -65,6 +124,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Ploxen"));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    if (!keepToThisShard())
+        return 2;
     ::testing::AddGlobalTestEnvironment(new ForgetTestShard);
     const int result = RUN_ALL_TESTS();
     ploxen::keepGraphicsDriverLoaded();

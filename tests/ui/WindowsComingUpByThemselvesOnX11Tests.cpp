@@ -1,9 +1,10 @@
-// The windows the application puts up by itself (alert cards, the answer panel, the agent's
-// panel, the hint, the timer card...), each shown for real on an X server that openbox manages
-// while another application's window (an xterm) has the keyboard, as it does while the user types
-// in it. None of them takes the keyboard from it as it comes up, so a dictation or keys begun at
-// that moment go where the user was typing. An alert card still takes the keyboard once the user
-// clicks it, and Escape there puts it away.
+// The windows the application puts up by itself (alert cards, the answer panel, the hint, the
+// timer card...), each shown for real on an X server that openbox manages while another
+// application's window (an xterm) has the keyboard, as it does while the user types in it. None of
+// them takes the keyboard from it as it comes up, so a dictation or keys begun at that moment go
+// where the user was typing. An alert card still takes the keyboard once the user clicks it, and
+// Escape there puts it away. The agent's panel is no such window: the user opens it with a click
+// in one of ours, and it comes with the keyboard.
 
 #include "agent/AgentConversationManager.h"
 #include "platform/Clipboard.h"
@@ -29,6 +30,7 @@
 #include <QProcess>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -119,18 +121,6 @@ const ComingUp kComingUp[] = {
          return ComingUpShown{preview, preview->window(), [preview] { preview->close(); }};
      },
      std::nullopt},
-    {"the agent's panel", QStringLiteral("Ploxen Agent"),
-     [](ComingUpDesk& d) {
-         AgentConversationManager::Operations operations;
-         operations.currentLease = [&d] { return d.lease; };
-         operations.isCurrent = [&d](const AccountDataLease& l) { return l == d.lease; };
-         d.conversation = std::make_unique<AgentConversationManager>(operations, d.time.clock());
-         auto panel = std::make_shared<AgentResultPanelController>(AgentResultPanelController::Services{
-             *d.conversation, &d.clipboard, {}, [&d] { return std::optional<QRect>(d.screen().toRect()); }});
-         panel->show(test::sampleAgentAnswer(), std::nullopt, {});
-         return ComingUpShown{panel, panel->window(), [panel] { panel->close(); }};
-     },
-     std::nullopt},
     {"the translation panel", QStringLiteral("Ploxen translation"),
      [](ComingUpDesk& d) {
          TranslationResultPanel::Services services;
@@ -213,6 +203,58 @@ TEST(WindowsComingUpByThemselvesOnX11, NoneTakesTheKeyboardFromTheFieldTheUserIs
     }
     field.kill();
     field.waitForFinished(3000);
+    d.conversation.reset();
+    setUiFrameSchedulerForTesting(nullptr);
+}
+
+// A window of ours that a click opens the agent's panel from, as the chat's "Open in panel" does.
+class OpensThePanelOnClick : public QObject {
+public:
+    explicit OpensThePanelOnClick(std::function<void()> open) : open_(std::move(open)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            open_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> open_;
+};
+
+TEST(WindowsComingUpByThemselvesOnX11, TheAgentsPanelOpenedWithAClickInOurWindowTakesTheKeyboardAndEscapeThereHidesIt)
+{
+    if (!test::onXcbDisplay())
+        return test::runCurrentTestOnXvfb(true);
+    const QString display = qEnvironmentVariable("DISPLAY");
+    ComingUpDesk d;
+    setUiFrameSchedulerForTesting(&d.time.scheduler());
+    AgentConversationManager::Operations operations;
+    operations.currentLease = [&d] { return d.lease; };
+    operations.isCurrent = [&d](const AccountDataLease& l) { return l == d.lease; };
+    d.conversation = std::make_unique<AgentConversationManager>(operations, d.time.clock());
+    AgentResultPanelController panel(AgentResultPanelController::Services{*d.conversation, &d.clipboard, {},
+                                                                          [&d] { return std::optional<QRect>(d.screen().toRect()); }});
+
+    const QString chatTitle = QStringLiteral("Ploxen");
+    QWindow chat;
+    chat.setTitle(chatTitle);
+    chat.setGeometry(40, 420, 400, 200);
+    OpensThePanelOnClick opens([&] { panel.show(test::sampleAgentAnswer(), std::nullopt, {}); });
+    chat.installEventFilter(&opens);
+    chat.show();
+    ASSERT_TRUE(test::waitUntil([&] { return test::findScreenWindow(display, chatTitle).has_value(); }, 20s)) << "the chat never showed";
+    ASSERT_TRUE(test::windowManagerCaughtUp(display));
+
+    ASSERT_TRUE(test::sendXTestClick(display, test::findScreenWindow(display, chatTitle)->client.center(), 1));
+    ASSERT_TRUE(test::waitUntil([&] { return panel.isVisible(); }, 10s)) << "the click opened no panel";
+    EXPECT_TRUE(test::waitUntil([&] { return test::activeWindowTitle(display) == QStringLiteral("Ploxen Agent"); }, 10s))
+        << "the keyboard stayed on " << test::activeWindowTitle(display).toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return panel.window()->isActive(); }, 10s));
+    ASSERT_TRUE(test::sendXTestChord(display, QStringLiteral("Escape"), true, true));
+    EXPECT_TRUE(test::waitUntil([&] { return !panel.isVisible(); }, 10s)) << "Escape did not hide it";
     d.conversation.reset();
     setUiFrameSchedulerForTesting(nullptr);
 }

@@ -8,7 +8,7 @@
 const crypto = require('node:crypto');
 const path = require('node:path');
 const { chatCompletion } = require('./local-api');
-const { TOOLS, scopeOf, runTool, runConfirmed } = require('./agent-tools');
+const { TOOLS, scopeOf, runTool, runConfirmed, proposals } = require('./agent-tools');
 
 const MAX_TOOL_CALLS = 8;
 const MAX_RESULT_CHARS = 24000;
@@ -114,12 +114,20 @@ function confirmedText(done) {
   return `Moved ${done.args.sourcePath} to ${done.args.destinationPath}.`;
 }
 
+// A move that stays in its folder gives the item a new name: a rename, and said as one.
+function renames(move) {
+  return Boolean(move && typeof move.sourcePath === 'string' && typeof move.destinationPath === 'string'
+    && path.dirname(move.sourcePath) === path.dirname(move.destinationPath)
+    && path.basename(move.sourcePath) !== path.basename(move.destinationPath));
+}
+
 function proposedText(output) {
   // The folder it goes in by its name: the card shows the whole path.
   if (output.tool === 'create_folder') {
     return `I can create the folder ${output.name} in ${path.basename(path.dirname(output.path))} once you confirm.`;
   }
   if (output.tool === 'undo_file_operation') return 'I can undo the last file change once you confirm.';
+  if (renames(output)) return `I can rename ${output.sourcePath} to ${path.basename(output.destinationPath)} once you confirm.`;
   return `I can move ${output.sourcePath} to ${output.destinationPath} once you confirm.`;
 }
 
@@ -213,13 +221,16 @@ async function runAgent(body, { emit = () => {}, signal } = {}) {
   if (typeof options.confirmedActionId === 'string' && options.confirmedActionId) {
     const id = options.confirmedActionId;
     const tool = confirmedTool(id);
-    const callId = call(tool, { confirmedActionId: id });
+    // The call names the change it carries out (a move, or a rename within one folder), so that
+    // what shows while it runs is that change.
+    const pending = proposals.get(id);
+    const callId = call(tool, { ...(pending ? pending.args : {}), confirmedActionId: id });
     let done;
     try {
       done = await runConfirmed(id, context);
     } catch (error) {
       result(callId, tool, { error: error.message }, true);
-      return finish(`${NOTHING_DONE[tool]}: ${error.message}`);
+      return finish(`${tool === 'move_file' && renames(pending && pending.args) ? 'Nothing was renamed' : NOTHING_DONE[tool]}: ${error.message}`);
     }
     const output = confirmedOutput(done);
     result(callId, done.tool, output, false);

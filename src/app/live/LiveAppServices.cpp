@@ -467,13 +467,15 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                 polisher_->letGoOfEverydayWords();
             return released;
         };
-    // And the pill's note card, whose window has a QML engine of its own, once it is hidden; and
-    // the closed research panel's window, with its picture.
+    // And the pill's note card, whose window has a QML engine of its own, once it is hidden; the
+    // closed research panel's window, with its picture; and the hidden status capsule's window at
+    // the notch (a QML engine of its own too), which a meeting or a countdown leaves.
     if (!memory.operations.releaseHiddenCards)
         memory.operations.releaseHiddenCards = [this] {
             OverlaySurface* pill = delegate_ ? delegate_->overlayWindow() : nullptr;
             const int cards = pill ? pill->releaseHiddenCards() : 0;
-            return cards + (researchPanel_ && researchPanel_->releaseWhileHidden() ? 1 : 0);
+            return cards + (researchPanel_ && researchPanel_->releaseWhileHidden() ? 1 : 0)
+                   + (notchCompact_ && notchCompact_->releaseWhileHidden() ? 1 : 0);
         };
     // And the QML engines' compiled views that nothing shows now (the sign-in form, the onboarding
     // pages once done) with the script objects no view holds.

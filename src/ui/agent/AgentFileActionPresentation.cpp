@@ -56,21 +56,39 @@ AgentFileActionSummary receiptSummary(const AssistantAgentFileExecutionReceiptPa
         summary.path = receipt.targetRootPath;
         return summary;
     }
-    summary.title = moved ? QStringLiteral("Files moved") : QStringLiteral("No files moved");
-    summary.subtitle = moved ? QStringLiteral("Finished.") : QStringLiteral("Nothing changed.");
-    if (moved) {
+    // Items renamed in their own folder are told as renamed, never as moved.
+    const qint64 renamed = receipt.renamedCount.value_or(0);
+    const bool changed = moved || renamed > 0;
+    if (!moved && renamed > 0)
+        summary.title = renamed == 1 ? QStringLiteral("File renamed") : QStringLiteral("Files renamed");
+    else if (moved && renamed > 0)
+        summary.title = QStringLiteral("Files moved and renamed");
+    else
+        summary.title = moved ? QStringLiteral("Files moved") : QStringLiteral("No files moved");
+    summary.subtitle = changed ? QStringLiteral("Finished.") : QStringLiteral("Nothing changed.");
+    if (changed) {
         QString ending = QStringLiteral(".");
         if (attention)
             ending = QStringLiteral("; some items need attention.");
         else if (!receipt.skippedItems.isEmpty())
             ending = QStringLiteral("; some items were skipped.");
-        summary.detail = QStringLiteral("Moved ") + plural(receipt.movedCount, "item") + ending;
+        QStringList done;
+        if (moved)
+            done.append(QStringLiteral("Moved ") + plural(receipt.movedCount, "item"));
+        if (renamed > 0)
+            done.append((moved ? QStringLiteral("renamed ") : QStringLiteral("Renamed ")) + plural(renamed, "item"));
+        summary.detail = done.join(QStringLiteral(" and ")) + ending;
     } else {
         summary.detail = attention ? QStringLiteral("Review the items that need attention below.")
                                    : QStringLiteral("No source files were moved.");
     }
-    summary.isWarning = !moved || attention;
-    summary.badge = QStringLiteral("%1 moved").arg(receipt.movedCount);
+    summary.isWarning = !changed || attention;
+    if (!moved && renamed > 0)
+        summary.badge = QStringLiteral("%1 renamed").arg(renamed);
+    else if (renamed > 0)
+        summary.badge = QStringLiteral("%1 moved, %2 renamed").arg(receipt.movedCount).arg(renamed);
+    else
+        summary.badge = QStringLiteral("%1 moved").arg(receipt.movedCount);
     summary.path = receipt.targetRootPath;
     return summary;
 }

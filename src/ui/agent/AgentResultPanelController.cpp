@@ -1,7 +1,6 @@
 #include "ui/agent/AgentResultPanelController.h"
 
 #include "platform/Log.h"
-#include "ui/theme/PlatformVisuals.h"
 #include "ui/theme/PloxenQml.h"
 #include "ui/timers/FloatingCardWindow.h"
 
@@ -75,9 +74,6 @@ void AgentResultPanelController::ensureWindow()
     window_ = std::make_unique<QQuickWindow>();
     window_->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     window_->setTitle(QStringLiteral("Ploxen Agent"));
-    // Comes up by itself, after a command said in another application: the keyboard stays there
-    // until the user clicks into the panel.
-    comesUpWithoutTheKeyboard(*window_);
     window_->resize(panelSize);
     component_ = std::make_unique<QQmlComponent>(engine_.get(), QUrl(QStringLiteral("qrc:/qml/agent/AgentConversationPanelView.qml")),
                                                  QQmlComponent::PreferSynchronous);
@@ -126,6 +122,9 @@ void AgentResultPanelController::present(std::function<void(const QString&)> onR
     window_->setPosition(placement(s_.screenArea(), window_->size()));
     window_->show();
     window_->raise();
+    // Opened only by the user's own click (an answer's "Open in panel" in the chat), never by
+    // itself: its follow-up field and Escape are what the user turns to next.
+    window_->requestActivate();
     // An alert card it comes over is out of sight: its owner hears of it.
     FloatingCardWindow::panelCameToFront(QRectF(window_->geometry()));
     LogLine(QStringLiteral("[AgentPanel]"), QStringLiteral("🪟")).text(QStringLiteral("Agent panel shown")).kv(QStringLiteral("turns"), s_.conversation.turnCount());

@@ -2,9 +2,9 @@
 
 // The floating agent panel: one window, made on the first show and kept for the process, holding
 // the agent conversation. Each show starts a new conversation from an answer, gives the panel a
-// fresh view over it, centres the window on the screen's free area and brings it to the front,
-// leaving the keyboard where it was until the user clicks into it. Its close button and Escape
-// hide it; the conversation stays. Main thread.
+// fresh view over it, centres the window on the screen's free area and brings it to the front
+// with the keyboard: the user opened it with a click in one of our windows. Its close button and
+// Escape hide it; the conversation stays. Main thread.
 
 #include "agent/AgentConversationManager.h"
 #include "ui/agent/AgentConversationPanelModel.h"

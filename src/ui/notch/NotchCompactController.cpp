@@ -38,6 +38,15 @@ NotchCompactController::NotchCompactController(Services services, QObject* paren
     Q_UNUSED(registered);
     if (!services_.notchArea)
         services_.notchArea = [] { return NotchGeometry::notchDeadspaceRect(); };
+    // Made once, not with each window: the window is let go at rest and built again.
+    if (services_.layout) {
+        connect(services_.layout, &TopOfScreenLayout::moved, this, [this](TopOfScreenLayout::Surface surface, const QRectF& frame) {
+            if (surface != TopOfScreenLayout::Surface::timerPill || !isVisible())
+                return;
+            frame_ = frame;
+            window_->setFrame(outerBox(frame), 1);
+        });
+    }
 }
 
 NotchCompactController::~NotchCompactController()
@@ -60,14 +69,15 @@ void NotchCompactController::ensureWindow()
         connect(card, SIGNAL(longPressed()), this, SLOT(viewTapped()));
         connect(card, SIGNAL(cancelTapped()), this, SLOT(viewCancelTapped()));
     }
-    if (services_.layout) {
-        connect(services_.layout, &TopOfScreenLayout::moved, this, [this](TopOfScreenLayout::Surface surface, const QRectF& frame) {
-            if (surface != TopOfScreenLayout::Surface::timerPill || !isVisible())
-                return;
-            frame_ = frame;
-            window_->setFrame(outerBox(frame), 1);
-        });
-    }
+}
+
+bool NotchCompactController::releaseWhileHidden()
+{
+    if (!window_ || window_->isVisible() || hiding_ || bodyTimer_.isActive())
+        return false;
+    bodyDone_ = nullptr;
+    window_.reset();
+    return true;
 }
 
 QRectF NotchCompactController::frameFor(const NotchCompactModel& model) const

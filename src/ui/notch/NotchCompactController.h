@@ -56,6 +56,10 @@ public:
     QRectF frameFor(const NotchCompactModel& model) const;
     // The capsule's body as it shows now, in screen coordinates.
     QRectF bodyFrame() const;
+    // Lets go of the window of a capsule that has hidden, with its QML engine, view and backing
+    // store (about 1 MB that a meeting or a countdown left until Ploxen quit), for the application
+    // at rest; the next show builds it again. False while it shows or hides.
+    bool releaseWhileHidden();
 
 public Q_SLOTS:
     void viewTapped();

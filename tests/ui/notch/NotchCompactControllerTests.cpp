@@ -9,6 +9,7 @@
 #include "ui/timers/FloatingCardWindow.h"
 #include "ui/timers/NotchTimerPanelController.h"
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -183,6 +184,46 @@ TEST_F(NotchCompactControllerTest, AnUpdateOfAHiddenCapsuleKeepsTheCallbacksOfTh
     compact->show(statusModel(QStringLiteral("Listening"), true), false, [&] { ++opened; }, nullptr);
     compact->hide(0, false);
     compact->update(statusModel(QStringLiteral("Again"), true), false, nullptr, nullptr);
+    tap();
+    EXPECT_EQ(opened, 1);
+}
+
+// At rest a hidden capsule lets go of its window (a QML engine of its own with its view), which a
+// meeting or a countdown left until the application quit; never while it shows or fades out. The
+// next update builds it again, with the callbacks of the last show.
+TEST_F(NotchCompactControllerTest, AHiddenCapsuleLetsGoOfItsWindowAtRestAndTheNextUpdateBuildsItAgain)
+{
+    EXPECT_FALSE(compact->releaseWhileHidden()) << "no window yet";
+    int opened = 0;
+    compact->show(statusModel(QStringLiteral("Meeting 0:12"), true), true, [&] { ++opened; }, nullptr);
+    ASSERT_NE(view(), nullptr) << compact->window()->buildError().toStdString();
+    const QPointer<QQuickWindow> first = compact->window()->window();
+    EXPECT_FALSE(compact->releaseWhileHidden()) << "growing in";
+    advance(0.5);
+    EXPECT_FALSE(compact->releaseWhileHidden()) << "on screen";
+    compact->hide(0, true);
+    advance(0.08);
+    EXPECT_FALSE(compact->releaseWhileHidden()) << "fading out";
+    ASSERT_NE(compact->window(), nullptr);
+    advance(0.3);
+    ASSERT_FALSE(compact->isVisible());
+    const QRectF frame = *compact->currentFrame();
+
+    EXPECT_TRUE(compact->releaseWhileHidden());
+    EXPECT_EQ(compact->window(), nullptr);
+    EXPECT_TRUE(first.isNull()) << "the window is gone, not only hidden";
+    EXPECT_FALSE(compact->isVisible());
+    EXPECT_EQ(compact->currentFrame(), frame) << "the last frame stays known";
+    EXPECT_FALSE(compact->releaseWhileHidden()) << "nothing left to let go";
+    compact->hide(0, true);
+    advance(0.3);
+
+    compact->update(statusModel(QStringLiteral("Meeting saved"), true), false, nullptr, nullptr);
+    ASSERT_NE(compact->window(), nullptr);
+    ASSERT_NE(view(), nullptr) << compact->window()->buildError().toStdString();
+    EXPECT_TRUE(compact->isVisible());
+    EXPECT_EQ(shown("trailingText"), QStringLiteral("Meeting saved"));
+    EXPECT_EQ(compact->window()->frame(), compact->frameFor(compact->currentModel()).adjusted(-3, 0, 3, 1)) << "at the notch";
     tap();
     EXPECT_EQ(opened, 1);
 }

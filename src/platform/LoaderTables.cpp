@@ -1,0 +1,126 @@
+#include "platform/LoaderTables.h"
+
+#include <elf.h>
+#include <link.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace ploxen {
+
+namespace {
+
+struct Search {
+    std::uintptr_t address = 0;
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+};
+
+int findTables(dl_phdr_info* info, size_t, void* data)
+{
+    Search& search = *static_cast<Search*>(data);
+    const std::uintptr_t base = info->dlpi_addr;
+    bool holds = false;
+    const ElfW(Dyn)* dynamic = nullptr;
+    std::uintptr_t readOnlyStart = 0;
+    std::uintptr_t readOnlyEnd = 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        const std::uintptr_t start = base + segment.p_vaddr;
+        if (segment.p_type == PT_LOAD && search.address >= start && search.address < start + segment.p_memsz)
+            holds = true;
+        if (segment.p_type == PT_DYNAMIC)
+            dynamic = reinterpret_cast<const ElfW(Dyn)*>(start);
+        // The tables belong in the mapping that is neither written nor run.
+        if (segment.p_type == PT_LOAD && (segment.p_flags & (PF_W | PF_X)) == 0 && segment.p_offset == 0) {
+            readOnlyStart = start;
+            readOnlyEnd = start + segment.p_filesz;
+        }
+    }
+    if (!holds)
+        return 0;
+    if (!dynamic || readOnlyEnd == 0)
+        return 1;
+    // The loader turns some entries into addresses as it loads, others stay offsets.
+    const auto at = [base](ElfW(Addr) value) { return value < base ? base + value : std::uintptr_t(value); };
+    std::uintptr_t start = UINTPTR_MAX;
+    std::uintptr_t end = 0;
+    std::uintptr_t strings = 0, stringsSize = 0, relocations = 0, relocationsSize = 0, plt = 0, pltSize = 0;
+    for (const ElfW(Dyn)* entry = dynamic; entry->d_tag != DT_NULL; ++entry) {
+        switch (entry->d_tag) {
+        case DT_SYMTAB:
+        case DT_GNU_HASH:
+        case DT_HASH:
+        case DT_VERSYM:
+        case DT_VERNEED:
+            start = std::min(start, at(entry->d_un.d_ptr));
+            break;
+        case DT_STRTAB:
+            strings = at(entry->d_un.d_ptr);
+            break;
+        case DT_STRSZ:
+            stringsSize = entry->d_un.d_val;
+            break;
+        case DT_RELA:
+            relocations = at(entry->d_un.d_ptr);
+            break;
+        case DT_RELASZ:
+            relocationsSize = entry->d_un.d_val;
+            break;
+        case DT_JMPREL:
+            plt = at(entry->d_un.d_ptr);
+            break;
+        case DT_PLTRELSZ:
+            pltSize = entry->d_un.d_val;
+            break;
+        default:
+            break;
+        }
+    }
+    for (const auto& [table, size] : {std::pair{strings, stringsSize}, {relocations, relocationsSize}, {plt, pltSize}}) {
+        if (table) {
+            start = std::min(start, table);
+            end = std::max(end, table + size);
+        }
+    }
+    // Only tables the linker laid out together in the read-only mapping, before its data.
+    if (start == UINTPTR_MAX || start < readOnlyStart || end > readOnlyEnd || end <= start)
+        return 1;
+    search.start = start;
+    search.end = end;
+    return 1;
+}
+
+}  // namespace
+
+std::optional<LoaderTablesPages> loaderTablesOf(const void* address)
+{
+    Search search;
+    search.address = reinterpret_cast<std::uintptr_t>(address);
+    dl_iterate_phdr(findTables, &search);
+    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    // Whole pages inside the tables: the page they share with the data after them stays.
+    const std::uintptr_t start = (search.start + page - 1) / page * page;
+    const std::uintptr_t end = search.end / page * page;
+    if (search.end == 0 || end <= start)
+        return std::nullopt;
+    return LoaderTablesPages{start, end - start};
+}
+
+std::size_t releaseLoaderTables(const void* address)
+{
+    const std::optional<LoaderTablesPages> tables = loaderTablesOf(address);
+    if (!tables || madvise(reinterpret_cast<void*>(tables->start), tables->bytes, MADV_DONTNEED) != 0)
+        return 0;
+    return tables->bytes;
+}
+
+std::size_t releaseOwnLoaderTables()
+{
+    static const char inThisLibrary = 0;
+    return releaseLoaderTables(&inThisLibrary);
+}
+
+}  // namespace ploxen
