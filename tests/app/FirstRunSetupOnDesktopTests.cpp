@@ -72,6 +72,8 @@ TEST(FirstRunSetupOnDesktop, SignedOutNoStepSaysDictationIsReadyAndTheLastStepsS
     // The engines: the first model's download button. While the local model loads, the speech
     // model is what the step says is ready.
     ASSERT_TRUE(shows(QStringLiteral("Set Up Your Engine"))) << shown.toStdString();
+    // The button is clicked here, not tapped.
+    EXPECT_TRUE(shows(QStringLiteral("Choose your local model, then click its download button to start setup."))) << shown.toStdString();
     ASSERT_TRUE(click(QStringLiteral("Start local setup for this model"))) << desktop.error().toStdString();
     EXPECT_TRUE(shows(QStringLiteral("The speech model is ready. Keep this screen open while Ploxen finishes local AI."), 60s))
         << shown.toStdString() << "\n" << log();
