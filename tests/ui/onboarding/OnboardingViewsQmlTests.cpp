@@ -122,6 +122,18 @@ OnboardingV2View::Services setupServices(Scheduler& scheduler, EngineSetupServic
     return services;
 }
 
+// Continue on every step (Skip on the tour) up to the last step, each click a step further.
+void clickToTheLastStep(const OnboardingV2View& flow, const Shown& shown)
+{
+    while (flow.phase() != OnboardingV2Phase::celebration) {
+        const int before = flow.phaseValue();
+        QMetaObject::invokeMethod(shown.named("primaryButton"), "clicked");
+        if (flow.phase() == OnboardingV2Phase::discover)
+            QMetaObject::invokeMethod(shown.named("skipButton"), "clicked");
+        ASSERT_GT(flow.phaseValue(), before);
+    }
+}
+
 TEST(OnboardingViewsQml, EverySetupPhaseLoadsAndShowsItsModel)
 {
     for (const Look& look : kLooks) {
@@ -187,13 +199,7 @@ TEST(OnboardingViewsQml, TheLastStepShowsWhatDictationNeedsAndItsSignInAsks)
     OnboardingV2View flow(services);
     Shown shown(QStringLiteral("OnboardingV2View.qml"), &flow, {1024, 768});
     ASSERT_TRUE(shown.root) << shown.warnings.join(QLatin1Char('\n')).toStdString();
-    while (flow.phase() != OnboardingV2Phase::celebration) {
-        const int before = flow.phaseValue();
-        QMetaObject::invokeMethod(shown.named("primaryButton"), "clicked");
-        if (flow.phase() == OnboardingV2Phase::discover)
-            QMetaObject::invokeMethod(shown.named("skipButton"), "clicked");
-        ASSERT_GT(flow.phaseValue(), before);
-    }
+    ASSERT_NO_FATAL_FAILURE(clickToTheLastStep(flow, shown));
     test::processEvents();
     EXPECT_EQ(shown.text("celebrationTitle"), QStringLiteral("Setup is done."));
     EXPECT_EQ(shown.text("celebrationSubtitle"), QStringLiteral("Dictation starts working once you sign in."));
@@ -239,13 +245,7 @@ TEST(OnboardingViewsQml, TheLastStepsTextsSignInAndShortcutsShowWholeOnEveryCard
         OnboardingV2View flow(services);
         Shown shown(QStringLiteral("OnboardingV2View.qml"), &flow, c.window);
         ASSERT_TRUE(shown.root) << shown.warnings.join(QLatin1Char('\n')).toStdString();
-        while (flow.phase() != OnboardingV2Phase::celebration) {
-            const int before = flow.phaseValue();
-            QMetaObject::invokeMethod(shown.named("primaryButton"), "clicked");
-            if (flow.phase() == OnboardingV2Phase::discover)
-                QMetaObject::invokeMethod(shown.named("skipButton"), "clicked");
-            ASSERT_GT(flow.phaseValue(), before);
-        }
+        ASSERT_NO_FATAL_FAILURE(clickToTheLastStep(flow, shown));
         auto* screen = qobject_cast<QQuickItem*>(shown.named("phaseScreen"));
         ASSERT_NE(screen, nullptr);
         QQuickItem* page = nullptr;
