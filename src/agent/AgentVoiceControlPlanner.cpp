@@ -830,8 +830,17 @@ std::optional<AgentVoiceControlPlan> undoPlan(const QString& command)
     // from: that is the last file action undone.
     static const Regex back(QStringLiteral(
         R"(\b(?:move|put|bring|send|take|get|return|drag|shift)\s+(?:(?:it|them|that|this|those|these|everything|it all|them all|all of them|all of it|things)(?:\s+(?:files?|pdfs?|photos?|pictures?|images?|documents?|ones|items))?|(?:the|my)\s+(?:files?|pdfs?|photos?|pictures?|images?|documents?))\s+(?:all\s+)?back\b|\breturn\s+(?:it|them|that|this|those|these|everything|the files?)\s+to\s+(?:where|its|their|the original|the previous|the old)\b|\b(?:put|move|return)\s+(?:it|them|that|this|those|these|everything|things)\s+(?:back\s+)?where\s+(?:it|they|things|everything)\s+(?:was|were|came from|belongs?)\b)"));
+    // Said right after a copy: "take that copy back off my desktop", "get rid of the copy you just
+    // made". The copy said is the one just made ("that copy", "the copy you made"), never a file
+    // named as one ("the copy of the invoice"); and "revert that", "reverse the last change".
+    static const Regex copyBack(QStringLiteral(
+        R"(\b(?:take|get|bring)\s+(?:that|this|those|these|the)\s+(?:cop(?:y|ies)|duplicates?)\s+(?:back|off|away)\b)"
+        R"(|\b(?:take\s+back|take\s+away|remove|get\s+rid\s+of|throw\s+away|scrap|ditch|lose)\s+)"
+        R"((?:(?:that|this|those|these)\s+(?:cop(?:y|ies)|duplicates?))"
+        R"(|the\s+(?:cop(?:y|ies)|duplicates?)\s+(?:(?:you|i|we)\s+(?:just\s+)?made|again))\b)"
+        R"(|\b(?:revert|reverse)\s+(?:that|it|this|the\s+(?:last|previous)\s+(?:change|thing|action|file action)|what\s+you\s+(?:just\s+)?did)\b)"));
     const QString n = normalized(command);
-    if (!undo.matches(n) && !back.matches(n))
+    if (!undo.matches(n) && !back.matches(n) && !copyBack.matches(n))
         return std::nullopt;
     return fixedPlan("manageFiles", {"desktopAutomation"}, QStringLiteral("Undo the previous reversible file action."),
                      {"Load the newest unconsumed undo metadata.", "Move verified target paths back to their original source paths.",

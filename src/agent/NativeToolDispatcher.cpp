@@ -205,7 +205,7 @@ QCoro::Task<NativeToolDispatcher::Dispatched> NativeToolDispatcher::dispatch(QSt
         response = co_await handleCreateFolder(plan, state, store, trust, confirm);
         break;
     case NativeHandler::undo:
-        response = co_await handleUndo(state, store, trust);
+        response = co_await handleUndo(state, store, trust, confirm);
         break;
     case NativeHandler::note:
         response = co_await handleCreateNote(plan, state, confirm);
@@ -900,7 +900,8 @@ QCoro::Task<QString> NativeToolDispatcher::handleOpenApp(const AgentVoiceControl
     co_return Say::fileOpen(shown);
 }
 
-QCoro::Task<QString> NativeToolDispatcher::handleUndo(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate) const
+QCoro::Task<QString> NativeToolDispatcher::handleUndo(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate,
+                                                      const ConfirmationHandler& confirm) const
 {
     const QString tool = QStringLiteral("undo_last_action");
     // "undo that" is about the newest change: one that cannot be undone is said so, never passed
@@ -915,7 +916,7 @@ QCoro::Task<QString> NativeToolDispatcher::handleUndo(TaskState& state, TaskStat
                          cannotUndoSentence(*prior));
     const TaskUndoAction& undo = *prior->undoAction;
     if (undo.removesCopies())
-        co_return co_await undoCopies(state, store, delegate, *prior);
+        co_return co_await undoCopies(state, store, delegate, *prior, confirm);
     for (qsizetype i = 0; i < undo.sourcePaths.size(); ++i) {
         const QString& now = undo.targetPaths.at(i);
         const QString& before = undo.sourcePaths.at(i);
@@ -1016,7 +1017,7 @@ QCoro::Task<QString> NativeToolDispatcher::handleUndo(TaskState& state, TaskStat
 }
 
 QCoro::Task<QString> NativeToolDispatcher::undoCopies(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate,
-                                                      TaskState prior) const
+                                                      TaskState prior, const ConfirmationHandler& confirm) const
 {
     const QString tool = QStringLiteral("undo_last_action");
     const TaskUndoAction& undo = *prior.undoAction;
@@ -1036,6 +1037,13 @@ QCoro::Task<QString> NativeToolDispatcher::undoCopies(TaskState& state, TaskStat
             co_return refuse(state, delegate, tool, QStringLiteral("Undo target changed since the file action: ") + copy,
                              QStringLiteral("the copy %1 is no longer the same as its original, so it stays.").arg(fileName(copy)));
     }
+    // Taking a copy away removes a file: it waits for the user's yes, as every removal does.
+    if (!co_await askUser(state, removeCopiesQuestion(undo.targetPaths), confirm))
+        co_return Say::cancelled();
+    // The user may take a while: what is undone is still the newest change.
+    if (const std::optional<TaskState> newest = store.newestChange(); !newest || newest->id != prior.id)
+        co_return refuse(state, delegate, tool, QStringLiteral("Another file change came after the one asked about."),
+                         QStringLiteral("another file change came after the one asked about, so nothing was undone."));
     tell(delegate, TrustStateLanguage::acting);
     {
         TaskPlannedChange back;

@@ -130,9 +130,11 @@ private:
                                       const ConfirmationHandler& confirm) const;
     QCoro::Task<QString> handleCopyFile(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate,
                                         const ConfirmationHandler& confirm) const;
-    QCoro::Task<QString> handleUndo(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate) const;
-    // The undo of copies: each taken away while it still is the copy it was.
-    QCoro::Task<QString> undoCopies(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate, TaskState prior) const;
+    QCoro::Task<QString> handleUndo(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate,
+                                    const ConfirmationHandler& confirm) const;
+    // The undo of copies: each taken away while it still is the copy it was, once the user agreed.
+    QCoro::Task<QString> undoCopies(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate, TaskState prior,
+                                    const ConfirmationHandler& confirm) const;
     QCoro::Task<QString> handleCreateReminder(const AgentVoiceControlPlan& plan, TaskState& state, const ConfirmationHandler& confirm) const;
     QCoro::Task<QString> handleSummarizeToFile(TaskState& state, TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;
     QCoro::Task<QString> handleResearchToFile(TaskState& state, TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;

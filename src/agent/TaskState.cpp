@@ -658,13 +658,25 @@ QString sharedFolderName(const QStringList& paths)
     return QFileInfo(folder).fileName();
 }
 
+// "<verb> the copy a.pdf from Desktop<end>", "<verb> the copies a.pdf and b.pdf from Desktop<end>".
+QString copiesFrom(const QStringList& copies, const char* verb, const char* end)
+{
+    const QString from = sharedFolderName(copies);
+    const QString what = (copies.size() == 1 ? QStringLiteral("the copy ") : QStringLiteral("the copies ")) + settledNames(copies);
+    return QString::fromLatin1(verb) + QLatin1Char(' ') + what + (from.isEmpty() ? QString() : QStringLiteral(" from ") + from)
+           + QString::fromLatin1(end);
+}
+
 }  // namespace
 
 QString removedCopiesSentence(const QStringList& copies)
 {
-    const QString from = sharedFolderName(copies);
-    const QString what = (copies.size() == 1 ? QStringLiteral("the copy ") : QStringLiteral("the copies ")) + settledNames(copies);
-    return from.isEmpty() ? QStringLiteral("Removed %1.").arg(what) : QStringLiteral("Removed %1 from %2.").arg(what, from);
+    return copiesFrom(copies, "Removed", ".");
+}
+
+QString removeCopiesQuestion(const QStringList& copies)
+{
+    return copiesFrom(copies, "Remove", "?");
 }
 
 QString cannotUndoSentence(const TaskState& change)

@@ -154,6 +154,8 @@ struct TaskState {
 
 // "Removed the copy a.pdf from Desktop.", "Removed the copies a.pdf and b.pdf from Desktop.".
 QString removedCopiesSentence(const QStringList& copies);
+// What the undo of a copy asks before it takes the copy away: "Remove the copy a.pdf from Desktop?".
+QString removeCopiesQuestion(const QStringList& copies);
 // What "undo that" says of a newest change it cannot undo, naming it by what the user was told
 // of it: "Nothing was undone: the last change (Moved note to Work) cannot be undone.".
 QString cannotUndoSentence(const TaskState& change);

@@ -99,6 +99,10 @@ const RecognizerTables& recognizerTables()
     return t;
 }
 
+// Where a spoken line break opened a line, while the marks are tidied: the line's first letter is
+// a capital, as after a sentence end.
+constexpr QChar kSpokenLineStart(0xE210);
+
 // A phrase used as a noun ("der nächste Absatz", "the trial period", "der Euro") stays a word;
 // a sentence mark needs words before it on its line.
 QString applyTable(const QString& text, const std::vector<SpokenPhrase>& table)
@@ -111,6 +115,8 @@ QString applyTable(const QString& text, const std::vector<SpokenPhrase>& table)
         result = TextTools::replaceEachMatch(phrase.regex, result, [&](const RegexMatch& match) -> std::optional<QString> {
             if (SpokenSymbolWordUse::isNounUse(match.subject, match.start(), match.end(), needsTextBefore))
                 return std::nullopt;
+            if (phrase.inserted == QLatin1String("\n"))
+                return kSpokenLineStart + phrase.inserted;
             return phrase.inserted;
         });
     }
@@ -190,6 +196,14 @@ QString replacePunctuation(const QString& text, const QString& language)
             const QString whole = match.captured(0);
             return whole.left(whole.size() - 1) + match.captured(1).toUpper();
         });
+    }
+    if (result.contains(kSpokenLineStart)) {
+        static const Regex lineStart = makeConstantRegex(QString::fromUtf16(uR"re([ \t]*\x{E210}\n(\p{Ll})?)re"));
+        result = TextTools::replaceEachMatch(lineStart, result, [](const RegexMatch& match) -> std::optional<QString> {
+            return QLatin1Char('\n') + match.captured(1).toUpper();
+        });
+        if (result.contains(QLatin1String("\n\n\n")))
+            result = t.excessLineBreaks.replace(result, QStringLiteral("\n\n"));
     }
     return result;
 }

@@ -165,6 +165,17 @@ ValueKind valueKind(const QString& token)
     return days.contains(token) ? ValueKind::day : ValueKind::none;
 }
 
+// Words that name the currency of the amount before them.
+bool isCurrencyWord(const QString& token)
+{
+    static const QSet<QString> words{QStringLiteral("dollar"), QStringLiteral("dollars"), QStringLiteral("euro"),
+                                     QStringLiteral("euros"),  QStringLiteral("buck"),    QStringLiteral("bucks"),
+                                     QStringLiteral("pound"),  QStringLiteral("pounds"),  QStringLiteral("yen"),
+                                     QStringLiteral("franc"),  QStringLiteral("francs"),  QStringLiteral("cent"),
+                                     QStringLiteral("cents"),  QStringLiteral("pfund"),   QStringLiteral("franken")};
+    return words.contains(token);
+}
+
 // Where the corrected value of a correction ends: after its first word (of the first three) that
 // holds a digit or names a day; -1 when it names none.
 qsizetype correctedValueEnd(const QString& newFragment)
@@ -195,8 +206,11 @@ QString correctedFromTarget(const QString& oldTail, const QString& newFragment)
     const QStringList restTokens = correctionTokens(newRest);
     if (restTokens.isEmpty())
         return newFragment + oldTail;
-    if (tailTokens.size() == 1 && !isPhraseWord(tailTokens.first()) && valueKind(tailTokens.first()) == ValueKind::none
-        && isPhraseWord(restTokens.first()))
+    // A currency stays the unit of a correction that names none ("50 dollars, no wait, 60 per
+    // month"); one that names its own keeps it ("60 pounds").
+    const bool unitStays = isPhraseWord(restTokens.first())
+                           || (isCurrencyWord(tailTokens.first()) && !isCurrencyWord(restTokens.first()));
+    if (tailTokens.size() == 1 && !isPhraseWord(tailTokens.first()) && valueKind(tailTokens.first()) == ValueKind::none && unitStays)
         return newFragment.left(valueEnd) + QLatin1Char(' ') + TextTools::trimmed(oldTail) + newRest;
     return newFragment;
 }
@@ -366,16 +380,61 @@ std::optional<std::pair<qsizetype, qsizetype>> headWordPhraseRange(const QList<F
     return std::nullopt;
 }
 
+// An amount of money as the text writes it ("$60", "$5.99", "60 €"): its symbol is part of the
+// value, so that a correction puts one symbol in the place of one.
+const Regex& moneyAmount()
+{
+    static const Regex amount = makeConstantRegex(
+        QString::fromUtf16(uR"re((?<![\p{L}\p{N}])\$[ \t]?\d+(?:[.,]\d+)*|\b\d+(?:[.,]\d+)*[ \t]?€)re"));
+    return amount;
+}
+
+bool holdsCurrencySymbol(const QString& text)
+{
+    return text.contains(QLatin1Char('$')) || text.contains(QChar(0x20AC));
+}
+
+// The correction's value in the currency of the amount it corrects, when it names none of its own
+// ("$50, no wait, 60" is "$60"; "$50, no wait, 60 pounds" keeps its pounds).
+QString inCurrencyOf(const QString& oldValue, const QString& newFragment, qsizetype lead)
+{
+    if (!holdsCurrencySymbol(oldValue))
+        return newFragment;
+    const QList<FragmentWord> words = fragmentWords(newFragment);
+    if (lead >= words.size())
+        return newFragment;
+    const FragmentWord& value = words[lead];
+    const QString written = newFragment.mid(value.start, value.end - value.start);
+    const bool bareNumber = std::all_of(written.begin(), written.end(), [](QChar c) {
+        return c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char(',');
+    });
+    if (!bareNumber)
+        return newFragment;
+    qsizetype after = value.end;
+    while (after < newFragment.size() && TextTools::isWhitespace(newFragment.at(after).unicode()))
+        ++after;
+    // A unit of its own after the number ("60 pounds", "60 €", "6 percent") is kept as said.
+    static const QSet<QString> ownUnits{QStringLiteral("percent"), QStringLiteral("prozent")};
+    if ((after < newFragment.size() && (newFragment.at(after) == QChar(0x20AC) || newFragment.at(after) == QLatin1Char('%')))
+        || (lead + 1 < words.size() && (isCurrencyWord(words[lead + 1].token) || ownUnits.contains(words[lead + 1].token))))
+        return newFragment;
+    const QString money = oldValue.contains(QLatin1Char('$')) ? QStringLiteral("$") + written : written + QStringLiteral(" €");
+    return newFragment.left(value.start) + money + newFragment.mid(value.end);
+}
+
 // The slot values of a kind said in a fragment, each as the range of its whole value ("4 pm",
 // "the 5th", "Friday"), the longest one where several begin at the same place.
 QList<std::pair<qsizetype, qsizetype>> valueRanges(const QString& fragment, ValueKind kind)
 {
     using C = CorrectionFragmentCategory;
     static const Regex englishRelativeDay = makeConstantRegex(QStringLiteral("\\b(?:today|tonight|tomorrow)\\b"), Regex::CaseInsensitive);
+    // "5.99" or "1,200" is one value, not two numbers.
+    static const Regex decimal = makeConstantRegex(QStringLiteral("\\b\\d+(?:[.,]\\d+)+\\b"));
     const auto& targets = resolverRegexes().targetPatterns;
     std::vector<const Regex*> patterns;
     if (kind == ValueKind::number)
-        patterns = {&targets[std::size_t(C::time)], &targets[std::size_t(C::date)], &targets[std::size_t(C::number)]};
+        patterns = {&targets[std::size_t(C::time)], &targets[std::size_t(C::date)], &targets[std::size_t(C::number)], &decimal,
+                    &moneyAmount()};
     else
         patterns = {&targets[std::size_t(C::weekday)], &targets[std::size_t(C::relativeDay)], &englishRelativeDay};
     QMap<qsizetype, qsizetype> longest;
@@ -422,6 +481,7 @@ std::optional<QString> valueAnchoredCorrection(const QString& oldFragment, const
     const auto alike = [&](const QString& a, const QString& b) { return a == b || (nameLike(a) && nameLike(b)); };
     int bestScore = -1;
     qsizetype bestStart = -1;
+    qsizetype bestValueStart = -1;
     qsizetype bestValueEnd = -1;
     for (const auto& [start, end] : valueRanges(oldFragment, kind)) {
         qsizetype first = 0;  // the first word of the value
@@ -447,12 +507,21 @@ std::optional<QString> valueAnchoredCorrection(const QString& oldFragment, const
         if (score >= bestScore) {
             bestScore = score;
             bestStart = replacedFrom;
+            bestValueStart = start;
             bestValueEnd = end;
         }
     }
     if (bestStart < 0)
         return std::nullopt;
-    return oldFragment.left(bestStart) + correctedFromTarget(oldFragment.mid(bestValueEnd), newFragment);
+    const QString corrected = inCurrencyOf(oldFragment.mid(bestValueStart, bestValueEnd - bestValueStart), newFragment, lead);
+    QString oldTail = oldFragment.mid(bestValueEnd);
+    // "50 dollars, no wait, $60": the symbol names the currency the word after the old value did.
+    if (holdsCurrencySymbol(corrected)) {
+        const QList<FragmentWord> tail = fragmentWords(oldTail);
+        if (!tail.isEmpty() && isCurrencyWord(tail.first().token))
+            oldTail = oldTail.mid(tail.first().end);
+    }
+    return oldFragment.left(bestStart) + correctedFromTarget(oldTail, corrected);
 }
 
 // Whether a merge says a phrase twice that was said once (two words in a row, or a word that is
@@ -631,6 +700,7 @@ bool acceptsGenericCorrection(const QString& oldFragment, const QString& newFrag
 // for fragments it stands as a character that is no punctuation, and comes back after.
 constexpr QChar kMaskedColon(0xE000);
 constexpr QChar kMaskedFullStop(0xE001);
+constexpr QChar kMaskedComma(0xE002);
 
 bool separatesDigits(const QString& text, qsizetype i)
 {
@@ -638,11 +708,19 @@ bool separatesDigits(const QString& text, qsizetype i)
            && text.at(i + 1).isDigit();
 }
 
+// The comma of "$1,200" or "3,50 €" ends no fragment either.
+bool groupsDigits(const QString& text, qsizetype i)
+{
+    return text.at(i) == QLatin1Char(',') && i > 0 && i + 1 < text.size() && text.at(i - 1).isDigit() && text.at(i + 1).isDigit();
+}
+
 QString maskedNumberSeparators(QString text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (separatesDigits(text, i))
             text[i] = text.at(i) == QLatin1Char(':') ? kMaskedColon : kMaskedFullStop;
+        else if (groupsDigits(text, i))
+            text[i] = kMaskedComma;
     }
     return text;
 }
@@ -651,6 +729,7 @@ QString unmaskedNumberSeparators(QString text)
 {
     text.replace(kMaskedColon, QLatin1Char(':'));
     text.replace(kMaskedFullStop, QLatin1Char('.'));
+    text.replace(kMaskedComma, QLatin1Char(','));
     return text;
 }
 

@@ -160,6 +160,9 @@ std::optional<SpokenMarker> spokenMarker(const QString& token)
         };
         add("en-cardinal", {"one", "two", "three", "four", "five"});
         add("en-ordinal", {"first", "second", "third", "fourth", "fifth"});
+        t.insert(QStringLiteral("firstofall"), {QStringLiteral("en-ordinal"), 1});
+        add("number", {"numberone", "numbertwo", "numberthree", "numberfour", "numberfive"});
+        add("number", {"number1", "number2", "number3", "number4", "number5"});
         add("de", {"erstens", "zweitens", "drittens", "viertens", "funftens"});
         t.insert(QStringLiteral("fuenftens"), {QStringLiteral("de"), 5});
         add("fr", {"premierement", "deuxiemement", "troisiemement", "quatriemement", "cinquiemement"});
@@ -167,7 +170,10 @@ std::optional<SpokenMarker> spokenMarker(const QString& token)
         return t;
     }();
     QString letters = TextTools::folded(token);
-    letters.removeIf([](QChar c) { return c < QLatin1Char('a') || c > QLatin1Char('z'); });
+    // Digits count only after "number" ("number 2"): none of the other words holds one.
+    letters.removeIf([](QChar c) {
+        return (c < QLatin1Char('a') || c > QLatin1Char('z')) && (c < QLatin1Char('1') || c > QLatin1Char('9'));
+    });
     if (const auto it = table.constFind(letters); it != table.constEnd())
         return it.value();
     return std::nullopt;
@@ -303,6 +309,88 @@ bool spokenMarkerStandsAtClauseBoundary(const RegexMatch& match, const QString& 
     return clauseConnectorWords().contains(normalizedNeighbourWord(text.mid(start, end - start)));
 }
 
+// Markers of more than one word: "first of all" and "number one" (or "number 2", as the numbers
+// pass writes it). The end of the phrase that begins with the token [start, end), or `end`.
+qsizetype spokenMarkerPhraseEnd(const QString& text, qsizetype start, qsizetype end)
+{
+    const auto nextToken = [&](qsizetype from, qsizetype* tokenStart) {
+        qsizetype i = from;
+        while (i < text.size() && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
+            ++i;
+        *tokenStart = i;
+        while (i < text.size() && !TextTools::isWhitespace(text.at(i).unicode()))
+            ++i;
+        return i;
+    };
+    // The phrase needs white space after it, as every marker does.
+    const auto spaceAfter = [&](qsizetype at) { return at < text.size() && TextTools::isWhitespace(text.at(at).unicode()); };
+    if (end - start != 5 && end - start != 6)
+        return end;
+    const QString word = TextTools::lowered(text.mid(start, end - start));
+    qsizetype secondStart = 0;
+    const qsizetype secondEnd = nextToken(end, &secondStart);
+    if (secondEnd == secondStart || secondStart == end)
+        return end;
+    const QString second = TextTools::trimmedOf(TextTools::lowered(text.mid(secondStart, secondEnd - secondStart)), u",.:");
+    if (word == QLatin1String("number") && spaceAfter(secondEnd)) {
+        static const QSet<QString> counts{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("four"),
+                                          QStringLiteral("five"), QStringLiteral("1"),  QStringLiteral("2"),     QStringLiteral("3"),
+                                          QStringLiteral("4"),   QStringLiteral("5")};
+        return counts.contains(second) ? secondEnd : end;
+    }
+    if (word == QLatin1String("first") && second == QLatin1String("of")) {
+        qsizetype thirdStart = 0;
+        const qsizetype thirdEnd = nextToken(secondEnd, &thirdStart);
+        const QString third = TextTools::lowered(text.mid(thirdStart, thirdEnd - thirdStart));
+        if ((third == QLatin1String("all") || third == QLatin1String("all,")) && spaceAfter(thirdEnd))
+            return thirdEnd;
+    }
+    return end;
+}
+
+// English marker words are everyday words too ("the first line", "one more", "number one fan").
+bool isEverydayMarkerWord(const QString& marker)
+{
+    const auto spoken = spokenMarker(marker);
+    return spoken
+           && (spoken->family == QLatin1String("en-ordinal") || spoken->family == QLatin1String("en-cardinal")
+               || spoken->family == QLatin1String("number"));
+}
+
+// Such words mark a list only where the speaker says one: each is set apart by a mark ("first,
+// buy milk") or followed by an item of two words or more, and the items do not all open with the
+// one word the ordinals then describe ("first line ... second line", "first prize went to Anna,
+// second prize went to Ben"). Otherwise they are the words of the text and stay in it.
+bool everydayMarkerWordsMarkAList(const QList<RegexMatch>& matches, const QString& text)
+{
+    if (matches.size() < 2
+        || !std::all_of(matches.begin(), matches.end(), [](const RegexMatch& m) { return isEverydayMarkerWord(markerText(m)); }))
+        return true;
+    bool anySetOff = false;
+    QSet<QString> openingWords;
+    for (qsizetype k = 0; k < matches.size(); ++k) {
+        const qsizetype from = matches[k].end();
+        const qsizetype to = k + 1 < matches.size() ? matches[k + 1].start() : text.size();
+        const QString segment = text.mid(from, to - from);
+        const QString marker = matches[k].captured(0);
+        const QString item = TextTools::trimmedOf(segment, kItemTrimSet);
+        const bool setOff = marker.endsWith(QLatin1Char(',')) || marker.endsWith(QLatin1Char('.'))
+                            || QStringView(u",:;.-–—").contains(TextTools::trimmedOfBlanks(segment).left(1));
+        const QStringList words = TextTools::words(item);
+        if (words.isEmpty() || (!setOff && words.size() < 2))
+            return false;
+        anySetOff = anySetOff || setOff;
+        openingWords.insert(TextTools::folded(TextTools::trimmedOfPunctuation(words.first())));
+    }
+    // Items that each open with the speaker ("first we buy bread, second we call mom") or an
+    // article share no word the ordinals could describe.
+    static const QSet<QString> sentenceOpeners{
+        QStringLiteral("i"),    QStringLiteral("we"),   QStringLiteral("you"),  QStringLiteral("he"),   QStringLiteral("she"),
+        QStringLiteral("they"), QStringLiteral("it"),   QStringLiteral("the"),  QStringLiteral("a"),    QStringLiteral("an"),
+        QStringLiteral("to"),   QStringLiteral("then"), QStringLiteral("let's"), QStringLiteral("we'll"), QStringLiteral("i'll")};
+    return anySetOff || openingWords.size() > 1 || sentenceOpeners.contains(*openingWords.cbegin());
+}
+
 OrderedListMarkerAnalysis analysisOf(const QList<RegexMatch>& matches)
 {
     OrderedListMarkerAnalysis analysis;
@@ -339,12 +427,15 @@ OrderedListMarkerAnalysis orderedListMarkerAnalysis(const QString& text)
         // The token needs white space after it.
         if (i == text.size() || i == start)
             break;
-        if (!isOrderedMarkerToken(QStringView(text).mid(start, i - start)))
+        qsizetype end = i;
+        if (const qsizetype longer = spokenMarkerPhraseEnd(text, start, i); longer > i)
+            end = i = longer;
+        else if (!isOrderedMarkerToken(QStringView(text).mid(start, i - start)))
             continue;
         RegexMatch candidate;
         candidate.subject = text;
         candidate.starts = {start};
-        candidate.ends = {i};
+        candidate.ends = {end};
         candidates << candidate;
     }
     QList<RegexMatch> retained;
@@ -355,6 +446,8 @@ OrderedListMarkerAnalysis orderedListMarkerAnalysis(const QString& text)
             continue;
         retained << match;
     }
+    if (!everydayMarkerWordsMarkAList(retained, text))
+        retained.removeIf([](const RegexMatch& match) { return isEverydayMarkerWord(markerText(match)); });
     OrderedListMarkerAnalysis analysis = analysisOf(retained);
     if (std::any_of(analysis.markers.begin(), analysis.markers.end(), [](const QString& m) { return spokenMarker(m).has_value(); }))
         return analysis;

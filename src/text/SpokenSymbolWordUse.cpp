@@ -147,8 +147,9 @@ bool isNounUse(const QString& text, qsizetype start, qsizetype end, bool needsTe
     qsizetype determinerStart = previousStart;
     const QString determiner = wordBefore(text, previousStart, &determinerStart).toLower();
     // An English determiner with one word between: "a new tab", "the next paragraph". Not for the
-    // marks, which follow any noun ("the store, then").
-    if (!needsTextBefore && englishDeterminers().contains(determiner))
+    // marks, which follow any noun ("the store, then"), nor for a phrase that brings its own
+    // adjective: in "the sea new line" the word between is the noun the phrase comes after.
+    if (!needsTextBefore && !symbol.contains(QLatin1Char(' ')) && englishDeterminers().contains(determiner))
         return true;
     // A German determiner with a declined adjective between: "der wichtigste Punkt", "ein
     // guter Punkt". A capitalised word between is the noun ("den Garten Punkt").

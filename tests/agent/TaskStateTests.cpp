@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace ploxen;
@@ -72,6 +73,9 @@ struct KilledHome {
             QDir().mkpath(home + "/" + folder);
     }
     QString at(const QString& relative) const { return home + "/" + relative; }
+    // The questions the user was asked, and how the user answers them (yes unless told).
+    QStringList asked;
+    std::function<bool(const QString& question)> answer = [](const QString&) { return true; };
 
     NativeToolDispatcher::Dispatched say(TaskStateStore& store, const QString& said, std::optional<QString> operation = std::nullopt)
     {
@@ -80,8 +84,11 @@ struct KilledHome {
             plan.operation = *operation;
         else if (const std::optional<AgentVoiceControlPlan> planned = AgentVoiceControlPlanner::plan(said))
             plan = *planned;
-        const auto yes = [](QString) -> QCoro::Task<bool> { co_return true; };
-        return test::finishOnEventLoop(dispatcher.dispatch(said, std::move(plan), store, nullptr, yes));
+        const auto user = [this](QString question) -> QCoro::Task<bool> {
+            asked.append(question);
+            co_return answer(question);
+        };
+        return test::finishOnEventLoop(dispatcher.dispatch(said, std::move(plan), store, nullptr, user));
     }
 };
 
@@ -302,6 +309,69 @@ TEST(TaskStateKilledMidChange, EveryKindOfFileChangeIsSettledFromTheDiskAtTheNex
                 EXPECT_FALSE(FileOps::exists(h.at(gone))) << gone.toStdString();
             again.waitForWrites();
         }
+    }
+}
+
+// Taking a copy away removes a file: "undo that" asks first, naming the copy, and only the user's
+// yes takes it away. A no keeps it, and the undo stays to be asked for again; a change made while
+// the question was open is the newest now, and the yes to the older question undoes nothing. The
+// way back of a move asks nothing, as it removes nothing.
+TEST(TaskStateUndoThat, TakingACopyAwayWaitsForTheUsersYesToTheQuestionThatNamesIt)
+{
+    struct CopyUndoCase {
+        const char* what;
+        std::function<void(KilledHome&, TaskStateStore&)> before;
+        QString said;
+        QString operation;
+        QString question;
+        QStringList copies;
+    };
+    const std::vector<CopyUndoCase> cases{
+        {"a copy into a folder", &twoPdfsInDownloads, QStringLiteral("copy the pdfs in downloads to documents"),
+         QStringLiteral("copy_to_folder"), QStringLiteral("Remove the copies ferry.pdf and mooring.pdf from Documents?"),
+         {"Documents/ferry.pdf", "Documents/mooring.pdf"}},
+        {"a copy of the selected file", &planSelected, QStringLiteral("make a copy of this"), QStringLiteral("copy"),
+         QStringLiteral("Remove the copy Plan copy.md from Documents?"), {"Documents/Plan copy.md"}},
+    };
+    for (const CopyUndoCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        KilledHome h;
+        TaskStateStore store(h.tasks);
+        c.before(h, store);
+        const auto copiesThere = [&] {
+            return std::all_of(c.copies.cbegin(), c.copies.cend(), [&](const QString& copy) { return FileOps::exists(h.at(copy)); });
+        };
+        const auto undoAnswering = [&](std::function<bool(const QString&)> answer) {
+            h.asked.clear();
+            h.answer = std::move(answer);
+            return h.say(store, QStringLiteral("undo that"), QStringLiteral("undo")).response;
+        };
+        ASSERT_EQ(h.say(store, c.said, c.operation).task.lifecycle, TaskLifecycle::done);
+        EXPECT_EQ(undoAnswering([](const QString&) { return false; }), QStringLiteral("Cancelled."));
+        EXPECT_EQ(h.asked, QStringList{c.question});
+        EXPECT_TRUE(copiesThere());
+        EXPECT_TRUE(undoAnswering([](const QString&) { return true; }).startsWith(QStringLiteral("Removed the cop")));
+        EXPECT_EQ(h.asked, QStringList{c.question});
+        for (const QString& copy : c.copies)
+            EXPECT_FALSE(FileOps::exists(h.at(copy))) << copy.toStdString();
+        // The move made before: back without a question.
+        EXPECT_EQ(undoAnswering([](const QString&) { return true; }), QStringLiteral("Undid last file action."));
+        EXPECT_TRUE(h.asked.isEmpty()) << h.asked.join(u'|').toStdString();
+        EXPECT_TRUE(FileOps::exists(h.at("Desktop/receipt.jpg")));
+
+        // Copied again, and a note taken while the question is open: the yes undoes nothing.
+        ASSERT_EQ(h.say(store, c.said, c.operation).task.lifecycle, TaskLifecycle::done);
+        EXPECT_EQ(undoAnswering([&](const QString&) {
+                      TaskState note = TaskState::make(QStringLiteral("take a note buy stamps"));
+                      note.resolvedToolName = QStringLiteral("create_note");
+                      note.advance(TaskLifecycle::done);
+                      store.save(note);
+                      return true;
+                  }),
+                  QStringLiteral("Another file change came after the one asked about, so nothing was undone."));
+        EXPECT_EQ(h.asked, QStringList{c.question});
+        EXPECT_TRUE(copiesThere());
+        store.waitForWrites();
     }
 }
 

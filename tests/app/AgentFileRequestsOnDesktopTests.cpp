@@ -1271,3 +1271,78 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatARenameIsToldAsARenameOnItsCardIn
         ADD_FAILURE() << "History says \"" << *untrue << "\"\n" << chat.shown().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
 }
+
+// Said with the agent's keys after a move, a copy waits in the application's alert for the user's
+// Confirm, and what was done is told once it is done: the hint says what was copied where while
+// the pill shows the command done. Its undo, said in everyday words on the same keys, asks before
+// it takes the copy away, naming it, never the move before it; only the user's Confirm removes
+// it, and the original and the moved file stay as they were. A new copy asked right after is made
+// as the first was. No model is asked what any of it means, though the agent and its runtime are
+// on.
+TEST(AgentFileRequestsOnDesktop, SaidOnTheAgentKeysTheUndoOfACopyAsksAndTakesOnlyTheCopyAwayAfterTheConfirm)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    ASSERT_TRUE(home.mkpath(QStringLiteral("Desktop")));
+    const QByteArray budget = "rent 900, food 300, ferry 45";
+    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/budget-2027.txt")), budget));
+    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/receipt-ferry.jpg")), "jpeg ferry"));
+    const QString deskFolder = home.filePath(QStringLiteral("Desktop"));
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const ChatFileChat chat{desktop, socket};
+    const auto alertAsks = [&](const QString& question) { return chat.shownOverAtSpi().contains(question); };
+    // What the user is told of a finished command: the hint's words, while the pill says it is done.
+    const auto told = [&](const QString& words) {
+        bool hinted = false;
+        bool done = false;
+        return test::waitUntil([&] {
+            hinted = hinted || fileRequestShownTexts(socket).contains(words);
+            done = done || desktop.ownElementNames(kFileRequestTexts).contains(QStringLiteral("Done"));
+            return hinted && done;
+        }, 60s);
+    };
+    const auto say = [&](const QString& words) { return desktop.waitUntilEveryCycleHasEnded() && desktop.sayAsAgentCommand(words); };
+
+    // The change before: the ferry receipt moved into Documents.
+    ASSERT_TRUE(say(QStringLiteral("could you get the ferry receipt out of my downloads and into documents")))
+        << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return alertAsks(QStringLiteral("Move receipt-ferry.jpg to Documents?")); }, 60s))
+        << chat.shownOverAtSpi().toStdString() << "\n" << chat.log();
+    ASSERT_TRUE(chat.readAndClick(QStringLiteral("Confirm"), 10s));
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(home.filePath(QStringLiteral("Documents/receipt-ferry.jpg"))); }, 30s)) << chat.log();
+    const QMap<QString, QByteArray> documents = fileRequestTree(home.filePath(QStringLiteral("Documents")));
+
+    struct SpokenUndo {
+        const char* copySaid;
+        const char* undoSaid;
+    };
+    for (const SpokenUndo& round : {SpokenUndo{"make a copy of the budget file on the desktop", "um, take that copy back off my desktop"},
+                                    SpokenUndo{"could you put a copy of my budget on the desktop", "hey can you undo that for me"}}) {
+        SCOPED_TRACE(round.undoSaid);
+        ASSERT_TRUE(say(QString::fromLatin1(round.copySaid))) << desktop.error().toStdString() << chat.log();
+        ASSERT_TRUE(test::waitUntil([&] { return alertAsks(QStringLiteral("Copy budget-2027.txt to Desktop?")); }, 60s))
+            << chat.shownOverAtSpi().toStdString() << "\n" << chat.log();
+        ASSERT_TRUE(chat.readAndClick(QStringLiteral("Confirm"), 10s));
+        EXPECT_TRUE(told(QStringLiteral("Copied budget-2027.txt to Desktop."))) << fileRequestShownTexts(socket).join(u'|').toStdString();
+        ASSERT_EQ(fileRequestTree(deskFolder), (QMap<QString, QByteArray>{{QStringLiteral("budget-2027.txt"), budget}})) << chat.log();
+
+        ASSERT_TRUE(say(QString::fromLatin1(round.undoSaid))) << desktop.error().toStdString() << chat.log();
+        ASSERT_TRUE(test::waitUntil([&] { return alertAsks(QStringLiteral("Remove the copy budget-2027.txt from Desktop?")); }, 60s))
+            << chat.shownOverAtSpi().toStdString() << "\n" << chat.log();
+        test::pauseFor(kReadingTime);
+        EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Desktop/budget-2027.txt")))) << "taken away before the click";
+        ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Confirm"))) << desktop.error().toStdString() << chat.log();
+        EXPECT_TRUE(told(QStringLiteral("Removed the copy budget-2027.txt from Desktop."))) << fileRequestShownTexts(socket).join(u'|').toStdString();
+        EXPECT_TRUE(fileRequestTree(deskFolder).isEmpty()) << chat.log();
+        EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))), documents) << "the original or the move before changed";
+    }
+    for (const char* untrue : {"could not get to your files", "no file or folder is selected", "local agent lane", "Nothing dictated"})
+        EXPECT_FALSE(chat.log().find(untrue) != std::string::npos) << untrue;
+    EXPECT_TRUE(desktop.backend().requestsTo(kAgentModel).isEmpty()) << chat.log();
+    EXPECT_TRUE(desktop.backend().requestsTo(kChatModel).isEmpty()) << chat.log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}

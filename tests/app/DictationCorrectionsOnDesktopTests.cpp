@@ -5,6 +5,7 @@
 // word included, a correction replaces what it corrects, whole, and nothing before it, and names
 // said in small letters get their capitals while everyday words that are also names do not.
 
+#include "support/EverydaySpokenAmounts.h"
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
@@ -17,12 +18,12 @@ using namespace std::chrono_literals;
 namespace {
 
 struct Dictation {
-    const char* said;
-    const char* typed;
+    QString said;
+    QString typed;
 };
 
 // Says each dictation into the emptied field and waits until it is typed as written.
-void expectTyped(test::PloxenOnDesktop& desktop, std::initializer_list<Dictation> dictations)
+void expectTyped(test::PloxenOnDesktop& desktop, const QList<Dictation>& dictations)
 {
     const auto log = [&] { return desktop.logText().toStdString(); };
     // The next press waits for the cycle to end, as the text landing comes before the paste is
@@ -31,9 +32,9 @@ void expectTyped(test::PloxenOnDesktop& desktop, std::initializer_list<Dictation
     for (const Dictation& dictation : dictations) {
         ASSERT_TRUE(desktop.clearField()) << desktop.error().toStdString();
         const qsizetype before = finishedCycles();
-        ASSERT_TRUE(desktop.sayAsDictation(QString::fromUtf8(dictation.said))) << desktop.error().toStdString() << log();
-        EXPECT_TRUE(test::waitUntil([&] { return desktop.fieldText() == QString::fromUtf8(dictation.typed); }, 30s))
-            << "said: " << dictation.said << "\ntyped: " << desktop.fieldText().toStdString() << "\n" << log();
+        ASSERT_TRUE(desktop.sayAsDictation(dictation.said)) << desktop.error().toStdString() << log();
+        EXPECT_TRUE(test::waitUntil([&] { return desktop.fieldText() == dictation.typed; }, 30s))
+            << "said: " << dictation.said.toStdString() << "\ntyped: " << desktop.fieldText().toStdString() << "\n" << log();
         ASSERT_TRUE(test::waitUntil([&] { return finishedCycles() > before; }, 60s)) << log();
     }
 }
@@ -92,6 +93,29 @@ TEST(DictationCorrectionsOnDesktop, ANarrowingCorrectionKeepsEveryOtherWordAndAn
         {"Give the keys to Mark, no wait, Paul, before noon.", "Give the keys to Paul before noon."},
         {"The office is closed on Monday, sorry, also on Tuesday.", "The office is closed on Monday, sorry, also on Tuesday."},
     });
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// An amount of money corrected on the way is typed once, as the same amount said plainly: a
+// spread of the table's currencies, markers and sentences (each dictation takes seconds).
+TEST(DictationCorrectionsOnDesktop, ACorrectedAmountOfMoneyIsTypedOnce)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    namespace A = EverydaySpokenAmounts;
+    const QList<A::Amount> amounts = A::amounts();
+    const QList<A::Sentence> sentences = A::sentences();
+    const QList<const char*> markers = A::markers();
+    QList<Dictation> dictations;
+    for (const qsizetype i : {0, 1, 2, 6, 8, 12}) {
+        const A::Sentence& sentence = sentences[i % sentences.size()];
+        const A::Amount& amount = amounts[i];
+        const QString said = QString::fromUtf8(amount.first) + QString::fromUtf8(markers[i % markers.size()])
+                             + QString::fromUtf8(amount.corrected);
+        dictations.append({QString::fromUtf8(sentence.said).arg(said), QString::fromUtf8(sentence.typed).arg(QString::fromUtf8(amount.typed))});
+    }
+    expectTyped(desktop, dictations);
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

@@ -4,6 +4,7 @@
 // loopback cloud hears the words. Judged by what the user sees: the field's text and the research
 // panel over the application's own windows, History, and the notes the account keeps on disk.
 
+#include "support/EverydaySpokenLists.h"
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
@@ -102,6 +103,46 @@ TEST(EverydayWordsOnDesktop, AFillerALongReplacementAndADeletionInATextArea)
     }, 20s)) << storedNoteTexts(desktop).join('|').toStdString() << "\n" << log();
     EXPECT_EQ(desktop.fieldText(), QStringLiteral("We met at the station. See you on Monday at the station."));
     ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// Says each dictation on the trigger key into the emptied text area and sees it typed as written.
+void expectEachTypedInATextArea(const QList<EverydaySpokenLists::Dictation>& dictations)
+{
+    test::DesktopParts parts;
+    parts.multiLineField = true;
+    test::PloxenOnDesktop desktop(QSize(1280, 800), parts);
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    for (const EverydaySpokenLists::Dictation& dictation : dictations) {
+        ASSERT_TRUE(desktop.clearField()) << desktop.error().toStdString();
+        EXPECT_TRUE(sayAndSee(desktop, QString::fromUtf8(dictation.said), false, QString::fromUtf8(dictation.typed)));
+    }
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// In a text area: lines opened with a spoken "new line" start with a capital, ordinal words that
+// are the text stay in it, and a list the speaker dictates is typed as one (a spread of the
+// shared table; each dictation takes seconds).
+TEST(EverydayWordsOnDesktop, OrdinalWordsStayInTheTextUnlessAListIsDictated)
+{
+    namespace L = EverydaySpokenLists;
+    expectEachTypedInATextArea({L::ordinalWordsInText()[0], L::ordinalWordsInText()[6], L::ordinalWordsInText()[8],
+                                L::spokenLines()[2], L::dictatedLists()[1], L::dictatedLists()[5]});
+}
+
+// In a text area: a price taken back and said again is typed once, also where a spoken "new line"
+// follows it in the same dictation, and a list of two lines said with ordinals is typed as that
+// list, a corrected price inside an item included.
+TEST(EverydayWordsOnDesktop, ACorrectedPriceAndATwoLineListInATextArea)
+{
+    expectEachTypedInATextArea({
+        {"it costs fifty dollars, no wait, sixty dollars", "It costs $60."},
+        {"hey so dinner was thirty dollars, I mean thirty five dollars new line see you tomorrow", "Hey, so dinner was $35\nSee you tomorrow."},
+        {"the bill came to forty euros, sorry, forty five euros new line we split it between us", "The bill came to 45 €\nWe split it between us."},
+        {"first, buy eggs new line second, pick up the kids", "1. buy eggs\n2. pick up the kids"},
+        {"first, pay the fifty dollars, no wait, sixty dollars for the tickets new line second, book the hotel",
+         "1. pay the $60 for the tickets\n2. book the hotel"},
+    });
 }
 
 // A countdown put on, a note "saying" what it holds, and time questions with a word for "now"

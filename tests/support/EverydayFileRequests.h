@@ -164,13 +164,26 @@ inline QStringList writeCommands()
     };
 }
 
-// Taking back the last change to files.
+// Taking back the last change to files: a move, a copy just made, whatever it was.
 inline QStringList undoCommands()
 {
     return {
         "undo the last move",
         "undo that move",
         "undo that",
+        "undo it",
+        "take that back",
+        "undo the copy you just made",
+        "take that copy back off my desktop",
+        "take the copy off my desktop again",
+        "get rid of the copy you just made",
+        "remove that copy",
+        "put it back",
+        "put that back where it was",
+        "undo the last thing",
+        "undo what you just did",
+        "revert that",
+        "reverse the last change",
     };
 }
 

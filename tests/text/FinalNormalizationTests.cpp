@@ -1,6 +1,10 @@
+#include "text/PunctuationRecognizer.h"
 #include "text/TextPolisher.h"
 
 #include "TextCaseTable.h"
+
+#include "support/EverydaySpokenAmounts.h"
+#include "support/EverydaySpokenLists.h"
 
 #include <QRandomGenerator>
 
@@ -66,6 +70,60 @@ TEST(FinalNormalization, CorrectedTimesAndLengthsAreTypedAsCorrected)
         {"the meeting moved to Monday at 9, no, Tuesday at 10 in room 4", "The meeting moved to Tuesday at 10 in room 4."},
         {"Ich komme um 15 Uhr, nein, 16 zum Essen", "Ich komme um 16 Uhr zum Essen."},
     });
+}
+
+// A dictation's own road: stage 0, then the final normalisation, with the correction cut left to
+// the final normalisation (a quick dictation) or made in stage 0 already.
+QString dictated(const QString& said, bool cutInStageZero)
+{
+    return TextPolisher::shared().finalizePlainDictation(said, {}, {}, DictionaryMode::preserveExactOnly, cutInStageZero, false);
+}
+
+// A corrected amount of money is typed once, in the form the same amount takes when it is said
+// with no correction: whatever marker took the first one back, whatever the currency, spelled or
+// in digits, with words after it or none.
+TEST(FinalNormalization, ACorrectedAmountIsTypedLikeTheSameAmountSaidPlainly)
+{
+    namespace A = EverydaySpokenAmounts;
+    for (const A::Sentence& sentence : A::sentences()) {
+        for (const A::Amount& amount : A::amounts()) {
+            const QString typed = QString::fromUtf8(sentence.typed).arg(QString::fromUtf8(amount.typed));
+            const QString plain = QString::fromUtf8(sentence.said).arg(QString::fromUtf8(amount.plainly ? amount.plainly : amount.corrected));
+            EXPECT_EQ(dictated(plain, false), typed) << plain.toStdString();
+            for (const char* marker : A::markers()) {
+                const QString said = QString::fromUtf8(sentence.said)
+                                         .arg(QString::fromUtf8(amount.first) + QString::fromUtf8(marker) + QString::fromUtf8(amount.corrected));
+                for (const bool cut : {false, true})
+                    EXPECT_EQ(dictated(said, cut), typed) << said.toStdString() << (cut ? " (cut in stage 0)" : "");
+            }
+        }
+    }
+    for (const bool cut : {false, true}) {
+        expectTextCases([cut](const QString& said) { return dictated(said, cut); }, {
+            {"das kostet zwanzig Euro, nein, dreißig Euro", "Das kostet 30 €."},
+            {"das kostet dreißig Euro", "Das kostet 30 €."},
+            {"ich habe fünfzig Dollar, ich meine sechzig Dollar bezahlt", "Ich habe $60 bezahlt."},
+            {"die Miete ist 800 Euro, sorry, 850 Euro im Monat", "Die Miete ist 850 € im Monat."},
+        });
+    }
+}
+
+// What is typed after the words are said: the recogniser's spoken marks in the default language
+// setting (English and German), then the dictation's road.
+QString typedAfterSaying(const QString& said)
+{
+    return dictated(PunctuationRecognizer::replacePunctuation(said, QStringLiteral("auto")), false);
+}
+
+// Ordinal words mark a list only where the speaker dictates one; elsewhere they are the text and
+// stay, and a line opened with a spoken "new line" starts with a capital.
+TEST(FinalNormalization, OrdinalWordsMarkAListOnlyWhereOneIsDictated)
+{
+    namespace L = EverydaySpokenLists;
+    for (const QList<L::Dictation>& table : {L::ordinalWordsInText(), L::spokenLines(), L::dictatedLists()}) {
+        for (const L::Dictation& dictation : table)
+            EXPECT_EQ(typedAfterSaying(QString::fromUtf8(dictation.said)), QString::fromUtf8(dictation.typed)) << dictation.said;
+    }
 }
 
 // The faults the rules had: each ordinary text keeps its words, numbers and layout.

@@ -129,7 +129,7 @@ TEST(NumeralNormalizer, RangesAmountsAndOrdinalDatesInStageZero)
         {"twenty euros", "20 €"},
         {"five dollars", "$5"},
         {"zwei Millionen Euro", "2000000 €"},
-        {"ich habe zwanzig Euro", "ich habe 20 Euro"},
+        {"ich habe zwanzig Euro", "ich habe 20 €"},
         {"dritten März", "3. März"},
         {"Wir treffen uns am dritten März", "Wir treffen uns am 3. März"},
         {"am dritten März", "am 3. März"},

@@ -52,6 +52,22 @@ TEST(PunctuationRecognizer, SpokenPunctuationAndLayout)
     });
 }
 
+// A spoken new line opens a line that starts like a sentence, also after a noun with its article.
+TEST(PunctuationRecognizer, ASpokenNewLineOpensALineWithACapital)
+{
+    testing::expectTextCases(english, {
+        {"buy milk new line call mom", "Buy milk\nCall mom"},
+        {"I love the sea new line the sky is blue", "I love the sea\nThe sky is blue"},
+        {"dear team new line new line see you soon", "Dear team\n\nSee you soon"},
+        {"new line hello there", "\nHello there"},
+        {"we need a new line here", "We need a new line here"},
+    });
+    testing::expectTextCases(punctuationGerman, {
+        {"hallo zusammen neue zeile bis morgen", "Hallo zusammen\nBis morgen"},
+        {"das ist die neue zeile", "Das ist die neue zeile"},
+    });
+}
+
 // A spoken symbol or layout word used as a noun stays a word; dictated after a clause it is the mark.
 TEST(PunctuationRecognizer, SymbolWordsUsedAsNounsStayWords)
 {

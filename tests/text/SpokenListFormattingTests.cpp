@@ -221,7 +221,10 @@ TEST(SpokenListFormatting, OrdinalsInProseStaySentences)
 {
     const SpokenListFormatting::Environment env = polisherEnvironment();
     for (const char* prose : {"My first car was red and my second car was blue.", "I have one dog and two cats.",
-                              "Mein erstes Auto war rot, mein zweites blau."}) {
+                              "Mein erstes Auto war rot, mein zweites blau.", "First line\nSecond line.",
+                              "First line of the poem\nSecond line of the poem.", "First milk, second eggs.",
+                              "First prize went to the blue team, second prize went to the red team.",
+                              "Number one is the red team, number 2 is the blue team."}) {
         EXPECT_FALSE(analyzeOrderedListRouting(QString::fromUtf8(prose), env).isOrdered()) << prose;
         EXPECT_FALSE(hasStrongOrderedListMarkerEvidence(QString::fromUtf8(prose))) << prose;
         EXPECT_EQ(formatted(QString::fromUtf8(prose)), QString::fromUtf8(prose));

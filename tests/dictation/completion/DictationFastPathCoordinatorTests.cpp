@@ -167,7 +167,7 @@ TEST(DictationFastPathCoordinator, LiveOperationsKeepWhatTheSpeakerSettledOn)
         {"we need five sorry six chairs", "We need 6 chairs."},
         // The words around the value said again with it.
         {"the room is on floor two sorry floor three", "The room is on floor 3."},
-        {"it costs twenty dollars I mean thirty dollars", "It costs 30 dollars."},
+        {"it costs twenty dollars I mean thirty dollars", "It costs $30."},
         {"we need two rooms no wait three rooms", "We need 3 rooms."},
         {"I'll be there in ten minutes I mean fifteen minutes", "I'll be there in 15 minutes."},
         // A bare "no" before the marker is part of it.

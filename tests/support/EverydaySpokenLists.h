@@ -1,0 +1,63 @@
+#pragma once
+
+// Lines and lists as people dictate them: ordinal words that are the text ("first line", "second
+// hand", "first prize went to ..."), lines opened with a spoken "new line", and the lists people
+// do dictate ("first, ... second, ...", "number one ... number two ..."). What each is typed as,
+// said through the recogniser's spoken marks and the dictation's text rules. The text pipeline's
+// tests and the desktop tests read the same table.
+
+#include <QList>
+
+namespace ploxen::EverydaySpokenLists {
+
+struct Dictation {
+    const char* said;
+    const char* typed;
+};
+
+// Ordinal words that belong to the text: every word stays, each spoken line starts with a capital.
+inline QList<Dictation> ordinalWordsInText()
+{
+    return {
+        {"first line new line second line", "First line\nSecond line."},
+        {"first line new line second line new line third line", "First line\nSecond line\nThird line."},
+        {"first line of the poem new line second line of the poem", "First line of the poem\nSecond line of the poem."},
+        {"the first line of the poem is the best", "The first line of the poem is the best."},
+        {"first things first, we need a plan", "First things first, we need a plan."},
+        {"I bought it in a second hand shop", "I bought it in a second hand shop."},
+        {"first prize went to the blue team, second prize went to the red team",
+         "First prize went to the blue team, second prize went to the red team."},
+        {"first floor kitchen, second floor bedrooms", "First floor kitchen, second floor bedrooms."},
+        {"first milk, second eggs", "First milk, second eggs."},
+        {"he is my number one fan", "He is my number one fan."},
+        {"I came first, second was my brother", "I came first, second was my brother."},
+    };
+}
+
+// Lines opened with a spoken "new line" (or "neue Zeile"), which ordinals have no part in.
+inline QList<Dictation> spokenLines()
+{
+    return {
+        {"buy milk new line call mom", "Buy milk\nCall mom."},
+        {"roses are red new line violets are blue", "Roses are red\nViolets are blue."},
+        {"I love the sea new line the sky is blue today", "I love the sea\nThe sky is blue today."},
+        {"hallo zusammen neue zeile bis morgen", "Hallo zusammen\nBis morgen."},
+    };
+}
+
+// Lists the speaker plainly dictates: the marker words go, every item stays whole.
+inline QList<Dictation> dictatedLists()
+{
+    return {
+        {"first, buy milk, second, call mom", "1. buy milk\n2. call mom"},
+        {"um first, buy milk, second, call mom, third, feed the cat", "1. buy milk\n2. call mom\n3. feed the cat"},
+        {"first buy milk, second call mom, third feed the cat", "1. buy milk\n2. call mom\n3. feed the cat"},
+        {"first of all buy milk, second call mom", "1. buy milk\n2. call mom"},
+        {"first, milk, second, eggs", "1. milk\n2. eggs"},
+        {"number one buy milk, number two call mom", "1. buy milk\n2. call mom"},
+        {"number one, pay the rent, number two, book the flights", "1. pay the rent\n2. book the flights"},
+        {"first, buy milk new line second, call mom", "1. buy milk\n2. call mom"},
+    };
+}
+
+}  // namespace ploxen::EverydaySpokenLists
