@@ -1,7 +1,8 @@
 #pragma once
 
 // The session-wide key listener: hears key down, key up and modifier changes of every application
-// without consuming or altering them (listen-only; it never grabs). Events use the input layer's
+// without consuming or altering them (listen-only; it grabs nothing but Escape, and that only
+// while asked to keep it, setKeepsEscape). Events use the input layer's
 // conventions of MonitoredKeyEvent: mac modifier bits (shift 0x20000, control 0x40000, option
 // 0x80000, command 0x100000, fn 0x800000), mac virtual key codes, one flagsChanged per modifier
 // edge carrying the flags after the change, and seconds on the monotonic clock. The physical key
@@ -39,6 +40,12 @@ public:
     // own Fn key where it has one, else the listener's default. Listeners without such a choice
     // ignore it.
     virtual void setFnKeysymName(const QString& /*name*/) {}
+    // While `keep` is true, Escape pressed without modifiers (the lock keys aside) reaches no
+    // application's window: the listener alone hears it, and reports its key down and key up
+    // marked keptFromOtherApplications. The wish holds across destroy() and create(). False when
+    // Escape is not kept now: another program holds it, the listener is not created (it is tried
+    // again at the next create()), or the listener cannot keep keys at all.
+    virtual bool setKeepsEscape(bool /*keep*/) { return false; }
 };
 
 }  // namespace ploxen

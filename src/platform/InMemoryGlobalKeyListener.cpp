@@ -5,6 +5,9 @@ namespace {
 
 constexpr quint64 kFnFlag = 0x800000;
 constexpr qint64 kFnKeyCode = 63;
+constexpr qint64 kEscapeKeyCode = 53;
+// Shift, control, option, command, fn: Escape with one of these is not the Escape kept.
+constexpr quint64 kModifierFlags = 0x20000 | 0x40000 | 0x80000 | 0x100000 | kFnFlag;
 
 }  // namespace
 
@@ -20,6 +23,7 @@ bool InMemoryGlobalKeyListener::create(EventHandler onEvent, DisabledHandler onD
     onDisabled_ = std::move(onDisabled);
     created_ = true;
     enabled_ = true;
+    escapeKept_ = escapeWished_ && !escapeHeldElsewhere_;
     return true;
 }
 
@@ -30,6 +34,7 @@ void InMemoryGlobalKeyListener::destroy()
     ++destroyCount_;
     created_ = false;
     enabled_ = false;
+    escapeKept_ = false;
     onEvent_ = {};
     onDisabled_ = {};
 }
@@ -39,6 +44,16 @@ void InMemoryGlobalKeyListener::setEnabled(bool enabled)
     if (!created_)
         return;
     enabled_ = enabled && !enableRefused_;
+}
+
+bool InMemoryGlobalKeyListener::setKeepsEscape(bool keep)
+{
+    escapeWished_ = keep;
+    if (!keep)
+        escapeKept_ = false;
+    else if (created_ && !escapeHeldElsewhere_)
+        escapeKept_ = true;
+    return escapeKept_;
 }
 
 void InMemoryGlobalKeyListener::script(const std::vector<MonitoredKeyEvent>& events)
@@ -62,9 +77,13 @@ bool InMemoryGlobalKeyListener::deliver(const MonitoredKeyEvent& event)
 {
     if (!isEnabled() || !onEvent_)
         return false;
+    MonitoredKeyEvent delivered = event;
+    delivered.keptFromOtherApplications = escapeKept_ && event.keyCode == kEscapeKeyCode
+                                          && (event.type == MonitoredKeyEvent::Type::keyDown || event.type == MonitoredKeyEvent::Type::keyUp)
+                                          && !(event.modifierFlags & kModifierFlags);
     // A copy: the handler may destroy or re-create the listener.
     const EventHandler handler = onEvent_;
-    handler(event);
+    handler(delivered);
     return true;
 }
 

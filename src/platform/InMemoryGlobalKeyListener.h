@@ -2,7 +2,9 @@
 
 // A key listener that tests drive: events are scripted with their timestamps and delivered on
 // demand, creation can be made to fail, and the disabled notice can be raised. Events reach the
-// handler only while the listener is created and enabled, as with the real one.
+// handler only while the listener is created and enabled, as with the real one. Escape is kept
+// while asked and created, unless another program is made to hold it; an Escape delivered then
+// (without a modifier) comes marked as kept.
 
 #include "platform/GlobalKeyListener.h"
 
@@ -18,11 +20,16 @@ public:
     bool isCreated() const override { return created_; }
     bool isEnabled() const override { return created_ && enabled_; }
     void setEnabled(bool enabled) override;
+    bool setKeepsEscape(bool keep) override;
 
     // Makes every later create() fail with `reason` (empty: succeed again).
     void setCreateFailure(const QString& reason) { createFailure_ = reason; }
     // Makes setEnabled(true) leave the listener disabled, as a connection that cannot recover.
     void setEnableRefused(bool refused) { enableRefused_ = refused; }
+    // Another program holds Escape: it cannot be kept (what is kept now stays kept).
+    void setEscapeHeldElsewhere(bool held) { escapeHeldElsewhere_ = held; }
+    // Whether Escape is kept from the other applications now.
+    bool keepsEscape() const { return escapeKept_; }
 
     // Adds events to the script, delivered in order by deliverScripted().
     void script(const MonitoredKeyEvent& event) { scripted_.push_back(event); }
@@ -55,6 +62,9 @@ private:
     bool created_ = false;
     bool enabled_ = false;
     bool enableRefused_ = false;
+    bool escapeWished_ = false;
+    bool escapeKept_ = false;
+    bool escapeHeldElsewhere_ = false;
     QString createFailure_;
     int createCount_ = 0;
     int destroyCount_ = 0;

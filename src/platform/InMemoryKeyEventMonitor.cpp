@@ -22,8 +22,23 @@ void InMemoryKeyEventMonitor::removeMonitor(Token token)
     filters_.erase(token);
 }
 
+bool InMemoryKeyEventMonitor::keepEscapeFromOtherApplications(Filter taker)
+{
+    escapeTaker_ = std::move(taker);
+    return bool(escapeTaker_);
+}
+
 bool InMemoryKeyEventMonitor::report(Scope scope, const MonitoredKeyEvent& event)
 {
+    constexpr quint64 modifiers = 0x20000 | 0x40000 | 0x80000 | 0x100000 | 0x800000;
+    if (scope == Scope::global && escapeTaker_ && event.keyCode == 53 && !(event.modifierFlags & modifiers)
+        && (event.type == MonitoredKeyEvent::Type::keyDown || event.type == MonitoredKeyEvent::Type::keyUp)) {
+        MonitoredKeyEvent kept = event;
+        kept.keptFromOtherApplications = true;
+        const Filter taker = escapeTaker_;
+        if (taker(kept))
+            return true;
+    }
     const auto monitors = monitors_;
     for (const auto& [token, monitor] : monitors) {
         if (monitor.first == scope && monitors_.count(token))

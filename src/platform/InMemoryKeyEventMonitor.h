@@ -2,7 +2,8 @@
 
 // Key monitors that tests drive: a test reports a key to a scope, the monitors of that scope see
 // it, and for the application scope the filters decide, in the order they were added, whether
-// the window would still get it. The test can count what is installed.
+// the window would still get it. The test can count what is installed. While Escape is kept, a
+// global Escape without modifiers goes to the taker first, marked as kept.
 
 #include "platform/KeyEventMonitor.h"
 
@@ -15,10 +16,13 @@ public:
     Token addMonitor(Scope scope, Handler handler) override;
     Token addApplicationFilter(Filter filter) override;
     void removeMonitor(Token token) override;
+    bool keepEscapeFromOtherApplications(Filter taker) override;
 
     // Reports `event` to the monitors (and, for the application scope, the filters) of `scope`;
-    // true when a filter kept it from the window.
+    // true when a filter kept it from the window, or, for the global scope, when the application
+    // kept it from the other application (it kept Escape).
     bool report(Scope scope, const MonitoredKeyEvent& event);
+    bool keepsEscape() const { return bool(escapeTaker_); }
 
     int monitorCount(Scope scope) const;
     int filterCount() const { return int(filters_.size()); }
@@ -31,6 +35,7 @@ private:
     Token nextToken_ = 1;
     std::map<Token, std::pair<Scope, Handler>> monitors_;
     std::map<Token, Filter> filters_;
+    Filter escapeTaker_;
 };
 
 }  // namespace ploxen

@@ -29,6 +29,9 @@ struct MonitoredKeyEvent {
     // Addressed to one of the application's own windows that answers Escape itself (a due alert):
     // such an Escape is that window's alone.
     bool windowKeepsEscape = false;
+    // An Escape the session listener kept from the application it was pressed in (see
+    // GlobalKeyListener::setKeepsEscape): that application never had it.
+    bool keptFromOtherApplications = false;
 };
 
 // The window property (a bool) by which an application window says it answers Escape itself.
@@ -53,6 +56,11 @@ public:
     // whether it goes on. Removed by removeMonitor.
     virtual Token addApplicationFilter(Filter filter) = 0;
     virtual void removeMonitor(Token token) = 0;
+    // While `taker` is set, Escape pressed in another application is kept from it: neither that
+    // application nor the global monitors have it, `taker` does and hands it on to the window of
+    // ours it was kept for (answering false when there is none, and the global monitors then hear
+    // it after all). An empty taker lets Escape go again. False when Escape cannot be kept here.
+    virtual bool keepEscapeFromOtherApplications(Filter /*taker*/) { return false; }
 };
 
 }  // namespace ploxen

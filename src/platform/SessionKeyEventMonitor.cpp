@@ -53,8 +53,22 @@ void SessionKeyEventMonitor::removeMonitor(Token token)
         applicationTokens_.erase(found);
         return;
     }
-    if (globalHandlers_.erase(token) && globalHandlers_.empty())
+    if (globalHandlers_.erase(token) && globalHandlers_.empty() && !escapeTaker_)
         stopListening();
+}
+
+bool SessionKeyEventMonitor::keepEscapeFromOtherApplications(Filter taker)
+{
+    escapeTaker_ = std::move(taker);
+    if (!listener_)
+        return false;
+    // Keeping Escape means hearing it: the listener runs for the taker too.
+    if (escapeTaker_ && !listener_->isCreated())
+        startListening();
+    const bool kept = listener_->setKeepsEscape(bool(escapeTaker_));
+    if (!escapeTaker_ && globalHandlers_.empty())
+        stopListening();
+    return kept;
 }
 
 bool SessionKeyEventMonitor::hearsOtherApplications() const
@@ -103,6 +117,13 @@ void SessionKeyEventMonitor::stopListening()
 
 void SessionKeyEventMonitor::deliverGlobal(const MonitoredKeyEvent& event)
 {
+    std::weak_ptr<int> alive = alive_;
+    // A kept Escape went to no window: the taker hands it to ours, whoever is frontmost.
+    if (event.keptFromOtherApplications && escapeTaker_) {
+        const Filter taker = escapeTaker_;
+        if (taker(event) || alive.expired())
+            return;
+    }
     // While this application is frontmost the application scope reports the key. The window
     // manager gives no notice when its active window goes to none, so "frontmost" is checked
     // again here (only then: keys typed elsewhere cost nothing).
@@ -116,7 +137,6 @@ void SessionKeyEventMonitor::deliverGlobal(const MonitoredKeyEvent& event)
         if (atPress && atPress->processIdentifier == ownProcessId_)
             return;
     }
-    std::weak_ptr<int> alive = alive_;
     const auto handlers = globalHandlers_;
     for (const auto& [token, handler] : handlers) {
         if (alive.expired())

@@ -7,7 +7,8 @@
 // application scope, so that no key reaches a caller twice. Which application is frontmost comes
 // from the workspace (the window manager's active window), kept from its activation notices: Qt's
 // own idea of its focus window lags behind the window manager's. Listen-only on both sides but
-// for the application filters. Main thread.
+// for the application filters and a kept Escape, which the listener grabs and hands to the
+// taker instead of the global monitors. Main thread.
 
 #include "platform/GlobalKeyListener.h"
 #include "platform/KeyEventMonitor.h"
@@ -34,6 +35,7 @@ public:
     Token addMonitor(Scope scope, Handler handler) override;
     Token addApplicationFilter(Filter filter) override;
     void removeMonitor(Token token) override;
+    bool keepEscapeFromOtherApplications(Filter taker) override;
 
     // Whether keys of other applications reach the global monitors now.
     bool hearsOtherApplications() const;
@@ -53,6 +55,7 @@ private:
     // Our tokens of the application scope, to the application monitor's own.
     std::map<Token, Token> applicationTokens_;
     std::map<Token, Handler> globalHandlers_;
+    Filter escapeTaker_;
     // Expires with this monitor: the listener may call back from a deferred read.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -3,10 +3,10 @@
 // the user clicks somewhere else (a row of the Reminders page, the sidebar, an empty part of the
 // page) and the card goes with its alarm; two minutes later, left open, the reminder rings again
 // with its card. A finished countdown's card that an answer panel comes over is silenced and goes,
-// but the countdown stays pending at the notch until the user cancels it there; a card the user
-// clicks away, turns to and presses Escape on, or closes through the window manager ends the
-// countdown's alert: nothing is left saying "Countdown" at the notch. Judged by the windows on
-// screen, what they show and the log.
+// but the countdown stays pending at the notch and in the tray menu, where choosing it brings its
+// own card back to be answered; a card the user clicks away, turns to and presses Escape on, or
+// closes through the window manager ends the countdown's alert: nothing is left saying
+// "Countdown" at the notch. Judged by the windows on screen, what they show and the log.
 //
 // Slow: a reminder left unanswered rings again only after its two quiet minutes.
 
@@ -30,6 +30,7 @@ namespace {
 const QString kReminderCard = QStringLiteral("Reminder");
 const QString kCountdownCard = QStringLiteral("Countdown Finished");
 const QString kNotch = QStringLiteral("Ploxen status");
+const QString kTimerCard = QStringLiteral("Ploxen timer panel");
 const QString kMainWindow = QStringLiteral("Ploxen");
 
 // A point of `area` the card does not cover, nearest its centre along its own row.
@@ -143,6 +144,7 @@ TEST(AlertCardsOnDesktop, AFinishedCountdownsCardCoveredStaysAtTheNotchAndPutAwa
     test::PloxenOnDesktop desktop;
     PLOXEN_NEEDS_DESKTOP(desktop);
     const test::ResearchPanelOnDesktop panel(desktop);
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const QString display = desktop.environment().value(QStringLiteral("DISPLAY"));
@@ -176,28 +178,55 @@ TEST(AlertCardsOnDesktop, AFinishedCountdownsCardCoveredStaysAtTheNotchAndPutAwa
     };
 
     // An answer panel comes over the card: a question asked while it rings. The card goes with
-    // its alarm, but the user has not answered the countdown: the notch keeps it.
-    ASSERT_TRUE(finishedCountdown()) << log();
-    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("What's a 12 percent tip on 75 dollars?"))) << desktop.error().toStdString();
-    ASSERT_TRUE(panel.figureIs(QStringLiteral("9"))) << panel.text().toStdString() << log();
-    EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(kCountdownCard) && putAway(QStringLiteral("covered")) == 1; }, 15s))
-        << "the card stayed, or went untold\n" << log();
-    std::printf("[look] %s\n", test::keepScreenshot(desktop.screenshot(), QStringLiteral("countdown-under-answer")).toStdString().c_str());
-    // The answer closed (the user turns to it and presses Escape), the notch still shows the
-    // finished countdown.
-    ASSERT_TRUE(panel.cameUpBesideTheField()) << desktop.activeWindowTitle().toStdString();
-    ASSERT_TRUE(panel.turnTo()) << desktop.activeWindowTitle().toStdString();
-    ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape"))) << desktop.error().toStdString();
-    ASSERT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(test::ResearchPanelOnDesktop::title()); }, 10s)) << log();
-    EXPECT_TRUE(test::waitUntil([&] { return notchText().contains(QStringLiteral("Countdown")); }, 10s))
-        << "the finished countdown left the notch: " << notchText().toStdString();
-    // The user cancels it at the notch: its pill opens the timer card, whose Cancel ends it.
+    // its alarm, but the user has not answered the countdown: the notch keeps it. The answer
+    // closed (the user turns to it and presses Escape), the notch still shows the finished
+    // countdown, and the tray menu's line says it has finished.
+    const auto coveredByAnAnswer = [&] {
+        if (!finishedCountdown())
+            return testing::AssertionFailure() << "no finished countdown";
+        const qsizetype covered = putAway(QStringLiteral("covered"));
+        if (!desktop.sayAsAiCommand(QStringLiteral("What's a 12 percent tip on 75 dollars?")))
+            return testing::AssertionFailure() << desktop.error().toStdString();
+        if (!panel.figureIs(QStringLiteral("9")))
+            return testing::AssertionFailure() << "no answer: " << panel.text().toStdString();
+        if (!test::waitUntil([&] { return !desktop.windowFrame(kCountdownCard) && putAway(QStringLiteral("covered")) == covered + 1; }, 15s))
+            return testing::AssertionFailure() << "the card stayed, or went untold";
+        std::printf("[look] %s\n", test::keepScreenshot(desktop.screenshot(), QStringLiteral("countdown-under-answer")).toStdString().c_str());
+        if (!panel.cameUpBesideTheField() || !panel.turnTo() || !desktop.pressKey(QStringLiteral("Escape")))
+            return testing::AssertionFailure() << "the answer could not be closed: " << desktop.activeWindowTitle().toStdString();
+        if (!test::waitUntil([&] { return !desktop.windowFrame(test::ResearchPanelOnDesktop::title()); }, 10s))
+            return testing::AssertionFailure() << "the answer stayed";
+        if (!test::waitUntil([&] { return notchText().contains(QStringLiteral("Countdown")); }, 10s))
+            return testing::AssertionFailure() << "the finished countdown left the notch: " << notchText().toStdString();
+        return testing::AssertionSuccess();
+    };
+    // Chosen again, the finished countdown's own card comes back, never a timer card of an idle
+    // countdown; its Done ends the countdown's alert, and the notch lets it go.
+    const auto itsCardAnswered = [&] {
+        if (!test::waitUntil([&] { return desktop.windowFrame(kCountdownCard).has_value(); }, 10s))
+            return testing::AssertionFailure() << "the finished countdown's card did not come back";
+        if (desktop.windowFrame(kTimerCard))
+            return testing::AssertionFailure() << "a timer card shows beside it";
+        if (!desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Done"), 10s))
+            return testing::AssertionFailure() << desktop.error().toStdString();
+        if (!test::waitUntil([&] { return !desktop.windowFrame(kCountdownCard); }, 10s))
+            return testing::AssertionFailure() << "Done left the card";
+        if (!test::waitUntil([&] { return !desktop.windowFrame(kNotch) || !notchText().contains(QStringLiteral("Countdown")); }, 10s))
+            return testing::AssertionFailure() << "the notch still shows " << notchText().toStdString();
+        return testing::AssertionSuccess();
+    };
+
+    // The user chooses it at the notch: a click on its pill.
+    ASSERT_TRUE(coveredByAnAnswer()) << log();
     const std::optional<QRect> pill = desktop.settledWindowFrame(kNotch);
     ASSERT_TRUE(pill) << log();
     ASSERT_TRUE(desktop.clickAt(pill->center())) << desktop.error().toStdString();
-    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Cancel"), 10s)) << desktop.error().toStdString();
-    EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(kNotch) || !notchText().contains(QStringLiteral("Countdown")); }, 10s))
-        << notchText().toStdString();
+    EXPECT_TRUE(itsCardAnswered()) << log();
+
+    // Or the tray menu's line of the finished countdown.
+    ASSERT_TRUE(coveredByAnAnswer()) << log();
+    ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Timer: Finished (Countdown)"))) << desktop.error().toStdString();
+    EXPECT_TRUE(itsCardAnswered()) << log();
 
     // A click elsewhere on the screen.
     ASSERT_TRUE(finishedCountdown()) << log();

@@ -4,7 +4,8 @@
 // it does on a desktop that starts it at login. A quick answer's panel, the timer card under the
 // notch or a reminder's alert shows (or the answer panel has just been closed with Escape); the
 // user clicks into the GTK field and dictates with the held key, sentences and messages to be
-// written. The field's text is the judge: each lands there, and never in a panel of ours.
+// written. The field's text is the judge: each lands there, and never in a panel of ours. Escape
+// that puts away a panel of ours shown beside the field never reaches the field's dialog.
 
 #include "support/EventLoop.h"
 #include "support/FakeSupabaseBackend.h"
@@ -134,6 +135,31 @@ TEST_F(FocusedFieldDeliveryOnDesktop, BesideAQuickAnswersPanelOrRightAfterItClos
             return ::testing::AssertionFailure() << "Escape did not close the answer panel";
         return ::testing::AssertionSuccess();
     });
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// The user has begun a line in the field's dialog, asks a quick question on the AI chord and,
+// the answer read, presses Escape to put its panel away, the keyboard still in the field. The
+// panel goes; the dialog stays with its text, and goes on taking what the user types. With
+// nothing of ours up, the next Escape is the dialog's own (zenity ends with it, cancelled).
+TEST_F(FocusedFieldDeliveryOnDesktop, EscapePutsAwayTheAnswerPanelBesideTheFieldAndNeverReachesTheFieldsDialog)
+{
+    ASSERT_TRUE(desktop.typeText(QStringLiteral("Dear Anna"))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText() == QStringLiteral("Dear Anna"); }, 10s)) << desktop.fieldText().toStdString();
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("What's 15 percent of 80?"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(panel.figureIs(QStringLiteral("12"))) << "the panel shows " << panel.figure().toStdString() << log();
+    ASSERT_TRUE(panel.cameUpBesideTheField()) << "in front: " << desktop.activeWindowTitle().toStdString();
+
+    ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape"))) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return panel.text().isEmpty() && !desktop.windowFrame(test::ResearchPanelOnDesktop::title()); }, 10s))
+        << "Escape did not put the answer panel away\n" << log();
+    // The dialog is still there with what the user wrote, and the keys typed next go on from it.
+    ASSERT_TRUE(desktop.typeText(QStringLiteral(", see you"))) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.fieldText() == QStringLiteral("Dear Anna, see you"); }, 10s))
+        << "the field has \"" << desktop.fieldText().toStdString() << "\"; zenity " << (desktop.targetProcessId() ? "runs" : "ended");
+
+    ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape"))) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.targetProcessId() == 0; }, 10s)) << "the dialog did not have the second Escape";
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

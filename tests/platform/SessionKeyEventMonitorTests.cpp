@@ -178,3 +178,47 @@ TEST(SessionKeyEventMonitor, WithoutASessionListenerOtherApplicationsAreNotHeard
     none.addMonitor(SessionKeyScope::global, [](const MonitoredKeyEvent&) {});
     EXPECT_FALSE(none.hearsOtherApplications());
 }
+
+// Escape kept from the other applications: the listener runs for it alone, the taker has it
+// whichever application is in front (ours, as the window manager may say a moment late), the
+// global monitors have it when no window takes it, and another program holding it keeps it.
+TEST(SessionKeyEventMonitor, AKeptEscapeGoesToTheTakerWhoeverIsInFrontAndToTheMonitorsWhenNoWindowTakesIt)
+{
+    SessionKeyEventMonitorHarness h;
+    const MonitoredKeyEvent escape = sessionKeyDown(53);
+    bool windowTakes = true;
+    int taken = 0;
+    const auto taker = [&](const MonitoredKeyEvent& e) {
+        EXPECT_TRUE(e.keptFromOtherApplications);
+        taken += windowTakes ? 1 : 0;
+        return windowTakes;
+    };
+    ASSERT_TRUE(h.monitor->keepEscapeFromOtherApplications(taker));
+    EXPECT_TRUE(h.listener->isCreated()) << "keeping Escape is hearing it";
+    EXPECT_TRUE(h.listener->keepsEscape());
+    std::vector<qint64> heard;
+    h.monitor->addMonitor(SessionKeyScope::global, [&](const MonitoredKeyEvent& e) { heard.push_back(*e.keyCode); });
+
+    h.workspace.setFrontmost(kSessionKeyOwnApplication);
+    EXPECT_TRUE(h.listener->deliver(escape));
+    EXPECT_EQ(taken, 1) << "with our application in front";
+    h.workspace.setFrontmost(kSessionKeyEditor);
+    EXPECT_TRUE(h.listener->deliver(escape));
+    EXPECT_EQ(taken, 2);
+    EXPECT_TRUE(heard.empty());
+    // Escape with a modifier is not kept; nor is any other key.
+    EXPECT_TRUE(h.listener->deliver(InMemoryGlobalKeyListener::keyDown(53, 0x40000, 1.0)));
+    EXPECT_TRUE(h.listener->deliver(sessionKeyDown(0)));
+    EXPECT_EQ(heard, (std::vector<qint64>{53, 0}));
+    windowTakes = false;
+    EXPECT_TRUE(h.listener->deliver(escape));
+    EXPECT_EQ(heard.size(), 3u) << "an Escape no window took is lost";
+
+    h.monitor->keepEscapeFromOtherApplications(nullptr);
+    EXPECT_FALSE(h.listener->keepsEscape());
+    EXPECT_TRUE(h.listener->isCreated()) << "a global monitor still listens";
+    h.listener->setEscapeHeldElsewhere(true);
+    EXPECT_FALSE(h.monitor->keepEscapeFromOtherApplications(taker));
+    EXPECT_TRUE(h.listener->deliver(escape));
+    EXPECT_EQ(heard.size(), 4u);
+}

@@ -3,11 +3,17 @@
 // application's window (an xterm) has the keyboard, as it does while the user types in it. None of
 // them takes the keyboard from it as it comes up, so a dictation or keys begun at that moment go
 // where the user was typing. An alert card still takes the keyboard once the user clicks it, and
-// Escape there puts it away. The agent's panel is no such window: the user opens it with a click
-// in one of ours, and it comes with the keyboard.
+// Escape there puts it away. Escape pressed in the field while one that closes on Escape shows
+// puts that one away and never reaches the field; once none shows, it does again. The agent's
+// panel is no such window: the user opens it with a click in one of ours, and it comes with the
+// keyboard.
 
 #include "agent/AgentConversationManager.h"
 #include "platform/Clipboard.h"
+#include "platform/InMemoryKeyEventMonitor.h"
+#include "platform/InMemoryWorkspace.h"
+#include "platform/SessionKeyEventMonitor.h"
+#include "platform/x11/X11GlobalKeyListener.h"
 #include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
 #include "support/PanelSamples.h"
@@ -21,15 +27,18 @@
 #include "ui/research/NotchResearchPanelController.h"
 #include "ui/research/ResearchClarificationPanelController.h"
 #include "ui/research/ResearchMapPreviewWindow.h"
+#include "ui/theme/EscapeWithoutTheKeyboard.h"
 #include "ui/theme/SpringValue.h"
 #include "ui/timers/CountdownAuroraPopupController.h"
 #include "ui/timers/FloatingCardWindow.h"
 #include "ui/timers/NotchTimerPanelController.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -53,13 +62,53 @@ struct ComingUpShown {
     std::function<void()> hide;
 };
 
+// Virtual time that the cards' frame clock runs on too.
 struct ComingUpDesk {
     test::VirtualTime time;
     InMemoryClipboard clipboard;
     AccountDataLease lease{QUuid::createUuid(), QUuid::createUuid()};
     std::unique_ptr<AgentConversationManager> conversation;
+    ComingUpDesk() { setUiFrameSchedulerForTesting(&time.scheduler()); }
+    ~ComingUpDesk()
+    {
+        conversation.reset();
+        setUiFrameSchedulerForTesting(nullptr);
+    }
     QRectF screen() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
 };
+
+// The application the user types in: a terminal in front with the keyboard, running `program`
+// (its shell without one); `area` is where it shows, none if it never did.
+struct ComingUpField {
+    QProcess process;
+    std::optional<QRect> area;
+    ComingUpField(const QString& display, const QString& program = {})
+    {
+        QStringList arguments{QStringLiteral("-T"), kComingUpField, QStringLiteral("-geometry"), QStringLiteral("80x20+40+420")};
+        if (!program.isEmpty())
+            arguments << QStringLiteral("-e") << QStringLiteral("sh") << QStringLiteral("-c") << program;
+        process.start(QStringLiteral("xterm"), arguments);
+        if (process.waitForStarted()
+            && test::waitUntil([&] { return test::findScreenWindow(display, kComingUpField).has_value(); }, 20s))
+            area = test::findScreenWindow(display, kComingUpField)->client;
+    }
+    ~ComingUpField()
+    {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+};
+
+// `title` is on the screen as drawn, faded in, and everything its showing asked of the window
+// manager is done.
+bool cameUp(ComingUpDesk& d, const QString& display, const QString& title)
+{
+    return test::waitUntil([&] {
+        d.time.advance(50ms);
+        const std::optional<QRegion> drawn = test::shownRegion(display, title);
+        return drawn && !drawn->isEmpty();
+    }, 20s) && test::windowManagerCaughtUp(display);
+}
 
 struct ComingUp {
     const char* kind;
@@ -68,6 +117,8 @@ struct ComingUp {
     // Where the user clicks to turn to it, in window coordinates (a part of it no button covers);
     // none: a window whose keys the user has no use for.
     std::optional<QPoint> turnTo;
+    // Escape puts it away.
+    bool closesOnEscape = true;
 };
 
 const ComingUp kComingUp[] = {
@@ -138,7 +189,7 @@ const ComingUp kComingUp[] = {
          // It goes by itself once its time is up.
          return ComingUpShown{banner, banner->window(), [&d] { d.time.advance(61s); }};
      },
-     std::nullopt},
+     std::nullopt, false},
     {"the timer card under the notch", QStringLiteral("Ploxen timer panel"),
      [](ComingUpDesk&) {
          auto card = std::make_shared<NotchTimerPanelController>(NotchTimerPanelController::Services{nullptr, [] { return kComingUpNotch; }});
@@ -154,14 +205,10 @@ TEST(WindowsComingUpByThemselvesOnX11, NoneTakesTheKeyboardFromTheFieldTheUserIs
         return test::runCurrentTestOnXvfb(true);
     const QString display = qEnvironmentVariable("DISPLAY");
     ComingUpDesk d;
-    setUiFrameSchedulerForTesting(&d.time.scheduler());
 
-    // The application the user types in, in front with the keyboard.
-    QProcess field;
-    field.start(QStringLiteral("xterm"), {QStringLiteral("-T"), kComingUpField, QStringLiteral("-geometry"), QStringLiteral("80x20+40+420")});
-    ASSERT_TRUE(field.waitForStarted()) << "xterm";
-    ASSERT_TRUE(test::waitUntil([&] { return test::findScreenWindow(display, kComingUpField).has_value(); }, 20s)) << "the field never showed";
-    const QRect fieldArea = test::findScreenWindow(display, kComingUpField)->client;
+    const ComingUpField field(display);
+    ASSERT_TRUE(field.area.has_value()) << "the field never showed";
+    const QRect fieldArea = *field.area;
     const auto typingInTheField = [&] {
         if (!test::sendXTestClick(display, fieldArea.center(), 1))
             return false;
@@ -173,14 +220,7 @@ TEST(WindowsComingUpByThemselvesOnX11, NoneTakesTheKeyboardFromTheFieldTheUserIs
         ASSERT_TRUE(typingInTheField()) << "in front: " << test::activeWindowTitle(display).toStdString();
         const ComingUpShown shown = row.show(d);
         ASSERT_NE(shown.window, nullptr);
-        // On the screen as drawn, faded in, and everything its showing asked of the window manager
-        // done.
-        ASSERT_TRUE(test::waitUntil([&] {
-            d.time.advance(50ms);
-            const std::optional<QRegion> drawn = test::shownRegion(display, row.title);
-            return drawn && !drawn->isEmpty();
-        }, 20s)) << "never came up";
-        ASSERT_TRUE(test::windowManagerCaughtUp(display));
+        ASSERT_TRUE(cameUp(d, display, row.title)) << "never came up";
         EXPECT_EQ(test::activeWindowTitle(display), kComingUpField) << "took the keyboard as it came up";
 
         if (row.turnTo) {
@@ -201,10 +241,71 @@ TEST(WindowsComingUpByThemselvesOnX11, NoneTakesTheKeyboardFromTheFieldTheUserIs
             return !shown.window->isVisible();
         }, 10s);
     }
-    field.kill();
-    field.waitForFinished(3000);
-    d.conversation.reset();
-    setUiFrameSchedulerForTesting(nullptr);
+}
+
+TEST(WindowsComingUpByThemselvesOnX11, EscapePressedInTheFieldPutsAwayOursThatCameUpAndNeverReachesTheField)
+{
+    if (!test::onXcbDisplay())
+        return test::runCurrentTestOnXvfb(true);
+    const QString display = qEnvironmentVariable("DISPLAY");
+    ComingUpDesk d;
+    // Escape kept as the application keeps it: by the session's key listener.
+    InMemoryKeyEventMonitor ownWindows;
+    InMemoryWorkspace workspace;
+    SessionKeyEventMonitor keys(ownWindows, std::make_unique<X11GlobalKeyListener>(X11GlobalKeyListener::Options{display, {}, nullptr}),
+                                workspace, QCoreApplication::applicationPid());
+    EscapeWithoutTheKeyboard& escape = EscapeWithoutTheKeyboard::shared();
+    escape.bind(&keys);
+
+    // The application the user types in: a terminal whose program writes down each byte it is
+    // given, Escape's among them.
+    QTemporaryDir folder;
+    const QString typedPath = folder.filePath(QStringLiteral("typed"));
+    const ComingUpField field(display, QStringLiteral("stty raw -echo; exec dd bs=1 of='%1' 2>/dev/null").arg(typedPath));
+    ASSERT_TRUE(field.area.has_value()) << "the field never showed";
+    const QRect fieldArea = *field.area;
+    const auto typed = [&] {
+        QFile file(typedPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QByteArray given;
+    // A key typed into the field, once it has all it was given: what it has then tells every key
+    // before it too.
+    const auto fieldGets = [&](const QString& keysym, char byte) {
+        given += byte;
+        return test::sendXTestChord(display, keysym, true, true) && test::waitUntil([&] { return typed() == given; }, 10s);
+    };
+
+    for (const ComingUp& row : kComingUp) {
+        if (!row.closesOnEscape)
+            continue;
+        SCOPED_TRACE(row.kind);
+        given = typed();
+        ASSERT_TRUE(test::sendXTestClick(display, fieldArea.center(), 1));
+        ASSERT_TRUE(test::waitUntil([&] { return test::activeWindowTitle(display) == kComingUpField; }, 10s));
+        const ComingUpShown shown = row.show(d);
+        ASSERT_NE(shown.window, nullptr);
+        ASSERT_TRUE(cameUp(d, display, row.title)) << "never came up";
+        ASSERT_EQ(test::activeWindowTitle(display), kComingUpField);
+        // The user sees it at rest, its coming up over.
+        d.time.advance(500ms);
+
+        ASSERT_TRUE(test::sendXTestChord(display, QStringLiteral("Escape"), true, true));
+        EXPECT_TRUE(test::waitUntil([&] {
+            d.time.advance(50ms);
+            return !shown.window->isVisible();
+        }, 10s)) << "Escape did not put it away";
+        EXPECT_TRUE(fieldGets(QStringLiteral("x"), 'x')) << "the field has " << typed().toHex().toStdString();
+        EXPECT_FALSE(escape.keepsEscape()) << "Escape still kept with nothing of ours up";
+        // Nothing of ours up: Escape is the field's again.
+        EXPECT_TRUE(fieldGets(QStringLiteral("Escape"), '\x1b')) << "the field has " << typed().toHex().toStdString();
+        shown.hide();
+        test::waitUntil([&] {
+            d.time.advance(50ms);
+            return !shown.window->isVisible();
+        }, 10s);
+    }
+    escape.bind(nullptr);
 }
 
 // A window of ours that a click opens the agent's panel from, as the chat's "Open in panel" does.
@@ -230,7 +331,6 @@ TEST(WindowsComingUpByThemselvesOnX11, TheAgentsPanelOpenedWithAClickInOurWindow
         return test::runCurrentTestOnXvfb(true);
     const QString display = qEnvironmentVariable("DISPLAY");
     ComingUpDesk d;
-    setUiFrameSchedulerForTesting(&d.time.scheduler());
     AgentConversationManager::Operations operations;
     operations.currentLease = [&d] { return d.lease; };
     operations.isCurrent = [&d](const AccountDataLease& l) { return l == d.lease; };
@@ -255,8 +355,6 @@ TEST(WindowsComingUpByThemselvesOnX11, TheAgentsPanelOpenedWithAClickInOurWindow
     ASSERT_TRUE(test::waitUntil([&] { return panel.window()->isActive(); }, 10s));
     ASSERT_TRUE(test::sendXTestChord(display, QStringLiteral("Escape"), true, true));
     EXPECT_TRUE(test::waitUntil([&] { return !panel.isVisible(); }, 10s)) << "Escape did not hide it";
-    d.conversation.reset();
-    setUiFrameSchedulerForTesting(nullptr);
 }
 
 }  // namespace

@@ -134,6 +134,7 @@
 #include "ui/alerts/QuickNativeToolConfirmation.h"
 #include "ui/overlay/PillStatusSequencer.h"
 #include "ui/overlay/TopOfScreenLayout.h"
+#include "ui/theme/EscapeWithoutTheKeyboard.h"
 #include "ui/theme/PloxenAppearance.h"
 #include "ui/theme/PloxenQml.h"
 #include "ui/inspect/UiInspectionServer.h"
@@ -738,7 +739,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     // presentation that keeps them and the tray's timer entries up to date.
     timerPanelPointer_ = std::make_unique<X11GlobalPointerMonitor>();
     countdownPopupPointer_ = std::make_unique<X11GlobalPointerMonitor>();
-    timerPanel_ = std::make_unique<NotchTimerPanelController>(NotchTimerPanelController::Services{timerPanelPointer_.get(), {}});
+    timerPanel_ = std::make_unique<NotchTimerPanelController>(
+        NotchTimerPanelController::Services{timerPanelPointer_.get(), {}, &TopOfScreenLayout::shared()});
     // The one presenter at the notch: its compact capsule, the timer card and research panel below
     // it, and the command hint banner, reached through its operation for it.
     hintBanner_ = std::make_unique<CommandHintBanner>(d_.scheduler, &TopOfScreenLayout::shared());
@@ -749,6 +751,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         notch.scheduler = &scheduler;
         NotchTimerPanelController* timerPanel = timerPanel_.get();
         notch.timerPanelVisible = [timerPanel] { return timerPanel->isVisible(); };
+        notch.closeTimerPanel = [timerPanel](bool animated) { timerPanel->close(animated); };
         notch.showTimerPanel = [timerPanel](const QString& name, NotchTimerMode mode, WorkTimerState state, double seconds,
                                             std::optional<QRectF> source, auto onPause, auto onResume, auto onStop, auto onDidClose) {
             timerPanel->showIfNeeded(name, mode, state, seconds, source, std::move(onPause), std::move(onResume), std::move(onStop),
@@ -801,7 +804,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     SoundManager* alarms = sound_.get();
     countdownPopup_ = std::make_unique<CountdownAuroraPopupController>(CountdownAuroraPopupController::Services{
         [alarms] { alarms->playLoop(QStringLiteral("timerAlarm"), SoundManager::LoopOwner::countdownDue); },
-        [alarms] { alarms->stopLoop(SoundManager::LoopOwner::countdownDue); }, countdownPopupPointer_.get(), {}});
+        [alarms] { alarms->stopLoop(SoundManager::LoopOwner::countdownDue); }, countdownPopupPointer_.get(), {},
+        &TopOfScreenLayout::shared()});
     {
         TimerPresentation::Services timers;
         timers.countdown = [this] { return countdownTimer_.get(); };
@@ -1241,6 +1245,9 @@ void LiveAppServices::buildRecordingCycle()
     cycle.completion = platform_.completion.get();
     cycleKeyMonitor_ = std::make_unique<SessionKeyEventMonitor>(*platform_.keyEventMonitor, std::move(platform_.escapeKeyListener),
                                                                 *platform_.workspace, QCoreApplication::applicationPid());
+    // The same listener keeps Escape from other applications while one of our windows that
+    // closes on it shows without the keyboard.
+    EscapeWithoutTheKeyboard::shared().bind(cycleKeyMonitor_.get());
     responders_ = std::make_unique<QtResponderChain>();
     cycle.keyMonitor = cycleKeyMonitor_.get();
     cycle.responders = responders_.get();
@@ -1338,6 +1345,7 @@ LiveAppServices::~LiveAppServices()
     // capture it reports to still exists), then the rest in reverse order of construction.
     d_.settings.setNoteCaptureServices(nullptr);
     TopOfScreenLayout::shared().setPillStrip(nullptr);
+    EscapeWithoutTheKeyboard::shared().bind(nullptr);
     LiveAssistantMemory::useDesktop({});
     LiveAssistantMemory::useSummaryWorkspace(nullptr, nullptr);
     LiveAssistantActions::use({});

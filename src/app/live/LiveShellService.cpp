@@ -134,6 +134,11 @@ void LiveShellService::stopWorkTimerFromMenu()
     workTimerMenu_.stop();
 }
 
+void LiveShellService::showFinishedCountdownFromMenu()
+{
+    workTimerMenu_.showFinishedCountdown();
+}
+
 void LiveShellService::openWorkTimerFromMenu()
 {
     openSettings(Presentation::standard);
@@ -158,6 +163,10 @@ WorkTimerMenu::Services LiveShellService::workTimerMenuServices()
     s.clearPendingCountdownAlert = [this] {
         if (const AppDelegateServices services = d_.services ? d_.services() : AppDelegateServices(); services.timers)
             services.timers->clearCountdownCompletionAlert(true, false);
+    };
+    s.showPendingCountdownAlert = [this] {
+        if (const AppDelegateServices services = d_.services ? d_.services() : AppDelegateServices(); services.timers)
+            services.timers->showPendingCountdownAlert();
     };
     s.stopAlarms = [this] {
         if (const AppDelegateServices services = d_.services ? d_.services() : AppDelegateServices(); services.soundLoops) {

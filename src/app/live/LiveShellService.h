@@ -87,6 +87,7 @@ public:
     void toggleRecording() override;
     void togglePauseResumeWorkTimer() override;
     void stopWorkTimerFromMenu() override;
+    void showFinishedCountdownFromMenu() override;
     void openWorkTimerFromMenu() override;
     void giveFeedback() override;
     void openAccount() override;

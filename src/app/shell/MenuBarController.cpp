@@ -190,6 +190,7 @@ void MenuBarController::perform(StatusMenuAction action)
         return;
     case StatusMenuAction::togglePauseResumeWorkTimer: host_.togglePauseResumeWorkTimer(); return;
     case StatusMenuAction::stopWorkTimerFromMenu: host_.stopWorkTimerFromMenu(); return;
+    case StatusMenuAction::showFinishedCountdown: host_.showFinishedCountdownFromMenu(); return;
     case StatusMenuAction::openWorkTimerFromMenu: host_.openWorkTimerFromMenu(); return;
     case StatusMenuAction::giveFeedback: host_.giveFeedback(); return;
     case StatusMenuAction::openAccount: host_.openAccount(); return;

@@ -26,6 +26,8 @@ public:
     virtual void toggleRecording() = 0;
     virtual void togglePauseResumeWorkTimer() = 0;
     virtual void stopWorkTimerFromMenu() = 0;
+    // Shows the card of the finished countdown the menu's status line tells of.
+    virtual void showFinishedCountdownFromMenu() = 0;
     virtual void openWorkTimerFromMenu() = 0;
     virtual void giveFeedback() = 0;
     // Opens the account popover beside the tray icon.

@@ -28,6 +28,7 @@ QString toString(StatusMenuAction action)
     case StatusMenuAction::toggleRecording: return QStringLiteral("toggleRecording");
     case StatusMenuAction::togglePauseResumeWorkTimer: return QStringLiteral("togglePauseResumeWorkTimer");
     case StatusMenuAction::stopWorkTimerFromMenu: return QStringLiteral("stopWorkTimerFromMenu");
+    case StatusMenuAction::showFinishedCountdown: return QStringLiteral("showFinishedCountdown");
     case StatusMenuAction::openWorkTimerFromMenu: return QStringLiteral("openWorkTimerFromMenu");
     case StatusMenuAction::giveFeedback: return QStringLiteral("giveFeedback");
     case StatusMenuAction::openAccount: return QStringLiteral("openAccount");
@@ -95,7 +96,10 @@ void StatusMenuModel::setRecording(bool isRecording)
 
 void StatusMenuModel::applyWorkTimer(const WorkTimerMenuState& state)
 {
-    entries_[indexOf(Slot::workTimerStatus)].title = state.statusTitle;
+    StatusMenuEntry& status = entries_[indexOf(Slot::workTimerStatus)];
+    status.title = state.statusTitle;
+    status.enabled = state.statusShowsFinishedCountdown;
+    status.action = state.statusShowsFinishedCountdown ? StatusMenuAction::showFinishedCountdown : StatusMenuAction::none;
     StatusMenuEntry& pause = entries_[indexOf(Slot::workTimerPauseResume)];
     pause.title = state.pauseResumeTitle;
     pause.enabled = state.pauseResumeEnabled;

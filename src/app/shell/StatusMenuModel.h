@@ -15,6 +15,8 @@ enum class StatusMenuAction {
     toggleRecording,
     togglePauseResumeWorkTimer,
     stopWorkTimerFromMenu,
+    // The status line of a finished countdown waiting for an answer: its card again.
+    showFinishedCountdown,
     openWorkTimerFromMenu,
     giveFeedback,
     openAccount,
@@ -48,6 +50,8 @@ struct WorkTimerMenuState {
     QString pauseResumeTitle;
     bool pauseResumeEnabled = true;
     bool stopEnabled = true;
+    // The status line is a finished countdown's, chosen to show its card; otherwise it only tells.
+    bool statusShowsFinishedCountdown = false;
 
     friend bool operator==(const WorkTimerMenuState&, const WorkTimerMenuState&) = default;
 };

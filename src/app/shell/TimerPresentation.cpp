@@ -104,44 +104,58 @@ void TimerPresentation::presentCountdownCompletionAlert(bool playSound)
         handledToken_ = token;
         const QString label = countdown->lastCompletionLabel().value_or(QString()).trimmed();
         pendingLabel_ = label.isEmpty() ? kDefaultCountdownLabel : label;
-        later([this, playSound] {
-            if (!s_.popup)
-                return;
-            QPointer<TimerPresentation> self(this);
-            s_.popup->showDueAlert(
-                pendingLabel_.value_or(kDefaultCountdownLabel), playSound,
-                [self] {
-                    if (self)
-                        self->stopBothAlarms();
-                },
-                [self] {
-                    if (!self)
-                        return;
-                    self->clearCountdownCompletionAlert(true, true);
-                    self->refreshWorkTimerUI();
-                },
-                [self](AlertCardDeparture departure) {
-                    if (!self)
-                        return;
-                    // Put away by the user's own hand, the finished countdown is over: nothing of
-                    // it stays at the notch or in the menu. Covered by one of the application's
-                    // panels, the user has not answered it: silenced, it stays pending at the
-                    // notch and in the menu until the user stops or dismisses it there.
-                    const bool answered = departure != AlertCardDeparture::covered;
-                    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⏱️"))
-                        .text(QStringLiteral("Countdown alert put away without an answer"))
-                        .kv(QStringLiteral("way"), toString(departure))
-                        .kv(QStringLiteral("pending"), answered ? "no" : "yes");
-                    if (answered)
-                        self->clearCountdownCompletionAlert(false, true);
-                    else if (self->s_.sounds)
-                        self->s_.sounds->stopLoop(SoundLoopService::LoopOwner::countdownDue);
-                    self->refreshWorkTimerUI();
-                });
-        });
+        showFinishedCard(playSound);
     }
     LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⏱️")).text(QStringLiteral("Countdown completed - refreshing notch UI"));
     refreshWorkTimerUI();
+}
+
+void TimerPresentation::showPendingCountdownAlert()
+{
+    if (!pendingLabel_)
+        return;
+    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⏱️")).text(QStringLiteral("Finished countdown shown again"));
+    // Silent: the user came to it; its alarm rang when it finished.
+    showFinishedCard(false);
+}
+
+void TimerPresentation::showFinishedCard(bool playSound)
+{
+    later([this, playSound] {
+        if (!s_.popup)
+            return;
+        QPointer<TimerPresentation> self(this);
+        s_.popup->showDueAlert(
+            pendingLabel_.value_or(kDefaultCountdownLabel), playSound,
+            [self] {
+                if (self)
+                    self->stopBothAlarms();
+            },
+            [self] {
+                if (!self)
+                    return;
+                self->clearCountdownCompletionAlert(true, true);
+                self->refreshWorkTimerUI();
+            },
+            [self](AlertCardDeparture departure) {
+                if (!self)
+                    return;
+                // Put away by the user's own hand, the finished countdown is over: nothing of
+                // it stays at the notch or in the menu. Covered by one of the application's
+                // panels, the user has not answered it: silenced, it stays pending at the
+                // notch and in the menu, where choosing it shows this card again.
+                const bool answered = departure != AlertCardDeparture::covered;
+                LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⏱️"))
+                    .text(QStringLiteral("Countdown alert put away without an answer"))
+                    .kv(QStringLiteral("way"), toString(departure))
+                    .kv(QStringLiteral("pending"), answered ? "no" : "yes");
+                if (answered)
+                    self->clearCountdownCompletionAlert(false, true);
+                else if (self->s_.sounds)
+                    self->s_.sounds->stopLoop(SoundLoopService::LoopOwner::countdownDue);
+                self->refreshWorkTimerUI();
+            });
+    });
 }
 
 // --- The pulse -----------------------------------------------------------------------------------
@@ -237,7 +251,10 @@ void TimerPresentation::updateNotch()
         return;
     }
     if (pendingLabel_) {
-        notch->showCountdownCompact(pendingLabel_, WorkTimerState::idle, 0, [] {}, [] {}, [self] {
+        notch->showFinishedCountdownCompact(*pendingLabel_, [self] {
+            if (self)
+                self->showPendingCountdownAlert();
+        }, [self] {
             if (!self)
                 return;
             self->stopBothAlarms();

@@ -6,7 +6,7 @@
 // answer; every timer action refreshes after acting. A finished countdown is announced once per
 // completion token; its card answered or put away by the user (clicked away, Escape, closed) ends
 // its alert, while a card one of the application's panels came over leaves it pending at the
-// notch and in the menu. Main thread only.
+// notch and in the menu, where choosing it shows that card again. Main thread only.
 
 #include "notes/timers/TimerPresentationService.h"
 #include "platform/Date.h"
@@ -58,6 +58,7 @@ public:
     void presentCountdownCompletionAlert(bool playSound) override;
     void hideCountdownPopup() override;
     void clearCountdownCompletionAlert(bool hidePopup, bool silence) override;
+    void showPendingCountdownAlert() override;
     std::optional<QString> pendingCountdownCompletionLabel() const override { return pendingLabel_; }
 
     // Refreshes, after the call that made it, whenever a timer starts, pauses, resumes or ends
@@ -72,6 +73,8 @@ private:
     void updateWorkTimerPulseTimerState();
     void schedulePulse();
     void updateNotch();
+    // The finished countdown's card, with the pending label (after the current call returns).
+    void showFinishedCard(bool playSound);
     void stopBothAlarms();
     // Runs `work` after the current call returns, unless this object is gone by then.
     void later(std::function<void()> work);

@@ -36,7 +36,7 @@ WorkTimerMenu::WorkTimerMenu(Services services) : s_(std::move(services)) {}
 WorkTimerMenuState WorkTimerMenu::menuState() const
 {
     if (const auto label = pendingLabel(s_))
-        return {QStringLiteral("Timer: Finished (") + *label + QLatin1Char(')'), kPauseTimer, false, true};
+        return {QStringLiteral("Timer: Finished (") + *label + QLatin1Char(')'), kPauseTimer, false, true, true};
     const CountdownTimerEngine* countdown = engine(s_.countdown);
     if (countdown && countdown->state() != CountdownTimerState::idle) {
         QString label = countdown->activeSnapshot() && countdown->activeSnapshot()->label
@@ -73,6 +73,12 @@ void WorkTimerMenu::togglePauseResume()
     if (s_.toast)
         s_.toast(message);
     callIfSet(s_.refresh);
+}
+
+void WorkTimerMenu::showFinishedCountdown()
+{
+    if (pendingLabel(s_))
+        callIfSet(s_.showPendingCountdownAlert);
 }
 
 void WorkTimerMenu::stop()

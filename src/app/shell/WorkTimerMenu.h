@@ -30,6 +30,8 @@ public:
         std::function<std::optional<QString>()> pendingCountdownAlertLabel;
         // Clears that alert and hides its popup.
         std::function<void()> clearPendingCountdownAlert;
+        // Shows that alert's card again, answerable.
+        std::function<void()> showPendingCountdownAlert;
         // Silences the countdown's and the reminder's alarms.
         std::function<void()> stopAlarms;
         std::function<void(const QString& message)> toast;
@@ -42,6 +44,8 @@ public:
     WorkTimerMenuState menuState() const;
     void togglePauseResume();
     void stop();
+    // The status line of a finished countdown chosen: its card, not an idle timer.
+    void showFinishedCountdown();
 
 private:
     Services s_;

@@ -21,6 +21,9 @@ public:
     // Forgets the finished countdown's alert; `hidePopup` fades its card out (after the current
     // call returns), `silence` stops the countdown's alarm.
     virtual void clearCountdownCompletionAlert(bool /*hidePopup*/, bool /*silence*/) {}
+    // Shows again the card of a finished countdown whose alert waits for an answer (the user
+    // chose it at the notch or in the menu): the alarm's own card, answerable; nothing without one.
+    virtual void showPendingCountdownAlert() {}
     // The label of a finished countdown whose alert the user has not answered yet.
     virtual std::optional<QString> pendingCountdownCompletionLabel() const { return std::nullopt; }
 };

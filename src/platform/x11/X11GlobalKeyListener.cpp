@@ -11,6 +11,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +39,28 @@ std::vector<int> xtestKeyboards(Display* display)
     return ids;
 }
 
+// The modifier bit the keyboard gives Num Lock (Mod2 on nearly every keymap).
+unsigned int numLockMask(Display* display)
+{
+    unsigned int mask = Mod2Mask;
+    const KeyCode numLock = XKeysymToKeycode(display, XK_Num_Lock);
+    XModifierKeymap* map = XGetModifierMapping(display);
+    if (!map)
+        return mask;
+    for (int modifier = 0; numLock && modifier < 8; ++modifier) {
+        for (int i = 0; i < map->max_keypermod; ++i) {
+            if (map->modifiermap[modifier * map->max_keypermod + i] == numLock)
+                mask = 1u << modifier;
+        }
+    }
+    XFreeModifiermap(map);
+    return mask;
+}
+
+// The modifier bits under which a kept Escape is still Escape alone.
+constexpr quint64 kKeptEscapeBlockingFlags = 0x20000 | 0x40000 | 0x80000 | 0x100000 | 0x800000;
+constexpr qint64 kEscapeMacKeyCode = 53;
+
 }  // namespace
 
 struct X11GlobalKeyListener::State {
@@ -50,6 +73,13 @@ struct X11GlobalKeyListener::State {
     EventHandler onEvent;
     DisabledHandler onDisabled;
     bool enabled = false;
+    // Escape's keycode while it is grabbed (setKeepsEscape); none otherwise.
+    std::optional<quint32> grabbedEscape;
+    // The lock-key combinations it is grabbed under.
+    std::vector<unsigned int> escapeLocks;
+    // A kept Escape is down (whether a program sent it): its release is heard from the grab.
+    std::optional<bool> keptEscapeDown;
+    quint32 keptEscapeKeycode = 0;
     // Expires when this state goes, so that a handler that destroys the listener mid-delivery
     // stops the delivery loop instead of reading freed state.
     std::shared_ptr<int> alive = std::make_shared<int>(0);
@@ -113,6 +143,8 @@ bool X11GlobalKeyListener::create(EventHandler onEvent, DisabledHandler onDisabl
     state_->enabled = true;
     // After the selection: a key that goes up from here on is heard either way.
     takeKeysHeldNow();
+    if (keepEscape_)
+        grabEscape(true);
     state_->input->startReading([this] { readEvents(); });
     LogLine(kX11GlobalKeyListenerTag, QStringLiteral("✅"))
         .text(QStringLiteral("Listening to raw key events"))
@@ -126,6 +158,7 @@ void X11GlobalKeyListener::destroy()
     if (!state_)
         return;
     state_->input->stopReading();
+    grabEscape(false);
     selectRawKeys(false);
     state_.reset();
 }
@@ -172,6 +205,57 @@ void X11GlobalKeyListener::setFnKeysymName(const QString& name)
     LogLine(kX11GlobalKeyListenerTag).text(QStringLiteral("Fn key chosen")).kv(QStringLiteral("keysym"), state_->keyboard.fnKeysymName().isEmpty() ? QStringLiteral("none") : state_->keyboard.fnKeysymName());
 }
 
+bool X11GlobalKeyListener::setKeepsEscape(bool keep)
+{
+    assertMainThread("X11GlobalKeyListener::setKeepsEscape");
+    keepEscape_ = keep;
+    return grabEscape(keep);
+}
+
+bool X11GlobalKeyListener::grabEscape(bool on)
+{
+    if (!state_ || state_->input->connection().isBroken())
+        return false;
+    if (state_->grabbedEscape.has_value() == on)
+        return on;
+    X11Connection& connection = state_->input->connection();
+    Display* display = connection.display();
+    const Window root = DefaultRootWindow(display);
+    if (!on) {
+        for (const unsigned int locks : state_->escapeLocks)
+            XUngrabKey(display, int(*state_->grabbedEscape), locks, root);
+        connection.syncAndTakeError();
+        state_->grabbedEscape.reset();
+        state_->escapeLocks.clear();
+        LogLine(kX11GlobalKeyListenerTag).text(QStringLiteral("Escape let go"));
+        return false;
+    }
+    const KeyCode escape = XKeysymToKeycode(display, XK_Escape);
+    if (!escape)
+        return false;
+    const unsigned int numLock = numLockMask(display);
+    const std::vector<unsigned int> locks{0, LockMask, numLock, LockMask | numLock};
+    connection.takeError();
+    for (const unsigned int lock : locks)
+        XGrabKey(display, escape, lock, root, False, GrabModeAsync, GrabModeAsync);
+    const int error = connection.syncAndTakeError();
+    if (error != 0) {
+        // Another program holds Escape (BadAccess): what was grabbed goes back, nothing is kept.
+        for (const unsigned int lock : locks)
+            XUngrabKey(display, escape, lock, root);
+        connection.syncAndTakeError();
+        LogLine(kX11GlobalKeyListenerTag, QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(QStringLiteral("Escape cannot be kept from other applications"))
+            .kv(QStringLiteral("error"), error == BadAccess ? QStringLiteral("another program holds it") : QString::number(error));
+        return false;
+    }
+    state_->grabbedEscape = escape;
+    state_->keptEscapeKeycode = escape;
+    state_->escapeLocks = locks;
+    LogLine(kX11GlobalKeyListenerTag).text(QStringLiteral("Escape kept from other applications"));
+    return true;
+}
+
 bool X11GlobalKeyListener::selectRawKeys(bool on)
 {
     return on ? state_->input->select({XI_RawKeyPress, XI_RawKeyRelease}) : state_->input->select({});
@@ -198,20 +282,28 @@ void X11GlobalKeyListener::readEvents()
         return;
     std::weak_ptr<int> alive = state_->alive;
     X11RawInput& input = *state_->input;
-    const auto onKey = [this, &alive](const X11RawEvent& raw) {
-        if ((raw.type != XI_RawKeyPress && raw.type != XI_RawKeyRelease) || !state_->enabled)
-            return;
-        const quint32 keycode = quint32(raw.detail);
+    // One edge of a key.
+    const auto onEdge = [this, &alive](quint32 keycode, bool pressed, quint32 serverTime, bool synthetic) {
         const double now = std::chrono::duration<double>(options_.clock->now().time_since_epoch()).count();
-        const double timestamp = state_->time.toMonotonicSeconds(quint32(raw.time), now);
-        std::vector<MonitoredKeyEvent> translated = state_->translator.translate(
-            keycode, state_->keyboard.keysym(keycode), raw.type == XI_RawKeyPress, timestamp);
-        const bool synthetic = std::find(state_->xtestDevices.begin(), state_->xtestDevices.end(), raw.sourceId)
-            != state_->xtestDevices.end();
+        const double timestamp = state_->time.toMonotonicSeconds(serverTime, now);
+        std::vector<MonitoredKeyEvent> translated =
+            state_->translator.translate(keycode, state_->keyboard.keysym(keycode), pressed, timestamp);
+        // An Escape pressed alone while it is grabbed went to this connection, not to the window
+        // with the keyboard; its release with it.
+        const bool escape = state_->grabbedEscape == keycode
+                            || (!pressed && state_->keptEscapeDown && keycode == state_->keptEscapeKeycode);
+        bool kept = false;
         for (MonitoredKeyEvent& out : translated) {
-            out.desktopTime = quint32(raw.time);
+            out.desktopTime = serverTime;
             out.synthetic = synthetic;
+            out.keptFromOtherApplications =
+                escape && out.keyCode == kEscapeMacKeyCode && (!pressed || !(out.modifierFlags & kKeptEscapeBlockingFlags));
+            kept = kept || out.keptFromOtherApplications;
         }
+        if (pressed && kept)
+            state_->keptEscapeDown = synthetic;
+        else if (!pressed && state_->keptEscapeDown && keycode == state_->keptEscapeKeycode)
+            state_->keptEscapeDown.reset();
         for (const MonitoredKeyEvent& out : translated) {
             if (state_->onEvent)
                 state_->onEvent(out);
@@ -219,7 +311,21 @@ void X11GlobalKeyListener::readEvents()
                 return;  // the handler destroyed the listener
         }
     };
-    const auto onOther = [this, &input](XEvent& event) {
+    const auto onKey = [this, &onEdge](const X11RawEvent& raw) {
+        if ((raw.type != XI_RawKeyPress && raw.type != XI_RawKeyRelease) || !state_->enabled)
+            return;
+        const bool synthetic = std::find(state_->xtestDevices.begin(), state_->xtestDevices.end(), raw.sourceId)
+            != state_->xtestDevices.end();
+        onEdge(quint32(raw.detail), raw.type == XI_RawKeyPress, quint32(raw.time), synthetic);
+    };
+    const auto onOther = [this, &input, &onEdge](XEvent& event) {
+        // The server sends no raw release of a key its grab holds: the grab's own release says
+        // when the kept Escape went up.
+        if (event.type == KeyRelease && state_->enabled && state_->keptEscapeDown
+            && event.xkey.keycode == state_->keptEscapeKeycode) {
+            onEdge(event.xkey.keycode, false, quint32(event.xkey.time), *state_->keptEscapeDown);
+            return;
+        }
         if (event.type != MappingNotify)
             return;
         XRefreshKeyboardMapping(&event.xmapping);

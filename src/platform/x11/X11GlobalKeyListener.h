@@ -2,7 +2,9 @@
 
 // The session-wide key listener over X11: XInput2 raw key events selected on the root window of
 // a private connection. Raw events reach every client that asks for them, grabs or not, and
-// selecting them grabs nothing, so the listener only ever hears. Keys already down when it
+// selecting them grabs nothing, so the listener only ever hears, but for Escape while it is asked
+// to keep it: then a passive grab of Escape on the root window (with each combination of the lock
+// keys) takes it from the focused window, and the raw events still tell it. Keys already down when it
 // starts listening are read from the keyboard, so their releases are heard. Events are read on
 // the main thread through a socket notifier on the connection; a connection that breaks (the X
 // server went away) ends delivery with DisabledReason::timeout, and a later create() may connect
@@ -40,6 +42,7 @@ public:
     // Chooses another key to stand for Fn (an X keysym name; empty for the default), at once when
     // listening. Keys held at that moment are read again from the keyboard.
     void setFnKeysymName(const QString& name) override;
+    bool setKeepsEscape(bool keep) override;
 
 private:
     struct State;
@@ -49,8 +52,11 @@ private:
     // The translator starts from the keys down on the keyboard now (after a restart, a key held
     // across it still has its release heard).
     void takeKeysHeldNow();
+    // Grabs or lets go of Escape on the connection; true when it is grabbed afterwards.
+    bool grabEscape(bool on);
 
     Options options_;
+    bool keepEscape_ = false;
     std::unique_ptr<State> state_;
 };
 

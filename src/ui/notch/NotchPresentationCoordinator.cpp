@@ -591,6 +591,30 @@ void NotchPresentationCoordinator::showCountdownCompact(const std::optional<QStr
                        false, open, open);
 }
 
+void NotchPresentationCoordinator::showFinishedCountdownCompact(const QString& label, Action onOpen, Action onStop)
+{
+    if (!timerEligible())
+        return;
+    // A timer card open on a timer would now show a countdown that is over: the alert's own card
+    // is the one, so it closes (once: this pill already here closed it). One open on a reminder
+    // stays the user's.
+    const bool leaveCardOpen = timerPayload_ && (timerPayload_->onOpen || timerPayload_->timerMode == NotchTimerMode::reminder);
+    if (s_.timerPanelVisible && s_.timerPanelVisible() && s_.closeTimerPanel && !leaveCardOpen)
+        s_.closeTimerPanel(true);
+    currentKind_ = NotchCommandKind::countdown;
+    if (state_ != NotchPresentationState::expanded && state_ != NotchPresentationState::retracting)
+        state_ = NotchPresentationState::compactProgress;
+    const QString name = !label.trimmed().isEmpty() ? label : QStringLiteral("Countdown");
+    timerPayload_ = TimerPayload{name, NotchTimerMode::countdown, WorkTimerState::idle, 0, [] {}, [] {}, std::move(onStop),
+                                 std::move(onOpen)};
+    if (state_ != NotchPresentationState::compactProgress)
+        return;
+    const Action open = weakly(&NotchPresentationCoordinator::openPendingTimerIfAvailable);
+    updateCompact(NotchCompactModel{QStringLiteral("hourglass"), 0.15, QStringLiteral("Countdown"), std::nullopt,
+                                    QStringLiteral("Idle ") + name, 0, true, true},
+                  false, open, open);
+}
+
 void NotchPresentationCoordinator::hideWorkTimerCompact(bool animated)
 {
     if (underMeetingLock()) {
@@ -613,6 +637,11 @@ void NotchPresentationCoordinator::openPendingTimerIfAvailable()
 {
     if (!timerPayload_)
         return;
+    // A finished countdown's pill opens its alert card, not a timer card.
+    if (const Action open = timerPayload_->onOpen) {
+        open();
+        return;
+    }
     state_ = NotchPresentationState::expanded;
     s_.compact->hide(0, false);
     const std::optional<QRectF> source = s_.compact->currentFrame();

@@ -66,6 +66,7 @@ public:
         Scheduler* scheduler = nullptr;
         // The timer card below the notch.
         std::function<bool()> timerPanelVisible;
+        std::function<void(bool animated)> closeTimerPanel;
         std::function<void(const QString& taskName, NotchTimerMode mode, WorkTimerState state, double seconds,
                            std::optional<QRectF> sourceFrame, Action onPause, Action onResume, Action onStop,
                            Action onDidClose)>
@@ -130,6 +131,7 @@ public:
                               Action onResume, Action onStop) override;
     void showCountdownCompact(const std::optional<QString>& label, WorkTimerState state, double remainingSeconds,
                               Action onPause, Action onResume, Action onStop) override;
+    void showFinishedCountdownCompact(const QString& label, Action onOpen, Action onStop) override;
     // Hides the work timer's or countdown's compact only; any other compact stays.
     void hideWorkTimerCompact(bool animated) override;
     void showMeetingRecordingCompact(double elapsedSeconds, double audioLevel, const QString& label);
@@ -172,6 +174,8 @@ private:
         Action onPause;
         Action onResume;
         Action onStop;
+        // Set: opening the pill calls it instead of opening the timer card.
+        Action onOpen;
     };
 
     bool underMeetingLock() const;

@@ -21,6 +21,11 @@ public:
     // expanded timer card is open the values go to the card instead.
     virtual void showCountdownCompact(const std::optional<QString>& label, WorkTimerState state, double remainingSeconds,
                                       Action onPause, Action onResume, Action onStop) = 0;
+    // A finished countdown whose alert waits for an answer: the pill shows it ("Countdown"), and
+    // opening it calls `onOpen` (which shows the alert's own card) instead of opening a timer card,
+    // which would show an idle timer; `onStop` dismisses it. An open timer card closes, unless it
+    // shows a reminder.
+    virtual void showFinishedCountdownCompact(const QString& label, Action onOpen, Action onStop) = 0;
     // The same for the work timer (its task and the seconds worked).
     virtual void showWorkTimerCompact(const QString& taskName, WorkTimerState state, double elapsedSeconds, Action onPause,
                                       Action onResume, Action onStop) = 0;

@@ -1,13 +1,15 @@
 #pragma once
 
 // The top centre of the screen holds the recording pill and, around it, the launch greeting, the
-// timer pill, the note or reminder card, the command hint banner and a reminder's due alert.
+// timer pill and the timer card it opens, the note or reminder card, the command hint banner, a
+// reminder's due alert and a finished countdown's card (two alerts at once both show, one under
+// the other).
 // Without a compositor a window over another hides it, so this one owner places them all: the pill
 // keeps its place, and every other surface keeps its own place unless that covers the pill or a
-// surface before it in a fixed order (launch greeting, timer pill, card, command hint banner, due
-// alert); then it moves down to just under them. When a surface comes, goes or changes,
-// the surfaces after it are told where they go now. Screen coordinates grow downwards. Main
-// thread only.
+// surface before it in a fixed order (launch greeting, timer pill, timer card, card, command hint
+// banner, due alert, countdown alert); then it moves down to just under them. When a surface
+// comes, goes or changes, the surfaces after it are told where they go now. Screen coordinates
+// grow downwards. Main thread only.
 
 #include <QObject>
 #include <QRect>
@@ -24,9 +26,9 @@ class TopOfScreenLayout final : public QObject {
     Q_OBJECT
 public:
     // In their order under the pill.
-    enum class Surface { launchGreeting, timerPill, previewCard, hintBanner, dueAlert };
+    enum class Surface { launchGreeting, timerPill, timerCard, previewCard, hintBanner, dueAlert, countdownAlert };
     Q_ENUM(Surface)
-    static constexpr int surfaceCount = 5;
+    static constexpr int surfaceCount = 7;
     // Between a surface and the one it was moved under.
     static constexpr double gap = 4;
 

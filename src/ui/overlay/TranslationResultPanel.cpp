@@ -5,6 +5,7 @@
 #include "platform/GlobalPointerMonitor.h"
 #include "platform/Log.h"
 #include "ui/overlay/TopOfScreenLayout.h"
+#include "ui/theme/EscapeWithoutTheKeyboard.h"
 #include "ui/theme/PlatformVisuals.h"
 #include "ui/theme/PloxenQml.h"
 #include "ui/theme/SpringValue.h"
@@ -84,6 +85,8 @@ void TranslationResultPanel::ensureWindow()
     window_->setColor(Qt::transparent);
     window_->setTitle(QStringLiteral("Ploxen translation"));
     comesUpWithoutTheKeyboard(*window_);
+    // Up without the keyboard, it still closes on an Escape pressed in another application.
+    EscapeWithoutTheKeyboard::shared().closesOnEscape(*window_);
     window_->resize(panelSize);
     component_ = std::make_unique<QQmlComponent>(engine_.get(), QUrl(QStringLiteral("qrc:/qml/overlay/TranslationResultPanel.qml")),
                                                  QQmlComponent::PreferSynchronous);

@@ -4,6 +4,7 @@
 
 #include "platform/GlobalPointerMonitor.h"
 #include "ui/overlay/TopOfScreenLayout.h"
+#include "ui/theme/EscapeWithoutTheKeyboard.h"
 #include "ui/timers/FloatingCardWindow.h"
 
 #include <QPointer>
@@ -76,6 +77,8 @@ void ReminderAuroraPopupController::showDueAlert(const QString& text, Date dueAt
         // Escape in the alert closes the alert, whatever else the application has going on.
         panel_->setKeepsEscape(true);
         connect(panel_.get(), &FloatingCardWindow::escapePressed, this, [this] { wentAway(AlertCardDeparture::escape); });
+        // Up without the keyboard, it still closes on an Escape pressed in another application.
+        EscapeWithoutTheKeyboard::shared().closesOnEscape(*panel_->window());
         connect(panel_.get(), &FloatingCardWindow::closeRequested, this,
                 [this] { wentAway(AlertCardDeparture::windowManagerClose); });
         connect(panel_.get(), &FloatingCardWindow::covered, this, [this] { wentAway(AlertCardDeparture::covered); });

@@ -9,6 +9,7 @@
 #include "ui/research/NotchResearchPanelModel.h"
 #include "ui/research/ResearchMapPreviewCard.h"
 #include "ui/theme/SpringValue.h"
+#include "ui/theme/EscapeWithoutTheKeyboard.h"
 #include "ui/timers/FloatingCardWindow.h"
 
 #include <QDesktopServices>
@@ -111,6 +112,8 @@ void NotchResearchPanelController::show(Request request)
             QUrl(QStringLiteral("qrc:/qml/research/NotchResearchPanelView.qml")), QString::fromLatin1(windowTitle),
             QSizeF(NotchResearchPanelLayout::fullWidth, height), true});
         connect(panel_.get(), &FloatingCardWindow::escapePressed, this, [this] { close(true); });
+        // Up without the keyboard, it still closes on an Escape pressed in another application.
+        EscapeWithoutTheKeyboard::shared().closesOnEscape(*panel_->window());
         // The window manager's close is the user's own, as Escape is: the notch hears of it.
         connect(panel_.get(), &FloatingCardWindow::closeRequested, this, [this] { close(true); });
     }

@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "ui/notch/NotchGeometry.h"
 #include "ui/research/NotchResearchPanelLayout.h"
+#include "ui/theme/EscapeWithoutTheKeyboard.h"
 #include "ui/timers/FloatingCardWindow.h"
 
 #include <QCoreApplication>
@@ -78,6 +79,8 @@ QCoro::Task<std::optional<QString>> ResearchClarificationPanelController::resolv
             QUrl(QStringLiteral("qrc:/qml/research/ResearchClarificationPanelView.qml")), QString::fromLatin1(windowTitle),
             QSizeF(NotchResearchPanelLayout::clarificationWidth, 280), true});
         connect(panel_.get(), &FloatingCardWindow::escapePressed, this, &ResearchClarificationPanelController::dismiss);
+        // Up without the keyboard, it still closes on an Escape pressed in another application.
+        EscapeWithoutTheKeyboard::shared().closesOnEscape(*panel_->window());
         connect(panel_.get(), &FloatingCardWindow::closeRequested, this, &ResearchClarificationPanelController::dismiss);
         if (QQuickItem* card = panel_->card())
             card->setProperty("panel", QVariant::fromValue<QObject*>(this));

@@ -1,6 +1,7 @@
 #include "ui/research/ResearchMapPreviewWindow.h"
 
 #include "ui/research/ResearchMapPreviewCard.h"
+#include "ui/theme/EscapeWithoutTheKeyboard.h"
 #include "ui/timers/FloatingCardWindow.h"
 
 #include <QQuickItem>
@@ -38,6 +39,8 @@ void ResearchMapPreviewWindow::show(const ResearchMapPreviewRequest& request)
             QUrl(QStringLiteral("qrc:/qml/research/ResearchMapPreviewWindow.qml")), QStringLiteral("Ploxen map preview"),
             QSizeF(kCardWidth, 260), true});
         connect(window_.get(), &FloatingCardWindow::escapePressed, this, &ResearchMapPreviewWindow::close);
+        // Up without the keyboard, it still closes on an Escape pressed in another application.
+        EscapeWithoutTheKeyboard::shared().closesOnEscape(*window_->window());
         connect(window_.get(), &FloatingCardWindow::closeRequested, this, &ResearchMapPreviewWindow::close);
         if (QQuickItem* content = window_->card())
             // A caption that wraps to its second line makes the card taller: the window follows.

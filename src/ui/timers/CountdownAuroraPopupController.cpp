@@ -1,6 +1,8 @@
 #include "ui/timers/CountdownAuroraPopupController.h"
 
 #include "platform/GlobalPointerMonitor.h"
+#include "ui/overlay/TopOfScreenLayout.h"
+#include "ui/theme/EscapeWithoutTheKeyboard.h"
 #include "ui/timers/FloatingCardWindow.h"
 
 #include <QPointer>
@@ -20,6 +22,12 @@ CountdownAuroraPopupController::CountdownAuroraPopupController(Services services
 {
     if (!services_.visibleFrame) {
         services_.visibleFrame = &FloatingCardWindow::mainScreenAvailableArea;
+    }
+    if (services_.layout) {
+        connect(services_.layout, &TopOfScreenLayout::moved, this, [this](TopOfScreenLayout::Surface surface, const QRectF& frame) {
+            if (surface == TopOfScreenLayout::Surface::countdownAlert && presented_ && panel_)
+                panel_->animateTo(frame, 1, kFadeInSeconds, kCountdownPopupFadeInCurve);
+        });
     }
 }
 
@@ -48,6 +56,8 @@ void CountdownAuroraPopupController::showDueAlert(const QString& label, bool pla
         // Escape in the card is the card's: it goes no further.
         panel_->setKeepsEscape(true);
         connect(panel_.get(), &FloatingCardWindow::escapePressed, this, [this] { wentAway(AlertCardDeparture::escape); });
+        // Up without the keyboard, it still closes on an Escape pressed in another application.
+        EscapeWithoutTheKeyboard::shared().closesOnEscape(*panel_->window());
         connect(panel_.get(), &FloatingCardWindow::closeRequested, this,
                 [this] { wentAway(AlertCardDeparture::windowManagerClose); });
         connect(panel_.get(), &FloatingCardWindow::covered, this, [this] { wentAway(AlertCardDeparture::covered); });
@@ -63,7 +73,9 @@ void CountdownAuroraPopupController::showDueAlert(const QString& label, bool pla
         card->setProperty("label", shownLabel(label));
 
     const QRectF visible = services_.visibleFrame().value_or(QRectF(0, 0, 1512, 982));
-    panel_->setFrame(cardFrame(visible), 0);
+    const QRectF own = cardFrame(visible);
+    presented_ = true;
+    panel_->setFrame(services_.layout ? services_.layout->place(TopOfScreenLayout::Surface::countdownAlert, own) : own, 0);
     if (playSound && services_.playAlarmLoop)
         services_.playAlarmLoop();
     panel_->orderFront();
@@ -85,6 +97,9 @@ void CountdownAuroraPopupController::hide()
         return;
     stopSound();
     removeDismissMonitors();
+    if (presented_ && services_.layout)
+        services_.layout->release(TopOfScreenLayout::Surface::countdownAlert);
+    presented_ = false;
     QPointer<CountdownAuroraPopupController> self(this);
     panel_->animateTo(panel_->frame(), 0, kFadeOutSeconds, CubicBezier::easeIn(), [self] {
         if (self && self->panel_)

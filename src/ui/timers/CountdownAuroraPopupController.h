@@ -6,7 +6,8 @@
 // It comes to the front leaving the keyboard where it is, and takes it once the user clicks it;
 // Escape there, a press elsewhere, the window
 // manager's close or another panel coming over it silence the alarm, put it away and tell the
-// caller which of them it was. Main thread only.
+// caller which of them it was. With a reminder's due alert up, it stands under that one instead
+// of over it (the top-of-screen layout places both). Main thread only.
 
 #include "ui/timers/CountdownDuePopup.h"
 
@@ -21,6 +22,7 @@ namespace ploxen {
 
 class FloatingCardWindow;
 class GlobalPointerMonitor;
+class TopOfScreenLayout;
 
 class CountdownAuroraPopupController final : public QObject, public CountdownDuePopup {
     Q_OBJECT
@@ -39,6 +41,8 @@ public:
         GlobalPointerMonitor* pointer = nullptr;
         // The available area of the main screen; none without a screen.
         std::function<std::optional<QRectF>()> visibleFrame;
+        // Where the alerts at the top of the screen go; none: the card keeps its own place.
+        TopOfScreenLayout* layout = nullptr;
     };
 
     explicit CountdownAuroraPopupController(Services services, QObject* parent = nullptr);
@@ -71,6 +75,8 @@ private:
     std::function<void()> onStopSound_;
     std::function<void()> onDismiss_;
     std::function<void(AlertCardDeparture)> onWentAway_;
+    // Between a show and the hide that ends it: only then may the layout move the card.
+    bool presented_ = false;
 };
 
 }  // namespace ploxen

@@ -2,10 +2,14 @@
 
 #include "platform/GlobalPointerMonitor.h"
 #include "ui/notch/NotchGeometry.h"
+#include "ui/overlay/TopOfScreenLayout.h"
+#include "ui/theme/EscapeWithoutTheKeyboard.h"
 #include "ui/timers/FloatingCardWindow.h"
 
 #include <QQuickItem>
 #include <QVariant>
+
+#include <utility>
 
 namespace ploxen {
 
@@ -22,6 +26,12 @@ NotchTimerPanelController::NotchTimerPanelController(Services services, QObject*
 {
     if (!services_.notchArea)
         services_.notchArea = [] { return NotchGeometry::notchDeadspaceRect(); };
+    if (services_.layout) {
+        connect(services_.layout, &TopOfScreenLayout::moved, this, [this](TopOfScreenLayout::Surface surface, const QRectF& frame) {
+            if (surface == TopOfScreenLayout::Surface::timerCard && placed_ && isVisible())
+                panel_->animateTo(frame, 1, kOpenSeconds, kNotchTimerPanelOpenCurve);
+        });
+    }
 }
 
 NotchTimerPanelController::~NotchTimerPanelController()
@@ -53,6 +63,8 @@ void NotchTimerPanelController::showIfNeeded(const QString& taskName, NotchTimer
         panel_ = std::make_unique<FloatingCardWindow>(FloatingCardWindow::Options{
             QUrl(QStringLiteral("qrc:/qml/timers/NotchTimerPanel.qml")), QStringLiteral("Ploxen timer panel"), QSizeF(kWidth, kHeight), false});
         connect(panel_.get(), &FloatingCardWindow::escapePressed, this, [this] { close(true); });
+        // Up without the keyboard, it still closes on an Escape pressed in another application.
+        EscapeWithoutTheKeyboard::shared().closesOnEscape(*panel_->window());
         // The window manager's close is the user's own, as Escape is: the notch hears of it.
         connect(panel_.get(), &FloatingCardWindow::closeRequested, this, [this] { close(true); });
     }
@@ -69,7 +81,9 @@ void NotchTimerPanelController::showIfNeeded(const QString& taskName, NotchTimer
     if (QQuickItem* card = panel_->card())
         card->setProperty("model", QVariant::fromValue<QObject*>(viewModel_.data()));
 
-    const QRectF target = finalFrame();
+    const QRectF own = finalFrame();
+    const QRectF target = services_.layout ? services_.layout->place(TopOfScreenLayout::Surface::timerCard, own) : own;
+    placed_ = true;
     panel_->setFrame(target, 0);
     panel_->orderFront();
     installDismissMonitors();
@@ -89,6 +103,7 @@ void NotchTimerPanelController::close(bool animated)
 {
     if (!isVisible())
         return;
+    releasePlace();
     if (!animated) {
         finishClosing();
         return;
@@ -102,8 +117,15 @@ void NotchTimerPanelController::close(bool animated)
     });
 }
 
+void NotchTimerPanelController::releasePlace()
+{
+    if (std::exchange(placed_, false) && services_.layout)
+        services_.layout->release(TopOfScreenLayout::Surface::timerCard);
+}
+
 void NotchTimerPanelController::finishClosing()
 {
+    releasePlace();
     panel_->orderOut();
     removeDismissMonitors();
     if (Action done = std::exchange(onDidClose_, nullptr))

@@ -5,7 +5,8 @@
 // on closing. It shows the work timer, a countdown or a reminder (NotchTimerPanelViewModel) and
 // closes on its close button, a stop, snooze or done, Escape, the window manager's close and any
 // press outside it, each telling its close callback. It never takes the keyboard focus away from
-// the user's application. Main thread only.
+// the user's application. The top-of-screen layout keeps the hint banner and the alert cards
+// from lying over it. Main thread only.
 
 #include "ui/timers/NotchTimerPanelViewModel.h"
 
@@ -21,6 +22,7 @@ namespace ploxen {
 
 class FloatingCardWindow;
 class GlobalPointerMonitor;
+class TopOfScreenLayout;
 
 class NotchTimerPanelController final : public QObject {
     Q_OBJECT
@@ -39,6 +41,8 @@ public:
         GlobalPointerMonitor* pointer = nullptr;
         // The notch area now.
         std::function<QRectF()> notchArea;
+        // Where the surfaces at the top of the screen go; none: the card keeps its own place.
+        TopOfScreenLayout* layout = nullptr;
     };
 
     explicit NotchTimerPanelController(Services services, QObject* parent = nullptr);
@@ -65,12 +69,16 @@ private:
     void installDismissMonitors();
     void removeDismissMonitors();
     void finishClosing();
+    // The card no longer holds its place at the top of the screen.
+    void releasePlace();
 
     Services services_;
     std::unique_ptr<FloatingCardWindow> panel_;
     QPointer<NotchTimerPanelViewModel> viewModel_;
     Action onDidClose_;
     std::optional<QRectF> retractAnchorFrame_;
+    // From an opening to the closing that ends it: only then may the layout move the card.
+    bool placed_ = false;
 };
 
 }  // namespace ploxen

@@ -7,9 +7,15 @@
 // back with its alarm once its two quiet minutes are over, not before), or, for a finished
 // countdown only one of the application's panels came over, the notch and the owner (whom the
 // tray menu asks) keep it pending until the user answers it there. The panels under the notch that close by
-// themselves (the timer card, the answer panel) tell their owner the same ways.
+// themselves (the timer card, the answer panel) tell their owner the same ways. A finished
+// countdown left pending, chosen at the notch or in the tray menu, shows its own card again, never
+// an idle timer's; and a reminder's card and a finished countdown's up at once stand apart, both
+// answerable.
 
 #include "app/shell/TimerPresentation.h"
+
+#include "app/shell/StatusMenuModel.h"
+#include "app/shell/WorkTimerMenu.h"
 
 #include "agent/AgentConversationManager.h"
 #include "notes/reminders/NoteReminderManager.h"
@@ -20,7 +26,11 @@
 #include "support/FakeSettingsServices.h"
 #include "support/PanelSamples.h"
 #include "ui/agent/AgentResultPanelController.h"
+#include "ui/notch/FakeNotchCompactPanel.h"
+#include "ui/notch/NotchPresentationCoordinator.h"
 #include "ui/notch/TimerNotch.h"
+#include "ui/overlay/CommandHintBanner.h"
+#include "ui/overlay/TopOfScreenLayout.h"
 #include "ui/reminders/ReminderAuroraPopupController.h"
 #include "ui/research/NotchResearchPanelController.h"
 #include "ui/theme/SpringValue.h"
@@ -30,10 +40,13 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 
 using namespace ploxen;
@@ -89,6 +102,11 @@ struct Notch final : ReminderNotchView, TimerNotch {
     {
         stop = std::move(onStop);
         shows = QStringLiteral("countdown %1 %2").arg(label.value_or(QStringLiteral("-")), toString(state));
+    }
+    void showFinishedCountdownCompact(const QString& label, Action, Action onStop) override
+    {
+        stop = std::move(onStop);
+        shows = QStringLiteral("countdown %1 finished").arg(label);
     }
     void showWorkTimerCompact(const QString& task, WorkTimerState, double, Action, Action, Action) override
     {
@@ -289,7 +307,7 @@ const Kind kKinds[] = {
      QStringLiteral("reminder"), [](Way) { return Afterwards::comesBackAfterQuiet; }},
     // Only the user's own hand ends a finished countdown; one of the application's panels coming
     // over its card does not.
-    {"a finished countdown's card", [](Desk& d) { return std::make_unique<CountdownScene>(d); }, QStringLiteral("countdown Tea idle"),
+    {"a finished countdown's card", [](Desk& d) { return std::make_unique<CountdownScene>(d); }, QStringLiteral("countdown Tea finished"),
      QStringLiteral("countdown"), [](Way way) { return coveredByAPanel(way) ? Afterwards::staysPending : Afterwards::over; }},
 };
 
@@ -374,6 +392,265 @@ TEST(AlertCardDepartures, ThePanelsUnderTheNotchTellTheirOwnerEveryWayTheyClose)
             EXPECT_FALSE(d.answers->isVisible()) << "the answer panel";
             EXPECT_EQ(closed, 1) << "the answer panel";
         }
+    }
+}
+
+// A countdown finishes under the real notch presenter (its capsule in memory, the real timer
+// card), and the tray menu's timer entries over the same presentation, as the application wires
+// them.
+struct FinishedCountdownDesk {
+    Desk d;
+    // The one that places the surfaces at the top of the screen.
+    TopOfScreenLayout layout;
+    test::FakeNotchCompactPanel capsule{d.t.h.time.scheduler()};
+    InMemoryGlobalPointerMonitor timerCardPointer;
+    NotchTimerPanelController timerCard{{&timerCardPointer, [] { return kNotch; }, &layout}};
+    std::unique_ptr<NotchPresentationCoordinator> notch;
+    CountdownTimerEngine countdown{CountdownTimerEngine::Services{.settings = &d.store,
+                                                                  .accountScope = &d.t.h.scope,
+                                                                  .notifications = &d.t.h.notifications,
+                                                                  .scheduler = &d.t.h.time.scheduler()}};
+    WorkTimerEngine work{WorkTimerEngine::Services{.settings = &d.store, .accountScope = &d.t.h.scope, .scheduler = &d.t.h.time.scheduler()}};
+    CountdownAuroraPopupController popup{{[this] { d.alarm.play(QStringLiteral("countdown")); },
+                                          [this] { d.alarm.stopLoop(SoundLoopService::LoopOwner::countdownDue); }, &d.cardPointer,
+                                          [] { return std::optional<QRectF>(kScreen); }, &layout}};
+    std::unique_ptr<TimerPresentation> presentation;
+    StatusMenuModel tray;
+    std::unique_ptr<WorkTimerMenu> menu;
+
+    FinishedCountdownDesk()
+    {
+        NotchPresentationCoordinator::Services services;
+        services.compact = &capsule;
+        services.scheduler = &d.t.h.time.scheduler();
+        services.timerPanelVisible = [this] { return timerCard.isVisible(); };
+        services.closeTimerPanel = [this](bool animated) { timerCard.close(animated); };
+        services.showTimerPanel = [this](const QString& name, NotchTimerMode mode, WorkTimerState state, double seconds,
+                                         std::optional<QRectF> source, auto onPause, auto onResume, auto onStop, auto onDidClose) {
+            timerCard.showIfNeeded(name, mode, state, seconds, source, onPause, onResume, onStop, onDidClose);
+        };
+        notch = std::make_unique<NotchPresentationCoordinator>(services);
+        TimerPresentation::Services timers;
+        timers.countdown = [this] { return &countdown; };
+        timers.work = [this] { return &work; };
+        timers.scheduler = &d.t.h.time.scheduler();
+        timers.now = [this] { return d.now(); };
+        timers.popup = &popup;
+        timers.notch = notch.get();
+        timers.sounds = &d.alarm;
+        timers.updateMenuItems = [this] { tray.applyWorkTimer(menu->menuState()); };
+        presentation = std::make_unique<TimerPresentation>(timers);
+        WorkTimerMenu::Services entries;
+        entries.countdown = timers.countdown;
+        entries.work = timers.work;
+        entries.now = timers.now;
+        entries.pendingCountdownAlertLabel = [this] { return presentation->pendingCountdownCompletionLabel(); };
+        entries.clearPendingCountdownAlert = [this] { presentation->clearCountdownCompletionAlert(true, false); };
+        entries.showPendingCountdownAlert = [this] { presentation->showPendingCountdownAlert(); };
+        entries.refresh = [this] { presentation->refreshWorkTimerUI(); };
+        menu = std::make_unique<WorkTimerMenu>(entries);
+    }
+
+    void finish()
+    {
+        countdown.start(5, QStringLiteral("Tea"), d.now());
+        presentation->refreshWorkTimerUI();
+        d.advance(6);
+        presentation->presentCountdownCompletionAlert(true);
+        d.advance(0.5);
+    }
+    // The user chooses an entry of the tray menu, by what it says.
+    bool chooseInTray(const QString& title)
+    {
+        for (const StatusMenuEntry& entry : tray.entries()) {
+            if (entry.title != title)
+                continue;
+            if (!entry.enabled)
+                return false;
+            if (entry.action == StatusMenuAction::showFinishedCountdown)
+                menu->showFinishedCountdown();
+            else if (entry.action == StatusMenuAction::stopWorkTimerFromMenu)
+                menu->stop();
+            else
+                return false;
+            return true;
+        }
+        return false;
+    }
+    QString timerCardShows() const
+    {
+        const NotchTimerPanelViewModel* model = timerCard.viewModel();
+        return timerCard.isVisible() && model ? model->title() + QLatin1Char(' ') + model->timeText() + QLatin1Char(' ') + model->stateLabel()
+                                              : QString();
+    }
+};
+
+enum class Chosen { atTheNotch, inTheTrayMenu };
+
+TEST(AlertCardDepartures, AFinishedCountdownLeftPendingShowsItsOwnCardWhereverTheUserChoosesIt)
+{
+    const Way ways[] = {Way::coveredByAnswerPanel, Way::coveredByAgentPanel};
+    for (const Way way : ways) {
+        for (const Chosen where : {Chosen::atTheNotch, Chosen::inTheTrayMenu}) {
+            SCOPED_TRACE(std::string(wayName(way)) + (where == Chosen::atTheNotch ? ", chosen at the notch" : ", chosen in the tray menu"));
+            FinishedCountdownDesk f;
+            f.finish();
+            ASSERT_TRUE(f.popup.isVisible());
+            f.d.putAway(*f.popup.window(), f.d.cardPointer, way);
+            ASSERT_FALSE(f.popup.isVisible());
+            ASSERT_EQ(f.presentation->pendingCountdownCompletionLabel(), QStringLiteral("Tea"));
+            ASSERT_TRUE(f.capsule.visible) << "the notch let the finished countdown go";
+            // The click that chooses it is outside the panel that came over: that one goes.
+            f.d.answers->close(false);
+            f.d.agentPanel->close();
+
+            if (where == Chosen::atTheNotch)
+                f.capsule.click();
+            else
+                ASSERT_TRUE(f.chooseInTray(QStringLiteral("Timer: Finished (Tea)"))) << "the tray's line cannot be chosen";
+            f.d.advance(0.5);
+            EXPECT_TRUE(f.popup.isVisible()) << "the finished countdown's card did not come back";
+            EXPECT_EQ(f.popup.window()->card()->property("label").toString(), QStringLiteral("Tea"));
+            EXPECT_EQ(f.timerCardShows(), QString()) << "a timer card shows instead";
+            EXPECT_FALSE(f.d.alarm.playing.contains(QStringLiteral("countdown"))) << "chosen by the user, it comes back silent";
+
+            // Answerable: its Done ends the alert everywhere.
+            f.popup.cardCloseClicked();
+            f.d.advance(0.5);
+            EXPECT_FALSE(f.popup.isVisible());
+            EXPECT_FALSE(f.presentation->pendingCountdownCompletionLabel());
+            EXPECT_FALSE(f.capsule.visible) << f.capsule.model.trailingText.toStdString();
+            EXPECT_FALSE(f.chooseInTray(QStringLiteral("Timer: Finished (Tea)")));
+        }
+    }
+}
+
+// A timer card left open on the countdown as it finishes shows the countdown over, not an idle
+// timer: it closes, and the countdown's own card shows.
+TEST(AlertCardDepartures, ATimerCardOpenAsTheCountdownFinishesGivesWayToTheFinishedCountdownsCard)
+{
+    FinishedCountdownDesk f;
+    f.countdown.start(5, QStringLiteral("Tea"), f.d.now());
+    f.presentation->refreshWorkTimerUI();
+    f.d.advance(1);
+    f.capsule.click();
+    f.d.advance(0.5);
+    ASSERT_TRUE(f.timerCard.isVisible());
+    f.d.advance(5);
+    f.presentation->presentCountdownCompletionAlert(true);
+    f.d.advance(1);
+    EXPECT_EQ(f.timerCardShows(), QString());
+    EXPECT_TRUE(f.popup.isVisible());
+}
+
+// The hint banner, a reminder's card and a finished countdown's card come up at once, in every
+// order (a second apart): they stand apart at the top of the screen, none drawn over another nor
+// putting another away, and each card is answered with its own Done.
+TEST(AlertCardDepartures, TheHintBannerAReminderAndAFinishedCountdownUpAtOnceStandApartAndStayAnswerable)
+{
+    enum class Up { banner, reminder, countdown };
+    const auto name = [](Up up) {
+        return up == Up::banner ? "the hint banner" : up == Up::reminder ? "a reminder's card" : "a finished countdown's card";
+    };
+    std::array<Up, 3> order{Up::banner, Up::reminder, Up::countdown};
+    do {
+        SCOPED_TRACE(std::string(name(order[0])) + ", then " + name(order[1]) + ", then " + name(order[2]));
+        FinishedCountdownDesk f;
+        CommandHintBanner banner(f.d.t.h.time.scheduler(), &f.layout);
+        InMemoryGlobalPointerMonitor reminderPointer;
+        ReminderAuroraPopupController reminderCard(ReminderAuroraPopupController::Services{
+            [&] { f.d.alarm.play(QStringLiteral("reminder")); }, [&] { f.d.alarm.stopLoop(SoundLoopService::LoopOwner::reminderDue); },
+            &reminderPointer, [] { return std::optional<QRectF>(kScreen); }, QLocale::c(), &f.layout});
+        NoteReminderManager reminders({&f.d.t.h.scope, &f.d.t.h.time.scheduler(), &f.d.notch, &reminderCard, &f.d.alarm});
+        reminders.start(f.d.store);
+        const auto secondOf = [&](Up up) { return 2 + int(std::find(order.begin(), order.end(), up) - order.begin()); };
+        f.d.store.addReminder(QStringLiteral("water the plants"), f.d.now().addingSeconds(secondOf(Up::reminder)));
+        f.d.t.h.settle();
+        f.countdown.start(secondOf(Up::countdown), QStringLiteral("Tea"), f.d.now());
+        f.presentation->refreshWorkTimerUI();
+        for (int second = 1; second <= 5; ++second) {
+            f.d.advance(1);
+            // What the application does when the countdown tells it has finished (once a token).
+            if (f.countdown.lastCompletionToken())
+                f.presentation->presentCountdownCompletionAlert(true);
+            if (second == secondOf(Up::banner))
+                banner.show(QStringLiteral("Reminder set for 5:00 PM"), 30);
+        }
+        f.d.advance(1);
+        ASSERT_TRUE(banner.isVisible());
+        ASSERT_TRUE(reminderCard.isVisible()) << "the reminder's card went";
+        ASSERT_TRUE(f.popup.isVisible()) << "the finished countdown's card went";
+
+        const QRectF frames[] = {QRectF(banner.frame()), reminderCard.window()->restingFrame(), f.popup.window()->restingFrame()};
+        EXPECT_FALSE(frames[0].intersects(frames[1])) << "the banner lies over the reminder's card";
+        EXPECT_FALSE(frames[0].intersects(frames[2])) << "the banner lies over the countdown's card";
+        EXPECT_FALSE(frames[1].intersects(frames[2])) << "one card lies over the other";
+        EXPECT_EQ(f.presentation->pendingCountdownCompletionLabel(), QStringLiteral("Tea"));
+        EXPECT_TRUE(reminders.activeReminder().has_value()) << "the reminder was put away";
+        f.d.advance(2);
+        EXPECT_TRUE(reminderCard.isVisible() && f.popup.isVisible()) << "a card went by itself";
+
+        f.popup.cardCloseClicked();
+        reminderCard.cardDoneClicked();
+        f.d.advance(0.5);
+        EXPECT_FALSE(f.presentation->pendingCountdownCompletionLabel());
+        EXPECT_FALSE(reminders.activeReminder().has_value());
+        EXPECT_FALSE(reminderCard.isVisible() || f.popup.isVisible());
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// The reminders' pill is the timer pill at the notch, as the application wires it.
+struct ReminderPill final : ReminderNotchView {
+    TimerNotch& notch;
+    explicit ReminderPill(TimerNotch& n) : notch(n) {}
+    void showReminderCompact(const QString& text, double seconds, std::function<void()> onSnooze, std::function<void()> onDone) override
+    {
+        notch.showReminderCompact(text, seconds, std::move(onSnooze), std::move(onDone));
+    }
+    void hideReminderCompact(bool animated) override { notch.hideReminderCompact(animated); }
+};
+
+// A reminder falls due and the user opens it at the notch: its timer card ("Time Is Up") under
+// the notch, while its own card rings and a hint banner comes, in either order. None lies over
+// another, and the reminder's card is not put away by the timer card coming over it.
+TEST(AlertCardDepartures, TheTimerCardOfADueReminderTheHintBannerAndTheReminderCardStandApart)
+{
+    for (const bool bannerFirst : {true, false}) {
+        SCOPED_TRACE(bannerFirst ? "the banner, then the timer card opened" : "the timer card opened, then the banner");
+        FinishedCountdownDesk f;
+        CommandHintBanner banner(f.d.t.h.time.scheduler(), &f.layout);
+        ReminderPill pill(*f.notch);
+        InMemoryGlobalPointerMonitor reminderPointer;
+        ReminderAuroraPopupController reminderCard(ReminderAuroraPopupController::Services{
+            [&] { f.d.alarm.play(QStringLiteral("reminder")); }, [&] { f.d.alarm.stopLoop(SoundLoopService::LoopOwner::reminderDue); },
+            &reminderPointer, [] { return std::optional<QRectF>(kScreen); }, QLocale::c(), &f.layout});
+        NoteReminderManager reminders({&f.d.t.h.scope, &f.d.t.h.time.scheduler(), &pill, &reminderCard, &f.d.alarm});
+        reminders.start(f.d.store);
+        f.d.store.addReminder(QStringLiteral("water the plants"), f.d.now().addingSeconds(2));
+        f.d.t.h.settle();
+        f.d.advance(2.5);
+        ASSERT_TRUE(reminderCard.isVisible());
+        ASSERT_TRUE(f.capsule.visible) << "no reminder at the notch";
+        const auto showBanner = [&] { banner.show(QStringLiteral("Reminder set for 5:00 PM"), 30); };
+        if (bannerFirst)
+            showBanner();
+        f.d.advance(1);
+        f.capsule.click();
+        f.d.advance(1);
+        if (!bannerFirst)
+            showBanner();
+        f.d.advance(1);
+        ASSERT_TRUE(banner.isVisible());
+        ASSERT_TRUE(f.timerCard.isVisible()) << "the timer card did not open";
+        ASSERT_TRUE(f.timerCard.viewModel()->showsTimeIsUp()) << f.timerCard.viewModel()->title().toStdString();
+
+        const QRectF timerCard = f.timerCard.window()->restingFrame();
+        const QRectF bannerFrame(banner.frame());
+        EXPECT_FALSE(bannerFrame.intersects(timerCard)) << "the banner lies over the timer card";
+        EXPECT_FALSE(reminderCard.window()->restingFrame().intersects(timerCard)) << "the timer card lies over the reminder's card";
+        EXPECT_FALSE(reminderCard.window()->restingFrame().intersects(bannerFrame)) << "the banner lies over the reminder's card";
+        EXPECT_TRUE(reminderCard.isVisible()) << "the reminder's card went";
+        EXPECT_TRUE(reminders.activeReminder().has_value());
     }
 }
 

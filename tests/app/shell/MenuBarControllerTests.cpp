@@ -86,7 +86,10 @@ TEST_P(StatusMenuModelStates, SlotsFollowTheState)
     using S = StatusMenuModel::Slot;
     EXPECT_EQ(model.entry(S::recording).title, QString::fromUtf8(c.wantRecordingTitle));
     EXPECT_EQ(model.entry(S::workTimerStatus).title, c.timer.statusTitle);
-    EXPECT_FALSE(model.entry(S::workTimerStatus).enabled) << "the status line is never actionable";
+    // Only a finished countdown's status line can be chosen: it shows the countdown's card.
+    EXPECT_EQ(model.entry(S::workTimerStatus).enabled, c.timer.statusShowsFinishedCountdown);
+    EXPECT_EQ(model.entry(S::workTimerStatus).action,
+              c.timer.statusShowsFinishedCountdown ? StatusMenuAction::showFinishedCountdown : StatusMenuAction::none);
     EXPECT_EQ(model.entry(S::workTimerPauseResume).title, c.timer.pauseResumeTitle);
     EXPECT_EQ(model.entry(S::workTimerPauseResume).enabled, c.timer.pauseResumeEnabled);
     EXPECT_EQ(model.entry(S::workTimerStop).enabled, c.timer.stopEnabled);
@@ -111,6 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "Ploxen 1.0 (12)", "Check for Updates", "Start Recording"},
         MenuStateCase{"timerPausedWhileRecording", true, {"Work Timer: Paused 00:12:04", "Resume Timer", true, true},
                       "Ploxen 1.0 (12)", "Checking…", "Stop Recording"},
+        MenuStateCase{"countdownFinished", false, {"Timer: Finished (Tea)", "Pause Timer", false, true, true},
+                      "Ploxen 1.0 (12)", "Check for Updates", "Start Recording"},
         MenuStateCase{"updateAvailable", false, {"Work Timer: Inactive", "Pause Timer", false, false}, "Ploxen 1.0 (12)",
                       "Update to 1.1", "Start Recording"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -187,6 +192,7 @@ TEST_F(MenuBarControllerTest, EveryEntryReachesItsAction)
         {StatusMenuAction::toggleRecording, "toggleRecording"},
         {StatusMenuAction::togglePauseResumeWorkTimer, "togglePauseResumeWorkTimer"},
         {StatusMenuAction::stopWorkTimerFromMenu, "stopWorkTimerFromMenu"},
+        {StatusMenuAction::showFinishedCountdown, "showFinishedCountdownFromMenu"},
         {StatusMenuAction::openWorkTimerFromMenu, "openWorkTimerFromMenu"},
         {StatusMenuAction::giveFeedback, "giveFeedback"},
         {StatusMenuAction::openAccount, "openAccount"},

@@ -34,6 +34,7 @@ public:
     void toggleRecording() override { calls << QStringLiteral("toggleRecording"); }
     void togglePauseResumeWorkTimer() override { calls << QStringLiteral("togglePauseResumeWorkTimer"); }
     void stopWorkTimerFromMenu() override { calls << QStringLiteral("stopWorkTimerFromMenu"); }
+    void showFinishedCountdownFromMenu() override { calls << QStringLiteral("showFinishedCountdownFromMenu"); }
     void openWorkTimerFromMenu() override { calls << QStringLiteral("openWorkTimerFromMenu"); }
     void giveFeedback() override { calls << QStringLiteral("giveFeedback"); }
     void openAccount() override { calls << QStringLiteral("openAccount"); }

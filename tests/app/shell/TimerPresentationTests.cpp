@@ -49,6 +49,11 @@ struct RecordingNotch : TimerNotch {
         calls << QStringLiteral("notch.work(%1, %2, %3)").arg(task, toString(state), TimerDuration::formatDuration(seconds));
         keep(std::move(pause), std::move(resume), std::move(stop));
     }
+    void showFinishedCountdownCompact(const QString& label, Action, Action stop) override
+    {
+        calls << QStringLiteral("notch.finished(%1)").arg(label);
+        keep({}, {}, std::move(stop));
+    }
     void hideWorkTimerCompact(bool) override { calls << QStringLiteral("notch.hide"); }
     void showReminderCompact(const QString&, double, Action, Action) override {}
     void hideReminderCompact(bool) override {}
@@ -149,7 +154,7 @@ TEST(TimerPresentation, AFinishedCountdownIsAnnouncedOnceAndWaitsUntilDismissed)
     EXPECT_EQ(m.calls.count(QStringLiteral("popup.show(Countdown, sound)")), 1) << m.calls.join("\n").toStdString();
     EXPECT_FALSE(m.calls.contains(QStringLiteral("popup.show(Countdown, silent)")));
     EXPECT_EQ(m.presentation.pendingCountdownCompletionLabel(), QStringLiteral("Countdown"));
-    EXPECT_TRUE(m.calls.contains(QStringLiteral("notch.countdown(Countdown, idle, 00:00)")));
+    EXPECT_TRUE(m.calls.contains(QStringLiteral("notch.finished(Countdown)")));
     EXPECT_TRUE(m.presentation.isPulseRunning()) << "the pulse lives while the alert waits";
 
     // "Stop Sound" silences both alarms and leaves the alert.

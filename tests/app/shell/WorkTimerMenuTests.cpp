@@ -30,6 +30,7 @@ struct TimerMenu {
         .now = [this] { return now(); },
         .pendingCountdownAlertLabel = [this] { return pendingAlert; },
         .clearPendingCountdownAlert = [this] { ++alertsCleared; pendingAlert.reset(); },
+        .showPendingCountdownAlert = [] {},
         .stopAlarms = [this] { ++alarmsStopped; },
         .toast = [this](const QString& message) { toasts << message; },
         .refresh = [this] { ++refreshes; },
@@ -80,7 +81,8 @@ TEST(WorkTimerMenu, TheEntriesFollowTheTimers)
         {TimerSetup::countdownRunning, {QStringLiteral("Timer: Tea 04:00"), QStringLiteral("Pause Timer"), true, true}},
         {TimerSetup::countdownPaused, {QStringLiteral("Timer: Tea 04:00"), QStringLiteral("Resume Timer"), true, true}},
         {TimerSetup::unlabelledCountdown, {QStringLiteral("Timer: Countdown 01:30"), QStringLiteral("Pause Timer"), true, true}},
-        {TimerSetup::alertPending, {QStringLiteral("Timer: Finished (Tea)"), QStringLiteral("Pause Timer"), false, true}},
+        // The status line of a finished countdown can be chosen: it shows the countdown's card.
+        {TimerSetup::alertPending, {QStringLiteral("Timer: Finished (Tea)"), QStringLiteral("Pause Timer"), false, true, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.setup));

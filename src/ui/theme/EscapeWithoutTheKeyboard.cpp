@@ -1,0 +1,99 @@
+#include "ui/theme/EscapeWithoutTheKeyboard.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+
+namespace ploxen {
+
+EscapeWithoutTheKeyboard& EscapeWithoutTheKeyboard::shared()
+{
+    static EscapeWithoutTheKeyboard* escape = new EscapeWithoutTheKeyboard;
+    return *escape;
+}
+
+EscapeWithoutTheKeyboard::EscapeWithoutTheKeyboard()
+{
+    // One of ours taking the keyboard (the user clicked it) has its Escape from the desktop.
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &EscapeWithoutTheKeyboard::update);
+}
+
+void EscapeWithoutTheKeyboard::bind(KeyEventMonitor* keys)
+{
+    if (kept_ && keys_)
+        keys_->keepEscapeFromOtherApplications(nullptr);
+    kept_ = false;
+    keys_ = keys;
+    update();
+}
+
+void EscapeWithoutTheKeyboard::closesOnEscape(QWindow& window)
+{
+    for (const QPointer<QWindow>& watched : std::as_const(windows_)) {
+        if (watched == &window)
+            return;
+    }
+    windows_.append(&window);
+    QWindow* raw = &window;
+    connect(&window, &QWindow::visibleChanged, this, [this, raw](bool visible) {
+        // The newest to come up is the one Escape puts away first.
+        if (visible) {
+            for (qsizetype i = 0; i < windows_.size(); ++i) {
+                if (windows_[i] == raw) {
+                    windows_.move(i, windows_.size() - 1);
+                    break;
+                }
+            }
+        }
+        update();
+    });
+    connect(&window, &QObject::destroyed, this, [this] {
+        windows_.removeAll(QPointer<QWindow>());
+        update();
+    });
+    update();
+}
+
+QWindow* EscapeWithoutTheKeyboard::escapeWindow() const
+{
+    for (qsizetype i = windows_.size() - 1; i >= 0; --i) {
+        if (windows_[i] && windows_[i]->isVisible())
+            return windows_[i];
+    }
+    return nullptr;
+}
+
+void EscapeWithoutTheKeyboard::update()
+{
+    windows_.removeAll(QPointer<QWindow>());
+    const bool wanted = keys_ && escapeWindow() && !QGuiApplication::focusWindow();
+    if (wanted == kept_ || !keys_)
+        return;
+    if (!wanted) {
+        kept_ = false;
+        keys_->keepEscapeFromOtherApplications(nullptr);
+        return;
+    }
+    QPointer<EscapeWithoutTheKeyboard> self(this);
+    kept_ = keys_->keepEscapeFromOtherApplications([self](const MonitoredKeyEvent& event) {
+        if (event.type != MonitoredKeyEvent::Type::keyDown && event.type != MonitoredKeyEvent::Type::keyUp)
+            return false;
+        return self && self->handOver(event.type == MonitoredKeyEvent::Type::keyDown);
+    });
+}
+
+bool EscapeWithoutTheKeyboard::handOver(bool down)
+{
+    QWindow* window = down ? escapeWindow() : pressedIn_.data();
+    if (!window)
+        return false;
+    pressedIn_ = down ? window : nullptr;
+    // Through the application as any key of its window: its filters (the application's Escape
+    // handling) see it before the window does.
+    QKeyEvent key(down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &key);
+    return true;
+}
+
+}  // namespace ploxen
