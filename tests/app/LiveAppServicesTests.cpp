@@ -2175,8 +2175,15 @@ struct LiveWakeHarness {
         h.settings.wakeWordEnabled = wakeEnabled;
         h.startSignedInWithMicrophone();
     }
-    // The start-up's three seconds end in a listening pause; the next window opens 5.5 s in.
-    void untilListening() { h.settingsHarness.time.advance(std::chrono::milliseconds(2500)); }
+    // The start-up's three seconds end in a listening pause; the next window opens 5.5 s in, or
+    // later where the window's activation (which starts listening again) came late: the words are
+    // said once the listener has a task.
+    void untilListening()
+    {
+        h.settingsHarness.time.advance(std::chrono::milliseconds(2500));
+        for (int step = 0; step < 150 && !(recognizer && recognizer->hasTask()); ++step)
+            h.settingsHarness.time.advance(std::chrono::milliseconds(100));
+    }
 };
 
 TEST(LiveAppServicesWake, AWakePhraseListensOnlyWhenEnabledAndHandsEveryWordSaidAfterItToCompletion)

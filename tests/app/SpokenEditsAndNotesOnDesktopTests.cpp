@@ -88,8 +88,8 @@ TEST(SpokenEditsOnDesktop, EverydayEditsActOnTheLastDictationInATextArea)
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
-// A line break said inside a dictation is the break, from the cloud as from the device, and the
-// edits said with padding act as the bare ones do.
+// A line break said inside a dictation is the break and its line opens with a capital, from the
+// cloud as from the device, and the edits said with padding act as the bare ones do.
 TEST(SpokenEditsOnDesktop, ASpokenLineBreakAndPaddedEditsInATextArea)
 {
     test::DesktopParts parts;
@@ -101,16 +101,16 @@ TEST(SpokenEditsOnDesktop, ASpokenLineBreakAndPaddedEditsInATextArea)
     const auto field = [&] { return desktop.fieldText().toStdString(); };
 
     ASSERT_TRUE(sayAndFinish(desktop, QStringLiteral("Dear Sam new line thank you for the lovely flowers and the card"), false)) << log();
-    const QString letter = QStringLiteral("Dear Sam\nthank you for the lovely flowers and the card");
+    const QString letter = QStringLiteral("Dear Sam\nThank you for the lovely flowers and the card");
     ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText().startsWith(letter); }, 10s)) << field() << "\n" << log();
 
-    ASSERT_TRUE(sayAndSee(desktop, QStringLiteral("Could you please erase the last three words for me?"), true, QStringLiteral("Dear Sam\nthank you for the lovely flowers")));
+    ASSERT_TRUE(sayAndSee(desktop, QStringLiteral("Could you please erase the last three words for me?"), true, QStringLiteral("Dear Sam\nThank you for the lovely flowers")));
 
-    ASSERT_TRUE(sayAndSee(desktop, QStringLiteral("Okay, new paragraph please."), true, QStringLiteral("Dear Sam\nthank you for the lovely flowers\n\n")));
+    ASSERT_TRUE(sayAndSee(desktop, QStringLiteral("Okay, new paragraph please."), true, QStringLiteral("Dear Sam\nThank you for the lovely flowers\n\n")));
 
     ASSERT_TRUE(sayAndFinish(desktop, QStringLiteral("See you on Sunday."), false)) << log();
     ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText().endsWith(QStringLiteral("See you on Sunday.")); }, 10s)) << field();
-    ASSERT_TRUE(sayAndSee(desktop, QStringLiteral("Uh, scratch that, thanks."), true, QStringLiteral("Dear Sam\nthank you for the lovely flowers\n\n")));
+    ASSERT_TRUE(sayAndSee(desktop, QStringLiteral("Uh, scratch that, thanks."), true, QStringLiteral("Dear Sam\nThank you for the lovely flowers\n\n")));
 
     // A paragraph said inside a dictation starts with a capital, and the dictation ends with its stop.
     ASSERT_TRUE(sayAndFinish(desktop, QStringLiteral("see you soon new paragraph love from Kim"), false)) << log();
