@@ -183,7 +183,7 @@ std::optional<AssistantActionRequest> calendarRequestOf(const std::optional<Assi
         else
             refused.insert(Router::kUnreadTimeKey, *found->unreadTime);
         AssistantActionRequest request =
-            Router::makeRequest(AssistantActionIntent::createCalendarEvent, QStringLiteral("Create calendar task"), title, refused);
+            Router::makeRequest(AssistantActionIntent::createCalendarEvent, Router::calendarEventTitle(), title, refused);
         request.executionMode = AssistantActionExecutionMode::direct;
         request.requiresConfirmation = false;
         return request;
@@ -205,7 +205,7 @@ std::optional<AssistantActionRequest> calendarRequestOf(const std::optional<Assi
     // The card that waits for the user's click says when the event lands.
     const QString details = calendarDetails(title, found->start, found->repeat.has_value(), services);
     // Something lands in the user's calendar: the request is built to be confirmed first.
-    return Router::makeRequest(AssistantActionIntent::createCalendarEvent, QStringLiteral("Create calendar task"), details, payload);
+    return Router::makeRequest(AssistantActionIntent::createCalendarEvent, Router::calendarEventTitle(), details, payload);
 }
 
 }  // namespace

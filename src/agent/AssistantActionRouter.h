@@ -253,6 +253,9 @@ public:
     static AssistantActionRequest makeRequest(AssistantActionIntent intent, const QString& title, const QString& details,
                                               const QMap<QString, QString>& payload,
                                               const std::optional<AssistantFileOperationContext>& fileOperation = std::nullopt);
+    // The title of every request that puts an event in the calendar: an event, not a task (tasks
+    // are notes' to-dos, "Create task").
+    static QString calendarEventTitle() { return QStringLiteral("Create calendar event"); }
     // A card waits for the user only for a note move and a calendar event.
     static AssistantActionExecutionMode executionMode(AssistantActionIntent intent);
     static AssistantActionResolvedFeature resolvedFeature(AssistantActionIntent intent);

@@ -127,7 +127,7 @@ std::optional<AssistantActionRequest> fallbackRequest(const AssistantActionSugge
     const QString text = QStringLiteral("text");
     switch (suggestion.type) {
     case T::createEvent:
-        return AssistantActionRouter::makeRequest(I::createCalendarEvent, QStringLiteral("Create calendar task"), prompt,
+        return AssistantActionRouter::makeRequest(I::createCalendarEvent, AssistantActionRouter::calendarEventTitle(), prompt,
                                                   {{text, prompt},
                                                    {QStringLiteral("offsetMinutes"), QStringLiteral("60")},
                                                    {QStringLiteral("durationMinutes"), QStringLiteral("60")},

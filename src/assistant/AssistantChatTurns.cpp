@@ -23,7 +23,7 @@ namespace ploxen {
 
 namespace {
 
-const QString kDraftReady = QStringLiteral("Draft ready to run. Edit it inline if you want to tweak it first.");
+const QString kDraftReady = AssistantMemoryStore::draftReadyText();
 const QString kCancelledMarker = QStringLiteral("__TUSKEL_AGENT_CANCELLED__");
 const QString kChatTurnsTag = QStringLiteral("[Assistant]");
 const QString kRememberedReplyStart = QStringLiteral("Got it. I\u2019ll remember that ");
@@ -1255,7 +1255,7 @@ QCoro::Task<QString> AssistantChatTurns::applyCreateReportSuggestion(AssistantAc
     if (!context) {
         reply.sourceRefs = QList<AssistantSourceReference>();
         co_return finish(QStringLiteral(
-            "I couldn't find the grounded research answer behind that action yet. Try the research question again, then tap Create Report."));
+            "I couldn't find the grounded research answer behind that action yet. Try the research question again, then click Create Report."));
     }
     std::optional<Operations::ReportDraft> draft;
     if (ops_.createAssistantReport) {

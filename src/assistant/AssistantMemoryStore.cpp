@@ -762,6 +762,26 @@ std::optional<AssistantActionProposal> AssistantMemoryStore::actionProposal(cons
     return std::nullopt;
 }
 
+QString AssistantMemoryStore::draftReadyText()
+{
+    return QStringLiteral("Draft ready to run. Edit it inline if you want to tweak it first.");
+}
+
+QString AssistantMemoryStore::draftSettledText(AssistantActionStatus status, const QString& title)
+{
+    const QString what = title.trimmed().isEmpty() ? QString() : QStringLiteral(": ") + title.trimmed();
+    switch (status) {
+    case AssistantActionStatus::pending:
+        return draftReadyText();
+    case AssistantActionStatus::rejected:
+        return QStringLiteral("You dismissed this draft") + what + QLatin1Char('.');
+    case AssistantActionStatus::completed:
+    case AssistantActionStatus::failed:
+        break;
+    }
+    return QStringLiteral("You ran this draft") + what + QLatin1Char('.');
+}
+
 bool AssistantMemoryStore::setActionProposalStatus(const QUuid& id, AssistantActionStatus status)
 {
     for (AssistantActionProposal& card : actionProposals_) {
@@ -770,7 +790,20 @@ bool AssistantMemoryStore::setActionProposalStatus(const QUuid& id, AssistantAct
         if (card.status != AssistantActionStatus::pending || status == AssistantActionStatus::pending)
             return false;
         card.status = status;
+        // The card leaves the chat with its Run button: its reply no longer offers it to run.
+        bool repliesChanged = false;
+        if (card.sourceMessageID) {
+            for (AssistantChatMessage& message : messages_) {
+                if (message.id == *card.sourceMessageID && message.content == draftReadyText()) {
+                    message.content = draftSettledText(status, card.title);
+                    repliesChanged = true;
+                    break;
+                }
+            }
+        }
         Q_EMIT actionProposalsChanged();
+        if (repliesChanged)
+            Q_EMIT messagesChanged();
         save();
         return true;
     }

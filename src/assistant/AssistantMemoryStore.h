@@ -152,8 +152,13 @@ public:
     // Pending cards, newest first (stable for equal times).
     QList<AssistantActionProposal> pendingActionProposals() const;
     std::optional<AssistantActionProposal> actionProposal(const QUuid& id) const;
-    // Moves a pending card to `status`; false when it is not pending (or not there).
+    // Moves a pending card to `status`; false when it is not pending (or not there). The reply that
+    // said the card's draft was ready to run says, from then on, that it was run or dismissed.
     bool setActionProposalStatus(const QUuid& id, AssistantActionStatus status);
+    // The reply that brings a card waiting for confirmation, and what it says once the card is no
+    // longer pending (`status` completed or failed: run; rejected: dismissed).
+    static QString draftReadyText();
+    static QString draftSettledText(AssistantActionStatus status, const QString& title);
     // A pending card as an adjustment the user asked for changed it; false when it is not
     // pending (or not there).
     bool reviseActionProposal(const QUuid& id, const QString& title, const QString& details, const QMap<QString, QString>& payload);

@@ -96,7 +96,7 @@ TEST(AssistantActionRouterFront, RoutesALineToItsActionWithThePayloadExecutionRe
          Expected{I::runAIResearch, "Write research article", "Write an article about solar storage",
                   {{"query", "Write an article about solar storage"}}}},
         {"create calendar task standup tomorrow for 30 minutes",
-         Expected{I::createCalendarEvent, "Create calendar task", "standup \u2014 tomorrow",
+         Expected{I::createCalendarEvent, "Create calendar event", "standup \u2014 tomorrow",
                   {{"text", "standup"}, {"startDate", "2026-05-10T06:13:20Z"}, {"offsetMinutes", "1440"}, {"durationMinutes", "30"},
                    {"notes", "Created by Ploxen assistant"}, {"connectorWritable", "0"}}}},
         {"remind me to stretch in 90 seconds", Expected{I::createReminder, "Create reminder", "stretch (2m)", {{"text", "stretch"}, {"offsetMinutes", "2"}}}},

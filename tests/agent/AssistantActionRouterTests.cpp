@@ -210,6 +210,8 @@ TEST(AssistantActionRouter, ACalendarRequestCarriesTheStartSaidItsTitleAndLength
         if (!request)
             continue;
         EXPECT_EQ(request->intent, AssistantActionIntent::createCalendarEvent);
+        // An event lands in the calendar, whether the card waits or the answer refuses at once.
+        EXPECT_EQ(request->title, QStringLiteral("Create calendar event"));
         EXPECT_EQ(request->requiresConfirmation, c.confirm);
         EXPECT_EQ(request->executionMode, c.confirm ? AssistantActionExecutionMode::confirmRequired : AssistantActionExecutionMode::direct);
         EXPECT_EQ(request->details, c.details);

@@ -149,6 +149,9 @@ TEST_F(AssistantMemoryOnDesktop, ANoteMadeInTheChatIsTheNoteItsMoveCardMoves)
     test::pauseFor(kMemoryReadingTime);
     ASSERT_TRUE(desktop_.clickOwnElement(kMemoryButton, QStringLiteral("Run"))) << desktop_.error().toStdString();
     ASSERT_TRUE(chat_.waitForText(QStringLiteral("Moved note to Work."))) << log();
+    // The card has gone with its Run button: the reply that brought it no longer offers it.
+    EXPECT_TRUE(chat_.waitForText(QStringLiteral("You ran this draft"))) << chat_.texts().toStdString();
+    EXPECT_FALSE(chat_.texts().contains(QStringLiteral("Draft ready to run."))) << chat_.texts().toStdString();
 
     const auto section = [&](const QString& text) {
         for (const QJsonObject& note : kept().notes) {

@@ -550,6 +550,9 @@ TEST_F(CalendarOnDesktop, ADismissedCardWritesNothingAndHistorySaysTheEventWasNo
     ASSERT_FALSE(details.isEmpty()) << texts().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return historyTexts().value(0) == QStringLiteral("Calendar event to confirm in the chat: ") + details; }, 10s))
         << historyTexts().join(QStringLiteral(" | ")).toStdString();
+    // The card puts an event in the calendar, and says so.
+    EXPECT_TRUE(texts().contains(QStringLiteral("Create calendar event"))) << texts().toStdString();
+    EXPECT_FALSE(texts().contains(QStringLiteral("Create calendar task"))) << texts().toStdString();
 
     // The user turns to the chat and reads the card for a while before dismissing it.
     test::pauseFor(kCalendarTurningTime);
@@ -558,6 +561,10 @@ TEST_F(CalendarOnDesktop, ADismissedCardWritesNothingAndHistorySaysTheEventWasNo
         << historyTexts().join(QStringLiteral(" | ")).toStdString() << "\n" << log();
     EXPECT_TRUE(test::waitUntil([&] { return !desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Run")).has_value(); }, 10s))
         << "the card still offers to run\n" << texts().toStdString();
+    // Nor does the reply that brought it.
+    EXPECT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("You dismissed this draft: Create calendar event.")); }, 10s))
+        << texts().toStdString();
+    EXPECT_FALSE(texts().contains(QStringLiteral("Draft ready to run."))) << texts().toStdString();
     EXPECT_FALSE(desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Allow")).has_value());
     EXPECT_FALSE(texts().contains(QStringLiteral("Calendar event created for "))) << texts().toStdString();
     EXPECT_EQ(calendarFileBytes(calendarPath_), foreign_) << "a dismissed card wrote to the calendar";

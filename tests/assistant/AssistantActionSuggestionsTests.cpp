@@ -90,6 +90,12 @@ TEST(AssistantActionSuggestions, TheFallbackRequestOfAChipTheRouterCannotRead)
     EXPECT_EQ(task->title, QStringLiteral("Create task"));
     EXPECT_EQ(task->details, QStringLiteral("create task Call Anna"));
     EXPECT_EQ(task->payload.value(QStringLiteral("text")), QStringLiteral("create task Call Anna"));
+    // An event chip puts an event in the calendar, not a task.
+    const auto event = AssistantActionSuggestions::fallbackRequest(suggestionChip(SuggestionType::createEvent, QStringLiteral("x")),
+                                                                   QStringLiteral("team sync"), {}, now);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->intent, AssistantActionIntent::createCalendarEvent);
+    EXPECT_EQ(event->title, QStringLiteral("Create calendar event"));
 
     // Minutes to the reminder, up to the next whole minute; below two minutes it is one.
     const struct {
@@ -239,7 +245,7 @@ TEST_F(SuggestionTapsFixture, CreateReportDraftsTheResearchAnswerItWasOfferedUnd
 TEST_F(SuggestionTapsFixture, AReportWithoutResearchFailingOrForAnotherAccountOpensNothing)
 {
     EXPECT_EQ(tap(reportChipUnderAnswer(false)),
-              QStringLiteral("I couldn't find the grounded research answer behind that action yet. Try the research question again, then tap Create Report."));
+              QStringLiteral("I couldn't find the grounded research answer behind that action yet. Try the research question again, then click Create Report."));
     EXPECT_TRUE(reportsAsked.isEmpty());
     EXPECT_FALSE(store->messages().last().pending());
 

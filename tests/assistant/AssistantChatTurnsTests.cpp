@@ -1267,6 +1267,60 @@ TEST_F(ChatTurnsFixture, ARoutedConfirmRequiredActionBecomesACardAndDoesNotRun)
     EXPECT_EQ(store->messages().first().content, QStringLiteral("move my note to the drawer Work"));
 }
 
+// The reply that brings a card says the draft is ready to run only while it is: once the card has
+// run (well or not) or was dismissed, that reply says which, naming the card. Other replies keep
+// their words.
+TEST_F(ChatTurnsFixture, TheReplyThatBroughtACardSaysWhatBecameOfItOnceItLeaves)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ChatTurnsFixture&, const QUuid&)> leave;
+        const char* reply;
+    };
+    const std::vector<Case> cases{
+        {"run by its button", [](ChatTurnsFixture& f, const QUuid& card) { test::finishOn(f.time, f.turns->confirmActionProposal(card)); },
+         "You ran this draft: Create calendar event."},
+        {"run by a typed yes", [](ChatTurnsFixture& f, const QUuid&) { f.turn(QStringLiteral("yes")); },
+         "You ran this draft: Create calendar event."},
+        {"run and failed",
+         [](ChatTurnsFixture& f, const QUuid& card) {
+             f.nextResult = ActionResult::failure(QStringLiteral("The calendar refused it."));
+             test::finishOn(f.time, f.turns->confirmActionProposal(card));
+         },
+         "You ran this draft: Create calendar event."},
+        {"dismissed", [](ChatTurnsFixture& f, const QUuid& card) { f.store->rejectActionProposal(card); },
+         "You dismissed this draft: Create calendar event."},
+    };
+    const QString ready = QStringLiteral("Draft ready to run. Edit it inline if you want to tweak it first.");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->clearAllMemory();
+        nextResult = ActionResult::success(QStringLiteral("Added standup to your calendar."));
+        AssistantActionRequest request;
+        request.intent = AssistantActionIntent::createCalendarEvent;
+        request.title = QStringLiteral("Create calendar event");
+        request.details = QStringLiteral("standup \u2014 tomorrow");
+        request.executionMode = AssistantActionExecutionMode::confirmRequired;
+        explicitRequest = request;
+        ASSERT_EQ(turn(QStringLiteral("put standup in my calendar tomorrow")), ready);
+        explicitRequest.reset();
+        ASSERT_EQ(store->pendingActionProposals().size(), 1);
+        const AssistantActionProposal card = store->pendingActionProposals()[0];
+        ASSERT_TRUE(card.sourceMessageID);
+        const auto replyOf = [this](const QUuid& id) {
+            for (const AssistantChatMessage& m : store->messages())
+                if (m.id == id)
+                    return m.content;
+            return QString();
+        };
+        EXPECT_EQ(replyOf(*card.sourceMessageID), ready);
+        c.leave(*this, card.id);
+        EXPECT_NE(store->actionProposal(card.id)->status, AssistantActionStatus::pending);
+        EXPECT_EQ(replyOf(*card.sourceMessageID), QString::fromUtf8(c.reply));
+        EXPECT_EQ(store->messages().first().content, QStringLiteral("put standup in my calendar tomorrow"));
+    }
+}
+
 TEST_F(ChatTurnsFixture, NoToAReminderQuestionCancelsItAndAnAnswerCompletesIt)
 {
     AssistantActionRequest reminder;

@@ -3,7 +3,8 @@
 // the trigger key taken by another client and then pressed where the setup asks for it, a model's
 // download button while the model hub is busy, cuts the connection and sends slowly, the tour's
 // cards), checked for how it looks and how the keyboard moves through it, on both screen sizes,
-// light and dark; Escape closes the setup. On a bare desktop the permissions step says what is
+// light and dark; signed out, the last step and the home page beneath it say that dictation waits
+// for a sign-in; Escape closes the setup. On a bare desktop the permissions step says what is
 // missing.
 
 #include "support/PageCheck.h"
@@ -89,9 +90,16 @@ const QList<test::PageSpec> kSetupPhases{
                test::click(QStringLiteral("nextFeature")), test::click(QStringLiteral("nextFeature")), test::click(QStringLiteral("nextFeature")),
                test::click(QStringLiteral("nextFeature"))},
      .mustShow = {QStringLiteral("featureTitle"), QStringLiteral("previousFeature")}, .checkTab = false},
-    // Escape closes the setup here, as it does in every phase.
+    // Nobody has signed in: the last step says that dictation waits for it and offers it. Escape
+    // closes the setup here, as it does in every phase.
     {.name = QStringLiteral("setup-celebration"), .reach = {test::click(QStringLiteral("primaryButton"))},
-     .mustShow = {QStringLiteral("celebrationCheck"), QStringLiteral("celebrationSubtitle")}, .closesOnEscape = true},
+     .mustShow = {QStringLiteral("celebrationCheck"), QStringLiteral("Setup is done."), QStringLiteral("Dictation starts working once you sign in."),
+                  QStringLiteral("celebrationSignIn")},
+     .closesOnEscape = true},
+    // The home page beneath says it too, with the sign-in.
+    {.name = QStringLiteral("setup-closed-home-signed-out"),
+     .mustShow = {QStringLiteral("signInCard"), QStringLiteral("Sign in to start dictating"), QStringLiteral("signInCardButton")},
+     .mayElide = {QStringLiteral("overviewMetricTitle"), QStringLiteral("quickActionSubtitle")}, .checkTab = false},
 };
 
 // A bare desktop, as a fresh session often is: no sound server, the accessibility switch off, no
@@ -132,7 +140,8 @@ const QList<test::PageSpec> kNoBackendNoNetworkPhases{
     // The last step does not promise that the key starts a dictation: it says what is still needed.
     {.name = QStringLiteral("setup-offline-celebration"), .reach = {test::click(QStringLiteral("primaryButton"))},
      .mustShow = {QStringLiteral("Setup is done."),
-                  QStringLiteral("Dictation starts working once a speech model is downloaded: Settings → Transcription, when you are online.")},
+                  QStringLiteral("Dictation starts working once a speech model is downloaded (Settings → Transcription, when you are online) "
+                                 "and you sign in, which needs an account backend: Settings → Advanced → Backend.")},
      .closesOnEscape = true, .checkTab = false},
 };
 
@@ -142,9 +151,10 @@ TEST_P(SetupFlowPages, EachPhaseLooksRightAndWalksWithTheKeyboard)
 {
     test::PageCheck check(GetParam());
     check.firstLaunch = true;
-    // The speech model is on disk, the local models are on the loopback hub, the keyring is open.
+    // The speech model is on disk, the local models are on the loopback hub, the keyring is open,
+    // and an account backend is set that nobody has signed in to.
     check.prepare = [](test::PloxenOnDesktop& desktop) {
-        return desktop.installTinyModel() && desktop.serveTinyLocalModel() && desktop.startKeyring();
+        return desktop.installTinyModel() && desktop.serveTinyLocalModel() && desktop.prepareSignIn();
     };
     const QStringList faults = check.run(kSetupPhases);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();

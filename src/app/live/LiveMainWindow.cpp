@@ -15,6 +15,7 @@
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
 #include "platform/FileManagerReveal.h"
+#include "records/AppNotifications.h"
 #include "ui/assistant/AssistantChatViewModel.h"
 #include "ui/account/AccountPopoverModel.h"
 #include "ui/dictionary/DictionaryPageModel.h"
@@ -119,7 +120,17 @@ HomeSetupCardsModel* makeSetupCards(const Dependencies& d)
         services.captureMissingAccessibility = [hotkeys] { return hotkeys->inputState()() == HotkeyInputState::missingAccessibility; };
     if (SystemSettingsNavigator* panes = d.settingsPanes)
         services.beginAccessibilityApproval = [panes] { panes->beginAccessibilityApprovalFlow(); };
+    AuthManager* account = d.account;
+    NotificationCenter* center = &d.notifications;
+    if (account) {
+        services.signedIn = [account] { return account->isSignedIn(); };
+        services.canSignIn = [account] { return account->isAuthConfigured(); };
+        // The window's own sign-in card, over the home page.
+        services.askForSignIn = [center] { center->post(QString(AppNotifications::tuskelShowCentralAccountAuth)); };
+    }
     auto* cards = new HomeSetupCardsModel(std::move(services));
+    if (account)
+        QObject::connect(account, &AuthManager::sessionChanged, cards, &HomeSetupCardsModel::refresh);
     if (providers) {
         QObject::connect(providers, &ProviderManager::adminSonvaleStatusChanged, cards, &HomeSetupCardsModel::refresh);
         QObject::connect(providers, &ProviderManager::selectedProviderTypeChanged, cards, &HomeSetupCardsModel::refresh);

@@ -163,6 +163,9 @@ LiveOnboarding::LiveOnboarding(Dependencies dependencies, QObject* parent)
     d_.hotkeys.onboardingVerificationState().observe(
         [self](const HotkeyOnboardingVerificationState&) { later(self, &LiveOnboarding::tellVerificationChanged); });
     d_.settings.hotkey.observe([self](const HotkeyType&) { later(self, &LiveOnboarding::tellHotkeyChanged); });
+    // The setup's texts name what dictation still needs: a sign-in among them.
+    if (d_.account)
+        connect(d_.account, &AuthManager::sessionChanged, this, [self] { later(self, &LiveOnboarding::tellAccountChanged); });
     connect(engines_.get(), &EngineSetupServices::transcriptionChanged, this, &LiveOnboarding::refreshModalsAndGuides);
     connect(engines_.get(), &EngineSetupServices::modelStatusChanged, this, &LiveOnboarding::refreshModalsAndGuides);
 }
@@ -193,6 +196,11 @@ void LiveOnboarding::tellVerificationChanged()
 {
     forEachLive(views_, [](OnboardingV2View& view) { view.verificationStateChanged(); });
     forEachLive(modals_, [](OnboardingModal& modal) { modal.refresh(); });
+}
+
+void LiveOnboarding::tellAccountChanged()
+{
+    forEachLive(views_, [](OnboardingV2View& view) { view.accountChanged(); });
 }
 
 void LiveOnboarding::tellHotkeyChanged()
@@ -389,6 +397,7 @@ OnboardingV2View::Services LiveOnboarding::services(std::function<void()> close)
     // The main window brings itself to the front with its sign-in card.
     s.askForSignIn = [center] { center->post(QString(AppNotifications::tuskelShowCentralAccountAuth)); };
     s.canSignIn = [self] { return self && self->d_.account && self->d_.account->isAuthConfigured(); };
+    s.signedIn = [self] { return self && self->d_.account && self->d_.account->isSignedIn(); };
     s.markDeferredLocalLLMSetupHintNeeded = [settings] { settings->markDeferredLocalLLMSetupHintNeeded(); };
     s.clearDeferredLocalLLMSetupHint = [settings] { settings->clearDeferredLocalLLMSetupHint(); };
     s.setHasCompletedOnboarding = [settings] { settings->hasCompletedOnboarding = true; };

@@ -99,6 +99,7 @@ private:
     void refreshModalsAndGuides();
     void tellVerificationChanged();
     void tellHotkeyChanged();
+    void tellAccountChanged();
 
     Dependencies d_;
     std::unique_ptr<LiveEngineSetupServices> engines_;

@@ -110,7 +110,8 @@ bool HomeSetupCardsModel::showsLocalAICard() const
 QVariantMap HomeSetupCardsModel::localAICard() const
 {
     const LocalLLMModel model = s_.settings.localLLMModel();
-    const HomeSetupCardsPolicy::LocalAICard card = HomeSetupCardsPolicy::localAICard(displayName(model), s_.localModelStatus(model));
+    const HomeSetupCardsPolicy::LocalAICard card =
+        HomeSetupCardsPolicy::localAICard(displayName(model), s_.localModelStatus(model), s_.signedIn());
     return {{QStringLiteral("tint"), card.tint},
             {QStringLiteral("chip"), card.chip},
             {QStringLiteral("symbol"), card.symbol},
@@ -125,6 +126,26 @@ QVariantMap HomeSetupCardsModel::localAICard() const
 QString HomeSetupCardsModel::injectionTitle() const
 {
     return HomeSetupCardsPolicy::injectionTitle(s_.captureMissingAccessibility());
+}
+
+QString HomeSetupCardsModel::injectionText() const
+{
+    return HomeSetupCardsPolicy::injectionText(s_.signedIn());
+}
+
+QVariantMap HomeSetupCardsModel::signInCard() const
+{
+    const HomeSetupCardsPolicy::SignInCard card = HomeSetupCardsPolicy::signInCard(s_.canSignIn());
+    return {{QStringLiteral("chip"), card.chip},
+            {QStringLiteral("title"), card.title},
+            {QStringLiteral("text"), card.text},
+            {QStringLiteral("showsButton"), card.showsButton}};
+}
+
+void HomeSetupCardsModel::signIn()
+{
+    if (!s_.signedIn() && s_.canSignIn())
+        s_.askForSignIn();
 }
 
 void HomeSetupCardsModel::setInjectionHelpOpen(bool open)

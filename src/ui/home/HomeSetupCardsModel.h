@@ -1,7 +1,7 @@
 #pragma once
 
 // The overview column's setup cards, for SetupCards.qml, each shown only while something needs the
-// user: local transcription still being prepared while the cloud stands in for it (with a retry
+// user: nobody signed in (dictation records only for a signed-in account), local transcription still being prepared while the cloud stands in for it (with a retry
 // after a failure), the chosen local AI model not ready (retry, its settings, hide until its state
 // changes), and text injection without the desktop's accessibility trust (with a help popover).
 // Made on every visit of the home page; the visit resumes the local setup the cloud stands in for
@@ -25,6 +25,9 @@ class SettingsStore;
 
 class HomeSetupCardsModel final : public QObject {
     Q_OBJECT
+    Q_PROPERTY(bool showsSignInCard READ showsSignInCard NOTIFY changed)
+    // chip, title, text, showsButton
+    Q_PROPERTY(QVariantMap signInCard READ signInCard NOTIFY changed)
     Q_PROPERTY(bool showsTranscriptionCard READ showsTranscriptionCard NOTIFY changed)
     // symbol, tint, chip, title, footer, lower, subtitle, progress, progressLine
     Q_PROPERTY(QVariantMap transcriptionCard READ transcriptionCard NOTIFY changed)
@@ -33,6 +36,7 @@ class HomeSetupCardsModel final : public QObject {
     Q_PROPERTY(QVariantMap localAICard READ localAICard NOTIFY changed)
     Q_PROPERTY(bool showsInjectionCard READ showsInjectionCard NOTIFY changed)
     Q_PROPERTY(QString injectionTitle READ injectionTitle NOTIFY changed)
+    Q_PROPERTY(QString injectionText READ injectionText NOTIFY changed)
     Q_PROPERTY(bool injectionHelpOpen READ injectionHelpOpen WRITE setInjectionHelpOpen NOTIFY changed)
 
 public:
@@ -50,17 +54,24 @@ public:
         std::function<bool()> captureMissingAccessibility = [] { return false; };
         // Asks the desktop for the trust and opens its accessibility settings.
         std::function<void()> beginAccessibilityApproval = [] {};
+        // An account is signed in; an account backend is set, so one can be; the window's sign-in.
+        std::function<bool()> signedIn = [] { return false; };
+        std::function<bool()> canSignIn = [] { return false; };
+        std::function<void()> askForSignIn = [] {};
     };
 
     explicit HomeSetupCardsModel(Services services, QObject* parent = nullptr);
     ~HomeSetupCardsModel() override;
 
+    bool showsSignInCard() const { return !s_.signedIn(); }
+    QVariantMap signInCard() const;
     bool showsTranscriptionCard() const;
     QVariantMap transcriptionCard() const;
     bool showsLocalAICard() const;
     QVariantMap localAICard() const;
     bool showsInjectionCard() const { return !trusted_; }
     QString injectionTitle() const;
+    QString injectionText() const;
     bool injectionHelpOpen() const { return helpOpen_; }
     void setInjectionHelpOpen(bool open);
 
@@ -69,8 +80,9 @@ public:
     Q_INVOKABLE void openLocalAISettings();
     Q_INVOKABLE void hideLocalAI();
     Q_INVOKABLE void enableTextInjection();
+    Q_INVOKABLE void signIn();
 
-    // The on-device setup or the local model's status changed.
+    // The on-device setup, the local model's status or the account changed.
     void refresh();
     // The application became active or the capture's input state changed: the trust is read again.
     void refreshTrust();

@@ -53,9 +53,10 @@ bool namesAVirtualMachine(const QString& message)
 
 }  // namespace
 
-LocalAICard localAICard(const QString& name, const LocalLLMStatus& status)
+LocalAICard localAICard(const QString& name, const LocalLLMStatus& status, bool signedIn)
 {
     using Kind = LocalLLMStatus::Kind;
+    const QString works = signedIn ? QStringLiteral("Dictation already works. ") : QString();
     LocalAICard card;
     const int percent = wholePercent(status.progress);
     const bool someProgress = std::isfinite(status.progress) && status.progress > 0;
@@ -63,26 +64,26 @@ LocalAICard localAICard(const QString& name, const LocalLLMStatus& status)
     switch (status.kind) {
     case Kind::loading:
         card = {QStringLiteral("blue"), QStringLiteral("Downloading"), QStringLiteral("sparkles"), QStringLiteral("Downloading local AI"), {}};
-        card.subtitle = QStringLiteral("Dictation already works. Ploxen is downloading ") + name
+        card.subtitle = works + QStringLiteral("Ploxen is downloading ") + name
                       + QStringLiteral(" for local rewrite and action extraction")
                       + (someProgress ? QStringLiteral(" (%1%).").arg(percent) : QStringLiteral("."));
         break;
     case Kind::warming:
         card = {QStringLiteral("blue"), QStringLiteral("Preparing"), QStringLiteral("sparkles"), QStringLiteral("Finishing local AI"), {}};
-        card.subtitle = QStringLiteral("Dictation already works. Ploxen is finishing ") + name + QStringLiteral(" on this computer")
+        card.subtitle = works + QStringLiteral("Ploxen is finishing ") + name + QStringLiteral(" on this computer")
                       + (someProgress ? QStringLiteral(" (%1%).").arg(percent) : QStringLiteral("."));
         break;
     case Kind::error:
         card = {QStringLiteral("yellow"), QStringLiteral("Optional"), brain, QStringLiteral("Local AI is optional"), {}};
-        card.subtitle = namesAVirtualMachine(status.message)
-                            ? QStringLiteral("Dictation already works. This computer could not finish local AI, which can happen on some "
-                                             "virtual machines. You can retry later.")
-                            : QStringLiteral("Dictation already works. Local AI could not finish yet. You can retry later or adjust the local "
-                                             "model in Settings.");
+        card.subtitle = works
+                      + (namesAVirtualMachine(status.message)
+                             ? QStringLiteral("This computer could not finish local AI, which can happen on some virtual machines. You "
+                                              "can retry later.")
+                             : QStringLiteral("Local AI could not finish yet. You can retry later or adjust the local model in Settings."));
         break;
     case Kind::notLoaded:
         card = {QStringLiteral("muted"), QStringLiteral("Later"), brain, QStringLiteral("Use local AI later"), {}};
-        card.subtitle = QStringLiteral("Dictation already works. Download ") + name
+        card.subtitle = works + QStringLiteral("Download ") + name
                       + QStringLiteral(" later if you want local rewrite and action extraction on this computer.");
         break;
     case Kind::ready:
@@ -102,6 +103,24 @@ LocalAICard localAICard(const QString& name, const LocalLLMStatus& status)
 QString injectionTitle(bool missingAccessibility)
 {
     return missingAccessibility ? QStringLiteral("Turn on Accessibility") : QStringLiteral("Enable app-to-app paste");
+}
+
+QString injectionText(bool signedIn)
+{
+    const QString rest = QStringLiteral("Turn this on once so Ploxen can place text directly into your other apps.");
+    return signedIn ? QStringLiteral("Dictation already works. ") + rest : rest;
+}
+
+SignInCard signInCard(bool canSignIn)
+{
+    SignInCard card;
+    card.chip = QStringLiteral("SIGN-IN NEEDED");
+    card.title = QStringLiteral("Sign in to start dictating");
+    card.text = canSignIn ? QStringLiteral("Dictation starts once you're signed in: until then the trigger key records nothing.")
+                          : QStringLiteral("Dictation starts once you're signed in, and signing in needs an account backend: add one "
+                                           "in Settings → Advanced → Backend.");
+    card.showsButton = canSignIn;
+    return card;
 }
 
 }  // namespace ploxen::HomeSetupCardsPolicy

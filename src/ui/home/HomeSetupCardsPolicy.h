@@ -1,8 +1,9 @@
 #pragma once
 
-// What the overview column's setup cards say: the local transcription card from the on-device
-// setup's snapshot, the local AI card from the chosen model's status, and the title of the
-// text-injection card. Texts that named the Mac name this computer.
+// What the overview column's setup cards say: the sign-in card while nobody is signed in, the
+// local transcription card from the on-device setup's snapshot, the local AI card from the chosen
+// model's status, and the texts of the text-injection card. Texts that named the Mac name this
+// computer.
 
 #include "records/LocalLLMStatus.h"
 #include "speech/TranscriptionSnapshots.h"
@@ -35,8 +36,19 @@ struct LocalAICard {
     QString progressLine;
     bool showsRetry = false;
 };
-LocalAICard localAICard(const QString& modelName, const LocalLLMStatus& status);
+// `signedIn`: an account is signed in. Dictation records only for one, so only then do the cards
+// say that dictation already works.
+LocalAICard localAICard(const QString& modelName, const LocalLLMStatus& status, bool signedIn);
 
 QString injectionTitle(bool missingAccessibility);
+QString injectionText(bool signedIn);
+
+// The card shown while nobody is signed in: dictation waits for a sign-in, which needs an account
+// backend (`canSignIn`); the button is offered only where signing in can work.
+struct SignInCard {
+    QString chip, title, text;
+    bool showsButton = false;
+};
+SignInCard signInCard(bool canSignIn);
 
 }  // namespace ploxen::HomeSetupCardsPolicy

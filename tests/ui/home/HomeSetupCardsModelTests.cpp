@@ -1,6 +1,7 @@
 // The overview column's setup cards: what the local AI and local transcription cards say in each
-// state, when each card shows, what a visit starts, and how hiding the local AI card lasts only
-// until its model's state changes.
+// state, when each card shows, what a visit starts, how hiding the local AI card lasts only until
+// its model's state changes, and that the cards say dictation works only for a signed-in account
+// (the sign-in card says what it waits for while nobody is).
 
 #include "ui/home/HomeSetupCardsModel.h"
 #include "ui/home/HomeSetupCardsPolicy.h"
@@ -51,14 +52,21 @@ TEST(HomeSetupCardsPolicy, TheLocalAICardFollowsTheModelsStatus)
          "Dictation already works. Download Qwen later if you want local rewrite and action extraction on this computer.", false, ""},
         {LocalLLMStatus::ready(), "Ready", "green", "Your selected local model is ready for rewrite and action extraction.", false, ""},
     };
+    const QString works = QStringLiteral("Dictation already works. ");
     for (const auto& c : cases) {
-        const auto card = HomeSetupCardsPolicy::localAICard(m, c.status);
-        EXPECT_EQ(card.chip, QString::fromUtf8(c.chip)) << c.subtitle;
-        EXPECT_EQ(card.tint, QString::fromUtf8(c.tint)) << c.subtitle;
-        EXPECT_EQ(card.subtitle, QString::fromUtf8(c.subtitle));
-        EXPECT_EQ(card.showsProgress, c.progress) << c.subtitle;
-        EXPECT_EQ(card.showsRetry, !c.progress) << c.subtitle;
-        EXPECT_EQ(card.progressLine, QString::fromUtf8(c.progressLine)) << c.subtitle;
+        for (const bool signedIn : {true, false}) {
+            const auto card = HomeSetupCardsPolicy::localAICard(m, c.status, signedIn);
+            // Nothing is recorded for nobody: signed out the card does not say dictation works.
+            QString subtitle = QString::fromUtf8(c.subtitle);
+            if (!signedIn && subtitle.startsWith(works))
+                subtitle = subtitle.mid(works.size());
+            EXPECT_EQ(card.chip, QString::fromUtf8(c.chip)) << c.subtitle;
+            EXPECT_EQ(card.tint, QString::fromUtf8(c.tint)) << c.subtitle;
+            EXPECT_EQ(card.subtitle, subtitle) << "signed in " << signedIn;
+            EXPECT_EQ(card.showsProgress, c.progress) << c.subtitle;
+            EXPECT_EQ(card.showsRetry, !c.progress) << c.subtitle;
+            EXPECT_EQ(card.progressLine, QString::fromUtf8(c.progressLine)) << c.subtitle;
+        }
     }
 }
 
@@ -102,6 +110,9 @@ struct Cards {
     LocalLLMStatus status = LocalLLMStatus::loading(0.2);
     bool trusted = true;
     bool missingAccessibility = false;
+    bool signedIn = true;
+    bool backend = true;
+    int signIns = 0;
     QStringList prepared;
     QList<LocalLLMModel> loaded;
     int approvals = 0;
@@ -119,6 +130,9 @@ struct Cards {
         s.accessibilityTrusted = [this] { return trusted; };
         s.captureMissingAccessibility = [this] { return missingAccessibility; };
         s.beginAccessibilityApproval = [this] { ++approvals; };
+        s.signedIn = [this] { return signedIn; };
+        s.canSignIn = [this] { return backend; };
+        s.askForSignIn = [this] { ++signIns; };
         settingsObserver = t.h.notifications.addObserver(QString(AppNotifications::showTranscriptionSettings), nullptr,
                                                          [this](const Notification&) { ++settingsShown; });
         model = std::make_unique<HomeSetupCardsModel>(std::move(s));
@@ -197,4 +211,60 @@ TEST(HomeSetupCardsModel, TheInjectionCardFollowsTheTrustWhenAskedAgain)
     EXPECT_TRUE(c.model->showsInjectionCard());
     c.model->refreshTrust();
     EXPECT_FALSE(c.model->showsInjectionCard());
+}
+
+// Dictation records only for a signed-in account: while nobody is signed in the home page says so
+// with a card of its own, offering the sign-in where an account backend is set (and saying what
+// is missing where none is), and no card claims that dictation already works. A sign-in takes the
+// card away once the cards are read again.
+TEST(HomeSetupCardsModel, WhileNobodyIsSignedInTheSignInCardSaysDictationWaitsForIt)
+{
+    const struct {
+        bool signedIn;
+        bool backend;
+        bool card;
+        const char* text;
+        bool button;
+        const char* injection;
+    } cases[] = {
+        {true, true, false, "", false, "Dictation already works. Turn this on once so Ploxen can place text directly into your other apps."},
+        {false, true, true, "Dictation starts once you're signed in: until then the trigger key records nothing.", true,
+         "Turn this on once so Ploxen can place text directly into your other apps."},
+        {false, false, true,
+         "Dictation starts once you're signed in, and signing in needs an account backend: add one in Settings → Advanced → Backend.",
+         false, "Turn this on once so Ploxen can place text directly into your other apps."},
+    };
+    for (const auto& k : cases) {
+        Cards c;
+        c.signedIn = k.signedIn;
+        c.backend = k.backend;
+        c.trusted = false;
+        c.store.useLocalLLM = true;
+        c.store.markDeferredLocalLLMSetupHintNeeded();
+        c.make();
+        const std::string label = std::string("signed in ") + (k.signedIn ? "yes" : "no") + ", backend " + (k.backend ? "yes" : "no");
+        EXPECT_EQ(c.model->showsSignInCard(), k.card) << label;
+        if (k.card) {
+            const QVariantMap card = c.model->signInCard();
+            EXPECT_EQ(card.value(QStringLiteral("title")).toString(), QStringLiteral("Sign in to start dictating")) << label;
+            EXPECT_EQ(card.value(QStringLiteral("text")).toString(), QString::fromUtf8(k.text)) << label;
+            EXPECT_EQ(card.value(QStringLiteral("showsButton")).toBool(), k.button) << label;
+        }
+        EXPECT_EQ(c.model->injectionText(), QString::fromUtf8(k.injection)) << label;
+        EXPECT_EQ(c.model->localAICard().value(QStringLiteral("subtitle")).toString().startsWith(QStringLiteral("Dictation already works")),
+                  k.signedIn)
+            << label;
+        c.model->signIn();
+        EXPECT_EQ(c.signIns, k.button ? 1 : 0) << label;
+    }
+
+    Cards c;
+    c.signedIn = false;
+    c.make();
+    int changes = 0;
+    QObject::connect(c.model.get(), &HomeSetupCardsModel::changed, [&changes] { ++changes; });
+    c.signedIn = true;
+    c.model->refresh();
+    EXPECT_GT(changes, 0);
+    EXPECT_FALSE(c.model->showsSignInCard());
 }

@@ -15,9 +15,10 @@ protected:
     FakeEngineServices services;
     EngineSetupShared shared;
     int sharedChanges = 0;
+    bool signedIn = true;
     std::unique_ptr<OnboardingV2Engine> makeEngine()
     {
-        auto engine = std::make_unique<OnboardingV2Engine>(services, shared, [this] { ++sharedChanges; });
+        auto engine = std::make_unique<OnboardingV2Engine>(services, shared, [this] { ++sharedChanges; }, [this] { return signedIn; });
         engine->appear();
         return engine;
     }
@@ -128,34 +129,53 @@ TEST_F(OnboardingV2EngineTests, AFailedModelLeavesContinueOpenAndTheStepSaysWhy)
     EXPECT_EQ(engine->hint(), QStringLiteral("Ploxen is ready to use. Retry local AI later from Home or Settings."));
 }
 
-// Each issue that needs the user is worded for where it leaves the user: dictation already working
-// (only the local model failed) or not (the recognizer failed).
+// Each issue that needs the user is worded for where it leaves the user: the recognizer ready
+// (only the local model failed) or not (the recognizer failed); and with the recognizer ready,
+// dictation itself ready only for a signed-in account (nothing is recorded for nobody).
 TEST_F(OnboardingV2EngineTests, EachLastingIssueIsWordedForWhetherDictationWorks)
 {
     struct Case {
         SetupFailureKind failure;
         bool transcriptionReady;
+        bool signedIn;
         const char* subtitle;
         const char* detail;
+        const char* hint;
     };
     const Case cases[] = {
-        {SetupFailureKind::noSpace, true, "Dictation is ready. Local AI needs more storage, so you can continue now and try local AI later.",
-         "Dictation is already ready. Free up some space whenever you want local AI on this computer."},
-        {SetupFailureKind::noSpace, false, "There isn’t enough storage free to finish local setup.", "Free up some space, then retry local setup."},
-        {SetupFailureKind::serverBusy, true, "Dictation is ready. Local AI couldn’t finish downloading, so you can continue now and retry later.",
-         "Dictation is already ready. Reconnect and retry local AI whenever you want."},
-        {SetupFailureKind::offline, false, "Ploxen can’t reach the model download right now. Check your internet and try again.",
-         "Check your connection, then retry local setup."},
-        {SetupFailureKind::unsupported, true, "Dictation is ready. Local AI couldn’t run on this computer, but you can keep going and try it later.",
-         "Dictation is ready, but this local model could not run on this computer."},
-        {SetupFailureKind::unsupported, false, "This computer could not finish local setup. Try Cloud for now.",
-         "Local transcription can’t run on this computer. Continue with Cloud for now."},
+        {SetupFailureKind::noSpace, true, true, "Dictation is ready. Local AI needs more storage, so you can continue now and try local AI later.",
+         "Dictation is already ready. Free up some space whenever you want local AI on this computer.",
+         "Ploxen is ready to use. Retry local AI later from Home or Settings."},
+        {SetupFailureKind::noSpace, true, false,
+         "The speech model is ready. Local AI needs more storage, so you can continue now and try local AI later.",
+         "The speech model is ready. Free up some space whenever you want local AI on this computer.",
+         "The speech model is ready. Retry local AI later from Home or Settings."},
+        {SetupFailureKind::noSpace, false, true, "There isn’t enough storage free to finish local setup.", "Free up some space, then retry local setup.",
+         ""},
+        {SetupFailureKind::serverBusy, true, true, "Dictation is ready. Local AI couldn’t finish downloading, so you can continue now and retry later.",
+         "Dictation is already ready. Reconnect and retry local AI whenever you want.",
+         "Ploxen is ready to use. Retry local AI later from Home or Settings."},
+        {SetupFailureKind::serverBusy, true, false,
+         "The speech model is ready. Local AI couldn’t finish downloading, so you can continue now and retry later.",
+         "The speech model is ready. Reconnect and retry local AI whenever you want.",
+         "The speech model is ready. Retry local AI later from Home or Settings."},
+        {SetupFailureKind::offline, false, false, "Ploxen can’t reach the model download right now. Check your internet and try again.",
+         "Check your connection, then retry local setup.", ""},
+        {SetupFailureKind::unsupported, true, true, "Dictation is ready. Local AI couldn’t run on this computer, but you can keep going and try it later.",
+         "Dictation is ready, but this local model could not run on this computer.",
+         "Ploxen is ready to use. Retry local AI later from Home or Settings."},
+        {SetupFailureKind::unsupported, true, false,
+         "The speech model is ready. Local AI couldn’t run on this computer, but you can keep going and try it later.",
+         "The speech model is ready, but this local model could not run on this computer.",
+         "The speech model is ready. Retry local AI later from Home or Settings."},
+        {SetupFailureKind::unsupported, false, true, "This computer could not finish local setup. Try Cloud for now.",
+         "Local transcription can’t run on this computer. Continue with Cloud for now.", ""},
     };
     for (const Case& c : cases) {
         FakeEngineServices fresh;
         EngineSetupShared freshShared;
         fresh.snapshot.state = c.transcriptionReady ? LocalTranscriptionSetupState::ready() : LocalTranscriptionSetupState::missingAssets();
-        OnboardingV2Engine engine(fresh, freshShared, [] {});
+        OnboardingV2Engine engine(fresh, freshShared, [] {}, [&c] { return c.signedIn; });
         engine.appear();
         engine.downloadModel(toString(kEngineKettrin));
         if (c.transcriptionReady)
@@ -163,11 +183,41 @@ TEST_F(OnboardingV2EngineTests, EachLastingIssueIsWordedForWhetherDictationWorks
         else
             fresh.finishPreparation(SpeechOutcome(failure(SpeechError::other(QStringLiteral("E"), QStringLiteral("x")).withSetupFailure(c.failure))),
                                     LocalTranscriptionSetupState::missingAssets());
-        const QString label = QStringLiteral("%1 ready=%2").arg(int(c.failure)).arg(c.transcriptionReady);
+        const QString label = QStringLiteral("%1 ready=%2 signedIn=%3").arg(int(c.failure)).arg(c.transcriptionReady).arg(c.signedIn);
         ASSERT_EQ(freshShared.presentationState.kind(), EngineState::Kind::needsAttention) << label.toStdString();
         EXPECT_EQ(engine.subtitle(), QString::fromUtf8(c.subtitle)) << label.toStdString();
         EXPECT_EQ(engine.transcriptionDetail(), QString::fromUtf8(c.detail)) << label.toStdString();
+        EXPECT_EQ(engine.hint(), QString::fromUtf8(c.hint)) << label.toStdString();
     }
+}
+
+// While the local model loads after the recognizer got ready, the hint says what is ready: with
+// nobody signed in that is the speech model, not dictation; a sign-in meanwhile changes it.
+TEST_F(OnboardingV2EngineTests, WhileTheModelLoadsTheHintNamesWhatIsReadyForTheAccount)
+{
+    signedIn = false;
+    services.snapshot.state = LocalTranscriptionSetupState::ready();
+    auto engine = makeEngine();
+    int changes = 0;
+    QObject::connect(engine.get(), &OnboardingV2Engine::changed, [&changes] { ++changes; });
+    engine->downloadModel(toString(kEngineKettrin));
+    services.setStatus(kEngineKettrin, LocalLLMStatus::loading(0.3));
+    ASSERT_EQ(shared.presentationState.kind(), EngineState::Kind::preparingLocalModel);
+    EXPECT_EQ(engine->hint(), QStringLiteral("The speech model is ready. Keep this screen open while Ploxen finishes local AI."));
+    signedIn = true;
+    changes = 0;
+    engine->accountChanged();
+    EXPECT_GT(changes, 0) << "the screen is told to read its texts again";
+    EXPECT_EQ(engine->hint(), QStringLiteral("Dictation is ready. Keep this screen open while Ploxen finishes local AI."));
+}
+
+// Nothing requested yet: the download button is clicked on this desktop, not tapped.
+TEST_F(OnboardingV2EngineTests, BeforeAnythingIsAskedTheStepSaysToClickADownloadButton)
+{
+    auto engine = makeEngine();
+    EXPECT_EQ(engine->subtitle(), QStringLiteral("Choose your local model, then click its download button to start setup."));
+    EXPECT_EQ(engine->localChip(), QStringLiteral("Click to Start"));
+    EXPECT_EQ(engine->localChipRole(), QStringLiteral("muted"));
 }
 
 TEST_F(OnboardingV2EngineTests, AStepMadeAgainPicksUpRunningWorkAndAGoneStepWritesNothing)

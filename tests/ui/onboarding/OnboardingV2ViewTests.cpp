@@ -44,8 +44,9 @@ struct Desktop {
     std::deque<SharedCompletion<FnSystemAction>> reads;
     bool cloudUsable = false;
     bool privacyMode = false;
-    // An account backend is set.
+    // An account backend is set; an account is signed in.
     bool backend = true;
+    bool signedIn = true;
     SecretStoreCheck secrets = SecretStoreCheck::available;
     int secretChecks = 0;
     QStringList calls;
@@ -84,6 +85,7 @@ struct Desktop {
         s.startBackgroundLocalPreparation = [this](const QString& reason) { calls << QStringLiteral("background:") + reason; };
         s.askForSignIn = [this] { calls << QStringLiteral("signIn"); };
         s.canSignIn = [this] { return backend; };
+        s.signedIn = [this] { return signedIn; };
         s.markDeferredLocalLLMSetupHintNeeded = [this] { calls << QStringLiteral("markHint"); };
         s.clearDeferredLocalLLMSetupHint = [this] { calls << QStringLiteral("clearHint"); };
         s.setHasCompletedOnboarding = [this] { calls << QStringLiteral("completed"); };
@@ -105,6 +107,21 @@ struct Desktop {
         done.complete(action);
     }
 };
+
+// With every check passing on `desktop`: the flow comes on screen and Continue goes through the
+// welcome, the checks and the key (pressed once) to the engines.
+void walkFlowToEngines(Desktop& desktop, OnboardingV2View& flow)
+{
+    desktop.accessibility = desktop.microphone = true;
+    flow.appear();
+    desktop.answerRead(FnSystemAction::doNothing());
+    flow.primaryAction();
+    flow.primaryAction();
+    desktop.answerRead(FnSystemAction::doNothing());
+    desktop.verification = Verification::verified;
+    flow.primaryAction();
+    ASSERT_EQ(flow.phase(), SetupPhase::engineSetup);
+}
 
 TEST(OnboardingV2Phases, CardSizeFollowsTheWindowWithinItsBounds)
 {
@@ -132,6 +149,11 @@ protected:
     {
         view = std::make_unique<OnboardingV2View>(desktop.services());
         view->appear();
+    }
+    void walkToEngines()
+    {
+        view = std::make_unique<OnboardingV2View>(desktop.services());
+        walkFlowToEngines(desktop, *view);
     }
 };
 
@@ -312,15 +334,7 @@ TEST_F(OnboardingV2ViewTests, AKeyTakenByAnotherShortcutHoldsTheStepAndAnOlderRe
 
 TEST_F(OnboardingV2ViewTests, TheCloudIsOfferedWhenLocalSetupNeedsAttentionAndARefusalSaysWhy)
 {
-    desktop.accessibility = desktop.microphone = true;
-    show();
-    desktop.answerRead(FnSystemAction::doNothing());
-    view->primaryAction();
-    view->primaryAction();
-    desktop.answerRead(FnSystemAction::doNothing());
-    desktop.verification = Verification::verified;
-    view->primaryAction();
-    ASSERT_EQ(view->phase(), SetupPhase::engineSetup);
+    ASSERT_NO_FATAL_FAILURE(walkToEngines());
     EXPECT_EQ(view->primaryTitle(), QStringLiteral("Continue"));
     EXPECT_FALSE(view->primaryEnabled());
 
@@ -351,16 +365,8 @@ TEST_F(OnboardingV2ViewTests, TheCloudIsOfferedWhenLocalSetupNeedsAttentionAndAR
 // says so, and a click goes on with the setup (Escape is not the only way out).
 TEST_F(OnboardingV2ViewTests, WithoutANetworkAndWithoutABackendTheEngineStepSaysSoAndGoesOn)
 {
-    desktop.accessibility = desktop.microphone = true;
     desktop.backend = false;
-    show();
-    desktop.answerRead(FnSystemAction::doNothing());
-    view->primaryAction();
-    view->primaryAction();
-    desktop.answerRead(FnSystemAction::doNothing());
-    desktop.verification = Verification::verified;
-    view->primaryAction();
-    ASSERT_EQ(view->phase(), SetupPhase::engineSetup);
+    ASSERT_NO_FATAL_FAILURE(walkToEngines());
     EXPECT_EQ(view->notice(), QString()) << "nothing has failed yet";
     auto* engine = qobject_cast<OnboardingV2Engine*>(view->engine());
     ASSERT_NE(engine, nullptr);
@@ -378,6 +384,74 @@ TEST_F(OnboardingV2ViewTests, WithoutANetworkAndWithoutABackendTheEngineStepSays
     view->skip();
     ASSERT_EQ(view->phase(), SetupPhase::celebration);
     EXPECT_FALSE(view->dictationReady());
+}
+
+// The last step says dictation is ready only when it is: a speech model (or the cloud) and a
+// signed-in account, since nothing is recorded for nobody. Otherwise it says what is still needed
+// and offers the sign-in where one can work; signing in there makes it ready.
+TEST_F(OnboardingV2ViewTests, TheLastStepSaysWhatDictationStillNeedsAndOffersTheSignIn)
+{
+    struct Case {
+        const char* name;
+        bool speechModel;  // else the model cannot be downloaded: the setup goes on without it
+        bool signedIn;
+        bool backend;
+        const char* title;
+        const char* subtitle;
+        bool offersSignIn;
+    };
+    const Case cases[] = {
+        {"ready", true, true, true, "You're all set.", "Press Right Ctrl anywhere to start.", false},
+        {"signed out", true, false, true, "Setup is done.", "Dictation starts working once you sign in.", true},
+        {"signed out without a backend", true, false, false, "Setup is done.",
+         "Dictation starts working once you sign in, which needs an account backend: Settings → Advanced → Backend.", false},
+        {"no model, signed out, no backend", false, false, false, "Setup is done.",
+         "Dictation starts working once a speech model is downloaded (Settings → Transcription, when you are online) and you sign "
+         "in, which needs an account backend: Settings → Advanced → Backend.",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desktop here;
+        here.signedIn = c.signedIn;
+        here.backend = c.backend;
+        here.engines.snapshot.state = c.speechModel ? LocalTranscriptionSetupState::ready() : LocalTranscriptionSetupState::missingAssets();
+        here.engines.status = c.speechModel ? LocalLLMStatus::ready() : LocalLLMStatus::notLoaded();
+        OnboardingV2View::Services services = here.services();
+        services.triggerKeyName = [] { return QStringLiteral("Right Ctrl"); };
+        OnboardingV2View flow(services);
+        ASSERT_NO_FATAL_FAILURE(walkFlowToEngines(here, flow));
+        if (!c.speechModel)
+            qobject_cast<OnboardingV2Engine*>(flow.engine())->downloadModel(toString(LocalLLMModel::qwen3_5_2b_4bit));
+        flow.primaryAction();
+        ASSERT_EQ(flow.phase(), SetupPhase::discover);
+        flow.skip();
+        ASSERT_EQ(flow.phase(), SetupPhase::celebration);
+        EXPECT_EQ(flow.dictationReady(), c.signedIn && c.speechModel);
+        EXPECT_EQ(flow.celebrationTitle(), QString::fromUtf8(c.title));
+        EXPECT_EQ(flow.celebrationSubtitle(), QString::fromUtf8(c.subtitle));
+        EXPECT_EQ(flow.offersSignIn(), c.offersSignIn);
+        here.calls.clear();
+        flow.signIn();
+        EXPECT_EQ(here.calls.contains(QStringLiteral("signIn")), c.offersSignIn) << "a sign-in only where one can work";
+    }
+
+    // Signed in from the last step: it says so at once.
+    desktop.signedIn = false;
+    desktop.engines.snapshot.state = LocalTranscriptionSetupState::ready();
+    desktop.engines.status = LocalLLMStatus::ready();
+    ASSERT_NO_FATAL_FAILURE(walkToEngines());
+    view->primaryAction();
+    view->skip();
+    ASSERT_EQ(view->phase(), SetupPhase::celebration);
+    int changes = 0;
+    QObject::connect(view.get(), &OnboardingV2View::changed, [&changes] { ++changes; });
+    desktop.signedIn = true;
+    view->accountChanged();
+    EXPECT_GT(changes, 0);
+    EXPECT_TRUE(view->dictationReady());
+    EXPECT_EQ(view->celebrationTitle(), QStringLiteral("You're all set."));
+    EXPECT_FALSE(view->offersSignIn());
 }
 
 TEST_F(OnboardingV2ViewTests, ClosingRecordsNothingAndGetStartedCompletes)

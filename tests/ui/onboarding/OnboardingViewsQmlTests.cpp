@@ -31,15 +31,17 @@ namespace {
 
 class ReadyEngines final : public EngineSetupServices {
 public:
+    // Both engines ready; else the speech model is downloading.
+    bool ready = false;
     LocalTranscriptionSetupSnapshot transcriptionSnapshot() const override
     {
         LocalTranscriptionSetupSnapshot s;
-        s.state = LocalTranscriptionSetupState::downloadingAssets(0.427);
+        s.state = ready ? LocalTranscriptionSetupState::ready() : LocalTranscriptionSetupState::downloadingAssets(0.427);
         return s;
     }
     bool transcriptionInitInFlight() const override { return false; }
     QCoro::Task<SpeechOutcome> prepareTranscription() override { co_return SpeechOutcome(); }
-    LocalLLMStatus modelStatus(LocalLLMModel) const override { return LocalLLMStatus::notLoaded(); }
+    LocalLLMStatus modelStatus(LocalLLMModel) const override { return ready ? LocalLLMStatus::ready() : LocalLLMStatus::notLoaded(); }
     bool isModelDownloaded(LocalLLMModel) const override { return false; }
     QCoro::Task<void> loadModel(LocalLLMModel) override { co_return; }
     LocalLLMModel selectedModel() const override { return LocalLLMModel::qwen3_5_2b_4bit; }
@@ -120,6 +122,18 @@ OnboardingV2View::Services setupServices(Scheduler& scheduler, EngineSetupServic
     return services;
 }
 
+// Continue on every step (Skip on the tour) up to the last step, each click a step further.
+void clickToTheLastStep(const OnboardingV2View& flow, const Shown& shown)
+{
+    while (flow.phase() != OnboardingV2Phase::celebration) {
+        const int before = flow.phaseValue();
+        QMetaObject::invokeMethod(shown.named("primaryButton"), "clicked");
+        if (flow.phase() == OnboardingV2Phase::discover)
+            QMetaObject::invokeMethod(shown.named("skipButton"), "clicked");
+        ASSERT_GT(flow.phaseValue(), before);
+    }
+}
+
 TEST(OnboardingViewsQml, EverySetupPhaseLoadsAndShowsItsModel)
 {
     for (const Look& look : kLooks) {
@@ -154,8 +168,9 @@ TEST(OnboardingViewsQml, EverySetupPhaseLoadsAndShowsItsModel)
                 EXPECT_EQ(shown.text("fnTestText"), QStringLiteral("Right Ctrl received — you're ready."));
             }
             if (phase == 3) {
-                EXPECT_EQ(shown.text("engineSubtitle"), QStringLiteral("Choose your local model, then tap its download button to start setup."));
+                EXPECT_EQ(shown.text("engineSubtitle"), QStringLiteral("Choose your local model, then click its download button to start setup."));
                 EXPECT_EQ(shown.text("transcriptionChip"), QStringLiteral("Not Started"));
+                EXPECT_EQ(shown.text("localChip"), QStringLiteral("Click to Start"));
                 // The step is shown, not waited on here: the test moves on the way the cloud does.
                 break;
             }
@@ -167,6 +182,98 @@ TEST(OnboardingViewsQml, EverySetupPhaseLoadsAndShowsItsModel)
 }
 
 // Each card of the tour shows its own symbol, one the icon font has.
+// Signed out, the last step shows what the setup says dictation still needs and its sign-in
+// button, which asks for the sign-in; signed in there, it shows the flow's ready texts.
+TEST(OnboardingViewsQml, TheLastStepShowsWhatDictationNeedsAndItsSignInAsks)
+{
+    VirtualClock clock;
+    VirtualScheduler scheduler(clock);
+    ReadyEngines engines;
+    engines.ready = true;
+    OnboardingV2View::Services services = setupServices(scheduler, engines, true);
+    bool signedIn = false;
+    int signIns = 0;
+    services.signedIn = [&signedIn] { return signedIn; };
+    services.canSignIn = [] { return true; };
+    services.askForSignIn = [&signIns] { ++signIns; };
+    OnboardingV2View flow(services);
+    Shown shown(QStringLiteral("OnboardingV2View.qml"), &flow, {1024, 768});
+    ASSERT_TRUE(shown.root) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+    ASSERT_NO_FATAL_FAILURE(clickToTheLastStep(flow, shown));
+    test::processEvents();
+    EXPECT_EQ(shown.text("celebrationTitle"), QStringLiteral("Setup is done."));
+    EXPECT_EQ(shown.text("celebrationSubtitle"), QStringLiteral("Dictation starts working once you sign in."));
+    QObject* button = shown.named("celebrationSignIn");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->property("visible").toBool());
+    test::keepScreenshot(shown.window.grabWindow(), QStringLiteral("onboarding-celebration-signed-out"));
+    QMetaObject::invokeMethod(button, "clicked");
+    EXPECT_EQ(signIns, 1);
+
+    signedIn = true;
+    flow.accountChanged();
+    test::processEvents();
+    EXPECT_EQ(shown.text("celebrationTitle"), QStringLiteral("You're all set."));
+    EXPECT_EQ(shown.text("celebrationSubtitle"), QStringLiteral("Press Right Ctrl anywhere to start."));
+    EXPECT_FALSE(button->property("visible").toBool());
+    EXPECT_TRUE(shown.warnings.isEmpty()) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// On every card size, down to the smallest, the last step shows what it says, its sign-in button
+// and its three shortcuts whole inside the screen, signed out and signed in; the orb keeps its
+// full height where there is room for it.
+TEST(OnboardingViewsQml, TheLastStepsTextsSignInAndShortcutsShowWholeOnEveryCardSize)
+{
+    struct Case {
+        QSize window;
+        bool signedIn;
+        bool fullOrb;
+    };
+    // 1280x800 and 1024x768 are the two screens; 800x600 gives the smallest card.
+    const Case cases[] = {{{1280, 800}, false, false}, {{1024, 768}, false, false}, {{800, 600}, false, false},
+                          {{1280, 800}, true, true},   {{1024, 768}, true, true},   {{800, 600}, true, false}};
+    for (const Case& c : cases) {
+        const std::string label = std::to_string(c.window.width()) + "x" + std::to_string(c.window.height()) + (c.signedIn ? " signed in" : " signed out");
+        SCOPED_TRACE(label);
+        VirtualClock clock;
+        VirtualScheduler scheduler(clock);
+        ReadyEngines engines;
+        engines.ready = true;
+        OnboardingV2View::Services services = setupServices(scheduler, engines, true);
+        services.signedIn = [&c] { return c.signedIn; };
+        services.canSignIn = [] { return true; };
+        OnboardingV2View flow(services);
+        Shown shown(QStringLiteral("OnboardingV2View.qml"), &flow, c.window);
+        ASSERT_TRUE(shown.root) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+        ASSERT_NO_FATAL_FAILURE(clickToTheLastStep(flow, shown));
+        auto* screen = qobject_cast<QQuickItem*>(shown.named("phaseScreen"));
+        ASSERT_NE(screen, nullptr);
+        QQuickItem* page = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            page = screen->property("item").value<QQuickItem*>();
+            QQuickItem* pills = page ? itemsNamed(page, QStringLiteral("shortcutPills")).value(0) : nullptr;
+            return pills && page->opacity() == 1.0 && page->x() == 0.0 && pills->opacity() == 1.0;
+        }, std::chrono::seconds(5)));
+        QStringList parts{QStringLiteral("celebrationTitle"), QStringLiteral("celebrationSubtitle"), QStringLiteral("shortcutPills")};
+        if (!c.signedIn)
+            parts << QStringLiteral("celebrationSignIn");
+        for (const QString& name : parts) {
+            QQuickItem* item = itemsNamed(page, name).value(0);
+            ASSERT_NE(item, nullptr) << name.toStdString();
+            EXPECT_TRUE(item->isVisible()) << name.toStdString();
+            const QRectF box = item->mapRectToItem(screen, QRectF(0, 0, item->width(), item->height()));
+            EXPECT_GE(box.top(), 0.0) << name.toStdString();
+            EXPECT_LE(box.bottom(), screen->height()) << name.toStdString() << " ends at " << box.bottom() << " of " << screen->height();
+        }
+        QQuickItem* orb = itemsNamed(page, QStringLiteral("orbGroup")).value(0);
+        ASSERT_NE(orb, nullptr);
+        if (c.fullOrb)
+            EXPECT_EQ(orb->height(), 240.0);
+        EXPECT_GE(orb->height(), 120.0);
+        EXPECT_TRUE(shown.warnings.isEmpty()) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 TEST(OnboardingViewsQml, EachTourCardShowsItsSymbol)
 {
     const QStringList expected{QStringLiteral("mic.fill"), QStringLiteral("note.text.badge.plus"), QStringLiteral("timer"),
@@ -411,6 +518,12 @@ TEST(OnboardingViewsQml, GuidedModalStepsLoadAndItsButtonsAct)
                 scheduler.advance(std::chrono::seconds(2));
                 test::waitUntil([] { return false; }, std::chrono::milliseconds(step == 14 ? 2200 : 400));
                 EXPECT_NE(shown.named(step == 13 ? "promoGrid" : "completeHint"), nullptr);
+            }
+            if (step == 14) {
+                // The key is held while speaking.
+                const QString hint = shown.text("completeHint");
+                EXPECT_TRUE(hint.startsWith(QStringLiteral("Hold ")) && hint.contains(QStringLiteral(" anywhere to dictate and ")))
+                    << hint.toStdString();
             }
             if (step != 1)
                 test::keepScreenshot(shown.window.grabWindow(), QStringLiteral("onboarding-guided-%1-%2").arg(step).arg(label));

@@ -30,34 +30,53 @@ bool isLoadingOrWarming(const LocalLLMStatus& status)
     return status.kind == LocalLLMStatus::Kind::loading || status.kind == LocalLLMStatus::Kind::warming;
 }
 
+// How the screen names a recognizer that is ready: dictation itself works only for a signed-in
+// account (nothing is recorded for nobody), so signed out it is the speech model that is ready.
+QString speechReadyLead(bool signedIn)
+{
+    return signedIn ? QStringLiteral("Dictation is ready") : QStringLiteral("The speech model is ready");
+}
+
 // What the screen says of an issue that needs the user, in its headline and in the transcription
-// row, each in two forms: dictation already works (only local AI is held up) or it does not.
+// row, each in two forms: the recognizer is ready (only local AI is held up) or it is not. The
+// ready forms follow the lead that says what is ready.
 struct LastingIssueWords {
     const char16_t* subtitleReady;
     const char16_t* subtitleNotReady;
     const char16_t* detailReady;
     const char16_t* detailNotReady;
-    QString subtitle(bool transcriptionReady) const { return QString::fromUtf16(transcriptionReady ? subtitleReady : subtitleNotReady); }
-    QString detail(bool transcriptionReady) const { return QString::fromUtf16(transcriptionReady ? detailReady : detailNotReady); }
+    // Signed in, the row says "Dictation is already ready" rather than "Dictation is ready".
+    bool detailSaysAlready;
+    QString subtitle(bool transcriptionReady, bool signedIn) const
+    {
+        return transcriptionReady ? speechReadyLead(signedIn) + QString::fromUtf16(subtitleReady) : QString::fromUtf16(subtitleNotReady);
+    }
+    QString detail(bool transcriptionReady, bool signedIn) const
+    {
+        if (!transcriptionReady)
+            return QString::fromUtf16(detailNotReady);
+        const QString lead = signedIn && detailSaysAlready ? QStringLiteral("Dictation is already ready") : speechReadyLead(signedIn);
+        return lead + QString::fromUtf16(detailReady);
+    }
 };
 
 const LastingIssueWords& lastingIssueWords(EngineSetupIssue issue)
 {
     static const LastingIssueWords noSpace{
-        u"Dictation is ready. Local AI needs more storage, so you can continue now and try local AI later.",
+        u". Local AI needs more storage, so you can continue now and try local AI later.",
         u"There isn’t enough storage free to finish local setup.",
-        u"Dictation is already ready. Free up some space whenever you want local AI on this computer.",
-        u"Free up some space, then retry local setup."};
+        u". Free up some space whenever you want local AI on this computer.",
+        u"Free up some space, then retry local setup.", true};
     static const LastingIssueWords noInternet{
-        u"Dictation is ready. Local AI couldn’t finish downloading, so you can continue now and retry later.",
+        u". Local AI couldn’t finish downloading, so you can continue now and retry later.",
         u"Ploxen can’t reach the model download right now. Check your internet and try again.",
-        u"Dictation is already ready. Reconnect and retry local AI whenever you want.",
-        u"Check your connection, then retry local setup."};
+        u". Reconnect and retry local AI whenever you want.",
+        u"Check your connection, then retry local setup.", true};
     static const LastingIssueWords unsupported{
-        u"Dictation is ready. Local AI couldn’t run on this computer, but you can keep going and try it later.",
+        u". Local AI couldn’t run on this computer, but you can keep going and try it later.",
         u"This computer could not finish local setup. Try Cloud for now.",
-        u"Dictation is ready, but this local model could not run on this computer.",
-        u"Local transcription can’t run on this computer. Continue with Cloud for now."};
+        u", but this local model could not run on this computer.",
+        u"Local transcription can’t run on this computer. Continue with Cloud for now.", false};
     switch (issue) {
     case EngineSetupIssue::noSpace:
         return noSpace;
@@ -73,11 +92,12 @@ const LastingIssueWords& lastingIssueWords(EngineSetupIssue issue)
 }  // namespace
 
 OnboardingV2Engine::OnboardingV2Engine(EngineSetupServices& services, EngineSetupShared& shared,
-                                       std::function<void()> sharedChanged, QObject* parent)
+                                       std::function<void()> sharedChanged, std::function<bool()> signedIn, QObject* parent)
     : QObject(parent)
     , services_(services)
     , shared_(shared)
     , sharedChanged_(std::move(sharedChanged))
+    , signedIn_(std::move(signedIn))
     , lastTranscriptionState_(services.transcriptionSnapshot().state.kind())
     , lastTargetStatus_(services.modelStatus(services.selectedModel()))
 {
@@ -436,7 +456,7 @@ QString OnboardingV2Engine::subtitle() const
         return d.localStatusHint.isEmpty() ? QStringLiteral("Ploxen is preparing your selected local model.") : d.localStatusHint;
     case SK::needsAttention:
         if (*state.issue() != EngineSetupIssue::temporary)
-            return lastingIssueWords(*state.issue()).subtitle(transcriptionReady);
+            return lastingIssueWords(*state.issue()).subtitle(transcriptionReady, signedIn());
         if (d.transcriptionHasTerminalFailure)
             return QStringLiteral("Local transcription couldn’t finish this attempt. Retry local setup or use Cloud for now.");
         if (d.localModelErrorText)
@@ -445,7 +465,7 @@ QString OnboardingV2Engine::subtitle() const
             return d.transcriptionFailure->text;
         return kFilesHereText;
     case SK::idleSelection:
-        return QStringLiteral("Choose your local model, then tap its download button to start setup.");
+        return QStringLiteral("Choose your local model, then click its download button to start setup.");
     case SK::startingDownload:
         return QStringLiteral("Ploxen is starting your local setup.");
     case SK::ready:
@@ -493,7 +513,7 @@ QString OnboardingV2Engine::transcriptionDetail() const
         return QStringLiteral("Local transcription stays ready while the intelligence model finishes.");
     case SK::needsAttention:
         if (*state.issue() != EngineSetupIssue::temporary)
-            return lastingIssueWords(*state.issue()).detail(transcriptionReady);
+            return lastingIssueWords(*state.issue()).detail(transcriptionReady, signedIn());
         return d.transcriptionHasTerminalFailure ? QStringLiteral("Retry local setup, or continue with Cloud for now.")
                                                  : QStringLiteral("The files are already here. We just need a little more time.");
     case SK::idleSelection:
@@ -579,7 +599,7 @@ QString OnboardingV2Engine::localChip() const
     if (status.isReady())
         return QStringLiteral("Ready");
     if (!engineSetupRequested_)
-        return QStringLiteral("Tap to Start");
+        return QStringLiteral("Click to Start");
     if (derived().localModelErrorText)
         return QStringLiteral("Needs Attention");
     if (isLoadingOrWarming(status))
@@ -589,7 +609,7 @@ QString OnboardingV2Engine::localChip() const
 
 QString OnboardingV2Engine::localChipRole() const
 {
-    return chipRole(localChip(), QLatin1String("Tap to Start"));
+    return chipRole(localChip(), QLatin1String("Click to Start"));
 }
 
 QString OnboardingV2Engine::localSubtitle() const
@@ -650,12 +670,13 @@ QString OnboardingV2Engine::hint() const
     const bool transcriptionReady = services_.transcriptionSnapshot().isReady();
     switch (d.presentationState.kind()) {
     case SK::preparingLocalModel:
-        return transcriptionReady ? QStringLiteral("Dictation is ready. Keep this screen open while Ploxen finishes local AI.")
+        return transcriptionReady ? speechReadyLead(signedIn()) + QStringLiteral(". Keep this screen open while Ploxen finishes local AI.")
                                   : QStringLiteral("Keep this screen open while Ploxen gets your local model ready.");
     case SK::needsAttention:
-        return transcriptionReady && d.localModelErrorText
-                   ? QStringLiteral("Ploxen is ready to use. Retry local AI later from Home or Settings.")
-                   : QString();
+        if (!transcriptionReady || !d.localModelErrorText)
+            return QString();
+        return signedIn() ? QStringLiteral("Ploxen is ready to use. Retry local AI later from Home or Settings.")
+                          : QStringLiteral("The speech model is ready. Retry local AI later from Home or Settings.");
     case SK::idleSelection:
         return QStringLiteral("Nothing downloads until you press a model's download button.");
     case SK::ready:

@@ -49,13 +49,16 @@ class OnboardingV2Engine final : public QObject {
 
 public:
     // `shared` belongs to the setup flow and outlives this step; `sharedChanged` runs after every
-    // change of it.
+    // change of it. `signedIn` says whether an account is signed in: dictation records only for
+    // one, so without it a ready recognizer is no ready dictation.
     OnboardingV2Engine(EngineSetupServices& services, EngineSetupShared& shared, std::function<void()> sharedChanged,
-                       QObject* parent = nullptr);
+                       std::function<bool()> signedIn, QObject* parent = nullptr);
     ~OnboardingV2Engine() override;
 
     // The step came on screen.
     void appear();
+    // Somebody signed in or out: the texts that name what is ready follow.
+    void accountChanged() { Q_EMIT changed(); }
 
     // The model rows' download buttons and the retry button.
     void startEngineSetup(LocalLLMModel model, bool force, bool prepareLocalModel, bool isAutomaticTranscriptionRepair);
@@ -117,10 +120,12 @@ private:
     void setTranscriptionError(std::optional<EngineSetupError> error);
     void clearActiveSetupModelIf(LocalLLMModel model);
     void report();
+    bool signedIn() const { return signedIn_ && signedIn_(); }
 
     EngineSetupServices& services_;
     EngineSetupShared& shared_;
     std::function<void()> sharedChanged_;
+    std::function<bool()> signedIn_;
     bool engineSetupRequested_ = false;
     std::shared_ptr<ActiveTask> activeTask_;
     std::optional<LocalLLMModel> activeSetupModel_;

@@ -154,7 +154,7 @@ void OnboardingV2View::remakeEngine()
         engine_ = new OnboardingV2Engine(*s_.engines, engineShared_, [self] {
             if (self)
                 Q_EMIT self->changed();
-        }, this);
+        }, [self] { return self && self->s_.signedIn(); }, this);
         engine_->appear();
     }
     Q_EMIT engineChanged();
@@ -204,9 +204,49 @@ QString OnboardingV2View::notice() const
     return QString();
 }
 
-bool OnboardingV2View::dictationReady() const
+bool OnboardingV2View::speechReady() const
 {
     return !wentOnWithoutDictation_ || (s_.engines && s_.engines->transcriptionSnapshot().isReady());
+}
+
+bool OnboardingV2View::dictationReady() const
+{
+    return speechReady() && s_.signedIn();
+}
+
+void OnboardingV2View::accountChanged()
+{
+    if (engine_)
+        engine_->accountChanged();
+    Q_EMIT changed();
+}
+
+void OnboardingV2View::signIn()
+{
+    if (offersSignIn())
+        s_.askForSignIn();
+}
+
+QString OnboardingV2View::celebrationTitle() const
+{
+    return dictationReady() ? QStringLiteral("You're all set.") : QStringLiteral("Setup is done.");
+}
+
+QString OnboardingV2View::celebrationSubtitle() const
+{
+    // What is still missing is named instead while it is.
+    if (dictationReady())
+        return QStringLiteral("Press %1 anywhere to start.").arg(fnKeyName());
+    const QString model = QStringLiteral("a speech model is downloaded");
+    const QString where = QStringLiteral("Settings → Transcription, when you are online");
+    const bool signedIn = s_.signedIn();
+    if (signedIn)
+        return QStringLiteral("Dictation starts working once %1: %2.").arg(model, where);
+    const QString signIn = s_.canSignIn() ? QStringLiteral("you sign in")
+                                          : QStringLiteral("you sign in, which needs an account backend: Settings → Advanced → Backend");
+    if (speechReady())
+        return QStringLiteral("Dictation starts working once %1.").arg(signIn);
+    return QStringLiteral("Dictation starts working once %1 (%2) and %3.").arg(model, where, signIn);
 }
 
 QString OnboardingV2View::primaryTitle() const

@@ -74,9 +74,14 @@ class OnboardingV2View final : public QObject {
     Q_PROPERTY(QString requestButtonTitle READ requestButtonTitle NOTIFY changed)
     // Trigger key
     Q_PROPERTY(QString fnKeyName READ fnKeyName NOTIFY changed)
-    // False once the setup went on without a speech model or cloud transcription: the last step
-    // then does not promise that the trigger key starts a dictation.
+    // False once the setup went on without a speech model or cloud transcription, or while nobody
+    // is signed in (nothing is recorded for nobody): the last step then does not promise that the
+    // trigger key starts a dictation, and says what is still needed.
     Q_PROPERTY(bool dictationReady READ dictationReady NOTIFY changed)
+    Q_PROPERTY(QString celebrationTitle READ celebrationTitle NOTIFY changed)
+    Q_PROPERTY(QString celebrationSubtitle READ celebrationSubtitle NOTIFY changed)
+    // The last step offers the sign-in dictation still waits for.
+    Q_PROPERTY(bool offersSignIn READ offersSignIn NOTIFY changed)
     // The trigger key with Ctrl (commands) and with Shift (meetings), as a chord reads.
     Q_PROPERTY(QString commandChord READ commandChord NOTIFY changed)
     Q_PROPERTY(QString meetingChord READ meetingChord NOTIFY changed)
@@ -130,6 +135,8 @@ public:
         std::function<void()> askForSignIn = [] {};
         // An account backend is set, so signing in can work at all.
         std::function<bool()> canSignIn = [] { return true; };
+        // An account is signed in: dictation records only for one.
+        std::function<bool()> signedIn = [] { return false; };
         // Completion and its side effects.
         std::function<void()> markDeferredLocalLLMSetupHintNeeded = [] {};
         std::function<void()> clearDeferredLocalLLMSetupHint = [] {};
@@ -162,6 +169,8 @@ public:
     Q_INVOKABLE void requestNextPermission();
     Q_INVOKABLE void openKeyboardSettings();
     Q_INVOKABLE void retryVerification();
+    // The last step's sign-in: the main window's sign-in card over the setup.
+    Q_INVOKABLE void signIn();
     Q_INVOKABLE QSize cardSize(int width, int height) const { return OnboardingV2Phases::cardSize({width, height}); }
     void refreshFnSystemAction();
 
@@ -196,6 +205,9 @@ public:
 
     QString fnKeyName() const { return s_.triggerKeyName(); }
     bool dictationReady() const;
+    QString celebrationTitle() const;
+    QString celebrationSubtitle() const;
+    bool offersSignIn() const { return !s_.signedIn() && s_.canSignIn(); }
     QString commandChord() const;
     QString meetingChord() const;
     QString fnSubtitle() const;
@@ -209,6 +221,8 @@ public:
 
     // The hotkey manager's verification changed.
     void verificationStateChanged() { Q_EMIT changed(); }
+    // Somebody signed in or out.
+    void accountChanged();
 
 Q_SIGNALS:
     void changed();
@@ -225,6 +239,8 @@ private:
     void later(Duration delay, std::function<void(OnboardingV2View&)> step);
     void remakeEngine();
     void checkSecretStoreOnItsStep();
+    // A speech model is ready, or the cloud stands in for it.
+    bool speechReady() const;
 
     Services s_;
     OnboardingV2Phase phase_ = OnboardingV2Phase::welcome;

@@ -5,9 +5,9 @@ import Ploxen.Theme
 import Ploxen.Visuals
 import "../window"
 
-// The setup cards under the quick actions, each only while it applies: local transcription being
-// prepared while the cloud stands in, the local AI model not ready, text injection without the
-// accessibility trust. `cards` is a HomeSetupCardsModel.
+// The setup cards under the quick actions, each only while it applies: nobody signed in (dictation
+// waits for a sign-in), local transcription being prepared while the cloud stands in, the local AI
+// model not ready, text injection without the accessibility trust. `cards` is a HomeSetupCardsModel.
 Column {
     id: root
     required property var cards
@@ -86,6 +86,54 @@ Column {
             font.pixelSize: 11
             color: Theme.neutral500
             wrapMode: Text.Wrap
+        }
+    }
+
+    // --- Sign-in --------------------------------------------------------------------------------
+    HomeSetupHintCard {
+        objectName: "signInCard"
+        visible: root.cards.showsSignInCard
+        width: parent.width
+        height: visible ? implicitHeight : 0
+        Column {
+            width: parent.width
+            spacing: 10
+            Item {
+                width: parent.width
+                height: 28
+                Chip { anchors.verticalCenter: parent.verticalCenter; text: root.cards.signInCard.chip; tint: palette.auroraTeal }
+                Badge { anchors.right: parent.right; symbol: "person.circle.fill"; tint: palette.auroraTeal; symbolColor: palette.alpha(palette.auroraMint, 0.96) }
+            }
+            Column {
+                width: parent.width
+                spacing: 4
+                Text {
+                    objectName: "signInCardTitle"
+                    width: parent.width
+                    textFormat: Text.PlainText
+                    text: root.cards.signInCard.title
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: Theme.ploxenText
+                    wrapMode: Text.Wrap
+                }
+                Text {
+                    objectName: "signInCardText"
+                    width: parent.width
+                    textFormat: Text.PlainText
+                    text: root.cards.signInCard.text
+                    font.pixelSize: 11
+                    color: Theme.neutral400
+                    wrapMode: Text.Wrap
+                }
+            }
+            // It opens the window's sign-in card, whose own button is the "Sign In".
+            HomeSetupHintPrimaryButton {
+                objectName: "signInCardButton"
+                visible: root.cards.signInCard.showsButton
+                title: "Sign In…"
+                onClicked: root.cards.signIn()
+            }
         }
     }
 
@@ -287,8 +335,10 @@ Column {
                     wrapMode: Text.Wrap
                 }
                 Text {
+                    objectName: "textInjectionText"
                     width: parent.width
-                    text: "Dictation already works. Turn this on once so Ploxen can place text directly into your other apps."
+                    textFormat: Text.PlainText
+                    text: root.cards.injectionText
                     font.pixelSize: 11
                     color: Theme.neutral400
                     wrapMode: Text.Wrap

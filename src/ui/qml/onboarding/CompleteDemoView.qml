@@ -63,7 +63,7 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             textFormat: Text.PlainText
-            text: "Press " + demo.keyName + " anywhere to dictate and " + demo.commandChord + " for Ploxen commands."
+            text: "Hold " + demo.keyName + " anywhere to dictate and " + demo.commandChord + " for Ploxen commands."
             color: Theme.ploxenTextMuted
             font.pixelSize: 15
             font.weight: Font.Medium

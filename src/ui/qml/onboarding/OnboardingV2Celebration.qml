@@ -3,15 +3,19 @@ import Ploxen.Theme
 import Ploxen.Visuals
 
 // The last phase: the orb in a burst of confetti with a green check popping in over it, "You're
-// all set." and the three main shortcuts. The screen comes in item by item, the confetti falls
-// once (its dots stay, clear), and the orb's glow wanders every 0.8 s while the screen shows.
+// all set." (or what dictation still needs, with the sign-in it waits for) and the three main
+// shortcuts. The screen comes in item by item, the confetti falls once (its dots stay, clear), and
+// the orb's glow wanders every 0.8 s while the screen shows.
 Item {
     id: root
     property string keyName: "fn"
     property string commandChord: keyName + " + Ctrl"
     property string meetingChord: keyName + " + Shift"
-    // False when the setup went on without a speech model: nothing would start on the key yet.
-    property bool dictationReady: true
+    // What the setup knows of dictation (OnboardingV2View's celebration texts).
+    property string titleText: "You're all set."
+    property string subtitleText: "Press " + keyName + " anywhere to start."
+    property bool showsSignIn: false
+    signal signInClicked()
 
     property bool isVisible: false
     property bool showCheckmark: false
@@ -82,7 +86,9 @@ Item {
             id: orbGroup
             objectName: "orbGroup"
             width: parent.width
-            height: 240
+            // 240 high where there is room; on a short screen the orb gives up height first, so
+            // that what the screen says and its shortcuts always show whole.
+            height: Math.max(120, Math.min(240, root.height - message.height - gap.height - pills.height))
             opacity: Math.max(0, Math.min(1, orbIn.value))
             scale: 0.85 + 0.15 * orbIn.value
 
@@ -110,6 +116,7 @@ Item {
                 anchors.centerIn: parent
                 width: 200
                 height: 200
+                scale: orbGroup.height / 240
                 // The orb draws at its own size; its box is larger than the frame so that its
                 // rings, swung wide by the level, are not cut.
                 EnergyOrb {
@@ -137,6 +144,7 @@ Item {
             }
         }
         Column {
+            id: message
             objectName: "celebrationMessage"
             width: parent.width
             topPadding: 24
@@ -148,7 +156,7 @@ Item {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 textFormat: Text.PlainText
-                text: root.dictationReady ? "You're all set." : "Setup is done."
+                text: root.titleText
                 color: Theme.ploxenText
                 font.pixelSize: root.height < 420 ? 32 : 42
                 font.bold: true
@@ -158,18 +166,28 @@ Item {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 textFormat: Text.PlainText
-                text: root.dictationReady ? "Press " + root.keyName + " anywhere to start."
-                                          : "Dictation starts working once a speech model is downloaded: Settings → Transcription, when you are online."
+                text: root.subtitleText
                 color: Theme.ploxenTextMuted
                 font.pixelSize: 18
                 wrapMode: Text.WordWrap
             }
         }
         Item {
+            id: gap
             width: parent.width
-            height: 32
+            height: signIn.visible ? signIn.height + 36 : 32
+            OnboardingV2PrimaryButton {
+                id: signIn
+                objectName: "celebrationSignIn"
+                anchors { horizontalCenter: parent.horizontalCenter; verticalCenter: parent.verticalCenter }
+                visible: root.showsSignIn
+                title: "Sign In to Dictate"
+                opacity: Math.max(0, Math.min(1, messageIn.value))
+                onClicked: root.signInClicked()
+            }
         }
         Row {
+            id: pills
             objectName: "shortcutPills"
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 20

@@ -111,7 +111,15 @@ Item {
     Component { id: fnSetup; OnboardingV2FnSetup { page: root.page } }
     Component { id: engine; OnboardingV2Engine { engine: root.page.engine } }
     Component { id: discover; OnboardingV2Discover {} }
-    Component { id: celebration; OnboardingV2Celebration { keyName: root.page.fnKeyName; dictationReady: root.page.dictationReady; commandChord: root.page.commandChord; meetingChord: root.page.meetingChord } }
+    Component { id: celebration; OnboardingV2Celebration {
+            keyName: root.page.fnKeyName
+            titleText: root.page.celebrationTitle
+            subtitleText: root.page.celebrationSubtitle
+            showsSignIn: root.page.offersSignIn
+            commandChord: root.page.commandChord
+            meetingChord: root.page.meetingChord
+            onSignInClicked: root.page.signIn()
+        } }
 
     Item {
         id: navigation

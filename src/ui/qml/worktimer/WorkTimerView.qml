@@ -447,7 +447,7 @@ Rectangle {
                         spacing: 8
                         Symbol { anchors.horizontalCenter: parent.horizontalCenter; name: "timer"; pointSize: 24; color: Theme.ploxenTextMuted }
                         PloxenText { anchors.horizontalCenter: parent.horizontalCenter; text: "No sessions yet"; font.pixelSize: 13; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
-                        PloxenText { anchors.horizontalCenter: parent.horizontalCenter; textFormat: Text.PlainText; text: "Tap \"Start Timer\" to begin tracking your work."; font.pixelSize: 12; color: Theme.alpha(Theme.ploxenTextMuted, 0.7) }
+                        PloxenText { anchors.horizontalCenter: parent.horizontalCenter; textFormat: Text.PlainText; text: "Click \"Start Timer\" to begin tracking your work."; font.pixelSize: 12; color: Theme.alpha(Theme.ploxenTextMuted, 0.7) }
                     }
 
                     Column {

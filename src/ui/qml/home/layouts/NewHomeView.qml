@@ -69,7 +69,7 @@ Item {
                         discSize: 104
                         symbolSize: 26
                         discOpacity: root.discOpacities[root.page.appState] || 0.08
-                        Accessible.description: root.page.isRecording ? "Double-tap to stop" : "Double-tap to start voice transcription"
+                        Accessible.description: root.page.isRecording ? "Click to stop" : "Click to start voice transcription"
                     }
                     Item {
                         objectName: "compactQuickSettings"

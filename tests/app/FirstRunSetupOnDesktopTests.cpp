@@ -1,0 +1,111 @@
+// A new user walks the first-run setup of the real `ploxen` on a fresh home (see
+// support/PloxenOnDesktop.h) by clicks, signed out, with an account backend to sign in to: the
+// speech model is on disk and the local model comes from the loopback hub. Nothing is recorded for
+// nobody, so no step may say that dictation is ready while nobody is signed in; the last step says
+// that dictation waits for the sign-in and offers it, and once the user has signed in there it says
+// that dictation is ready.
+
+#include "support/EventLoop.h"
+#include "support/PloxenOnDesktop.h"
+#include "support/RealComponents.h"
+#include "support/UiSnapshot.h"
+#include "ui/inspect/UiInspectionServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QStringList kSetupButton{QStringLiteral("push button")};
+const QStringList kSetupField{QStringLiteral("text"), QStringLiteral("password text"), QStringLiteral("entry")};
+
+// What a step may say only when dictation works: a signed-in account and a speech model.
+const QStringList kReadyClaims{QStringLiteral("Dictation is ready"), QStringLiteral("Dictation is already ready"),
+                               QStringLiteral("Dictation already works"), QStringLiteral("You're all set"),
+                               QStringLiteral("Ploxen is ready to use"), QStringLiteral("anywhere to start")};
+
+TEST(FirstRunSetupOnDesktop, SignedOutNoStepSaysDictationIsReadyAndTheLastStepsSignInMakesItReady)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    // The window's texts are read through its inspection socket (the accessibility bus does not
+    // carry plain texts), which the automation switch that comes with the backend opens.
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    ASSERT_TRUE(desktop.prepareSignIn()) << desktop.error().toStdString();
+    desktop.backend().addUser(QStringLiteral("ada@example.com"), QStringLiteral("correct horse"));
+    ASSERT_TRUE(desktop.installTinyModel() && desktop.serveTinyLocalModel()) << desktop.error().toStdString();
+    // The local model comes slowly enough for the step to be read while it loads.
+    ASSERT_TRUE(desktop.throttleLocalModel(16, 250ms)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Onboarding now owns permission prompting"), 60s)) << log();
+
+    // Every text the setup showed while the user waited for the next state, one line each.
+    QSet<QString> seen;
+    QString shown;
+    const auto look = [&] {
+        shown = test::UiSnapshot::windowText(socket, QStringLiteral("Ploxen"));
+        for (const QString& line : shown.split(QLatin1Char('\n')))
+            seen.insert(line);
+        return shown;
+    };
+    const auto shows = [&](const QString& text, std::chrono::milliseconds limit = 30s) {
+        return test::waitUntil([&] { return look().contains(text); }, limit);
+    };
+    const auto click = [&](const QString& name) { return desktop.clickOwnElement(kSetupButton, name); };
+
+    ASSERT_TRUE(shows(QStringLiteral("Voice control for faster work."))) << shown.toStdString();
+    ASSERT_TRUE(click(QStringLiteral("Continue"))) << desktop.error().toStdString();
+    ASSERT_TRUE(shows(QStringLiteral("Permissions Ready"))) << shown.toStdString();
+    ASSERT_TRUE(click(QStringLiteral("Continue"))) << desktop.error().toStdString();
+    // The key pressed once, where the step asks for it.
+    ASSERT_TRUE(shows(QStringLiteral("Press and release Right Ctrl once."))) << shown.toStdString();
+    ASSERT_TRUE(desktop.triggerKey(true) && desktop.triggerKey(false)) << desktop.error().toStdString();
+    ASSERT_TRUE(shows(QStringLiteral("Right Ctrl received"))) << shown.toStdString();
+    ASSERT_TRUE(click(QStringLiteral("Continue"))) << desktop.error().toStdString();
+
+    // The engines: the first model's download button. While the local model loads, the speech
+    // model is what the step says is ready.
+    ASSERT_TRUE(shows(QStringLiteral("Set Up Your Engine"))) << shown.toStdString();
+    // The button is clicked here, not tapped.
+    EXPECT_TRUE(shows(QStringLiteral("Choose your local model, then click its download button to start setup."))) << shown.toStdString();
+    ASSERT_TRUE(click(QStringLiteral("Start local setup for this model"))) << desktop.error().toStdString();
+    EXPECT_TRUE(shows(QStringLiteral("The speech model is ready. Keep this screen open while Ploxen finishes local AI."), 60s))
+        << shown.toStdString() << "\n" << log();
+    ASSERT_TRUE(shows(QStringLiteral("Both models are ready. You can continue."), 120s)) << shown.toStdString() << "\n" << log();
+    ASSERT_TRUE(click(QStringLiteral("Continue"))) << desktop.error().toStdString();
+    ASSERT_TRUE(shows(QStringLiteral("What Ploxen can do"))) << shown.toStdString();
+    ASSERT_TRUE(click(QStringLiteral("Continue"))) << desktop.error().toStdString();
+
+    // The last step says what dictation still needs, and offers it.
+    ASSERT_TRUE(shows(QStringLiteral("Dictation starts working once you sign in."))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Setup is done."))) << shown.toStdString();
+    QStringList claims;
+    for (const QString& line : seen)
+        for (const QString& claim : kReadyClaims)
+            if (line.contains(claim))
+                claims << line;
+    EXPECT_TRUE(claims.isEmpty()) << "said while nobody was signed in:\n" << claims.join(QLatin1Char('\n')).toStdString();
+
+    // Signed in from there, by clicks and typing in the window's sign-in card.
+    ASSERT_TRUE(click(QStringLiteral("Sign In to Dictate"))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement(kSetupField, QStringLiteral("Email"))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.typeText(QStringLiteral("ada@example.com"))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement(kSetupField, QStringLiteral("Password"))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.typeText(QStringLiteral("correct horse"))) << desktop.error().toStdString();
+    ASSERT_TRUE(click(QStringLiteral("Sign In"))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Sign in successful"), 30s)) << log();
+    EXPECT_TRUE(shows(QStringLiteral("You're all set."))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Press Right Ctrl anywhere to start."))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Dictation starts working once"))) << shown.toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return !desktop.ownElementFrame(kSetupButton, QStringLiteral("Sign In to Dictate")); }, 10s))
+        << "the sign-in is still offered";
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+}  // namespace
