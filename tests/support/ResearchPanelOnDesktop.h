@@ -58,21 +58,26 @@ public:
                   }, std::chrono::seconds(10));
     }
 
-    // The user turns to the panel: a click on its title gives it the keyboard (its Escape then
-    // closes it). True once the panel is the active window.
+    // The user turns to the panel once it stands still: a click on its title gives it the keyboard
+    // (its Escape then closes it). A click that landed while the panel still grew or the window
+    // manager was busy is made again, as the user would. True once the panel is the active window.
     bool turnTo() const
     {
-        const auto snapshot = UiSnapshot::describe(socket_);
-        const UiWindow* window = snapshot ? snapshot->window(title()) : nullptr;
-        const std::optional<QRect> client = desktop_.windowClientArea(title());
-        if (!window || !client)
+        if (!desktop_.settledWindowFrame(title(), std::chrono::milliseconds(400), std::chrono::seconds(30)).has_value())
             return false;
-        const QList<const UiItem*> parts = window->showing(QStringLiteral("researchPanelTitle"));
-        if (parts.isEmpty())
-            return false;
-        return desktop_.clickAt(client->topLeft() + parts.first()->rect.center().toPoint())
-               && waitUntil([&] { return desktop_.activeWindowTitle() == title() && desktop_.ownActiveWindows().contains(title()); },
-                            std::chrono::seconds(10));
+        for (int click = 0; click < 3; ++click) {
+            const auto snapshot = UiSnapshot::describe(socket_);
+            const UiWindow* window = snapshot ? snapshot->window(title()) : nullptr;
+            const std::optional<QRect> client = desktop_.windowClientArea(title());
+            const QList<const UiItem*> parts = window ? window->showing(QStringLiteral("researchPanelTitle")) : QList<const UiItem*>{};
+            if (!client || parts.isEmpty())
+                return false;
+            if (desktop_.clickAt(client->topLeft() + parts.first()->rect.center().toPoint())
+                && waitUntil([&] { return desktop_.activeWindowTitle() == title() && desktop_.ownActiveWindows().contains(title()); },
+                             std::chrono::seconds(5)))
+                return true;
+        }
+        return false;
     }
 
     static QString title() { return QStringLiteral("Ploxen research panel"); }
