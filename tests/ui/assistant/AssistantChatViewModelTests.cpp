@@ -27,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QMouseEvent>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace ploxen {
@@ -314,6 +316,27 @@ struct AssistantChatShownPage {
     }
 };
 
+// Where to aim at `item` once the list has stood still for three frames: the list comes to its
+// end over frames after a change, and a few turns of the event loop may all come before the next
+// frame's layout (a busy machine then aimed where the item was before). Empty if it never settles.
+std::optional<QPointF> whereItStandsStill(QQuickWindow& window, QQuickItem& item)
+{
+    const auto centre = [&] { return item.mapToScene(QPointF(item.width() / 2, item.height() / 2)); };
+    QPointF at = centre();
+    int still = 0;
+    const QMetaObject::Connection settled = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] {
+        const QPointF now = centre();
+        still = now == at ? still + 1 : 0;
+        at = now;
+        if (still < 3)
+            window.update();
+    });
+    window.update();
+    const bool stood = test::waitUntil([&] { return still >= 3; });
+    QObject::disconnect(settled);
+    return stood ? std::optional<QPointF>(at) : std::nullopt;
+}
+
 // The page as the user meets it: a click on the card's confirm button runs the card with the
 // runtime action it shows, and dictation lands in the focused composer; no QML warnings.
 TEST_F(AssistantChatViewModelFixture, ThePageConfirmsACardOnAClickAndTakesDictation)
@@ -330,7 +353,9 @@ TEST_F(AssistantChatViewModelFixture, ThePageConfirmsACardOnAClickAndTakesDictat
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->property("title").toString(), QStringLiteral("Run"));
     EXPECT_TRUE(actionRuns.empty());
-    const QPointF centre = confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2));
+    const std::optional<QPointF> still = whereItStandsStill(window, *confirm);
+    ASSERT_TRUE(still) << "the card's Run never stood still";
+    const QPointF centre = *still;
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QMouseEvent event(type, centre, window.mapToGlobal(centre), Qt::LeftButton,
                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
@@ -385,7 +410,10 @@ TEST_F(AssistantChatViewModelFixture, AnAdjustmentTypedInACardOutlivesARebuildAn
 
     QQuickItem* confirm = assistantChatFind(shown.page.get(), QStringLiteral("assistantCardConfirm"));
     ASSERT_TRUE(confirm);
-    const QPointF centre = confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2));
+    // Aimed once the list has laid out the reply that came after the card.
+    const std::optional<QPointF> still = whereItStandsStill(shown.window, *confirm);
+    ASSERT_TRUE(still) << "the card's Run never stood still";
+    const QPointF centre = *still;
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QMouseEvent event(type, centre, shown.window.mapToGlobal(centre), Qt::LeftButton,
                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
@@ -671,22 +699,10 @@ TEST_F(AssistantChatViewModelFixture, AReplysButtonClickedWithTheComposerOpenIsN
     };
     QQuickItem* button = assistantChatFind(shown.page.get(), QStringLiteral("assistantBubbleOpenInPanel"));
     ASSERT_TRUE(button);
-    // The list comes to its end after the composer opened, over frames: the button is aimed at once
-    // it has stood still for three frames (a few turns of the event loop may all come before the
-    // next frame's layout, and a busy machine then aimed where the button was before).
-    const auto centre = [&] { return button->mapToScene(QPointF(button->width() / 2, button->height() / 2)); };
-    QPointF at = centre();
-    int still = 0;
-    const QMetaObject::Connection settled = QObject::connect(&shown.window, &QQuickWindow::frameSwapped, [&] {
-        const QPointF now = centre();
-        still = now == at ? still + 1 : 0;
-        at = now;
-        if (still < 3)
-            shown.window.update();
-    });
-    shown.window.update();
-    ASSERT_TRUE(test::waitUntil([&] { return still >= 3; })) << "the reply's button never stood still";
-    QObject::disconnect(settled);
+    // Aimed once the list has come to its end after the composer opened.
+    const std::optional<QPointF> still = whereItStandsStill(shown.window, *button);
+    ASSERT_TRUE(still) << "the reply's button never stood still";
+    const QPointF at = *still;
     send(QEvent::MouseMove, at, Qt::NoButton);
     send(QEvent::MouseButtonPress, at, Qt::LeftButton);
     // Held while the window draws a few frames, as under a user's finger.
@@ -721,18 +737,9 @@ TEST_F(AssistantChatViewModelFixture, AKeyPointsReminderLeavesTheComposerOpenToE
     input->forceActiveFocus();
     test::processEvents();
     // Aimed once the list has stood still after the composer opened.
-    const auto centre = [&] { return pill->mapToScene(QPointF(pill->width() / 2, pill->height() / 2)); };
-    QPointF at = centre();
-    int still = 0;
-    const QMetaObject::Connection settled = QObject::connect(&shown.window, &QQuickWindow::frameSwapped, [&] {
-        still = centre() == at ? still + 1 : 0;
-        at = centre();
-        if (still < 3)
-            shown.window.update();
-    });
-    shown.window.update();
-    ASSERT_TRUE(test::waitUntil([&] { return still >= 3; }));
-    QObject::disconnect(settled);
+    const std::optional<QPointF> still = whereItStandsStill(shown.window, *pill);
+    ASSERT_TRUE(still);
+    const QPointF at = *still;
     for (const auto& [type, buttons] : {std::pair{QEvent::MouseMove, Qt::NoButton}, std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
                                         std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
         QMouseEvent event(type, at, shown.window.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
