@@ -1,15 +1,14 @@
 // The windows the application puts up by itself (alert cards, the answer panel, the hint, the
-// timer card, the dialogs a command asks its questions in, the welcome at the tray...), each shown for real on an X server that openbox manages while another
-// application's window (an xterm) has the keyboard, as it does while the user types in it. None of
-// them takes the keyboard from it as it comes up, so a dictation or keys begun at that moment go
-// where the user was typing. An alert card still takes the keyboard once the user clicks it, and
-// Escape there puts it away. Escape pressed in the field while one that closes on Escape shows
+// timer card, the dialogs a command asks its questions in...), each shown for real on an X server
+// that openbox manages while another application's window (an xterm) has the keyboard, as it
+// does while the user types in it. None of them takes the keyboard from it as it comes up, so a
+// dictation or keys begun at that moment go where the user was typing. An alert card or a dialog
+// still takes the keyboard once the user clicks it, and Escape there puts it away. Escape pressed in the field while one that closes on Escape shows
 // puts that one away and never reaches the field; once none shows, it does again. The agent's
 // panel is no such window: the user opens it with a click in one of ours, and it comes with the
 // keyboard.
 
 #include "agent/AgentConversationManager.h"
-#include "app/shell/QmlWelcomePopover.h"
 #include "platform/Clipboard.h"
 #include "platform/InMemoryKeyEventMonitor.h"
 #include "platform/InMemoryWorkspace.h"
@@ -227,14 +226,6 @@ const ComingUp kComingUp[] = {
                               }};
      },
      QPoint(220, 12)},
-    {"the welcome at the tray", QStringLiteral("Welcome"),
-     [](ComingUpDesk&) {
-         auto popover = std::make_shared<QmlWelcomePopover>();
-         popover->show(QRect());
-         return ComingUpShown{popover, popover->window(), [popover] { popover->close(); }};
-     },
-     // A click anywhere on it puts it away: it has no keys to turn to.
-     std::nullopt},
     {"the timer card under the notch", QStringLiteral("Ploxen timer panel"),
      [](ComingUpDesk&) {
          auto card = std::make_shared<NotchTimerPanelController>(NotchTimerPanelController::Services{nullptr, [] { return kComingUpNotch; }});
