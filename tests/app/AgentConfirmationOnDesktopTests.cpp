@@ -119,7 +119,7 @@ TEST(AgentConfirmationOnDesktop, TheQuestionLeavesTheKeyboardInTheFieldAndItsCon
 
     ASSERT_TRUE(desktop.clickOwnElement(kAgentConfirmationButton, QStringLiteral("Confirm"))) << desktop.error().toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return home.exists(QStringLiteral("Documents/ferry-timetable.pdf")); }, 30s)) << log();
-    EXPECT_TRUE(desktop.logText().contains(QStringLiteral("Native tool action confirmed"))) << log();
+    EXPECT_TRUE(desktop.waitForLog(QStringLiteral("Native tool action confirmed"), 10s)) << log();
     EXPECT_EQ(desktop.fieldText(), written);
     ASSERT_TRUE(desktop.stopPloxen());
 }
