@@ -244,10 +244,13 @@ void SummaryWorkspaceWindowController::receiveFromView(const QJsonObject& event)
         setKeyboardInOurOtherProcess(event.value(QStringLiteral("active")).toBool());
     } else if (name == QLatin1String("visible")) {
         windowVisible_ = event.value(QStringLiteral("visible")).toBool();
-        if (windowVisible_)
+        if (windowVisible_) {
             releaseTimer_.stop();
-        else
+        } else {
+            // A hidden window has no keyboard, whatever its last word on it was.
+            setKeyboardInOurOtherProcess(false);
             scheduleRelease();
+        }
     } else if (name == QLatin1String("pageUnavailable")) {
         if (event.value(QStringLiteral("what")).toString() == QLatin1String("folder")) {
             workspaceLog(LogLevel::Error).text(QStringLiteral("Summary workspace resources directory missing from app bundle"));
