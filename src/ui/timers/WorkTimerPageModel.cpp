@@ -309,12 +309,15 @@ void WorkTimerPageModel::keepStartDraft()
     drafts_->keep(this, kStartDraft, QVariantMap{{QStringLiteral("shown"), startShown_}, {QStringLiteral("values"), startValues_}});
 }
 
-void WorkTimerPageModel::editValues(const QString& taskName, const QString& projectName, const QString& categoryName)
+void WorkTimerPageModel::editValues(const QString& taskName, const QString& projectName, const QString& categoryName,
+                                    const QString& newCategoryName)
 {
     if (!editingSessionId_)
         return;
-    editingValues_ = {{QStringLiteral("taskName"), taskName}, {QStringLiteral("projectName"), projectName},
-                      {QStringLiteral("categoryName"), categoryName}};
+    editingValues_ = {{QStringLiteral("taskName"), taskName},
+                      {QStringLiteral("projectName"), projectName},
+                      {QStringLiteral("categoryName"), categoryName},
+                      {QStringLiteral("newCategoryName"), newCategoryName}};
     keepEditDraft();
 }
 

@@ -51,8 +51,8 @@ class WorkTimerPageModel final : public QObject {
     // {name, icon} of every known category.
     Q_PROPERTY(QVariantList categoryOptions READ categoryOptions NOTIFY sessionsChanged)
     Q_PROPERTY(QString editingSessionId READ editingSessionId NOTIFY editingChanged)
-    // The edited row's fields as typed ({taskName, projectName, categoryName}); empty while no
-    // row edits.
+    // The edited row's fields as typed ({taskName, projectName, categoryName, newCategoryName});
+    // empty while no row edits.
     Q_PROPERTY(QVariantMap editingValues READ editingValues NOTIFY editingChanged)
     // The start popover, and its fields as typed ({taskName, projectName, categoryName,
     // newCategoryName}); empty until the user types into it.
@@ -131,7 +131,8 @@ public:
     // categoryName} as stored), saving, abandoning and deleting.
     Q_INVOKABLE QVariantMap startEditing(const QString& sessionId);
     // What the edited row's fields hold as the user types.
-    Q_INVOKABLE void editValues(const QString& taskName, const QString& projectName, const QString& categoryName);
+    Q_INVOKABLE void editValues(const QString& taskName, const QString& projectName, const QString& categoryName,
+                                const QString& newCategoryName = QString());
     QVariantMap editingValues() const { return editingValues_; }
     // The row being edited and the start popover, their fields as typed, are kept in `drafts` from
     // now on, and what an earlier work timer page kept there comes back.

@@ -350,6 +350,8 @@ struct UnsentField {
     QString typed;
     // How the text gets there when not by typing.
     std::function<void(QObject* page, const QString& text)> write = {};
+    // What the user opens again to see the field once back (a list that opened over the form).
+    std::function<void(UnsentTextWindow& w, QObject* page)> reopen = {};
 };
 
 // The main window over a signed-in store with a reminder due, on virtual time, with every page
@@ -434,6 +436,11 @@ TEST(MainWindow, TextTypedAndNotSentOrSavedIsThereAfterALookAtOtherPages)
 {
     UnsentTextWindow w;
     ASSERT_TRUE(w.reminder);
+    const Date started = Date::fromDateTime(w.time.clock().wallNow()).addingSeconds(-3600);
+    w.work.start(QStringLiteral("Write the report"), std::nullopt, std::nullopt, started);
+    w.work.stop(started.addingSeconds(1800));
+    ASSERT_EQ(w.store.workTimerSessions().size(), 1);
+    const QString sessionId = w.store.workTimerSessions().first().id.toString(QUuid::WithoutBraces);
     ASSERT_TRUE(w.show()) << w.log();
     const QString reminderId = w.reminder->toString(QUuid::WithoutBraces).toUpper();
     const UnsentField fields[] = {
@@ -462,6 +469,12 @@ TEST(MainWindow, TextTypedAndNotSentOrSavedIsThereAfterALookAtOtherPages)
         {"researchHistory", {}, "researchHistorySearch", QStringLiteral("weather")},
         {"workTimer", clickOn("startTimerButton"), "taskNameField", QStringLiteral("review the budget")},
         {"workTimer", clickOn("startTimerButton"), "projectField", QStringLiteral(" 2027")},
+        {"workTimer",
+         [&](UnsentTextWindow& w, QObject* page) {
+             QMetaObject::invokeMethod(page, "startEditing", Q_ARG(QString, sessionId));
+             w.clickOn("categoryTrigger");
+         },
+         "newCategoryField", QStringLiteral("Planning"), {}, clickOn("categoryTrigger")},
     };
     for (const UnsentField& f : fields) {
         SCOPED_TRACE(std::string(f.section) + " " + f.field);
@@ -492,6 +505,8 @@ TEST(MainWindow, TextTypedAndNotSentOrSavedIsThereAfterALookAtOtherPages)
                 ASSERT_TRUE(w.enter(other));
         }
         ASSERT_TRUE(w.enter(f.section));
+        if (f.reopen)
+            f.reopen(w, w.controller->pageModel());
         QQuickItem* again = nullptr;
         EXPECT_TRUE(test::waitUntil([&] {
             again = w.shown(f.field);
