@@ -161,6 +161,8 @@ function(ploxen_size_job_pools)
     set(link_reason " (PLOXEN_LINK_JOBS)")
   endif()
 
+  # The compile gate (scripts/compile-gate) expects a grouped unit to reach this peak.
+  set(PLOXEN_COMPILE_PEAK_MB ${compile_peak} PARENT_SCOPE)
   set_property(GLOBAL PROPERTY JOB_POOLS ploxen_compile=${compile_jobs} ploxen_link=${link_jobs})
   set(CMAKE_JOB_POOL_COMPILE ploxen_compile PARENT_SCOPE)
   set(CMAKE_JOB_POOL_LINK ploxen_link PARENT_SCOPE)
