@@ -549,6 +549,7 @@ TEST(MainWindow, APopoverClosedByAClickOutsideOpensAgainWithWhatWasTyped)
         {"workTimer", clickOn("startTimerButton"), "taskNameField", corner},
         {"notes", clickOn("addCategory"), "quickAddField", corner},
         {"notes", openNewTopic, "newCategoryField", inside("noteEditorText"), clickOn("noteCategoryTrigger")},
+        {"reminders", clickOn("createReminderButton"), "reminderTextField", corner},
     };
     const QString typed = QStringLiteral("Deep work");
     for (const PopoverField& p : popovers) {
