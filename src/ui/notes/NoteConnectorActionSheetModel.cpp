@@ -388,9 +388,32 @@ QString NoteConnectorActionSheetModel::unavailableSentence() const
     return {};
 }
 
+std::optional<NoteConnectorActionSheetModel::Typed> NoteConnectorActionSheetModel::typed() const
+{
+    Typed typed{notionDestination_, slackChannel_, std::nullopt};
+    if (titled_ && eventTitle_ != s_.variant.eventTitle.value_or(noteTitle()))
+        typed.eventTitle = eventTitle_;
+    if (typed.notionDestination.isEmpty() && typed.slackChannel.isEmpty() && !typed.eventTitle)
+        return std::nullopt;
+    return typed;
+}
+
+void NoteConnectorActionSheetModel::restore(const Typed& typed)
+{
+    notionDestination_ = typed.notionDestination;
+    slackChannel_ = typed.slackChannel;
+    if (typed.eventTitle) {
+        eventTitle_ = *typed.eventTitle;
+        titled_ = true;
+    }
+    Q_EMIT changed();
+}
+
 void NoteConnectorActionSheetModel::appeared()
 {
-    eventTitle_ = s_.variant.eventTitle.value_or(noteTitle());
+    if (!titled_)
+        eventTitle_ = s_.variant.eventTitle.value_or(noteTitle());
+    titled_ = true;
     if (const QList<Provider> connected = connectedCalendarProviders(); !connected.isEmpty())
         selectedCalendar_ = connected.first();
     Q_EMIT changed();

@@ -179,7 +179,19 @@ public:
     bool isConnecting() const { return connecting_.has_value(); }
     std::optional<QString> selectedValue() const;
 
-    // The sheet came on screen: the event title, the first connected calendar, then the check.
+    // What the user typed into the sheet and has not sent: the destination or channel, and an
+    // event title other than the one the sheet opened with; none while nothing was typed.
+    struct Typed {
+        QString notionDestination;
+        QString slackChannel;
+        std::optional<QString> eventTitle;
+    };
+    std::optional<Typed> typed() const;
+    // Takes back what a sheet of the same request typed on an earlier page.
+    void restore(const Typed& typed);
+
+    // The sheet came on screen: the event title (unless one typed earlier came back), the first
+    // connected calendar, then the check.
     Q_INVOKABLE void appeared();
     Q_INVOKABLE void chooseOption(const QString& optionId);
     Q_INVOKABLE void loadOptions();
@@ -215,6 +227,8 @@ private:
     QList<ConnectorPickerOption> slackOptions_;
     bool loadingSlack_ = false;
     QString eventTitle_;
+    // The event title holds the sheet's own title or the user's, once the sheet appeared.
+    bool titled_ = false;
     QDateTime eventStart_;
     int duration_ = 30;
     AssistantConnectorProvider selectedCalendar_ = AssistantConnectorProvider::googleCalendar;

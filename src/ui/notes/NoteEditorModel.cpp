@@ -157,11 +157,35 @@ void NoteEditorModel::setNewTaskText(const QString& text)
     Q_EMIT newTaskTextChanged();
 }
 
+void NoteEditorModel::setCategoryDropdownOpen(bool open)
+{
+    if (categoryDropdownOpen_ == open)
+        return;
+    categoryDropdownOpen_ = open;
+    Q_EMIT newCategoryNameChanged();
+}
+
+void NoteEditorModel::setNewCategoryName(const QString& name)
+{
+    if (newCategoryName_ == name)
+        return;
+    newCategoryName_ = name;
+    Q_EMIT newCategoryNameChanged();
+}
+
+void NoteEditorModel::cancelCategoryDropdown()
+{
+    newCategoryName_.clear();
+    categoryDropdownOpen_ = false;
+    Q_EMIT newCategoryNameChanged();
+}
+
 std::optional<NoteEditorModel::Draft> NoteEditorModel::draft() const
 {
-    if (!textEdited_ && !categoryEdited_ && !tasksEdited_ && newTaskText_.isEmpty())
+    if (!textEdited_ && !categoryEdited_ && !tasksEdited_ && newTaskText_.isEmpty() && newCategoryName_.isEmpty())
         return std::nullopt;
-    return Draft{note_, text_, selectedCategoryName_, tasks_, suggested_, newTaskText_, textEdited_, categoryEdited_, tasksEdited_};
+    return Draft{note_,           text_,        selectedCategoryName_, tasks_,         suggested_, newTaskText_,
+                 newCategoryName_, categoryDropdownOpen_ && !newCategoryName_.isEmpty(), textEdited_, categoryEdited_, tasksEdited_};
 }
 
 void NoteEditorModel::restore(const Draft& draft)
@@ -171,6 +195,8 @@ void NoteEditorModel::restore(const Draft& draft)
     tasks_ = draft.tasks;
     suggested_ = draft.suggested;
     newTaskText_ = draft.newTaskText;
+    newCategoryName_ = draft.newCategoryName;
+    categoryDropdownOpen_ = draft.categoryDropdownOpen;
     textEdited_ = draft.textEdited;
     categoryEdited_ = draft.categoryEdited;
     tasksEdited_ = draft.tasksEdited;
@@ -178,6 +204,7 @@ void NoteEditorModel::restore(const Draft& draft)
     Q_EMIT categoryChanged();
     Q_EMIT tasksChanged();
     Q_EMIT newTaskTextChanged();
+    Q_EMIT newCategoryNameChanged();
 }
 
 QString NoteEditorModel::charCountText() const
@@ -203,6 +230,7 @@ bool NoteEditorModel::addInlineCategory(const QString& name)
     if (s_.settings.accountScope().isCurrent(lease_))
         s_.settings.ensureCustomCategory(trimmed);
     setSelectedCategoryName(trimmed);
+    cancelCategoryDropdown();
     return true;
 }
 

@@ -62,6 +62,10 @@ class NoteEditorModel final : public QObject {
     Q_PROPERTY(bool isResearchingNote READ isResearchingNote NOTIFY researchChanged)
     // What is typed into the "Add a task" field and not added yet.
     Q_PROPERTY(QString newTaskText READ newTaskText WRITE setNewTaskText NOTIFY newTaskTextChanged)
+    // The category dropdown's panel, and what is typed into its "New topic" field and not added
+    // yet: a close from outside keeps the text for the next opening.
+    Q_PROPERTY(bool isCategoryDropdownOpen READ isCategoryDropdownOpen WRITE setCategoryDropdownOpen NOTIFY newCategoryNameChanged)
+    Q_PROPERTY(QString newCategoryName READ newCategoryName WRITE setNewCategoryName NOTIFY newCategoryNameChanged)
 
 public:
     static inline const QString kQuickContextMarker = QStringLiteral("### Quick Context");
@@ -97,6 +101,8 @@ public:
         QList<NoteTaskItem> tasks;
         QList<NoteTaskItem> suggested;
         QString newTaskText;
+        QString newCategoryName;
+        bool categoryDropdownOpen = false;
         bool textEdited = false;
         bool categoryEdited = false;
         bool tasksEdited = false;
@@ -137,6 +143,12 @@ public:
     bool isResearchingNote() const { return researching_; }
     QString newTaskText() const { return newTaskText_; }
     void setNewTaskText(const QString& text);
+    bool isCategoryDropdownOpen() const { return categoryDropdownOpen_; }
+    void setCategoryDropdownOpen(bool open);
+    QString newCategoryName() const { return newCategoryName_; }
+    void setNewCategoryName(const QString& name);
+    // Escape in the dropdown: the panel closes and the new topic typed is not kept for later.
+    Q_INVOKABLE void cancelCategoryDropdown();
 
     // The edits not saved yet; none while the card holds nothing the user typed or changed.
     std::optional<Draft> draft() const;
@@ -156,7 +168,8 @@ public:
     Q_INVOKABLE void setSelection(int start, int end);
 
     // The dropdown's new topic: stored as a category at once (unless it names one already) and
-    // selected as typed; false for a blank name, which changes nothing.
+    // selected as typed, and the field empties and the panel closes; false for a blank name, which
+    // changes nothing.
     Q_INVOKABLE bool addInlineCategory(const QString& name);
     Q_INVOKABLE void toggleTask(const QString& taskId);
     Q_INVOKABLE void addTask(const QString& text);
@@ -190,6 +203,7 @@ Q_SIGNALS:
     void generationChanged();
     void researchChanged();
     void newTaskTextChanged();
+    void newCategoryNameChanged();
     // The editor should take the keyboard focus (after dictated text arrived).
     void focusEditorRequested();
 
@@ -215,6 +229,8 @@ private:
     bool categoryEdited_ = false;
     bool tasksEdited_ = false;
     QString newTaskText_;
+    QString newCategoryName_;
+    bool categoryDropdownOpen_ = false;
     bool focused_ = false;
     int selectionStart_ = 0;
     int selectionEnd_ = 0;

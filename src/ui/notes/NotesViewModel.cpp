@@ -33,6 +33,14 @@ namespace {
 
 const QString kSearchDraft = QStringLiteral("notes.search");
 const QString kEditorDraft = QStringLiteral("notes.editor");
+const QString kQuickAddDraft = QStringLiteral("notes.quickAdd");
+const QString kConnectorDraft = QStringLiteral("notes.connector");
+
+// The connector sheet open when the page was left, with what was typed into it.
+struct ConnectorDraft {
+    NoteConnectorActionRequest request;
+    NoteConnectorActionSheetModel::Typed typed;
+};
 
 const QString kNotesTag = QStringLiteral("[Notes]");
 constexpr int kCardTasksShown = 4;
@@ -207,6 +215,18 @@ void NotesViewModel::keepDrafts(PageDrafts& drafts)
         openEditor(draft.opened);
         editor_->restore(draft);
     }
+    const QVariant connector = drafts.value(kConnectorDraft);
+    if (!connectorSheet_ && connector.canConvert<ConnectorDraft>()) {
+        const ConnectorDraft kept = connector.value<ConnectorDraft>();
+        requestConnectorAction(kept.request.kind, kept.request.note);
+        connectorSheet_->restore(kept.typed);
+    }
+    const QVariantMap quickAdd = drafts.value(kQuickAddDraft).toMap();
+    if (quickAddName_.isEmpty() && !quickAdd.isEmpty()) {
+        quickAddName_ = quickAdd.value(QStringLiteral("text")).toString();
+        quickAddShown_ = quickAdd.value(QStringLiteral("shown")).toBool();
+        Q_EMIT chipsChanged();
+    }
 }
 
 void NotesViewModel::setSearchText(const QString& text)
@@ -279,7 +299,35 @@ void NotesViewModel::setShowCategoryQuickAddPopover(bool shown)
     if (quickAddShown_ == shown)
         return;
     quickAddShown_ = shown;
+    keepQuickAddDraft();
     Q_EMIT chipsChanged();
+}
+
+void NotesViewModel::setQuickAddCategoryName(const QString& name)
+{
+    if (quickAddName_ == name)
+        return;
+    quickAddName_ = name;
+    keepQuickAddDraft();
+    Q_EMIT chipsChanged();
+}
+
+void NotesViewModel::cancelCategoryQuickAdd()
+{
+    quickAddName_.clear();
+    quickAddShown_ = false;
+    keepQuickAddDraft();
+    Q_EMIT chipsChanged();
+}
+
+void NotesViewModel::keepQuickAddDraft()
+{
+    if (!drafts_)
+        return;
+    if (quickAddName_.isEmpty())
+        drafts_->drop(this, kQuickAddDraft);
+    else
+        drafts_->keep(this, kQuickAddDraft, QVariantMap{{QStringLiteral("text"), quickAddName_}, {QStringLiteral("shown"), quickAddShown_}});
 }
 
 void NotesViewModel::addCategory(const QString& typed)
@@ -296,6 +344,8 @@ void NotesViewModel::addCategory(const QString& typed)
         }
     }
     quickAddShown_ = false;
+    quickAddName_.clear();
+    keepQuickAddDraft();
     setSelectedCategoryFilter(stored.value_or(name));
     Q_EMIT chipsChanged();
 }
@@ -577,7 +627,7 @@ void NotesViewModel::openEditor(const NoteEntry& note)
     services.now = [self] { return self ? self->s_.scheduler.clock().wallNow().toTimeZone(self->s_.zone) : QDateTime::currentDateTime(); };
     editor_ = new NoteEditorModel(note, std::move(services), std::move(callbacks), this);
     for (auto changed : {&NoteEditorModel::textChanged, &NoteEditorModel::categoryChanged, &NoteEditorModel::tasksChanged,
-                         &NoteEditorModel::newTaskTextChanged})
+                         &NoteEditorModel::newTaskTextChanged, &NoteEditorModel::newCategoryNameChanged})
         connect(editor_, changed, this, &NotesViewModel::keepEditorDraft);
     keepEditorDraft();
     Q_EMIT editorChanged();
@@ -620,7 +670,20 @@ void NotesViewModel::requestConnectorAction(NoteConnectorActionKind kind, const 
                 self->dismissConnectorSheet(requestId);
         }};
     connectorSheet_ = new NoteConnectorActionSheetModel(*connectorRequest_, std::move(services), this);
+    connect(connectorSheet_, &NoteConnectorActionSheetModel::changed, this, &NotesViewModel::keepConnectorDraft);
+    keepConnectorDraft();
     Q_EMIT connectorSheetChanged();
+}
+
+void NotesViewModel::keepConnectorDraft()
+{
+    if (!drafts_)
+        return;
+    const std::optional<NoteConnectorActionSheetModel::Typed> typed = connectorSheet_ ? connectorSheet_->typed() : std::nullopt;
+    if (typed && connectorRequest_)
+        drafts_->keep(this, kConnectorDraft, QVariant::fromValue(ConnectorDraft{*connectorRequest_, *typed}));
+    else
+        drafts_->drop(this, kConnectorDraft);
 }
 
 void NotesViewModel::dismissConnectorSheet(const QUuid& requestId)
@@ -632,6 +695,7 @@ void NotesViewModel::dismissConnectorSheet(const QUuid& requestId)
     if (connectorSheet_)
         connectorSheet_->deleteLater();
     connectorSheet_.clear();
+    keepConnectorDraft();
     Q_EMIT connectorSheetChanged();
 }
 

@@ -89,6 +89,9 @@ class NotesViewModel final : public QObject {
     Q_PROPERTY(bool showNoteSavedToast READ showNoteSavedToast NOTIFY toastsChanged)
     Q_PROPERTY(QString copiedToast READ copiedToast NOTIFY toastsChanged)
     Q_PROPERTY(bool showCategoryQuickAddPopover READ showCategoryQuickAddPopover WRITE setShowCategoryQuickAddPopover NOTIFY chipsChanged)
+    // The quick-add field as typed; a close from outside (a click, a page switch) keeps it for the
+    // next opening.
+    Q_PROPERTY(QString quickAddCategoryName READ quickAddCategoryName WRITE setQuickAddCategoryName NOTIFY chipsChanged)
     // The selection: ids as the cards carry them, the bar's texts, and the bulk-delete question
     // ({title, message}; empty for none). Only stored notes count.
     Q_PROPERTY(QStringList selectedIds READ selectedIdTexts NOTIFY selectionChanged)
@@ -152,7 +155,7 @@ public:
     static QString formattedCardDate(Date date, const QLocale& locale, const QTimeZone& zone);
 
     QString totalText() const;
-    // The search and the editor card's edits not saved are kept in `drafts` from now on, and what
+    // The search, the quick-add field and the editor card's edits not saved are kept in `drafts` from now on, and what
     // an earlier notes page kept there comes back: the search, and the card open on its note with
     // its edits.
     void keepDrafts(PageDrafts& drafts);
@@ -185,6 +188,8 @@ public:
     QString copiedToast() const { return copiedToast_; }
     bool showCategoryQuickAddPopover() const { return quickAddShown_; }
     void setShowCategoryQuickAddPopover(bool shown);
+    QString quickAddCategoryName() const { return quickAddName_; }
+    void setQuickAddCategoryName(const QString& name);
     QVariantMap pendingDeletion() const;
     QObject* connectorSheet() const;
     NoteConnectorActionSheetModel* connectorSheetModel() const { return connectorSheet_.data(); }
@@ -250,6 +255,8 @@ public:
     Q_INVOKABLE void cancelDeletion();
     // The quick-add popover's "Add".
     Q_INVOKABLE void addCategory(const QString& name);
+    // Its Cancel and Escape: the popover closes and what it held is not kept for later.
+    Q_INVOKABLE void cancelCategoryQuickAdd();
 
     // Pipeline steps, public for tests and benchmarks.
     void recomputeNotesPipeline(const QString& reason, bool forceVisibleReset);
@@ -306,6 +313,9 @@ private:
     bool savedToast_ = false;
     QString copiedToast_;
     bool quickAddShown_ = false;
+    QString quickAddName_;
+    void keepQuickAddDraft();
+    void keepConnectorDraft();
     std::optional<QUuid> pendingDeletion_;
     QSet<QUuid> selected_;
     std::optional<QUuid> lastSelected_;

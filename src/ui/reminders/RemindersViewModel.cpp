@@ -293,22 +293,32 @@ void RemindersViewModel::setCustomRecurrenceUnit(const QString& raw)
 
 void RemindersViewModel::openCreatePopover()
 {
-    pendingText_.clear();
-    pendingMinutes_ = kDefaultMinutes;
-    recurrence_ = RecurrenceDraft::off;
-    customValue_ = 1;
-    customUnit_ = CustomRecurrenceUnit::hours;
+    // What a close from outside left comes back; Cancel, Escape and a create emptied it.
+    if (pendingText_.isEmpty())
+        resetForm();
     createStatus_.clear();
     createShown_ = true;
     keepCreateDraft();
     Q_EMIT formChanged();
 }
 
+void RemindersViewModel::resetForm()
+{
+    pendingText_.clear();
+    pendingMinutes_ = kDefaultMinutes;
+    recurrence_ = RecurrenceDraft::off;
+    customValue_ = 1;
+    customUnit_ = CustomRecurrenceUnit::hours;
+}
+
 void RemindersViewModel::cancelCreate()
 {
+    resetForm();
+    createStatus_.clear();
     if (drafts_)
         drafts_->drop(this, kCreateDraft);
-    setCreatePopoverShown(false);
+    createShown_ = false;
+    Q_EMIT formChanged();
 }
 
 void RemindersViewModel::keepDrafts(PageDrafts& drafts)
@@ -370,6 +380,7 @@ void RemindersViewModel::confirmCreateReminder()
     if (s_.settings.addReminder(text, due, std::nullopt, recurrence)) {
         createStatus_.clear();
         createShown_ = false;
+        resetForm();
         if (drafts_)
             drafts_->drop(this, kCreateDraft);
     } else {

@@ -127,7 +127,8 @@ public:
     // its form, the row in its edit.
     void keepDrafts(PageDrafts& drafts);
 
-    // The header's "Create Reminder": a fresh form, then the popover.
+    // The header's "Create Reminder": the popover, with what a close from outside left in the form
+    // or a fresh one.
     Q_INVOKABLE void openCreatePopover();
     // The form's Cancel and Escape: the popover closes and what it held is not kept for later.
     Q_INVOKABLE void cancelCreate();
@@ -170,6 +171,7 @@ private:
     void setConfirmation(std::optional<Confirmation> confirmation);
 
     void keepCreateDraft();
+    void resetForm();
     void keepEditDraft();
 
     Services s_;

@@ -120,6 +120,10 @@ void WorkTimerPageModel::confirmStartTimer(const QString& taskName, const QStrin
         task = kUntitledTask;
     // The project as typed: the engine trims it and gives an empty one the default.
     s_.engine.start(task, projectName, category, now());
+    startValues_.clear();
+    startShown_ = false;
+    keepStartDraft();
+    Q_EMIT startChanged();
 }
 
 // --- The sessions --------------------------------------------------------------------------------
@@ -250,14 +254,70 @@ void WorkTimerPageModel::commitEdit(const QString& sessionId, const QString& tas
 
 namespace {
 const QString kEditDraft = QStringLiteral("workTimer.edit");
+const QString kStartDraft = QStringLiteral("workTimer.start");
 }  // namespace
 
-void WorkTimerPageModel::editValues(const QString& taskName, const QString& projectName, const QString& categoryName)
+void WorkTimerPageModel::setStartPopoverShown(bool shown)
+{
+    if (startShown_ == shown)
+        return;
+    startShown_ = shown;
+    keepStartDraft();
+    Q_EMIT startChanged();
+}
+
+void WorkTimerPageModel::openStartPopover()
+{
+    setStartPopoverShown(true);
+}
+
+void WorkTimerPageModel::editStartValues(const QString& taskName, const QString& projectName, const QString& categoryName,
+                                         const QString& newCategoryName)
+{
+    const QVariantMap values{{QStringLiteral("taskName"), taskName},
+                             {QStringLiteral("projectName"), projectName},
+                             {QStringLiteral("categoryName"), categoryName},
+                             {QStringLiteral("newCategoryName"), newCategoryName}};
+    if (values == startValues_)
+        return;
+    startValues_ = values;
+    keepStartDraft();
+    Q_EMIT startChanged();
+}
+
+void WorkTimerPageModel::cancelStart()
+{
+    startValues_.clear();
+    startShown_ = false;
+    keepStartDraft();
+    Q_EMIT startChanged();
+}
+
+void WorkTimerPageModel::keepStartDraft()
+{
+    if (!drafts_)
+        return;
+    // Only what the user typed makes a draft: the fields as they open hold nothing to keep.
+    const QString project = startValues_.value(QStringLiteral("projectName")).toString();
+    const bool typed = !startValues_.value(QStringLiteral("taskName")).toString().isEmpty()
+        || !startValues_.value(QStringLiteral("newCategoryName")).toString().isEmpty()
+        || (!project.isEmpty() && project != WorkTimerDefaults::projectName);
+    if (!typed) {
+        drafts_->drop(this, kStartDraft);
+        return;
+    }
+    drafts_->keep(this, kStartDraft, QVariantMap{{QStringLiteral("shown"), startShown_}, {QStringLiteral("values"), startValues_}});
+}
+
+void WorkTimerPageModel::editValues(const QString& taskName, const QString& projectName, const QString& categoryName,
+                                    const QString& newCategoryName)
 {
     if (!editingSessionId_)
         return;
-    editingValues_ = {{QStringLiteral("taskName"), taskName}, {QStringLiteral("projectName"), projectName},
-                      {QStringLiteral("categoryName"), categoryName}};
+    editingValues_ = {{QStringLiteral("taskName"), taskName},
+                      {QStringLiteral("projectName"), projectName},
+                      {QStringLiteral("categoryName"), categoryName},
+                      {QStringLiteral("newCategoryName"), newCategoryName}};
     keepEditDraft();
 }
 
@@ -271,6 +331,13 @@ void WorkTimerPageModel::keepDrafts(PageDrafts& drafts)
         editingSessionId_ = id;
         editingValues_ = kept.value(QStringLiteral("values")).toMap();
         Q_EMIT editingChanged();
+    }
+    const QVariantMap start = drafts.value(kStartDraft).toMap();
+    if (!start.isEmpty() && startValues_.isEmpty()) {
+        startValues_ = start.value(QStringLiteral("values")).toMap();
+        // Open again only while a timer can start; the text waits for the next opening otherwise.
+        startShown_ = start.value(QStringLiteral("shown")).toBool() && startEnabled();
+        Q_EMIT startChanged();
     }
 }
 

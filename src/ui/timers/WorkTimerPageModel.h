@@ -51,9 +51,13 @@ class WorkTimerPageModel final : public QObject {
     // {name, icon} of every known category.
     Q_PROPERTY(QVariantList categoryOptions READ categoryOptions NOTIFY sessionsChanged)
     Q_PROPERTY(QString editingSessionId READ editingSessionId NOTIFY editingChanged)
-    // The edited row's fields as typed ({taskName, projectName, categoryName}); empty while no
-    // row edits.
+    // The edited row's fields as typed ({taskName, projectName, categoryName, newCategoryName});
+    // empty while no row edits.
     Q_PROPERTY(QVariantMap editingValues READ editingValues NOTIFY editingChanged)
+    // The start popover, and its fields as typed ({taskName, projectName, categoryName,
+    // newCategoryName}); empty until the user types into it.
+    Q_PROPERTY(bool isStartPopoverShown READ isStartPopoverShown WRITE setStartPopoverShown NOTIFY startChanged)
+    Q_PROPERTY(QVariantMap startValues READ startValues NOTIFY startChanged)
     // How to start a work timer by voice, for the tag beside the title (the trigger key named as
     // it is set up here).
     Q_PROPERTY(QStringList howToSteps READ howToSteps CONSTANT)
@@ -103,6 +107,17 @@ public:
     Q_INVOKABLE void pause();
     Q_INVOKABLE void resume();
     Q_INVOKABLE void stop();
+    bool isStartPopoverShown() const { return startShown_; }
+    // A close from outside (a click, a page switch) keeps what the fields hold for the next opening.
+    void setStartPopoverShown(bool shown);
+    QVariantMap startValues() const { return startValues_; }
+    // "Start Timer": the popover opens with what was typed and neither started nor cancelled.
+    Q_INVOKABLE void openStartPopover();
+    // What the popover's fields hold as the user types.
+    Q_INVOKABLE void editStartValues(const QString& taskName, const QString& projectName, const QString& categoryName,
+                                     const QString& newCategoryName);
+    // Cancel and Escape: the popover closes and what it held is not kept for later.
+    Q_INVOKABLE void cancelStart();
     // The start popover's Start (and Return in its task field).
     Q_INVOKABLE void confirmStartTimer(const QString& taskName, const QString& projectName, const QString& categoryName);
 
@@ -116,10 +131,11 @@ public:
     // categoryName} as stored), saving, abandoning and deleting.
     Q_INVOKABLE QVariantMap startEditing(const QString& sessionId);
     // What the edited row's fields hold as the user types.
-    Q_INVOKABLE void editValues(const QString& taskName, const QString& projectName, const QString& categoryName);
+    Q_INVOKABLE void editValues(const QString& taskName, const QString& projectName, const QString& categoryName,
+                                const QString& newCategoryName = QString());
     QVariantMap editingValues() const { return editingValues_; }
-    // The row being edited, its fields as typed, is kept in `drafts` from now on, and one an
-    // earlier work timer page kept there comes back in its edit.
+    // The row being edited and the start popover, their fields as typed, are kept in `drafts` from
+    // now on, and what an earlier work timer page kept there comes back.
     void keepDrafts(PageDrafts& drafts);
     Q_INVOKABLE void commitEdit(const QString& sessionId, const QString& taskName, const QString& projectName,
                                 const QString& categoryName);
@@ -136,6 +152,7 @@ Q_SIGNALS:
     void sessionsChanged();
     void editingChanged();
     void summaryChanged();
+    void startChanged();
 
 private:
     // Recomputes the order and the groups from the store's list (as given: the store tells its
@@ -155,6 +172,9 @@ private:
     QVariantList weekly_;
     QVariantList groups_;
     void keepEditDraft();
+    void keepStartDraft();
+    bool startShown_ = false;
+    QVariantMap startValues_;
     std::optional<QUuid> editingSessionId_;
     QVariantMap editingValues_;
     PageDrafts* drafts_ = nullptr;

@@ -8,6 +8,7 @@
 #include "app/live/LiveDictionaryPage.h"
 #include "app/live/LiveMainWindow.h"
 #include "app/shell/ShellNotifications.h"
+#include "notes/timers/WorkTimerEngine.h"
 #include "records/AppNotifications.h"
 #include "records/ManualDictionarySaveOutcome.h"
 #include "settings/SettingsStore.h"
@@ -31,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QQuickWindow>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -328,22 +330,33 @@ void typeInto(QQuickWindow& window, const QString& text)
     }
 }
 
+void click(QQuickWindow& window, QPointF at)
+{
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, window.mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &event);
+    }
+}
+
+struct UnsentTextWindow;
+
 struct UnsentField {
     const char* section;
     // What the user opens first (an editor, a form), on the page's model; none: the field is on
     // the page.
-    std::function<void(QObject* page)> open;
+    std::function<void(UnsentTextWindow& w, QObject* page)> open;
     const char* field;
     QString typed;
     // How the text gets there when not by typing.
     std::function<void(QObject* page, const QString& text)> write = {};
+    // What the user opens again to see the field once back (a list that opened over the form).
+    std::function<void(UnsentTextWindow& w, QObject* page)> reopen = {};
 };
 
-// Text typed into a field of a page and neither sent nor saved is there again when the user comes
-// back to the page after two others, for every field of the pages the sidebar shows: the open
-// editor or form comes back with it.
-TEST(MainWindow, TextTypedAndNotSentOrSavedIsThereAfterALookAtOtherPages)
-{
+// The main window over a signed-in store with a reminder due, on virtual time, with every page
+// the sidebar offers.
+struct UnsentTextWindow {
     test::LogCapture logs;
     QmlWarnings warnings;
     test::SignedIn t;
@@ -356,31 +369,80 @@ TEST(MainWindow, TextTypedAndNotSentOrSavedIsThereAfterALookAtOtherPages)
     FeedbackManager feedback{FeedbackManager::Dependencies{
         folder.filePath(QStringLiteral("feedback.json")), queue, time.clock(),
         [](FeedbackEntry) -> QCoro::Task<ManagedResult<bool>> { co_return ManagedResult<bool>(true); }}};
-    const std::optional<QUuid> reminder = store.addReminder(QStringLiteral("Water the plants"), Date::fromDateTime(time.clock().wallNow()).addingSeconds(3600));
-    ASSERT_TRUE(reminder);
-    AppWindowCoordinator coordinator(center);
-    coordinator.setMainWindowControllerFactory([&](QObject* parent) {
-        LiveMainWindow::Dependencies d{center, time.scheduler(), store};
-        d.clipboard = &clipboard;
-        d.feedback = &feedback;
-        return LiveMainWindow::makeController(std::move(d), parent);
-    });
-    QQuickWindow* window = showWindow(coordinator, logs);
-    ASSERT_NE(window, nullptr);
-    MainWindowController* controller = coordinator.mainWindowController();
-    ASSERT_NE(controller, nullptr);
-    QQuickItem* root = window->contentItem();
-    QQuickItem* loader = windowItemNamed(root, QStringLiteral("pageLoader"));
-    ASSERT_NE(loader, nullptr);
-    const auto enter = [&](const char* section) {
+    WorkTimerEngine work{WorkTimerEngine::Services{.settings = &store, .accountScope = &t.h.scope, .scheduler = &time.scheduler()}};
+    std::optional<QUuid> reminder = store.addReminder(QStringLiteral("Water the plants"), Date::fromDateTime(time.clock().wallNow()).addingSeconds(3600));
+    AppWindowCoordinator coordinator{center};
+    QQuickWindow* window = nullptr;
+    MainWindowController* controller = nullptr;
+    QQuickItem* root = nullptr;
+    QQuickItem* loader = nullptr;
+
+    // False (with a failure said) when the window did not come up.
+    bool show()
+    {
+        coordinator.setMainWindowControllerFactory([this](QObject* parent) {
+            LiveMainWindow::Dependencies d{center, time.scheduler(), store};
+            d.clipboard = &clipboard;
+            d.feedback = &feedback;
+            d.workTimer = &work;
+            return LiveMainWindow::makeController(std::move(d), parent);
+        });
+        window = showWindow(coordinator, logs);
+        if (!window)
+            return false;
+        controller = coordinator.mainWindowController();
+        root = window->contentItem();
+        loader = controller ? windowItemNamed(root, QStringLiteral("pageLoader")) : nullptr;
+        EXPECT_NE(loader, nullptr);
+        return loader != nullptr;
+    }
+    bool enter(const char* section)
+    {
         controller->selectView(QString::fromLatin1(section));
         return test::waitUntil([&] {
             const auto* item = loader->property("item").value<QQuickItem*>();
             return loader->property("status").toInt() == 1 && item && item->property("page").value<QObject*>() == controller->pageModel();
         });
-    };
-    const auto call = [](const char* method) { return [method](QObject* page) { QMetaObject::invokeMethod(page, method); }; };
-    const QString reminderId = reminder->toString(QUuid::WithoutBraces).toUpper();
+    }
+    QQuickItem* shown(const char* name) const { return windowItemNamed(root, QString::fromLatin1(name), true); }
+    // A click in the middle of the item named `name`, once it shows.
+    void clickOn(const char* name)
+    {
+        QQuickItem* item = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (item = shown(name)) != nullptr; })) << name;
+        click(*window, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)));
+    }
+    std::string log() const { return logs.texts().join(QLatin1Char('\n')).toStdString(); }
+};
+
+const auto call = [](const char* method) { return [method](UnsentTextWindow&, QObject* page) { QMetaObject::invokeMethod(page, method); }; };
+const auto clickOn = [](const char* name) { return [name](UnsentTextWindow& w, QObject*) { w.clickOn(name); }; };
+// The open note card's model.
+QObject* editorOf(QObject* page)
+{
+    return page->property("editor").value<QObject*>();
+}
+// A new note's card with its category list open.
+void openNewTopic(UnsentTextWindow& w, QObject* page)
+{
+    QMetaObject::invokeMethod(page, "newNote");
+    w.clickOn("noteCategoryTrigger");
+}
+
+// Text typed into a field of a page and neither sent nor saved is there again when the user comes
+// back to the page after two others, for every field of the pages the sidebar shows: the open
+// editor, form, popover or sheet comes back with it.
+TEST(MainWindow, TextTypedAndNotSentOrSavedIsThereAfterALookAtOtherPages)
+{
+    UnsentTextWindow w;
+    ASSERT_TRUE(w.reminder);
+    const Date started = Date::fromDateTime(w.time.clock().wallNow()).addingSeconds(-3600);
+    w.work.start(QStringLiteral("Write the report"), std::nullopt, std::nullopt, started);
+    w.work.stop(started.addingSeconds(1800));
+    ASSERT_EQ(w.store.workTimerSessions().size(), 1);
+    const QString sessionId = w.store.workTimerSessions().first().id.toString(QUuid::WithoutBraces);
+    ASSERT_TRUE(w.show()) << w.log();
+    const QString reminderId = w.reminder->toString(QUuid::WithoutBraces).toUpper();
     const UnsentField fields[] = {
         // The chat's memory has no account here, so its composer takes no keys: the text comes as
         // dictation puts it (the desktop test types it).
@@ -390,29 +452,48 @@ TEST(MainWindow, TextTypedAndNotSentOrSavedIsThereAfterALookAtOtherPages)
         {"notes", {}, "notesSearch", QStringLiteral("dentist")},
         {"notes", call("newNote"), "noteEditorText", QStringLiteral("call the dentist on Monday")},
         {"notes", call("newNote"), "newTaskField", QStringLiteral("bring the insurance card")},
+        {"notes", openNewTopic, "newCategoryField", QStringLiteral("Garden")},
+        {"notes", clickOn("addCategory"), "quickAddField", QStringLiteral("Recipes")},
+        {"notes",
+         [](UnsentTextWindow&, QObject* page) {
+             QMetaObject::invokeMethod(page, "newNote");
+             QMetaObject::invokeMethod(editorOf(page), "sendToNotion");
+         },
+         "connectorDestination", QStringLiteral("Team wiki")},
         {"reminders", call("openCreatePopover"), "reminderTextField", QStringLiteral("send the report")},
-        {"reminders", [&](QObject* page) { QMetaObject::invokeMethod(page, "startEditing", Q_ARG(QString, reminderId)); }, "reminderEditorField",
+        {"reminders", [&](UnsentTextWindow&, QObject* page) { QMetaObject::invokeMethod(page, "startEditing", Q_ARG(QString, reminderId)); }, "reminderEditorField",
          QStringLiteral(" tonight")},
         {"dictionary", call("expandSearch"), "searchField", QStringLiteral("kube")},
         {"dictionary", call("newWord"), "entryField", QStringLiteral("Kubernetes")},
         {"history", {}, "historySearch", QStringLiteral("meeting")},
         {"researchHistory", {}, "researchHistorySearch", QStringLiteral("weather")},
+        {"workTimer", clickOn("startTimerButton"), "taskNameField", QStringLiteral("review the budget")},
+        {"workTimer", clickOn("startTimerButton"), "projectField", QStringLiteral(" 2027")},
+        {"workTimer",
+         [&](UnsentTextWindow& w, QObject* page) {
+             QMetaObject::invokeMethod(page, "startEditing", Q_ARG(QString, sessionId));
+             w.clickOn("categoryTrigger");
+         },
+         "newCategoryField", QStringLiteral("Planning"), {}, clickOn("categoryTrigger")},
     };
     for (const UnsentField& f : fields) {
         SCOPED_TRACE(std::string(f.section) + " " + f.field);
-        ASSERT_TRUE(enter(f.section)) << logs.texts().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(w.enter(f.section)) << w.log();
         if (f.open)
-            f.open(controller->pageModel());
+            f.open(w, w.controller->pageModel());
         QPointer<QQuickItem> field;
-        ASSERT_TRUE(test::waitUntil([&] { return (field = windowItemNamed(root, QString::fromLatin1(f.field), true)) != nullptr; }));
+        if (!test::waitUntil([&] { return (field = w.shown(f.field)) != nullptr; })) {
+            ADD_FAILURE() << "the field is not shown";
+            continue;
+        }
         QQuickItem* typing = typingItem(field);
         ASSERT_NE(typing, nullptr);
         typing->forceActiveFocus();
         const QString before = field->property("text").toString();
         if (f.write)
-            f.write(controller->pageModel(), f.typed);
+            f.write(w.controller->pageModel(), f.typed);
         else
-            typeInto(*window, f.typed);
+            typeInto(*w.window, f.typed);
         test::processEvents();
         const QString typed = field->property("text").toString();
         ASSERT_EQ(typed, before + f.typed);
@@ -421,17 +502,91 @@ TEST(MainWindow, TextTypedAndNotSentOrSavedIsThereAfterALookAtOtherPages)
         int looked = 0;
         for (const char* other : {"notes", "history", "dictionary"}) {
             if (qstrcmp(other, f.section) != 0 && looked++ < 2)
-                ASSERT_TRUE(enter(other));
+                ASSERT_TRUE(w.enter(other));
         }
-        ASSERT_TRUE(enter(f.section));
+        ASSERT_TRUE(w.enter(f.section));
+        if (f.reopen)
+            f.reopen(w, w.controller->pageModel());
         QQuickItem* again = nullptr;
         EXPECT_TRUE(test::waitUntil([&] {
-            again = windowItemNamed(root, QString::fromLatin1(f.field), true);
+            again = w.shown(f.field);
             return again && again != field.data() && again->property("text").toString() == typed;
         })) << (again ? again->property("text").toString().toStdString() : std::string("the field is not shown"));
+        // What came back is left for the next row's page as the user would: forgotten.
+        if (f.open && again)
+            pressKey(*w.window, Qt::Key_Escape);
+        test::processEvents();
     }
     test::processEvents();
-    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(w.warnings.lines().isEmpty()) << w.warnings.lines().join(QLatin1Char('\n')).toStdString();
+}
+
+struct PopoverField {
+    const char* section;
+    // Opens the popover on the page just entered, and again after a close.
+    std::function<void(UnsentTextWindow& w, QObject* page)> open;
+    const char* field;
+    // A point of the window outside the popover, where the user clicks to close it.
+    std::function<QPointF(UnsentTextWindow& w)> outside;
+    std::function<void(UnsentTextWindow& w, QObject* page)> reopen = {};
+};
+
+// A popover closed by a click outside it opens again with what was typed; its Escape forgets it,
+// as its Cancel does.
+TEST(MainWindow, APopoverClosedByAClickOutsideOpensAgainWithWhatWasTyped)
+{
+    UnsentTextWindow w;
+    ASSERT_TRUE(w.show()) << w.log();
+    const auto corner = [](UnsentTextWindow& w) { return QPointF(w.window->width() - 6, w.window->height() - 6); };
+    // Near the bottom right of an item, away from a panel that opens at the top left.
+    const auto inside = [](const char* name) {
+        return [name](UnsentTextWindow& w) {
+            QQuickItem* item = w.shown(name);
+            return item ? item->mapToScene(QPointF(item->width() - 12, item->height() - 12)) : QPointF(-1, -1);
+        };
+    };
+    const PopoverField popovers[] = {
+        {"workTimer", clickOn("startTimerButton"), "taskNameField", corner},
+        {"notes", clickOn("addCategory"), "quickAddField", corner},
+        {"notes", openNewTopic, "newCategoryField", inside("noteEditorText"), clickOn("noteCategoryTrigger")},
+        {"reminders", clickOn("createReminderButton"), "reminderTextField", corner},
+    };
+    const QString typed = QStringLiteral("Deep work");
+    for (const PopoverField& p : popovers) {
+        SCOPED_TRACE(std::string(p.section) + " " + p.field);
+        ASSERT_TRUE(w.enter(p.section)) << w.log();
+        QObject* page = w.controller->pageModel();
+        const auto reopen = p.reopen ? p.reopen : p.open;
+        const auto typeIntoField = [&](const QString& text) {
+            QQuickItem* field = nullptr;
+            if (!test::waitUntil([&] { return (field = w.shown(p.field)) != nullptr; }))
+                return false;
+            typingItem(field)->forceActiveFocus();
+            typeInto(*w.window, text);
+            test::processEvents();
+            return true;
+        };
+        const auto textOnReopen = [&] {
+            EXPECT_TRUE(test::waitUntil([&] { return w.shown(p.field) == nullptr; })) << "still open";
+            reopen(w, page);
+            QQuickItem* field = nullptr;
+            return test::waitUntil([&] { return (field = w.shown(p.field)) != nullptr; }) ? field->property("text").toString()
+                                                                                            : QStringLiteral("(not shown)");
+        };
+        p.open(w, page);
+        if (!typeIntoField(typed)) {
+            ADD_FAILURE() << "the field is not shown";
+            continue;
+        }
+        click(*w.window, p.outside(w));
+        EXPECT_EQ(textOnReopen(), typed);
+
+        pressKey(*w.window, Qt::Key_Escape);
+        EXPECT_EQ(textOnReopen(), QString());
+        pressKey(*w.window, Qt::Key_Escape);
+        test::processEvents();
+    }
+    EXPECT_TRUE(w.warnings.lines().isEmpty()) << w.warnings.lines().join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

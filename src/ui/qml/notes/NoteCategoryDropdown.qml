@@ -30,7 +30,7 @@ Item {
         ToolTip.visible: hovered
         ToolTip.text: "Category"
         ToolTip.delay: 600
-        onClicked: list.opened ? list.close() : list.open()
+        onClicked: dropdown.model.isCategoryDropdownOpen = !list.opened
         background: Rectangle {
             radius: 8
             color: dropdown.white(trigger.hovered ? 0.07 : 0.04)
@@ -74,8 +74,11 @@ Item {
         width: 260
         padding: 10
         focus: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+        // Escape forgets the new topic typed (below); a click outside closes and keeps it.
+        closePolicy: Popup.CloseOnPressOutsideParent
+        visible: dropdown.model.isCategoryDropdownOpen
         onOpened: newCategory.forceActiveFocus()
+        onClosed: dropdown.model.isCategoryDropdownOpen = false
         // No shader shadow under the software renderer: a soft dark band below the panel stands in.
         background: Item {
             Rectangle { x: 4; y: 10; width: parent.width - 8; height: parent.height; radius: 14; color: Qt.rgba(0, 0, 0, 0.28) }
@@ -83,6 +86,7 @@ Item {
         }
         contentItem: Column {
             spacing: 10
+            Keys.onEscapePressed: dropdown.model.cancelCategoryDropdown()
             ListView {
                 id: options
                 width: 240
@@ -109,7 +113,7 @@ Item {
                     Keys.onReturnPressed: clicked()
                     onClicked: {
                         dropdown.model.selectedCategoryName = modelData.name
-                        list.close()
+                        dropdown.model.isCategoryDropdownOpen = false
                     }
                     background: Rectangle {
                         radius: 8
@@ -162,7 +166,9 @@ Item {
                         border.color: Theme.alpha(Theme.ploxenBlue, 0.6)
                     }
                     Accessible.name: "New topic"
-                    onAccepted: if (dropdown.model.addInlineCategory(text)) { text = ""; list.close() }
+                    text: dropdown.model.newCategoryName
+                    onTextEdited: dropdown.model.newCategoryName = text
+                    onAccepted: dropdown.model.addInlineCategory(text)
                 }
                 AbstractButton {
                     id: addCategory
@@ -173,7 +179,7 @@ Item {
                     Accessible.role: Accessible.Button
                     Accessible.name: "Add"
                     Keys.onReturnPressed: clicked()
-                    onClicked: if (dropdown.model.addInlineCategory(newCategory.text)) { newCategory.text = ""; list.close() }
+                    onClicked: dropdown.model.addInlineCategory(newCategory.text)
                     contentItem: Text {
                         text: "Add"
                         font.pixelSize: 12

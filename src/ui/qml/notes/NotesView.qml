@@ -176,7 +176,6 @@ Rectangle {
                             strokeWidth: 1
                             onClicked: {
                                 root.page.showCategoryQuickAddPopover = true
-                                quickAddField.text = ""
                                 quickAddField.forceActiveFocus()
                             }
                             onActiveFocusChanged: if (activeFocus) chipBar.contentX = Math.max(0, chipBar.contentWidth - chipBar.width)
@@ -248,11 +247,14 @@ Rectangle {
         padding: 12
         visible: root.page.showCategoryQuickAddPopover
         focus: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        // Escape is the Cancel (below); a click outside closes and keeps the text.
+        closePolicy: Popup.CloseOnPressOutside
         onClosed: root.page.showCategoryQuickAddPopover = false
+        onOpened: quickAddField.forceActiveFocus()
         background: Rectangle { objectName: "categoryQuickAdd"; radius: 12; color: Theme.neutral900; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.08) }
         contentItem: Column {
             spacing: 10
+            Keys.onEscapePressed: root.page.cancelCategoryQuickAdd()
             Text { text: "Add Category"; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.neutral200 }
             TextField {
                 id: quickAddField
@@ -273,6 +275,8 @@ Rectangle {
                     border.color: Theme.alpha(Theme.ploxenBlue, 0.6)
                 }
                 Accessible.name: "Category name"
+                text: root.page.quickAddCategoryName
+                onTextEdited: root.page.quickAddCategoryName = text
                 onAccepted: root.page.addCategory(text)
             }
             Item {
@@ -283,7 +287,7 @@ Rectangle {
                     title: "Cancel"
                     horizontalPadding: 4
                     foreground: Theme.neutral500
-                    onClicked: root.page.showCategoryQuickAddPopover = false
+                    onClicked: root.page.cancelCategoryQuickAdd()
                 }
                 ReminderPlainButton {
                     id: quickAddConfirm
@@ -612,7 +616,9 @@ Rectangle {
     }
     Shortcut {
         sequence: "Escape"
+        // Not while the category dropdown is open: Escape closes the dropdown alone.
         enabled: root.page.editor !== null && !root.page.editor.confirmingDelete && root.page.connectorSheet === null
+                 && !root.page.editor.isCategoryDropdownOpen
         onActivated: root.page.closeEditor()
     }
 

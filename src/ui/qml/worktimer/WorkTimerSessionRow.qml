@@ -34,7 +34,7 @@ Rectangle {
     // comes back as it was.
     function typed() {
         if (editing)
-            page.editValues(taskField.text, projectField.text, editCategory.selection)
+            page.editValues(taskField.text, projectField.text, editCategory.selection, editCategory.newCategoryName)
     }
     Component.onCompleted: {
         if (!editing)
@@ -43,6 +43,7 @@ Rectangle {
         taskField.text = values.taskName || ""
         projectField.text = values.projectName || ""
         editCategory.selection = values.categoryName || ""
+        editCategory.newCategoryName = values.newCategoryName || ""
     }
 
     component Chip: Rectangle {
@@ -265,6 +266,7 @@ Rectangle {
                         page: row.page
                         width: parent.width
                         onSelectionChanged: row.typed()
+                        onNewCategoryNameChanged: row.typed()
                     }
                 }
             }

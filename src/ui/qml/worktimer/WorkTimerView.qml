@@ -192,7 +192,7 @@ Rectangle {
                         }
                         TapHandler {
                             enabled: root.page.startEnabled
-                            onTapped: startPopover.openFresh()
+                            onTapped: root.page.openStartPopover()
                         }
 
                         Popup {
@@ -204,26 +204,41 @@ Rectangle {
                             padding: 20
                             modal: false
                             focus: true
-                            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                            // Escape is the form's Cancel (below); a click outside closes and keeps the text.
+                            closePolicy: Popup.CloseOnPressOutside
+                            visible: root.page.isStartPopoverShown
+                            onOpened: taskField.forceActiveFocus()
+                            onClosed: {
+                                startPopover.filled = false
+                                startCategory.isExpanded = false
+                                root.page.isStartPopoverShown = false
+                            }
                             background: Rectangle { radius: 12; color: Theme.ploxenBg; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.08) }
 
-                            function openFresh() {
-                                taskField.text = ""
-                                projectField.text = "Uncategorized"
-                                startCategory.selection = "General"
-                                startCategory.newCategoryName = ""
+                            // The fields open with what was typed and not started or cancelled, or as new.
+                            property bool filled: false
+                            onAboutToShow: {
+                                const kept = root.page.startValues
+                                taskField.text = kept.taskName ?? ""
+                                projectField.text = kept.projectName ?? "Uncategorized"
+                                startCategory.selection = kept.categoryName ?? "General"
+                                startCategory.newCategoryName = kept.newCategoryName ?? ""
                                 startCategory.isExpanded = false
-                                open()
-                                taskField.forceActiveFocus()
+                                startPopover.filled = true
+                            }
+                            function edited() {
+                                if (!startPopover.filled || !root.page.isStartPopoverShown)
+                                    return
+                                root.page.editStartValues(taskField.text, projectField.text, startCategory.selection, startCategory.newCategoryName)
                             }
                             function confirm() {
-                                root.page.confirmStartTimer(taskField.text, projectField.text, startCategory.selection)
                                 startCategory.isExpanded = false
-                                close()
+                                root.page.confirmStartTimer(taskField.text, projectField.text, startCategory.selection)
                             }
 
                             contentItem: Column {
                                 spacing: 16
+                                Keys.onEscapePressed: root.page.cancelStart()
                                 PloxenText { text: "Start Work Timer"; font.pixelSize: 15; font.bold: true; color: Theme.ploxenText }
                                 Column {
                                     width: parent.width
@@ -235,6 +250,7 @@ Rectangle {
                                         Accessible.name: "Task Name"
                                         width: parent.width
                                         placeholderText: "e.g. Review PR #42"
+                                        onTextEdited: startPopover.edited()
                                         color: Theme.ploxenText
                                         padding: 9
                                         background: Rectangle { radius: 8; color: Theme.ploxenBg850; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.1) }
@@ -251,6 +267,7 @@ Rectangle {
                                         Accessible.name: "Project"
                                         width: parent.width
                                         placeholderText: "Uncategorized"
+                                        onTextEdited: startPopover.edited()
                                         color: Theme.ploxenText
                                         padding: 9
                                         background: Rectangle { radius: 8; color: Theme.ploxenBg850; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.1) }
@@ -264,6 +281,8 @@ Rectangle {
                                     WorkTimerCategoryDropdown {
                                         id: startCategory
                                         page: root.page
+                                        onSelectionChanged: startPopover.edited()
+                                        onNewCategoryNameChanged: startPopover.edited()
                                     }
                                 }
                                 Row {
@@ -277,7 +296,7 @@ Rectangle {
                                         Accessible.role: Accessible.Button
                                         Accessible.name: "Cancel"
                                         Text { id: cancelText; anchors.centerIn: parent; text: "Cancel"; font.pixelSize: 12; color: Theme.ploxenTextMuted }
-                                        TapHandler { onTapped: startPopover.close() }
+                                        TapHandler { onTapped: root.page.cancelStart() }
                                     }
                                     Item { width: parent.width - 20 - 2 * 60 - 4; height: 1 }
                                     Rectangle {
