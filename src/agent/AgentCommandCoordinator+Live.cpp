@@ -119,9 +119,7 @@ AgentCommandCoordinator::Operations AgentCommandCoordinator::Operations::live(
     ops.nativeVoicePlan = [](const QString& text) {
         return AssistantActionRouter::nativeVoicePlan(text, AssistantActionRouter::VoicePlanContext::live());
     };
-    ops.classify = [](QString, bool, std::optional<QString>) {
-        return answered(std::optional<AgentVoiceControlPlan>());
-    };
+    ops.classify = [](QString, bool, std::optional<QString>) { return answered(AgentVoicePlanUnderstood{}); };
     ops.dispatchNative = [selection, tools](QString text, AgentVoiceControlPlan plan, std::shared_ptr<TrustStateDelegate> trustStates,
                                             ConfirmationHandler confirm, std::optional<QString> cardActionId) {
         return dispatchNatively(selection, tools, std::move(text), std::move(plan), std::move(trustStates), std::move(confirm),
@@ -136,9 +134,9 @@ AgentCommandCoordinator::Operations AgentCommandCoordinator::Operations::live(
         return std::nullopt;
     };
     // The workflow request with the tool families, file operation and voice plan the words call for.
-    ops.makeWorkflowRequest = [](const QString& text, bool useAssistant2Canary) {
+    ops.makeWorkflowRequest = [](const QString& text, bool useAssistant2Canary, const std::optional<AgentVoiceControlPlan>& fileToRead) {
         return AgentExecutionCoordinator(AgentExecutionCoordinator::routedBy(AssistantActionRouter::VoicePlanContext::live()))
-            .makeWorkflowRequest(QStringLiteral("Agent"), text, useAssistant2Canary);
+            .makeWorkflowRequest(QStringLiteral("Agent"), text, useAssistant2Canary, std::nullopt, fileToRead);
     };
     // Replaced by the agent runtime's own when the application binds it.
     ops.ensureReady = [](bool) { return answered(UserCommandReadiness::failed(agentUnavailableMessage())); };

@@ -119,18 +119,19 @@ QCoro::Task<AgentCommandOutcome> runCommand(SharedContext context, AgentCommandR
             co_return finished(AgentCommandOutcome::unsupported(std::move(*told)));
     }
 
-    std::optional<AgentVoiceControlPlan> classified =
+    AgentVoicePlanUnderstood understood =
         co_await ops.classify(command, request.hasFinderSelection, request.frontmostApplicationName);
     if (!context->isCurrent())
         co_return finished(AgentCommandOutcome::cancelled());
-    if (classified) {
-        classified->classifiedByModel = true;
-        co_return co_await dispatchNative(context, command, std::move(*classified), bridge,
+    if (understood.native) {
+        understood.native->classifiedByModel = true;
+        co_return co_await dispatchNative(context, command, std::move(*understood.native), bridge,
                                           AgentCommandOutcome::nativeUnderstoodReason(), request.cardActionId);
     }
 
     context->report(AgentCommandProgress::starting());
-    AssistantActionRequest workflowRequest = ops.makeWorkflowRequest(command, request.useAssistant2Canary);
+    AssistantActionRequest workflowRequest =
+        ops.makeWorkflowRequest(command, request.useAssistant2Canary, understood.fileToRead);
     const UserCommandReadiness readiness = co_await ops.ensureReady(requiresModelProvider(workflowRequest));
     if (!context->isCurrent())
         co_return finished(AgentCommandOutcome::cancelled());

@@ -87,9 +87,10 @@ public:
         std::function<QCoro::Task<ActionResult>(AssistantActionRequest request)> executeAction;
         // The rule-based voice plan of the text, if one applies.
         std::function<std::optional<AgentVoiceControlPlan>(const QString& text)> nativeVoicePlan;
-        // The language model's plan for one native operation, if it finds one.
-        std::function<QCoro::Task<std::optional<AgentVoiceControlPlan>>(
-            QString text, bool hasFinderSelection, std::optional<QString> frontmostApplicationName)>
+        // The language model's plan for one native operation, if it finds one; or the file its plan
+        // found for a question that finding does not answer.
+        std::function<QCoro::Task<AgentVoicePlanUnderstood>(QString text, bool hasFinderSelection,
+                                                            std::optional<QString> frontmostApplicationName)>
             classify;
         // Carries out a plan with native tools, reporting stages to `trustStates` and asking
         // `confirm` before steps that need approval.
@@ -101,7 +102,10 @@ public:
         // What to say to a request that nothing here can answer (what is on the calendar), before
         // any model or run is asked; none, or left empty: the command goes on.
         std::function<std::optional<QString>(const QString& text)> unanswerable;
-        std::function<AssistantActionRequest(const QString& text, bool useAssistant2Canary)> makeWorkflowRequest;
+        // `fileToRead`: the file the model's plan found for a question about it, none otherwise.
+        std::function<AssistantActionRequest(const QString& text, bool useAssistant2Canary,
+                                             const std::optional<AgentVoiceControlPlan>& fileToRead)>
+            makeWorkflowRequest;
         std::function<QCoro::Task<UserCommandReadiness>(bool requiresModelProvider)> ensureReady;
         // Runs the workflow request for the text; each streamed step goes to `onStep`.
         std::function<QCoro::Task<AssistantAgentExecutionOutcome>(AssistantActionRequest request, QString text,

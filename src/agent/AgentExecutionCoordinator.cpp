@@ -68,14 +68,17 @@ QMap<QString, QString> AgentExecutionCoordinator::makeAgentRoutingPayload(const 
 
 AssistantActionRequest AgentExecutionCoordinator::makeWorkflowRequest(const QString& title, const QString& query,
                                                                       bool useAssistant2Canary,
-                                                                      std::optional<AssistantFileOperationContext> fileOperation) const
+                                                                      std::optional<AssistantFileOperationContext> fileOperation,
+                                                                      const std::optional<AgentVoiceControlPlan>& fileToRead) const
 {
     const QString trimmed = query.trimmed();
-    const AgentToolingRequirements requirements =
+    AgentToolingRequirements requirements =
         operations_.requiredAgentTooling ? operations_.requiredAgentTooling(trimmed) : AgentToolingRequirements{};
     if (!fileOperation && operations_.detectedFileOperation)
         fileOperation = operations_.detectedFileOperation(trimmed, useAssistant2Canary);
-    const std::optional<AgentVoiceControlPlan> plan = operations_.voicePlan ? operations_.voicePlan(trimmed) : std::nullopt;
+    std::optional<AgentVoiceControlPlan> plan = operations_.voicePlan ? operations_.voicePlan(trimmed) : std::nullopt;
+    if (fileToRead)
+        AgentRequestRouting::handOffTheFileToRead(trimmed, *fileToRead, requirements, fileOperation, plan);
 
     AssistantActionRequest request;
     request.id = QUuid::createUuid();

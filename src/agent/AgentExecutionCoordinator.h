@@ -60,8 +60,10 @@ public:
     // back on `context`).
     static Operations routedBy(AssistantActionRouter::VoicePlanContext context, AgentRequestRouting::AgentHandOffChecks checks = {});
 
+    // `fileToRead`: the file a model's plan found for a question about it (the hand-off is file work).
     AssistantActionRequest makeWorkflowRequest(const QString& title, const QString& query, bool useAssistant2Canary = false,
-                                               std::optional<AssistantFileOperationContext> fileOperation = std::nullopt) const;
+                                               std::optional<AssistantFileOperationContext> fileOperation = std::nullopt,
+                                               const std::optional<AgentVoiceControlPlan>& fileToRead = std::nullopt) const;
     // Never throws; the steps reach `onStep` as they arrive, each already kept for the outcome.
     QCoro::Task<AssistantAgentExecutionOutcome> execute(AssistantActionRequest request, std::optional<QString> triggeringInput,
                                                         StepHandler onStep = {}) const;

@@ -797,7 +797,44 @@ AgentToolingRequirements agentToolingRequirements(const QString& request,
     r.requiresSelectedTextTools = planIs("selectedText");
     r.requiresClipboardTools = planIs("clipboard");
     r.requiresMacOSAutomationTools = looksLikeShortcutListIntent(t) || looksLikeShortcutRunIntent(t);
+    if (asksWhatTheirFilesSay(foldedRequest(t), home) && (!fileOperation || fileOperation->mode == Mode::inspect))
+        r = withTheToolsToReadAFile(t, r, home);
     return r;
+}
+
+AgentToolingRequirements withTheToolsToReadAFile(const QString& request, AgentToolingRequirements requirements, const QString& home)
+{
+    requirements.requiresFilesystemTools = true;
+    const bool pathGiven = hasExplicitLocalPath(request, home)
+                        && !containsAnyOf(foldedRequest(request), {"find", "search", "locate", "suche", "finde", "such"});
+    if (!pathGiven && !pointsAtTheFileManagersPicks(commandText(request), home) && !isDirectoryInspectionIntent(request, home))
+        requirements.requiresLocalFileSearch = true;
+    return requirements;
+}
+
+void handOffTheFileToRead(const QString& request, const AgentVoiceControlPlan& found, AgentToolingRequirements& requirements,
+                          std::optional<AssistantFileOperationContext>& fileOperation, std::optional<AgentVoiceControlPlan>& plan,
+                          const QString& home)
+{
+    requirements = withTheToolsToReadAFile(request, requirements, home);
+    if (!fileOperation) {
+        AssistantFileOperationContext look;
+        look.mode = Mode::inspect;
+        look.targetRootPath = explicitTargetRootPath(commandText(request), home);
+        // Looking at the whole disk or at another user's files is the user's call, not the words'.
+        look.requiresConfirmation = look.targetRootPath && !isInsideHome(*look.targetRootPath, home);
+        fileOperation = look;
+    }
+    if (plan && plan->fileSearchQuery)
+        return;
+    // The file is read to answer, never opened in front of the user nor changed.
+    AgentVoiceControlPlan read = found;
+    read.intent = QStringLiteral("manageFiles");
+    read.operation = QStringLiteral("find");
+    read.shouldOpenTopLocalFileMatch = false;
+    read.apps.clear();
+    read.safetyChecks = {QStringLiteral("Read-only search only.")};
+    plan = std::move(read);
 }
 
 std::optional<QString> encodedVoicePlanPayload(const AgentVoiceControlPlan& plan)

@@ -63,6 +63,22 @@ bool asksWhatTheFilesSay(const QString& text, const QString& home = QDir::homePa
 // tulips go in"). A plan that only finds a file ends a request only when this holds.
 bool aFileSearchAnswers(const QString& text, const QString& home = QDir::homePath());
 
+// --- Questions about a file ----------------------------------------------------------------------
+// The tools a question about what a file says is handed over with: the file tools, and the local
+// file search that finds the file unless the words give its path (it is read there), ask what a
+// folder holds or point at the file manager's picks. Every road that knows such a question sets
+// them here: our vocabulary's (`asksWhatTheFilesSay`) and a model's plan that found a file in words
+// the vocabulary does not know.
+AgentToolingRequirements withTheToolsToReadAFile(const QString& request, AgentToolingRequirements requirements,
+                                                 const QString& home = QDir::homePath());
+// The hand-off of a question only a model's plan showed to be about a file (`found` finds or opens
+// one, and finding is not all the words ask): the tools to read it, a look at files (nothing
+// changes) when no file operation was read, and as the hand-off's plan the model's, a search that
+// only reads for the file it named, unless the words' own plan searches for one already.
+void handOffTheFileToRead(const QString& request, const AgentVoiceControlPlan& found, AgentToolingRequirements& requirements,
+                          std::optional<AssistantFileOperationContext>& fileOperation, std::optional<AgentVoiceControlPlan>& plan,
+                          const QString& home = QDir::homePath());
+
 // --- Tool families -----------------------------------------------------------------------------
 // The families a request needs; the file-system integration server and local file search each
 // imply the file tools.

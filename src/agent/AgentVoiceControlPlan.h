@@ -40,6 +40,14 @@ struct AgentVoiceControlPlan {
     friend bool operator==(const AgentVoiceControlPlan&, const AgentVoiceControlPlan&) = default;
 };
 
+// The language model's reading of a spoken command: the plan a native tool carries out; or, for a
+// question that plan would only find or open a file for, the file it found, which the agent is to
+// read to answer it.
+struct AgentVoicePlanUnderstood {
+    std::optional<AgentVoiceControlPlan> native;
+    std::optional<AgentVoiceControlPlan> fileToRead;
+};
+
 // The plan's JSON form, the same wherever it travels (the routing payload, the runtime request,
 // the stored task record): every field under its own name, the intent as its capitalised code
 // ("ManageFiles"), the capabilities as their codes, absent optionals left out. In memory the

@@ -183,17 +183,29 @@ QCoro::Task<std::optional<AgentVoiceControlPlan>> AssistantActionRouter::nativeV
                                                                                                 VoicePlanContext context,
                                                                                                 VoicePlanClassifier classify)
 {
+    QCoro::Task<AgentVoicePlanUnderstood> reading =
+        voicePlanUnderstood(std::move(request), hasSelection, std::move(frontApp), std::move(context), std::move(classify));
+    AgentVoicePlanUnderstood understood = co_await std::move(reading);
+    co_return std::move(understood.native);
+}
+
+QCoro::Task<AgentVoicePlanUnderstood> AssistantActionRouter::voicePlanUnderstood(QString request, bool hasSelection,
+                                                                               std::optional<QString> frontApp,
+                                                                               VoicePlanContext context, VoicePlanClassifier classify)
+{
     if (std::optional<AgentVoiceControlPlan> plan = nativeVoicePlan(request, context))
-        co_return plan;
+        co_return AgentVoicePlanUnderstood{std::move(plan), std::nullopt};
     // Nor does the model's reading turn such a question into a native search.
     if (!classify || AgentRequestRouting::asksWhatTheFilesSay(request))
-        co_return std::nullopt;
+        co_return AgentVoicePlanUnderstood{};
     const QString asked = request;
     QCoro::Task<std::optional<AgentVoiceControlPlan>> classifying = classify(std::move(request), hasSelection, std::move(frontApp));
     std::optional<AgentVoiceControlPlan> understood = co_await std::move(classifying);
+    // The model saw a file in a question our words did not know: the search is no answer, but the
+    // file it found is what the agent reads to give one.
     if (understood && findsWithoutAnswering(*understood, asked))
-        co_return std::nullopt;
-    co_return understood;
+        co_return AgentVoicePlanUnderstood{std::nullopt, std::move(understood)};
+    co_return AgentVoicePlanUnderstood{std::move(understood), std::nullopt};
 }
 
 }  // namespace ploxen

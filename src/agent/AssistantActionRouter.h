@@ -332,6 +332,11 @@ public:
                                                                                       std::optional<QString> frontApp,
                                                                                       VoicePlanContext context,
                                                                                       VoicePlanClassifier classify);
+    // The same reading, keeping the classifier's plan that finds or opens a file when finding is
+    // not all the words ask: the agent is handed that file to read (`fileToRead`).
+    static QCoro::Task<AgentVoicePlanUnderstood> voicePlanUnderstood(QString request, bool hasSelection,
+                                                                     std::optional<QString> frontApp, VoicePlanContext context,
+                                                                     VoicePlanClassifier classify);
     static bool shouldUseContextualFileFollowUpPlan(const QString& request, const std::optional<AgentVoiceControlPlan>& basePlan);
     // The target of a file-search query: "Find tax report in ~/" -> "tax report".
     static std::optional<QString> fileSearchHint(const QString& query);

@@ -79,8 +79,34 @@ ClipboardFileSelection::ClipboardFileSelection(Clipboard& clipboard, const Clock
 {
 }
 
+namespace {
+
+QStringList localPathsOf(const std::optional<ClipboardSnapshot>& snapshot)
+{
+    if (snapshot)
+        for (const auto& [format, bytes] : snapshot->formats)
+            if (format == kUriListFormat)
+                return localPathsOfUriList(bytes);
+    return {};
+}
+
+}  // namespace
+
 QStringList ClipboardFileSelection::selectedPaths(const QString& question) const
 {
+    if (unreadChangeAt_) {
+        // A copy was seen whose contents have not come (the file manager is slow to answer on a
+        // busy machine, or did not answer in time): they are read now, dated by the copy.
+        if (clock_.now() - *unreadChangeAt_ > freshness)
+            return {};
+        const QStringList paths = localPathsOf(clipboard_.snapshot());
+        if (paths.isEmpty())
+            return {};
+        const SteadyTime copiedAt = paths == paths_ && copiedAt_ ? *copiedAt_ : *unreadChangeAt_;
+        if (clock_.now() - copiedAt > freshness)
+            return {};
+        return questionPointsAtFiles(question, paths) ? paths : QStringList();
+    }
     if (paths_.isEmpty() || !copiedAt_ || clipboard_.changeCount() != seenChangeCount_)
         return {};
     if (clock_.now() - *copiedAt_ > freshness)
@@ -91,17 +117,19 @@ QStringList ClipboardFileSelection::selectedPaths(const QString& question) const
 void ClipboardFileSelection::noteClipboardChange()
 {
     std::weak_ptr<bool> alive = alive_;
-    clipboard_.read(Clipboard::readLimit, [this, alive](std::optional<ClipboardSnapshot> snapshot) {
+    const quint64 change = ++changesSeen_;
+    unreadChangeAt_ = clock_.now();
+    clipboard_.read(Clipboard::readLimit, [this, alive, change](std::optional<ClipboardSnapshot> snapshot) {
         if (alive.expired())
             return;
         // Taken when the contents arrive: the clipboard's own count may move on the same signal
         // after this was called. A change after the read calls this again.
         seenChangeCount_ = clipboard_.changeCount();
-        QStringList paths;
-        if (snapshot)
-            for (const auto& [format, bytes] : snapshot->formats)
-                if (format == kUriListFormat)
-                    paths = localPathsOfUriList(bytes);
+        // Contents that did not come stay to be read when a question asks for them.
+        if (!snapshot || change != changesSeen_)
+            return;
+        unreadChangeAt_.reset();
+        const QStringList paths = localPathsOf(snapshot);
         if (paths.isEmpty()) {
             paths_.clear();
             copiedAt_.reset();

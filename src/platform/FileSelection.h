@@ -40,7 +40,8 @@ bool questionPointsAtFiles(const QString& question, const QStringList& paths);
 
 // The selection as the clipboard tells it. `noteClipboardChange()` must be called whenever the
 // clipboard changes (`watchApplicationClipboard` connects it to Qt's signal): a copy is dated by
-// when it was seen, and contents that changed unseen count as of unknown age, so as none.
+// when it was seen, and contents that changed unseen count as of unknown age, so as none. Contents
+// of a change seen that have not come by the time a question asks are read then.
 class ClipboardFileSelection final : public FileSelection {
 public:
     static constexpr Duration freshness = std::chrono::minutes(2);
@@ -61,6 +62,10 @@ private:
     QStringList paths_;
     std::optional<SteadyTime> copiedAt_;
     quint64 seenChangeCount_ = 0;
+    // The latest change seen while its contents have not come, and the changes seen so far (a
+    // read answers for the latest change only).
+    std::optional<SteadyTime> unreadChangeAt_;
+    quint64 changesSeen_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -75,6 +75,8 @@ struct ScriptedOperations {
     std::optional<AgentVoiceControlPlan> rulePlan;
     bool destructive = false;
     std::optional<AgentVoiceControlPlan> classifiedPlan;
+    // The file the model's plan found for a question that finding does not answer.
+    std::optional<AgentVoiceControlPlan> fileToRead;
     AgentCommandNativeResult nativeResult{QStringLiteral("Opened Downloads."), true, std::nullopt};
     // What the dispatcher does while it runs: trust states it reports, then prompts it asks.
     std::vector<TrustStateLanguage> trustStates;
@@ -141,7 +143,7 @@ struct ScriptedOperations {
         ops.classify = [this](QString text, bool selection, std::optional<QString> front) {
             calls << QStringLiteral("classify %1 selection=%2 front=%3")
                          .arg(text, flag(selection), front.value_or(QStringLiteral("-")));
-            return ready(classifiedPlan);
+            return ready(AgentVoicePlanUnderstood{classifiedPlan, fileToRead});
         };
         ops.dispatchNative = [this](QString text, AgentVoiceControlPlan plan, std::shared_ptr<TrustStateDelegate> delegate,
                                     Coordinator::ConfirmationHandler confirm, std::optional<QString>) {
@@ -152,8 +154,9 @@ struct ScriptedOperations {
             calls << QStringLiteral("isUnsupportedDestructiveCommand ") + text;
             return destructive;
         };
-        ops.makeWorkflowRequest = [this](const QString& text, bool canary) {
-            calls << QStringLiteral("makeWorkflowRequest %1 canary=%2").arg(text, flag(canary));
+        ops.makeWorkflowRequest = [this](const QString& text, bool canary, const std::optional<AgentVoiceControlPlan>& file) {
+            calls << QStringLiteral("makeWorkflowRequest %1 canary=%2").arg(text, flag(canary))
+                         + (file ? QStringLiteral(" fileToRead=") + file->intent : QString());
             return workflowRequest(workflowPayload);
         };
         ops.ensureReady = [this](bool requiresModelProvider) {
@@ -291,6 +294,13 @@ TEST_F(AgentCommandCoordinatorTest, EachCommandTakesTheFirstRouteThatAppliesAndO
          [](const ScriptedOperations& s) { return Outcome::native(s.nativeResult, QStringLiteral("nativeTool_done")); },
          {route, rulePlan, QStringLiteral("dispatchNative ") + q + QStringLiteral(" openFolder")},
          {}},
+        {"the file the classifier found for a question it does not answer is handed to the workflow to read",
+         [](ScriptedOperations& s) { s.fileToRead = plan("manageFiles"); },
+         [](const ScriptedOperations& s) { return Outcome::workflow(s.executed); },
+         {route, rulePlan, destructive, classify,
+          QStringLiteral("makeWorkflowRequest ") + q + QStringLiteral(" canary=true fileToRead=manageFiles"),
+          QStringLiteral("ensureReady requiresModelProvider=true"), QStringLiteral("executeWorkflow Agent ") + q},
+         {QStringLiteral("starting"), QStringLiteral("thinking")}},
         {"otherwise a workflow runs once the runtime is ready",
          [](ScriptedOperations& s) { s.executed.actionStatus = AssistantActionResultStatus::failed; },
          [](const ScriptedOperations& s) { return Outcome::workflow(s.executed); },

@@ -156,6 +156,12 @@ TEST(AssistantActionRouterVoicePlan, APlanThatFindsAFileEndsOnlyARequestToFindIt
         for (const EverydayFileRequests::Wording& wording : EverydayFileRequests::padded(EverydayFileRequests::questionPaddings(), questions)) {
             if (const std::optional<AgentVoiceControlPlan> plan = understood(wording.text))
                 wrong << QStringLiteral("ended at %1: ").arg(plan->operation.value_or(QString())) + wording.told();
+            // The file the model found is kept for the agent, which reads it to answer.
+            std::optional<AgentVoicePlanUnderstood> reading;
+            auto task = test::storeResult(
+                AssistantActionRouter::voicePlanUnderstood(wording.text, false, std::nullopt, voicePlanChat({}), classify), &reading);
+            if (!reading || reading->native || reading->fileToRead != found)
+                wrong << QStringLiteral("the model's file not kept for the agent: ") + wording.told();
         }
         EXPECT_TRUE(wrong.isEmpty()) << operation << ": " << wrong.size() << " went wrong:\n" << wrong.join(u'\n').toStdString();
     }

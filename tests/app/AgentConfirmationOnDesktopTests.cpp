@@ -92,6 +92,38 @@ TEST(AgentConfirmationOnDesktop, AWaitingConfirmationGivesWayToTheNextCommandAnd
     EXPECT_TRUE(untouched());
 }
 
+// The user writes a message in the field and, holding the agent keys, asks for a move: the
+// question comes up without taking the keyboard, so what the user types next goes on in the
+// field; a click on the question's Confirm then answers it, and the file moves.
+TEST(AgentConfirmationOnDesktop, TheQuestionLeavesTheKeyboardInTheFieldAndItsConfirmStillMovesTheFile)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    ASSERT_TRUE(prepareTheFerryTimetableMove(desktop)) << desktop.error().toStdString();
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto asking = [&] { return desktop.ownElementFrame(kAgentConfirmationButton, QStringLiteral("Confirm")).has_value(); };
+
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.typeText(QStringLiteral("Dear Anna"))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("move the pdfs in downloads to documents"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil(asking, 60s)) << log();
+    EXPECT_EQ(desktop.activeWindowTitle(), QStringLiteral("Target")) << "the question took the keyboard";
+    ASSERT_TRUE(desktop.typeText(QStringLiteral(", the timetable is on its way"))) << desktop.error().toStdString();
+    const QString written = QStringLiteral("Dear Anna, the timetable is on its way");
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.fieldText() == written; }, 10s))
+        << "typed: " << desktop.fieldText().toStdString() << "\nin front: " << desktop.activeWindowTitle().toStdString();
+    ASSERT_TRUE(asking()) << "the question went while the user typed\n" << log();
+
+    ASSERT_TRUE(desktop.clickOwnElement(kAgentConfirmationButton, QStringLiteral("Confirm"))) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return home.exists(QStringLiteral("Documents/ferry-timetable.pdf")); }, 30s)) << log();
+    EXPECT_TRUE(desktop.waitForLog(QStringLiteral("Native tool action confirmed"), 10s)) << log();
+    EXPECT_EQ(desktop.fieldText(), written);
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 // While a move waits for the user's Confirm, the pill says so, in its pixels and to a screen
 // reader, for as long as the question is up (not the last working word); once confirmed, the hint
 // that tells how it went is announced on the accessibility bus as it shows.

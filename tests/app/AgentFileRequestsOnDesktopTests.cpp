@@ -246,7 +246,7 @@ const QByteArray kChatModel = "/functions/v1/research-chat";
 // could not be reached or stops at the file found. The first agent turn of a desktop provisions
 // the runtime with npm and starts it.
 ::testing::AssertionResult answersFromTheFiles(const ChatFileChat& chat, const std::function<bool()>& ask, const QString& answer,
-                                               qsizetype turns, const QByteArray& words)
+                                               qsizetype turns, const QByteArray& words, qsizetype classifierAsks = 0)
 {
     test::FakeSupabaseBackend& backend = chat.desktop.backend();
     const qsizetype before = backend.requestsTo(kAgentModel).size();
@@ -263,7 +263,7 @@ const QByteArray kChatModel = "/functions/v1/research-chat";
         return ::testing::AssertionFailure() << "the run was not given the read tools\n" << run.first().body.toStdString();
     if (!run.last().body.contains(words))
         return ::testing::AssertionFailure() << "the answer was not made from the file\n" << run.last().body.toStdString();
-    if (backend.requestsTo(kChatModel).size() != otherModel)
+    if (backend.requestsTo(kChatModel).size() != otherModel + classifierAsks)
         return ::testing::AssertionFailure() << "another model was asked\n" << chat.log();
     test::pauseFor(kReadingTime);
     if (!chat.shownOverAtSpi().contains(answer))
@@ -908,6 +908,40 @@ TEST(AgentFileRequestsOnDesktop, SaidOnTheAgentChordAQuestionAboutANamedDocument
     EXPECT_TRUE(answersFromTheFiles(chat, [&] { return desktop.sayAsAgentCommand(QStringLiteral("going by my garden plan, when do the tulips go in?")); },
                                     answer, 2, "late October"));
     EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))).value(QStringLiteral("garden-plan.txt")), plan);
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// Said on the agent chord, a question about a file that names no document ("which garage is the car
+// booked at"): only the model that reads spoken commands sees a file in it, and finds "car service".
+// Finding it answers nothing, so the agent is handed the question with its file tools and that
+// file to look for: the runtime searches, reads the file, and the answer made of its words is what
+// the user reads. The model that reads the command is asked once; nothing is opened or changed.
+TEST(AgentFileRequestsOnDesktop, SaidOnTheAgentChordAQuestionOnlyTheModelSeesAFileInIsAnsweredFromThatFile)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    const QByteArray service = "Car service booking. The car is booked in at Harbour Road Garage on 14 March at 8:30.";
+    const QString garage = QStringLiteral("Your car service file says the car is booked in at Harbour Road Garage on 14 March at 8:30.");
+    ASSERT_TRUE(startWithFiles(desktop, socket, {{"Documents/car-service.txt", service}, {"Documents/garden-plan.txt", "Plant the tulips."}},
+                               {toolTurn("find_files", {{QStringLiteral("query"), QStringLiteral("car service")}}),
+                                toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/car-service.txt")}}),
+                                answerTurn(garage)}));
+    desktop.backend().setChatRepliesFor(
+        kChatModel, {test::FakeSupabaseBackend::chatReply(QStringLiteral(R"({"operation":"find_files","target":"car service"})"))});
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    const ChatFileChat chat{desktop, socket};
+    const qsizetype before = desktop.backend().requestsTo(kAgentModel).size();
+    EXPECT_TRUE(answersFromTheFiles(
+        chat, [&] { return desktop.sayAsAgentCommand(QStringLiteral("um, which garage is the car booked in at?")); }, garage, 3,
+        "Harbour Road Garage", 1));
+    // The run was told it is a look at the user's files that changes nothing.
+    const QList<test::RecordedRequest> run = desktop.backend().requestsTo(kAgentModel).mid(before);
+    ASSERT_FALSE(run.isEmpty()) << chat.log();
+    for (const char* told : {"FILE WORKFLOW CONTEXT", "Mode: inspect", "Read-only mode."})
+        EXPECT_TRUE(run.first().body.contains(told)) << told << "\n" << run.first().body.toStdString();
+    EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))).value(QStringLiteral("car-service.txt")), service);
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

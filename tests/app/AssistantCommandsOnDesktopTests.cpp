@@ -194,14 +194,17 @@ TEST(AssistantCommandsOnDesktop, AScreenSummaryWithOurOwnWindowInFrontSummarises
             }
 
             // The summary shows in a workspace window in front ("Screen Summary", or "Screen
-            // Analysis" for a question about the screen); the user closes it before asking again.
+            // Analysis" for a question about the screen), with the keyboard only if a window of
+            // ours still had it; the user clicks it and closes it before asking again.
             const QString summaryPage = QStringLiteral("Summary workspace page shows the document kind=screenSummary");
             EXPECT_TRUE(test::waitUntil([&] { return asked().contains(summaryPage); }, 20s)) << log();
             QString summaryWindow;
             ASSERT_TRUE(test::waitUntil([&] {
-                summaryWindow = desktop.activeWindowTitle();
-                return summaryWindow.startsWith(QStringLiteral("Screen ")) && desktop.windowFrame(summaryWindow).has_value();
+                summaryWindow = desktop.newestWindowTitle([](const QString& title) { return title.startsWith(QStringLiteral("Screen ")); });
+                return !summaryWindow.isEmpty() && desktop.windowFrame(summaryWindow).has_value();
             }, 20s)) << summaryWindow.toStdString() << "\n" << log();
+            ASSERT_TRUE(desktop.clickAt(desktop.windowClientArea(summaryWindow).value_or(QRect()).topLeft() + QPoint(700, 700)));
+            ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == summaryWindow; }, 10s)) << desktop.activeWindowTitle().toStdString();
             ASSERT_TRUE(desktop.pressKey(QStringLiteral("alt+F4")));
             ASSERT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(summaryWindow).has_value(); }, 10s));
         }

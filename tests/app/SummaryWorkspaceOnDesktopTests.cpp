@@ -64,7 +64,8 @@ TEST(SummaryWorkspaceOnDesktop, ASelectionsTranslationOpensInTheWorkspaceWithWor
     ASSERT_TRUE(desktop.pressKey(QStringLiteral("ctrl+a"))) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("translate this to German"))) << desktop.error().toStdString() << log();
 
-    // The workspace comes up titled by the delivery's rule, with the focus in its page.
+    // The workspace comes up titled by the delivery's rule, leaving the keyboard in the field the
+    // user was in; the user turns to it with a click on its page.
     const QString title = QStringLiteral("Translation — German");
     ASSERT_TRUE(test::waitUntil([&] { return desktop.windowFrame(title).has_value(); }, 90s)) << log();
     // 800 wide; on this 800-high screen as high as fits, its title bar on the screen.
@@ -73,6 +74,8 @@ TEST(SummaryWorkspaceOnDesktop, ASelectionsTranslationOpensInTheWorkspaceWithWor
         << desktop.windowFrame(title).value_or(QRect()).y();
     EXPECT_EQ(desktop.fieldText(), paragraph) << log();
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Paste keystroke"))) << log();
+    EXPECT_EQ(desktop.activeWindowTitle(), QStringLiteral("Target")) << "the workspace took the keyboard";
+    ASSERT_TRUE(desktop.clickAt(desktop.windowClientArea(title).value_or(QRect()).topLeft() + QPoint(700, 700)));
     ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == title; }, 20s)) << desktop.activeWindowTitle().toStdString();
     // The page has drawn the text, in the application's look.
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Summary workspace page shows"), 20s)) << log();
@@ -174,12 +177,15 @@ TEST(SummaryWorkspaceOnDesktop, ASpokenSummaryOfASelectionOpensInTheWorkspaceAnd
         ASSERT_TRUE(test::waitUntil([&] { return count(QStringLiteral("Cycle finished outcome=")) > finishedBefore; }, 30s)) << log();
         EXPECT_TRUE(test::waitUntil([&] { return desktop.clipboard().contains(QStringLiteral("Costs rose in every region.")); }, 20s))
             << desktop.clipboard().toStdString() << "\n" << log();
+        // It comes up without the keyboard, which stays in the field.
         QString shown;
         EXPECT_TRUE(test::waitUntil([&] {
-            shown = desktop.activeWindowTitle();
-            return !shown.isEmpty() && shown != QStringLiteral("Target") && shown != QStringLiteral("Ploxen research panel")
-                   && desktop.windowFrame(shown).has_value();
+            shown = desktop.newestWindowTitle([](const QString& title) {
+                return !title.isEmpty() && title != QStringLiteral("Target") && title != QStringLiteral("Ploxen research panel");
+            });
+            return !shown.isEmpty() && desktop.windowFrame(shown).has_value();
         }, 20s)) << shown.toStdString();
+        EXPECT_EQ(desktop.activeWindowTitle(), QStringLiteral("Target")) << "the workspace took the keyboard";
         EXPECT_EQ(desktop.fieldText(), paragraph) << log();
         const QString asked = desktop.logText().mid(logStart);
         EXPECT_FALSE(asked.contains(QStringLiteral("Answer panel shown")) || asked.contains(QStringLiteral("Research started"))) << log();
@@ -201,8 +207,10 @@ TEST(SummaryWorkspaceOnDesktop, ASpokenSummaryOfASelectionOpensInTheWorkspaceAnd
         };
         EXPECT_TRUE(test::waitUntil(summaryKept, 20s)) << QJsonDocument(desktop.historyEntries().value(0)).toJson().toStdString();
 
-        // The user closes the summary before asking for the next.
-        if (!shown.isEmpty() && shown != QStringLiteral("Target")) {
+        // The user closes the summary before asking for the next: a click on it, then its close key.
+        if (!shown.isEmpty()) {
+            ASSERT_TRUE(desktop.clickAt(desktop.windowClientArea(shown).value_or(QRect()).topLeft() + QPoint(700, 700)));
+            ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == shown; }, 10s)) << desktop.activeWindowTitle().toStdString();
             ASSERT_TRUE(desktop.pressKey(QStringLiteral("alt+F4")));
             ASSERT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(shown).has_value(); }, 10s)) << shown.toStdString();
         }

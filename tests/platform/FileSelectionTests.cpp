@@ -1,6 +1,7 @@
 #include "platform/FileSelection.h"
 
 #include "platform/Clipboard.h"
+#include "platform/Scheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -67,4 +68,43 @@ TEST(FileSelection, ClipboardFilesCountForTwoMinutesAfterTheCopy)
     clipboard.copyFromOtherApplication(QStringLiteral("some text"));
     selection.noteClipboardChange();
     EXPECT_TRUE(selection.selectedPaths(question).isEmpty());
+}
+
+// A copy seen whose contents have not come when the question is asked (the file manager slow to
+// answer on a busy machine, or not answering in time) is read at the question, dated by the copy;
+// once the two minutes since the copy are past it counts for nothing.
+TEST(FileSelection, ACopySeenWhoseContentsHaveNotComeIsReadWhenAQuestionAsksForIt)
+{
+    struct Row {
+        const char* name;
+        bool readEnds;  // the read made at the copy ends without contents; else it is still waiting
+    };
+    for (const Row row : {Row{"the read still waits", false}, Row{"the read ended without contents", true}}) {
+        SCOPED_TRACE(row.name);
+        VirtualClock clock;
+        VirtualScheduler scheduler(clock);
+        InMemoryClipboard clipboard(row.readEnds ? &scheduler : nullptr);
+        ClipboardFileSelection selection(clipboard, clock);
+        const QString question = QStringLiteral("list the files I copied");
+
+        clipboard.setData(QStringLiteral("text/uri-list"), "file:///home/ana/Plan.md\nfile:///home/ana/tide%20tables.txt\n");
+        clipboard.setOwnerFrozen(true);
+        selection.noteClipboardChange();
+        scheduler.advance(std::chrono::seconds(1));
+        EXPECT_TRUE(selection.selectedPaths(question).isEmpty()) << "nothing came yet, and the owner still does not answer";
+
+        clipboard.setOwnerFrozen(false);
+        clock.advance(std::chrono::seconds(5));
+        EXPECT_EQ(selection.selectedPaths(question),
+                  (QStringList{QStringLiteral("/home/ana/Plan.md"), QStringLiteral("/home/ana/tide tables.txt")}));
+        EXPECT_TRUE(selection.selectedPaths(QStringLiteral("what's the weather")).isEmpty());
+
+        clock.advance(ClipboardFileSelection::freshness);
+        EXPECT_TRUE(selection.selectedPaths(question).isEmpty()) << "two minutes after the copy";
+
+        // The next copy is read as it comes, as before.
+        clipboard.setData(QStringLiteral("text/uri-list"), "file:///home/ana/Other.md\n");
+        selection.noteClipboardChange();
+        EXPECT_EQ(selection.selectedPaths(question), QStringList{QStringLiteral("/home/ana/Other.md")});
+    }
 }

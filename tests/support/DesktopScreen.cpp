@@ -361,6 +361,31 @@ QString activeWindowTitle(const QString& displayName)
     return titleOf(name.get(), oldName.get());
 }
 
+QStringList managedWindowTitles(const QString& displayName)
+{
+    const ScreenConnection screen(displayName);
+    const auto root = screen.root();
+    if (!root)
+        return {};
+    xcb_connection_t* connection = screen.connection;
+    const auto list = owned(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, *root, atom(connection, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 4096), nullptr));
+    if (!list || list->format != 32)
+        return {};
+    const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
+    const int count = xcb_get_property_value_length(list.get()) / 4;
+    const xcb_atom_t netName = atom(connection, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = atom(connection, "UTF8_STRING");
+    QStringList titles;
+    for (int i = 0; i < count; ++i) {
+        const auto name = owned(xcb_get_property_reply(connection, xcb_get_property(connection, 0, windows[i], netName, utf8, 0, 1024), nullptr));
+        const auto oldName = owned(
+            xcb_get_property_reply(connection, xcb_get_property(connection, 0, windows[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 1024), nullptr));
+        titles.append(titleOf(name.get(), oldName.get()));
+    }
+    return titles;
+}
+
 QString keepScreenshot(const QImage& image, const QString& name)
 {
     const QString folder = qEnvironmentVariable("PLOXEN_TEST_SCREENSHOTS");

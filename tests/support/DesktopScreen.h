@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QRegion>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -46,6 +47,9 @@ bool windowManagerCaughtUp(const QString& display, int limitMilliseconds = 10000
 // The title of the window that has the keyboard (the window manager's _NET_ACTIVE_WINDOW); empty
 // when none has it or the display cannot be reached.
 QString activeWindowTitle(const QString& display);
+// The titles of the windows the window manager manages, in the order they came up (its client
+// list), the newest last: a window that came up without the keyboard is found here.
+QStringList managedWindowTitles(const QString& display);
 
 // Saves `image` as `<name>.png` into the folder PLOXEN_TEST_SCREENSHOTS names, when it is set, so
 // a person can look at what a desktop test saw; returns the path written (empty when none).

@@ -1461,6 +1461,16 @@ std::optional<QRegion> PloxenOnDesktop::windowShape(const QString& title) const
     return shownRegion(xvfb_->display(), title);
 }
 
+QString PloxenOnDesktop::newestWindowTitle(const std::function<bool(const QString&)>& matches) const
+{
+    const QStringList titles = managedWindowTitles(xvfb_->display());
+    for (qsizetype i = titles.size() - 1; i >= 0; --i) {
+        if (matches(titles[i]))
+            return titles[i];
+    }
+    return {};
+}
+
 QString PloxenOnDesktop::activeWindowTitle() const
 {
     // Asked of the X server directly: waits look at it every tick, and a program started for each

@@ -356,6 +356,8 @@ public:
     bool maximizeWindow(const QString& title);
     // The title of the window that has the keyboard focus (empty when none does).
     QString activeWindowTitle() const;
+    // The newest window of those the window manager manages whose title `matches`, or none.
+    QString newestWindowTitle(const std::function<bool(const QString&)>& matches) const;
     QSize screenSize() const { return screenSize_; }
     // Opens the tray icon's menu and chooses the entry `name`, as with the keyboard.
     bool chooseTrayMenuItem(const QString& name);

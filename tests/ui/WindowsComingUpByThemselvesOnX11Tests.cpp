@@ -1,9 +1,9 @@
 // The windows the application puts up by itself (alert cards, the answer panel, the hint, the
-// timer card...), each shown for real on an X server that openbox manages while another
-// application's window (an xterm) has the keyboard, as it does while the user types in it. None of
-// them takes the keyboard from it as it comes up, so a dictation or keys begun at that moment go
-// where the user was typing. An alert card still takes the keyboard once the user clicks it, and
-// Escape there puts it away. Escape pressed in the field while one that closes on Escape shows
+// timer card, the dialogs a command asks its questions in...), each shown for real on an X server
+// that openbox manages while another application's window (an xterm) has the keyboard, as it
+// does while the user types in it. None of them takes the keyboard from it as it comes up, so a
+// dictation or keys begun at that moment go where the user was typing. An alert card or a dialog
+// still takes the keyboard once the user clicks it, and Escape there puts it away. Escape pressed in the field while one that closes on Escape shows
 // puts that one away and never reaches the field; once none shows, it does again. The agent's
 // panel is no such window: the user opens it with a click in one of ours, and it comes with the
 // keyboard.
@@ -21,6 +21,9 @@
 #include "support/TaskResult.h"
 #include "support/XTestKeys.h"
 #include "ui/agent/AgentResultPanelController.h"
+#include "ui/alerts/QuickNativeToolConfirmation.h"
+#include "ui/alerts/QuickWorkspaceExportAlert.h"
+#include "ui/calendar/QuickCalendarConsentDialog.h"
 #include "ui/overlay/CommandHintBanner.h"
 #include "ui/overlay/TranslationResultPanel.h"
 #include "ui/reminders/ReminderAuroraPopupController.h"
@@ -190,6 +193,39 @@ const ComingUp kComingUp[] = {
          return ComingUpShown{banner, banner->window(), [&d] { d.time.advance(61s); }};
      },
      std::nullopt, false},
+    {"the confirmation of a file action", QStringLiteral("Ploxen"),
+     [](ComingUpDesk&) {
+         auto alerts = std::make_shared<QuickNativeToolConfirmation>(QuickNativeToolConfirmation::Environment{true, false});
+         auto answer = std::make_shared<std::optional<bool>>();
+         auto asking = std::make_shared<QCoro::Task<void>>(
+             test::storeResult(alerts->confirmNativeToolAction(QStringLiteral("Move budget.txt to Documents?")), answer.get()));
+         return ComingUpShown{alerts, alerts->openAlerts().value(0), [alerts, asking, answer] { alerts->declineWaiting(); }};
+     },
+     QPoint(210, 16)},
+    {"the question of an export", QStringLiteral("Export to Notion?"),
+     [](ComingUpDesk&) {
+         auto alert = std::make_shared<QuickWorkspaceExportAlert>(true);
+         SummaryWorkspaceAlert question;
+         question.message = QStringLiteral("Export to Notion?");
+         question.informativeText = QStringLiteral("The summary goes to your Notion workspace.");
+         question.buttons = {QStringLiteral("Export"), QStringLiteral("Cancel")};
+         const CancellationToken token;
+         auto answer = std::make_shared<std::optional<int>>();
+         auto asking = std::make_shared<QCoro::Task<void>>(test::storeResult(alert->run(question, token), answer.get()));
+         return ComingUpShown{alert, alert->openAlert(), [token, asking, answer] { token.cancel(); }};
+     },
+     QPoint(210, 16)},
+    {"the calendar access question", QStringLiteral("Calendar Access"),
+     [](ComingUpDesk&) {
+         auto dialog = std::make_shared<QuickCalendarConsentDialog>();
+         auto answer = std::make_shared<std::optional<std::optional<bool>>>();
+         auto asking = std::make_shared<QCoro::Task<void>>(test::storeResult(dialog->ask(), answer.get()));
+         return ComingUpShown{dialog, dialog->window(), [dialog, asking, answer] {
+                                  if (QQuickWindow* window = dialog->window())
+                                      QMetaObject::invokeMethod(window, "dismissed");
+                              }};
+     },
+     QPoint(220, 12)},
     {"the timer card under the notch", QStringLiteral("Ploxen timer panel"),
      [](ComingUpDesk&) {
          auto card = std::make_shared<NotchTimerPanelController>(NotchTimerPanelController::Services{nullptr, [] { return kComingUpNotch; }});

@@ -62,14 +62,14 @@ AgentCommandCoordinator::Operations agentCommandOperations(AgentCommandCoordinat
     // A follow-up such as "open it" looks back on the user's file searches in the assistant chat,
     // for the native plan and for the plan a workflow request carries alike.
     ops.nativeVoicePlan = [](const QString& text) { return AssistantActionRouter::nativeVoicePlan(text, voicePlanContext()); };
-    ops.makeWorkflowRequest = [](const QString& text, bool useAssistant2Canary) {
+    ops.makeWorkflowRequest = [](const QString& text, bool useAssistant2Canary, const std::optional<AgentVoiceControlPlan>& fileToRead) {
         return AgentExecutionCoordinator(AgentExecutionCoordinator::routedBy(voicePlanContext(), checks()))
-            .makeWorkflowRequest(QStringLiteral("Agent"), text, useAssistant2Canary);
+            .makeWorkflowRequest(QStringLiteral("Agent"), text, useAssistant2Canary, std::nullopt, fileToRead);
     };
     // The flow refuses a destructive command before this step, so the model never reads one.
     ops.classify = [classify = std::move(classify)](QString text, bool hasSelection, std::optional<QString> frontApp) {
-        return AssistantActionRouter::nativeVoicePlanUnderstood(std::move(text), hasSelection, std::move(frontApp), voicePlanContext(),
-                                                                classify);
+        return AssistantActionRouter::voicePlanUnderstood(std::move(text), hasSelection, std::move(frontApp), voicePlanContext(),
+                                                          classify);
     };
     return ops;
 }

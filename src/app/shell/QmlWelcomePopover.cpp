@@ -4,6 +4,8 @@
 #include "platform/KeyCaptions.h"
 #include "platform/Log.h"
 #include "settings/ShortcutCaptions.h"
+#include "ui/theme/EscapeWithoutTheKeyboard.h"
+#include "ui/theme/PlatformVisuals.h"
 #include "ui/theme/PloxenQml.h"
 
 #include <QGuiApplication>
@@ -82,8 +84,11 @@ void QmlWelcomePopover::show(const QRect& anchor)
         screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
     window_->setPosition(placement(anchor, window_->size(), available));
-    window_->show();
-    window_->requestActivate();
+    // It comes up by itself (setup finished, the application became active): with the keyboard
+    // only from a window of ours, and Escape puts it away as the other such windows.
+    QQuickWindow* window = window_.get();
+    EscapeWithoutTheKeyboard::shared().closesOnEscape(*window, [window] { window->hide(); });
+    showInFront(*window);
 }
 
 void QmlWelcomePopover::close()

@@ -1,6 +1,8 @@
 #include "ui/alerts/QuickNativeToolConfirmation.h"
 
 #include "platform/Log.h"
+#include "ui/theme/EscapeWithoutTheKeyboard.h"
+#include "ui/theme/PlatformVisuals.h"
 #include "ui/theme/PloxenQml.h"
 
 #include <QCoreApplication>
@@ -98,10 +100,11 @@ QCoro::Task<bool> QuickNativeToolConfirmation::confirmNativeToolAction(QString m
             finish(window, false);
     });
     centreQuickNativeToolConfirmation(*window);
-    // The user must see it even while another application is in front.
-    window->show();
-    window->raise();
-    window->requestActivate();
+    // The user must see it even while another application is in front, but a command brings it
+    // up while the user may be typing there: it leaves the keyboard in that field until clicked,
+    // and Escape pressed there answers no as in the alert.
+    EscapeWithoutTheKeyboard::shared().closesOnEscape(*window, [this, window] { finish(window, false); });
+    showInFront(*window);
     // Only the promise is touched after the wait: this object may be gone by then.
     co_return co_await answer.wait();
 }

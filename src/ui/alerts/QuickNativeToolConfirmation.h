@@ -1,7 +1,9 @@
 #pragma once
 
 // The confirmation alert on screen: a Qt Quick dialog window, application modal and above other
-// applications' windows, raised and asked to take the focus when it opens. Each ask has its own
+// applications' windows. It takes the keyboard as it opens only from a window of ours; while the
+// user is in another application's field it leaves the keyboard there until the user clicks it,
+// and Escape pressed in that field answers no. Each ask has its own
 // alert. Cancel is the default button and holds the focus, so a Return typed for another window
 // never approves an action. Without a display nobody can answer: no alert opens and the answer is
 // no. Under automation the alert opens all the same, and only a click on it confirms. When the application quits, or this object goes away, every alert

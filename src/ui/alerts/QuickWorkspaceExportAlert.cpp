@@ -1,6 +1,8 @@
 #include "ui/alerts/QuickWorkspaceExportAlert.h"
 
 #include "platform/Log.h"
+#include "ui/theme/EscapeWithoutTheKeyboard.h"
+#include "ui/theme/PlatformVisuals.h"
 #include "ui/theme/PloxenQml.h"
 
 #include <QCursor>
@@ -69,9 +71,10 @@ QCoro::Task<SummaryWorkspaceAlertAnswer> QuickWorkspaceExportAlert::ask(SummaryW
         screen = QGuiApplication::primaryScreen();
     if (screen)
         window->setPosition(screen->availableGeometry().center() - QPoint(window->width() / 2, window->height() / 2));
-    window->show();
-    window->raise();
-    window->requestActivate();
+    // Up without the keyboard while the user is in another application's field (a command asked
+    // for the export); Escape pressed there declines, as in the alert.
+    EscapeWithoutTheKeyboard::shared().closesOnEscape(*window, [answer]() mutable { answer.resolve(-1); });
+    showInFront(*window);
     const int pressed = co_await answer.wait();
     token.removeOnCancel(cancelled);
     SummaryWorkspaceAlertAnswer answered;

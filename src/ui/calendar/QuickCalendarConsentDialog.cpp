@@ -1,6 +1,8 @@
 #include "ui/calendar/QuickCalendarConsentDialog.h"
 
 #include "platform/Log.h"
+#include "ui/theme/EscapeWithoutTheKeyboard.h"
+#include "ui/theme/PlatformVisuals.h"
 #include "ui/theme/PloxenQml.h"
 
 #include <QGuiApplication>
@@ -68,9 +70,10 @@ QCoro::Task<std::optional<bool>> QuickCalendarConsentDialog::ask()
     pending_.emplace();
     // Copied: answering resets `pending_` while this coroutine still waits on it.
     const SharedPromise<std::optional<bool>> promise = *pending_;
-    window_->show();
-    window_->raise();
-    window_->requestActivate();
+    // A command asks for calendar access while the user may be in another application's field:
+    // up without the keyboard there, and Escape pressed there dismisses it as in the dialog.
+    EscapeWithoutTheKeyboard::shared().closesOnEscape(*window_, [this] { windowClosed(); });
+    showInFront(*window_);
     co_return co_await promise.wait();
 }
 

@@ -55,6 +55,15 @@ void EscapeWithoutTheKeyboard::closesOnEscape(QWindow& window)
     update();
 }
 
+void EscapeWithoutTheKeyboard::closesOnEscape(QWindow& window, std::function<void()> close)
+{
+    QWindow* raw = &window;
+    if (!closers_.contains(raw))
+        connect(&window, &QObject::destroyed, this, [this, raw] { closers_.remove(raw); });
+    closers_.insert(raw, std::move(close));
+    closesOnEscape(window);
+}
+
 QWindow* EscapeWithoutTheKeyboard::escapeWindow() const
 {
     for (qsizetype i = windows_.size() - 1; i >= 0; --i) {
@@ -92,7 +101,13 @@ bool EscapeWithoutTheKeyboard::handOver(bool down)
     // Through the application as any key of its window: its filters (the application's Escape
     // handling) see it before the window does.
     QKeyEvent key(down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QPointer<QWindow> given(window);
     QCoreApplication::sendEvent(window, &key);
+    if (down && given && given->isVisible()) {
+        // A copy: closing may forget the window.
+        if (const std::function<void()> close = closers_.value(given.data()))
+            close();
+    }
     return true;
 }
 

@@ -13,10 +13,13 @@
 
 #include "platform/KeyEventMonitor.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QWindow>
+
+#include <functional>
 
 namespace ploxen {
 
@@ -30,6 +33,9 @@ public:
     void bind(KeyEventMonitor* keys);
     // `window` closes on Escape and comes up without the keyboard; watched while it lives.
     void closesOnEscape(QWindow& window);
+    // As above, for a window whose Escape only its focused item hears (a dialog's): an Escape
+    // handed to it that leaves it showing runs `close` (the dialog's own answer to Escape).
+    void closesOnEscape(QWindow& window, std::function<void()> close);
 
     // Whether Escape is kept from the other applications now.
     bool keepsEscape() const { return kept_; }
@@ -46,6 +52,7 @@ private:
     KeyEventMonitor* keys_ = nullptr;
     // In the order they last came up, the newest last.
     QList<QPointer<QWindow>> windows_;
+    QHash<QWindow*, std::function<void()>> closers_;
     // The window the last key down went to, for its key up.
     QPointer<QWindow> pressedIn_;
     bool kept_ = false;

@@ -147,6 +147,45 @@ void comesUpWithoutTheKeyboard(QWindow& window)
     window.setProperty("_q_showWithoutActivating", true);
 }
 
+namespace {
+bool& keyboardInOurOtherProcess()
+{
+    static bool inIt = false;
+    return inIt;
+}
+}  // namespace
+
+void setKeyboardInOurOtherProcess(bool inIt)
+{
+    keyboardInOurOtherProcess() = inIt;
+}
+
+bool ourWindowHasTheKeyboard()
+{
+    return QGuiApplication::focusWindow() != nullptr || keyboardInOurOtherProcess();
+}
+
+void showInFront(QWindow& window)
+{
+    showInFront(window, ourWindowHasTheKeyboard());
+}
+
+void showInFront(QWindow& window, bool takesTheKeyboard)
+{
+    // Read at each map: set for this showing either way.
+    window.setProperty("_q_showWithoutActivating", !takesTheKeyboard);
+    // Qt activates a modal window as it maps it: one that leaves the keyboard where it is blocks
+    // none of ours either. The modality it was made with is kept for its later showings.
+    static const char* const kModality = "_ploxen_modalityAsMade";
+    if (!window.property(kModality).isValid())
+        window.setProperty(kModality, int(window.modality()));
+    window.setModality(takesTheKeyboard ? Qt::WindowModality(window.property(kModality).toInt()) : Qt::NonModal);
+    window.show();
+    window.raise();
+    if (takesTheKeyboard)
+        window.requestActivate();
+}
+
 void setInputRegion(QWindow& window, const QRegion& region)
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;

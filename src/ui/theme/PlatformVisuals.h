@@ -62,6 +62,22 @@ void showOnAllDesktops(QWindow& window);
 // caller must not ask for activation (requestActivate) either.
 void comesUpWithoutTheKeyboard(QWindow& window);
 
+// Whether a window the application brings up now may take the keyboard: one of its own windows
+// has it (the user clicked or types in one of ours). While another application's field has it,
+// a window that a command or a timer brings up leaves it there.
+bool ourWindowHasTheKeyboard();
+// A window of another process of the application's own (the summary workspace's view) has the
+// keyboard, or has it no more: ourWindowHasTheKeyboard() counts it as one of ours.
+void setKeyboardInOurOtherProcess(bool inIt);
+
+// Shows `window` in front of the others, with the keyboard when ourWindowHasTheKeyboard() (a
+// dialog the user's own click asked for), else without it (comesUpWithoutTheKeyboard for this
+// showing, and modal only when it takes the keyboard): a click on it gives it the keyboard then,
+// and its keys work from there.
+void showInFront(QWindow& window);
+// The same, the choice made elsewhere (by the application, for a window of a process of its own).
+void showInFront(QWindow& window, bool takesTheKeyboard);
+
 // Where an X11 window takes the pointer (its X input shape), in window coordinates: clicks
 // elsewhere reach the windows beneath; an empty region passes every click through. A no-op off
 // X11 and for a window not created yet.

@@ -5,10 +5,10 @@
 // "ev"). Only the application that started the view process holds its pipes.
 //
 // Commands: "look" {light}, "title" {text}, "loadPage", "fallback" {html}, "run" and "evaluate"
-// {token, script}, "show" {area: where to place the window, when the application knows it},
-// "hide", "quit".
+// {token, script}, "show" {area: where to place the window, when the application knows it;
+// takesKeyboard: whether it comes up with the keyboard, true unless said}, "hide", "quit".
 // Events: "viewFailed" {error}, "pageUnavailable" {what: "folder" or "page", path}, "visible"
-// {visible}, "navigationFinished" {url}, "navigationFailed" {url, error}, "navigationRefused"
+// {visible}, "active" {active: the window has the keyboard}, "navigationFinished" {url}, "navigationFailed" {url, error}, "navigationRefused"
 // {url}, "scriptFinished" {token, result}, "posted" {body: what the page posted, unread}.
 
 #include <QByteArray>

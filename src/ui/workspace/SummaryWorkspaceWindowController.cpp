@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "research/SummaryWorkspaceEntryPoint.h"
 #include "ui/overlay/TopOfScreenLayout.h"
+#include "ui/theme/PlatformVisuals.h"
 #include "ui/theme/Theme.h"
 #include "ui/workspace/SummaryWorkspaceViewProtocol.h"
 
@@ -197,6 +198,7 @@ void SummaryWorkspaceWindowController::viewEnded()
     pendingScripts_.clear();
     releaseTimer_.stop();
     windowVisible_ = false;
+    setKeyboardInOurOtherProcess(false);
     bridgeReady_ = false;
     hasLoadedPage_ = false;
     loadingPage_ = false;
@@ -237,12 +239,18 @@ void SummaryWorkspaceWindowController::receiveFromView(const QJsonObject& event)
         onNavigationFailed(QUrl(event.value(QStringLiteral("url")).toString()), event.value(QStringLiteral("error")).toString());
     } else if (name == QLatin1String("navigationRefused")) {
         onNavigationRefused(QUrl(event.value(QStringLiteral("url")).toString()));
+    } else if (name == QLatin1String("active")) {
+        // The user in the workspace is in one of ours: a question its buttons ask takes the keyboard.
+        setKeyboardInOurOtherProcess(event.value(QStringLiteral("active")).toBool());
     } else if (name == QLatin1String("visible")) {
         windowVisible_ = event.value(QStringLiteral("visible")).toBool();
-        if (windowVisible_)
+        if (windowVisible_) {
             releaseTimer_.stop();
-        else
+        } else {
+            // A hidden window has no keyboard, whatever its last word on it was.
+            setKeyboardInOurOtherProcess(false);
             scheduleRelease();
+        }
     } else if (name == QLatin1String("pageUnavailable")) {
         if (event.value(QStringLiteral("what")).toString() == QLatin1String("folder")) {
             workspaceLog(LogLevel::Error).text(QStringLiteral("Summary workspace resources directory missing from app bundle"));
@@ -322,7 +330,7 @@ void SummaryWorkspaceWindowController::showWindow()
         return;
     loadWorkspacePageIfNeeded();
     applyCurrentPresentationIfPossible();
-    // The view centres the window in the area given, raises and activates it.
+    // The view centres the window in the area given and raises it.
     send(showCommand());
     windowVisible_ = true;
     releaseTimer_.stop();
@@ -333,6 +341,9 @@ QJsonObject SummaryWorkspaceWindowController::showCommand() const
     QJsonObject show = command("show");
     if (const std::optional<QRect> area = services_.placementArea ? services_.placementArea() : std::nullopt)
         show.insert(QStringLiteral("area"), SummaryWorkspaceViewProtocol::areaValue(*area));
+    // An answer that opens straight in the workspace comes while the user may be typing in
+    // another application's field: the window takes the keyboard only from a window of ours.
+    show.insert(QStringLiteral("takesKeyboard"), ourWindowHasTheKeyboard());
     return show;
 }
 

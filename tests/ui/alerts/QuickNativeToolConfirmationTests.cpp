@@ -5,6 +5,7 @@
 #include "ui/alerts/InMemoryNativeToolConfirmation.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -98,6 +99,11 @@ TEST_F(QuickNativeToolConfirmationTest, TheAlertReadsTuskelTheMessageThenConfirm
         EXPECT_LT(textBottom, buttonRow.top());
         EXPECT_LE(buttonRow.bottom(), alert->height());
     };
+    // Asked while the user is in a window of ours: the alert takes the keyboard and is modal there.
+    QWindow ours;
+    ours.show();
+    ours.requestActivate();
+    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == &ours; }));
     auto task = ask(message, &asked);
     ASSERT_EQ(alerts->openAlerts().size(), 1) << alerts->qmlIssues().join('\n').toStdString();
     textsFitAboveTheButtons(alerts->openAlerts().first());

@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "research/SummaryWorkspaceAssetScheme.h"
+#include "ui/theme/PlatformVisuals.h"
 #include "ui/theme/PloxenAppearance.h"
 #include "ui/theme/PloxenQml.h"
 #include "ui/workspace/SummaryWorkspaceViewProtocol.h"
@@ -175,6 +176,9 @@ void SummaryWorkspaceViewHost::build()
     connect(window_, &QWindow::visibleChanged, this, [this](bool visible) {
         send_(QJsonObject{{QStringLiteral("ev"), QStringLiteral("visible")}, {QStringLiteral("visible"), visible}});
     });
+    connect(window_, &QWindow::activeChanged, this, [this] {
+        send_(QJsonObject{{QStringLiteral("ev"), QStringLiteral("active")}, {QStringLiteral("active"), window_->isActive()}});
+    });
     connect(window_, SIGNAL(navigationFinished(QUrl)), this, SLOT(onNavigationFinished(QUrl)));
     connect(window_, SIGNAL(navigationFailed(QUrl,QString)), this, SLOT(onNavigationFailed(QUrl,QString)));
     connect(window_, SIGNAL(navigationRefused(QUrl)), this, SLOT(onNavigationRefused(QUrl)));
@@ -207,7 +211,8 @@ void SummaryWorkspaceViewHost::handle(const QJsonObject& command)
                                   Q_ARG(QVariant, command.value(QStringLiteral("token")).toInt()),
                                   Q_ARG(QVariant, command.value(QStringLiteral("script")).toString()));
     } else if (op == QLatin1String("show")) {
-        showWindow(SummaryWorkspaceViewProtocol::areaOf(command.value(QStringLiteral("area"))));
+        showWindow(SummaryWorkspaceViewProtocol::areaOf(command.value(QStringLiteral("area"))),
+                   command.value(QStringLiteral("takesKeyboard")).toBool(true));
     } else if (op == QLatin1String("hide")) {
         window_->hide();
     }
@@ -231,14 +236,12 @@ void SummaryWorkspaceViewHost::loadPage()
     QMetaObject::invokeMethod(window_, "loadUrl", Q_ARG(QVariant, QVariant(QUrl(SummaryWorkspaceViewProtocol::pageURL))));
 }
 
-void SummaryWorkspaceViewHost::showWindow(std::optional<QRect> area)
+void SummaryWorkspaceViewHost::showWindow(std::optional<QRect> area, bool takesTheKeyboard)
 {
     centerWindowOnActiveScreen(area);
-    window_->show();
+    showInFront(*window_, takesTheKeyboard);
     // Once shown, the window manager's frame is known: placed again, the title bar stays on screen.
     centerWindowOnActiveScreen(area);
-    window_->raise();
-    window_->requestActivate();
 }
 
 void SummaryWorkspaceViewHost::centerWindowOnActiveScreen(std::optional<QRect> given)

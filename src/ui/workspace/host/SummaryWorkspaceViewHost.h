@@ -60,7 +60,7 @@ private:
     void loadPage();
     // In `area` when the application gave one (the screen's usable area below the pill's strip),
     // else in the usable area of the screen under the pointer.
-    void showWindow(std::optional<QRect> area);
+    void showWindow(std::optional<QRect> area, bool takesTheKeyboard);
     void centerWindowOnActiveScreen(std::optional<QRect> area);
     void release();
 
