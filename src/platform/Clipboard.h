@@ -150,6 +150,8 @@ public:
     }
     // Another application copies `text`.
     void copyFromOtherApplication(const QString& text);
+    // Another application puts one format on the clipboard (a file manager's copy of files).
+    void setDataFromOtherApplication(const QString& mimeType, const QByteArray& data) { write({{{mimeType, data}}}, false); }
     // The application holding the clipboard stops answering (or answers again): reads of its
     // contents get none. Contents of this process are always read.
     void setOwnerFrozen(bool frozen) { ownerFrozen_ = frozen; }

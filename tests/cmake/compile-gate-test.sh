@@ -29,6 +29,7 @@ cases=(
   "a pid taken again by another process holds nothing|500:1:99:0:bash|500:70:3100|500|b/Unity/unity_app_1_cxx.cxx|start"
   "names with spaces and brackets are read|500:1:70:0:bash,600:1:5:10:tmux: server (1)|500:70:3100|7000|b/Unity/unity_app_1_cxx.cxx|wait"
   "two compiles each still growing|500:1:70:0:bash,510:1:80:1000:bash|500:70:3100,510:80:3100|9000|b/Unity/unity_app_3_cxx.cxx|wait"
+  "a process that ended while the table was read does not hide the rest|500:1:70:0:bash,550:1:90:0:gone|500:70:3100|7000|b/Unity/unity_app_1_cxx.cxx|wait"
   "two compiles near their peaks|500:1:70:3000:bash,510:1:80:3000:bash|500:70:3100,510:80:3100|9000|b/Unity/unity_app_3_cxx.cxx|start"
 )
 for row in "${cases[@]}"; do
@@ -39,6 +40,11 @@ for row in "${cases[@]}"; do
   for entry in "${list[@]}"; do
     IFS=':' read -r pid parent start mb pname <<<"$entry"
     process "$pid" "$parent" "$start" "$mb" "$pname"
+    # "gone" ended between the listing of /proc and the read of its stat.
+    if [ "$pname" = gone ]; then
+      rm "$work/proc/$pid/stat"
+      ln -s "$work/proc/$pid/ended" "$work/proc/$pid/stat"
+    fi
   done
   : > "$work/gate/ledger"
   IFS=',' read -ra list <<<"$ledger"

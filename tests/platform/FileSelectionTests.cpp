@@ -87,7 +87,8 @@ TEST(FileSelection, ACopySeenWhoseContentsHaveNotComeIsReadWhenAQuestionAsksForI
         ClipboardFileSelection selection(clipboard, clock);
         const QString question = QStringLiteral("list the files I copied");
 
-        clipboard.setData(QStringLiteral("text/uri-list"), "file:///home/ana/Plan.md\nfile:///home/ana/tide%20tables.txt\n");
+        clipboard.setDataFromOtherApplication(QStringLiteral("text/uri-list"),
+                                              "file:///home/ana/Plan.md\nfile:///home/ana/tide%20tables.txt\n");
         clipboard.setOwnerFrozen(true);
         selection.noteClipboardChange();
         scheduler.advance(std::chrono::seconds(1));

@@ -271,6 +271,17 @@ bool PloxenOnDesktop::run(const QString& program, const QStringList& arguments, 
     return true;
 }
 
+bool PloxenOnDesktop::onVisibleWindow(const QStringList& search, const QStringList& command, const std::function<bool()>& settled)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (run(QStringLiteral("xdotool"), QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} + search + command)
+            && (!settled || settled()))
+            return true;
+        waitUntil([] { return false; }, 500ms);
+    }
+    return false;
+}
+
 bool PloxenOnDesktop::setDesktopSetting(const QString& schema, const QString& key, const QString& value)
 {
     // The bus starts dconf's writer with the desktop's home, where every program of it reads.
@@ -334,19 +345,16 @@ bool PloxenOnDesktop::showNotice(const QString& text)
     if (!waitUntil([&] { return windowFrame(title).has_value(); }, 30s))
         return fail(QStringLiteral("the notice never showed"));
     // The window manager centres dialogs, where the field is: the notice goes to the lower left.
-    if (!run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                         QString::number(notice_.processId()), QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$'),
-                                         QStringLiteral("windowmove"), QStringLiteral("--sync"), QStringLiteral("20"),
-                                         QString::number(screenSize_.height() - 260)}))
+    if (!onVisibleWindow({QStringLiteral("--pid"), QString::number(notice_.processId()), QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')},
+                         {QStringLiteral("windowmove"), QStringLiteral("--sync"), QStringLiteral("20"), QString::number(screenSize_.height() - 260)}))
         return fail(QStringLiteral("the notice could not be moved"));
     return focusTarget();
 }
 
 bool PloxenOnDesktop::moveWindow(const QString& title, QPoint topLeft)
 {
-    if (!run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                         QLatin1Char('^') + title + QLatin1Char('$'), QStringLiteral("windowmove"), QStringLiteral("--sync"),
-                                         QString::number(topLeft.x()), QString::number(topLeft.y())}))
+    if (!onVisibleWindow({QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')},
+                         {QStringLiteral("windowmove"), QStringLiteral("--sync"), QString::number(topLeft.x()), QString::number(topLeft.y())}))
         return fail(QStringLiteral("the window %1 could not be moved").arg(title));
     return true;
 }
@@ -403,15 +411,10 @@ bool PloxenOnDesktop::startApplication(const QString& program, const QStringList
 
 bool PloxenOnDesktop::focusWindow(const QString& title)
 {
-    // The window manager may still be placing a window that has just shown.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        if (run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                            QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$'),
-                                            QStringLiteral("windowactivate"), QStringLiteral("--sync")})
-            && waitUntil([&] { return activeWindowTitle() == title; }, 5s))
-            return true;
-        waitUntil([] { return false; }, 500ms);
-    }
+    if (onVisibleWindow({QStringLiteral("--name"), QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')},
+                        {QStringLiteral("windowactivate"), QStringLiteral("--sync")},
+                        [&] { return waitUntil([&] { return activeWindowTitle() == title; }, 5s); }))
+        return true;
     return fail(QStringLiteral("\"%1\" never came to the front; the active window is \"%2\"").arg(title, activeWindowTitle()));
 }
 
@@ -422,15 +425,10 @@ bool PloxenOnDesktop::focusTerminal()
         return fail(QStringLiteral("the terminal is gone"));
     // A key pressed before the window manager hands the terminal the keyboard lands on whichever
     // window had it last, such as our own result panel.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        if (run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                            QString::number(terminal_.processId()), QStringLiteral("--name"),
-                                            QLatin1Char('^') + title + QLatin1Char('$'), QStringLiteral("windowactivate"),
-                                            QStringLiteral("--sync")})
-            && waitUntil([&] { return activeWindowTitle() == title; }, 5s))
-            return true;
-        waitUntil([] { return false; }, 500ms);
-    }
+    if (onVisibleWindow({QStringLiteral("--pid"), QString::number(terminal_.processId()), QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')},
+                        {QStringLiteral("windowactivate"), QStringLiteral("--sync")},
+                        [&] { return waitUntil([&] { return activeWindowTitle() == title; }, 5s); }))
+        return true;
     return fail(QStringLiteral("the terminal never came to the front; the active window is \"%1\"").arg(activeWindowTitle()));
 }
 
@@ -484,18 +482,11 @@ bool PloxenOnDesktop::focusTarget()
     // reached the field instead.
     if (target_.state() == QProcess::NotRunning)
         return fail(QStringLiteral("the GTK field is gone: zenity ended with code %1").arg(target_.exitCode()));
-    // xdotool's search fails outright when a window it looks at goes away meanwhile (our sign-in
-    // windows come and go), so it is asked again.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const bool activated =
-            run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                            QString::number(target_.processId()), QStringLiteral("--name"),
-                                            QLatin1Char('^') + kDesktopTargetTitle + QLatin1Char('$'), QStringLiteral("windowactivate"),
-                                            QStringLiteral("--sync")});
-        if (activated && waitUntil([&] { return ax_->focusedElement(target_.processId()).has_value(); }, 5s))
-            return waitUntilPloxenInactive();
-        waitUntil([] { return false; }, 500ms);
-    }
+    if (onVisibleWindow({QStringLiteral("--pid"), QString::number(target_.processId()), QStringLiteral("--name"),
+                         QLatin1Char('^') + kDesktopTargetTitle + QLatin1Char('$')},
+                        {QStringLiteral("windowactivate"), QStringLiteral("--sync")},
+                        [&] { return waitUntil([&] { return ax_->focusedElement(target_.processId()).has_value(); }, 5s); }))
+        return waitUntilPloxenInactive();
     return fail(QStringLiteral("the GTK field did not take the focus back: ") + error_);
 }
 

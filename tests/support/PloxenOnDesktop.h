@@ -410,6 +410,11 @@ private:
     QProcessEnvironment desktopEnvironment() const;
     QString soundServerAddress() const;
     bool run(const QString& program, const QStringList& arguments, const QByteArray& input = {});
+    // xdotool's `command` on the visible window `search` finds, until `settled` holds (when given).
+    // Its search fails outright when a window it looks at goes away meanwhile (our panels and
+    // sign-in windows come and go) or while the window manager still places a new one, so it is
+    // asked again.
+    bool onVisibleWindow(const QStringList& search, const QStringList& command, const std::function<bool()>& settled = {});
 
     bool available_ = false;
     QString error_;

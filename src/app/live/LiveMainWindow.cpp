@@ -31,6 +31,7 @@
 #include "ui/home/earlier/EarlierHomeModel.h"
 #include "ui/home/earlier/HomeLayoutsModel.h"
 #include "ui/home/earlier/OverviewDashboardModel.h"
+#include "ui/meetings/MeetingScreenController.h"
 #include "audio/SystemAudioInputMonitor.h"
 #include "ui/theme/Theme.h"
 #include "ui/notes/NotesViewModel.h"
@@ -337,12 +338,14 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
     if (FeedbackManager* feedback = d.feedback) {
         Scheduler* scheduler = &d.scheduler;
         Clipboard* clipboard = d.clipboard;
-        services.makeFeedbackPopover = [feedback, settings, scheduler, clipboard](QObject* owner) -> QObject* {
-            return new FeedbackPopoverModel(
+        services.makeFeedbackPopover = [feedback, settings, scheduler, clipboard](MainWindowController& window, QObject* owner) -> QObject* {
+            auto* model = new FeedbackPopoverModel(
                 {*scheduler, clipboard,
                  [feedback](FeedbackEntry entry, std::function<void(bool)> stored) { feedback->submit(std::move(entry), true, std::move(stored)); },
                  settings->lastTranscriptText()},
                 owner);
+            model->keepDrafts(window.drafts());
+            return model;
         };
     }
 
@@ -534,7 +537,14 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                                   }});
     }
     if (const auto makeMeetings = d.makeMeetingsPage)
-        controller->registerPage(PloxenViewType::meetings, {QUrl(QStringLiteral("qrc:/qml/meetings/MeetingRecordingView.qml")), makeMeetings});
+        controller->registerPage(PloxenViewType::meetings,
+                                 {QUrl(QStringLiteral("qrc:/qml/meetings/MeetingRecordingView.qml")),
+                                  [makeMeetings](MainWindowController& window, QObject* owner) -> QObject* {
+                                      QObject* page = makeMeetings(window, owner);
+                                      if (auto* screen = qobject_cast<MeetingScreenController*>(page))
+                                          screen->keepDrafts(window.drafts());
+                                      return page;
+                                  }});
     if (WorkTimerEngine* workTimer = d.workTimer) {
         Scheduler* scheduler = &d.scheduler;
         controller->registerPage(PloxenViewType::workTimer,

@@ -23,8 +23,9 @@ void FeedbackBoxModel::keepDrafts(PageDrafts& drafts)
 
 void FeedbackBoxModel::keepDraft()
 {
+    // A comment stored is sent: a page left while its thank-you shows does not bring it back.
     if (drafts_)
-        drafts_->keep(this, kFeedbackDraft, text_);
+        drafts_->keep(this, kFeedbackDraft, form_.showSuccess ? QString() : text_);
 }
 
 void FeedbackBoxModel::setText(const QString& text)
@@ -51,7 +52,11 @@ void FeedbackBoxModel::send()
     if (comment.isEmpty() || !canSend() || !s_.submit)
         return;
     submitFeedbackForm(this, form_, s_.submit, s_.scheduler, kSuccessDuration, comment, transcript(),
-                       [this] { Q_EMIT changed(); }, [this] {
+                       [this] {
+                           keepDraft();
+                           Q_EMIT changed();
+                       },
+                       [this] {
                            text_.clear();
                            keepDraft();
                        });

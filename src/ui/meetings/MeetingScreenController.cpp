@@ -6,6 +6,8 @@
 #include "settings/ShortcutCaptions.h"
 #include "platform/ControlCharacters.h"
 #include "platform/LocaleDateText.h"
+#include "ui/notes/NoteConnectorActionSheetModel.h"
+#include "ui/window/PageDrafts.h"
 #include "ui/window/PloxenViewType.h"
 
 #include <QFileInfo>
@@ -38,6 +40,17 @@ std::optional<MeetingConnectorActionKind> connectorKindFrom(const QString& name)
         return MeetingConnectorActionKind::calendar;
     return std::nullopt;
 }
+
+const QString kConnectorDraft = QStringLiteral("meetings.connector");
+
+// A connector sheet with what was typed into it: open when the page was left, or closed by a
+// click on its scrim.
+struct KeptConnectorSheet {
+    MeetingConnectorActionRequest request;
+    std::optional<QUuid> meeting;
+    NoteConnectorActionSheetModel::Typed typed;
+    bool shown = false;
+};
 
 bool isSideTab(const QString& tab)
 {
@@ -364,21 +377,78 @@ void MeetingScreenController::connectorAction(const QString& kind)
     const QString body = MeetingViewsPolicy::connectorBody(m.summaryDocument(), m.summaryText(), m.transcript());
     if (!parsed || !MeetingViewsPolicy::hasConnectorPayload(body))
         return;
-    dismissConnectorSheet();
-    connectorRequest_ = MeetingConnectorActionRequest{QUuid::createUuid(), *parsed, MeetingViewsPolicy::connectorTitle(m.summaryDocument()), body};
+    closeConnectorSheet();
+    openConnectorSheet({QUuid::createUuid(), *parsed, MeetingViewsPolicy::connectorTitle(m.summaryDocument()), body});
+}
+
+void MeetingScreenController::openConnectorSheet(const MeetingConnectorActionRequest& request)
+{
+    connectorRequest_ = request;
     if (s_.makeConnectorSheet) {
         // The sheet closes only itself: a late close of an earlier sheet finds its request gone.
-        const QUuid request = connectorRequest_->id;
+        const QUuid id = request.id;
         QPointer<MeetingScreenController> self(this);
-        connectorSheet_ = s_.makeConnectorSheet(*connectorRequest_, [self, request] {
-            if (self && self->connectorRequest_ && self->connectorRequest_->id == request)
+        connectorSheet_ = s_.makeConnectorSheet(request, [self, id] {
+            if (self && self->connectorRequest_ && self->connectorRequest_->id == id)
                 self->dismissConnectorSheet();
         }, this);
     }
+    if (auto* sheet = qobject_cast<NoteConnectorActionSheetModel*>(connectorSheet_.data())) {
+        // Typed for this meeting into a sheet of the same kind, the text comes back.
+        if (keptConnector_.canConvert<KeptConnectorSheet>()) {
+            const KeptConnectorSheet kept = keptConnector_.value<KeptConnectorSheet>();
+            if (kept.request.kind == request.kind && kept.meeting == s_.meeting.currentSessionId())
+                sheet->restore(kept.typed);
+        }
+        connect(sheet, &NoteConnectorActionSheetModel::changed, this, [this, sheet] {
+            if (connectorSheet_ == sheet)
+                keepConnectorDraft(true);
+        });
+    }
+    keepConnectorDraft(true);
     Q_EMIT connectorSheetChanged();
 }
 
+void MeetingScreenController::keepConnectorDraft(bool shown)
+{
+    const auto* sheet = qobject_cast<const NoteConnectorActionSheetModel*>(connectorSheet_.data());
+    if (!sheet || !connectorRequest_)
+        return;
+    const std::optional<NoteConnectorActionSheetModel::Typed> typed = sheet->typed();
+    keptConnector_ = typed ? QVariant::fromValue(KeptConnectorSheet{*connectorRequest_, s_.meeting.currentSessionId(), *typed, shown}) : QVariant();
+    if (drafts_)
+        drafts_->keep(this, kConnectorDraft, keptConnector_);
+}
+
+void MeetingScreenController::keepDrafts(PageDrafts& drafts)
+{
+    drafts_ = &drafts;
+    const QVariant kept = drafts.value(kConnectorDraft);
+    if (connectorSheet_ || !kept.canConvert<KeptConnectorSheet>())
+        return;
+    keptConnector_ = kept;
+    // The sheet open when the page was left opens again on the same request, as the chip took it.
+    if (const KeptConnectorSheet sheet = kept.value<KeptConnectorSheet>(); sheet.shown && sheet.meeting == s_.meeting.currentSessionId())
+        openConnectorSheet(sheet.request);
+}
+
+void MeetingScreenController::closeConnectorSheetFromOutside()
+{
+    if (!connectorSheet_)
+        return;
+    keepConnectorDraft(false);
+    closeConnectorSheet();
+}
+
 void MeetingScreenController::dismissConnectorSheet()
+{
+    keptConnector_ = QVariant();
+    if (drafts_)
+        drafts_->drop(this, kConnectorDraft);
+    closeConnectorSheet();
+}
+
+void MeetingScreenController::closeConnectorSheet()
 {
     if (!connectorRequest_ && !connectorSheet_)
         return;

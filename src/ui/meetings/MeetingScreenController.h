@@ -27,6 +27,8 @@
 
 namespace ploxen {
 
+class PageDrafts;
+
 enum class MeetingConnectorActionKind { notion, slack, calendar };
 
 // What the connector sheet sends for the meeting, taken when a chip is pressed.
@@ -142,8 +144,18 @@ public:
     Q_INVOKABLE void toggleSidePanel() { setShowSidePanel(!showSidePanel_); }
     Q_INVOKABLE void cancelProcessing();
     // "notion", "slack" or "calendar".
+    // The sheet opens with what a click on the scrim left in a sheet of the same kind for this
+    // meeting.
     Q_INVOKABLE void connectorAction(const QString& kind);
+    // The sheet's close, Cancel, Escape and the close after a delivery: what was typed is not
+    // kept for later.
     Q_INVOKABLE void dismissConnectorSheet();
+    // A click on the scrim: the sheet closes without any connector action, and what was typed
+    // waits for the next opening.
+    Q_INVOKABLE void closeConnectorSheetFromOutside();
+    // The connector sheet and what was typed into it are kept in `drafts` from now on, and a
+    // sheet an earlier meetings page kept there comes back (open again if it was open).
+    void keepDrafts(PageDrafts& drafts);
     // "summary" or "keyPoints": the meeting's whole document (or its plain text) over the screen.
     Q_INVOKABLE void openDocument(const QString& kind);
     Q_INVOKABLE void closeDocument();
@@ -181,12 +193,19 @@ private:
     void refreshInsights();
     void refreshRecent(const QList<MeetingSession>& sessions);
     MeetingViewsPolicy::DockInputs dockInputs() const;
+    void openConnectorSheet(const MeetingConnectorActionRequest& request);
+    void closeConnectorSheet();
+    void keepConnectorDraft(bool shown);
 
     Services s_;
     bool showSidePanel_ = true;
     QString selectedSideTab_ = QStringLiteral("summary");
     std::optional<MeetingConnectorActionRequest> connectorRequest_;
     QPointer<QObject> connectorSheet_;
+    // What was typed into the last sheet and not sent, cancelled or dismissed (a QVariant of
+    // the kept sheet; invalid for none).
+    QVariant keptConnector_;
+    PageDrafts* drafts_ = nullptr;
     QString documentKind_;
     QVariantMap dockPrimary_;
     QVariantList dockSecondaries_;

@@ -213,7 +213,8 @@ Window {
         exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 150 } }
     }
 
-    // The feedback popover, above the sidebar's feedback button; made afresh each time it opens.
+    // The feedback popover, above the sidebar's feedback button; made afresh each time it opens,
+    // with the message a click outside left (Escape forgets it).
     Popup {
         id: feedbackPopover
         objectName: "feedbackPopover"
@@ -222,7 +223,7 @@ Window {
         dim: false
         focus: true
         padding: 0
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        closePolicy: Popup.CloseOnPressOutside
         property var form: null
         // Centred over the button and above it, kept inside the window as its height settles.
         property point anchorCentre
@@ -242,12 +243,28 @@ Window {
             anchorTop = place.y
             open()
         }
-        onClosed: form = null
+        // The closed card goes at once: the next opening shows its own model's message, not
+        // this one's for a frame.
+        onClosed: {
+            form = null
+            feedbackContent.reload()
+        }
         // The card fills the popover and draws its edge itself.
         background: null
         contentItem: ContentLoader {
+            id: feedbackContent
             wanted: feedbackPopover.form !== null ? "qrc:/qml/window/FeedbackPopoverContent.qml" : ""
             properties: ({ feedback: feedbackPopover.form })
+            // A shortcut, not a key handler: the message's editor keeps the keys it is given.
+            Shortcut {
+                sequence: "Escape"
+                enabled: feedbackPopover.visible
+                onActivated: {
+                    if (feedbackPopover.form)
+                        feedbackPopover.form.cancel()
+                    feedbackPopover.close()
+                }
+            }
         }
     }
 }

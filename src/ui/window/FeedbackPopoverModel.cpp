@@ -3,10 +3,15 @@
 #include "delivery/PasteboardContentPolicy.h"
 #include "platform/Clipboard.h"
 #include "platform/Log.h"
+#include "ui/window/PageDrafts.h"
 
 #include <QPointer>
 
 namespace ploxen {
+
+namespace {
+const QString kFeedbackDraft = QStringLiteral("sidebar.feedback");
+}  // namespace
 
 FeedbackPopoverModel::FeedbackPopoverModel(Services services, QObject* parent)
     : QObject(parent)
@@ -20,7 +25,27 @@ void FeedbackPopoverModel::setFeedbackText(const QString& text)
         return;
     feedbackText_ = text;
     form_.errorText.clear();
+    keepDraft();
     Q_EMIT changed();
+}
+
+void FeedbackPopoverModel::keepDrafts(PageDrafts& drafts)
+{
+    drafts_ = &drafts;
+    if (feedbackText_.isEmpty())
+        setFeedbackText(drafts.text(kFeedbackDraft));
+}
+
+void FeedbackPopoverModel::keepDraft()
+{
+    // A message stored is sent: its banner's last seconds keep nothing for the next opening.
+    if (drafts_)
+        drafts_->keep(this, kFeedbackDraft, form_.showSuccess ? QString() : feedbackText_);
+}
+
+void FeedbackPopoverModel::cancel()
+{
+    setFeedbackText(QString());
 }
 
 void FeedbackPopoverModel::setIncludeTranscript(bool include)
@@ -37,7 +62,11 @@ void FeedbackPopoverModel::send()
         return;
     // Sent as typed, not trimmed.
     submitFeedbackForm(this, form_, s_.submit, s_.scheduler, kBannerDuration, feedbackText_, transcript(),
-                       [this] { Q_EMIT changed(); }, [this] { feedbackText_.clear(); });
+                       [this] {
+                           keepDraft();
+                           Q_EMIT changed();
+                       },
+                       [this] { feedbackText_.clear(); });
 }
 
 void FeedbackPopoverModel::append(const QString& text)

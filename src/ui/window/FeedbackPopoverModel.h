@@ -7,7 +7,8 @@
 // and says so. Pasting always appends at the end of the message: the editor's menu pastes any
 // text, the paste shortcut (while the editor has the keyboard) only text that is not blank. Copy
 // and Cut act on the whole message; Cut empties it only once the clipboard holds it. Made afresh
-// at each opening. Main thread only.
+// at each opening: a message not sent waits in the window's drafts for the next one, until
+// Escape or a stored send forgets it. Main thread only.
 
 #include "platform/Scheduler.h"
 #include "records/FeedbackEntry.h"
@@ -22,6 +23,7 @@
 namespace ploxen {
 
 class Clipboard;
+class PageDrafts;
 
 class FeedbackPopoverModel final : public QObject {
     Q_OBJECT
@@ -62,6 +64,11 @@ public:
     bool includeTranscript() const { return form_.includeTranscript; }
     void setIncludeTranscript(bool include);
 
+    // The message is kept in `drafts` from now on, and one an earlier popover kept there comes back.
+    void keepDrafts(PageDrafts& drafts);
+    // Escape: the popover closes and its message is not kept for the next opening.
+    Q_INVOKABLE void cancel();
+
     // Sends the message as typed (not trimmed).
     Q_INVOKABLE void send();
     // The editor menu's Paste: the clipboard's plain text, blank or not, at the end.
@@ -80,10 +87,12 @@ Q_SIGNALS:
 private:
     void append(const QString& text);
     void readClipboard(bool blankToo);
+    void keepDraft();
 
     Services s_;
     QString feedbackText_;
     FeedbackFormState form_;
+    PageDrafts* drafts_ = nullptr;
 };
 
 }  // namespace ploxen

@@ -339,7 +339,7 @@ void MainWindowController::remakeLayer(Layer layer, bool open, QPointer<QObject>
 
 void MainWindowController::updateDraftKeepers()
 {
-    drafts_.setShownModels({pageModel_, settingsModel_, onboardingModel_});
+    drafts_.setShownModels({pageModel_, settingsModel_, onboardingModel_, feedbackPopover_});
 }
 
 void MainWindowController::setSettingsModalOpen(bool open)
@@ -449,7 +449,9 @@ void MainWindowController::closeCentralAccountAuth()
 
 QObject* MainWindowController::makeFeedbackPopover(QObject* parent)
 {
-    return s_.makeFeedbackPopover ? s_.makeFeedbackPopover(parent) : nullptr;
+    feedbackPopover_ = s_.makeFeedbackPopover ? s_.makeFeedbackPopover(*this, parent) : nullptr;
+    updateDraftKeepers();
+    return feedbackPopover_;
 }
 
 QObject* MainWindowController::makeHelpPopover(QObject* parent)

@@ -103,8 +103,9 @@ public:
         // of the window (logo, no tail) with the launch request; none when the account is not
         // offered.
         std::function<QObject*(bool central, const std::optional<AccountAuthLaunchIntent>& intent, QObject* parent)> makeAccountPopover;
-        // The feedback popover's model (FeedbackPopoverModel); none when feedback is not offered.
-        std::function<QObject*(QObject* parent)> makeFeedbackPopover;
+        // The feedback popover's model (FeedbackPopoverModel), which keeps its message in the
+        // window's drafts; none when feedback is not offered.
+        std::function<QObject*(MainWindowController& window, QObject* parent)> makeFeedbackPopover;
         // The help popover's content (HelpPopoverModel), made each time it shows; none: no help.
         std::function<QObject*(QObject* parent)> makeHelpPopover;
         QObject* helpGuides = nullptr;
@@ -192,7 +193,8 @@ public:
     Q_INVOKABLE void toggleAccountPopover();
     // The central card's close action: closes it and forgets its launch request.
     Q_INVOKABLE void closeCentralAccountAuth();
-    // A new feedback popover model each time the popover opens; null when feedback is not offered.
+    // A new feedback popover model each time the popover opens, with the message a close from
+    // outside left; null when feedback is not offered.
     Q_INVOKABLE QObject* makeFeedbackPopover(QObject* parent);
     // A new help popover model each time the popover opens; null when help is not offered.
     Q_INVOKABLE QObject* makeHelpPopover(QObject* parent);
@@ -253,6 +255,8 @@ private:
     QPointer<QObject> onboardingModel_;
     QPointer<QObject> accountPopover_;
     QPointer<QObject> centralAccount_;
+    // The latest feedback popover's model: its message counts as a draft of what the window shows.
+    QPointer<QObject> feedbackPopover_;
     int selectedSettingsTab_ = 0;
     bool showingApiKey_ = false;
     bool historyExpanded_ = false;

@@ -8,6 +8,7 @@
 #include "app/live/LiveDictionaryPage.h"
 #include "app/live/LiveMainWindow.h"
 #include "app/shell/ShellNotifications.h"
+#include "meetings/MeetingViewModelHarness.h"
 #include "notes/timers/WorkTimerEngine.h"
 #include "records/AppNotifications.h"
 #include "records/ManualDictionarySaveOutcome.h"
@@ -24,6 +25,8 @@
 #include "ui/history/HistoryViewModel.h"
 #include "ui/home/HomePageModel.h"
 #include "ui/home/earlier/HomeLayoutsModel.h"
+#include "ui/meetings/MeetingConnectorSheet.h"
+#include "ui/notes/ConnectorSheetFakes.h"
 #include "platform/Clipboard.h"
 #include "platform/UserDefaults.h"
 #include "ui/window/MainWindowController.h"
@@ -354,8 +357,40 @@ struct UnsentField {
     std::function<void(UnsentTextWindow& w, QObject* page)> reopen = {};
 };
 
-// The main window over a signed-in store with a reminder due, on virtual time, with every page
-// the sidebar offers.
+// The application's meeting controller over a meeting that has a transcript to send, for the
+// meetings page: nothing records, summarises or connects for real.
+struct SentMeeting {
+    SentMeeting(test::SignedIn& t, SettingsStore& store, NotificationCenter& center, test::VirtualTime& time)
+        : processor({}, time.scheduler())
+        , coordinator({processor, store, t.h.scope, center, time.scheduler(), presentation, workspace, exporter})
+        , meeting({store, t.h.scope, center, time.scheduler(), presentation, coordinator, [] { return nullptr; },
+                   [](QString) -> QCoro::Task<MeetingTranscriptionReadiness> { co_return MeetingTranscriptionReadiness::ready(MeetingTranscriptionReadiness::Route::managedCloud); },
+                   [] { return MeetingTranscriptionReadiness::ready(MeetingTranscriptionReadiness::Route::managedCloud); }, [] { return QString(); },
+                   [] { return nullptr; }})
+    {
+        meeting.loadSession(MeetingSession{.transcript = QStringLiteral("We agreed to ship on Friday."), .duration = 600});
+    }
+    // The page the main window makes on each entry of its Meetings section.
+    QObject* makePage(SettingsStore& store, NotificationCenter& center, Scheduler& scheduler, QObject* owner)
+    {
+        MeetingScreenController::Services services{meeting, store, center, scheduler};
+        services.makeConnectorSheet = [this, &scheduler](const MeetingConnectorActionRequest& request, std::function<void()> dismiss, QObject* parent) {
+            return makeMeetingConnectorSheet(request, connectors.operations(), scheduler, std::move(dismiss), parent);
+        };
+        return new MeetingScreenController(std::move(services), owner);
+    }
+
+    test::RecordingMeetingPresentation presentation;
+    test::RecordingMeetingWorkspace workspace;
+    test::RefusingMeetingExporter exporter;
+    MeetingPostProcessor processor;
+    MeetingPostProcessingCoordinator coordinator;
+    MeetingRecordingViewModel meeting;
+    test::FakeConnectors connectors;
+};
+
+// The main window over a signed-in store with a reminder due and a meeting held, on virtual time,
+// with every page the sidebar offers.
 struct UnsentTextWindow {
     test::LogCapture logs;
     QmlWarnings warnings;
@@ -371,6 +406,7 @@ struct UnsentTextWindow {
         [](FeedbackEntry) -> QCoro::Task<ManagedResult<bool>> { co_return ManagedResult<bool>(true); }}};
     WorkTimerEngine work{WorkTimerEngine::Services{.settings = &store, .accountScope = &t.h.scope, .scheduler = &time.scheduler()}};
     std::optional<QUuid> reminder = store.addReminder(QStringLiteral("Water the plants"), Date::fromDateTime(time.clock().wallNow()).addingSeconds(3600));
+    SentMeeting meeting{t, store, center, time};
     AppWindowCoordinator coordinator{center};
     QQuickWindow* window = nullptr;
     MainWindowController* controller = nullptr;
@@ -385,6 +421,7 @@ struct UnsentTextWindow {
             d.clipboard = &clipboard;
             d.feedback = &feedback;
             d.workTimer = &work;
+            d.makeMeetingsPage = [this](MainWindowController&, QObject* owner) { return meeting.makePage(store, center, time.scheduler(), owner); };
             return LiveMainWindow::makeController(std::move(d), parent);
         });
         window = showWindow(coordinator, logs);
@@ -475,6 +512,7 @@ TEST(MainWindow, TextTypedAndNotSentOrSavedIsThereAfterALookAtOtherPages)
              w.clickOn("categoryTrigger");
          },
          "newCategoryField", QStringLiteral("Planning"), {}, clickOn("categoryTrigger")},
+        {"meetings", clickOn("meetingChip_notion"), "connectorDestination", QStringLiteral("Team wiki")},
     };
     for (const UnsentField& f : fields) {
         SCOPED_TRACE(std::string(f.section) + " " + f.field);
@@ -550,6 +588,9 @@ TEST(MainWindow, APopoverClosedByAClickOutsideOpensAgainWithWhatWasTyped)
         {"notes", clickOn("addCategory"), "quickAddField", corner},
         {"notes", openNewTopic, "newCategoryField", inside("noteEditorText"), clickOn("noteCategoryTrigger")},
         {"reminders", clickOn("createReminderButton"), "reminderTextField", corner},
+        // The dark scrim around the sheet: it closes without any connector action.
+        {"meetings", clickOn("meetingChip_slack"), "connectorDestination", corner},
+        {"home", clickOn("footerFeedback"), "feedbackPopoverEditor", corner},
     };
     const QString typed = QStringLiteral("Deep work");
     for (const PopoverField& p : popovers) {
@@ -569,6 +610,8 @@ TEST(MainWindow, APopoverClosedByAClickOutsideOpensAgainWithWhatWasTyped)
         const auto textOnReopen = [&] {
             EXPECT_TRUE(test::waitUntil([&] { return w.shown(p.field) == nullptr; })) << "still open";
             reopen(w, page);
+            // A popover that loads its content on a later turn shows it.
+            test::processEvents();
             QQuickItem* field = nullptr;
             return test::waitUntil([&] { return (field = w.shown(p.field)) != nullptr; }) ? field->property("text").toString()
                                                                                             : QStringLiteral("(not shown)");

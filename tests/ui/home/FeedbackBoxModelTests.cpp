@@ -1,10 +1,11 @@
 // The home page's feedback box: blanks send nothing, the comment goes trimmed, the last dictation
 // once the user ticked its check, the thank-you line only once the record is stored (two seconds, then
-// an empty box), and a record that could not be stored keeps the text.
+// an empty box), and a record that could not be stored keeps the text, for the next home page too.
 
 #include "ui/home/FeedbackBoxModel.h"
 
 #include "platform/Clock.h"
+#include "ui/window/PageDrafts.h"
 
 #include <gtest/gtest.h>
 
@@ -76,4 +77,25 @@ TEST(FeedbackBoxModel, AnUntickedTranscriptStaysAndAFailedStoreKeepsTheText)
     EXPECT_FALSE(b.model.errorText().isEmpty());
     EXPECT_EQ(b.model.text(), QStringLiteral("Too slow"));
     EXPECT_TRUE(b.model.canSend());
+}
+
+// The next home page shows the comment of a box left before it was sent or whose record could
+// not be stored, and none after one left while its thank-you showed.
+TEST(FeedbackBoxModel, TheNextHomePageShowsTheCommentNotSentAndNoneAfterAStoredOne)
+{
+    PageDrafts drafts;
+    const auto nextPage = [&] {
+        Box next;
+        next.model.keepDrafts(drafts);
+        return next.model.text();
+    };
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "stored" : "not stored");
+        Box box;
+        box.model.keepDrafts(drafts);
+        box.model.setText(QStringLiteral("Great app"));
+        box.model.send();
+        box.pending(stored);
+        EXPECT_EQ(nextPage(), stored ? QString() : QStringLiteral("Great app"));
+    }
 }

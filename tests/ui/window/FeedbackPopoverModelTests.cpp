@@ -1,7 +1,8 @@
 // The sidebar's feedback popover: the message goes as typed with rating 5, the last dictation only
 // once the user ticked its check, the banner only once the record is stored (two seconds, then an empty
 // form), a failed store keeps the text; pasting appends at the end (the shortcut skips blank
-// text, the menu does not); Cut empties the message only once the clipboard holds it.
+// text, the menu does not); Cut empties the message only once the clipboard holds it. A message
+// not sent waits for the next popover; a stored one does not, even while its banner shows.
 
 #include "ui/window/FeedbackPopoverModel.h"
 
@@ -9,6 +10,7 @@
 #include "platform/Clock.h"
 
 #include "support/RefusingClipboard.h"
+#include "ui/window/PageDrafts.h"
 
 #include <gtest/gtest.h>
 
@@ -119,4 +121,29 @@ TEST(FeedbackPopoverModel, CutEmptiesTheMessageOnlyOnceTheClipboardHoldsIt)
     EXPECT_FALSE(q.model.copyAll());
     EXPECT_FALSE(q.model.cutAll());
     EXPECT_EQ(q.model.feedbackText(), QStringLiteral("Keep me"));
+}
+
+// The next popover opens with the message of one closed before it was sent, or whose record could
+// not be stored, and empty after one closed while its thank-you showed.
+TEST(FeedbackPopoverModel, TheNextPopoverOpensWithTheMessageNotSentAndEmptyAfterAStoredOne)
+{
+    PageDrafts drafts;
+    const auto nextOpening = [&] {
+        Popover next;
+        next.model.keepDrafts(drafts);
+        return next.model.feedbackText();
+    };
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "stored" : "not stored");
+        Popover p;
+        p.model.keepDrafts(drafts);
+        p.model.setFeedbackText(QStringLiteral("The orb flickers"));
+        EXPECT_EQ(nextOpening(), QStringLiteral("The orb flickers"));
+        p.model.send();
+        p.pending(stored);
+        EXPECT_EQ(p.model.showSuccess(), stored);
+        EXPECT_EQ(nextOpening(), stored ? QString() : QStringLiteral("The orb flickers"));
+        p.model.cancel();
+        EXPECT_EQ(nextOpening(), QString());
+    }
 }

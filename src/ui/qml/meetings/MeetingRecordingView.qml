@@ -101,7 +101,8 @@ Item {
     }
 
     // The connector sheet over a dark scrim; a click on the scrim or Escape closes it without
-    // sending anything.
+    // sending anything. The click keeps what was typed for the next opening; Escape, as the
+    // sheet's Cancel, forgets it.
     Popup {
         id: connectorLayer
         objectName: "meetingConnectorLayer"
@@ -112,16 +113,19 @@ Item {
         padding: 24
         modal: true
         background: null
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        closePolicy: Popup.CloseOnPressOutside
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.56) }
         readonly property bool wanted: root.page.connectorSheet !== null
         onWantedChanged: wanted ? open() : close()
-        onClosed: root.page.dismissConnectorSheet()
+        // A sheet the page was left with is there again when it comes back.
+        Component.onCompleted: if (wanted) open()
+        onClosed: root.page.closeConnectorSheetFromOutside()
         contentItem: Loader {
             id: sheetLoader
             active: connectorLayer.wanted
             sourceComponent: NoteConnectorActionSheet { model: root.page.connectorSheet }
             onLoaded: item.forceActiveFocus()
+            Keys.onEscapePressed: root.page.dismissConnectorSheet()
         }
     }
 

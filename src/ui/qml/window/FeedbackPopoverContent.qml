@@ -22,8 +22,11 @@ Rectangle {
     border.width: 1
     border.color: Theme.ploxenBorder10
 
-    // The editor takes the keyboard once the popover is up.
-    Component.onCompleted: Qt.callLater(() => editor.forceActiveFocus())
+    // The editor takes the keyboard once the popover is up (unless it closed at once).
+    Component.onCompleted: Qt.callLater(() => {
+        if (editor)
+            editor.forceActiveFocus()
+    })
 
     Column {
         id: column
