@@ -76,6 +76,9 @@ Window {
     Item {
         anchors.fill: parent
         anchors.margins: 10
+        // With the keyboard in it, Escape puts it away as a click does.
+        focus: true
+        Keys.onEscapePressed: root.hide()
         // The pointer toward the tray icon, mostly under the card.
         Rectangle {
             width: 14

@@ -632,5 +632,25 @@ TEST(MainWindow, APopoverClosedByAClickOutsideOpensAgainWithWhatWasTyped)
     EXPECT_TRUE(w.warnings.lines().isEmpty()) << w.warnings.lines().join(QLatin1Char('\n')).toStdString();
 }
 
+// The category quick-add opens under its "Add" chip, where the user clicked, not at the bar's
+// start: the chip's place is read when it opens, after the bar has been laid out.
+TEST(MainWindow, TheCategoryQuickAddOpensUnderItsAddChip)
+{
+    UnsentTextWindow w;
+    ASSERT_TRUE(w.show()) << w.log();
+    ASSERT_TRUE(w.enter("notes")) << w.log();
+    QQuickItem* chip = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (chip = w.shown("addCategory")) != nullptr; }));
+    w.clickOn("addCategory");
+    QQuickItem* popover = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (popover = w.shown("categoryQuickAdd")) != nullptr; })) << "never opened";
+    const QRectF chipFrame = chip->mapRectToScene(QRectF(0, 0, chip->width(), chip->height()));
+    const QRectF popoverFrame = popover->mapRectToScene(QRectF(0, 0, popover->width(), popover->height()));
+    EXPECT_TRUE(popoverFrame.left() <= chipFrame.right() && popoverFrame.right() >= chipFrame.left())
+        << "the chip spans " << chipFrame.left() << ".." << chipFrame.right() << ", the popover " << popoverFrame.left() << ".."
+        << popoverFrame.right();
+    EXPECT_GE(popoverFrame.top(), chipFrame.bottom() - 1);
+}
+
 }  // namespace
 }  // namespace ploxen

@@ -10,6 +10,8 @@
 #include "support/QtPrinters.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QQuickWindow>
 
@@ -93,6 +95,25 @@ TEST(QmlWelcomePopover, IsTheFirstRunWindowAndGoesAwayOnClose)
     EXPECT_TRUE(popover.isShown());
     popover.close();
     EXPECT_FALSE(popover.isShown());
+    EXPECT_EQ(closed, 1);
+}
+
+// With the keyboard in it (it came up over the setup's last page, as the setup finished), Escape
+// puts it away, as it does from another application's field, and it counts as seen.
+TEST(QmlWelcomePopover, EscapeInItPutsItAway)
+{
+    QmlWelcomePopover popover;
+    ASSERT_NE(popover.window(), nullptr);
+    int closed = 0;
+    popover.setClosedHandler([&] { ++closed; });
+    popover.show(QRect(100, 0, 24, 24));
+    popover.window()->requestActivate();
+    ASSERT_TRUE(test::waitUntil([&] { return popover.window()->isActive(); })) << "never had the keyboard";
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(popover.window(), &press);
+    QCoreApplication::sendEvent(popover.window(), &release);
+    EXPECT_TRUE(test::waitUntil([&] { return !popover.isShown(); })) << "Escape left it up";
     EXPECT_EQ(closed, 1);
 }
 

@@ -241,7 +241,6 @@ Rectangle {
 
     Popup {
         id: quickAdd
-                x: Math.min(root.width - width - 16, top.x + addChip.mapToItem(top, 0, 0).x - chipBar.contentX)
         y: top.y + top.height + 6
         width: 220
         padding: 12
@@ -250,6 +249,9 @@ Rectangle {
         // Escape is the Cancel (below); a click outside closes and keeps the text.
         closePolicy: Popup.CloseOnPressOutside
         onClosed: root.page.showCategoryQuickAddPopover = false
+        // Under the "Add" chip, read as it opens: a binding does not see the chip move as the bar
+        // is laid out or scrolled.
+        onAboutToShow: x = Math.min(root.width - width - 16, top.x + addChip.mapToItem(top, 0, 0).x - chipBar.contentX)
         onOpened: quickAddField.forceActiveFocus()
         background: Rectangle { objectName: "categoryQuickAdd"; radius: 12; color: Theme.neutral900; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.08) }
         contentItem: Column {
