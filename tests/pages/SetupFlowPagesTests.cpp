@@ -78,11 +78,12 @@ const QList<test::PageSpec> kSetupPhases{
                test::click(QStringLiteral("downloadModel"))},
      .mustShow = {QStringLiteral("modelSpinner"), QStringLiteral("percent")}, .checkTab = false},
     // The download went on from where the cut left it; the model is checked and loads in the
-    // real worker, and Continue opens.
+    // real worker, and Continue opens. As long as the guided tour's models get: the sanitized
+    // worker on four loaded cores took three minutes over it.
     {.name = QStringLiteral("setup-engines-ready"),
      .reach = {test::meanwhile(QStringLiteral("the download resumed where it was cut"),
                                [](test::PloxenOnDesktop& d) { return resumedAfterTheCut(d.localModelDownloads()); })},
-     .mustShow = {QStringLiteral("modelReady"), QStringLiteral("hint")}, .arrivalLimit = std::chrono::seconds(60)},
+     .mustShow = {QStringLiteral("modelReady"), QStringLiteral("hint")}, .arrivalLimit = std::chrono::seconds(90)},
     {.name = QStringLiteral("setup-discover"), .reach = {test::click(QStringLiteral("primaryButton"))},
      .mustShow = {QStringLiteral("carousel"), QStringLiteral("featureTitle"), QStringLiteral("nextFeature")}},
     {.name = QStringLiteral("setup-discover-last"),
