@@ -38,6 +38,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QQuickWindow>
 #include <QScreen>
@@ -61,8 +62,11 @@ const QRectF kComingUpNotch(490, 0, 300, 38);
 // how the owner hides it again.
 struct ComingUpShown {
     std::shared_ptr<void> owner;
-    QWindow* window = nullptr;
+    // An answered question's window is deleted soon after it hides.
+    QPointer<QWindow> window;
     std::function<void()> hide;
+
+    bool showing() const { return window && window->isVisible(); }
 };
 
 // Virtual time that the cards' frame clock runs on too.
@@ -255,7 +259,7 @@ TEST(WindowsComingUpByThemselvesOnX11, NoneTakesTheKeyboardFromTheFieldTheUserIs
         SCOPED_TRACE(row.kind);
         ASSERT_TRUE(typingInTheField()) << "in front: " << test::activeWindowTitle(display).toStdString();
         const ComingUpShown shown = row.show(d);
-        ASSERT_NE(shown.window, nullptr);
+        ASSERT_TRUE(shown.window);
         ASSERT_TRUE(cameUp(d, display, row.title)) << "never came up";
         EXPECT_EQ(test::activeWindowTitle(display), kComingUpField) << "took the keyboard as it came up";
 
@@ -268,13 +272,13 @@ TEST(WindowsComingUpByThemselvesOnX11, NoneTakesTheKeyboardFromTheFieldTheUserIs
             ASSERT_TRUE(test::sendXTestChord(display, QStringLiteral("Escape"), true, true));
             EXPECT_TRUE(test::waitUntil([&] {
                 d.time.advance(50ms);
-                return !shown.window->isVisible();
+                return !shown.showing();
             }, 10s)) << "Escape did not put it away";
         }
         shown.hide();
         test::waitUntil([&] {
             d.time.advance(50ms);
-            return !shown.window->isVisible();
+            return !shown.showing();
         }, 10s);
     }
 }
@@ -320,7 +324,7 @@ TEST(WindowsComingUpByThemselvesOnX11, EscapePressedInTheFieldPutsAwayOursThatCa
         ASSERT_TRUE(test::sendXTestClick(display, fieldArea.center(), 1));
         ASSERT_TRUE(test::waitUntil([&] { return test::activeWindowTitle(display) == kComingUpField; }, 10s));
         const ComingUpShown shown = row.show(d);
-        ASSERT_NE(shown.window, nullptr);
+        ASSERT_TRUE(shown.window);
         ASSERT_TRUE(cameUp(d, display, row.title)) << "never came up";
         ASSERT_EQ(test::activeWindowTitle(display), kComingUpField);
         // The user sees it at rest, its coming up over.
@@ -329,7 +333,7 @@ TEST(WindowsComingUpByThemselvesOnX11, EscapePressedInTheFieldPutsAwayOursThatCa
         ASSERT_TRUE(test::sendXTestChord(display, QStringLiteral("Escape"), true, true));
         EXPECT_TRUE(test::waitUntil([&] {
             d.time.advance(50ms);
-            return !shown.window->isVisible();
+            return !shown.showing();
         }, 10s)) << "Escape did not put it away";
         EXPECT_TRUE(fieldGets(QStringLiteral("x"), 'x')) << "the field has " << typed().toHex().toStdString();
         EXPECT_FALSE(escape.keepsEscape()) << "Escape still kept with nothing of ours up";
@@ -338,7 +342,7 @@ TEST(WindowsComingUpByThemselvesOnX11, EscapePressedInTheFieldPutsAwayOursThatCa
         shown.hide();
         test::waitUntil([&] {
             d.time.advance(50ms);
-            return !shown.window->isVisible();
+            return !shown.showing();
         }, 10s);
     }
     escape.bind(nullptr);
