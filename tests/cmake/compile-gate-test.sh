@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The compile gate (scripts/compile-gate): which compile starts and which waits for memory, read
-# from a process table and a ledger of the test's own, and a compile held back until the one
-# holding the memory has ended.
+# from a process table, a ledger and a queue of the test's own, and a compile held back (and queued)
+# until the one holding the memory has ended.
 set -u
 gate=${1:?usage: compile-gate-test.sh path/to/compile-gate}
 work=$(mktemp -d "${TMPDIR:-/tmp}/compile-gate-test-XXXXXX")
@@ -17,23 +17,29 @@ process() {
 }
 
 # name | processes (pid:parent:start:MB:name, comma-separated) | ledger (pid:start:MB) |
-# available MB | source | expected
+# queue of waiting compiles, first first (pid:start:MB) | available MB | source | expected
 cases=(
-  "nothing else runs, however little memory|||100|b/Unity/unity_app_0_cxx.cxx|start"
-  "a heavy compile just started, room for both|500:1:70:0:bash|500:70:3100|8000|b/Unity/unity_app_1_cxx.cxx|start"
-  "a heavy compile just started, no room for a second|500:1:70:0:bash|500:70:3100|7000|b/Unity/unity_app_1_cxx.cxx|wait"
-  "the running compile's compiler child already holds most of its peak|500:1:70:10:bash,501:500:71:5:ccache,502:501:72:3000:cc1plus|500:70:3100|7000|b/Unity/unity_app_1_cxx.cxx|start"
-  "a small source fits where a grouped unit does not|500:1:70:0:bash|500:70:3100|5200|src/inference/InferenceMessage.cpp|start"
-  "a grouped unit in the same room waits|500:1:70:0:bash|500:70:3100|5200|b/Unity/unity_app_2_cxx.cxx|wait"
-  "an ended compile holds nothing||500:70:3100|500|b/Unity/unity_app_1_cxx.cxx|start"
-  "a pid taken again by another process holds nothing|500:1:99:0:bash|500:70:3100|500|b/Unity/unity_app_1_cxx.cxx|start"
-  "names with spaces and brackets are read|500:1:70:0:bash,600:1:5:10:tmux: server (1)|500:70:3100|7000|b/Unity/unity_app_1_cxx.cxx|wait"
-  "two compiles each still growing|500:1:70:0:bash,510:1:80:1000:bash|500:70:3100,510:80:3100|9000|b/Unity/unity_app_3_cxx.cxx|wait"
-  "a process that ended while the table was read does not hide the rest|500:1:70:0:bash,550:1:90:0:gone|500:70:3100|7000|b/Unity/unity_app_1_cxx.cxx|wait"
-  "two compiles near their peaks|500:1:70:3000:bash,510:1:80:3000:bash|500:70:3100,510:80:3100|9000|b/Unity/unity_app_3_cxx.cxx|start"
+  "nothing else runs, however little memory||||100|b/Unity/unity_app_0_cxx.cxx|start"
+  "a heavy compile just started, room for both|500:1:70:0:bash|500:70:3100||8000|b/Unity/unity_app_1_cxx.cxx|start"
+  "a heavy compile just started, no room for a second|500:1:70:0:bash|500:70:3100||7000|b/Unity/unity_app_1_cxx.cxx|wait"
+  "the running compile's compiler child already holds most of its peak|500:1:70:10:bash,501:500:71:5:ccache,502:501:72:3000:cc1plus|500:70:3100||7000|b/Unity/unity_app_1_cxx.cxx|start"
+  "a small source fits where a grouped unit does not|500:1:70:0:bash|500:70:3100||5200|src/inference/InferenceMessage.cpp|start"
+  "a grouped unit in the same room waits|500:1:70:0:bash|500:70:3100||5200|b/Unity/unity_app_2_cxx.cxx|wait"
+  "an ended compile holds nothing||500:70:3100||500|b/Unity/unity_app_1_cxx.cxx|start"
+  "a pid taken again by another process holds nothing|500:1:99:0:bash|500:70:3100||500|b/Unity/unity_app_1_cxx.cxx|start"
+  "names with spaces and brackets are read|500:1:70:0:bash,600:1:5:10:tmux: server (1)|500:70:3100||7000|b/Unity/unity_app_1_cxx.cxx|wait"
+  "two compiles each still growing|500:1:70:0:bash,510:1:80:1000:bash|500:70:3100,510:80:3100||9000|b/Unity/unity_app_3_cxx.cxx|wait"
+  "a process that ended while the table was read does not hide the rest|500:1:70:0:bash,550:1:90:0:gone|500:70:3100||7000|b/Unity/unity_app_1_cxx.cxx|wait"
+  "two compiles near their peaks|500:1:70:3000:bash,510:1:80:3000:bash|500:70:3100,510:80:3100||9000|b/Unity/unity_app_3_cxx.cxx|start"
+  "a small source waits behind a grouped unit queued before it|500:1:70:0:bash,520:1:75:0:bash|500:70:3100|520:75:3100|5200|src/inference/InferenceMessage.cpp|wait"
+  "a queued compile that has ended holds no place|500:1:70:0:bash|500:70:3100|520:75:3100|5200|src/inference/InferenceMessage.cpp|start"
+  "a pid of the queue taken again holds no place|500:1:70:0:bash,520:1:99:0:bash|500:70:3100|520:75:3100|5200|src/inference/InferenceMessage.cpp|start"
+  "with nothing running the first in the queue goes first|520:1:75:0:bash||520:75:3100|3000|b/Unity/unity_app_1_cxx.cxx|wait"
+  "room for the queued compile and this one|500:1:70:0:bash,520:1:75:0:bash|500:70:3100|520:75:3100|12000|b/Unity/unity_app_1_cxx.cxx|start"
+  "two queued before it, room for one of them only|500:1:70:3000:bash,520:1:75:0:bash,530:1:76:0:bash|500:70:3100|520:75:1033,530:76:3100|6000|src/x.cpp|wait"
 )
 for row in "${cases[@]}"; do
-  IFS='|' read -r name processes ledger available source expected <<<"$row"
+  IFS='|' read -r name processes ledger queue available source expected <<<"$row"
   rm -rf "$work/proc" "$work/gate"
   mkdir -p "$work/proc" "$work/gate"
   IFS=',' read -ra list <<<"$processes"
@@ -50,6 +56,11 @@ for row in "${cases[@]}"; do
   IFS=',' read -ra list <<<"$ledger"
   for entry in "${list[@]}"; do
     echo "${entry//:/ }" >> "$work/gate/ledger"
+  done
+  : > "$work/gate/queue"
+  IFS=',' read -ra list <<<"$queue"
+  for entry in "${list[@]}"; do
+    echo "${entry//:/ }" >> "$work/gate/queue"
   done
   echo "MemAvailable:   $(( available * 1024 )) kB" > "$work/proc/meminfo"
   got=$(PLOXEN_GATE_PROC="$work/proc" PLOXEN_GATE_DIR="$work/gate" PLOXEN_GATE_RESERVE_MB=1024 \
@@ -83,6 +94,16 @@ if [ "$("$gate" --decide 3100 b/Unity/unity_app_1_cxx.cxx)" != wait ]; then
 fi
 "$gate" 3100 bash -c 'touch "$0"' "$work/second-ran" -c b/Unity/unity_app_1_cxx.cxx &
 second=$!
+# The waiting compile takes its place in the queue at its first wait (its first poll; a gate that
+# never queues is given a hundred of them).
+for _ in $(seq 1 100); do
+  grep -q "^$second " "$work/gate/queue" 2>/dev/null && break
+  sleep 0.1
+done
+if ! grep -q "^$second " "$work/gate/queue"; then
+  echo "FAILED: the waiting compile is not in the queue"
+  failures=$((failures + 1))
+fi
 echo > "$work/hold"
 wait "$first"
 wait "$second"
@@ -94,6 +115,10 @@ fi
 "$gate" 3100 true -c src/x.cpp
 if grep -q "^$first " "$work/gate/ledger"; then
   echo "FAILED: an ended compile stays in the ledger"
+  failures=$((failures + 1))
+fi
+if grep -q "^$second " "$work/gate/queue"; then
+  echo "FAILED: a compile that started stays in the queue"
   failures=$((failures + 1))
 fi
 
