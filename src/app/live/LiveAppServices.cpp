@@ -1022,6 +1022,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     QObject::connect(&account_->manager(), &AuthManager::sessionChanged, meetings_.get(), [meetings = meetings_.get()] { meetings->signInChanged(); });
     // The tray's "Give Feedback" opens the feedback form beside the tray icon.
     shell->setGiveFeedbackHandler([account = account_.get()] { account->panels().showFeedbackForm(); });
+    shell->setSignedIn([auth = &account_->manager()] { return auth->isSignedIn(); });
     account_->manager().setDiagnostics(&RuntimeDiagnostics::shared());
     // A renewed session the keyring refused: the user hears that the next launch is signed out.
     QObject::connect(&account_->manager(), &AuthManager::sessionNotKept, &account_->manager(), [shell](const QString& text) {

@@ -58,6 +58,8 @@ public:
     void attach(AppDelegate* delegate) { delegate_ = delegate; }
     // What "Give Feedback" opens; until set, the request is only logged.
     void setGiveFeedbackHandler(std::function<void()> handler) { giveFeedback_ = std::move(handler); }
+    // Whether an account is signed in, for the welcome hint's instruction; until set, nobody is.
+    void setSignedIn(std::function<bool()> signedIn) { signedIn_ = std::move(signedIn); }
     // The main window's controller with its pages; set before the window is first made.
     void setMainWindowControllerFactory(AppWindowCoordinator::MainWindowControllerFactory factory) { mainWindow_ = std::move(factory); }
 
@@ -111,6 +113,7 @@ public:
     bool hasSeenMenuBarWelcomePopover() const override;
     void setHasSeenMenuBarWelcomePopover() override;
     bool isOnboardingPromptOwnerActive() const override;
+    bool isSignedIn() const override { return signedIn_ && signedIn_(); }
     void retryTranscription(const QUuid& dictationId) override;
     void showTransientProcessingInfo(const QString& text, double seconds, OverlayHintPillStyle style) override;
     bool isPillComponentPreviewEnabled() const override;
@@ -151,6 +154,7 @@ private:
     std::unique_ptr<AppWindowNavigation> navigation_;
     std::unique_ptr<PillComponentPreviewWindow> pillPreview_;
     std::function<void()> giveFeedback_;
+    std::function<bool()> signedIn_;
     AppWindowCoordinator::MainWindowControllerFactory mainWindow_;
 };
 

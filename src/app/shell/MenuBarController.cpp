@@ -318,7 +318,7 @@ void MenuBarController::tryPresentPendingMenuBarWelcomePopover(const QString& tr
         return;
     pendingPopover_ = false;
     cancelPendingPopoverWork();
-    popover.show(anchor);
+    popover.show(anchor, host_.isSignedIn());
     menuBarControllerLog("🧭").text(QStringLiteral("Presented menu bar welcome popover")).group().kv(QStringLiteral("trigger"), trigger);
 }
 

@@ -55,6 +55,8 @@ public:
     virtual bool hasSeenMenuBarWelcomePopover() const = 0;
     virtual void setHasSeenMenuBarWelcomePopover() = 0;
     virtual bool isOnboardingPromptOwnerActive() const = 0;
+    // Whether an account is signed in: dictation records nothing before.
+    virtual bool isSignedIn() const = 0;
 
     // Notifications handled by the menu bar.
     virtual void retryTranscription(const QUuid& dictationId) = 0;

@@ -75,10 +75,11 @@ QPoint QmlWelcomePopover::placement(const QRect& anchor, const QSize& size, cons
     return {x, y};
 }
 
-void QmlWelcomePopover::show(const QRect& anchor)
+void QmlWelcomePopover::show(const QRect& anchor, bool signedIn)
 {
     if (!window_)
         return;
+    window_->setProperty("signedIn", signedIn);
     QScreen* screen = anchor.isValid() ? QGuiApplication::screenAt(anchor.center()) : nullptr;
     if (!screen)
         screen = QGuiApplication::primaryScreen();

@@ -19,7 +19,7 @@ public:
     ~QmlWelcomePopover() override;
 
     bool isShown() const override;
-    void show(const QRect& anchor) override;
+    void show(const QRect& anchor, bool signedIn) override;
     void close() override;
     void setClosedHandler(std::function<void()> handler) override;
 

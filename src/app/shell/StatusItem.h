@@ -42,8 +42,9 @@ class WelcomePopover {
 public:
     virtual ~WelcomePopover() = default;
     virtual bool isShown() const = 0;
-    // Shows it below `anchor` (screen coordinates).
-    virtual void show(const QRect& anchor) = 0;
+    // Shows it below `anchor` (screen coordinates). Signed out, nothing is recorded yet, so its
+    // instruction says the sign-in comes first.
+    virtual void show(const QRect& anchor, bool signedIn) = 0;
     virtual void close() = 0;
     // Called whenever it closes, by `close` or on its own (it is transient: it goes when the
     // user turns elsewhere).

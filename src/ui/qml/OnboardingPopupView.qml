@@ -8,6 +8,8 @@ Window {
     id: root
     property string fnKeyName: typeof triggerKeyName === "string" && triggerKeyName.length > 0 ? triggerKeyName : "Fn"
     property string ctrlKeyName: typeof commandKeyName === "string" && commandKeyName.length > 0 ? commandKeyName : "Ctrl"
+    // Signed out, a tap of the key only asks for the sign-in, so the instruction says it first.
+    property bool signedIn: true
     readonly property color fill: Qt.rgba(30 / 255, 30 / 255, 32 / 255, 0.95)
     readonly property color teal: "#30b0c7"
     width: 290
@@ -119,7 +121,7 @@ Window {
                         objectName: "instruction"
                         width: parent.width
                         spacing: 5
-                        Text { text: "Tap"; color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 12; height: tapKey.height; verticalAlignment: Text.AlignVCenter }
+                        Text { text: root.signedIn ? "Tap" : "Sign in, then tap"; color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 12; height: tapKey.height; verticalAlignment: Text.AlignVCenter }
                         InlineKey { id: tapKey; text: root.fnKeyName }
                         Text { text: "once. Speak. Tap again to confirm."; color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 12; height: tapKey.height; verticalAlignment: Text.AlignVCenter }
                     }

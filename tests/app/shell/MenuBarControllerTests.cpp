@@ -279,6 +279,7 @@ TEST_F(MenuBarControllerTest, PopoverAppearsOnceAboutHalfASecondAfterOnboardingA
     time.advance(20ms);
     EXPECT_EQ(popover.shows, 1);
     EXPECT_EQ(popover.lastAnchor, *item.anchor);
+    EXPECT_TRUE(popover.lastSignedIn);
     EXPECT_FALSE(controller->isWelcomePopoverPending());
     EXPECT_EQ(logs.count({QStringLiteral("🧭 [Tuskel] Presented menu bar welcome popover | trigger=onboardingCompleted")}), 1);
 
@@ -291,6 +292,17 @@ TEST_F(MenuBarControllerTest, PopoverAppearsOnceAboutHalfASecondAfterOnboardingA
     time.advance(5s);
     EXPECT_EQ(popover.shows, 1);
     EXPECT_EQ(popover.created, 1);
+}
+
+// Setup can finish signed out; the hint then must not promise a dictation at the first tap.
+TEST_F(MenuBarControllerTest, ThePopoverIsShownWithWhetherAnAccountIsSignedIn)
+{
+    setUpMenu();
+    host.signedIn = false;
+    post(AppNotifications::tuskelOnboardingDidComplete);
+    time.advance(1s);
+    ASSERT_EQ(popover.shows, 1);
+    EXPECT_FALSE(popover.lastSignedIn);
 }
 
 TEST_F(MenuBarControllerTest, PopoverWaitsWhileOnboardingOwnsThePromptsThenShowsOnRelease)

@@ -20,6 +20,7 @@ public:
     std::vector<std::pair<UpdateRefresh, std::function<void()>>> updateRequests;
     bool applicationActive = true;
     bool onboardingComplete = true;
+    bool signedIn = true;
     bool popoverSeen = false;
     bool onboardingOwnsPrompts = false;
     std::vector<QUuid> retried;
@@ -52,6 +53,7 @@ public:
     void openUpdateDestination() override { calls << QStringLiteral("openUpdateDestination"); }
     bool isApplicationActive() const override { return applicationActive; }
     bool hasCompletedOnboarding() const override { return onboardingComplete; }
+    bool isSignedIn() const override { return signedIn; }
     bool hasSeenMenuBarWelcomePopover() const override { return popoverSeen; }
     void setHasSeenMenuBarWelcomePopover() override
     {
@@ -110,6 +112,7 @@ struct FakePopoverState {
     int shows = 0;
     bool shown = false;
     QRect lastAnchor;
+    bool lastSignedIn = false;
     std::function<void()> closed;
 };
 
@@ -117,11 +120,12 @@ class FakeWelcomePopover final : public WelcomePopover {
 public:
     explicit FakeWelcomePopover(FakePopoverState* state) : state_(state) { ++state_->created; }
     bool isShown() const override { return state_->shown; }
-    void show(const QRect& anchor) override
+    void show(const QRect& anchor, bool signedIn) override
     {
         state_->shown = true;
         ++state_->shows;
         state_->lastAnchor = anchor;
+        state_->lastSignedIn = signedIn;
     }
     void close() override
     {

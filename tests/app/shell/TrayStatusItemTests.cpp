@@ -91,11 +91,48 @@ TEST(QmlWelcomePopover, IsTheFirstRunWindowAndGoesAwayOnClose)
     int closed = 0;
     popover.setClosedHandler([&] { ++closed; });
     EXPECT_FALSE(popover.isShown());
-    popover.show(QRect(100, 0, 24, 24));
+    popover.show(QRect(100, 0, 24, 24), true);
     EXPECT_TRUE(popover.isShown());
     popover.close();
     EXPECT_FALSE(popover.isShown());
     EXPECT_EQ(closed, 1);
+}
+
+// Signed out, a tap of the key only asks for the sign-in: the instruction says so, and says it no
+// more once the user has signed in and the hint comes up again.
+TEST(QmlWelcomePopover, TheInstructionPutsTheSignInFirstWhileNobodyIsSignedIn)
+{
+    QmlWelcomePopover popover;
+    ASSERT_NE(popover.window(), nullptr);
+    const auto instruction = [&] {
+        auto* flow = popover.window()->findChild<QQuickItem*>(QStringLiteral("instruction"));
+        QStringList words;
+        if (!flow)
+            return words;
+        for (QQuickItem* child : flow->childItems()) {
+            const QString text = child->property("text").toString();
+            if (!text.isEmpty())
+                words << text;
+        }
+        return words;
+    };
+    const struct {
+        bool signedIn;
+        QString first;
+    } cases[] = {{false, QStringLiteral("Sign in, then tap")}, {true, QStringLiteral("Tap")}, {false, QStringLiteral("Sign in, then tap")}};
+    for (const auto& c : cases) {
+        popover.show(QRect(100, 0, 24, 24), c.signedIn);
+        const QStringList words = instruction();
+        ASSERT_EQ(words.size(), 3) << words.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(words[0], c.first) << "signed in: " << c.signedIn;
+        EXPECT_EQ(words[1], KeyCaptions::fnKey());
+        EXPECT_EQ(words[2], QStringLiteral("once. Speak. Tap again to confirm."));
+        // The longer instruction wraps and the card still ends inside its window.
+        auto* card = popover.window()->findChild<QQuickItem*>(QStringLiteral("welcomeCard"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_LE(card->mapToScene(QPointF(0, card->height())).y(), popover.window()->height());
+        popover.close();
+    }
 }
 
 // With the keyboard in it (it came up over the setup's last page, as the setup finished), Escape
@@ -106,7 +143,7 @@ TEST(QmlWelcomePopover, EscapeInItPutsItAway)
     ASSERT_NE(popover.window(), nullptr);
     int closed = 0;
     popover.setClosedHandler([&] { ++closed; });
-    popover.show(QRect(100, 0, 24, 24));
+    popover.show(QRect(100, 0, 24, 24), true);
     popover.window()->requestActivate();
     ASSERT_TRUE(test::waitUntil([&] { return popover.window()->isActive(); })) << "never had the keyboard";
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

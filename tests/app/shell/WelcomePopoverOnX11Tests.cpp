@@ -48,7 +48,7 @@ TEST(WelcomePopoverOnX11, ComingUpLeavesTheKeyboardInTheFieldTheUserIsInAndEscap
 
     QmlWelcomePopover popover;
     ASSERT_NE(popover.window(), nullptr);
-    popover.show(QRect());
+    popover.show(QRect(), true);
     ASSERT_TRUE(test::waitUntil([&] {
         const std::optional<QRegion> drawn = test::shownRegion(display, popover.window()->title());
         return drawn && !drawn->isEmpty();
