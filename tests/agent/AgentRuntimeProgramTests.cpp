@@ -241,15 +241,37 @@ protected:
         api_.route("POST", "/agent/llm/v1/chat/completions", [model](const test::RecordedRequest& request) {
             const QJsonArray messages = request.json().object().value(QStringLiteral("messages")).toArray();
             const std::optional<QString> content = model(messages);
-            if (!content)
-                return ApiResponse::stall();
-            const QJsonObject reply{
-                {QStringLiteral("choices"),
-                 QJsonArray{QJsonObject{{QStringLiteral("message"),
-                                         QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")},
-                                                     {QStringLiteral("content"), *content}}}}}}};
-            return ApiResponse::json(200, QJsonDocument(reply));
+            return content ? modelReply(*content) : ApiResponse::stall();
         });
+    }
+    // The chat route's answer that carries what the model wrote.
+    static ApiResponse modelReply(const QString& content)
+    {
+        const QJsonObject reply{
+            {QStringLiteral("choices"),
+             QJsonArray{QJsonObject{{QStringLiteral("message"),
+                                     QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")},
+                                                 {QStringLiteral("content"), content}}}}}}};
+        return ApiResponse::json(200, QJsonDocument(reply));
+    }
+    // Two PDFs in Downloads, for requests that file several.
+    void downloadPdfs()
+    {
+        for (const char* name : {"Downloads/invoice-march.pdf", "Downloads/ferry-tickets.pdf"}) {
+            QFile pdf(QDir(home_.path()).filePath(QString::fromLatin1(name)));
+            ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+            pdf.write("%PDF-1.4");
+        }
+    }
+    // The confirmation id of the change a run proposed; empty when it proposed none.
+    static QString proposalIdOf(const AgentResult& result)
+    {
+        for (const AgentStep& step : result.steps) {
+            const QJsonObject output = QJsonDocument::fromJson(step.toolResultContent.value_or(QString()).toUtf8()).object();
+            if (step.kind == AgentStepKind::toolResult && output.value(QStringLiteral("requiresConfirmation")).toBool())
+                return output.value(QStringLiteral("confirmationId")).toString();
+        }
+        return QString();
     }
 
     // `writeRoots`: the folders a move may touch, as the application names them (none: all allowed).
@@ -534,6 +556,9 @@ TEST_F(AgentRuntimeLoop, ANewFolderAndAnUndoAreProposedAndRunOnlyWithTheirConfir
         const QString last = lastMessage(messages);
         if (last.startsWith(QLatin1String("Result of")))
             return answer(QStringLiteral("refused"));
+        // Asked to go on after the user confirmed a change, it has nothing left to do.
+        if (last.startsWith(QLatin1String("The user confirmed it.")))
+            return answer(QStringLiteral("That was all."));
         if (last == QLatin1String("undo"))
             return toolTurn("undo_file_operation", {});
         return toolTurn("create_folder", {{QStringLiteral("path"), last.section(QLatin1Char('|'), 1)}});
@@ -617,7 +642,8 @@ TEST_F(AgentRuntimeLoop, ANewFolderAndAnUndoAreProposedAndRunOnlyWithTheirConfir
         LocalAgentClient::Request confirmed{QString()};
         confirmed.confirmedActionId = id;
         const AgentResult done = execute(agent, confirmed);
-        EXPECT_EQ(done.finalText, id == folderId ? QStringLiteral("Created the folder Trips in Documents.") : QStringLiteral("Undid last file action."));
+        EXPECT_EQ(done.finalText, (id == folderId ? QStringLiteral("Created the folder Trips in Documents.") : QStringLiteral("Undid last file action."))
+                                      + QStringLiteral("\n\nThat was all."));
         EXPECT_FALSE(execute(agent, confirmed).finalText.startsWith(QLatin1String(id == folderId ? "Created" : "Undid"))) << "ran twice";
     }
     const QList<QJsonObject> made = writes("/agent/files/create-folder");
@@ -705,16 +731,11 @@ TEST_F(AgentRuntimeLoop, AModelTurnThatIsNotTheAskedForJsonIsItsWordsOrNoAnswer)
 
 // A request that needs several changes goes on after each one the user confirmed: the run that
 // carries out the confirmation asks the model again with what was done, and the next change waits
-// for the user in turn, until the model says the request is done. A change the model proposed as
-// the only one ends its request once confirmed, as the tests above show.
+// for the user in turn, until the model says the request is done.
 TEST_F(AgentRuntimeLoop, AfterAConfirmedChangeTheRequestGoesOnUntilItIsDone)
 {
     const QString home = QDir(home_.path()).canonicalPath();
-    for (const char* name : {"Downloads/invoice-march.pdf", "Downloads/ferry-tickets.pdf"}) {
-        QFile pdf(home + QLatin1Char('/') + QString::fromLatin1(name));
-        ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
-        pdf.write("%PDF-1.4");
-    }
+    ASSERT_NO_FATAL_FAILURE(downloadPdfs());
     const QString asked = QStringLiteral("tidy up my downloads and put the pdfs with my other documents");
     // The model moves the PDFs one by one, saying that more follows, each after the last was
     // confirmed, then says so.
@@ -738,14 +759,6 @@ TEST_F(AgentRuntimeLoop, AfterAConfirmedChangeTheRequestGoesOnUntilItIsDone)
     api_.route("POST", "/agent/files/move", ApiResponse::json(200, QByteArray(R"({"moved":true})")));
     startRuntime({home + QStringLiteral("/Downloads"), home + QStringLiteral("/Documents")});
     LocalAgentClient agent = client();
-    const auto proposalId = [](const AgentResult& result) {
-        for (const AgentStep& step : result.steps) {
-            const QJsonObject output = QJsonDocument::fromJson(step.toolResultContent.value_or(QString()).toUtf8()).object();
-            if (step.kind == AgentStepKind::toolResult && output.value(QStringLiteral("requiresConfirmation")).toBool())
-                return output.value(QStringLiteral("confirmationId")).toString();
-        }
-        return QString();
-    };
     const auto moved = [this] {
         QStringList sources;
         for (const test::RecordedRequest& request : api_.requests())
@@ -755,13 +768,13 @@ TEST_F(AgentRuntimeLoop, AfterAConfirmedChangeTheRequestGoesOnUntilItIsDone)
     };
 
     const AgentResult first = execute(agent, {asked});
-    const QString firstId = proposalId(first);
+    const QString firstId = proposalIdOf(first);
     ASSERT_FALSE(firstId.isEmpty()) << first.finalText.toStdString();
     LocalAgentClient::Request confirmFirst{QString()};
     confirmFirst.confirmedActionId = firstId;
     const AgentResult second = execute(agent, confirmFirst);
     EXPECT_EQ(moved(), QStringList{QStringLiteral("invoice-march.pdf")});
-    const QString secondId = proposalId(second);
+    const QString secondId = proposalIdOf(second);
     ASSERT_FALSE(secondId.isEmpty()) << "the request stopped after its first change: " << second.finalText.toStdString();
     EXPECT_NE(secondId, firstId);
     EXPECT_TRUE(second.finalText.startsWith(QLatin1String("Moved "))) << second.finalText.toStdString();
@@ -774,10 +787,93 @@ TEST_F(AgentRuntimeLoop, AfterAConfirmedChangeTheRequestGoesOnUntilItIsDone)
     const AgentResult last = execute(agent, confirmSecond);
     EXPECT_EQ(moved(), (QStringList{QStringLiteral("invoice-march.pdf"), QStringLiteral("ferry-tickets.pdf")}));
     EXPECT_TRUE(last.finalText.endsWith(QLatin1String("Both PDFs from Downloads are in Documents now."))) << last.finalText.toStdString();
-    EXPECT_TRUE(proposalId(last).isEmpty());
+    EXPECT_TRUE(proposalIdOf(last).isEmpty());
     // Every turn of it was asked with the user's own request.
     EXPECT_EQ(questions.size(), 3);
     EXPECT_EQ(questions.count(asked), questions.size());
+}
+
+// The request goes on after a confirmed change also when the model did not say that more
+// follows: asked again with what was done, it proposes the next change (which waits for the user),
+// says what was done and what is left, asks for the confirmed change again (which is neither run
+// twice nor offered again), or cannot be reached (what was done stands, the rest is said to stop).
+TEST_F(AgentRuntimeLoop, AfterEveryConfirmedChangeTheModelIsAskedToGoOn)
+{
+    const QString home = QDir(home_.path()).canonicalPath();
+    ASSERT_NO_FATAL_FAILURE(downloadPdfs());
+    const QString receipt = QStringLiteral("Moved %1/Downloads/invoice-march.pdf to %1/Documents/invoice-march.pdf.").arg(home);
+    enum class Next { proposesTheNextFile, answers, repeatsTheConfirmedChange, answersNothing, cannotBeReached };
+    const struct {
+        const char* request;
+        Next next;
+        QString text;  // the confirmed run's text
+        bool nextCard;
+    } cases[] = {
+        {"tidy up my downloads and put the pdfs with my other documents", Next::proposesTheNextFile, QString(), true},
+        {"hey can you move the pdfs from downloads into documents", Next::answers,
+         receipt + QStringLiteral("\n\nMoved invoice-march.pdf; ferry-tickets.pdf is still in Downloads."), false},
+        {"please put my downloaded pdfs in documents for me", Next::repeatsTheConfirmedChange, receipt, false},
+        {"um file the pdfs in downloads under documents", Next::answersNothing, receipt, false},
+        {"move all the pdfs out of downloads to documents please", Next::cannotBeReached,
+         receipt + QStringLiteral("\n\nThe agent stopped before the rest of the request (The model is not available.)."), false},
+    };
+    const auto move = [](const char* name) {
+        return toolTurn("move_file", {{QStringLiteral("sourcePath"), QStringLiteral("~/Downloads/") + QString::fromLatin1(name)},
+                                      {QStringLiteral("destinationPath"), QStringLiteral("~/Documents/") + QString::fromLatin1(name)}});
+    };
+    const auto reply = [](const QJsonObject& turn) { return modelReply(QString::fromUtf8(QJsonDocument(turn).toJson(QJsonDocument::Compact))); };
+    // The model never says "more": it moves the first PDF, and once asked to go on does what the
+    // request's case says.
+    api_.route("POST", "/agent/llm/v1/chat/completions", [&](const test::RecordedRequest& request) {
+        const QJsonArray messages = request.json().object().value(QStringLiteral("messages")).toArray();
+        const QString question = messages[1].toObject().value(QStringLiteral("content")).toString();
+        if (!lastMessage(messages).startsWith(QLatin1String("The user confirmed it. Result of move_file")))
+            return reply(move("invoice-march.pdf"));
+        for (const auto& c : cases) {
+            if (question != QLatin1String(c.request))
+                continue;
+            switch (c.next) {
+            case Next::proposesTheNextFile: return reply(move("ferry-tickets.pdf"));
+            case Next::answers: return reply(answer(QStringLiteral("Moved invoice-march.pdf; ferry-tickets.pdf is still in Downloads.")));
+            case Next::repeatsTheConfirmedChange: return reply(move("invoice-march.pdf"));
+            case Next::answersNothing: return reply(answer(QString()));
+            case Next::cannotBeReached:
+                return ApiResponse::json(503, QJsonDocument(QJsonObject{{QStringLiteral("error"), QStringLiteral("The model is not available.")}}));
+            }
+        }
+        return reply(answer(QStringLiteral("lost the thread")));
+    });
+    api_.route("POST", "/agent/files/move", ApiResponse::json(200, QByteArray(R"({"moved":true})")));
+    startRuntime({home + QStringLiteral("/Downloads"), home + QStringLiteral("/Documents")});
+    LocalAgentClient agent = client();
+    const auto countOf = [this](const QByteArray& path) {
+        return std::count_if(api_.requests().cbegin(), api_.requests().cend(),
+                             [&path](const test::RecordedRequest& request) { return request.path == path; });
+    };
+
+    for (const auto& c : cases) {
+        api_.clearRequests();
+        const AgentResult proposed = execute(agent, {QString::fromLatin1(c.request)});
+        LocalAgentClient::Request confirmed{QString()};
+        confirmed.confirmedActionId = proposalIdOf(proposed);
+        ASSERT_FALSE(confirmed.confirmedActionId->isEmpty()) << c.request << ": " << proposed.finalText.toStdString();
+        const AgentResult done = execute(agent, confirmed);
+        EXPECT_EQ(countOf("/agent/files/move"), 1) << c.request;
+        EXPECT_EQ(countOf("/agent/llm/v1/chat/completions"), 2) << c.request << ": the model was not asked to go on";
+        const QString next = proposalIdOf(done);
+        EXPECT_EQ(!next.isEmpty(), c.nextCard) << c.request << ": " << done.finalText.toStdString();
+        if (c.nextCard) {
+            EXPECT_NE(next, *confirmed.confirmedActionId);
+            EXPECT_EQ(done.finalText, receipt + QStringLiteral("\n\nI can move %1/Downloads/ferry-tickets.pdf to %1/Documents/ferry-tickets.pdf once you confirm.").arg(home))
+                << c.request;
+        } else {
+            EXPECT_EQ(done.finalText, c.text) << c.request;
+            // Only the confirmed change was called: a repeat of it is not run again.
+            EXPECT_EQ(std::count_if(done.steps.cbegin(), done.steps.cend(), [](const AgentStep& step) { return step.kind == AgentStepKind::toolCall; }),
+                      1)
+                << c.request;
+        }
+    }
 }
 
 // "undo" is about the newest change: its undo is proposed with what it takes away (a copy), and

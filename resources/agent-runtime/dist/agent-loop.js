@@ -38,7 +38,7 @@ function systemPrompt(scope) {
     `You may use only these folders: ${scope.roots.join(', ')}.`,
     scope.readOnly
       ? 'This request may only read: propose no change.'
-      : 'Changes are proposals; the user confirms them. When the request needs more changes after the one you propose, add "more": true to its args: once the user confirmed it you are asked to go on, and then propose the next change or answer saying what was done and what is left.',
+      : 'Changes are proposals; the user confirms them. Propose one change at a time: once the user confirmed it you are asked to go on, and then propose the next change the request needs, or answer briefly with what was done and what is left.',
     'Answer with one JSON object and nothing else: {"tool": name, "args": {...}} to use a tool, or',
     '{"answer": text} when you can answer. Name files by their real names from the tool results.',
   ].join('\n');
@@ -158,14 +158,28 @@ function takeContinuation(id) {
   return kept && Date.now() - kept.keptAt <= CONTINUATION_LIFETIME_MS ? kept : null;
 }
 
+// Whether two tool calls ask for the same change: the same tool with the same arguments, leaving
+// out "more", which only says that the request goes on.
+function sameCall(one, other) {
+  const text = (call) => {
+    const args = call.args && typeof call.args === 'object' ? call.args : {};
+    const kept = Object.keys(args).filter((key) => key !== 'more').sort();
+    return `${call.tool}|${JSON.stringify(kept.map((key) => [key, args[key]]))}`;
+  };
+  return text(one) === text(other);
+}
+
 // The model's turns of one request, from `messages`, until it answers, proposes a change or has
-// used its tool calls: the text the request ends with.
-async function runTurns(messages, { scope, context, signal, call, result, propose }) {
+// used its tool calls: the text the request ends with. `confirmed` is the change the user just
+// confirmed, when the request goes on after one: the model asking for it again has nothing left
+// to do, and the request ends with nothing more to say rather than run or offer it twice.
+async function runTurns(messages, { scope, context, signal, call, result, propose, confirmed }) {
   for (let calls = 0; ; ) {
     if (signal && signal.aborted) throw new Error('aborted');
     const content = await chatCompletion(messages, { signal });
     const turn = readTurn(content);
     if (turn.answer !== undefined) return turn.answer;
+    if (confirmed && sameCall(turn, confirmed)) return '';
     if (calls >= MAX_TOOL_CALLS) return 'I stopped after eight tool calls without an answer.';
     calls += 1;
     const id = call(turn.tool, turn.args);
@@ -181,8 +195,9 @@ async function runTurns(messages, { scope, context, signal, call, result, propos
     // What the application says itself ("the last change cannot be undone") ends the request.
     if (!isError && output && typeof output.told === 'string') return output.told;
     if (!isError && output && output.requiresConfirmation) {
-      // The request goes on once this change is confirmed when the model said it needs more.
-      if (turn.args.more === true) propose(output.confirmationId, [...messages, { role: 'assistant', content }]);
+      // The request goes on once this change is confirmed, whether or not the model said it
+      // needs more: a request of several changes is never left half done without a word.
+      propose(output.confirmationId, [...messages, { role: 'assistant', content }], { tool: turn.tool, args: turn.args });
       return proposedText(output);
     }
     messages.push({ role: 'assistant', content });
@@ -251,7 +266,8 @@ async function runAgent(body, { emit = () => {}, signal } = {}) {
         signal,
         call,
         result,
-        propose: (next, upTo) => keepContinuation(next, { ...continuation, messages: upTo }),
+        propose: (next, upTo, change) => keepContinuation(next, { ...continuation, messages: upTo, change }),
+        confirmed: continuation.change,
       });
     } catch (error) {
       // What was done stands; the rest is said to be left.
@@ -275,7 +291,7 @@ async function runAgent(body, { emit = () => {}, signal } = {}) {
     signal,
     call,
     result,
-    propose: (id, upTo) => keepContinuation(id, { messages: upTo, scope, input: String(input), conversationId }),
+    propose: (id, upTo, change) => keepContinuation(id, { messages: upTo, scope, input: String(input), conversationId, change }),
   });
   remember(conversationId, String(input), text);
   return finish(text);
