@@ -121,7 +121,7 @@ Window {
                         objectName: "instruction"
                         width: parent.width
                         spacing: 5
-                        Text { text: root.signedIn ? "Tap" : "Sign in, then tap"; color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 12; height: tapKey.height; verticalAlignment: Text.AlignVCenter }
+                        Text { textFormat: Text.PlainText; text: root.signedIn ? "Tap" : "Sign in, then tap"; color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 12; height: tapKey.height; verticalAlignment: Text.AlignVCenter }
                         InlineKey { id: tapKey; text: root.fnKeyName }
                         Text { text: "once. Speak. Tap again to confirm."; color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 12; height: tapKey.height; verticalAlignment: Text.AlignVCenter }
                     }
