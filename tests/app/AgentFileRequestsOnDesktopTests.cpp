@@ -1147,12 +1147,15 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatUndoIsOfTheNewestChangeACopyOrANo
 
 namespace {
 
-// A model turn that moves one of several files and says more changes follow.
-QByteArray oneOfMoreMovesTurn(const QString& name)
+// A model turn that moves one of several files from Downloads to Documents, saying that more
+// changes follow or not.
+QByteArray oneOfSeveralMovesTurn(const QString& name, bool saysMore)
 {
-    return toolTurn("move_file", {{QStringLiteral("sourcePath"), QStringLiteral("~/Downloads/") + name},
-                                  {QStringLiteral("destinationPath"), QStringLiteral("~/Documents/") + name},
-                                  {QStringLiteral("more"), true}});
+    QJsonObject args{{QStringLiteral("sourcePath"), QStringLiteral("~/Downloads/") + name},
+                     {QStringLiteral("destinationPath"), QStringLiteral("~/Documents/") + name}};
+    if (saysMore)
+        args.insert(QStringLiteral("more"), true);
+    return toolTurn("move_file", args);
 }
 
 }  // namespace
@@ -1160,7 +1163,8 @@ QByteArray oneOfMoreMovesTurn(const QString& name)
 // Typed in the chat, a tidy of several PDFs is carried through: each move waits as a card that
 // names its file, and once the user's click, given after reading it, has made one, the card of the
 // next comes by itself, until every PDF is in Documents and the chat says the request is done.
-// Nothing moves before its own click.
+// Nothing moves before its own click. The model says that more follows after the first move only:
+// a model that forgets to say it still has the rest of the request carried through.
 TEST(AgentFileRequestsOnDesktop, TypedInTheChatATidyOfSeveralFilesOffersEachInTurnUntilAllAreFiled)
 {
     test::PloxenOnDesktop desktop;
@@ -1174,7 +1178,8 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatATidyOfSeveralFilesOffersEachInTu
         ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/") + pdf), "%PDF-1.4 " + pdf.toUtf8()));
     const QString root = QFileInfo(home.path()).canonicalFilePath();
     const QString done = QStringLiteral("All three PDFs from your Downloads are in Documents now.");
-    desktop.backend().setChatReplies({oneOfMoreMovesTurn(pdfs[0]), oneOfMoreMovesTurn(pdfs[1]), oneOfMoreMovesTurn(pdfs[2]), answerTurn(done)});
+    desktop.backend().setChatReplies(
+        {oneOfSeveralMovesTurn(pdfs[0], true), oneOfSeveralMovesTurn(pdfs[1], false), oneOfSeveralMovesTurn(pdfs[2], false), answerTurn(done)});
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const ChatFileChat chat{desktop, socket};
     ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
