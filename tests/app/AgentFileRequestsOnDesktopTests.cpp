@@ -1180,6 +1180,7 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatATidyOfSeveralFilesOffersEachInTu
     const QString done = QStringLiteral("All three PDFs from your Downloads are in Documents now.");
     desktop.backend().setChatReplies(
         {oneOfSeveralMovesTurn(pdfs[0], true), oneOfSeveralMovesTurn(pdfs[1], false), oneOfSeveralMovesTurn(pdfs[2], false), answerTurn(done)});
+    desktop.backend().scriptTheQuestionsAfterConfirmations();
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const ChatFileChat chat{desktop, socket};
     ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();

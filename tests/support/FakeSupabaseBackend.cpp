@@ -103,6 +103,7 @@ struct FakeSupabaseBackend::State : Accounts {
     std::map<QByteArray, QList<Response>> scripted;
     QList<QByteArray> chatReplies;
     int chatReplyIndex = 0;
+    bool scriptAnswersAfterConfirmations = false;
     std::map<QByteArray, std::pair<QList<QByteArray>, int>> chatRepliesByPath;  // the bodies, the next one's index
     std::function<bool(int index)> chatReplyHold;
     QList<QByteArray> streamedEvents;
@@ -422,9 +423,20 @@ void FakeSupabaseBackend::setChatRepliesFor(const QByteArray& path, QList<QByteA
     state_->chatRepliesByPath[path] = {std::move(bodies), 0};
 }
 
-std::optional<FakeSupabaseBackend::Response> FakeSupabaseBackend::nextChatReply(const QByteArray& path)
+void FakeSupabaseBackend::scriptTheQuestionsAfterConfirmations()
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->scriptAnswersAfterConfirmations = true;
+}
+
+std::optional<FakeSupabaseBackend::Response> FakeSupabaseBackend::nextChatReply(const QByteArray& path, const QJsonObject& body)
 {
     State& s = *state_;
+    const QJsonArray messages = body.value(QStringLiteral("messages")).toArray();
+    const QJsonObject last = messages.isEmpty() ? QJsonObject() : messages.last().toObject();
+    if (!s.scriptAnswersAfterConfirmations && last.value(QStringLiteral("role")).toString() == QLatin1String("user")
+        && last.value(QStringLiteral("content")).toString().startsWith(QLatin1String("The user confirmed it.")))
+        return Response::json(200, chatReply(QStringLiteral(R"({"answer":""})")));
     if (auto own = s.chatRepliesByPath.find(path); own != s.chatRepliesByPath.end() && !own->second.first.isEmpty()) {
         auto& [bodies, next] = own->second;
         return Response::json(200, bodies.at(std::min<qsizetype>(next++, bodies.size() - 1)));
@@ -494,7 +506,7 @@ FakeSupabaseBackend::Response FakeSupabaseBackend::handle(const RecordedRequest&
             return fakeJson(401, QJsonObject{{QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), QStringLiteral("invalid_api_key")}}}});
         if (body.value(QStringLiteral("stream")).toBool())
             return Response::eventStream(s.streamedEvents, std::chrono::milliseconds(5));
-        if (auto reply = nextChatReply(path))
+        if (auto reply = nextChatReply(path, body))
             return *reply;
         return Response::json(200, QByteArray(R"({"choices":[{"message":{"content":"direct reply"},"finish_reason":"stop"}]})"));
     }
@@ -700,7 +712,7 @@ FakeSupabaseBackend::Response FakeSupabaseBackend::handle(const RecordedRequest&
         return Response::json(200, s.transcriptionReply);
     }
     if (path == "/functions/v1/research-chat" || path == "/functions/v1/agent-openai/v1/chat/completions") {
-        if (auto reply = nextChatReply(path))
+        if (auto reply = nextChatReply(path, body))
             return *reply;
         return Response::json(200, QByteArray(R"({"choices":[{"message":{"content":"managed reply"},"finish_reason":"stop"}],"_meta":{"processing_ms":12}})"));
     }

@@ -132,6 +132,12 @@ public:
     // The chat endpoint `path` alone answers with these bodies in turn (the last one repeats),
     // leaving the others to the script above: for models asked on roads that the request decides.
     void setChatRepliesFor(const QByteArray& path, QList<QByteArray> bodies);
+    // After the user confirmed a change, the agent asks its model whether the request goes on. By
+    // default that question is answered as by a model with nothing left to do (an empty answer),
+    // outside the script: a test may change the script as soon as it sees the change made, while
+    // the question is still on its way, and its next request must still get the reply meant for
+    // it. With this, the script answers those questions in turn too.
+    void scriptTheQuestionsAfterConfirmations();
     // Each scripted chat reply waits until `mayAnswer` says yes for its place in the script (from
     // 0; asked on the server's thread); none: they answer at once.
     void holdChatReplies(std::function<bool(int index)> mayAnswer);
@@ -150,7 +156,7 @@ private:
     Response handle(const RecordedRequest& request);
     std::optional<Response> scripted(const QByteArray& path);
     // The next scripted chat reply for `path`; none when no script was given.
-    std::optional<Response> nextChatReply(const QByteArray& path);
+    std::optional<Response> nextChatReply(const QByteArray& path, const QJsonObject& body);
 
     FakeHttpServer server_;
     std::shared_ptr<State> state_;
