@@ -6,7 +6,9 @@
 
 #include "platform/WavFile.h"
 
+#include <atomic>
 #include <cmath>
+#include <limits>
 #include <deque>
 #include <mutex>
 
@@ -123,6 +125,60 @@ struct WakeWordFollowUpAudio {
     }
 };
 
+// What one listening window took in, written by the capture thread and told when the window ends:
+// a phrase said and not spotted is then explained by the log (no audio came, it came late or
+// quiet, or the decoder fell behind), which a missed phrase on a user's machine otherwise is not.
+struct WakeWordWindowAudio {
+    std::atomic<qint64> startedNs{0};
+    std::atomic<qint64> firstAudioNs{std::numeric_limits<qint64>::min()};
+    std::atomic<qint64> frames{0};
+    std::atomic<qint64> voicedFrames{0};
+    std::atomic<qint64> decodeNs{0};
+    std::atomic<int> peakRmsPerMille{0};
+    std::atomic<double> sampleRate{0};
+
+    void begin(qint64 nowNs)
+    {
+        startedNs = nowNs;
+        firstAudioNs = std::numeric_limits<qint64>::min();
+        frames = 0;
+        voicedFrames = 0;
+        decodeNs = 0;
+        peakRmsPerMille = 0;
+        sampleRate = 0;
+    }
+
+    void took(const AudioInputBlock& block, double rms, bool voiced)
+    {
+        qint64 none = std::numeric_limits<qint64>::min();
+        firstAudioNs.compare_exchange_strong(none, wakeNanoseconds(block.timestamp));
+        sampleRate = block.format.sampleRate;
+        frames += block.frameCount;
+        if (voiced)
+            voicedFrames += block.frameCount;
+        const int perMille = int(std::lround(std::min(rms, 1.0) * 1000));
+        for (int peak = peakRmsPerMille; perMille > peak && !peakRmsPerMille.compare_exchange_weak(peak, perMille);) {
+        }
+    }
+
+    void tell(const QString& why, qint64 nowNs) const
+    {
+        const double rate = sampleRate;
+        const auto ms = [](qint64 ns) { return ns / 1'000'000; };
+        const auto framesMs = [rate](qint64 count) { return rate > 0 ? qint64(double(count) * 1000.0 / rate) : qint64(0); };
+        const qint64 first = firstAudioNs;
+        LogLine line(kWakeWordTag, QStringLiteral("🗣️"));
+        line.text(QStringLiteral("Listening window ended"))
+            .kv(QStringLiteral("reason"), why)
+            .kv(QStringLiteral("openMs"), ms(nowNs - startedNs))
+            .kv(QStringLiteral("audioMs"), framesMs(frames))
+            .kv(QStringLiteral("voicedMs"), framesMs(voicedFrames));
+        if (first != std::numeric_limits<qint64>::min())
+            line.kv(QStringLiteral("firstAudioMs"), ms(first - startedNs));
+        line.kv(QStringLiteral("peakRms"), double(peakRmsPerMille) / 1000.0).kv(QStringLiteral("decodeMs"), ms(decodeNs));
+    }
+};
+
 namespace {
 
 // The collected audio as the transcriber takes it: 16 kHz mono 16-bit PCM with its header.
@@ -174,7 +230,7 @@ WakeWordManager::~WakeWordManager()
     *alive_ = false;
     deps_.audioInput->setDevicesChangedHandler({});
     retry_.cancel();
-    teardownPipeline();
+    teardownPipeline({});
 }
 
 QString WakeWordManager::canonicalLocaleIdentifier(const QString& language)
@@ -282,15 +338,23 @@ void WakeWordManager::startRecognitionPipeline()
     followUpAudio_->reset();
     // Only a recognizer that spots phrases needs the audio after them.
     std::shared_ptr<WakeWordFollowUpAudio> followUp = recognizer_->spotsPhrasesOnly() ? followUpAudio_ : nullptr;
-    const auto started = device ? deps_.audioInput->start(*device, [recognizer, voice, followUp](const AudioInputBlock& block) {
+    if (!windowAudio_)
+        windowAudio_ = std::make_shared<WakeWordWindowAudio>();
+    windowAudio_->begin(wakeNanoseconds(deps_.scheduler->clock().now()));
+    std::shared_ptr<WakeWordWindowAudio> window = windowAudio_;
+    const auto started = device ? deps_.audioInput->start(*device, [recognizer, voice, followUp, window](const AudioInputBlock& block) {
         if (block.hasChannelData()) {
-            const bool voiced = wakeBlockRms(block) >= kVoiceActivityThreshold;
+            const double rms = wakeBlockRms(block);
+            const bool voiced = rms >= kVoiceActivityThreshold;
             if (voiced)
                 voice->store(wakeNanoseconds(block.timestamp));
             if (followUp)
                 followUp->append(block, voiced);
+            window->took(block, rms, voiced);
         }
+        const auto decoding = std::chrono::steady_clock::now();
         recognizer->append(block);
+        window->decodeNs += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - decoding).count();
     })
                                 : Result<void, AudioInputError>(failure(AudioInputError{AudioInputError::Kind::noDevice, QStringLiteral("no microphone")}));
     if (!started.ok()) {
@@ -457,7 +521,7 @@ void WakeWordManager::pausePipelineForDutyCycle()
 {
     if (!running_)
         return;
-    teardownPipeline();
+    teardownPipeline(QStringLiteral("pause"));
     state_ = WakeWordManagerState::idle();
     std::weak_ptr<bool> alive = alive_;
     dutyCycle_ = deps_.scheduler->schedule(secondsToDuration(kDutyCycleSleepSeconds), [this, alive] {
@@ -466,13 +530,16 @@ void WakeWordManager::pausePipelineForDutyCycle()
     });
 }
 
-void WakeWordManager::teardownPipeline()
+void WakeWordManager::teardownPipeline(const QString& why)
 {
     dutyCycle_.cancel();
     followUp_.cancel();
     heard_.reset();
-    if (running_)
+    if (running_) {
         deps_.audioInput->stop();
+        if (windowAudio_ && !why.isEmpty())
+            windowAudio_->tell(why, wakeNanoseconds(deps_.scheduler->clock().now()));
+    }
     if (recognizer_) {
         recognizer_->cancelTask();
         recognizer_.reset();
@@ -486,7 +553,7 @@ void WakeWordManager::stopListening()
 {
     ++listeningGeneration_;
     recognizingFollowUp_ = false;
-    teardownPipeline();
+    teardownPipeline(QStringLiteral("stopped"));
     state_ = WakeWordManagerState::idle();
     lastNormalizedTranscript_.clear();
     lastVoiceActivity_->store(std::numeric_limits<qint64>::min());

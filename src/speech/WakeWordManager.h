@@ -44,6 +44,7 @@ private:
 };
 
 struct WakeWordFollowUpAudio;
+struct WakeWordWindowAudio;
 
 class WakeWordManager {
 public:
@@ -111,7 +112,8 @@ private:
     void setProblem(std::optional<WakeWordListeningProblem> problem);
     void scheduleRetry();
     WakeWordListeningProblem noModelForLanguage(WakeWordManagerError error, const QString& language) const;
-    void teardownPipeline();
+    // Stops capture and recognition; a window that ran is told in the log with `why` (none: not told).
+    void teardownPipeline(const QString& why);
     // A phrase was matched: its report waits until the words after it are complete.
     struct HeardWakePhrase {
         QString phrase;
@@ -143,6 +145,8 @@ private:
     TimerHandle retry_;
     // Filled by the capture thread while the words after a spotted phrase are collected.
     std::shared_ptr<WakeWordFollowUpAudio> followUpAudio_;
+    // Written by the capture thread: what the current listening window took in.
+    std::shared_ptr<WakeWordWindowAudio> windowAudio_;
     // Written by the capture thread: when voice was last heard (steady clock nanoseconds).
     std::shared_ptr<std::atomic<qint64>> lastVoiceActivity_ = std::make_shared<std::atomic<qint64>>(std::numeric_limits<qint64>::min());
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

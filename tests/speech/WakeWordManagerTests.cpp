@@ -3,6 +3,7 @@
 #include "platform/InMemoryAudioInput.h"
 #include "platform/WavFile.h"
 #include "support/EventLoop.h"
+#include "support/LogCapture.h"
 #include "support/ProcessMaps.h"
 #include "support/RealComponents.h"
 
@@ -240,6 +241,37 @@ TEST_F(WakeWordManagerTests, ListensInWindowsThatStretchWhileSomeoneSpeaks)
     capturing = true;
     time.advance(3100ms);
     EXPECT_EQ(manager->state(), WakeWordManagerState::idle());
+}
+
+// A phrase said and not spotted is explained by the log: each window tells when its audio began,
+// how much of it there was and how much was voiced.
+TEST_F(WakeWordManagerTests, EachWindowTellsWhatAudioItTookInWhenItEnds)
+{
+    test::LogCapture log;
+    const auto windowLines = [&] {
+        QStringList out;
+        for (const QString& line : log.texts())
+            if (line.contains(QStringLiteral("Listening window ended")))
+                out << line;
+        return out;
+    };
+    manager->updateConfiguration(enabledConfig());
+    time.advance(2400ms);  // nothing came
+    time.advance(3100ms);
+    time.advance(1000ms);
+    for (int i = 0; i < 10; ++i)
+        speak(0.0f);  // 1024 frames at 48 kHz each: 213 ms of silence
+    speak(0.05f);
+    time.advance(1000ms);
+    manager->stopListening();
+    const QStringList lines = windowLines();
+    ASSERT_EQ(lines.size(), 2) << log.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("reason=pause"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("audioMs=0 voicedMs=0"))) << lines[0].toStdString();
+    EXPECT_FALSE(lines[0].contains(QStringLiteral("firstAudioMs"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("reason=stopped"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("openMs=2000 audioMs=234 voicedMs=21 firstAudioMs=1000 peakRms=0.05")))
+        << lines[1].toStdString();
 }
 
 TEST_F(WakeWordManagerTests, UnavailableRecognitionIsReportedAndStopsListening)
