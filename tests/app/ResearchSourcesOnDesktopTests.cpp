@@ -297,7 +297,12 @@ TEST(ResearchSourcesOnDesktop, AFollowUpAfterThePanelWasClosedCarriesTheEarlierQ
     // Asked, and answered once the panel has faded in: the panel takes no close before that.
     const auto ask = [&](const QString& question, const QString& answer) {
         desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(answer)});
-        const auto presented = [&] { return desktop.logText().count(QStringLiteral("phase=answer_panel_presented")); };
+        // The end of the fade-in finishes the command; on a slow machine the watchdog finished it
+        // a second after the panel was asked for, and the fade-in's end is then told as stale.
+        const auto presented = [&] {
+            const QString text = desktop.logText();
+            return text.count(QStringLiteral("phase=answer_panel_presented")) + text.count(QStringLiteral("ignore stale onDidPresent token="));
+        };
         const qsizetype presentedBefore = presented();
         const qsizetype askedBefore = desktop.backend().requestsTo(chat).size();
         if (!desktop.sayAsAiCommand(question))

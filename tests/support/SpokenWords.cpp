@@ -3,12 +3,16 @@
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 
+#include "platform/WavFile.h"
+
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <iostream>
+#include <optional>
 
 namespace ploxen::test {
 
@@ -27,6 +31,28 @@ bool writeSpokenWords(const QString& words, const QString& path, const QString& 
     return espeak.waitForFinished(60000) && espeak.exitStatus() == QProcess::NormalExit && espeak.exitCode() == 0
            && QFileInfo(path).size() > 44;
 }
+
+namespace {
+
+// `speech` with `milliseconds` more quiet before it, written beside it; the path, or none.
+std::optional<QString> spokenLater(const QString& speech, int milliseconds)
+{
+    if (milliseconds == 0)
+        return speech;
+    auto audio = WavFile::read(speech);
+    if (!audio.ok())
+        return std::nullopt;
+    const auto quiet = size_t(audio.value().sampleRate * milliseconds / 1000.0);
+    for (std::vector<float>& channel : audio.value().channels)
+        channel.insert(channel.begin(), quiet, 0.0f);
+    const QString path = speech + QStringLiteral(".later-%1ms.wav").arg(milliseconds);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(WavFile::encodePcm16(audio.value())) < 0)
+        return std::nullopt;
+    return path;
+}
+
+}  // namespace
 
 bool sayWakePhraseUntilHeard(PloxenOnDesktop& desktop, const QString& speech, int attempts)
 {
@@ -50,7 +76,14 @@ bool sayWakePhraseUntilHeard(PloxenOnDesktop& desktop, const QString& speech, in
             return missed(QStringLiteral("no listening window opened"));
         const qsizetype said = desktop.logText().count(window);
         const qint64 opened = clock.elapsed();
-        if (!desktop.play(speech))
+        // The spotter reads the audio in 10 ms frames, and whether a phrase scores over its
+        // threshold can turn on where its frames fall. A person says it again at another moment;
+        // a file played into the sound server's periodic clock can land on the same frames every
+        // time, so each try comes a few milliseconds later within the frame than the one before.
+        const auto later = spokenLater(speech, (attempt * 3) % 10);
+        if (!later)
+            return missed(QStringLiteral("the spoken words could not be written again"));
+        if (!desktop.play(*later))
             return missed(desktop.error());
         const qint64 played = clock.elapsed();
         // Heard, or its window closed and the next one opened without it.

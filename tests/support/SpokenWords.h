@@ -11,9 +11,11 @@ class PloxenOnDesktop;
 bool writeSpokenWords(const QString& words, const QString& path, const QString& voice = QStringLiteral("en-us"));
 
 // Plays the spoken wake phrase in `speech` as a listening window opens, again in a later window
-// (as a user who is not heard says it again) until the log says it was detected, at most
-// `attempts` times. Each try waits for its own window to be over, not for a time: on a busy
-// machine the detection of speech said in a window comes after the speech ends.
-bool sayWakePhraseUntilHeard(PloxenOnDesktop& desktop, const QString& speech, int attempts = 5);
+// (as a user who is not heard says it again, a little later within the spotter's 10 ms frame
+// each time) until the log says it was detected, at most `attempts` times. Each try waits for its
+// own window to be over, not for a time: on a busy machine the detection of speech said in a
+// window comes after the speech ends. Missed, it writes to the standard error when each try
+// played, to be read against the listener's windows in the log.
+bool sayWakePhraseUntilHeard(PloxenOnDesktop& desktop, const QString& speech, int attempts = 8);
 
 }  // namespace ploxen::test
