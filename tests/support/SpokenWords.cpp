@@ -77,10 +77,12 @@ bool sayWakePhraseUntilHeard(PloxenOnDesktop& desktop, const QString& speech, in
         const qsizetype said = desktop.logText().count(window);
         const qint64 opened = clock.elapsed();
         // The spotter reads the audio in 10 ms frames, and whether a phrase scores over its
-        // threshold can turn on where its frames fall. A person says it again at another moment;
-        // a file played into the sound server's periodic clock can land on the same frames every
-        // time, so each try comes a few milliseconds later within the frame than the one before.
-        const auto later = spokenLater(speech, (attempt * 3) % 10);
+        // threshold can turn on where its frames fall: a few milliseconds of the frame miss it. A
+        // person says it again at another moment; a file played into the sound server's periodic
+        // clock lands on the same frames every time, so each try comes later within the frame,
+        // half a frame from the one before and then between those.
+        static constexpr int kLaterWithinTheFrameMs[] = {0, 5, 2, 7, 4, 9, 1, 6, 3, 8};
+        const auto later = spokenLater(speech, kLaterWithinTheFrameMs[attempt % 10]);
         if (!later)
             return missed(QStringLiteral("the spoken words could not be written again"));
         if (!desktop.play(*later))
