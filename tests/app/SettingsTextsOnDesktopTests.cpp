@@ -39,7 +39,8 @@ TEST(SettingsTextsOnDesktop, TheTriggerKeyIsNamedMoreSettingsScrollsAndTheWakePh
     test::PloxenOnDesktop desktop;
     PLOXEN_NEEDS_DESKTOP(desktop);
     const QString speech = desktop.workPath(QStringLiteral("hey-ploxen.wav"));
-    if (!test::writeSpokenWords(QStringLiteral("Hey Ploxen, take a note the spare key is under the blue pot"), speech))
+    const QString words = QStringLiteral("Hey Ploxen, take a note the spare key is under the blue pot");
+    if (!test::writeSpokenWords(words, speech))
         PLOXEN_MISSING_REAL_COMPONENT() << "espeak-ng is not installed (scripts/bootstrap installs it)";
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     desktop.environment().insert(kUiInspectionSocketVariable, socket);
@@ -101,7 +102,7 @@ TEST(SettingsTextsOnDesktop, TheTriggerKeyIsNamedMoreSettingsScrollsAndTheWakePh
     desktop.backend().setTranscriptionReply(QJsonDocument(reply).toJson(QJsonDocument::Compact));
     // Listening runs in windows: the phrase is said as one opens, as a user who is not heard says
     // it again.
-    ASSERT_TRUE(test::sayWakePhraseUntilHeard(desktop, speech)) << log();
+    ASSERT_TRUE(test::sayWakePhraseUntilHeard(desktop, speech, words)) << log();
     const auto stored = [&] {
         QTemporaryDir copy;
         return copy.isValid() && desktop.copyHomeTo(copy.path()) ? test::storedHistoryEntries(copy.path(), QStringLiteral("notes"))

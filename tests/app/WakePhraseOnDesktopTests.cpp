@@ -35,7 +35,8 @@ TEST(WakePhraseOnDesktop, HeyPloxenSaidIntoTheMicrophoneTakesTheNoteThatFollowsI
     test::PloxenOnDesktop desktop;
     PLOXEN_NEEDS_DESKTOP(desktop);
     const QString speech = desktop.workPath(QStringLiteral("hey-ploxen.wav"));
-    if (!test::writeSpokenWords(QStringLiteral("Hey Ploxen, take a note the spare key is under the blue pot"), speech))
+    const QString words = QStringLiteral("Hey Ploxen, take a note the spare key is under the blue pot");
+    if (!test::writeSpokenWords(words, speech))
         PLOXEN_MISSING_REAL_COMPONENT() << "espeak-ng is not installed (scripts/bootstrap installs it)";
     // Listening for the wake phrase is the user's stored choice; the dictation is in English.
     ASSERT_TRUE(desktop.setPreference(QStringLiteral("wakeWordEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
@@ -55,7 +56,7 @@ TEST(WakePhraseOnDesktop, HeyPloxenSaidIntoTheMicrophoneTakesTheNoteThatFollowsI
     // Listening runs in windows: the phrase is said as one opens, as a user who is not heard says
     // it again.
     const QString detected = QStringLiteral("Wake word detected: '");
-    ASSERT_TRUE(test::sayWakePhraseUntilHeard(desktop, speech)) << log();
+    ASSERT_TRUE(test::sayWakePhraseUntilHeard(desktop, speech, words)) << log();
     const QString line = desktop.logText().mid(desktop.logText().indexOf(detected)).section(QLatin1Char('\n'), 0, 0);
     EXPECT_TRUE(line.contains(QStringLiteral("ploxen"))) << line.toStdString();
 
@@ -98,7 +99,8 @@ TEST(WakePhraseOnDesktop, OnAComputerOfNoLanguageTheSwitchSaysWhyAndListensOnceE
     test::PloxenOnDesktop desktop;
     PLOXEN_NEEDS_DESKTOP(desktop);
     const QString speech = desktop.workPath(QStringLiteral("hey-ploxen-create-a-note.wav"));
-    if (!test::writeSpokenWords(QStringLiteral("Hey Ploxen, create a note that says the spare key is under the blue pot"), speech))
+    const QString words = QStringLiteral("Hey Ploxen, create a note that says the spare key is under the blue pot");
+    if (!test::writeSpokenWords(words, speech))
         PLOXEN_MISSING_REAL_COMPONENT() << "espeak-ng is not installed (scripts/bootstrap installs it)";
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     desktop.environment().insert(kUiInspectionSocketVariable, socket);
@@ -181,7 +183,7 @@ TEST(WakePhraseOnDesktop, OnAComputerOfNoLanguageTheSwitchSaysWhyAndListensOnceE
     const QJsonObject reply{{QStringLiteral("text"), QStringLiteral("create a note that says the spare key is under the blue pot")},
                             {QStringLiteral("languages"), QJsonArray{QJsonObject{{QStringLiteral("code"), QStringLiteral("en")}}}}};
     desktop.backend().setTranscriptionReply(QJsonDocument(reply).toJson(QJsonDocument::Compact));
-    ASSERT_TRUE(test::sayWakePhraseUntilHeard(desktop, speech)) << log();
+    ASSERT_TRUE(test::sayWakePhraseUntilHeard(desktop, speech, words)) << log();
     EXPECT_TRUE(test::waitUntil([&] { return hasNoteSaying(desktop, QStringLiteral("the spare key is under the blue pot")); }, 45s)) << log();
     // Nothing was typed where the user works.
     EXPECT_EQ(desktop.fieldText(), QString()) << log();

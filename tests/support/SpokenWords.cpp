@@ -16,7 +16,7 @@
 
 namespace ploxen::test {
 
-bool writeSpokenWords(const QString& words, const QString& path, const QString& voice)
+bool writeSpokenWords(const QString& words, const QString& path, const QString& voice, int wordsPerMinute)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("espeak-ng"));
     if (program.isEmpty())
@@ -24,7 +24,7 @@ bool writeSpokenWords(const QString& words, const QString& path, const QString& 
     QStringList arguments;
     if (!voice.isEmpty())
         arguments << QStringLiteral("-v") << voice;
-    arguments << QStringLiteral("-s") << QStringLiteral("120") << QStringLiteral("-w") << path << words;
+    arguments << QStringLiteral("-s") << QString::number(wordsPerMinute) << QStringLiteral("-w") << path << words;
     QProcess espeak;
     espeak.start(program, arguments);
     // A WAV file of its header alone holds no speech.
@@ -54,7 +54,7 @@ std::optional<QString> spokenLater(const QString& speech, int milliseconds)
 
 }  // namespace
 
-bool sayWakePhraseUntilHeard(PloxenOnDesktop& desktop, const QString& speech, int attempts)
+bool sayWakePhraseUntilHeard(PloxenOnDesktop& desktop, const QString& speech, const QString& words, int attempts)
 {
     using namespace std::chrono_literals;
     const QString window = QStringLiteral("[WakeWord] Listening started");
@@ -71,27 +71,34 @@ bool sayWakePhraseUntilHeard(PloxenOnDesktop& desktop, const QString& speech, in
         return false;
     };
     for (int attempt = 0; attempt < attempts && !heard(); ++attempt) {
+        // Whether the spotter's score for a phrase passes its threshold can turn on the pace it
+        // was said at and on where its 10 ms frames fall, and a file played into the sound
+        // server's periodic clock lands on the same frames every time. A person says it again
+        // differently: each try after the first is said at another pace and comes later within
+        // the frame, half a frame from the one before and then between those. Written before
+        // its window opens, so that it is played as the window opens.
+        static constexpr int kPace[] = {120, 130, 140, 125, 135, 120, 130, 140, 125, 135};
+        static constexpr int kLaterWithinTheFrameMs[] = {0, 5, 2, 7, 4, 9, 1, 6, 3, 8};
+        const QString spoken = attempt == 0 ? speech : speech + QStringLiteral(".try-%1.wav").arg(attempt + 1);
+        if (attempt > 0 && !writeSpokenWords(words, spoken, QStringLiteral("en-us"), kPace[attempt % 10]))
+            return missed(QStringLiteral("espeak-ng could not say the words again"));
+        const auto later = spokenLater(spoken, kLaterWithinTheFrameMs[attempt % 10]);
+        if (!later)
+            return missed(QStringLiteral("the spoken words could not be written again"));
         const qsizetype before = desktop.logText().count(window);
         if (!waitUntil([&] { return desktop.logText().count(window) > before; }, 20s))
             return missed(QStringLiteral("no listening window opened"));
         const qsizetype said = desktop.logText().count(window);
         const qint64 opened = clock.elapsed();
-        // The spotter reads the audio in 10 ms frames, and whether a phrase scores over its
-        // threshold can turn on where its frames fall: a few milliseconds of the frame miss it. A
-        // person says it again at another moment; a file played into the sound server's periodic
-        // clock lands on the same frames every time, so each try comes later within the frame,
-        // half a frame from the one before and then between those.
-        static constexpr int kLaterWithinTheFrameMs[] = {0, 5, 2, 7, 4, 9, 1, 6, 3, 8};
-        const auto later = spokenLater(speech, kLaterWithinTheFrameMs[attempt % 10]);
-        if (!later)
-            return missed(QStringLiteral("the spoken words could not be written again"));
         if (!desktop.play(*later))
             return missed(desktop.error());
         const qint64 played = clock.elapsed();
         // Heard, or its window closed and the next one opened without it.
         waitUntil([&] { return heard() || desktop.logText().count(window) > said; }, 20s);
-        account << QStringLiteral("try %1: window %2 opened at %3 ms, played until %4 ms, next window or detection at %5 ms")
+        account << QStringLiteral("try %1 (%2 words a minute, %3 ms later): window %4 opened at %5 ms, played until %6 ms, next window or detection at %7 ms")
                        .arg(attempt + 1)
+                       .arg(attempt == 0 ? 120 : kPace[attempt % 10])
+                       .arg(kLaterWithinTheFrameMs[attempt % 10])
                        .arg(said)
                        .arg(opened)
                        .arg(played)
