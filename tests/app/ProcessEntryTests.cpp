@@ -188,8 +188,9 @@ TEST(ProcessEntry, SecondLaunchEndsAtOnceWhileTheFirstRuns)
     ASSERT_TRUE(opener.waitForExit());
     EXPECT_EQ(opener.process().exitCode(), 0);
     EXPECT_TRUE(opener.log().contains(QStringLiteral("Handed the launch URLs to the running instance"))) << opener.log().toStdString();
-    EXPECT_TRUE(first.waitForLog(QStringLiteral("/recording/toggle"), 5000)) << first.log().toStdString();
-    EXPECT_TRUE(first.log().contains(QStringLiteral("Application URL received")));
+    // Told as handed over, then as received: the second line is waited for, not read at once.
+    EXPECT_TRUE(first.waitForLog(QStringLiteral("Application URL received scheme=ploxen host=qa path=/recording/toggle"), 5000))
+        << first.log().toStdString();
 
     // An automation run takes no lock, so it runs beside the first.
     QProcessEnvironment automation = environment;
