@@ -51,6 +51,13 @@ QString timerNames()
            + QStringLiteral(R"()[\s-]+(?:timer|countdown))|(timers?)))");
 }
 
+// What a length is said before or after: a countdown, a timer (the focus or work timer given a
+// length counts down too) or a work or focus session of that length.
+QString lengthedTimerNames()
+{
+    return QStringLiteral(R"((?:(?:(?:focus|work)\s+)?timer|countdown|(?:focus|work)\s+session))");
+}
+
 struct Tables {
     Regex punctuationRuns{QStringLiteral(R"([\.!,;:?]+)")};
     Regex whitespaceRuns{QStringLiteral(R"(\s+)")};
@@ -94,18 +101,19 @@ struct Tables {
         // a timer to go off in ...").
         const QString verb = QStringLiteral(R"((?:set|start|make|create|run|put|get|begin|kick\s+off)(?:\s+on)?)");
         const QString running = QStringLiteral(R"((?:\s+(?:on|going|running|up))?)");
+        const QString lengthed = lengthedTimerNames();
         const QString lasting = QStringLiteral(
             R"((?:(?:to|that\s+will|that|which|and\s+let\s+it)\s+(?:go|goes|ring|rings|beep|beeps)(?:\s+off)?\s+(?:in|after)|for|of|to))");
         for (const QString& pattern : {
                  QStringLiteral(R"(^\s*)") + verb + QStringLiteral(R"(\s+(?:(?:a|an|1|me\s+a)\s+)?)") + d
-                     + QStringLiteral(R"(\s+(?:timer|countdown))") + running + QStringLiteral(R"(\s*$)"),
-                 QStringLiteral(R"(^\s*)") + verb + QStringLiteral(R"(\s+(?:(?:a|an|1|the|my|me\s+a)\s+)?(?:timer|countdown))") + running
+                     + QStringLiteral(R"(\s+)") + lengthed + running + QStringLiteral(R"(\s*$)"),
+                 QStringLiteral(R"(^\s*)") + verb + QStringLiteral(R"(\s+(?:(?:a|an|1|the|my|me\s+a)\s+)?)") + lengthed + running
                      + QStringLiteral(R"(\s+)") + lasting + QStringLiteral(R"(\s+)") + d + QStringLiteral(R"(\s*$)"),
-                 QStringLiteral(R"(^\s*(?:(?:a|an|1)\s+)?)") + d + QStringLiteral(R"(\s+(?:timer|countdown)\s*$)"),
+                 QStringLiteral(R"(^\s*(?:(?:a|an|1)\s+)?)") + d + QStringLiteral(R"(\s+)") + lengthed + QStringLiteral(R"(\s*$)"),
                  QStringLiteral(R"(^\s*(?:timer|countdown)\s+(?:(?:for|of)\s+)?)") + d + QStringLiteral(R"(\s*$)"),
                  // "I need a 5 minute timer", "give me a ten minute countdown".
-                 QStringLiteral(R"(^\s*(?:i\s+need|i\s+want|give\s+me|get\s+me)\s+(?:a|an|1)\s+)") + d
-                     + QStringLiteral(R"(\s+(?:timer|countdown)(?:\s+please)?\s*$)"),
+                 QStringLiteral(R"(^\s*(?:i\s+need|i\s+want|give\s+me|get\s+me)\s+(?:a|an|1)\s+)") + d + QStringLiteral(R"(\s+)") + lengthed
+                     + QStringLiteral(R"((?:\s+please)?\s*$)"),
              })
             out.emplace_back(pattern, Regex::CaseInsensitive);
         return out;
@@ -163,8 +171,10 @@ struct Tables {
         uR"(^\s*(?:timer\s+status|status\s+timer|how\s+long\s+timer|wie\s+lange\s+timer)\s*[.!?]*\s*$)",
     });
 
+    // An English start reads the work timer's other names too: the "focus timer" and the work or
+    // focus "session" people time their work with (the words the onboarding's timer step teaches).
     std::vector<Regex> startWorkWithoutTask = compiled({
-        uR"(^\s*(?:start|begin)\s+(?:(?:a|the|my)\s+)?(?:work\s*timer|worktimer|work\s*tracker|worktracker)\s*[.!?]*\s*$)",
+        uR"(^\s*(?:start|begin)\s+(?:(?:a|the|my)\s+)?(?:work\s*timer|worktimer|work\s*tracker|worktracker|focus\s*timer|(?:work|focus)\s+session)\s*[.!?]*\s*$)",
         uR"(^\s*starte\s+(?:(?:den|einen|meinen)\s+)?(?:arbeit\s*timer|arbeitstimer|work\s*timer|worktimer|work\s*tracker|worktracker)\s*[.!?]*\s*$)",
         uR"(^\s*(?:work\s*timer|worktimer|work\s*tracker|worktracker)\s*[.!?]*\s*$)",
     });
@@ -174,7 +184,7 @@ struct Tables {
     std::vector<Regex> startWorkWithTask = compiled({
         uR"(^\s*(?:work\s*timer|worktimer|work\s*tracker|worktracker)\s*:\s*(.+?)\s*[.!?]*\s*$)",
         uR"(^\s*(?:work\s*timer|worktimer|work\s*tracker|worktracker)\s+(.+?)\s*[.!?]*\s*$)",
-        uR"(^\s*(?:start|begin)\s+(?:(?:a|the|my)\s+)?(?:work\s*timer|worktimer|work\s*tracker|worktracker)\s+(?:(?:for|on)(?![\p{L}\p{N}]))?\s*(.+?)\s*[.!?]*\s*$)",
+        uR"(^\s*(?:start|begin)\s+(?:(?:a|the|my)\s+)?(?:work\s*timer|worktimer|work\s*tracker|worktracker|focus\s*timer|(?:work|focus)\s+session)\s+(?:(?:for|on)(?![\p{L}\p{N}]))?\s*(.+?)\s*[.!?]*\s*$)",
         uR"(^\s*starte\s+(?:(?:den|einen|meinen)\s+)?(?:arbeit\s*timer|arbeitstimer|work\s*timer|worktimer|work\s*tracker|worktracker)\s+(?:(?:für|fur)(?![\p{L}\p{N}]))?\s*(.+?)\s*[.!?]*\s*$)",
         uR"(^\s*arbeits\s*timer\s+(.+?)\s*[.!?]*\s*$)",
         uR"(^\s*track\s+work\s+(?:for|on)\s+(.+?)\s*[.!?]*\s*$)",

@@ -57,7 +57,7 @@ const QString& paddingSeparators()
 const QString& paddingCommandOpenings()
 {
     static const QString openings = paddingPattern(
-        uR"re((?:remind|reminder|set|start|stop|pause|resume|cancel|end|kill|scrap|clear|take|make|add|put|jot|note|brain|braindump|save|write|keep|)re"
+        uR"re((?:remind|reminder|set|start|begin|stop|pause|resume|cancel|end|kill|scrap|clear|take|make|add|put|jot|note|brain|braindump|save|write|keep|)re"
         uR"re(remember|create|delete|trash|erase|scratch|undo|redo|lose|remove|replace|swap|translate|convert|change|rephrase|summari[sz]e|tell|show|)re"
         uR"re(give|find|look|search|check|move|copy|duplicate|rename|drag|drop|stick|place|shift|transfer|relocate|leave|stash|organi[sz]e|tidy|)re"
         uR"re(open|list|book|schedule|email|text|message|shoot|ping|send|get|what|what['’]?s|whats|how|how['’]?s|)re"

@@ -774,6 +774,26 @@ INSTANTIATE_TEST_SUITE_P(EveryPaddingOfEveryTimer, PaddedCommandTest,
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
 
+// The work timer started by a work or focus session or the focus timer, and one of them given a
+// length.
+const FamilyCommand kWorkSessions[] = {
+    {"start_work_session", "start | work session", DictationJobInputMode::aiCommand, "timer: start work timer"},
+    {"start_a_focus_session", "start a focus | session", DictationJobInputMode::aiCommand, "timer: start work timer"},
+    {"begin_my_work_session", "begin my work | session", DictationJobInputMode::aiCommand, "timer: start work timer"},
+    {"start_the_focus_timer", "start the | focus timer", DictationJobInputMode::aiCommand, "timer: start work timer"},
+    {"session_on_a_task", "start a work session on | the budget", DictationJobInputMode::aiCommand, "timer: start work timer"},
+    {"minute_focus_timer", "set a 25 minute | focus timer", DictationJobInputMode::aiCommand, "countdown: 1500 s"},
+    {"minute_work_session", "start a 50 minute | work session", DictationJobInputMode::aiCommand, "countdown: 3000 s"},
+    {"focus_session_for", "start a focus session for | half an hour", DictationJobInputMode::aiCommand, "countdown: 1800 s"},
+    {"capitals", "Start A Focus | Session", DictationJobInputMode::aiCommand, "timer: start work timer"},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryPaddingOfEveryWorkSession, PaddedCommandTest,
+                         ::testing::Combine(::testing::ValuesIn(kCommandPaddings), ::testing::ValuesIn(kWorkSessions)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
 // A note asked for with the words that introduce what it says: the note is what it says.
 const FamilyCommand kEverydayNotes[] = {
     {"add_a_note_saying", "add a note saying | the plumber comes at nine", DictationJobInputMode::aiCommand,

@@ -169,4 +169,23 @@ INSTANTIATE_TEST_SUITE_P(NamedTimers, TimerIntentDetectorTest, testing::Values(
     TimerIntentDetectorCase{"I need to stop the work timer habit", std::nullopt},
     TimerIntentDetectorCase{"scrap the timer idea", std::nullopt}));
 
+// The work timer started by the names the onboarding teaches ("start work session") and the focus
+// timer's; given a length, a work or focus timer or session counts down.
+INSTANTIATE_TEST_SUITE_P(WorkSessions, TimerIntentDetectorTest, testing::Values(
+    TimerIntentDetectorCase{"Start work session.", intent(TimerIntentAction::startWork())},
+    TimerIntentDetectorCase{"start a focus session", intent(TimerIntentAction::startWork())},
+    TimerIntentDetectorCase{"Begin my work session!", intent(TimerIntentAction::startWork())},
+    TimerIntentDetectorCase{"start the focus timer", intent(TimerIntentAction::startWork())},
+    TimerIntentDetectorCase{"Start a work session on the budget", work("the budget")},
+    TimerIntentDetectorCase{"begin a focus session for chapter two", work("chapter 2")},
+    TimerIntentDetectorCase{"set a 25 minute focus timer", countdown(1500)},
+    TimerIntentDetectorCase{"Start a 50-minute work session", countdown(3000)},
+    TimerIntentDetectorCase{"start a work timer for 30 minutes", countdown(1800)},
+    TimerIntentDetectorCase{"start a focus session for twenty five minutes", countdown(1500)},
+    TimerIntentDetectorCase{"a 45 minute focus session", countdown(2700)},
+    // Still the user's words: no start, or a session that is no timer's.
+    TimerIntentDetectorCase{"work session", std::nullopt},
+    TimerIntentDetectorCase{"I had a long work session yesterday", std::nullopt},
+    TimerIntentDetectorCase{"start a session", std::nullopt}));
+
 }  // namespace
