@@ -353,7 +353,24 @@ std::optional<QString> cleanedTask(const QString& raw)
     return task;
 }
 
-std::optional<TimerIntentAction> workTimerStart(const QString& text)
+// "Timer: design review", as the timers' own examples teach it, and as a recogniser writes the
+// pause after "timer" ("Timer, design review."): the work timer for that task. Without the pause,
+// or with a length after it, the words are no task ("timer for 0 minutes").
+std::optional<QString> taskAfterTimerAndAPause(const QString& said, const QString& text)
+{
+    static const Regex timerAndAPause(QStringLiteral(R"(^\s*timer\s*[:,.\x{2013}\x{2014}-]\s*[\p{L}\p{N}])"), Regex::CaseInsensitive);
+    static const Regex timerWord(QStringLiteral(R"(^timer\s+)"));
+    static const Regex aLength(QStringLiteral(R"(^(?:(?:for|of)\s+)?(?:)") + SpokenDuration::pattern() + QStringLiteral(R"()$)"),
+                               Regex::CaseInsensitive);
+    if (!timerAndAPause.matches(said) || !timerWord.matches(text))
+        return std::nullopt;
+    const QString words = timerWord.replace(text, QString());
+    if (aLength.matches(words))
+        return std::nullopt;
+    return cleanedTask(words);
+}
+
+std::optional<TimerIntentAction> workTimerStart(const QString& said, const QString& text)
 {
     const Tables& t = tables();
     if (anyMatches(t.startWorkWithoutTask, text))
@@ -365,6 +382,8 @@ std::optional<TimerIntentAction> workTimerStart(const QString& text)
         if (std::optional<QString> task = cleanedTask(match->captured(1)))
             return TimerIntentAction::startWork(std::move(task));
     }
+    if (std::optional<QString> task = taskAfterTimerAndAPause(said, text))
+        return TimerIntentAction::startWork(std::move(task));
     return std::nullopt;
 }
 
@@ -398,7 +417,7 @@ std::optional<TimerIntent> TimerIntentDetector::parse(const QString& text) const
         return TimerIntent{TimerIntentAction::status()};
     if (std::optional<TimerIntentAction> control = namedTimerControl(normalizedText))
         return TimerIntent{std::move(*control)};
-    if (std::optional<TimerIntentAction> start = workTimerStart(normalizedText))
+    if (std::optional<TimerIntentAction> start = workTimerStart(text, normalizedText))
         return TimerIntent{std::move(*start)};
     return std::nullopt;
 }

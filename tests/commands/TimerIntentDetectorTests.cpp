@@ -183,6 +183,15 @@ INSTANTIATE_TEST_SUITE_P(WorkSessions, TimerIntentDetectorTest, testing::Values(
     TimerIntentDetectorCase{"start a work timer for 30 minutes", countdown(1800)},
     TimerIntentDetectorCase{"start a focus session for twenty five minutes", countdown(1500)},
     TimerIntentDetectorCase{"a 45 minute focus session", countdown(2700)},
+    // "Timer: design review", as the timers' examples teach it, and with the pause a recogniser
+    // writes there instead of the colon.
+    TimerIntentDetectorCase{"Timer: design review", work("design review")},
+    TimerIntentDetectorCase{"Timer, design review.", work("design review")},
+    TimerIntentDetectorCase{"timer - the quarterly report", work("the quarterly report")},
+    TimerIntentDetectorCase{"Timer: 0 minutes", std::nullopt},
+    TimerIntentDetectorCase{"Timer, for half an hour", countdown(1800)},
+    TimerIntentDetectorCase{"Timer: stop", intent(TimerIntentAction::stop())},
+    TimerIntentDetectorCase{"timer design review", std::nullopt},
     // Still the user's words: no start, or a session that is no timer's.
     TimerIntentDetectorCase{"work session", std::nullopt},
     TimerIntentDetectorCase{"I had a long work session yesterday", std::nullopt},
