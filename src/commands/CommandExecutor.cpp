@@ -5,6 +5,7 @@
 #include "platform/InstalledApplications.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
+#include "platform/Regex.h"
 #include "platform/Workspace.h"
 #include "settings/WriteConfirmation.h"
 #include "text/DeveloperFileMentionFormatter.h"
@@ -52,6 +53,14 @@ QString executorDesktopIdBase(const QString& id)
     if (base.endsWith(QLatin1String(".desktop")))
         base.chop(8);
     return base;
+}
+
+// An application's name as said: a recogniser ends the sentence after it ("Close Firefox.") and
+// may quote it; those marks are no part of the name.
+QString executorSpokenApplicationName(const QString& name)
+{
+    static const Regex marks(QStringLiteral(R"(^[\s"'\x{201C}\x{2018}(]+|[\s.,!?;:\x{2026}"'\x{201D}\x{2019})]+$)"));
+    return TextTools::trimmed(marks.replace(name, QString()));
 }
 
 // One name may contain the other only when the contained one has at least three letters: "open a"
@@ -398,9 +407,10 @@ std::optional<InstalledApplication> CommandExecutor::findInstalledApplication(co
     return std::nullopt;
 }
 
-ExecutionResult CommandExecutor::openApplication(const QString& name) const
+ExecutionResult CommandExecutor::openApplication(const QString& said) const
 {
-    const QString trimmedName = TextTools::trimmed(name);
+    const QString name = executorSpokenApplicationName(said);
+    const QString trimmedName = name;
     const QString key = trimmedName.toLower();
     QStringList candidates{trimmedName};
     if (key == QLatin1String("comet")) {
@@ -452,9 +462,27 @@ ExecutionResult CommandExecutor::openApplication(const QString& name) const
     return executorSucceeded(QStringLiteral("Opening ") + trimmedName + QStringLiteral("..."));
 }
 
-ExecutionResult CommandExecutor::closeApplication(const QString& name) const
+std::optional<InstalledApplication> CommandExecutor::applicationNamed(const QString& name) const
 {
-    const QString trimmedName = TextTools::trimmed(name);
+    if (name.isEmpty() || !ops_.applications)
+        return std::nullopt;
+    const QString wanted = executorDesktopIdBase(executorWithoutSuffix(name, QStringLiteral(".app")));
+    for (const InstalledApplication& app : ops_.applications->installedApplications()) {
+        if (executorDesktopIdBase(app.id) == wanted || app.name.toLower() == wanted)
+            return app;
+    }
+    if (const std::optional<QStringList> ids = knownDesktopEntryIds(name.toLower())) {
+        for (const QString& id : *ids) {
+            if (std::optional<InstalledApplication> app = ops_.applications->application(id))
+                return app;
+        }
+    }
+    return findInstalledApplication({name});
+}
+
+ExecutionResult CommandExecutor::closeApplication(const QString& said) const
+{
+    const QString trimmedName = executorSpokenApplicationName(said);
     const QString key = trimmedName.toLower();
     if (key.isEmpty())
         return executorFailed(QStringLiteral("App not found: ") + trimmedName, CommandExecutionError::appNotFound);
@@ -480,6 +508,23 @@ ExecutionResult CommandExecutor::closeApplication(const QString& name) const
         if (!best || s > bestScore) {
             best = &app;
             bestScore = s;
+        }
+    }
+    if ((!best || bestScore < 1) && !running.empty()) {
+        // A name the desktop knows another way ("Chrome" runs as "Google-chrome"): the windows of
+        // the application that name opens, by its entry's id.
+        if (const std::optional<InstalledApplication> app = applicationNamed(trimmedName)) {
+            const QString id = executorDesktopIdBase(app->id);
+            const QString lastPart = id.section(QLatin1Char('.'), -1);
+            for (const RunningApplicationInfo& candidate : running) {
+                const QString runs = TextTools::trimmed(candidate.bundleIdentifier).toLower();
+                const QString named = TextTools::trimmed(candidate.localizedName).toLower();
+                if (runs == id || named == id || (!lastPart.isEmpty() && (runs == lastPart || named == lastPart))) {
+                    best = &candidate;
+                    bestScore = 1;
+                    break;
+                }
+            }
         }
     }
     if (!best || bestScore < 1)

@@ -146,9 +146,12 @@ public:
     static const QString kGroqAnswerSystemPrompt;
 
 private:
-    ExecutionResult openApplication(const QString& name) const;
-    ExecutionResult closeApplication(const QString& name) const;
+    ExecutionResult openApplication(const QString& said) const;
+    ExecutionResult closeApplication(const QString& said) const;
     std::optional<InstalledApplication> findInstalledApplication(const QStringList& nameCandidates) const;
+    // The installed application a spoken name opens: its entry's id or name, a known entry, or a
+    // name or keyword match.
+    std::optional<InstalledApplication> applicationNamed(const QString& name) const;
     ExecutionResult runEdit(EditCommand command, int words) const;
     ExecutionResult replaceLastSentence(const QString& text) const;
     // The refusal of backspaces counted from the last insertion, logged; none when they may go.

@@ -391,6 +391,41 @@ TEST(CommandExecutor, ClosesOnlyAnExactOrLongEnoughPrefixMatchAndNeverKills)
     EXPECT_EQ(refusing.workspace.closeRequests().front().processIdentifier, 12);
 }
 
+// The name as a recogniser writes it, ended or quoted, and a name the desktop runs under another
+// ("Chrome" as "Google-chrome"): closed as the application the name opens.
+TEST(CommandExecutor, ClosesTheApplicationTheSpokenNameOpens)
+{
+    const struct {
+        const char* spoken;
+        ExecutionResult expected;
+        QStringList journal;
+    } cases[] = {
+        {"Firefox.", result(true, "Closing firefox-esr..."), {QStringLiteral("close(firefox-esr)")}},
+        {"Chrome.", result(true, "Closing Google-chrome..."), {QStringLiteral("close(Google-chrome)")}},
+        {"google chrome!", result(true, "Closing Google-chrome..."), {QStringLiteral("close(Google-chrome)")}},
+        {"\"Text Editor\"", result(true, "Closing Gedit..."), {QStringLiteral("close(Gedit)")}},
+        {"Slack.", result(false, "App not running: Slack", std::nullopt, E::appNotFound), {}},
+        {"it.", result(false, "App not running: it", std::nullopt, E::appNotFound), {}},
+        {" . ", result(false, "App not found: ", std::nullopt, E::appNotFound), {}},
+    };
+    for (const auto& c : cases) {
+        ExecutorDesktop desktop;
+        desktop.applications.setInstalled({installed("google-chrome.desktop", "Google Chrome"), installed("firefox-esr.desktop", "Firefox ESR"),
+                                           installed("org.gnome.gedit.desktop", "Text Editor"), installed("slack.desktop", "Slack")});
+        desktop.workspace.setRunningApplications({runningApp("Google-chrome", 20), runningApp("firefox-esr", 21), runningApp("Gedit", 22)});
+        EXPECT_EQ(desktop.run(VoiceCommand::closeApp(QString::fromUtf8(c.spoken))), c.expected) << c.spoken;
+        EXPECT_EQ(desktop.journal, c.journal) << c.spoken;
+    }
+}
+
+TEST(CommandExecutor, OpensTheApplicationNamedAtTheEndOfASentence)
+{
+    ExecutorDesktop desktop;
+    desktop.applications.setInstalled({installed("firefox-esr.desktop", "Firefox ESR")});
+    EXPECT_EQ(desktop.run(VoiceCommand::openApp(QStringLiteral("Firefox."))), result(true, "Opening Firefox..."));
+    EXPECT_EQ(desktop.applications.launches(), std::vector<QString>{QStringLiteral("firefox-esr.desktop")});
+}
+
 // --- Questions -------------------------------------------------------------------------------------
 
 TEST(CommandExecutor, AQuestionIsAnsweredByTheFirstRouteThatHasAnAnswer)
