@@ -13,6 +13,7 @@
 #include "notes/calendar/CalendarIntegrationService.h"
 #include "platform/Accessibility.h"
 #include "platform/Async.h"
+#include "platform/AtspiAccessibility.h"
 #include "platform/BrowserPage.h"
 #include "platform/Clipboard.h"
 #include "platform/FileSelection.h"
@@ -32,9 +33,13 @@ constexpr auto kLiveBrowserPageReadLimit = std::chrono::milliseconds(1500);
 // shows in it a moment later (as it may in a window just opened): the tab is read again every
 // `kLiveBrowserTreeLook` until the page is there, the last time `kLiveBrowserTreeWait` after the
 // first, so that the answer says what the user sees rather than that the browser had not finished
-// telling.
-constexpr auto kLiveBrowserTreeWait = std::chrono::seconds(5);
+// telling. A browser just opened may also let its first question time out (Firefox builds its tree
+// then), and the reader then leaves it be for a while: the wait outlasts that pause, so the browser
+// is asked again once it is let be.
+constexpr auto kLiveBrowserTreeWait = std::chrono::seconds(8);
 constexpr auto kLiveBrowserTreeLook = std::chrono::milliseconds(200);
+static_assert(kLiveBrowserTreeWait >= AtspiAccessibility::unresponsiveBackoff + kLiveBrowserPageReadLimit + std::chrono::seconds(1),
+              "the page is asked for again after the reader's pause from a browser that did not answer");
 
 // The model the managed cloud answers the agent's turns with when the runtime names none.
 const QString kLiveAgentDefaultModel = QStringLiteral("gpt-4o-mini");
