@@ -1,0 +1,19 @@
+#pragma once
+
+// What the application's readers make of one spoken command, as one line ("countdown: 600 s",
+// "reminder: call mom at 17:00 (in 32400 s)", "voice command: open_app", "nothing"), for the
+// tables of wordings the commands' tests hold.
+
+#include "dictation/PendingTranscriptionJob.h"
+#include "platform/Date.h"
+
+#include <QString>
+
+namespace ploxen::test {
+
+// The moment reminders are read against: 2025-03-12 08:00, local time.
+Date commandReadingNow();
+
+QString commandReading(const QString& spoken, DictationJobInputMode mode, bool overSelection = false);
+
+}  // namespace ploxen::test
