@@ -330,7 +330,11 @@ TEST_F(LiveAgentLoopbackRoutesTest, TheBrowserPageIsReadOnceTheBrowsersTreeShows
     const struct {
         const char* name;
         std::optional<Duration> pageAfter;  // none: it never shows
-    } rows[] = {{"the page shows a second late", 1200ms}, {"the page shows just before the last look", 4900ms}, {"the page never shows", std::nullopt}};
+    } rows[] = {{"the page shows a second late", 1200ms},
+                // After the pause the reader takes from a browser whose first question timed out.
+                {"the page shows six seconds late", 6000ms},
+                {"the page shows just before the last look", 7900ms},
+                {"the page never shows", std::nullopt}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         routes.reset();
@@ -377,8 +381,8 @@ TEST_F(LiveAgentLoopbackRoutesTest, TheBrowserPageIsReadOnceTheBrowsersTreeShows
             EXPECT_LE(answeredAfter, *row.pageAfter + 300ms) << "the page was there well before the answer";
         } else {
             EXPECT_EQ(answer->body.value(QStringLiteral("error")).toString(), QStringLiteral("Could not read the active browser tab URL."));
-            EXPECT_GE(answeredAfter, 5000ms) << "gave up before the browser had its time";
-            EXPECT_LE(answeredAfter, 5100ms) << "waited past its bound";
+            EXPECT_GE(answeredAfter, 8000ms) << "gave up before the browser had its time";
+            EXPECT_LE(answeredAfter, 8100ms) << "waited past its bound";
         }
     }
 }
