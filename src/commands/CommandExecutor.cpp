@@ -409,8 +409,7 @@ std::optional<InstalledApplication> CommandExecutor::findInstalledApplication(co
 
 ExecutionResult CommandExecutor::openApplication(const QString& said) const
 {
-    const QString name = executorSpokenApplicationName(said);
-    const QString trimmedName = name;
+    const QString trimmedName = executorSpokenApplicationName(said);
     const QString key = trimmedName.toLower();
     QStringList candidates{trimmedName};
     if (key == QLatin1String("comet")) {
@@ -442,10 +441,10 @@ ExecutionResult CommandExecutor::openApplication(const QString& said) const
                 continue;
             const Result<void, QString> launched = ops_.applications->launch(id);
             if (launched)
-                return executorSucceeded(QStringLiteral("Opening ") + name + QStringLiteral("..."));
-            executorLogExecutor(QStringLiteral("❌"), QStringLiteral("Failed to launch %1 via desktop entry %2: %3").arg(name, id, launched.error()),
+                return executorSucceeded(QStringLiteral("Opening ") + trimmedName + QStringLiteral("..."));
+            executorLogExecutor(QStringLiteral("❌"), QStringLiteral("Failed to launch %1 via desktop entry %2: %3").arg(trimmedName, id, launched.error()),
                         LogLevel::Error);
-            return executorFailed(QStringLiteral("Couldn't open ") + name, CommandExecutionError::launchFailed);
+            return executorFailed(QStringLiteral("Couldn't open ") + trimmedName, CommandExecutionError::launchFailed);
         }
     }
 

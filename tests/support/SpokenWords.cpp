@@ -97,7 +97,7 @@ bool sayWakePhraseUntilHeard(PloxenOnDesktop& desktop, const QString& speech, co
         waitUntil([&] { return heard() || desktop.logText().count(window) > said; }, 20s);
         account << QStringLiteral("try %1 (%2 words a minute, %3 ms later): window %4 opened at %5 ms, played until %6 ms, next window or detection at %7 ms")
                        .arg(attempt + 1)
-                       .arg(attempt == 0 ? 120 : kPace[attempt % 10])
+                       .arg(kPace[attempt % 10])
                        .arg(kLaterWithinTheFrameMs[attempt % 10])
                        .arg(said)
                        .arg(opened)
