@@ -11,10 +11,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QRegion>
 #include <QRegularExpression>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iostream>
@@ -207,19 +210,74 @@ PageCheck::~PageCheck()
               << ledger_->text().toStdString() << std::endl;
 }
 
+namespace {
+
+// The pictures of a test that passed (or skipped) go when it ends; a failed test's stay for a
+// reader, and the program's end names the folder that keeps them, so a run of many checks leaves
+// nothing behind unless something needs looking at. A folder the user named is theirs: kept whole.
+class PicturesOfThisRun final : public testing::EmptyTestEventListener {
+public:
+    explicit PicturesOfThisRun(QString folder)
+        : folder_(std::move(folder))
+    {
+    }
+
+    void wrote(const QString& path) { thisTest_.append(path); }
+
+    void OnTestEnd(const testing::TestInfo& info) override
+    {
+        if (info.result()->Failed())
+            kept_ += thisTest_.size();
+        else
+            for (const QString& path : std::as_const(thisTest_))
+                QFile::remove(path);
+        thisTest_.clear();
+    }
+
+    void OnTestProgramEnd(const testing::UnitTest&) override
+    {
+        if (kept_ == 0) {
+            QDir(folder_).removeRecursively();
+            return;
+        }
+        std::cout << "[ page check ] pictures of failed checks kept in " << folder_.toStdString() << std::endl;
+    }
+
+private:
+    QString folder_;
+    QStringList thisTest_;
+    qsizetype kept_ = 0;
+};
+
+PicturesOfThisRun* picturesOfThisRun = nullptr;
+
+}  // namespace
+
 QString PageCheck::picturesFolder()
 {
     static const QString folder = [] {
         QString path = qEnvironmentVariable("PLOXEN_TEST_SCREENSHOTS");
-        if (path.isEmpty())
+        if (path.isEmpty()) {
             path = QDir::temp().filePath(QStringLiteral("ploxen-pages-%1-%2")
                                              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")))
                                              .arg(QCoreApplication::applicationPid()));
+            // gtest owns the listener once appended.
+            picturesOfThisRun = new PicturesOfThisRun(path);
+            testing::UnitTest::GetInstance()->listeners().Append(picturesOfThisRun);
+        }
         QDir().mkpath(path);
         std::cout << "[ page check ] pictures in " << path.toStdString() << std::endl;
         return path;
     }();
     return folder;
+}
+
+QString PageCheck::picturePath(const QString& name)
+{
+    const QString path = QDir(picturesFolder()).filePath(name);
+    if (picturesOfThisRun)
+        picturesOfThisRun->wrote(path);
+    return path;
 }
 
 std::optional<UiSnapshot> PageCheck::inspect() const
@@ -750,12 +808,12 @@ bool PageCheck::checkPage(const PageSpec& page, QStringList& faults)
     if (const auto arrived = inspect(); arrived && arrived->window(page.window))
         arrivalFaults = topSurfaceFaults(*arrived->window(page.window), false);
     if (!arrivalFaults.isEmpty())
-        desktop_->screenshot().save(QDir(picturesFolder()).filePath(QStringLiteral("page-%1-%2-arrival.png").arg(page.name, label)), "PNG", 80);
+        desktop_->screenshot().save(picturePath(QStringLiteral("page-%1-%2-arrival.png").arg(page.name, label)), "PNG", 80);
     timed.emplace(ledger_.get(), QStringLiteral("settle"));
     const auto snapshot = settled(page.window, 6s, page.mustShow.isEmpty() ? QString() : page.mustShow.first());
     timed.emplace(ledger_.get(), QStringLiteral("picture"));
     const UiWindow* window = snapshot ? snapshot->window(page.window) : nullptr;
-    const QString picture = QDir(picturesFolder()).filePath(QStringLiteral("page-%1-%2.png").arg(page.name, label));
+    const QString picture = picturePath(QStringLiteral("page-%1-%2.png").arg(page.name, label));
     // zlib's quickest level: a picture a third larger, written in a fraction of the time.
     desktop_->screenshot().save(picture, "PNG", 80);
     if (!window) {

@@ -122,9 +122,12 @@ public:
     // page that cannot be reached or never comes ends the run: the later ones are reached from it.
     QStringList run(const QList<PageSpec>& pages);
 
-    // Where the pictures go: $PLOXEN_TEST_SCREENSHOTS when set, else a folder under the system's
-    // temporary folder named in the test's output.
+    // Where the pictures go: $PLOXEN_TEST_SCREENSHOTS when set (all kept), else a folder under the
+    // system's temporary folder named in the test's output, which keeps only the pictures of the
+    // tests that failed and goes at the program's end when none did.
     static QString picturesFolder();
+    // The path of a new picture `name` in that folder, counted as the running test's.
+    static QString picturePath(const QString& name);
 
     // What the application's windows show now; none when it did not answer.
     std::optional<UiSnapshot> inspect() const;
