@@ -31,7 +31,10 @@ const QList<test::PageSpec> kHelpPages{
                   QStringLiteral("Quick tour"), QStringLiteral("How to start"), QStringLiteral("Features"), QStringLiteral("Microphone"),
                   QStringLiteral("Made by Brisktide"), QStringLiteral("View Documentation")},
      .closesOnEscape = true},
-    fromHelp("help-how-to-start", "How to start", {QStringLiteral("howToStartGuide")}),
+    // Its key caps are the keys this keyboard has, as bound: the trigger key of a fresh home.
+    fromHelp("help-how-to-start", "How to start",
+             {QStringLiteral("howToStartGuide"), QStringLiteral("Right Ctrl: Hold to dictate, tap to lock"),
+              QStringLiteral("Right Ctrl + Shift: Toggle Meetings")}),
     fromHelp("help-features", "Features", {QStringLiteral("featuresGuide"), QStringLiteral("dictationPill")}, {QStringLiteral("Close")}),
     fromHelp("help-microphone", "Microphone", {QStringLiteral("microphoneGuide"), QStringLiteral("privacyNote")}, {QStringLiteral("Close")}),
     fromHelp("help-quick-tour", "Quick tour", {QStringLiteral("improvedOnboarding")}),

@@ -15,6 +15,7 @@
 #include "platform/UserDefaults.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
+#include "settings/ShortcutCaptions.h"
 #include "speech/ProviderManager.h"
 #include "ui/window/HelpGuides.h"
 
@@ -268,6 +269,7 @@ HelpGuides* LiveOnboarding::makeHelpGuides(QObject* parent)
     s.microphonePresent = [] { return !QMediaDevices::audioInputs().isEmpty(); };
     s.openSoundSettings = [panes] { panes->openMicrophoneSettings(); };
     s.dictationHint = [] { return ShortcutActions::description(ShortcutAction::pushToTalk); };
+    s.shortcutCaption = [](ShortcutAction action) { return ShortcutCaptions::action(action); };
     auto* guides = new HelpGuides(std::move(s), parent);
     return remember(guides_, guides);
 }

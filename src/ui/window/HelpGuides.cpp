@@ -1,6 +1,7 @@
 #include "ui/window/HelpGuides.h"
 
 #include <QStringList>
+#include <QVariantMap>
 
 namespace ploxen {
 
@@ -28,6 +29,24 @@ void HelpGuides::close()
         return;
     current_.clear();
     Q_EMIT currentChanged();
+}
+
+QVariantList HelpGuides::hotkeys() const
+{
+    const struct {
+        ShortcutAction action;
+        const char* text;
+    } rows[] = {{ShortcutAction::pushToTalk, "Hold to dictate, tap to lock"},
+                {ShortcutAction::meetingMode, "Toggle Meetings"},
+                {ShortcutAction::aiCommandMode, "AI command"}};
+    QVariantList list;
+    for (const auto& row : rows) {
+        const QStringList keys = s_.shortcutCaption(row.action).split(QLatin1Char('+'), Qt::SkipEmptyParts);
+        if (keys.isEmpty())
+            continue;
+        list.append(QVariantMap{{QStringLiteral("keys"), keys}, {QStringLiteral("text"), QString::fromLatin1(row.text)}});
+    }
+    return list;
 }
 
 void HelpGuides::openSoundSettings()

@@ -5,8 +5,11 @@
 // what the microphone page needs (whether a microphone is there, where to set one up); it lives
 // as long as the window, as the guides outlast the popover that opened them. Main thread.
 
+#include "settings/ShortcutAction.h"
+
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 
@@ -19,12 +22,17 @@ class HelpGuides final : public QObject {
     Q_PROPERTY(bool microphonePresent READ microphonePresent NOTIFY microphoneChanged)
     // "Hold fn to dictate, release to apply", with this keyboard's key.
     Q_PROPERTY(QString dictationHint READ dictationHint NOTIFY currentChanged)
+    // The "how to start" card's chords as this keyboard's keys, the user's own bindings: each
+    // {keys: ["Right Ctrl", "Shift"], text: "Toggle Meetings"}.
+    Q_PROPERTY(QVariantList hotkeys READ hotkeys NOTIFY currentChanged)
 
 public:
     struct Services {
         std::function<bool()> microphonePresent = [] { return false; };
         std::function<void()> openSoundSettings = [] {};
         std::function<QString()> dictationHint = [] { return QString(); };
+        // The caption of the binding of `action`, its keys joined by "+": "Right Ctrl+Shift".
+        std::function<QString(ShortcutAction)> shortcutCaption = [](ShortcutAction) { return QString(); };
     };
 
     explicit HelpGuides(Services services, QObject* parent = nullptr);
@@ -32,6 +40,7 @@ public:
     QString current() const { return current_; }
     bool microphonePresent() const { return microphonePresent_; }
     QString dictationHint() const { return s_.dictationHint(); }
+    QVariantList hotkeys() const;
 
     // An unknown name shows nothing.
     Q_INVOKABLE void show(const QString& name);

@@ -537,7 +537,7 @@ TEST(OnboardingViewsQml, GuidedModalStepsLoadAndItsButtonsAct)
     Theme::shared().setLightMode(false);
 }
 
-TEST(OnboardingViewsQml, TheHowToStartCardShowsItsFixedChordsInBothLooksAndGotItAsksOnce)
+TEST(OnboardingViewsQml, TheHowToStartCardShowsTheChordsItIsGivenInBothLooksAndGotItAsksOnce)
 {
     for (const Look& look : kLooks) {
         Theme::shared().setLightMode(look.light);
@@ -554,6 +554,11 @@ TEST(OnboardingViewsQml, TheHowToStartCardShowsItsFixedChordsInBothLooksAndGotIt
         std::unique_ptr<QObject> root(component.create());
         ASSERT_TRUE(root) << component.errorString().toStdString();
         auto* card = qobject_cast<QQuickItem*>(root.get());
+        // The host's rows: this keyboard's keys as the user bound them.
+        root->setProperty("hotkeys", QVariantList{
+            QVariantMap{{QStringLiteral("keys"), QStringList{QStringLiteral("Right Ctrl")}}, {QStringLiteral("text"), QStringLiteral("Hold to dictate, tap to lock")}},
+            QVariantMap{{QStringLiteral("keys"), QStringList{QStringLiteral("Right Ctrl"), QStringLiteral("Shift")}}, {QStringLiteral("text"), QStringLiteral("Toggle Meetings")}},
+            QVariantMap{{QStringLiteral("keys"), QStringList{QStringLiteral("Right Alt"), QStringLiteral("Ctrl")}}, {QStringLiteral("text"), QStringLiteral("AI command")}}});
         card->setParentItem(window.contentItem());
         card->setSize(QSizeF(card->implicitWidth(), card->implicitHeight()));
         window.show();
@@ -569,9 +574,8 @@ TEST(OnboardingViewsQml, TheHowToStartCardShowsItsFixedChordsInBothLooksAndGotIt
                 collect(child);
         };
         collect(card);
-        // Constants, whatever trigger key the user chose.
-        EXPECT_EQ(caps, QStringList({QStringLiteral("Fn"), QStringLiteral("Fn"), QStringLiteral("Shift"), QStringLiteral("Fn"),
-                                     QStringLiteral("Control")}));
+        EXPECT_EQ(caps, QStringList({QStringLiteral("Right Ctrl"), QStringLiteral("Right Ctrl"), QStringLiteral("Shift"),
+                                     QStringLiteral("Right Alt"), QStringLiteral("Ctrl")}));
         // Light text on the card's own dark fill in either look.
         auto* title = root->findChild<QObject*>(QStringLiteral("welcomeCardTitle"));
         ASSERT_NE(title, nullptr);

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QHash>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -226,6 +227,40 @@ TEST(HelpGuides, ShowOneKnownGuideAtATimeAndTheMicrophonePageFollowsTheDevices)
     guides.close();
     EXPECT_EQ(guides.current(), QString());
     EXPECT_EQ(shown, 3);
+}
+
+// The "how to start" card's chords are the bindings' own keys, one cap each, in the card's order.
+TEST(HelpGuides, TheHowToStartChordsAreTheBoundKeys)
+{
+    const struct {
+        const char* name;
+        QHash<ShortcutAction, QString> captions;
+        QList<QStringList> keys;  // dictation, meetings, AI command rows
+    } cases[] = {
+        {"default keys",
+         {{ShortcutAction::pushToTalk, QStringLiteral("Right Ctrl")}, {ShortcutAction::meetingMode, QStringLiteral("Right Ctrl+Shift")},
+          {ShortcutAction::aiCommandMode, QStringLiteral("Right Ctrl+Left Ctrl")}},
+         {{QStringLiteral("Right Ctrl")}, {QStringLiteral("Right Ctrl"), QStringLiteral("Shift")},
+          {QStringLiteral("Right Ctrl"), QStringLiteral("Left Ctrl")}}},
+        {"rebound",
+         {{ShortcutAction::pushToTalk, QStringLiteral("Right Alt")}, {ShortcutAction::meetingMode, QStringLiteral("Right Alt+Shift+Super")},
+          {ShortcutAction::aiCommandMode, QStringLiteral("F9")}},
+         {{QStringLiteral("Right Alt")}, {QStringLiteral("Right Alt"), QStringLiteral("Shift"), QStringLiteral("Super")},
+          {QStringLiteral("F9")}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HelpGuides::Services services;
+        services.shortcutCaption = [&c](ShortcutAction action) { return c.captions.value(action); };
+        HelpGuides guides(services);
+        const QVariantList rows = guides.hotkeys();
+        ASSERT_EQ(rows.size(), 3);
+        const QStringList texts{QStringLiteral("Hold to dictate, tap to lock"), QStringLiteral("Toggle Meetings"), QStringLiteral("AI command")};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(rows.at(i).toMap().value(QStringLiteral("keys")).toStringList(), c.keys.at(i)) << i;
+            EXPECT_EQ(rows.at(i).toMap().value(QStringLiteral("text")).toString(), texts.at(i)) << i;
+        }
+    }
 }
 
 }  // namespace

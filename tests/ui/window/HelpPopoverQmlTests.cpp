@@ -17,6 +17,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 // The window's files live in the core library: a reference keeps them linked.
@@ -112,6 +114,9 @@ TEST(HelpGuideLayerQml, EachGuideShowsOnItsCardWithWhatTheGuidesSay)
     HelpGuides::Services services;
     services.microphonePresent = [] { return true; };
     services.dictationHint = [] { return QStringLiteral("Hold Right Ctrl to dictate, release to apply"); };
+    services.shortcutCaption = [](ShortcutAction action) {
+        return action == ShortcutAction::pushToTalk ? QStringLiteral("Right Alt") : QStringLiteral("Right Alt+Shift");
+    };
     HelpGuides guides(services);
     Scene scene({1024, 768}, {{QStringLiteral("guides"), QVariant::fromValue<QObject*>(&guides)}},
                 QUrl(QStringLiteral("qrc:/qml/window/HelpGuideHost.qml")),
@@ -129,6 +134,19 @@ TEST(HelpGuideLayerQml, EachGuideShowsOnItsCardWithWhatTheGuidesSay)
         QQuickItem* shown = findItem(scene.window.contentItem(), QString::fromLatin1(c.shows));
         ASSERT_TRUE(shown);
         EXPECT_TRUE(shown->isVisible());
+        if (QLatin1String(c.guide) == QLatin1String("howToStart")) {
+            // The card's caps are the guides' bound keys.
+            QStringList caps;
+            const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+                if (item->objectName() == QLatin1String("keyCapText"))
+                    caps << item->property("text").toString();
+                for (QQuickItem* child : item->childItems())
+                    collect(child);
+            };
+            collect(shown);
+            EXPECT_EQ(caps, QStringList({QStringLiteral("Right Alt"), QStringLiteral("Right Alt"), QStringLiteral("Shift"),
+                                         QStringLiteral("Right Alt"), QStringLiteral("Shift")}));
+        }
         guides.close();
         test::processEvents();
     }

@@ -5,12 +5,16 @@ import Ploxen.Controls
 import Ploxen.Visuals
 
 // A small dark card telling a new user how to start: what the tray icon offers and which chords
-// of the trigger key do what, with one button that asks the host to dismiss it. Every text and
-// key caption is a constant. The card is dark in both looks, so it takes the dark look's colours.
+// of the trigger key do what, with one button that asks the host to dismiss it. Every text is a
+// constant; the key captions are the user's own bindings in this keyboard's keys (it has no Fn key
+// to press), as the host gives them. The card is dark in both looks, so it takes the dark look's
+// colours.
 Item {
     id: root
     // Called once per press of "Got it"; the host decides what dismissing records.
     signal dismissed()
+    // Each row {keys: ["Right Ctrl", "Shift"], text: "Toggle Meetings"} (HelpGuides.hotkeys).
+    property var hotkeys: []
 
     readonly property var colors: Theme.darkColors
 
@@ -126,14 +130,12 @@ Item {
             spacing: 8
             Repeater {
                 objectName: "welcomeCardHotkeys"
-                // The chords as the card names them, not the user's bindings.
-                model: [
-                    { keys: ["Fn"], text: "Hold to dictate, tap to lock" },
-                    { keys: ["Fn", "Shift"], text: "Toggle Meetings" },
-                    { keys: ["Fn", "Control"], text: "AI command" }
-                ]
+                model: root.hotkeys
                 Row {
                     spacing: 8
+                    // Read as one line: "Right Ctrl + Shift: Toggle Meetings".
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: modelData.keys.join(" + ") + ": " + modelData.text
                     Row {
                         spacing: 5
                         anchors.verticalCenter: parent.verticalCenter

@@ -37,6 +37,7 @@ Popup {
         id: howToStart
         TuskelMenuBarWelcomePopoverView {
             objectName: "howToStartGuide"
+            hotkeys: guideLayer.guides ? guideLayer.guides.hotkeys : []
             onDismissed: guideLayer.guides.close()
         }
     }
