@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -441,6 +442,19 @@ TEST(TaskStateUndoThat, TakesBackTheNewestChangeOrSaysItCannotLiveAndAfterAKill)
                          QFile copy(h.at("Documents/ferry.pdf"));
                          ASSERT_TRUE(copy.open(QIODevice::Append));
                          copy.write(" with my notes");
+                     },
+                     QStringLiteral("The copy ferry.pdf is no longer the same as its original, so it stays."),
+                     {"Documents/ferry.pdf", "Documents/mooring.pdf", "Documents/receipt.jpg"}, {"Desktop/receipt.jpg"}});
+    // An original edited since, to the same size, no longer matches its copy: the copy is the
+    // only record of what the file held, so it stays.
+    cases.push_back({"an original edited since to the same size", twoPdfs, copySaid, QStringLiteral("copy_to_folder"), false,
+                     [](KilledHome& h) {
+                         QFile original(h.at("Downloads/ferry.pdf"));
+                         const QDateTime edited = QFileInfo(original).lastModified().addSecs(60);
+                         ASSERT_TRUE(original.open(QIODevice::ReadWrite));
+                         ASSERT_TRUE(original.seek(5));
+                         ASSERT_EQ(original.write("FERRY"), 5);
+                         ASSERT_TRUE(original.setFileTime(edited, QFileDevice::FileModificationTime));
                      },
                      QStringLiteral("The copy ferry.pdf is no longer the same as its original, so it stays."),
                      {"Documents/ferry.pdf", "Documents/mooring.pdf", "Documents/receipt.jpg"}, {"Desktop/receipt.jpg"}});
