@@ -18,6 +18,7 @@
 #include "records/DictationProcessingRecord.h"
 #include "commands/FormatIntentDetector.h"
 #include "commands/PromptEnhancer.h"
+#include "app/live/LiveMessageCompose.h"
 #include "commands/compose/MessageComposeCoordinator.h"
 #include "commands/promptenhance/PromptEnhanceCoordinator.h"
 #include "commands/promptenhance/PromptEnhanceEffectPresenter.h"
@@ -235,8 +236,9 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
     // The message composer over the process's text lanes. Live data ("the weather in Berlin")
     // is the research service's smart answer; a fact it cannot give stays as said with its
     // not-available note.
-    ops.composeMessage = [](PostTranscriptionTask::MessageComposeRequest request,
-                            std::function<void(PostTranscriptionTask::ComposePhase)> onPhase) -> QCoro::Task<PostTranscriptionTask::ComposedMessage> {
+    ops.composeMessage = [this](PostTranscriptionTask::MessageComposeRequest request,
+                                std::function<void(const QString& text, const QString& phase)> updateProcessingStatus)
+        -> QCoro::Task<PostTranscriptionTask::ComposedMessage> {
         MessageComposeCoordinator::Operations operations;
         // Each object lives in the coroutine that uses it, not in a temporary of the call.
         operations.enrich = [](QString commandText, int timeoutMs) -> QCoro::Task<InlineDataEnrichmentResult> {
@@ -250,27 +252,20 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
             co_return co_await composer.compose(std::move(compose), {}, writtenBy.get());
         };
         const MessageComposeCoordinator coordinator(std::move(operations));
-        auto phases = [onPhase = std::move(onPhase)](MessageComposePhase phase) {
-            if (onPhase)
-                onPhase(phase == MessageComposePhase::gatheringDetails ? PostTranscriptionTask::ComposePhase::gatheringDetails
-                                                                       : PostTranscriptionTask::ComposePhase::writing);
-        };
+        QPointer<AppDelegate> delegate = delegate_;
+        const MessageComposeEffectPresenter presenter = MessageComposeEffectPresenter::live(
+            [delegate](const QString& message) {
+                if (delegate && delegate->overlayWindow())
+                    delegate->overlayWindow()->showToast(message, std::nullopt);  // its default 1.15 s
+            },
+            std::move(updateProcessingStatus));
+        auto phases = [presenter](MessageComposePhase phase) { presenter.apply(MessageComposePresentationAssembly::phaseEffect(phase)); };
         QCoro::Task<MessageComposeCoordinatorResult> running = coordinator.execute(
             MessageComposeCoordinatorRequest{request.rawText, request.recipient, request.body, request.languageHint,
                                              request.recordingDurationSeconds},
             std::move(phases));
-        const MessageComposeCoordinatorResult result = co_await std::move(running);
-        PostTranscriptionTask::ComposedMessage message;
-        message.hasEnrichmentFailures = result.enrichment.hadFailures;
-        if (result.draft.ok()) {
-            message.composed = true;
-            message.text = result.draft.value();
-            message.author = *writtenBy;
-        } else {
-            message.failureMessage = result.draft.error().userFacingMessage();
-            message.debugLabel = result.draft.error().debugLabel();
-        }
-        co_return message;
+        MessageComposeCoordinatorResult result = co_await std::move(running);
+        co_return LiveMessageCompose::composedMessage(std::move(result), presenter, *writtenBy);
     };
     ops.messageGoesIntoAnInput = [delivery](bool autoInject) {
         return delivery->resolveMessageComposeDeliveryTarget(autoInject) == TextCommandDeliveryTarget::inject;

@@ -763,28 +763,10 @@ QCoro::Task<bool> runPromptEnhanceBranch(PostTaskOperations ops, PostTranscripti
     co_return true;
 }
 
-// How the delivery of a composed message ended, for its log line and its recovery panel.
-std::pair<QString, QString> composedMessageOutcome(TextDeliveryDisposition disposition)
-{
-    switch (disposition) {
-    case TextDeliveryDisposition::injectedIntoPloxenInput:
-    case TextDeliveryDisposition::injectedIntoExternalApp:
-        return {QStringLiteral("delivery succeeded: ") + ploxen::toString(disposition), QStringLiteral("message-composer-panel")};
-    case TextDeliveryDisposition::externalDeliveryPending:
-        return {QStringLiteral("delivery awaiting target verification"), QStringLiteral("message-composer-panel")};
-    case TextDeliveryDisposition::panelPresented:
-    case TextDeliveryDisposition::fallbackToPanel:
-        return {QStringLiteral("delivery rerouted to panel"), QStringLiteral("message-composer-panel")};
-    case TextDeliveryDisposition::failed: break;
-    }
-    return {QStringLiteral("delivery failed"), QStringLiteral("message-composer-recovery")};
-}
-
 // The composed message goes into the focused input or a panel, and the task goes on to finalise
 // it; false when the task ended here.
 QCoro::Task<bool> runMessageComposeBranch(PostTaskOperations ops, PostTranscriptionTaskRequest request, TaskProgress* progress)
 {
-    using Phase = PostTranscriptionTask::ComposePhase;
     const DictationCycleID cycle = request.cycleID;
     const bool commandStyle = request.mode == DictationJobInputMode::aiCommand || request.mode == DictationJobInputMode::agentCommand;
     Date startedAt;
@@ -800,51 +782,44 @@ QCoro::Task<bool> runMessageComposeBranch(PostTaskOperations ops, PostTranscript
         compose.languageHint = request.result.language.value_or(QStringLiteral("auto"));
         compose.recordingDurationSeconds = request.result.recordingDurationSeconds;
     }
-    auto onPhase = [ops, cycle, commandStyle](Phase phase) {
+    auto updateProcessingStatus = [ops, cycle, commandStyle](const QString& text, const QString& phase) {
         DictationCycleTaskContext::Binding bound(cycle);
-        if (!mayShowComposingStatus(ops, cycle))
-            return;
-        if (phase == Phase::gatheringDetails)
-            ops.showProcessingStatus(QStringLiteral("Gathering details..."), QStringLiteral("email_gathering"), commandStyle);
-        else
-            ops.showProcessingStatus(QStringLiteral("Writing email..."), QStringLiteral("email_writing"), commandStyle);
+        if (mayShowComposingStatus(ops, cycle))
+            ops.showProcessingStatus(text, phase, commandStyle);
     };
-    QCoro::Task<PostTranscriptionTask::ComposedMessage> composing = ops.composeMessage(std::move(compose), std::move(onPhase));
+    QCoro::Task<PostTranscriptionTask::ComposedMessage> composing = ops.composeMessage(std::move(compose), updateProcessingStatus);
     const PostTranscriptionTask::ComposedMessage message = co_await std::move(composing);
 
     DictationCycleTaskContext::Binding bound(cycle);
     if (!stillWanted(ops, request, QStringLiteral("message_composed")))
         co_return false;
-    if (!message.composed) {
-        logTask(QStringLiteral("📨"), QStringLiteral("MESSAGE COMPOSER: failed (%1)").arg(message.debugLabel));
-        ops.showToast(message.failureMessage, 1.15);
+    const PostTranscriptionTask::ComposeReceipt receipt = message.present(request.text);
+    if (!receipt.deliver) {
         // Nothing was composed: the transcript is not pasted and the pill shows no success.
         ops.completeWithoutInjection(false, std::nullopt, false, cycle);
         co_return false;
     }
-    logTask(QStringLiteral("📨"), QStringLiteral("MESSAGE COMPOSER: using composed output"));
     logTask(QStringLiteral("⚡"), QStringLiteral("Message generated in %1ms")
                                       .arg(std::max<qint64>(0, DictationCompletionFinalizer::elapsedMilliseconds(startedAt, ops.now()))));
     const bool intoAnInput = ops.messageGoesIntoAnInput(request.autoInject);
-    ops.showProcessingStatus(QStringLiteral("Finalizing email..."), QStringLiteral("email_finalizing"), commandStyle);
+    message.presentFinalizing();
     LogLine(QStringLiteral("[PROCESSING_PATH]"), QStringLiteral("🧭"))
         .text(QStringLiteral("source=message_composer intent_ops=email_style sourceType=spoken delivery=%1 backend=local_or_cloud result=success")
                   .arg(intoAnInput ? QStringLiteral("inject") : QStringLiteral("panel")));
     if (!intoAnInput) {
-        ops.presentGeneratedTextPanel(message.text, QStringLiteral("Email"), QStringLiteral("message-composer-panel-direct"));
+        ops.presentGeneratedTextPanel(receipt.text, message.panelLanguage, message.directPanelSource);
     } else {
         const TextDeliveryDisposition disposition = ops.deliver(
-            composedInjection(request, message.text, PloxenTextInjectionMode::append, ExternalDeliveryPolicy::terminalResultRequired));
+            composedInjection(request, receipt.text, PloxenTextInjectionMode::append, ExternalDeliveryPolicy::terminalResultRequired));
         progress->taskOwnsCompletion = disposition != TextDeliveryDisposition::externalDeliveryPending;
-        const auto [logSuffix, panelSource] = composedMessageOutcome(disposition);
-        logTask(QStringLiteral("🧭"), QStringLiteral("Message composer ") + logSuffix);
-        ops.completeDelivery(disposition, message.text,
-                             GeneratedTextDelivery{QStringLiteral("Email"), QStringLiteral("message-composer"), panelSource, true, false});
+        const PostTranscriptionTask::ComposeDeliveryOutcome outcome = message.deliveryOutcome(disposition);
+        logTask(QStringLiteral("🧭"), message.deliveryLogContext + QLatin1Char(' ') + outcome.logSuffix);
+        ops.completeDelivery(disposition, receipt.text,
+                             GeneratedTextDelivery{message.panelLanguage, message.successSource, outcome.panelSource, true, false});
     }
-    if (message.hasEnrichmentFailures)
-        ops.showToast(QStringLiteral("Some live data could not be resolved"), 1.15);
+    message.presentEnrichmentWarning();
     recordAuthor(ops, request, message.author);
-    progress->workingText = message.text;
+    progress->workingText = receipt.text;
     progress->composed = true;
     co_return true;
 }

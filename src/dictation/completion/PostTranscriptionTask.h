@@ -105,13 +105,32 @@ public:
         QString languageHint;  // "auto" when the recogniser named none
         double recordingDurationSeconds = 0;
     };
-    enum class ComposePhase { gatheringDetails, writing };
-    struct ComposedMessage {
-        bool composed = false;
+    // What the composer's presentation leaves the task to do with a run's result: deliver `text`,
+    // or finish without inserting anything (the failure is already shown).
+    struct ComposeReceipt {
+        bool deliver = false;
         QString text;
-        bool hasEnrichmentFailures = false;
-        QString failureMessage;  // user-facing, when not composed
-        QString debugLabel;
+    };
+    // A delivery outcome as the composer words it in the log and names its panel.
+    struct ComposeDeliveryOutcome {
+        QString logSuffix;
+        QString panelSource;
+    };
+    // A compose run's result with the composer's own presentation of it, which the task applies
+    // while its cycle is current: `present` logs the result and, when nothing was composed, shows
+    // why; then, for a composed text, `presentFinalizing` before its delivery and
+    // `presentEnrichmentWarning` after it (nothing when every live lookup answered).
+    struct ComposedMessage {
+        std::function<ComposeReceipt(const QString& fallbackText)> present;
+        std::function<void()> presentFinalizing;
+        std::function<void()> presentEnrichmentWarning;
+        std::function<ComposeDeliveryOutcome(TextDeliveryDisposition disposition)> deliveryOutcome;
+        // The panel's language, the source names of a delivery and of a panel shown directly, and
+        // the context of the delivery's log line.
+        QString panelLanguage;
+        QString successSource;
+        QString directPanelSource;
+        QString deliveryLogContext;
         // composed: what wrote the text (the model whose draft passed, or the fixed rules).
         std::optional<TextAuthor> author = std::nullopt;
     };
@@ -193,7 +212,10 @@ public:
         std::function<QCoro::Task<PromptEnhancement>(PromptEnhanceRequest request,
                                                      std::function<void(const QString& text, const QString& stage)> showStatus)>
             enhancePrompt;
-        std::function<QCoro::Task<ComposedMessage>(MessageComposeRequest request, std::function<void(ComposePhase phase)> onPhase)>
+        // `updateProcessingStatus` shows the composer's status of each phase while the command is
+        // still wanted.
+        std::function<QCoro::Task<ComposedMessage>(MessageComposeRequest request,
+                                                   std::function<void(const QString& text, const QString& phase)> updateProcessingStatus)>
             composeMessage;
         // Whether a composed message goes into an input (this application's or the focused field)
         // rather than a panel.

@@ -60,6 +60,17 @@ DictationProcessingAnswer postTaskModelAnswer(const QString& text, const QString
 // The application around the task: the cycle's real finish rules, a delivery entry that answers
 // as scripted and ends the cycle the way the real one does, a history of processing records, and
 // the real finalizer over journalled store operations.
+// What the fake composer answers, and its presentation, which journals what the composer's own
+// would show: the failure's toast, the finalizing status and the live-data warning.
+struct ComposerAnswer {
+    bool composed = false;
+    QString text;
+    bool hasEnrichmentFailures = false;
+    QString failureMessage;
+    QString debugLabel;
+    std::optional<TextAuthor> author = std::nullopt;
+};
+
 struct PostTaskHarness {
     explicit PostTaskHarness(VirtualTime& t) : time(t) { cycles.begin(cycle); }
 
@@ -96,12 +107,40 @@ struct PostTaskHarness {
     // task must end).
     bool research = false;
     std::optional<PostTranscriptionTask::ResearchHandOver> researchHandOver;
-    std::optional<PostTranscriptionTask::ComposedMessage> composed;
+    std::optional<ComposerAnswer> composed;
     // What the user's own records say, for a dictation that asks for a forgotten name.
     QList<AssistantKnowledgeRecord> nameEvidence;
     ActionResult screenResult{AssistantActionResultStatus::unavailable, QStringLiteral("I couldn't read enough from the current screen."),
                               std::nullopt, std::nullopt};
     std::shared_ptr<PostTaskScriptedService> service;
+
+    PostTranscriptionTask::ComposedMessage presented(const ComposerAnswer& answer,
+                                                     const std::function<void(const QString&, const QString&)>& status)
+    {
+        PostTranscriptionTask::ComposedMessage message;
+        message.present = [this, answer](const QString& fallbackText) {
+            if (answer.composed)
+                return PostTranscriptionTask::ComposeReceipt{true, answer.text};
+            journal << QStringLiteral("toast(%1)").arg(answer.failureMessage);
+            return PostTranscriptionTask::ComposeReceipt{false, fallbackText};
+        };
+        message.presentFinalizing = [status] { status(QStringLiteral("Finalizing email..."), QStringLiteral("email_finalizing")); };
+        message.presentEnrichmentWarning = [this, answer] {
+            if (answer.hasEnrichmentFailures)
+                journal << QStringLiteral("toast(Some live data could not be resolved)");
+        };
+        message.deliveryOutcome = [](TextDeliveryDisposition disposition) {
+            return PostTranscriptionTask::ComposeDeliveryOutcome{
+                QStringLiteral("delivery ") + toString(disposition),
+                disposition == TextDeliveryDisposition::failed ? QStringLiteral("message-composer-recovery") : QStringLiteral("message-composer-panel")};
+        };
+        message.panelLanguage = QStringLiteral("Email");
+        message.successSource = QStringLiteral("message-composer");
+        message.directPanelSource = QStringLiteral("message-composer-panel-direct");
+        message.deliveryLogContext = QStringLiteral("Message composer");
+        message.author = answer.author;
+        return message;
+    }
 
     bool finish(const DictationCycleOutcome& outcome, const DictationCycleID& id)
     {
@@ -179,14 +218,14 @@ struct PostTaskHarness {
         }
         if (composed) {
             ops.composeMessage = [this](PostTranscriptionTask::MessageComposeRequest request,
-                                        std::function<void(PostTranscriptionTask::ComposePhase)> onPhase)
+                                        std::function<void(const QString& text, const QString& phase)> status)
                 -> QCoro::Task<PostTranscriptionTask::ComposedMessage> {
                 journal << QStringLiteral("compose(%1,%2)").arg(request.recipient.value_or(QStringLiteral("-")), request.languageHint);
-                onPhase(PostTranscriptionTask::ComposePhase::gatheringDetails);
+                status(QStringLiteral("Gathering details..."), QStringLiteral("email_gathering"));
                 co_await sleepFor(time.scheduler(), 500ms);
-                onPhase(PostTranscriptionTask::ComposePhase::writing);
+                status(QStringLiteral("Writing email..."), QStringLiteral("email_writing"));
                 co_await sleepFor(time.scheduler(), 500ms);
-                co_return *composed;
+                co_return presented(*composed, status);
             };
         }
         if (research) {
@@ -909,7 +948,7 @@ const PostTranscriptionTask::PromptEnhancement kEnhanced{PostTranscriptionTask::
 const PostTranscriptionTask::PromptEnhancement kNoSource{PostTranscriptionTask::PromptEnhancement::Kind::missingSource, QString(),
                                                          QStringLiteral("Prompt enhance requested but no source text was available."),
                                                          {}, {}, {}, {}, {}, {}, {}, {}, {}};
-const PostTranscriptionTask::ComposedMessage kComposed{true, QStringLiteral("Hi Sam, the meeting moves to Thursday at ten."), false, {}, {}};
+const ComposerAnswer kComposed{true, QStringLiteral("Hi Sam, the meeting moves to Thursday at ten."), false, {}, {}};
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, PostTranscriptionComposingTest,
@@ -980,7 +1019,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   r.routing.hasMessageIntent = true;
                                   r.mode = DictationJobInputMode::aiCommand;
                                   r.autoInject = false;
-                                  PostTranscriptionTask::ComposedMessage withGaps = kComposed;
+                                  ComposerAnswer withGaps = kComposed;
                                   withGaps.hasEnrichmentFailures = true;
                                   h.composed = withGaps;
                               },
@@ -993,7 +1032,7 @@ INSTANTIATE_TEST_SUITE_P(
         PostTaskComposingCase{"composer_failure_pastes_nothing_and_shows_no_success",
                               [](PostTranscriptionTaskRequest& r, PostTaskHarness& h) {
                                   r.routing.hasMessageIntent = true;
-                                  h.composed = PostTranscriptionTask::ComposedMessage{false, {}, false, QStringLiteral("Couldn't draft email"),
+                                  h.composed = ComposerAnswer{false, {}, false, QStringLiteral("Couldn't draft email"),
                                                                                       QStringLiteral("timeout")};
                               },
                               {QStringLiteral("compose(-,en)"), QStringLiteral("status(Gathering details...,email_gathering,dictation)"),
@@ -1030,8 +1069,8 @@ TEST_F(PostTranscriptionTaskTest, AComposedTextsTraceNamesWhatWroteIt)
         return enhancement;
     };
     const auto composed = [](bool done, std::optional<TextAuthor> author) {
-        PostTranscriptionTask::ComposedMessage message = done ? kComposed
-                                                              : PostTranscriptionTask::ComposedMessage{false, {}, false,
+        ComposerAnswer message = done ? kComposed
+                                                              : ComposerAnswer{false, {}, false,
                                                                                                        QStringLiteral("Couldn't draft email"),
                                                                                                        QStringLiteral("timeout")};
         message.author = author;
@@ -1040,7 +1079,7 @@ TEST_F(PostTranscriptionTaskTest, AComposedTextsTraceNamesWhatWroteIt)
     const struct {
         const char* name;
         std::optional<PostTranscriptionTask::PromptEnhancement> enhancement;
-        std::optional<PostTranscriptionTask::ComposedMessage> message;
+        std::optional<ComposerAnswer> message;
         std::optional<QString> local, cloudModel, source;
     } cases[] = {
         {"a prompt enhanced in the cloud", enhanced(cloud), std::nullopt, std::nullopt, QStringLiteral("openai/gpt-oss-120b"), std::nullopt},
@@ -1567,7 +1606,7 @@ TEST_F(PostTranscriptionTaskTest, ResearchHandsItsTextToTheSkipRoadAndNoTimeComm
 {
     harness.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")));
     harness.research = true;
-    harness.composed = PostTranscriptionTask::ComposedMessage{true, QStringLiteral("Hi")};
+    harness.composed = ComposerAnswer{true, QStringLiteral("Hi")};
     harness.researchHandOver = PostTranscriptionTask::ResearchHandOver{QStringLiteral("Answer: sleep"), true, false};
     PostTranscriptionTaskRequest request = harness.request();
     request.routing.hasResearchIntent = true;
