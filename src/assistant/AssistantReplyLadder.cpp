@@ -409,8 +409,7 @@ QCoro::Task<std::optional<AssistantReplyPackage>> AssistantReplyLadder::generate
         co_return std::nullopt;
     if (!answer) {
         LogLine(QStringLiteral("[Assistant]"), QStringLiteral("⚠️"), LogLevel::Warning)
-            .text(QStringLiteral("Local assistant reply failed"))
-            .kv(QStringLiteral("error"), answer.error());
+            .text(QStringLiteral("Terminal failure on localQwen route: ") + answer.error());
         co_return package(kModelUnavailable);
     }
     const QString output = answer.value().trimmed();

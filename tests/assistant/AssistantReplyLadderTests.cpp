@@ -11,6 +11,8 @@
 
 #include <QTemporaryDir>
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 namespace ploxen {
@@ -280,7 +282,14 @@ TEST_F(ReplyLadderFixture, RetrievedRecordsGroundTheModelAndAreCitedWithoutEvent
     // Only connector items: cited, yet no local context.
     retrieved = {record(AssistantKnowledgeSourceType::connector, QStringLiteral("Slack: plan"), AssistantConnectorProvider::slack)};
     answers = {failure(QStringLiteral("no model loaded"))};
-    const auto failed = test::finishOn(time, ladder.generateReplyPackage(QStringLiteral("tell me about the harbour plan")));
+    std::optional<AssistantReplyPackage> failed;
+    {
+        test::LogCapture logs;
+        failed = test::finishOn(time, ladder.generateReplyPackage(QStringLiteral("tell me about the harbour plan")));
+        EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Assistant] Terminal failure on localQwen route: no model loaded")}), 1)
+            << logs.texts().join(QLatin1Char('\n')).toStdString();
+    }
+    ASSERT_TRUE(failed);
     EXPECT_EQ(failed->message, AssistantReplyLadder::kModelUnavailable);
     EXPECT_EQ(refs(*failed), QStringList{QStringLiteral("Slack: plan")});
     EXPECT_FALSE(failed->usedLocalContext);
