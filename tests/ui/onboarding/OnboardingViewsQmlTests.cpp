@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QQmlComponent>
+#include <QSet>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -712,6 +713,59 @@ struct SetupScreenOnScreen : OnVirtualTime {
         start = clock.now();
     }
 };
+
+// The complete step's picture: twenty dots of random colours, each somewhere within 150 points of
+// the centre across, fall 500 points and are gone after 2 s; the orb with its green check is in
+// from about 0.3 s and then breathes between 0.4 and 0.7, changing every 0.8 s.
+TEST(OnboardingViewsQml, TheCompleteStepsConfettiFallsAwayAndItsOrbBreathes)
+{
+    OnVirtualTime on;
+    on.view = std::make_unique<Standalone>(QStringLiteral("CompleteDemoView.qml"), QVariantMap{}, QSize(900, 720));
+    ASSERT_TRUE(on.view->root) << on.view->warnings.join(QLatin1Char('\n')).toStdString();
+    QQuickItem* demo = qobject_cast<QQuickItem*>(on.view->root.get());
+    const QList<QQuickItem*> dots = on.view->items(QStringLiteral("confettiDot"));
+    ASSERT_EQ(dots.size(), 20);
+    QSet<QRgb> colours;
+    for (QQuickItem* dot : dots) {
+        const QQuickItem* area = dot->parentItem();
+        const double across = dot->x() + dot->width() / 2 - area->width() / 2;
+        EXPECT_GE(across, -150);
+        EXPECT_LE(across, 150);
+        colours.insert(dot->property("color").value<QColor>().rgba());
+        EXPECT_EQ(dot->property("color").value<QColor>().alpha(), 255);
+    }
+    EXPECT_GT(colours.size(), 10) << "the dots take random colours";
+    QQuickItem* orb = on.item("completeOrb");
+    ASSERT_NE(orb, nullptr);
+    EXPECT_EQ(orb->width(), 160);
+    QQuickItem* check = on.item("completeCheck");
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->property("name").toString(), QStringLiteral("checkmark"));
+    EXPECT_EQ(check->property("color").value<QColor>(), Theme::shared().ploxenGreen());
+    EXPECT_DOUBLE_EQ(demo->property("orbLevel").toDouble(), 0.8);
+    EXPECT_FALSE(orb->isVisible()) << "the orb springs in after 0.3 s";
+    on.at(250);
+    EXPECT_FALSE(orb->isVisible());
+    on.at(2000);
+    for (int i = 0; i < dots.size(); ++i) {
+        const QQuickItem* dot = dots.at(i);
+        // Within a frame of the end.
+        EXPECT_LT(dot->opacity(), 0.01) << i;
+        EXPECT_NEAR(dot->y() + dot->height() / 2 - dot->parentItem()->height() / 2, 400 + 20 * i, 0.5) << i;
+    }
+    EXPECT_TRUE(orb->isVisible());
+    EXPECT_NEAR(orb->opacity(), 1, 0.05);
+    QSet<double> levels;
+    for (int ms = 2400; ms <= 6400; ms += 400) {
+        on.at(ms);
+        const double level = demo->property("orbLevel").toDouble();
+        EXPECT_GE(level, 0.4) << ms;
+        EXPECT_LE(level, 0.7) << ms;
+        levels.insert(level);
+    }
+    EXPECT_GT(levels.size(), 3) << "the level keeps changing";
+    EXPECT_TRUE(on.view->warnings.isEmpty()) << on.view->warnings.join(QLatin1Char('\n')).toStdString();
+}
 
 TEST(OnboardingViewsQml, TheVoiceNotesAndTimersDemosPlayTheirCycles)
 {
