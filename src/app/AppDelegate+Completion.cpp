@@ -244,15 +244,6 @@ std::function<void()> AppDelegate::makeOpenSettingsRequest()
     };
 }
 
-std::function<void()> AppDelegate::makeHideSettingsRequest()
-{
-    QPointer<AppDelegate> self(this);
-    return [self] {
-        if (self)
-            self->services_.windows->hideSettings();
-    };
-}
-
 std::function<void(std::function<void()>)> AppDelegate::makeCycleEffectRunner(const DictationCycleID& cycleID)
 {
     QPointer<AppDelegate> self(this);

@@ -308,7 +308,6 @@ public:
     // for `duration` seconds before it goes back to rest.
     void completeCompactTextCommandFailure(const QString& message, double duration, bool preserveNodePreview);
     std::function<void()> makeOpenSettingsRequest();
-    std::function<void()> makeHideSettingsRequest();
     // Runs an effect (an agent step, a composing phase) only while `cycleID` accepts effects.
     std::function<void(std::function<void()> effect)> makeCycleEffectRunner(const DictationCycleID& cycleID);
     std::function<void()> makeTranslatedSelectionPanel(const QString& text, const QString& panelLanguage,

@@ -169,12 +169,11 @@ TEST(AppDelegateCompletion, CycleBoundEffectsSettingsRequestsAndPanels)
 
     h.journal.clear();
     delegate.makeOpenSettingsRequest()();
-    delegate.makeHideSettingsRequest()();
     delegate.makeVisibleAICommandFailure()(QStringLiteral("Couldn't finish"), 2.5);
     delegate.makeTranslatedSelectionPanel(QStringLiteral("Hallo"), QStringLiteral("de"), QStringLiteral("selection"))();
     delegate.makeGeneratedTextPanel(QStringLiteral("Draft"), QStringLiteral("en"), QStringLiteral("compose"))();
     EXPECT_EQ(h.journal.calls,
-              (QStringList{QStringLiteral("Windows.openSettings(standard)"), QStringLiteral("Windows.hideSettings"),
+              (QStringList{QStringLiteral("Windows.openSettings(standard)"),
                            QStringLiteral("Status.showVisibleAICommandFailure(Couldn't finish,2.5)"),
                            QStringLiteral("Delivery.presentTranslatedSelection(Hallo,de,selection)"),
                            QStringLiteral("Delivery.presentGeneratedTextPanel(Draft,en,compose)")}));
