@@ -326,159 +326,50 @@ QString normalizeRange(const Regex& regex, const QString& text, const QString& l
     });
 }
 
-// One word of the words said before a currency word, as far back as an amount can reach.
-struct AmountWord {
-    qsizetype start = 0;
-    QString lowered;
-};
-
-bool isBlank(QChar c)
+// A spoken amount of euros or dollars whose words are the whole run of words before the currency
+// word ("zwanzig Euro" at the start, "ja, five dollars" after a comma) is written "20 €" or "$5";
+// one said inside a longer run of words ("ich habe zwanzig Euro") is left to the spelled-number
+// pass, which keeps the currency word.
+QString normalizeSpokenAmounts(const QString& text)
 {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
-
-// The words of letters and hyphens that end at `end` (blanks between them), nearest last; they
-// stop at anything else, a line break or a digit included.
-QList<AmountWord> wordsEndingAt(const QString& text, qsizetype end)
-{
-    QList<AmountWord> words;
-    qsizetype i = end;
-    while (words.size() < kMaximumRunTokens) {
-        while (i > 0 && isBlank(text.at(i - 1)))
-            --i;
-        const qsizetype wordEnd = i;
-        while (i > 0 && (text.at(i - 1).isLetter() || text.at(i - 1).isMark() || text.at(i - 1) == QLatin1Char('-')))
-            --i;
-        if (i == wordEnd || (i > 0 && !isBlank(text.at(i - 1)) && !TextTools::isPunctuation(text.at(i - 1).unicode())))
-            break;
-        words.prepend({i, TextTools::lowered(text.mid(i, wordEnd - i))});
-        if (i == 0 || !isBlank(text.at(i - 1)))
-            break;
-    }
-    return words;
-}
-
-// Digits as written ("60", "5.99", "1,000") ending at `end`, or none; `start` is where they begin.
-std::optional<QString> digitsEndingAt(const QString& text, qsizetype end, qsizetype* start)
-{
-    qsizetype i = end;
-    while (i > 0 && (text.at(i - 1).isDigit() || text.at(i - 1) == QLatin1Char('.') || text.at(i - 1) == QLatin1Char(',')))
-        --i;
-    while (i < end && !text.at(i).isDigit())
-        ++i;
-    if (i == end || !text.at(end - 1).isDigit())
-        return std::nullopt;
-    if (i > 0 && (text.at(i - 1).isLetterOrNumber() || text.at(i - 1) == QLatin1Char('-')))
-        return std::nullopt;
-    *start = i;
-    return text.mid(i, end - i);
-}
-
-// "five to ten dollars", "20 or 30 euros": the amount closes a range, which is left as said.
-bool closesARange(const QString& text, qsizetype amountStart)
-{
-    static const QSet<QString> joiners = setOf({u"to", u"and", u"or", u"bis", u"und", u"oder", u"-", u"–"});
-    qsizetype i = amountStart;
-    while (i > 0 && isBlank(text.at(i - 1)))
-        --i;
-    const qsizetype joinerEnd = i;
-    while (i > 0 && !TextTools::isWhitespace(text.at(i - 1).unicode()))
-        --i;
-    if (!joiners.contains(TextTools::lowered(text.mid(i, joinerEnd - i))))
-        return false;
-    while (i > 0 && isBlank(text.at(i - 1)))
-        --i;
-    const qsizetype numberEnd = i;
-    while (i > 0 && !TextTools::isWhitespace(text.at(i - 1).unicode()))
-        --i;
-    const QString previous = TextTools::trimmedOfPunctuation(TextTools::lowered(text.mid(i, numberEnd - i)));
-    return !previous.isEmpty()
-           && (std::all_of(previous.begin(), previous.end(), [](QChar c) { return c.isDigit(); })
-               || (mayBeNumberWord(previous) && parseNumberPhrase(previous).has_value()));
-}
-
-// The spoken number that ends at `end`: the longest run of the words before it that reads as one
-// ("the price is fifty" ends in "fifty"), with the "a" of "a hundred". A lone magnitude word
-// ("millions of") is no amount.
-std::optional<std::pair<qsizetype, qint64>> spelledAmountEndingAt(const QString& text, qsizetype end)
-{
-    const QList<AmountWord> words = wordsEndingAt(text, end);
-    for (qsizetype first = 0; first < words.size(); ++first) {
-        QStringList phrase;
-        bool onlyMagnitudes = true;
-        for (qsizetype k = first; k < words.size(); ++k) {
-            phrase << words[k].lowered;
-            onlyMagnitudes = onlyMagnitudes && magnitudeWords().contains(words[k].lowered);
-        }
-        if (onlyMagnitudes
-            || !std::all_of(phrase.begin(), phrase.end(), [](const QString& w) { return isJoiner(w) || mayBeNumberWord(w); }))
-            continue;
-        const auto value = parseNumberPhrase(phrase.join(QLatin1Char(' ')));
+    if (!text.contains(QLatin1String("euro"), Qt::CaseInsensitive) && !text.contains(QLatin1String("dollar"), Qt::CaseInsensitive))
+        return text;
+    static const Regex amount = makeConstantRegex(
+        QString::fromUtf16(uR"re((?i)\b([[:alpha:]äöüÄÖÜß -]+?)\s+(euro|euros|dollar|dollars)\b)re"));
+    // The cents said after the currency word ("neunzehn Euro neunzig"): a sign between the two
+    // numbers would part them, so the amount keeps its word.
+    static const Regex centsAfter = makeConstantRegex(QStringLiteral("^[ \\t]+(?:\\d|[\\p{L}-]+)"));
+    return TextTools::replaceEachMatch(amount, text, [&text](const RegexMatch& match) -> std::optional<QString> {
+        const auto value = parseNumberPhrase(match.captured(1));
         if (!value)
-            continue;
-        qsizetype start = words[first].start;
-        if (first > 0 && magnitudeWords().contains(words[first].lowered)
-            && (words[first - 1].lowered == QLatin1String("a") || words[first - 1].lowered == QLatin1String("an")))
-            start = words[first - 1].start;
-        return std::make_pair(start, *value);
-    }
-    // "a hundred dollars": the article is the count of the magnitude after it.
-    if (words.size() >= 2 && magnitudeWords().contains(words.last().lowered)
-        && (words[words.size() - 2].lowered == QLatin1String("a") || words[words.size() - 2].lowered == QLatin1String("an")))
-        return std::make_pair(words[words.size() - 2].start, parseNumberPhrase(words.last().lowered).value_or(0));
-    return std::nullopt;
+            return std::nullopt;
+        if (const auto next = centsAfter.firstMatch(text.mid(match.end()))) {
+            const QString word = TextTools::trimmed(next->captured(0));
+            if (word.front().isDigit() || (mayBeNumberWord(TextTools::lowered(word)) && parseNumberPhrase(word)))
+                return std::nullopt;
+        }
+        if (match.captured(2).toLower().startsWith(QLatin1String("euro")))
+            return QString::number(*value) + QStringLiteral(" €");
+        return QStringLiteral("$") + QString::number(*value);
+    });
 }
 
-// An amount of dollars or euros is written one way wherever it is said: "$60", "60 €", whatever
-// words come before it, spelled or in digits, and also where the recogniser already made the
-// spoken "dollar" or "euro" a symbol ("sixty $").
+// The recogniser sometimes writes the sign and the word of one currency ("$5 dollars", "60 €
+// Euro"): the amount names its currency once.
+QString withCurrencyNamedOnce(const QString& text)
+{
+    if (!text.contains(QLatin1Char('$')) && !text.contains(QChar(0x20AC)))
+        return text;
+    static const Regex doubled = makeConstantRegex(QString::fromUtf16(
+        uR"re((?i)(?<![\p{L}\p{N}])(\$[ \t]?\d+(?:[.,]\d+)*)[ \t]+dollars?(?![\p{L}\p{M}\p{N}])|(?<![\p{L}\p{N}.,])(\d+(?:[.,]\d+)*[ \t]?€)[ \t]+euros?(?![\p{L}\p{M}\p{N}]))re"));
+    return TextTools::replaceEachMatch(doubled, text, [](const RegexMatch& match) -> std::optional<QString> {
+        return match.hasGroup(1) ? match.captured(1) : match.captured(2);
+    });
+}
+
 QString normalizeAmounts(const QString& text)
 {
-    if (!text.contains(QLatin1String("euro"), Qt::CaseInsensitive) && !text.contains(QLatin1String("dollar"), Qt::CaseInsensitive)
-        && !text.contains(QChar(0x20AC)) && !text.contains(QLatin1Char('$')))
-        return text;
-    static const Regex currency = makeConstantRegex(
-        QString::fromUtf16(uR"re((?i)(?<=[ 	])(?:(euros?|dollars?)(?![\p{L}\p{M}\p{N}-])|(€|\$)(?![\p{L}\p{M}\p{N}])))re"));
-    QString out;
-    qsizetype copied = 0;
-    for (const RegexMatch& match : currency.allMatches(text)) {
-        qsizetype amountEnd = match.start();
-        while (amountEnd > 0 && isBlank(text.at(amountEnd - 1)))
-            --amountEnd;
-        const bool euro = match.captured(0).startsWith(QLatin1String("euro"), Qt::CaseInsensitive) || match.captured(0) == QChar(0x20AC);
-        qsizetype start = -1;
-        QString amount;
-        if (const auto digits = digitsEndingAt(text, amountEnd, &start)) {
-            amount = *digits;
-            // "$5 dollars": the symbol and the word name the currency twice.
-            if (!euro && start > 0 && text.at(start - 1) == QLatin1Char('$')) {
-                --start;
-                amount.prepend(QLatin1Char('$'));
-            }
-            // "a 100 dollars" is what "a hundred dollars" becomes once its number is in digits
-            // (a correction spells it so); "a 20 dollar bill" keeps its article.
-            if (match.captured(0).endsWith(QLatin1Char('s'), Qt::CaseInsensitive)) {
-                const QList<AmountWord> before = wordsEndingAt(text, start);
-                if (!before.isEmpty() && (before.last().lowered == QLatin1String("a") || before.last().lowered == QLatin1String("an")))
-                    start = before.last().start;
-            }
-        } else if (const auto spelled = spelledAmountEndingAt(text, amountEnd)) {
-            start = spelled->first;
-            amount = QString::number(spelled->second);
-        }
-        if (start < copied || amount.isEmpty() || closesARange(text, start))
-            continue;
-        out += QStringView(text).mid(copied, start - copied);
-        if (euro)
-            out += amount + QStringLiteral(" €");
-        else
-            out += amount.startsWith(QLatin1Char('$')) ? amount : QStringLiteral("$") + amount;
-        copied = match.end();
-    }
-    if (copied == 0)
-        return text;
-    out += QStringView(text).mid(copied);
-    return out;
+    return withCurrencyNamedOnce(normalizeSpokenAmounts(text));
 }
 
 std::optional<qint64> ordinalValue(const QString& word)

@@ -87,7 +87,7 @@ RegexReplacementRules makeEnglishIntentSlotRules(const QString& m)
              QStringLiteral("$1 $3")),
         slotRule(QStringLiteral("(?i)\\bfor\\s+(?:") + kSlotCountWords + QStringLiteral("|\\d+)\\s+(?:") + kSlotPeople
                  + QStringLiteral(")\\s*,?\\s*") + m + sep + QStringLiteral("((?:") + kSlotCountWords
-                 + QStringLiteral("|\\d+)\\s+(?:") + kSlotPeople + QStringLiteral("))\\b"),
+                 + QStringLiteral("|\\d+)\\s+(?:") + kSlotPeople + QStringLiteral("))\\b") + closingCommaOfCorrection(),
              QStringLiteral("for $1")),
         slotRule(QStringLiteral("(?i)\\b(tomorrow\\s+night|tonight|tomorrow),\\s+for\\s+(") + kSlotCountWords
                  + QStringLiteral("|\\d+\\s+(?:") + kSlotPeople + QStringLiteral("))\\b"),
@@ -109,7 +109,7 @@ RegexReplacementRules makeGermanIntentSlotRules(const QString& m)
                  + slotLiteral(uR"((?:für\s+)?(morgen\s+Abend|morgen)\b)"),
              QStringLiteral("$1 $2")),
         slotRule(slotLiteral(uR"((?i)\b(für)\s+(?:)") + counts + slotLiteral(uR"()\s+Personen\s*,?\s*)") + m + sep + slotLiteral(uR"((?:(?:für\s+)?()")
-                 + counts + slotLiteral(uR"()\s+)?Personen\b)"),
+                 + counts + slotLiteral(uR"()\s+)?Personen\b)") + closingCommaOfCorrection(),
              QStringLiteral("$1 $2 Personen")),
         slotRule(slotLiteral(uR"((?i)\b(an|mit|für)\s+([\p{L}\p{M}'-]{2,}))") + setOffMarkerSeparator(m)
                  + slotLiteral(uR"((?:(?:an|mit|für)\s+)?([\p{L}\p{M}'-]{2,})\b)"),
@@ -119,7 +119,7 @@ RegexReplacementRules makeGermanIntentSlotRules(const QString& m)
              QStringLiteral("$1")),
         slotRule(slotLiteral(uR"((?i)\b(am\s+)\d{1,2}\.\s*,?\s*)") + m + sep + slotLiteral(uR"((?:am\s+)?(\d{1,2}\.)\b)"), QStringLiteral("$1$2")),
         slotRule(QStringLiteral("(?i)\\b(um)\\s+") + slotGermanTime() + QStringLiteral("\\s*,?\\s*") + m + sep
-                 + QStringLiteral("(?:um\\s+)?(") + slotGermanTime() + QStringLiteral(")\\b"),
+                 + QStringLiteral("(?:um\\s+)?(") + slotGermanTime() + QStringLiteral(")\\b") + closingCommaOfCorrection(),
              QStringLiteral("$1 $2")),
     };
 }
@@ -265,22 +265,23 @@ RegexReplacementRules makeChainSlotRules(const QString& m)
              QStringLiteral("der am $3, den $2")),
         // 9 and 10 clock times
         slotRule(slotLiteral(uR"((?i)\b((?:[01]?\d|2[0-3])(?:[\.:]\d{1,2})?\s*(?:uhr|am|pm))\s*,?\s*)") + m + sep
-                 + slotLiteral(uR"(((?:[01]?\d|2[0-3])(?:[\.:]\d{1,2})?\s*(?:uhr|am|pm))\b)"),
+                 + slotLiteral(uR"(((?:[01]?\d|2[0-3])(?:[\.:]\d{1,2})?\s*(?:uhr|am|pm))\b)") + closingCommaOfCorrection(),
              QStringLiteral("$2")),
         slotRule(QStringLiteral("(?i)\\b(") + t + QStringLiteral(")\\s*,?\\s*") + m + sep
-                 + QStringLiteral("(?:(?:es|das)\\s+war\\s+|ich\\s+meine\\s+|doch\\s+|quatsch\\s+)?(") + t + QStringLiteral(")\\b"),
+                 + QStringLiteral("(?:(?:es|das)\\s+war\\s+|ich\\s+meine\\s+|doch\\s+|quatsch\\s+)?(") + t + QStringLiteral(")\\b")
+                 + closingCommaOfCorrection(),
              QStringLiteral("$2")),
         // 11 to 13 times after "at", "um", "à", "a", "alle" or "às"
         slotRule(QStringLiteral("(?i)\\b") + QStringLiteral("(at|um|à|a|alle|às)") + QStringLiteral("\\s+(") + t
-                 + QStringLiteral(")\\s*,?\\s*") + m + sep + wasLead + QStringLiteral("(") + t + QStringLiteral(")\\b"),
+                 + QStringLiteral(")\\s*,?\\s*") + m + sep + wasLead + QStringLiteral("(") + t + QStringLiteral(")\\b") + closingCommaOfCorrection(),
              QStringLiteral("$1 $3")),
         slotRule(QStringLiteral("(?i)\\b(at|um|à|a|alle|às)\\s+([01]?\\d|2[0-3])\\s*,?\\s*") + m + sep + QStringLiteral("(?:") + m
                  + QStringLiteral("\\s*,?\\s*)?") + wasLead + QStringLiteral("(?:") + clockWord + QStringLiteral("\\s+)?(") + t
-                 + QStringLiteral(")\\b"),
+                 + QStringLiteral(")\\b") + closingCommaOfCorrection(),
              QStringLiteral("$1 $3")),
         slotRule(QStringLiteral("(?i)\\b(at|um|à|a|alle|às)\\s+([01]?\\d|2[0-3])\\s*,?\\s*") + m + sep + QStringLiteral("(?:") + m
                  + QStringLiteral("\\s*,?\\s*)?") + wasLead + QStringLiteral("(?:") + clockWord + QStringLiteral("\\s+)?(") + morning
-                 + QStringLiteral(")\\b"),
+                 + QStringLiteral(")\\b") + closingCommaOfCorrection(),
              QStringLiteral("$1 $3")),
         // 14 to 16 "in the morning", "in the afternoon", "Uhr am"
         slotRule(slotLiteral(uR"((?i)\b([01]?\d|2[0-3])([\.:])([0-5]\d)\s+in\s+the\s+morning\b)"), QStringLiteral("$1$2$3am")),
@@ -305,7 +306,7 @@ RegexReplacementRules makeChainSlotRules(const QString& m)
         // 22 English people counts
         slotRule(QStringLiteral("(?i)\\b(for\\s+)(") + kSlotCountWords + QStringLiteral("|\\d+)\\s+(") + kSlotPeople
                  + QStringLiteral(")\\s*,?\\s*") + m + sep + QStringLiteral("(?:(?:for\\s+)?(") + kSlotCountWords
-                 + QStringLiteral("|\\d+)\\s+)?(") + kSlotPeople + QStringLiteral(")\\b"),
+                 + QStringLiteral("|\\d+)\\s+)?(") + kSlotPeople + QStringLiteral(")\\b") + closingCommaOfCorrection(),
              QStringLiteral("$1$4 $5")),
         // 23 and 24 stray commas
         slotRule(QStringLiteral("(?i)\\b(") + s + QStringLiteral("),\\s+for\\s+(") + kSlotCountWords + QStringLiteral("|\\d+\\s+(?:")

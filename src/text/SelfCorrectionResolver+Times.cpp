@@ -71,6 +71,10 @@ QString timesValuePattern()
         + QStringLiteral("|(?:\\d{1,2}|") + minuteWords + QStringLiteral(")\\s+(?:minutes?\\s+)?(?:past|after|to|before|till)\\s+") + h
         + QStringLiteral("|halb\\s+") + h + QStringLiteral("|(?:drei)?viertel\\s+(?:nach\\s+|vor\\s+)?") + h
         + QStringLiteral("|(?:[01]?\\d|2[0-3])[:.][0-5]\\d|(?:") + timesHourWords() + QStringLiteral(")\\s+") + minuteWords
+        // An hour and its minutes said as two numbers ("9 15"), and the German hour with its
+        // minutes after "Uhr" ("9 Uhr 15", "neun Uhr fünfzehn").
+        + QStringLiteral("|(?:[01]?\\d|2[0-3])[ \\t]+[0-5]\\d|") + h + QStringLiteral("\\s*uhr\\s+(?:[0-5]?\\d|") + timesNumberWords()
+        + QStringLiteral(")")
         + QStringLiteral("|(?:12\\s+|twelve\\s+)?(?:noon|midday|midnight|mittag|mitternacht))");
     const QString unit = timesLiteral(
         u"(?:a\\.\\s?m\\.|p\\.\\s?m\\.|a\\.m|p\\.m|am|pm|a\\s+m|p\\s+m|o['’]?\\s?clock|uhr|in\\s+the\\s+(?:morning|afternoon|evening)|at\\s+night)"
@@ -227,10 +231,19 @@ std::optional<QString> correctedTime(const RegexMatch& match)
     // The marker pattern holds no group of its own: a pattern that did would shift these.
     if (match.groupCount() != unitNew)
         qFatal("The time correction pattern has %d groups instead of %d", match.groupCount(), int(unitNew));
-    const SaidTime old = saidTime(match, lengthOld, clockOld, bareOld, unitOld);
-    const SaidTime now = saidTime(match, lengthNew, clockNew, bareNew, unitNew);
+    SaidTime old = saidTime(match, lengthOld, clockOld, bareOld, unitOld);
+    SaidTime now = saidTime(match, lengthNew, clockNew, bareNew, unitNew);
     const QString oldPrep = match.captured(prepOld);
     const QString newPrep = match.captured(prepNew);
+    // Two numbers said one after the other are a clock time only where a preposition or a unit
+    // says so ("at 9 15"); otherwise they are one value of another kind ("room 4 12", "12 50").
+    if (oldPrep.isEmpty() && newPrep.isEmpty()) {
+        static const Regex twoNumbers(QStringLiteral("^\\d+[ \\t]+\\d+$"));
+        for (SaidTime* t : {&old, &now}) {
+            if (t->kind == TimeKind::clock && t->unit.isEmpty() && twoNumbers.matches(t->value))
+                t->kind = TimeKind::bare;
+        }
+    }
     // Without a preposition or a unit neither number need be a time ("chapter 4, no, 5"): that
     // is the generic rule's.
     if (old.kind == TimeKind::bare && now.kind == TimeKind::bare && oldPrep.isEmpty() && newPrep.isEmpty())

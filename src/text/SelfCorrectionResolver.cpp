@@ -176,8 +176,11 @@ bool isCurrencyWord(const QString& token)
     return words.contains(token);
 }
 
-// Where the corrected value of a correction ends: after its first word (of the first three) that
-// holds a digit or names a day; -1 when it names none.
+QList<std::pair<qsizetype, qsizetype>> valueRanges(const QString& fragment, ValueKind kind);
+
+// Where the corrected value of a correction ends: after the whole value (a clock time, a date, an
+// amount said in several words) that opens with its first word (of the first three) holding a
+// digit or naming a day; -1 when it names none.
 qsizetype correctedValueEnd(const QString& newFragment)
 {
     static const Regex word(QStringLiteral("\\S+"));
@@ -185,8 +188,15 @@ qsizetype correctedValueEnd(const QString& newFragment)
     for (const RegexMatch& match : word.allMatches(newFragment)) {
         if (++seen > 3)
             break;
-        if (valueKind(falseStartToken(match.captured(0))) != ValueKind::none)
-            return match.end();
+        const ValueKind kind = valueKind(falseStartToken(match.captured(0)));
+        if (kind == ValueKind::none)
+            continue;
+        qsizetype end = match.end();
+        for (const auto& [start, valueEnd] : valueRanges(newFragment, kind)) {
+            if (start >= match.start() && start < match.end())
+                end = std::max(end, valueEnd);
+        }
+        return end;
     }
     return -1;
 }
@@ -380,12 +390,13 @@ std::optional<std::pair<qsizetype, qsizetype>> headWordPhraseRange(const QList<F
     return std::nullopt;
 }
 
-// An amount of money as the text writes it ("$60", "$5.99", "60 €"): its symbol is part of the
-// value, so that a correction puts one symbol in the place of one.
+// An amount of money as the text writes it ("$60", "$5.99", "60 €", "50 dollars", "19 Euro 90"):
+// its sign or word, the cents said after it and the "a" of "a 100 dollars" are part of the value,
+// so that a correction puts one amount in the place of one.
 const Regex& moneyAmount()
 {
-    static const Regex amount = makeConstantRegex(
-        QString::fromUtf16(uR"re((?<![\p{L}\p{N}])\$[ \t]?\d+(?:[.,]\d+)*|\b\d+(?:[.,]\d+)*[ \t]?€)re"));
+    static const Regex amount = makeConstantRegex(QString::fromUtf16(
+        uR"re((?i)(?<![\p{L}\p{N}])\$[ \t]?\d+(?:[.,]\d+)*|(?:\ban?[ \t]+(?=10{2,}(?!\d)))?\b\d+(?:[.,]\d+)*(?:[ \t]?€|[ \t]+(?:dollars?|euros?)(?![\p{L}\p{M}\p{N}]))(?:[ \t]+\d{2}\b)?)re"));
     return amount;
 }
 
@@ -394,32 +405,82 @@ bool holdsCurrencySymbol(const QString& text)
     return text.contains(QLatin1Char('$')) || text.contains(QChar(0x20AC));
 }
 
-// The correction's value in the currency of the amount it corrects, when it names none of its own
-// ("$50, no wait, 60" is "$60"; "$50, no wait, 60 pounds" keeps its pounds).
+// An amount of dollars or euros and how it is written: the sign before it ("$60"), the sign after
+// it ("60 €") or the word after it ("60 dollars", "60 Euro"), with the cents said after that.
+struct WrittenMoney {
+    bool euro = false;
+    QString before;  // "$" or nothing
+    QString after;   // " €", " dollars", " Euro" or nothing
+    QString amount;
+    QString cents;
+};
+
+std::optional<WrittenMoney> writtenMoney(const QString& value)
+{
+    static const Regex parts = makeConstantRegex(QString::fromUtf16(
+        uR"re((?i)^(?:(\$)[ \t]?(\d+(?:[.,]\d+)*)|(?:an?[ \t]+)?(\d+(?:[.,]\d+)*)([ \t]?€|[ \t]+(?:dollars?|euros?)))(?:[ \t]+(\d{2}))?$)re"));
+    const std::optional<RegexMatch> m = parts.firstMatch(TextTools::trimmed(value));
+    if (!m)
+        return std::nullopt;
+    WrittenMoney money;
+    if (m->hasGroup(1)) {
+        money.before = QStringLiteral("$");
+        money.amount = m->captured(2);
+    } else {
+        money.amount = m->captured(3);
+        money.after = m->captured(4).contains(QChar(0x20AC)) ? QStringLiteral(" €") : QLatin1Char(' ') + TextTools::trimmed(m->captured(4));
+        money.euro = money.after.contains(QChar(0x20AC)) || money.after.contains(QLatin1String("euro"), Qt::CaseInsensitive);
+    }
+    money.cents = m->captured(5);
+    return money;
+}
+
+QString inTheFormOf(const WrittenMoney& form, const QString& amount, const QString& cents)
+{
+    return form.before + amount + form.after + (cents.isEmpty() ? QString() : QLatin1Char(' ') + cents);
+}
+
+// The correction's amount written as the amount it corrects was: in its currency when it names
+// none ("$50, no wait, 60" is "$60"), and in its form when it names the same one, so that an amount
+// corrected is typed as it is when said without the correction ("50 dollars, no wait, $60" is "60
+// dollars"); one in a currency of its own ("60 pounds", "60 €" for dollars) is kept as said.
 QString inCurrencyOf(const QString& oldValue, const QString& newFragment, qsizetype lead)
 {
-    if (!holdsCurrencySymbol(oldValue))
+    const std::optional<WrittenMoney> old = writtenMoney(oldValue);
+    if (!old)
         return newFragment;
     const QList<FragmentWord> words = fragmentWords(newFragment);
     if (lead >= words.size())
         return newFragment;
     const FragmentWord& value = words[lead];
-    const QString written = newFragment.mid(value.start, value.end - value.start);
-    const bool bareNumber = std::all_of(written.begin(), written.end(), [](QChar c) {
-        return c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char(',');
-    });
-    if (!bareNumber)
-        return newFragment;
-    qsizetype after = value.end;
-    while (after < newFragment.size() && TextTools::isWhitespace(newFragment.at(after).unicode()))
-        ++after;
-    // A unit of its own after the number ("60 pounds", "60 €", "6 percent") is kept as said.
-    static const QSet<QString> ownUnits{QStringLiteral("percent"), QStringLiteral("prozent")};
-    if ((after < newFragment.size() && (newFragment.at(after) == QChar(0x20AC) || newFragment.at(after) == QLatin1Char('%')))
-        || (lead + 1 < words.size() && (isCurrencyWord(words[lead + 1].token) || ownUnits.contains(words[lead + 1].token))))
-        return newFragment;
-    const QString money = oldValue.contains(QLatin1Char('$')) ? QStringLiteral("$") + written : written + QStringLiteral(" €");
-    return newFragment.left(value.start) + money + newFragment.mid(value.end);
+    qsizetype valueEnd = value.end;
+    for (const auto& [start, end] : valueRanges(newFragment, ValueKind::number)) {
+        if (start >= value.start && start < value.end)
+            valueEnd = std::max(valueEnd, end);
+    }
+    const QString written = newFragment.mid(value.start, valueEnd - value.start);
+    QString rendered;
+    if (const std::optional<WrittenMoney> fresh = writtenMoney(written)) {
+        if (fresh->euro != old->euro)
+            return newFragment;
+        rendered = inTheFormOf(*old, fresh->amount, fresh->cents);
+    } else {
+        const bool bareNumber = std::all_of(written.begin(), written.end(), [](QChar c) {
+            return c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char(',');
+        });
+        if (!bareNumber)
+            return newFragment;
+        qsizetype after = valueEnd;
+        while (after < newFragment.size() && TextTools::isWhitespace(newFragment.at(after).unicode()))
+            ++after;
+        // A unit of its own after the number ("60 pounds", "6 percent") is kept as said.
+        static const QSet<QString> ownUnits{QStringLiteral("percent"), QStringLiteral("prozent")};
+        if ((after < newFragment.size() && (newFragment.at(after) == QChar(0x20AC) || newFragment.at(after) == QLatin1Char('%')))
+            || (lead + 1 < words.size() && (isCurrencyWord(words[lead + 1].token) || ownUnits.contains(words[lead + 1].token))))
+            return newFragment;
+        rendered = inTheFormOf(*old, written, QString());
+    }
+    return newFragment.left(value.start) + rendered + newFragment.mid(valueEnd);
 }
 
 // The slot values of a kind said in a fragment, each as the range of its whole value ("4 pm",
@@ -430,11 +491,19 @@ QList<std::pair<qsizetype, qsizetype>> valueRanges(const QString& fragment, Valu
     static const Regex englishRelativeDay = makeConstantRegex(QStringLiteral("\\b(?:today|tonight|tomorrow)\\b"), Regex::CaseInsensitive);
     // "5.99" or "1,200" is one value, not two numbers.
     static const Regex decimal = makeConstantRegex(QStringLiteral("\\b\\d+(?:[.,]\\d+)+\\b"));
+    // Numbers said one after another are one value: a clock time ("9 15"), a room or flight
+    // number ("4 12", "4 5 6"), with the part of the day after it.
+    static const Regex numberRun = makeConstantRegex(
+        QStringLiteral("\\b\\d+(?:[.,]\\d+)?(?:[ \\t]+\\d+(?:[.,]\\d+)?)+(?:[ \\t]*(?:a\\.?[ \\t]?m\\.?|p\\.?[ \\t]?m\\.?|uhr)(?![\\p{L}\\p{N}]))?"),
+        Regex::CaseInsensitive);
+    // A German clock time with its minutes after "Uhr" ("9 Uhr 15").
+    static const Regex hourWithMinutes =
+        makeConstantRegex(QStringLiteral("\\b(?:[01]?\\d|2[0-3])[ \\t]*uhr[ \\t]+[0-5]?\\d\\b"), Regex::CaseInsensitive);
     const auto& targets = resolverRegexes().targetPatterns;
     std::vector<const Regex*> patterns;
     if (kind == ValueKind::number)
         patterns = {&targets[std::size_t(C::time)], &targets[std::size_t(C::date)], &targets[std::size_t(C::number)], &decimal,
-                    &moneyAmount()};
+                    &moneyAmount(), &numberRun, &hourWithMinutes};
     else
         patterns = {&targets[std::size_t(C::weekday)], &targets[std::size_t(C::relativeDay)], &englishRelativeDay};
     QMap<qsizetype, qsizetype> longest;
@@ -708,6 +777,30 @@ bool separatesDigits(const QString& text, qsizetype i)
            && text.at(i + 1).isDigit();
 }
 
+// Nor does the full stop of a day before its month ("am 3. März").
+bool endsDayOfDate(const QString& text, qsizetype i)
+{
+    if (text.at(i) != QLatin1Char('.') || i == 0 || !text.at(i - 1).isDigit()
+        || (i > 2 && text.at(i - 2).isDigit() && text.at(i - 3).isDigit()))
+        return false;
+    qsizetype start = i + 1;
+    while (start < text.size() && (text.at(start) == QLatin1Char(' ') || text.at(start) == QLatin1Char('\t')))
+        ++start;
+    if (start == i + 1)
+        return false;
+    qsizetype end = start;
+    while (end < text.size() && text.at(end).isLetter())
+        ++end;
+    static const QSet<QString> months = [] {
+        QSet<QString> set;
+        for (const char* m : {"januar", "februar", "märz", "maerz", "april", "mai", "juni", "juli", "august", "september", "oktober",
+                              "november", "dezember"})
+            set.insert(QString::fromUtf8(m));
+        return set;
+    }();
+    return months.contains(TextTools::lowered(text.mid(start, end - start)));
+}
+
 // The comma of "$1,200" or "3,50 €" ends no fragment either.
 bool groupsDigits(const QString& text, qsizetype i)
 {
@@ -717,7 +810,7 @@ bool groupsDigits(const QString& text, qsizetype i)
 QString maskedNumberSeparators(QString text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (separatesDigits(text, i))
+        if (separatesDigits(text, i) || endsDayOfDate(text, i))
             text[i] = text.at(i) == QLatin1Char(':') ? kMaskedColon : kMaskedFullStop;
         else if (groupsDigits(text, i))
             text[i] = kMaskedComma;
@@ -794,7 +887,8 @@ QString applyGenericFragmentChain(const QString& text)
     out.reserve(text.size());
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
-        const bool boundary = i == text.size() || (QStringView(u".;:!?\n").contains(text.at(i)) && !separatesDigits(text, i));
+        const bool boundary = i == text.size()
+                              || (QStringView(u".;:!?\n").contains(text.at(i)) && !separatesDigits(text, i) && !endsDayOfDate(text, i));
         if (!boundary)
             continue;
         out += applyGenericChainToClause(text.mid(start, i - start));
@@ -897,9 +991,11 @@ const QString& closingCommaOfCorrection()
     // "Ask Sophie, I mean Clara, to bring the projector": the comma after the correction closes the
     // aside the marker opened, and goes with it when the sentence goes on with a preposition or a
     // question put to the one named ("if", "whether"); a comma before a name or a clause may be the
-    // speaker's own ("Ben, Carl and Dana", "on Saturday, we stay home").
+    // speaker's own ("Ben, Carl and Dana", "on Saturday, we stay home"), as is the German comma
+    // before a clause ("Frag Clara, ob sie kommt").
     static const QString comma = QStringLiteral(
-        "(?:[ \\t]*,(?=[ \\t]+(?:to|for|by|at|on|in|into|with|about|before|after|from|until|till|near|during|if|whether)(?![\\p{L}\\p{M}\\p{N}'-])))?");
+        "(?:[ \\t]*,(?=[ \\t]+(?:to|for|by|at|on|in|into|with|about|before|after|from|until|till|near|during|if|whether|"
+        "im|ins|am|an|auf|aus|bei|mit|nach|vor|von|vom|zum|zur|für|um|bis|ab|gegen)(?![\\p{L}\\p{M}\\p{N}'-])))?");
     return comma;
 }
 

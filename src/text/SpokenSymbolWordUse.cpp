@@ -1,9 +1,12 @@
 #include "text/SpokenSymbolWordUse.h"
 
+#include "text/NumeralNormalizer.h"
 #include "text/TextTools.h"
 
 #include <QSet>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace ploxen::SpokenSymbolWordUse {
 
@@ -116,6 +119,15 @@ bool isClockNumberWord(const QString& lower)
     return !lower.isEmpty() && (lower.at(0).isDigit() || words.contains(lower));
 }
 
+bool isNumberWord(const QString& word)
+{
+    if (word.isEmpty())
+        return false;
+    if (std::all_of(word.begin(), word.end(), [](QChar c) { return c.isDigit() || c == u'.' || c == u','; }))
+        return word.at(0).isDigit();
+    return NumeralNormalizer::parseNumberPhrase(word).has_value();
+}
+
 }  // namespace
 
 bool isNounUse(const QString& text, qsizetype start, qsizetype end, bool needsTextBefore)
@@ -136,6 +148,11 @@ bool isNounUse(const QString& text, qsizetype start, qsizetype end, bool needsTe
     if (germanDeterminers().contains(previous) || englishDeterminers().contains(previous))
         return true;
     const QString symbol = text.mid(start, end - start).toLower();
+    // "neunzehn Euro neunzig": the currency of an amount with its cents said after it is said
+    // between two numbers, and a sign there would part them ("19 € 90").
+    if ((symbol == QLatin1String("euro") || symbol == QLatin1String("dollar")) && isNumberWord(previous)
+        && isNumberWord(wordAfter(text, end).toLower()))
+        return true;
     // "um Punkt 12 Uhr", "um Punkt acht"
     if (previous == QLatin1String("um") && symbol == QLatin1String("punkt") && isClockNumberWord(wordAfter(text, end).toLower()))
         return true;

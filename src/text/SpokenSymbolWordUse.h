@@ -3,7 +3,8 @@
 // Whether a spoken symbol word ("Punkt", "period", "Komma", "dash", "Absatz") is talked about as
 // a noun rather than dictated as its mark: "der wichtigste Punkt", "the trial period", "ein
 // Komma", "um Punkt 12 Uhr". A sentence mark with nothing before it on its line ends nothing and
-// is a word too ("Punkt eins ist erledigt"). Pure functions.
+// is a word too ("Punkt eins ist erledigt"), as is a currency said between an amount and its cents
+// ("neunzehn Euro neunzig"). Pure functions.
 
 #include <QString>
 

@@ -213,10 +213,12 @@ const PolisherTables& polisherTables()
             makeConstantRegex(QStringLiteral("(?i)\\bcleanup\\b")),
             {
                 {makeConstantRegex(QStringLiteral("(?i)\\b(at)\\s+(?:noon|midday|midnight)\\s*[,.;:]?\\s*(?:") + marker
-                                   + QStringLiteral("\\s*[,.;:]?\\s*)?(") + clock + QStringLiteral(")\\b")),
+                                   + QStringLiteral("\\s*[,.;:]?\\s*)?(") + clock + QStringLiteral(")\\b")
+                                   + SelfCorrectionResolver::closingCommaOfCorrection()),
                  QStringLiteral("$1 $2")},
                 {makeConstantRegex(QStringLiteral("(?i)\\b(at)\\s+(") + clock + QStringLiteral(")\\s*,?\\s*") + marker
-                                   + QStringLiteral("\\s*,?\\s*(") + clock + QStringLiteral(")\\b")),
+                                   + QStringLiteral("\\s*,?\\s*(") + clock + QStringLiteral(")\\b")
+                                   + SelfCorrectionResolver::closingCommaOfCorrection()),
                  QStringLiteral("$1 $3")},
                 {makeConstantRegex(QStringLiteral("(?i)\\b(at)\\s+(") + clock + QStringLiteral(")\\s+(") + clock + QStringLiteral(")\\b")),
                  QStringLiteral("$1 $3")},

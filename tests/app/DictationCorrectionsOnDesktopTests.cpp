@@ -6,6 +6,7 @@
 // said in small letters get their capitals while everyday words that are also names do not.
 
 #include "support/EverydaySpokenAmounts.h"
+#include "support/EverydaySpokenValues.h"
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
@@ -115,6 +116,22 @@ TEST(DictationCorrectionsOnDesktop, ACorrectedAmountOfMoneyIsTypedOnce)
                              + QString::fromUtf8(amount.corrected);
         dictations.append({QString::fromUtf8(sentence.said).arg(said), QString::fromUtf8(sentence.typed).arg(QString::fromUtf8(amount.typed))});
     }
+    expectTyped(desktop, dictations);
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// A value said in several words (a clock time, a date, a room number, an amount with its cents, a
+// count with the sentence going on after the aside), taken back and said again in English or
+// German, is typed whole and once: a spread of the shared table.
+TEST(DictationCorrectionsOnDesktop, AValueSaidInSeveralWordsIsCorrectedWhole)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const QList<EverydaySpokenValues::Dictation> values = EverydaySpokenValues::correctedValues();
+    QList<Dictation> dictations;
+    for (const qsizetype i : {0, 1, 4, 7, 10, 13, 14})
+        dictations.append({QString::fromUtf8(values[i].said), QString::fromUtf8(values[i].typed)});
     expectTyped(desktop, dictations);
     ASSERT_TRUE(desktop.stopPloxen());
 }

@@ -136,12 +136,12 @@ TEST(EverydayWordsOnDesktop, OrdinalWordsStayInTheTextUnlessAListIsDictated)
 TEST(EverydayWordsOnDesktop, ACorrectedPriceAndATwoLineListInATextArea)
 {
     expectEachTypedInATextArea({
-        {"it costs fifty dollars, no wait, sixty dollars", "It costs $60."},
-        {"hey so dinner was thirty dollars, I mean thirty five dollars new line see you tomorrow", "Hey, so dinner was $35\nSee you tomorrow."},
-        {"the bill came to forty euros, sorry, forty five euros new line we split it between us", "The bill came to 45 €\nWe split it between us."},
+        {"it costs fifty dollars, no wait, sixty dollars", "It costs 60 dollars."},
+        {"hey so dinner was thirty dollars, I mean thirty five dollars new line see you tomorrow", "Hey, so dinner was 35 dollars\nSee you tomorrow."},
+        {"the bill came to forty euros, sorry, forty five euros new line we split it between us", "The bill came to 45 euros\nWe split it between us."},
         {"first, buy eggs new line second, pick up the kids", "1. buy eggs\n2. pick up the kids"},
         {"first, pay the fifty dollars, no wait, sixty dollars for the tickets new line second, book the hotel",
-         "1. pay the $60 for the tickets\n2. book the hotel"},
+         "1. pay the 60 dollars for the tickets\n2. book the hotel"},
     });
 }
 

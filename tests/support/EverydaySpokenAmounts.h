@@ -2,8 +2,9 @@
 
 // Amounts of money as people dictate them and correct them on the way: a price said, taken back
 // with one of the markers people use ("no wait", "sorry", "I mean" ...) and said again, in the
-// sentences prices come in. The corrected amount is typed exactly as the same amount said without
-// a correction. The text pipeline's tests and the desktop tests read the same table.
+// sentences prices come in. An amount said inside a sentence keeps its currency word ("60
+// dollars"), one the recogniser wrote with its sign keeps the sign, and the corrected amount is
+// typed exactly as the same amount said without a correction. The text pipeline's tests and the desktop tests read the same table.
 
 #include <QList>
 #include <QString>
@@ -20,21 +21,26 @@ struct Amount {
 inline QList<Amount> amounts()
 {
     return {
-        {"fifty dollars", "sixty dollars", "$60"},
-        {"twenty five euros", "thirty euros", "30 €"},
+        {"fifty dollars", "sixty dollars", "60 dollars"},
+        {"twenty five euros", "thirty euros", "30 euros"},
         {"fifty pounds", "sixty pounds", "60 pounds"},
         {"five hundred yen", "six hundred yen", "600 yen"},
         {"ten francs", "twelve francs", "12 francs"},
         {"fifty cents", "seventy cents", "70 cents"},
         {"five bucks", "ten bucks", "10 bucks"},
-        {"a hundred dollars", "one hundred and twenty dollars", "$120"},
-        {"50 dollars", "60 dollars", "$60"},
-        {"25 euros", "30 euros", "30 €"},
+        {"a hundred dollars", "one hundred and twenty dollars", "120 dollars"},
+        {"50 dollars", "60 dollars", "60 dollars"},
+        {"25 euros", "30 euros", "30 euros"},
         {"$5.99", "$6.49", "$6.49"},
         {"$1,000", "$1,200", "$1,200"},
         // A correction that names no currency keeps the first one's.
-        {"fifty dollars", "sixty", "$60", "sixty dollars"},
-        {"twenty euros", "thirty", "30 €", "thirty euros"},
+        {"fifty dollars", "sixty", "60 dollars", "sixty dollars"},
+        {"twenty euros", "thirty", "30 euros", "thirty euros"},
+        {"$50", "60", "$60", "$60"},
+        // The recogniser wrote the currency's sign, with its word or in its place.
+        {"$5 dollars", "$6 dollars", "$6"},
+        {"sixty €", "seventy €", "70 €"},
+        {"50 €", "60 € euros", "60 €"},
     };
 }
 

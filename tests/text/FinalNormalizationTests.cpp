@@ -5,6 +5,7 @@
 
 #include "support/EverydaySpokenAmounts.h"
 #include "support/EverydaySpokenLists.h"
+#include "support/EverydaySpokenValues.h"
 
 #include <QRandomGenerator>
 
@@ -100,11 +101,33 @@ TEST(FinalNormalization, ACorrectedAmountIsTypedLikeTheSameAmountSaidPlainly)
     }
     for (const bool cut : {false, true}) {
         expectTextCases([cut](const QString& said) { return dictated(said, cut); }, {
-            {"das kostet zwanzig Euro, nein, dreißig Euro", "Das kostet 30 €."},
-            {"das kostet dreißig Euro", "Das kostet 30 €."},
-            {"ich habe fünfzig Dollar, ich meine sechzig Dollar bezahlt", "Ich habe $60 bezahlt."},
-            {"die Miete ist 800 Euro, sorry, 850 Euro im Monat", "Die Miete ist 850 € im Monat."},
+            {"das kostet zwanzig Euro, nein, dreißig Euro", "Das kostet 30 Euro."},
+            {"das kostet dreißig Euro", "Das kostet 30 Euro."},
+            {"ich habe fünfzig Dollar, ich meine sechzig Dollar bezahlt", "Ich habe 60 Dollar bezahlt."},
+            {"die Miete ist 800 Euro, sorry, 850 Euro im Monat", "Die Miete ist 850 Euro im Monat."},
         });
+    }
+}
+
+// A value said in several words (a clock time, a date, an amount with its cents, a room or flight
+// number) and corrected is replaced whole, whichever stage reads the correction: stage 0 on the
+// words, the final normalisation on the digits stage 0 wrote, the final normalisation alone on a
+// text that still says both (as a model may hand it back), and the long dictation's repair.
+TEST(FinalNormalization, AValueSaidInSeveralWordsIsCorrectedWhole)
+{
+    const TextPolisher& polisher = TextPolisher::shared();
+    const auto repaired = [&polisher](const QString& text) { return polisher.deterministicRepairDictationText(text, false); };
+    for (const EverydaySpokenValues::Dictation& dictation : EverydaySpokenValues::correctedValues()) {
+        const QString said = QString::fromUtf8(dictation.said);
+        const QString plainly = QString::fromUtf8(dictation.plainly);
+        const QString typed = QString::fromUtf8(dictation.typed);
+        ASSERT_EQ(dictated(plainly, false), typed) << dictation.plainly;
+        EXPECT_EQ(dictated(said, true), typed) << dictation.said << " (cut in stage 0)";
+        EXPECT_EQ(dictated(said, false), typed) << dictation.said;
+        EXPECT_EQ(finalText(said), dictation.typedByTheFinalNormalisation ? QString::fromUtf8(dictation.typedByTheFinalNormalisation)
+                                                                          : finalText(plainly))
+            << dictation.said << " (final normalisation alone)";
+        EXPECT_EQ(repaired(said), repaired(plainly)) << dictation.said << " (long dictation repair)";
     }
 }
 

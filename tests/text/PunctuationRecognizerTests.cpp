@@ -83,6 +83,11 @@ TEST(PunctuationRecognizer, SymbolWordsUsedAsNounsStayWords)
         {"Der wichtigste Punkt ist klar", "Der wichtigste Punkt ist klar"},
         {"Das ist ein guter Punkt", "Das ist ein guter Punkt"},
         {"der Euro ist stark", "Der Euro ist stark"},
+        // An amount with its cents after the currency keeps the word between its two numbers.
+        {"das kostet neunzehn Euro neunzig", "Das kostet neunzehn Euro neunzig"},
+        {"es waren 19 Euro 90", "Es waren 19 Euro 90"},
+        {"fünf Dollar fünfzig bitte", "Fünf Dollar fünfzig bitte"},
+        {"das kostet zwanzig Euro im Monat", "Das kostet zwanzig € im Monat"},
         {"der nächste Absatz beginnt hier", "Der nächste Absatz beginnt hier"},
         {"Punkt eins ist erledigt", "Punkt eins ist erledigt"},
         {"wir treffen uns um Punkt 12 Uhr", "Wir treffen uns um Punkt 12 Uhr"},

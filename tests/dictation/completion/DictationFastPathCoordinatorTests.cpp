@@ -3,6 +3,7 @@
 #include "text/TextPolisher.h"
 #include "text/TextPolishingResults.h"
 
+#include "support/EverydaySpokenValues.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 
@@ -167,7 +168,7 @@ TEST(DictationFastPathCoordinator, LiveOperationsKeepWhatTheSpeakerSettledOn)
         {"we need five sorry six chairs", "We need 6 chairs."},
         // The words around the value said again with it.
         {"the room is on floor two sorry floor three", "The room is on floor 3."},
-        {"it costs twenty dollars I mean thirty dollars", "It costs $30."},
+        {"it costs twenty dollars I mean thirty dollars", "It costs 30 dollars."},
         {"we need two rooms no wait three rooms", "We need 3 rooms."},
         {"I'll be there in ten minutes I mean fifteen minutes", "I'll be there in 15 minutes."},
         // A bare "no" before the marker is part of it.
@@ -182,6 +183,22 @@ TEST(DictationFastPathCoordinator, LiveOperationsKeepWhatTheSpeakerSettledOn)
         request.dictionaryMode = DictionaryMode::preserveExactOnly;
         request.allowSelfCorrectionCut = true;
         EXPECT_EQ(DictationFastPathCoordinator().process(request).draft.finalText, QString::fromUtf8(c.typed)) << c.said;
+    }
+}
+
+// A value said in several words and corrected is replaced whole on the fast path too, with the
+// cut in stage 0 or left to its live rules.
+TEST(DictationFastPathCoordinator, AValueSaidInSeveralWordsIsCorrectedWhole)
+{
+    for (const EverydaySpokenValues::Dictation& dictation : EverydaySpokenValues::correctedValues()) {
+        for (const bool cut : {true, false}) {
+            DictationFastPathRequest request;
+            request.rawText = QString::fromUtf8(dictation.said);
+            request.dictionaryMode = DictionaryMode::preserveExactOnly;
+            request.allowSelfCorrectionCut = cut;
+            EXPECT_EQ(DictationFastPathCoordinator().process(request).draft.finalText, QString::fromUtf8(dictation.typed))
+                << dictation.said << (cut ? " (cut)" : "");
+        }
     }
 }
 
