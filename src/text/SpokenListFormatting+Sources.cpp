@@ -5,6 +5,9 @@
 #include "text/TextMetrics.h"
 #include "text/TextTools.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 
 // Lists that need no command: inline cues ("ich brauche …", "the following …"), natural shopping
@@ -129,6 +132,84 @@ bool bodyStartsInLowerCase(const QString& body)
     return false;
 }
 
+// The language the cue is said in, read from its own words: each language says its need and its
+// "following" with words of its own.
+ListLanguageFamily cueLanguage(const QString& cueText)
+{
+    const QString f = TextTools::folded(cueText);
+    static const Regex german = makeConstantRegex(QStringLiteral("\\b(?:ich|wir|brauche|brauchen|folgende|folgendes)\\b"));
+    static const Regex english = makeConstantRegex(QStringLiteral("\\b(?:i|we|need|following|things|items)\\b"));
+    static const Regex french = makeConstantRegex(QStringLiteral("\\b(?:besoin|suivant|suivante|suivants|suivantes|choses|elements)\\b"));
+    static const Regex spanish = makeConstantRegex(QStringLiteral("\\b(?:necesito|necesitamos|siguiente|siguientes|cosas|elementos)\\b"));
+    if (german.matches(f))
+        return ListLanguageFamily::german;
+    if (french.matches(f))
+        return ListLanguageFamily::french;
+    if (spanish.matches(f))
+        return ListLanguageFamily::spanish;
+    if (english.matches(f))
+        return ListLanguageFamily::english;
+    return ListLanguageFamily::unknown;
+}
+
+// Whether a cue's body goes on as a sentence rather than naming items: it holds a pronoun, a word
+// that opens a subordinate clause, or a verb that carries tense, in the cue's language ("Ich
+// brauche noch 10 Minuten, dann bin ich fertig", "Wir brauchen einen neuen Drucker, weil der alte
+// kaputt ist", "I need 10 more minutes, then I am done"), or, in English, opens with the "to" of
+// something to do. Items are nouns and their words.
+bool cueBodyIsAClause(const QString& body, ListLanguageFamily language)
+{
+    static const QHash<ListLanguageFamily, QSet<QString>> clauseWords = [] {
+        const auto words = [](const char* list) {
+            QSet<QString> set;
+            for (const QString& w : QString::fromUtf8(list).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                set.insert(w);
+            return set;
+        };
+        return QHash<ListLanguageFamily, QSet<QString>>{
+            {ListLanguageFamily::german,
+             words("ich du er sie es wir man mich mir dich dir uns euch "
+                   "weil dass daß wenn ob falls obwohl damit bevor nachdem sobald sodass "
+                   "bin bist ist sind seid war warst waren wäre wären habe hast hat haben habt hatte hatten "
+                   "kann kannst können könnt konnte muss musst müssen müsst musste will willst wollen wollte "
+                   "soll sollst sollen sollte wird wirst werden werdet würde darf dürfen geht gehen komme kommt kommen")},
+            {ListLanguageFamily::english,
+             words("i you he she it we they me him us them "
+                   "because if when whether although though unless while "
+                   "am is are was were has have had do does did can could will would shall should may might must")},
+            {ListLanguageFamily::french,
+             words("je j tu il elle nous vous ils elles on "
+                   "parce que qu si quand lorsque puisque "
+                   "suis es est sommes êtes sont étais était ai as avons avez ont avais avait "
+                   "peux peut pouvons pouvez peuvent dois doit devons devez doivent vais va allons allez vont fais fait faisons")},
+            {ListLanguageFamily::spanish,
+             words("yo tú él ella nosotros nosotras vosotros vosotras ellos ellas usted ustedes "
+                   "porque que si cuando aunque mientras "
+                   "soy eres es somos son era estoy estás está estamos están tengo tienes tiene tenemos tienen "
+                   "puedo puede podemos pueden voy va vamos van hay")},
+        };
+    }();
+    const auto it = clauseWords.constFind(language);
+    if (it == clauseWords.constEnd())
+        return false;
+    const QString lower = TextTools::lowered(body);
+    // "I need to call Anna, ...": what is needed is something to do, said as a sentence.
+    if (language == ListLanguageFamily::english && lower.startsWith(QLatin1String("to ")))
+        return true;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= lower.size(); ++i) {
+        const bool letter = i < lower.size() && (lower.at(i).isLetter() || lower.at(i).isMark());
+        if (letter && start < 0) {
+            start = i;
+        } else if (!letter && start >= 0) {
+            if (it->contains(lower.mid(start, i - start)))
+                return true;
+            start = -1;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<InlineListCue> extractInlineUnorderedListCue(const QString& text)
@@ -161,7 +242,7 @@ std::optional<InlineListCue> extractInlineUnorderedListCue(const QString& text)
             return std::nullopt;
     }
     const QString listBody = TextTools::trimmed(r.cueFiller.replaceFirst(body, QString()));
-    if (listBody.isEmpty())
+    if (listBody.isEmpty() || cueBodyIsAClause(listBody, cueLanguage(cueText)))
         return std::nullopt;
     if (natural && !looksLikeDelimitedListBody(listBody, language, 8, 24, 6))
         return std::nullopt;

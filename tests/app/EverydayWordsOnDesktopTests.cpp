@@ -130,6 +130,15 @@ TEST(EverydayWordsOnDesktop, OrdinalWordsStayInTheTextUnlessAListIsDictated)
                                 L::spokenLines()[2], L::dictatedLists()[1], L::dictatedLists()[5]});
 }
 
+// In a text area: a sentence that opens with a need and goes on after a comma is typed as said, in
+// German and English; the items said after a need are typed as a list (a spread of the shared
+// table).
+TEST(EverydayWordsOnDesktop, ANeedSaidInASentenceStaysTheSentence)
+{
+    const QList<EverydaySpokenLists::Dictation> needs = EverydaySpokenLists::needsSaidInSentences();
+    expectEachTypedInATextArea({needs[0], needs[2], needs[4], needs[5], needs[9], needs[10], needs[12]});
+}
+
 // In a text area: a price taken back and said again is typed once, also where a spoken "new line"
 // follows it in the same dictation, and a list of two lines said with ordinals is typed as that
 // list, a corrected price inside an item included.

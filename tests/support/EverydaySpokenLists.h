@@ -60,4 +60,30 @@ inline QList<Dictation> dictatedLists()
     };
 }
 
+// Sentences that open with a need ("ich brauche", "I need", "j'ai besoin", "necesito") and hold a
+// comma: one that goes on as a sentence (a verb, a pronoun, a clause after "weil", "because",
+// "parce que", "porque") is typed as said, every word in its place; the items said after the need
+// are a list.
+inline QList<Dictation> needsSaidInSentences()
+{
+    return {
+        {"Ich brauche noch zehn Minuten, dann bin ich fertig, versprochen.", "Ich brauche noch 10 Minuten, dann bin ich fertig, versprochen."},
+        {"Wir brauchen einen neuen Drucker, weil der alte kaputt ist.", "Wir brauchen einen neuen Drucker, weil der alte kaputt ist."},
+        {"ich brauche eine Pause, mir ist total schwindelig", "Ich brauche eine Pause, mir ist total schwindelig."},
+        {"Wir brauchen das Angebot bis Freitag, wenn das geht.", "Wir brauchen das Angebot bis Freitag, wenn das geht."},
+        {"I need ten more minutes, then I am done, I promise.", "I need 10 more minutes, then I am done, I promise."},
+        {"we need a bigger room, because the team has grown", "We need a bigger room, because the team has grown."},
+        {"I need a coffee, it's been a long morning.", "I need a coffee, it's been a long morning."},
+        {"we need to leave at six, otherwise the shop is closed", "We need to leave at 6, otherwise the shop is closed."},
+        {"J'ai besoin de temps, je suis fatigué.", "J'ai besoin de temps, je suis fatigué."},
+        {"Necesito más tiempo, porque el proyecto es grande.", "Necesito más tiempo, porque el proyecto es grande."},
+        // Items.
+        {"Ich brauche Milch, Eier und Brot.", "Liste:\n- Milch\n- Eier\n- Brot"},
+        {"Wir brauchen Teller, Gläser und Servietten", "Liste:\n- Teller\n- Gläser\n- Servietten"},
+        {"I need milk, eggs and bread", "List:\n- milk\n- eggs\n- bread"},
+        {"we need tape, scissors and a stapler", "List:\n- tape\n- scissors\n- a stapler"},
+        {"Necesito leche, huevos y pan", "Lista:\n- leche\n- huevos\n- pan"},
+    };
+}
+
 }  // namespace ploxen::EverydaySpokenLists

@@ -149,6 +149,14 @@ TEST(FinalNormalization, OrdinalWordsMarkAListOnlyWhereOneIsDictated)
     }
 }
 
+// A need said with a comma is a titled list only of the items said after it; a sentence that goes
+// on after the comma stays the sentence said, in each language the cue has.
+TEST(FinalNormalization, ANeedMakesAListOnlyOfItems)
+{
+    for (const EverydaySpokenLists::Dictation& dictation : EverydaySpokenLists::needsSaidInSentences())
+        EXPECT_EQ(typedAfterSaying(QString::fromUtf8(dictation.said)), QString::fromUtf8(dictation.typed)) << dictation.said;
+}
+
 // The faults the rules had: each ordinary text keeps its words, numbers and layout.
 TEST(FinalNormalization, OrdinaryTextKeepsItsWords)
 {
