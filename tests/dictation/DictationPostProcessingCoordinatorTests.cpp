@@ -432,6 +432,22 @@ TEST_F(PostProcessingCoordinatorTest, WhenTheServiceFailsEveryDictationTakesTheF
     EXPECT_EQ(run(coordinator, requestWith({.thoughtAware = true})), DictationPostProcessingCoordinatorOutcome::blocked(unavailable));
 }
 
+// A developer's dictation whose clean-up fails is typed as their developer dictation writes it,
+// not as prose: rendered with the mode off, "camel user profile id" would be pasted as the
+// sentence "Camel user profile id." where the identifier was dictated.
+TEST_F(PostProcessingCoordinatorTest, AFailedCleanUpOfDeveloperDictationFallsBackToWhatThatModeTypes)
+{
+    const QString unavailable = QStringLiteral("processing_service_unavailable");
+    const DictationPostProcessingCoordinator coordinator(failingProcessingService(unavailable));
+    DictationPostProcessingCoordinatorRequest request = requestWith({.coding = false});
+    request.executionRequest.processingRequest.rawTranscript = QStringLiteral("camel user profile id");
+    request.executionRequest.polishRequest.executionSnapshot.developerDictationModeEnabled = true;
+    const DictationPostProcessingCoordinatorOutcome outcome = run(coordinator, request);
+    ASSERT_EQ(outcome.kind, Kind::deterministicFallback);
+    ASSERT_TRUE(outcome.draft.has_value());
+    EXPECT_EQ(outcome.draft->finalText, QStringLiteral("userProfileId"));
+}
+
 // Built with no arguments, as the application holds it, the coordinator reaches the real
 // processing service: a light full polish is the text polisher's draft, no model involved.
 TEST_F(PostProcessingCoordinatorTest, DefaultCoordinatorRunsTheRealProcessingService)
