@@ -443,6 +443,11 @@ std::optional<AssistantActionRequest> AssistantActionRouter::routeExplicitAction
         return makeRequest(I::createNote, QStringLiteral("Create note"), note, withDrawer({{QStringLiteral("text"), note}}, normalized, services));
     }
 
+    // A to-do asked for in everyday words; read before the note phrases, so that "write down ... on
+    // my to-do list" is the to-do it names.
+    if (const std::optional<QString> toDo = MultilingualCommandLexicon::toDoWords(command))
+        return makeRequest(I::createTask, QStringLiteral("Create task"), *toDo, {{QStringLiteral("text"), *toDo}});
+
     if (const std::optional<QString> phrased = explicitNotePayload(command)) {
         QString body = *phrased;
         std::optional<QString> title;

@@ -9,6 +9,8 @@
 #include "assistant/AssistantQuestionClassifiers.h"
 #include "assistant/AssistantResponseSanitizer.h"
 #include "platform/Log.h"
+#include "text/CommandPaddingNormalizer.h"
+#include "text/MultilingualCommandLexicon.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -328,7 +330,10 @@ QCoro::Task<std::optional<AssistantReplyPackage>> AssistantReplyLadder::generate
         if (explained)
             co_return plain(std::move(*explained));
     }
-    if (ops_.notesAndReminders && queryLikelyNotesOrReminders(lower)) {
+    // A request to add something ("add stamps to my shopping list") is not answered with what a
+    // search of the notes finds for its words.
+    if (ops_.notesAndReminders && queryLikelyNotesOrReminders(lower)
+        && !MultilingualCommandLexicon::asksToAdd(CommandPaddingNormalizer::commandText(question))) {
         if (auto grounded = AssistantGroundedNotesAnswer::answer(question, ops_.notesAndReminders())) {
             QList<AssistantActionSuggestion> chips = suggestionsFor(question, grounded->message, grounded->sourceRefs);
             co_return AssistantReplyPackage{std::move(grounded->message), std::move(grounded->structuredResult), std::move(grounded->sourceRefs),

@@ -290,6 +290,105 @@ std::optional<NoteOpening> noteOpeningNearStart(const QString& command)
     return std::nullopt;
 }
 
+namespace {
+
+// Where a to-do is put: a preposition and the name of a to-do list, each language with its own.
+const QString& toDoListPattern()
+{
+    static const QString list = QStringLiteral(
+        R"((?:(?:to|on|onto|in|into)\s+(?:(?:(?:my|the|our|your|a)\s+)?(?:(?:to-?do|to\s+do|task|tasks)\s+list|to-?dos?|tasks)"
+        R"(|list\s+of\s+(?:tasks|to-?dos|things\s+to\s+do)|things[ -]to[ -]do\s+list)|(?:my|the|our|your)\s+to\s+dos?))"
+        R"(|(?:[aà]|sur|dans)\s+(?:ma|la|notre)\s+liste\s+(?:de\s+t[aâ]ches|des\s+t[aâ]ches|de\s+choses\s+[aà]\s+faire|to-?do))"
+        R"(|(?:a|en)\s+(?:mi|la|nuestra)\s+lista\s+de\s+(?:tareas|pendientes|cosas\s+por\s+hacer)))");
+    return list;
+}
+
+// A to-do's noun ("to-do", "task", "tâche", "tarea"), not the list of them.
+const QString& toDoNounPattern()
+{
+    static const QString noun = QStringLiteral(R"((?:to-?do|to\s+do|task|t[aâ]che|tarea)(?:\s+item)?(?!\s*-?\s*lists?\b)(?![\p{L}\p{N}-]))");
+    return noun;
+}
+
+// A time said after the list names when the to-do is for ("... to my to-do list for Friday").
+const QString& toDoTimeTail()
+{
+    static const QString tail = QStringLiteral(R"((?:\s+((?:for(?!\s+(?:me|us)\b)|by|on|before|until|today|tomorrow|tonight|this|next)\b[^\n]{0,40}?))?)");
+    return tail;
+}
+
+// Words that only point at something said before: no to-do of their own.
+bool onlyPoints(const QString& words)
+{
+    static const QSet<QString> pointing = lexiconSet({"this", "that", "it", "these", "those", "them", "the selection", "selected text",
+                                                      "the selected text", "ça", "ca", "ceci", "cela", "esto", "eso"});
+    return pointing.contains(TextTools::lowered(words));
+}
+
+QString toDoWordsCleaned(QString words)
+{
+    static const QString edges = QStringLiteral(".,:;!?-\u2013\u2014 \t\n\r\"'\u201C\u201D\u2018\u2019`");
+    return TextTools::trimmedOf(words, edges);
+}
+
+}  // namespace
+
+std::optional<QString> toDoWords(const QString& command)
+{
+    // The forms, most specific first; group 1 is the to-do, group 2 a time said after the list.
+    static const QList<Regex> forms = [] {
+        const QString& list = toDoListPattern();
+        const QString& noun = toDoNounPattern();
+        const QString& tail = toDoTimeTail();
+        const QString end = QStringLiteral(R"([\s.!?]*$)");
+        const QString addVerb = QStringLiteral(
+            R"((?:add|put|pop|stick|throw|write(?:\s+down)?|jot(?:\s+down)?|note\s+down|place|include|append|ajoute[rz]?|mets|mettre|a[ñn]ade|agrega|pon)\s+)");
+        const auto form = [](const QString& pattern) { return Regex(pattern, Regex::CaseInsensitive); };
+        return QList<Regex>{
+            // "add to my to-do list: call Anna", "put a task on my to-do list - call Anna".
+            form(QStringLiteral("^") + addVerb + QStringLiteral(R"((?:(?:an?|une|una)\s+(?:new\s+)?)" ) + noun
+                 + QStringLiteral(R"(\s+)?)") + list + QStringLiteral(R"(\s*[:,\-\u2013\u2014]?\s+(.+?)())") + end),
+            // "add pick up stamps to my to-do list", "put oat milk on the task list for Friday".
+            form(QStringLiteral("^") + addVerb + QStringLiteral(R"((.+?)\s+)") + list + tail + end),
+            // "add call the bank as a task", "save renew the passport as a to-do".
+            form(QStringLiteral(R"(^(?:add|put|save|set|log|make|create|keep|write\s+down|jot\s+down)\s+(.+?)\s+as\s+(?:an?\s+)?(?:new\s+)?)")
+                 + noun + tail + end),
+            // "create a to-do: pick up stamps", "add a task to call the vet", "new task renew passport",
+            // "crée une tâche : payer le loyer", "añade una tarea: comprar pan".
+            form(QStringLiteral(R"(^(?:(?:create|make|add|set\s+up|cr[ée]e[rz]?|ajoute[rz]?|crea|a[ñn]ade|agrega)\s+)"
+                                R"((?:(?:an?|one|another|une|una)\s+)?(?:new\s+|nouvelle\s+|nueva\s+)?|(?:new|nouvelle|nueva)\s+))")
+                 + noun
+                 + QStringLiteral(R"((?:\s*[:\-\u2013\u2014]\s*|\s+(?:to|for|called|named|titled|that\s+says|saying|about|pour|de|para)\s+|\s+)(.+?)())") + end),
+            // "to-do: pick up stamps", "task - call the vet".
+            form(QStringLiteral(R"(^)") + noun + QStringLiteral(R"(\s*[:\-\u2013\u2014]\s*(.+?)())") + end),
+        };
+    }();
+    const QString text = TextTools::trimmed(command);
+    if (text.isEmpty())
+        return std::nullopt;
+    for (const Regex& form : forms) {
+        const std::optional<RegexMatch> match = form.firstMatch(text);
+        if (!match || !match->hasGroup(1))
+            continue;
+        QString words = toDoWordsCleaned(match->captured(1));
+        if (words.isEmpty() || onlyPoints(words))
+            return std::nullopt;
+        if (match->hasGroup(2) && match->length(2) > 0)
+            words += QLatin1Char(' ') + toDoWordsCleaned(match->captured(2));
+        return words;
+    }
+    return std::nullopt;
+}
+
+bool asksToAdd(const QString& command)
+{
+    static const Regex adding(
+        QStringLiteral(R"(^(?:add|put|pop|stick|throw|jot|note\s+down|write\s+down|insert|include|append|create|make|new|save|log|set\s+up|schedule)"
+                       R"(|ajoute[rz]?|mets|cr[ée]e[rz]?|a[ñn]ade|agrega|pon|crea|f[üu]ge?|setz[e]?|trag[e]?|erstell[e]?|notier[e]?)(?![\p{L}\p{N}]))"),
+        Regex::CaseInsensitive);
+    return adding.matches(TextTools::trimmed(command));
+}
+
 bool tellsSomeone(const QString& text)
 {
     static const Regex tell(QStringLiteral(R"((?<![\p{L}\p{N}])tell(?![\p{L}\p{N}])(?!\s+(?:me|us|myself|ourselves|you|yourself|yourselves)(?![\p{L}\p{N}])))"),

@@ -57,6 +57,18 @@ const QStringList& noteWordingLeads();
 // would be left.
 QString noteWording(const QString& words);
 
+// What a request for a to-do asks to be done, however it is asked: a to-do or task opened ("create
+// a to-do: ...", "add a task to ...", "new task ...", "to-do: ..."), something added to the to-do
+// list ("add ... to my to-do list", "put ... on the task list", "add to my to-dos: ...") or added
+// as one ("add ... as a task"), in English, French and Spanish. Reads the command text (its padding
+// already taken off); the words as said, without quotes or the marks at their ends, with a time
+// said after the list ("... to my to-do list for Friday") kept. None when the text asks for no
+// to-do, when nothing is left of it, or when the words only point ("add that to my to-do list").
+std::optional<QString> toDoWords(const QString& command);
+// Whether the command text asks to add, put or make something rather than asks about it: it opens
+// with a verb of adding ("add", "put", "create", "make", "new", "jot down", ...).
+bool asksToAdd(const QString& command);
+
 // Whether the text says "tell" to someone other than the speaker or the assistant: "tell Anna
 // ...", "tell my mum ...", "tell him that ...", but not "tell me a joke", "can you tell us about
 // Rome", "let me tell you something" (a question or a request to the assistant, not a message).

@@ -146,6 +146,59 @@ TEST(AssistantActionRouterFront, EveryNoteOpeningTypedAnyWayIsANoteOfItsWords)
     }
 }
 
+// A to-do asked for in everyday words, typed with every padding, is a to-do of its words: opened
+// as one, added to the to-do list or added as one; never a note, a search or a question.
+TEST(AssistantActionRouterFront, EveryWayOfAskingForAToDoIsAToDoOfItsWords)
+{
+    const char* const asks[] = {"add %1 to my to-do list", "put %1 on the to do list", "stick %1 on my todo list", "add %1 to my tasks",
+                                "write down %1 on my to-do list", "add %1 to my list of things to do", "add to my to-do list: %1",
+                                "create a to-do: %1", "make a new task: %1", "new to-do %1", "to-do: %1", "add %1 as a task",
+                                "create a task called %1", "add a todo - %1"};
+    const char* const paddings[] = {"%1", "please %1", "can you %1?", "Could you please %1", "hey Ploxen, %1", "%1, thanks.",
+                                    "I'd like you to %1", "Um, okay so %1"};
+    const char* const words[] = {"renew the car insurance", "take the parcel to the post office", "call Dr. Okafor about the results"};
+    for (const char* padding : paddings) {
+        for (const char* ask : asks) {
+            for (const char* said : words) {
+                const QString typed = QString::fromUtf8(padding).arg(QString::fromUtf8(ask).arg(QString::fromUtf8(said)));
+                const auto request = AssistantActionRouter::routeIntent(typed, false, services());
+                ASSERT_TRUE(request.has_value()) << typed.toStdString();
+                EXPECT_EQ(request->intent, AssistantActionIntent::createTask) << typed.toStdString();
+                EXPECT_EQ(request->payload, (Payload{{QStringLiteral("text"), QString::fromUtf8(said)}})) << typed.toStdString();
+                EXPECT_EQ(request->details, QString::fromUtf8(said)) << typed.toStdString();
+            }
+        }
+    }
+    // A to-do opened with words that say what to do, a time said after the list, other languages.
+    const struct {
+        const char* typed;
+        const char* toDo;
+    } asked[] = {
+        {"add a task to ring the council about the bins", "ring the council about the bins"},
+        {"add a to-do to book the MOT", "book the MOT"},
+        {"make a task for sorting the garage", "sorting the garage"},
+        {"add \u201Cpay the window cleaner\u201D to my to-do list", "pay the window cleaner"},
+        {"put call the bank on my to-do list for Friday", "call the bank for Friday"},
+        {"ajoute acheter des timbres à ma liste de tâches", "acheter des timbres"},
+        {"nouvelle tâche : payer le loyer", "payer le loyer"},
+        {"añade comprar pan a mi lista de tareas", "comprar pan"},
+        {"crea una tarea: llamar al fontanero", "llamar al fontanero"},
+    };
+    for (const auto& c : asked) {
+        const auto request = AssistantActionRouter::routeIntent(t(c.typed), false, services());
+        ASSERT_TRUE(request.has_value()) << c.typed;
+        EXPECT_EQ(request->intent, AssistantActionIntent::createTask) << c.typed;
+        EXPECT_EQ(request->payload.value(QStringLiteral("text")), t(c.toDo)) << c.typed;
+    }
+    // Questions about the list, lists to write, and words that only point ask for no to-do.
+    for (const char* typed : {"what's on my to-do list?", "show me my tasks", "make a to-do list for moving house", "create a task list for the week",
+                              "add that to my to-do list", "how do I add a task in Trello?", "the task is done", "to do or not to do",
+                              "add a reminder to call mum at 5", "add milk to my shopping list"}) {
+        const auto request = AssistantActionRouter::routeIntent(t(typed), false, services());
+        EXPECT_FALSE(request && request->intent == AssistantActionIntent::createTask) << typed;
+    }
+}
+
 TEST(AssistantActionRouterFront, AReminderIsReadAsMinutesFromNowOrAsksForItsText)
 {
     const struct {

@@ -208,6 +208,16 @@ TEST_F(LadderRungsFixture, TheFirstRungThatAnswersEndsTheTurn)
                            || c.rung == LadderRung::storedSummary;
         EXPECT_EQ(package->usedLocalContext, local);
     }
+    // A request to add something is answered as a request, never with a search of its words.
+    for (const char* request : {"add stamps to my shopping list", "could you put oat milk on the grocery list?",
+                                "make a note for the dentist on Tuesday", "please create a reminder list for the trip"}) {
+        SCOPED_TRACE(request);
+        store->clearAllMemory();
+        AssistantReplyLadder ladder(*store, scope, operations());
+        const auto package = test::finishOn(time, ladder.generateReplyPackage(QString::fromUtf8(request)));
+        ASSERT_TRUE(package);
+        EXPECT_NE(ladderRungName(rungOf(*package)), std::string(ladderRungName(LadderRung::notes)));
+    }
 }
 
 // After a question and its answer, a short follow-up ("and Finland?", "how about New Zealand") is
