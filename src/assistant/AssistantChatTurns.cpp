@@ -393,19 +393,48 @@ std::optional<QUuid> AssistantChatTurns::latestReferencedNoteId() const
 
 std::optional<AssistantActionRequest> AssistantChatTurns::moveNoteToDrawerRequestIfNeeded(const QString& text) const
 {
+    return noteMove(text).request;
+}
+
+AssistantChatTurns::NoteMove AssistantChatTurns::noteMove(const QString& text) const
+{
     static const Regex whiteSpace(QStringLiteral("\\s+"));
     const QString normalized = whiteSpace.replace(text, QStringLiteral(" ")).trimmed();
     const QString lower = normalized.toLower();
     if (!lower.contains(QLatin1String("move")) || !lower.contains(QLatin1String("note")) || !lower.contains(QLatin1String("to"))
         || (!lower.contains(QLatin1String("drawer")) && !lower.contains(QLatin1String("category"))))
-        return std::nullopt;
+        return {};
     const std::optional<QString> drawer = AssistantDrawerNameParser::parse(
         normalized, AssistantDrawerNameParser::knownDrawers(ops_.customNoteCategories ? ops_.customNoteCategories() : QStringList()));
     if (!drawer)
-        return std::nullopt;
-    const std::optional<QUuid> note = latestReferencedNoteId();
+        return {};
+    // The note its words name, where they name one; the one the chat cited last only where they
+    // name none.
+    std::optional<QUuid> note;
+    const QStringList naming = AssistantNamedNotes::namingWords(normalized, *drawer);
+    if (naming.isEmpty() || !ops_.notes) {
+        note = latestReferencedNoteId();
+    } else {
+        const QList<AssistantNamedNotes::Note> notes = ops_.notes();
+        const QList<QUuid> named = AssistantNamedNotes::notesNamed(naming, notes);
+        const QString said = QStringLiteral("\u201C") + naming.join(QLatin1Char(' ')) + QStringLiteral("\u201D");
+        if (named.isEmpty())
+            return {std::nullopt, QStringLiteral("I couldn\u2019t find a note about ") + said + QStringLiteral(", so nothing was moved.")};
+        if (named.size() > 1) {
+            QStringList titles;
+            for (const AssistantNamedNotes::Note& candidate : notes) {
+                if (named.contains(candidate.id) && titles.size() < 3)
+                    titles.append(QStringLiteral("\u201C") + noteTitle(candidate.text) + QStringLiteral("\u201D"));
+            }
+            if (named.size() > titles.size())
+                titles.append(QString::number(named.size() - titles.size()) + QStringLiteral(" more"));
+            return {std::nullopt, QString::number(named.size()) + QStringLiteral(" notes match ") + said + QStringLiteral(" (")
+                                      + titles.join(QStringLiteral(", ")) + QStringLiteral("), so nothing was moved. Say a few more words of the one you mean.")};
+        }
+        note = named.first();
+    }
     if (!note)
-        return std::nullopt;
+        return {};
     AssistantActionRequest request;
     request.intent = AssistantActionIntent::moveNoteToDrawer;
     request.title = QStringLiteral("Move note");
@@ -422,7 +451,7 @@ std::optional<AssistantActionRequest> AssistantChatTurns::moveNoteToDrawerReques
     request.executionMode = AssistantActionExecutionMode::confirmRequired;
     request.resolvedFeature = AssistantActionResolvedFeature::notes;
     request.resultKind = AssistantActionResultKind::actionResult;
-    return request;
+    return {request, std::nullopt};
 }
 
 QString AssistantChatTurns::noteTitle(const QString& text)
@@ -951,9 +980,18 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
         if (!guard || !leaseHolds(lease))
             co_return kAccountChanged;
     }
-    if (const auto move = moveNoteToDrawerRequestIfNeeded(text)) {
+    if (const NoteMove move = noteMove(text); move.request) {
         logUser(AssistantConversationRoutingMode::explicitAction);
-        co_return co_await handleActionRequest(*move, text, AssistantConversationRoutingMode::explicitAction);
+        co_return co_await handleActionRequest(*move.request, text, AssistantConversationRoutingMode::explicitAction);
+    } else if (move.told) {
+        logUser(AssistantConversationRoutingMode::explicitAction);
+        AssistantReply reply;
+        reply.routingMode = AssistantConversationRoutingMode::explicitAction;
+        reply.content = *move.told;
+        // It quotes the user's words and the notes' titles as they stand.
+        reply.verbatim = true;
+        store_.appendAssistantMessage(reply);
+        co_return reply.content;
     }
 
     if (const auto summary = ops_.storedContentSummary ? ops_.storedContentSummary(text) : std::nullopt) {

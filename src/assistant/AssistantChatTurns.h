@@ -19,6 +19,7 @@
 #include "platform/Result.h"
 #include "assistant/AssistantFileWorkflowInstructions.h"
 #include "assistant/AssistantForgetRequests.h"
+#include "assistant/AssistantNamedNotes.h"
 #include "assistant/AssistantMemoryStore.h"
 #include "settings/AccountDataScope.h"
 
@@ -105,6 +106,8 @@ public:
         // none when the account holds no note with that id.
         std::function<std::optional<QString>(const QUuid& id)> noteText;
         std::function<std::optional<QString>(const QUuid& id)> noteDrawer;
+        // Every note of the account, first first, as a move request names one.
+        std::function<QList<AssistantNamedNotes::Note>()> notes;
         // A writing job whose source follows in the same message ("rewrite this: ..."): the
         // written text, or why it failed. Empty: such a request fails saying writing is unavailable.
         std::function<QCoro::Task<Result<QString, QString>>(QString text)> writeInline;
@@ -217,9 +220,18 @@ public:
     // The note the conversation cited last (the newest message citing one that still exists),
     // else the account's first note.
     std::optional<QUuid> latestReferencedNoteId() const;
-    // "move my note to the Work drawer": a card moving `latestReferencedNoteId` there, which names
-    // the note by its first line and keeps the drawer it is in now ("fromCategoryName").
+    // "move my note about the spare key to the Work drawer": a card moving the note its words name
+    // there (`latestReferencedNoteId` where they name none), which names the note by its first
+    // line and keeps the drawer it is in now ("fromCategoryName"). None for any other text, and
+    // where the words name no note or several.
     std::optional<AssistantActionRequest> moveNoteToDrawerRequestIfNeeded(const QString& text) const;
+    // A request to move a note: the card, or what to say where its words name no note of the
+    // account or more than one; neither for any other text.
+    struct NoteMove {
+        std::optional<AssistantActionRequest> request;
+        std::optional<QString> told;
+    };
+    NoteMove noteMove(const QString& text) const;
     // A note as a card names it: its first line, white space collapsed, at most 60 characters.
     static QString noteTitle(const QString& text);
     // What a reply cites of the note a note, to-do or move action made or moved: "Saved note" or

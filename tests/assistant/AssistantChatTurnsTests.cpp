@@ -135,6 +135,12 @@ struct ChatTurnsFixture : ::testing::Test {
                 return std::nullopt;
             return noteDrawers.value(id, QStringLiteral("Inbox"));
         };
+        ops.notes = [this] {
+            QList<AssistantNamedNotes::Note> notes;
+            for (const QUuid& id : noteIds)
+                notes.append({id, noteTexts.value(id), noteDrawers.value(id, QStringLiteral("Inbox"))});
+            return notes;
+        };
         ops.textTransformReply = [this](QString, std::function<bool()>) -> QCoro::Task<std::optional<QString>> {
             if (switchAccountWhileTransforming)
                 scope.transition(accountB);
@@ -810,6 +816,84 @@ TEST_F(ChatTurnsFixture, ANoteMoveCardNamesTheNoteItMoves)
         EXPECT_EQ(cards[0].payload.value(QStringLiteral("fromCategoryName")), QStringLiteral("Personal"));
         EXPECT_TRUE(executed.empty()) << "moved before the click";
     }
+}
+
+// Three notes, the chat last citing the meter reader's: a move whose words name a note (its
+// subject, words of its text, its title) offers that note, however it is asked; one whose words
+// name none moves the cited one; words that name several notes or none say so and offer nothing.
+TEST_F(ChatTurnsFixture, AMoveOffersTheNoteItsWordsNameAndSaysSoWhenTheyNameSeveralOrNone)
+{
+    const QUuid key = QUuid::createUuid();
+    const QUuid meter = QUuid::createUuid();
+    const QUuid ferry = QUuid::createUuid();
+    noteIds = {key, meter, ferry};
+    noteTexts = {{key, QStringLiteral("The spare key is under the blue flowerpot")},
+                 {meter, QStringLiteral("Meter reader comes on the 14th")},
+                 {ferry, QStringLiteral("Ask Priya about the ferry timetable")}};
+    const auto cite = [this](const QUuid& id) {
+        AssistantSourceReference reference;
+        reference.sourceType = AssistantKnowledgeSourceType::note;
+        reference.sourceRef = QStringLiteral("note:") + id.toString(QUuid::WithoutBraces).toUpper();
+        AssistantReply reply;
+        reply.content = QStringLiteral("Here is that note.");
+        reply.sourceRefs = QList<AssistantSourceReference>{reference};
+        store->appendAssistantMessage(reply);
+    };
+    const auto canonical = [](const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); };
+    const char* const paddings[] = {"%1", "please %1", "hey Ploxen, %1", "can you %1?", "%1, thanks", "um, %1"};
+    const char* const namingTheKey[] = {"move my note about the spare key into the Work drawer", "move the spare key note to the Work drawer",
+                                        "move the note on the spare keys to drawer Work",
+                                        "move the note that says the key is under the flowerpot to the work category",
+                                        "move my flowerpot note into the work drawer"};
+    for (const char* padding : paddings) {
+        for (const char* asked : namingTheKey) {
+            const QString typed = QString::fromUtf8(padding).arg(QString::fromUtf8(asked));
+            SCOPED_TRACE(typed.toStdString());
+            store->clearAllMemory();
+            cite(meter);
+            EXPECT_EQ(turn(typed), AssistantMemoryStore::draftReadyText());
+            const QList<AssistantActionProposal> cards = store->pendingActionProposals();
+            ASSERT_EQ(cards.size(), 1);
+            EXPECT_EQ(cards[0].payload.value(QStringLiteral("noteId")), canonical(key));
+            EXPECT_EQ(cards[0].payload.value(QStringLiteral("categoryName")), QStringLiteral("Work"));
+            EXPECT_EQ(cards[0].details, QStringLiteral("Move \u201CThe spare key is under the blue flowerpot\u201D to Work"));
+        }
+    }
+    // Words that name no note: the note the chat cited last.
+    for (const char* asked : {"move that note to the Work drawer", "please move the note into my Work drawer"}) {
+        store->clearAllMemory();
+        cite(meter);
+        turn(QString::fromUtf8(asked));
+        ASSERT_EQ(store->pendingActionProposals().size(), 1) << asked;
+        EXPECT_EQ(store->pendingActionProposals()[0].payload.value(QStringLiteral("noteId")), canonical(meter)) << asked;
+    }
+    // Words that name several notes, or none: said so, and nothing offered or moved.
+    const QUuid sailing = QUuid::createUuid();
+    noteIds.append(sailing);
+    noteTexts.insert(sailing, QStringLiteral("Ferry to the island leaves at 7"));
+    const struct {
+        const char* asked;
+        const char* told;
+    } refused[] = {
+        {"move my note about the ferry into the Work drawer",
+         "2 notes match \u201Cferry\u201D (\u201CAsk Priya about the ferry timetable\u201D, \u201CFerry to the island leaves at 7\u201D), so "
+         "nothing was moved. Say a few more words of the one you mean."},
+        {"move the note about the dentist to the Work drawer", "I couldn\u2019t find a note about \u201Cdentist\u201D, so nothing was moved."},
+    };
+    for (const auto& c : refused) {
+        store->clearAllMemory();
+        cite(meter);
+        EXPECT_EQ(turn(QString::fromUtf8(c.asked)), QString::fromUtf8(c.told));
+        EXPECT_TRUE(store->pendingActionProposals().isEmpty()) << c.asked;
+        EXPECT_EQ(store->messages().last().content, QString::fromUtf8(c.told));
+        EXPECT_EQ(store->messages().at(store->messages().size() - 2).content, QString::fromUtf8(c.asked));
+    }
+    // More words pick the one meant among them.
+    store->clearAllMemory();
+    turn(QStringLiteral("move my note about the ferry timetable into the Work drawer"));
+    ASSERT_EQ(store->pendingActionProposals().size(), 1);
+    EXPECT_EQ(store->pendingActionProposals()[0].payload.value(QStringLiteral("noteId")), canonical(ferry));
+    EXPECT_TRUE(executed.empty()) << "moved before the click";
 }
 
 // "/compact" typed, and the user signs into another account while the summary is written: the turn

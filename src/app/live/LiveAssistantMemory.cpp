@@ -369,6 +369,12 @@ AssistantChatTurns::Operations turnOperations(AssistantReplyLadder& ladder)
         const std::optional<NoteEntry> note = itemWithId(SettingsStore::shared().notes.get(), id);
         return note ? std::optional<QString>(note->categoryName()) : std::nullopt;
     };
+    ops.notes = [] {
+        QList<AssistantNamedNotes::Note> notes;
+        for (const NoteEntry& note : SettingsStore::shared().notes.get())
+            notes.append({note.id, note.text, note.categoryName()});
+        return notes;
+    };
     ops.firstNoteId = []() -> std::optional<QUuid> {
         const QList<NoteEntry> notes = SettingsStore::shared().notes.get();
         if (notes.isEmpty())
