@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/RawValues.h"
+#include "records/AssistantKnowledgeRecord.h"
 
 #include <QString>
 
@@ -27,6 +28,9 @@ struct ActionResult {
     QString userMessage;
     std::optional<QString> createdObjectRef;
     std::optional<QString> recoverySuggestion;
+    // What an answer rests on (a lookup's web pages), in the order it cites them; empty for an
+    // action.
+    QList<AssistantSourceReference> sources {};
 
     static ActionResult success(QString message, std::optional<QString> createdObjectRef = std::nullopt)
     {

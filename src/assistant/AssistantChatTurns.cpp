@@ -476,6 +476,9 @@ QList<AssistantSourceReference> AssistantChatTurns::sourceRefsForActionResult(co
                                                                              const AssistantActionRequest& request) const
 {
     using I = AssistantActionIntent;
+    // A lookup's answer cites what it rests on.
+    if (result.status == AssistantActionResultStatus::success && request.intent == I::runAIResearch)
+        return result.sources;
     if (result.status != AssistantActionResultStatus::success
         || (request.intent != I::createNote && request.intent != I::createTask && request.intent != I::moveNoteToDrawer))
         return {};

@@ -235,8 +235,8 @@ public:
     // A note as a card names it: its first line, white space collapsed, at most 60 characters.
     static QString noteTitle(const QString& text);
     // What a reply cites of the note a note, to-do or move action made or moved: "Saved note" or
-    // "Moved note" with the note's words, so that the next "move the note …" means that note.
-    // Empty for any other result.
+    // "Moved note" with the note's words, so that the next "move the note …" means that note; of
+    // a research answer, the sources it rests on. Empty for any other result.
     QList<AssistantSourceReference> sourceRefsForActionResult(const ActionResult& result, const AssistantActionRequest& request) const;
     // The progress bubble a research action shows while it runs, from the words of its topic
     // ("Researching sources…", "Summarizing…", "Building guide…", "Researching…"); none for any

@@ -26,6 +26,27 @@ ActionResult researchCancelled()
     return ActionResult::failure(AssistantActionRouter::cancelledAgentExecutionMarker);
 }
 
+// An answer with the results it rests on, kept as every answered lookup is.
+ActionResult answered(const ResearchActionBranch::Operations& ops, const QString& question, const QString& answer,
+                      const QList<PaperResult>& sources, bool keep)
+{
+    ActionResult result = ActionResult::success(answer);
+    result.sources = ResearchActionBranch::sourceReferences(sources);
+    if (keep && ops.keepAnswer && !TextTools::trimmed(answer).isEmpty())
+        ops.keepAnswer(question, answer, sources);
+    return result;
+}
+
+QList<PaperResult> withoutSearchPages(const QList<PaperResult>& results)
+{
+    QList<PaperResult> kept;
+    for (const PaperResult& result : results) {
+        if (!isSearchResultsPage(result))
+            kept.append(result);
+    }
+    return kept;
+}
+
 }  // namespace
 
 QCoro::Task<ActionResult> ResearchActionBranch::run(Operations ops, AssistantActionRequest request)
@@ -43,12 +64,12 @@ QCoro::Task<ActionResult> ResearchActionBranch::run(Operations ops, AssistantAct
     if (!article && parsed && parsed->outputMode != ResearchIntentOutputMode::assistantChatArticle
         && parsed->intentKind == ResearchIntentKind::answer) {
         ResearchTask<FactualAnswer> answering = ops.answerHybrid(parsed->topic, kLookupLimit, kLookupTimeoutMs);
-        const Result<FactualAnswer, ResearchError> answered = co_await std::move(answering);
-        if (!answered.ok())
-            co_return researchRunFailed(answered.error());
+        const Result<FactualAnswer, ResearchError> factual = co_await std::move(answering);
+        if (!factual.ok())
+            co_return researchRunFailed(factual.error());
         if (!ops.isCurrent())
             co_return researchCancelled();
-        co_return ActionResult::success(answered.value().answer);
+        co_return answered(ops, parsed->topic, factual.value().answer, withoutSearchPages(factual.value().sources), true);
     }
 
     if (!article && (!parsed || parsed->outputMode != ResearchIntentOutputMode::assistantChatArticle)) {
@@ -69,7 +90,9 @@ QCoro::Task<ActionResult> ResearchActionBranch::run(Operations ops, AssistantAct
             co_return researchRunFailed(summary.error());
         if (!ops.isCurrent())
             co_return researchCancelled();
-        co_return ActionResult::success(summary.value().body);
+        // The sources the summary was written from; without them, what the search found.
+        const QList<PaperResult> sources = summary.value().sources.isEmpty() ? results.value() : summary.value().sources;
+        co_return answered(ops, intent.topic, summary.value().body, withoutSearchPages(sources), true);
     }
 
     ResearchIntent intent;
@@ -98,9 +121,29 @@ QCoro::Task<ActionResult> ResearchActionBranch::run(Operations ops, AssistantAct
     if (!output)
         co_return ActionResult::failure(
             QStringLiteral("I couldn't finish that long-form research draft yet. Try a narrower topic or try again in a moment."));
+    // An article is a piece of writing, not a lookup: it names its sources and is not kept.
     if (output->kind() == LongFormResearchOutput::Kind::article)
-        co_return ActionResult::success(output->text());
-    co_return ActionResult::success(output->brief() ? output->brief()->body : QString());
+        co_return answered(ops, intent.topic, output->text(), withoutSearchPages(sources), false);
+    co_return answered(ops, intent.topic, output->brief() ? output->brief()->body : QString(), withoutSearchPages(sources), false);
+}
+
+QList<AssistantSourceReference> ResearchActionBranch::sourceReferences(const QList<PaperResult>& results)
+{
+    QList<AssistantSourceReference> references;
+    for (qsizetype position = 0; position < results.size(); ++position) {
+        const PaperResult& result = results[position];
+        if (isSearchResultsPage(result))
+            continue;
+        const QString address = result.url.isEmpty() ? QString() : result.url.toString(QUrl::FullyEncoded);
+        AssistantSourceReference reference;
+        reference.sourceType = AssistantKnowledgeSourceType::research;
+        reference.title = result.title;
+        reference.snippet = result.snippet.isEmpty() ? address : result.snippet;
+        reference.timestamp = result.publishedAt;
+        reference.sourceRef = QStringLiteral("research:web:") + (address.isEmpty() ? QString::number(position) : address);
+        references.append(reference);
+    }
+    return references;
 }
 
 }  // namespace ploxen

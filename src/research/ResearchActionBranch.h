@@ -1,7 +1,7 @@
 #pragma once
 
 // A routed research request carried out inside the assistant: a short answer, a summary of the
-// search results, or a long-form article, as one action result. Nobody signed in and no own key
+// search results, or a long-form article, as one action result with the sources it rests on. Nobody signed in and no own key
 // answers with the cloud-access warning; an account change after any wait answers the
 // cancellation marker and shows nothing.
 
@@ -33,6 +33,9 @@ public:
         std::function<QCoro::Task<std::optional<LongFormResearchOutput>>(QString topic, QList<PaperResult> sources)> composeArticleOrBrief;
         // Whether the account that asked is still the current one.
         std::function<bool()> isCurrent;
+        // Keeps a lookup's answer with its sources, as every answered lookup is kept (the research
+        // history): the question it answered, the answer, the results it rests on.
+        std::function<void(const QString& question, const QString& answer, const QList<PaperResult>& sources)> keepAnswer;
     };
 
     static constexpr int kLookupLimit = 5;
@@ -40,7 +43,13 @@ public:
     static constexpr int kArticleTimeoutMs = 16000;
     static constexpr int kArticleMinimumResults = 8;
 
+    // A success carries the results it rests on as its sources; a lookup's answer is also kept.
     static QCoro::Task<ActionResult> run(Operations operations, AssistantActionRequest request);
+
+    // The results as a reply's sources: title, snippet (else the address), date, and the reference
+    // "research:web:" and the address (else the result's position); a search's results page is
+    // none.
+    static QList<AssistantSourceReference> sourceReferences(const QList<PaperResult>& results);
 };
 
 }  // namespace ploxen

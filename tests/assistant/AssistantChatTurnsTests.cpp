@@ -1020,7 +1020,7 @@ TEST_F(ChatTurnsFixture, OnlyASavedOrMovedNoteIsCitedWithItsOwnWordsOrTheReplys)
 }
 
 // A research action's bubble says what it is doing from the words of its topic, and the answer
-// takes the same bubble's place.
+// takes the same bubble's place, citing the sources it rests on.
 TEST_F(ChatTurnsFixture, AResearchActionsProgressBubbleSaysWhatItIsDoing)
 {
     const struct {
@@ -1040,6 +1040,13 @@ TEST_F(ChatTurnsFixture, AResearchActionsProgressBubbleSaysWhatItIsDoing)
     };
     actionTakes = 2s;
     nextResult = ActionResult::success(QStringLiteral("Here is what I found."));
+    for (const char* page : {"https://tower.example/history", "https://fair.example/1889"}) {
+        AssistantSourceReference source;
+        source.sourceType = AssistantKnowledgeSourceType::research;
+        source.title = QString::fromUtf8(page).section(QLatin1Char('/'), 2, 2);
+        source.sourceRef = QStringLiteral("research:web:") + QString::fromUtf8(page);
+        nextResult.sources.append(source);
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         AssistantActionRequest research;
@@ -1063,7 +1070,13 @@ TEST_F(ChatTurnsFixture, AResearchActionsProgressBubbleSaysWhatItIsDoing)
         EXPECT_EQ(store->messages().last().id, bubble.id);
         EXPECT_FALSE(store->messages().last().pending());
         EXPECT_EQ(store->messages().last().content, QStringLiteral("Here is what I found."));
+        EXPECT_EQ(store->messages().last().sourceRefs.value_or(QList<AssistantSourceReference>()), nextResult.sources);
     }
+    // A research run that failed cites nothing, whatever it carried.
+    nextResult.status = AssistantActionResultStatus::failed;
+    actionTakes = 0s;
+    turn(QStringLiteral("research quantum dots"));
+    EXPECT_TRUE(store->messages().last().sourceRefs.value_or(QList<AssistantSourceReference>()).isEmpty());
 }
 
 TEST_F(ChatTurnsFixture, AYesConfirmsTheCardButAQualifiedOneDoesNot)

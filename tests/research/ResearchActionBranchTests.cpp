@@ -44,7 +44,7 @@ struct Fake {
             calls.append(QStringLiteral("hybrid %1 %2 %3").arg(q).arg(limit).arg(timeoutMs));
             if (answerFails)
                 co_return Result<FactualAnswer, ResearchError>(failure(searchError));
-            co_return Result<FactualAnswer, ResearchError>(FactualAnswer{q, QStringLiteral("the answer"), {}});
+            co_return Result<FactualAnswer, ResearchError>(FactualAnswer{q, QStringLiteral("the answer"), answerSources});
         };
         o.summarize = [this](QString topic, QList<PaperResult>) -> ResearchTask<ResearchSummaryDocument> {
             calls.append(QStringLiteral("summarize ") + topic);
@@ -60,9 +60,20 @@ struct Fake {
             co_return LongFormResearchOutput::article(QStringLiteral("# Article"));
         };
         o.isCurrent = [this] { return current; };
+        o.keepAnswer = [this](const QString& question, const QString& answer, const QList<PaperResult>& sources) {
+            kept.append({question, answer, sources});
+        };
         return o;
     }
     bool switchDuringCompose = false;
+    // The sources a hybrid answer names, and the answers kept with theirs.
+    QList<PaperResult> answerSources;
+    struct Kept {
+        QString question;
+        QString answer;
+        QList<PaperResult> sources;
+    };
+    QList<Kept> kept;
 
     ActionResult run(QMap<QString, QString> payload, QString details = {})
     {
@@ -105,8 +116,76 @@ TEST(ResearchActionBranch, AQueryTakesThePathItsIntentAndWordingName)
         f.article = c.article;
         const ActionResult result = f.run({}, QStringLiteral(" latest AI news "));
         EXPECT_EQ(f.calls, c.calls);
-        EXPECT_EQ(result, ActionResult::success(QString::fromUtf8(c.message)));
+        EXPECT_EQ(result.status, AssistantActionResultStatus::success);
+        EXPECT_EQ(result.userMessage, QString::fromUtf8(c.message));
     }
+}
+
+PaperResult webPage(const char* title, const char* url, const char* snippet = "")
+{
+    PaperResult result;
+    result.title = QString::fromUtf8(title);
+    result.url = QUrl(QString::fromUtf8(url));
+    result.snippet = QString::fromUtf8(snippet);
+    return result;
+}
+
+// An answer carries the pages it rests on as its sources (a search's results page is none), and a
+// lookup's answer is kept with them, under what it answered, as every answered lookup is; an
+// article names its sources but is no lookup to keep, and a failure keeps nothing.
+TEST(ResearchActionBranch, AnAnswerCarriesItsSourcesAndALookupIsKeptWithThem)
+{
+    using K = ResearchIntentKind;
+    const PaperResult tower = webPage("Eiffel Tower - history", "https://tower.example/history", "Built from 1887 to 1889.");
+    const PaperResult fair = webPage("World's Fair of 1889", "https://fair.example/1889");
+    const PaperResult searchPage = webPage("Search Google for: eiffel tower built", "https://www.google.com/search?q=eiffel+tower+built");
+    const struct {
+        const char* name;
+        std::optional<ResearchIntent> intent;
+        bool article;
+        const char* kept;  // the question kept; none: nothing kept
+    } cases[] = {
+        {"an answer", intentOf(K::answer, 3), false, "solar"},
+        {"a lookup without an intent", std::nullopt, false, "when the Eiffel Tower was built"},
+        {"a parsed lookup", intentOf(K::lookup, 3), false, "solar"},
+        {"an article", intentOf(K::lookup, 3), true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fake f;
+        f.intent = c.intent;
+        f.article = c.article;
+        f.results = {tower, searchPage, fair};
+        f.answerSources = f.results;
+        const ActionResult result = f.run({{"query", "when the Eiffel Tower was built"}});
+        ASSERT_EQ(result.status, AssistantActionResultStatus::success);
+        ASSERT_EQ(result.sources.size(), 2);
+        EXPECT_EQ(result.sources[0].sourceType, AssistantKnowledgeSourceType::research);
+        EXPECT_EQ(result.sources[0].title, QStringLiteral("Eiffel Tower - history"));
+        EXPECT_EQ(result.sources[0].snippet, QStringLiteral("Built from 1887 to 1889."));
+        EXPECT_EQ(result.sources[0].sourceRef, QStringLiteral("research:web:https://tower.example/history"));
+        // Without a snippet the address stands for it.
+        EXPECT_EQ(result.sources[1].snippet, QStringLiteral("https://fair.example/1889"));
+        EXPECT_EQ(result.sources[1].sourceRef, QStringLiteral("research:web:https://fair.example/1889"));
+        if (!c.kept) {
+            EXPECT_TRUE(f.kept.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(f.kept.size(), 1);
+        EXPECT_EQ(f.kept[0].question, QString::fromUtf8(c.kept));
+        EXPECT_EQ(f.kept[0].answer, result.userMessage);
+        EXPECT_EQ(f.kept[0].sources, (QList<PaperResult>{tower, fair}));
+    }
+    // A failed lookup, or one whose account changed meanwhile, keeps nothing.
+    Fake failed;
+    failed.searchFails = true;
+    EXPECT_EQ(failed.run({{"query", "solar"}}).status, AssistantActionResultStatus::failed);
+    EXPECT_TRUE(failed.kept.isEmpty());
+    Fake stale;
+    stale.intent = intentOf(K::answer, 3);
+    stale.current = false;
+    EXPECT_EQ(stale.run({{"query", "solar"}}).status, AssistantActionResultStatus::failed);
+    EXPECT_TRUE(stale.kept.isEmpty());
 }
 
 TEST(ResearchActionBranch, FailuresAndAStaleAccountAreResultsThatShowNothing)

@@ -20,6 +20,7 @@
 #include "platform/Log.h"
 #include "records/ReminderEntry.h"
 #include "research/ResearchActionBranch.h"
+#include "research/ResearchHistoryStore.h"
 #include "research/ResearchIntentDetector.h"
 #include "research/ResearchService.h"
 #include "research/ResearchSummaryService.h"
@@ -104,6 +105,10 @@ QCoro::Task<ActionResult> runResearch(SettingsStore* settings, AccountDataScope*
         co_return output;
     };
     ops.isCurrent = [scope, lease] { return scope && scope->isCurrent(lease); };
+    // Kept in the research history, as a lookup said with the AI keys is.
+    ops.keepAnswer = [lease](const QString& question, const QString& answer, const QList<PaperResult>& sources) {
+        ResearchHistoryStore::shared().addEntry(question, answer, sources, lease);
+    };
     QCoro::Task<ActionResult> running = ResearchActionBranch::run(std::move(ops), std::move(request));
     ActionResult result = co_await std::move(running);
     co_return result;

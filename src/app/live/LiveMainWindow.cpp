@@ -586,6 +586,7 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                                           mail.setQuery(query);
                                           QDesktopServices::openUrl(mail);
                                       };
+                                      services.openAddress = [](const QUrl& address) { return QDesktopServices::openUrl(address); };
                                       services.fileActions = {[](const QUrl& url) { return QDesktopServices::openUrl(url); },
                                                               [](const QString& path) { FileManagerReveal::reveal(path); },
                                                               [clipboard](const QString& text) {

@@ -653,6 +653,7 @@ QVariantMap AssistantChatViewModel::contentFields(const AssistantChatMessage& m)
     }
     out.insert(QStringLiteral("pendingText"), AssistantBubbleContent::pendingDisplayText(m));
     out.insert(QStringLiteral("suggestions"), suggestionRows(visible));
+    out.insert(QStringLiteral("sources"), sourceRows(m));
     using K = AssistantBubbleContent::Kind;
     switch (kind) {
     case K::agentAnswer:
@@ -717,6 +718,62 @@ QVariantMap AssistantChatViewModel::contentFields(const AssistantChatMessage& m)
         break;
     }
     return out;
+}
+
+namespace {
+
+// The web address of a research source: "research:web:" and an http or https address; none for a
+// source found by its place in a list.
+std::optional<QUrl> webAddress(const AssistantSourceReference& reference)
+{
+    static const QString prefix = QStringLiteral("research:web:");
+    if (reference.sourceType != AssistantKnowledgeSourceType::research || !reference.sourceRef.startsWith(prefix))
+        return std::nullopt;
+    const QUrl address(reference.sourceRef.mid(prefix.size()), QUrl::StrictMode);
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || address.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return std::nullopt;
+    return address;
+}
+
+QList<AssistantSourceReference> webSources(const AssistantChatMessage& message)
+{
+    QList<AssistantSourceReference> sources;
+    for (const AssistantSourceReference& reference : message.sourceRefs.value_or(QList<AssistantSourceReference>())) {
+        if (reference.sourceType == AssistantKnowledgeSourceType::research && (!reference.title.trimmed().isEmpty() || webAddress(reference)))
+            sources.append(reference);
+    }
+    return sources;
+}
+
+}  // namespace
+
+QVariantList AssistantChatViewModel::sourceRows(const AssistantChatMessage& message)
+{
+    QVariantList rows;
+    if (message.role != AssistantMessageRole::assistant)
+        return rows;
+    for (const AssistantSourceReference& reference : webSources(message)) {
+        const std::optional<QUrl> address = webAddress(reference);
+        const QString shown = address ? address->toDisplayString() : QString();
+        const QString title = reference.title.simplified();
+        rows.append(QVariantMap{{QStringLiteral("title"), title.isEmpty() ? shown : title}, {QStringLiteral("address"), shown}});
+    }
+    return rows;
+}
+
+bool AssistantChatViewModel::openSource(const QString& messageId, int index)
+{
+    const std::optional<AssistantChatMessage> message = displayedMessage(QUuid(messageId));
+    if (!message)
+        return false;
+    const QList<AssistantSourceReference> sources = webSources(*message);
+    if (index < 0 || index >= sources.size())
+        return false;
+    const std::optional<QUrl> address = webAddress(sources.at(index));
+    if (!address || !s_.openAddress)
+        return false;
+    return s_.openAddress(*address);
 }
 
 bool AssistantChatViewModel::applySuggestion(const QString& messageId, const QString& suggestionId)

@@ -23,6 +23,7 @@
 #include <QQuickItem>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 #include <QVariantList>
 #include <QVariantMap>
@@ -93,6 +94,8 @@ public:
             submitFeedback{};
         // Where images pasted into the composer are saved; none: the application's support folder.
         std::optional<QString> pastedScreenshotFolder{};
+        // Opens a web address in the browser; none: a reply's sources are listed but open nothing.
+        std::function<bool(const QUrl& address)> openAddress{};
     };
 
     explicit AssistantChatViewModel(Services services, QObject* parent = nullptr);
@@ -169,6 +172,12 @@ public:
     Q_INVOKABLE void chooseReason(const QString& messageId, const QString& reasonId);
     // An agent answer's "Open in panel": a panel conversation starts from that answer.
     Q_INVOKABLE void openInPanel(const QString& messageId);
+    // The web page of a reply's source, by its place in the row's `sources` [{title, address}]
+    // (the web pages a lookup's answer rests on); false when it has no address or none opened.
+    Q_INVOKABLE bool openSource(const QString& messageId, int index);
+    // A reply's web sources as its row lists them: title (else the address) and address (empty
+    // when the source has none).
+    static QVariantList sourceRows(const AssistantChatMessage& message);
     // The content model of a shown agent answer, made when its bubble first asks: opening a long
     // chat builds the few answers on screen, not every stored one. The same model until the
     // answer's payload changes; none for any other message.

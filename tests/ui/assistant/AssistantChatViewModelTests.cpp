@@ -563,6 +563,83 @@ TEST_F(AssistantChatViewModelFixture, AnAgentAnswerOpensInThePanelWithItsOwnPayl
     EXPECT_FALSE(model()->messages().constFirst().toMap().value(QStringLiteral("opensInPanel")).toBool());
 }
 
+// A lookup's answer lists the web pages it rests on under it, each opening its page; a saved
+// note's citation and a source found only by its place are no web page to open.
+TEST_F(AssistantChatViewModelFixture, AnAnswerListsItsWebSourcesAndEachOpensItsPage)
+{
+    const auto source = [](AssistantKnowledgeSourceType type, const char* title, const char* ref) {
+        AssistantSourceReference reference;
+        reference.sourceType = type;
+        reference.title = QString::fromUtf8(title);
+        reference.sourceRef = QString::fromUtf8(ref);
+        return reference;
+    };
+    using T = AssistantKnowledgeSourceType;
+    AssistantReply answer;
+    answer.content = QStringLiteral("The Eiffel Tower was built from 1887 to 1889.");
+    answer.sourceRefs = QList<AssistantSourceReference>{
+        source(T::research, "Eiffel Tower \u2013 history", "research:web:https://tower.example/history"),
+        source(T::note, "Saved note", "note:6F9619FF-8B86-D011-B42D-00CF4FC964FF"),
+        source(T::research, "", "research:web:https://fair.example/1889"),
+        source(T::research, "A result without an address", "research:web:2"),
+        source(T::research, "", "research:web:javascript:alert(1)"),
+    };
+    const auto answerId = store->appendAssistantMessage(answer);
+    ASSERT_TRUE(answerId);
+    store->appendAssistantMessage(AssistantReply{.content = QStringLiteral("A plain reply.")});
+
+    QList<QUrl> opened;
+    AssistantChatViewModel::Services services{*store, *turns, notifications, &clipboard};
+    services.openAddress = [&](const QUrl& address) {
+        opened << address;
+        return true;
+    };
+    AssistantChatViewModel vm(std::move(services));
+    const QVariantList rows = vm.messages();
+    ASSERT_EQ(rows.size(), 2);
+    QStringList listed;
+    for (const QVariant& row : rows[0].toMap().value(QStringLiteral("sources")).toList())
+        listed << row.toMap().value(QStringLiteral("title")).toString() + QStringLiteral(" | ") + row.toMap().value(QStringLiteral("address")).toString();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("Eiffel Tower \u2013 history | https://tower.example/history"),
+                                   QStringLiteral("https://fair.example/1889 | https://fair.example/1889"),
+                                   QStringLiteral("A result without an address | ")}));
+    EXPECT_TRUE(rows[1].toMap().value(QStringLiteral("sources")).toList().isEmpty());
+
+    const QString id = answerId->toString(QUuid::WithoutBraces);
+    EXPECT_TRUE(vm.openSource(id, 0));
+    EXPECT_TRUE(vm.openSource(id, 1));
+    EXPECT_FALSE(vm.openSource(id, 2));
+    EXPECT_FALSE(vm.openSource(id, 3));
+    EXPECT_FALSE(vm.openSource(rows[1].toMap().value(QStringLiteral("id")).toString(), 0));
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("https://tower.example/history")), QUrl(QStringLiteral("https://fair.example/1889"))}));
+
+    // On the page: the list under the answer, and a click on a source opens its page.
+    opened.clear();
+    AssistantChatShownPage shown(vm);
+    ASSERT_TRUE(shown.page) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+    QList<QQuickItem*> buttons;
+    assistantChatCollect(shown.page.get(), QStringLiteral("assistantReplySource"), buttons);
+    QStringList titles;
+    for (QQuickItem* button : buttons)
+        titles << button->property("title").toString();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Eiffel Tower \u2013 history"), QStringLiteral("https://fair.example/1889"),
+                                   QStringLiteral("A result without an address")}));
+    ASSERT_FALSE(buttons.isEmpty());
+    const std::optional<QPointF> still = whereItStandsStill(shown.window, *buttons.first());
+    ASSERT_TRUE(still) << "the source never stood still";
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, *still, shown.window.mapToGlobal(*still), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&shown.window, &event);
+        test::processEvents();
+    }
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://tower.example/history"))});
+    EXPECT_EQ(shown.warnings, QStringList());
+    // An application that opens no pages lists them all the same.
+    EXPECT_FALSE(model()->openSource(id, 0));
+    EXPECT_EQ(model()->messages().constFirst().toMap().value(QStringLiteral("sources")).toList().size(), 3);
+}
+
 TEST_F(AssistantChatViewModelFixture, AFileCardsManualRoadsPostStepsAndLeaveTheCardWaiting)
 {
     AssistantActionProposal card;

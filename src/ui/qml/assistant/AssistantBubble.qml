@@ -28,6 +28,7 @@ Item {
     signal reviseRequested(string cardId, string revision)
     signal revisionEdited(string cardId, string text)
     signal suggestionTapped(string suggestionId)
+    signal sourceOpened(int index)
     signal followUpTapped(string text)
     signal rowAction(string rowId, string action)
     signal openInPanelRequested()
@@ -168,6 +169,33 @@ Item {
                 color: Theme.ploxenText
                 lineHeight: 1.2
                 font.pixelSize: 14
+            }
+        }
+
+        // The web pages a lookup's answer rests on, each opening in the browser.
+        Column {
+            objectName: "assistantReplySources"
+            visible: !root.isUser && root.message.sources !== undefined && root.message.sources.length > 0
+            width: column.width
+            spacing: 2
+            PloxenText {
+                text: qsTr("Sources")
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+                color: Theme.ploxenTextMuted
+            }
+            Repeater {
+                model: root.isUser || root.message.sources === undefined ? [] : root.message.sources
+                delegate: PloxenButton {
+                    required property var modelData
+                    required property int index
+                    objectName: "assistantReplySource"
+                    title: modelData.title
+                    size: PloxenButton.Size.Small
+                    variant: PloxenButton.Variant.Ghost
+                    isDisabled: modelData.address === ""
+                    onClicked: root.sourceOpened(index)
+                }
             }
         }
 

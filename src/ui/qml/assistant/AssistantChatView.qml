@@ -219,6 +219,7 @@ Rectangle {
                             root.focusComposer()
                         }
                         onRevisionEdited: (cardId, text) => root.page.setRevisionDraft(cardId, text)
+                        onSourceOpened: index => root.page.openSource(row.modelData.id, index)
                         onSuggestionTapped: suggestionId => {
                             if (root.page.applySuggestion(row.modelData.id, suggestionId))
                                 root.focusComposer()
