@@ -417,19 +417,20 @@ AssistantChatTurns::NoteMove AssistantChatTurns::noteMove(const QString& text) c
     } else {
         const QList<AssistantNamedNotes::Note> notes = ops_.notes();
         const QList<QUuid> named = AssistantNamedNotes::notesNamed(naming, notes);
-        const QString said = QStringLiteral("\u201C") + naming.join(QLatin1Char(' ')) + QStringLiteral("\u201D");
+        // Said without quotes: the chat shows none.
+        const QString said = naming.join(QLatin1Char(' '));
         if (named.isEmpty())
             return {std::nullopt, QStringLiteral("I couldn\u2019t find a note about ") + said + QStringLiteral(", so nothing was moved.")};
         if (named.size() > 1) {
-            QStringList titles;
+            QStringList lines{QString::number(named.size()) + QStringLiteral(" notes match ") + said + QStringLiteral(", so nothing was moved:")};
             for (const AssistantNamedNotes::Note& candidate : notes) {
-                if (named.contains(candidate.id) && titles.size() < 3)
-                    titles.append(QStringLiteral("\u201C") + noteTitle(candidate.text) + QStringLiteral("\u201D"));
+                if (named.contains(candidate.id) && lines.size() <= 3)
+                    lines.append(QStringLiteral("- ") + noteTitle(candidate.text));
             }
-            if (named.size() > titles.size())
-                titles.append(QString::number(named.size() - titles.size()) + QStringLiteral(" more"));
-            return {std::nullopt, QString::number(named.size()) + QStringLiteral(" notes match ") + said + QStringLiteral(" (")
-                                      + titles.join(QStringLiteral(", ")) + QStringLiteral("), so nothing was moved. Say a few more words of the one you mean.")};
+            if (named.size() > lines.size() - 1)
+                lines.append(QStringLiteral("- and ") + QString::number(named.size() - (lines.size() - 1)) + QStringLiteral(" more"));
+            lines.append(QStringLiteral("Say a few more words of the one you mean."));
+            return {std::nullopt, lines.join(QLatin1Char('\n'))};
         }
         note = named.first();
     }
@@ -988,13 +989,8 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
         co_return co_await handleActionRequest(*move.request, text, AssistantConversationRoutingMode::explicitAction);
     } else if (move.told) {
         logUser(AssistantConversationRoutingMode::explicitAction);
-        AssistantReply reply;
-        reply.routingMode = AssistantConversationRoutingMode::explicitAction;
-        reply.content = *move.told;
-        // It quotes the user's words and the notes' titles as they stand.
-        reply.verbatim = true;
-        store_.appendAssistantMessage(reply);
-        co_return reply.content;
+        replyWithAction(*move.told);
+        co_return *move.told;
     }
 
     if (const auto summary = ops_.storedContentSummary ? ops_.storedContentSummary(text) : std::nullopt) {

@@ -3,8 +3,9 @@
 // pace (support/ChatOnDesktop.h), or says an AI command with the held keys. Judged by what the
 // chat shows, what the loopback backend's model is sent, and what the home keeps on disk: a
 // forgotten code is sent to no model, not even in the answer that once quoted it; a note made in
-// the chat is the note its move card moves; a web question answered in the summary workspace is
-// kept in the research history and the assistant's memory.
+// the chat is the note its move card moves, and a move moves the note its words name; a web
+// question answered in the summary workspace, or a lookup typed in the chat, is kept in the
+// research history, the chat showing the lookup's sources; a to-do asked for in the chat is made.
 
 #include "support/ChatOnDesktop.h"
 #include "support/EventLoop.h"
@@ -232,5 +233,122 @@ TEST_F(AssistantMemoryOnDesktop, AWebQuestionAnsweredAsABriefIsKeptLikeEveryAnsw
     EXPECT_EQ(opened.value(QStringLiteral("title")).toString(), QStringLiteral("heat pumps in the cold"));
     EXPECT_TRUE(opened.value(QStringLiteral("body")).toString().contains(QStringLiteral("modern units keep doing so")));
     EXPECT_EQ(opened.value(QStringLiteral("metadata")).toObject().value(QStringLiteral("sources")).toString(), QStringLiteral("2"));
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// To-dos asked for in the chat as people ask for them: each is made in the To Do drawer and the
+// chat says so; a request to add something elsewhere is never answered with a search.
+TEST_F(AssistantMemoryOnDesktop, ToDosAskedForInTheChatAreMadeAndAnAddIsNeverASearch)
+{
+    ASSERT_TRUE(chat_.open());
+    const auto drawerOf = [&](const QString& text) -> QString {
+        for (const QJsonObject& note : kept().notes) {
+            if (note.value(QStringLiteral("text")).toString() == text)
+                return note.value(QStringLiteral("customCategoryName")).toString(note.value(QStringLiteral("section")).toString());
+        }
+        return QStringLiteral("(no such note)");
+    };
+    const struct {
+        const char* typed;
+        const char* toDo;
+    } asked[] = {
+        {"add pick up the dry cleaning to my to-do list", "pick up the dry cleaning"},
+        {"could you put renew the parking permit on the to do list", "renew the parking permit"},
+        {"new task: ring the garage about the MOT", "ring the garage about the MOT"},
+    };
+    for (const auto& c : asked) {
+        const qsizetype saved = chat_.texts().count(QStringLiteral("Saved to To Do."));
+        ASSERT_TRUE(chat_.send(QString::fromUtf8(c.typed)));
+        ASSERT_TRUE(test::waitUntil([&] { return chat_.texts().count(QStringLiteral("Saved to To Do.")) > saved; }, 60s))
+            << chat_.texts().toStdString() << "\n" << log();
+        EXPECT_TRUE(test::waitUntil([&] { return drawerOf(QString::fromUtf8(c.toDo)) == QStringLiteral("To Do"); }, 20s))
+            << c.typed << ": " << drawerOf(QString::fromUtf8(c.toDo)).toStdString();
+    }
+    // Answered by the model (here the cloud's, or the words that the on-device one is missing).
+    const QString modelSays = QStringLiteral("I can't add to a shopping list yet.");
+    desktop_.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(modelSays)});
+    const QString add = QStringLiteral("add stamps to my shopping list");
+    ASSERT_TRUE(chat_.send(add));
+    const auto after = [&] {
+        const QString shown = chat_.texts();
+        return shown.mid(shown.lastIndexOf(add) + add.size());
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return after().contains(modelSays) || after().contains(QStringLiteral("local assistant is unavailable")); }, 60s))
+        << chat_.texts().toStdString() << "\n" << log();
+    EXPECT_FALSE(after().contains(QStringLiteral("I couldn\u2019t find any"))) << after().toStdString();
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// Three notes made in the chat, the last asked about: "move my note about the spare key into the
+// Work drawer" offers the spare key's note, the user's Run moves that one, and the note the chat
+// cited stays where it was; a move whose words name no note says so and offers nothing.
+TEST_F(AssistantMemoryOnDesktop, AMoveOfTheNoteItsWordsNameMovesThatNote)
+{
+    ASSERT_TRUE(chat_.open());
+    for (const char* note : {"the spare key is under the blue flowerpot", "the meter reader comes on the 14th", "ask Priya about the ferry timetable"}) {
+        const qsizetype saved = chat_.texts().count(QStringLiteral("Saved to Notes."));
+        ASSERT_TRUE(chat_.send(QStringLiteral("create a note: ") + QString::fromUtf8(note)));
+        ASSERT_TRUE(test::waitUntil([&] { return chat_.texts().count(QStringLiteral("Saved to Notes.")) > saved; }, 60s))
+            << chat_.texts().toStdString() << "\n" << log();
+    }
+    ASSERT_TRUE(chat_.send(QStringLiteral("what do my notes say about the meter reader?")));
+    ASSERT_TRUE(chat_.waitForText(QStringLiteral("I found 1 relevant note"))) << log();
+
+    ASSERT_TRUE(chat_.send(QStringLiteral("move my note about the spare key into the Work drawer")));
+    ASSERT_TRUE(chat_.waitForText(QStringLiteral("Move \u201Cthe spare key is under the blue flowerpot\u201D to Work"))) << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kMemoryButton, QStringLiteral("Run")).has_value(); }, 30s))
+        << chat_.texts().toStdString();
+    test::pauseFor(kMemoryReadingTime);
+    ASSERT_TRUE(desktop_.clickOwnElement(kMemoryButton, QStringLiteral("Run"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(chat_.waitForText(QStringLiteral("Moved note to Work."))) << log();
+    const auto section = [&](const QString& text) {
+        for (const QJsonObject& note : kept().notes) {
+            if (note.value(QStringLiteral("text")).toString() == text)
+                return note.value(QStringLiteral("section")).toString();
+        }
+        return QStringLiteral("(no such note)");
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return section(QStringLiteral("the spare key is under the blue flowerpot")) == QStringLiteral("work"); }, 20s))
+        << section(QStringLiteral("the spare key is under the blue flowerpot")).toStdString();
+    EXPECT_NE(section(QStringLiteral("the meter reader comes on the 14th")), QStringLiteral("work"));
+
+    ASSERT_TRUE(chat_.send(QStringLiteral("move the note about the dentist to the Work drawer")));
+    ASSERT_TRUE(chat_.waitForText(QStringLiteral("I couldn\u2019t find a note about dentist, so nothing was moved."))) << log();
+    EXPECT_FALSE(desktop_.ownElementFrame(kMemoryButton, QStringLiteral("Run")).has_value()) << chat_.texts().toStdString();
+    EXPECT_NE(section(QStringLiteral("the meter reader comes on the 14th")), QStringLiteral("work"));
+    EXPECT_NE(section(QStringLiteral("ask Priya about the ferry timetable")), QStringLiteral("work"));
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// A lookup typed in the chat: the answer shows the web pages it rests on under it (not the link
+// to a search page found beside them), and the question is kept in the research history with those
+// sources, as the same lookup said with the AI keys is.
+TEST_F(AssistantMemoryOnDesktop, ALookupTypedInTheChatShowsItsSourcesAndIsKeptInTheResearchHistory)
+{
+    desktop_.backend().setWebSearchReply(R"json({"results":[
+        {"title":"Eiffel Tower: history and construction","url":"https://tower.example/history","snippet":"Built between 1887 and 1889 for the World's Fair."},
+        {"title":"The 1889 World's Fair in Paris","url":"https://fair.example/1889","snippet":"The tower opened on 31 March 1889."},
+        {"title":"Search Google for: when was the eiffel tower built","url":"https://www.google.com/search?q=when+was+the+eiffel+tower+built","snippet":"Open search in browser"}]})json");
+    const QString answer = QStringLiteral("The Eiffel Tower was built between 1887 and 1889, for the World's Fair in Paris.");
+    desktop_.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(answer)});
+    ASSERT_TRUE(chat_.open());
+    ASSERT_TRUE(chat_.send(QStringLiteral("look up when the Eiffel Tower was built")));
+    ASSERT_TRUE(chat_.waitForText(QStringLiteral("1887"), 90s)) << log();
+    const QStringList buttons{QStringLiteral("push button")};
+    ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementNames(buttons).contains(QStringLiteral("Eiffel Tower: history and construction")); }, 30s))
+        << desktop_.ownElementNames(buttons).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(desktop_.ownElementNames(buttons).contains(QStringLiteral("The 1889 World's Fair in Paris")));
+    EXPECT_FALSE(desktop_.ownElementNames(buttons).join(QLatin1Char('\n')).contains(QStringLiteral("Search Google for")));
+    EXPECT_TRUE(chat_.texts().contains(QStringLiteral("Sources"))) << chat_.texts().toStdString();
+
+    Kept now;
+    ASSERT_TRUE(test::waitUntil([&] { return !(now = kept()).researchHistory.isEmpty(); }, 20s)) << log();
+    const QJsonObject entry = now.researchHistory.first();
+    EXPECT_TRUE(entry.value(QStringLiteral("question")).toString().contains(QStringLiteral("Eiffel Tower"))) << QJsonDocument(entry).toJson().toStdString();
+    EXPECT_TRUE(entry.value(QStringLiteral("answer")).toString().contains(QStringLiteral("1887"))) << QJsonDocument(entry).toJson().toStdString();
+    const QJsonArray sources = entry.value(QStringLiteral("sources")).toArray();
+    ASSERT_EQ(sources.size(), 2) << QJsonDocument(entry).toJson().toStdString();
+    EXPECT_EQ(sources[0].toObject().value(QStringLiteral("url")).toString(), QStringLiteral("https://tower.example/history"));
+    EXPECT_EQ(sources[1].toObject().value(QStringLiteral("url")).toString(), QStringLiteral("https://fair.example/1889"));
     ASSERT_TRUE(desktop_.stopPloxen());
 }

@@ -1954,7 +1954,8 @@ TEST(LiveAppServices, AnAnswerPanelHandsTheNotchReadyAndRetractsItOnlyWithTheCom
 
 // The typed chat's explicit actions reach the application's own stores for the account that
 // asked: a note is saved, a reminder read by the reminder detector is set minutes from now, the
-// work timer starts; once signed out, nothing is written.
+// work timer starts, a to-do goes into the To Do drawer as the newest change; once signed out,
+// nothing is written.
 TEST(LiveAppServices, TheChatsExplicitActionsLandInTheStoresOfTheAccountThatAsked)
 {
     LiveAppServicesHarness h;
@@ -1985,6 +1986,15 @@ TEST(LiveAppServices, TheChatsExplicitActionsLandInTheStoresOfTheAccountThatAske
 
     EXPECT_EQ(run("start timer deep work").status, AssistantActionResultStatus::success);
     EXPECT_TRUE(h.settings.activeWorkTimerSnapshot.get().has_value());
+
+    // A to-do asked for as people ask: in the To Do drawer, and the newest change "undo that" names.
+    EXPECT_EQ(run("could you add pick up stamps at the post office to my to-do list?").userMessage, QStringLiteral("Saved to To Do."));
+    ASSERT_EQ(h.settings.notes.get().size(), 2);
+    EXPECT_EQ(h.settings.notes.get().first().text, QStringLiteral("pick up stamps at the post office"));
+    EXPECT_EQ(h.settings.notes.get().first().categoryName(), QStringLiteral("To Do"));
+    const std::optional<TaskState> change = TaskStateStore::forAccount(h.settingsHarness.scope)->newestChange();
+    ASSERT_TRUE(change);
+    EXPECT_EQ(cannotUndoSentence(*change), QStringLiteral("Nothing was undone: the last change (Saved to To Do) cannot be undone."));
 
     const AccountDataLease asked = h.settingsHarness.scope.current();
     h.settingsHarness.scope.transition(QUuid::createUuid());

@@ -876,9 +876,9 @@ TEST_F(ChatTurnsFixture, AMoveOffersTheNoteItsWordsNameAndSaysSoWhenTheyNameSeve
         const char* told;
     } refused[] = {
         {"move my note about the ferry into the Work drawer",
-         "2 notes match \u201Cferry\u201D (\u201CAsk Priya about the ferry timetable\u201D, \u201CFerry to the island leaves at 7\u201D), so "
-         "nothing was moved. Say a few more words of the one you mean."},
-        {"move the note about the dentist to the Work drawer", "I couldn\u2019t find a note about \u201Cdentist\u201D, so nothing was moved."},
+         "2 notes match ferry, so nothing was moved:\n- Ask Priya about the ferry timetable\n- Ferry to the island leaves at 7\n"
+         "Say a few more words of the one you mean."},
+        {"move the note about the dentist to the Work drawer", "I couldn\u2019t find a note about dentist, so nothing was moved."},
     };
     for (const auto& c : refused) {
         store->clearAllMemory();
