@@ -23,7 +23,11 @@ const QSet<QString>& askingWords()
               "concerning", "re", "called", "titled", "named", "with", "which", "says", "say", "saying", "said", "reads", "of", "for", "from",
               "to", "into", "in", "inside", "over", "drawer", "category", "one", "just", "also", "now", "and", "or", "is", "was", "where",
               "there", "here", "hey", "ploxen", "ok", "okay", "um", "uh", "so", "want", "like", "need", "id", "let", "lets", "us", "our",
-              "your", "some", "again", "too", "back", "s", "d", "ll"})
+              "your", "some", "again", "too", "back", "s", "d", "ll",
+              // Words that point at a note the chat spoke of, not at its words.
+              "just", "made", "created", "wrote", "written", "saved", "added", "took", "taken", "last", "latest", "recent",
+              "recently", "newest", "previous", "earlier", "other", "same", "first", "mentioned", "cited", "showed", "shown",
+              "found", "above", "before", "got", "have", "had", "did", "do"})
             set.insert(QString::fromLatin1(word));
         return set;
     }();

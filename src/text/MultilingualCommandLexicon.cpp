@@ -383,7 +383,7 @@ std::optional<QString> toDoWords(const QString& command)
 bool asksToAdd(const QString& command)
 {
     static const Regex adding(
-        QStringLiteral(R"(^(?:add|put|pop|stick|throw|jot|note\s+down|write\s+down|insert|include|append|create|make|new|save|log|set\s+up|schedule)"
+        QStringLiteral(R"(^(?:add|put|pop|stick|throw|jot|note\s+down|write\s+down|insert|include|append|create|save|set\s+up|schedule)"
                        R"(|ajoute[rz]?|mets|cr[ée]e[rz]?|a[ñn]ade|agrega|pon|crea|f[üu]ge?|setz[e]?|trag[e]?|erstell[e]?|notier[e]?)(?![\p{L}\p{N}]))"),
         Regex::CaseInsensitive);
     return adding.matches(TextTools::trimmed(command));

@@ -66,7 +66,7 @@ QString noteWording(const QString& words);
 // to-do, when nothing is left of it, or when the words only point ("add that to my to-do list").
 std::optional<QString> toDoWords(const QString& command);
 // Whether the command text asks to add, put or make something rather than asks about it: it opens
-// with a verb of adding ("add", "put", "create", "make", "new", "jot down", ...).
+// with a verb of adding ("add", "put", "create", "save", "jot down", ...).
 bool asksToAdd(const QString& command);
 
 // Whether the text says "tell" to someone other than the speaker or the assistant: "tell Anna

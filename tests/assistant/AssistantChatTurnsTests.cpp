@@ -860,7 +860,8 @@ TEST_F(ChatTurnsFixture, AMoveOffersTheNoteItsWordsNameAndSaysSoWhenTheyNameSeve
         }
     }
     // Words that name no note: the note the chat cited last.
-    for (const char* asked : {"move that note to the Work drawer", "please move the note into my Work drawer"}) {
+    for (const char* asked : {"move that note to the Work drawer", "please move the note into my Work drawer",
+                              "move the note you just showed me to the Work drawer"}) {
         store->clearAllMemory();
         cite(meter);
         turn(QString::fromUtf8(asked));

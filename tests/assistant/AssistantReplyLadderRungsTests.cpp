@@ -210,7 +210,7 @@ TEST_F(LadderRungsFixture, TheFirstRungThatAnswersEndsTheTurn)
     }
     // A request to add something is answered as a request, never with a search of its words.
     for (const char* request : {"add stamps to my shopping list", "could you put oat milk on the grocery list?",
-                                "make a note for the dentist on Tuesday", "please create a reminder list for the trip"}) {
+                                "please save the gate code 4711 in my notes", "please create a reminder list for the trip"}) {
         SCOPED_TRACE(request);
         store->clearAllMemory();
         AssistantReplyLadder ladder(*store, scope, operations());
