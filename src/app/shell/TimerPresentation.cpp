@@ -140,11 +140,12 @@ void TimerPresentation::showFinishedCard(bool playSound)
             [self](AlertCardDeparture departure) {
                 if (!self)
                     return;
-                // Put away by the user's own hand, the finished countdown is over: nothing of
-                // it stays at the notch or in the menu. Covered by one of the application's
-                // panels, the user has not answered it: silenced, it stays pending at the
-                // notch and in the menu, where choosing it shows this card again.
-                const bool answered = departure != AlertCardDeparture::covered;
+                // Escape on the card the user turned to closes it as its close button does: the
+                // finished countdown is over. Every other way it goes (a press elsewhere, on
+                // another of our cards too; an Escape meant for another window; the window
+                // manager; a panel over it) is no answer: silenced, it stays pending at the notch
+                // and in the menu, where choosing it shows this card again.
+                const bool answered = departure == AlertCardDeparture::escape;
                 LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⏱️"))
                     .text(QStringLiteral("Countdown alert put away without an answer"))
                     .kv(QStringLiteral("way"), toString(departure))

@@ -4,8 +4,9 @@
 // entries, the timer pill at the notch and the countdown-finished card. One refresh brings them up
 // to date; a one-second pulse repeats it while a timer runs or a finished countdown waits for an
 // answer; every timer action refreshes after acting. A finished countdown is announced once per
-// completion token; its card answered or put away by the user (clicked away, Escape, closed) ends
-// its alert, while a card one of the application's panels came over leaves it pending at the
+// completion token; answered on its card (Done, its close button, Escape on the card holding the
+// keyboard) its alert ends, while a card put away any other way (a press elsewhere, an Escape in
+// another application, the window manager's close, a panel over it) leaves it pending at the
 // notch and in the menu, where choosing it shows that card again. Main thread only.
 
 #include "notes/timers/TimerPresentationService.h"

@@ -76,7 +76,9 @@ void ReminderAuroraPopupController::showDueAlert(const QString& text, Date dueAt
             QUrl(QStringLiteral("qrc:/qml/reminders/ReminderDueAlertView.qml")), QStringLiteral("Reminder"), QSizeF(kWidth, kHeight), true});
         // Escape in the alert closes the alert, whatever else the application has going on.
         panel_->setKeepsEscape(true);
-        connect(panel_.get(), &FloatingCardWindow::escapePressed, this, [this] { wentAway(AlertCardDeparture::escape); });
+        connect(panel_.get(), &FloatingCardWindow::escapePressed, this, [this](bool withTheKeyboard) {
+            wentAway(withTheKeyboard ? AlertCardDeparture::escape : AlertCardDeparture::escapeElsewhere);
+        });
         // Up without the keyboard, it still closes on an Escape pressed in another application.
         EscapeWithoutTheKeyboard::shared().closesOnEscape(*panel_->window());
         connect(panel_.get(), &FloatingCardWindow::closeRequested, this,

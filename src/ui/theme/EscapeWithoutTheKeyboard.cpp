@@ -38,14 +38,8 @@ void EscapeWithoutTheKeyboard::closesOnEscape(QWindow& window)
     QWindow* raw = &window;
     connect(&window, &QWindow::visibleChanged, this, [this, raw](bool visible) {
         // The newest to come up is the one Escape puts away first.
-        if (visible) {
-            for (qsizetype i = 0; i < windows_.size(); ++i) {
-                if (windows_[i] == raw) {
-                    windows_.move(i, windows_.size() - 1);
-                    break;
-                }
-            }
-        }
+        if (visible)
+            cameToFront(*raw);
         update();
     });
     connect(&window, &QObject::destroyed, this, [this] {
@@ -62,6 +56,16 @@ void EscapeWithoutTheKeyboard::closesOnEscape(QWindow& window, std::function<voi
         connect(&window, &QObject::destroyed, this, [this, raw] { closers_.remove(raw); });
     closers_.insert(raw, std::move(close));
     closesOnEscape(window);
+}
+
+void EscapeWithoutTheKeyboard::cameToFront(QWindow& window)
+{
+    for (qsizetype i = 0; i < windows_.size(); ++i) {
+        if (windows_[i] == &window) {
+            windows_.move(i, windows_.size() - 1);
+            return;
+        }
+    }
 }
 
 QWindow* EscapeWithoutTheKeyboard::escapeWindow() const

@@ -37,6 +37,11 @@ public:
     // handed to it that leaves it showing runs `close` (the dialog's own answer to Escape).
     void closesOnEscape(QWindow& window, std::function<void()> close);
 
+    // `window` came to the front over the others (raised, or shown again with new content while it
+    // showed): it is the newest now, the one Escape puts away first. Nothing for a window not
+    // watched.
+    void cameToFront(QWindow& window);
+
     // Whether Escape is kept from the other applications now.
     bool keepsEscape() const { return kept_; }
     // The newest window watched that shows; null when none does.
@@ -50,7 +55,7 @@ private:
     void update();
 
     KeyEventMonitor* keys_ = nullptr;
-    // In the order they last came up, the newest last.
+    // In the order they last came up or to the front, the newest last.
     QList<QPointer<QWindow>> windows_;
     QHash<QWindow*, std::function<void()>> closers_;
     // The window the last key down went to, for its key up.

@@ -55,7 +55,9 @@ void CountdownAuroraPopupController::showDueAlert(const QString& label, bool pla
             QUrl(QStringLiteral("qrc:/qml/timers/CountdownDueAlert.qml")), QStringLiteral("Countdown Finished"), QSizeF(kWidth, kHeight), true});
         // Escape in the card is the card's: it goes no further.
         panel_->setKeepsEscape(true);
-        connect(panel_.get(), &FloatingCardWindow::escapePressed, this, [this] { wentAway(AlertCardDeparture::escape); });
+        connect(panel_.get(), &FloatingCardWindow::escapePressed, this, [this](bool withTheKeyboard) {
+            wentAway(withTheKeyboard ? AlertCardDeparture::escape : AlertCardDeparture::escapeElsewhere);
+        });
         // Up without the keyboard, it still closes on an Escape pressed in another application.
         EscapeWithoutTheKeyboard::shared().closesOnEscape(*panel_->window());
         connect(panel_.get(), &FloatingCardWindow::closeRequested, this,

@@ -3,6 +3,7 @@
 #include "platform/KeyEventMonitor.h"
 #include "platform/Log.h"
 #include "ui/overlay/TopOfScreenLayout.h"
+#include "ui/theme/EscapeWithoutTheKeyboard.h"
 #include "ui/theme/PlatformVisuals.h"
 #include "ui/theme/PloxenQml.h"
 #include "ui/theme/SpringValue.h"
@@ -248,7 +249,9 @@ void FloatingCardWindow::orderFront()
     if (!takesClicks_)
         setInputRegion(*window_, QRegion());
     window_->raise();
-    // On top now: covered by none, and over every card shown before.
+    // On top now: covered by none, and over every card shown before; an Escape pressed in another
+    // application is for it before those.
+    EscapeWithoutTheKeyboard::shared().cameToFront(*window_);
     frontOrder_ = ++floatingCardFronts;
     coverTold_ = false;
     reportCoveredCards();
@@ -329,7 +332,7 @@ bool FloatingCardWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == window_.get() && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        Q_EMIT escapePressed();
+        Q_EMIT escapePressed(QGuiApplication::focusWindow() == window_.get());
         return true;
     }
     // Closed by the window manager, the window would vanish behind its owner's back: the owner

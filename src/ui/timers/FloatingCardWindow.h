@@ -95,8 +95,10 @@ public:
     double restingOpacity() const { return restingOpacity_; }
 
 Q_SIGNALS:
-    // Escape while the card has the keyboard focus.
-    void escapePressed();
+    // Escape reached the card: pressed in it while it has the keyboard (`withTheKeyboard`), or in
+    // another application and handed to it as the newest of our windows up without the keyboard
+    // (EscapeWithoutTheKeyboard).
+    void escapePressed(bool withTheKeyboard);
     // The window manager asked to close the card (its close action, or another program asking it
     // to); the card still shows.
     void closeRequested();

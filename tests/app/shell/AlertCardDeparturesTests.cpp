@@ -1,12 +1,14 @@
 // Every alert card a user meets, put away each way a card goes without one of its own buttons: a
-// press elsewhere, Escape, the window manager's close, and an answer panel or the agent's panel
-// coming over it. The real
+// press elsewhere, the Done of another of our cards, Escape on the card the user turned to, an
+// Escape pressed in another application's field, the window manager's close, and an answer panel
+// or the agent's panel coming over it. The real
 // cards (offscreen) report to their real owners on virtual time. Each time the owner hears of it
 // and what the user sees afterwards agrees: the alarm is silent, and either nothing of the alert
 // is left at the notch and the owner counts no alert as showing (a reminder left open then comes
-// back with its alarm once its two quiet minutes are over, not before), or, for a finished
-// countdown only one of the application's panels came over, the notch and the owner (whom the
-// tray menu asks) keep it pending until the user answers it there. The panels under the notch that close by
+// back with its alarm once its two quiet minutes are over, not before; a finished countdown closed
+// with Escape on its own card is over), or, for a finished countdown put away any other way, the
+// notch and the owner (whom the tray menu asks) keep it pending until the user answers it there.
+// The panels under the notch that close by
 // themselves (the timer card, the answer panel) tell their owner the same ways. A finished
 // countdown left pending, chosen at the notch or in the tray menu, shows its own card again, never
 // an idle timer's; and a reminder's card and a finished countdown's up at once stand apart, both
@@ -23,6 +25,7 @@
 #include "notes/timers/WorkTimerEngine.h"
 #include "platform/Clipboard.h"
 #include "platform/InMemoryGlobalPointerMonitor.h"
+#include "support/EventLoop.h"
 #include "support/FakeSettingsServices.h"
 #include "support/PanelSamples.h"
 #include "ui/agent/AgentResultPanelController.h"
@@ -33,12 +36,14 @@
 #include "ui/overlay/TopOfScreenLayout.h"
 #include "ui/reminders/ReminderAuroraPopupController.h"
 #include "ui/research/NotchResearchPanelController.h"
+#include "ui/theme/EscapeWithoutTheKeyboard.h"
 #include "ui/theme/SpringValue.h"
 #include "ui/timers/CountdownAuroraPopupController.h"
 #include "ui/timers/FloatingCardWindow.h"
 #include "ui/timers/NotchTimerPanelController.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -57,13 +62,23 @@ const QRectF kScreen(0, 0, 1280, 800);
 const QRectF kNotch(490, 0, 300, 38);
 const QPoint kElsewhere(30, 780);
 
-enum class Way { clickOutside, escape, windowManagerClose, coveredByAnswerPanel, coveredByAgentPanel };
+enum class Way {
+    clickOutside,
+    doneOnAnotherCard,
+    escape,
+    escapeInAnotherApplication,
+    windowManagerClose,
+    coveredByAnswerPanel,
+    coveredByAgentPanel
+};
 
 const char* wayName(Way way)
 {
     switch (way) {
     case Way::clickOutside: return "a press elsewhere";
-    case Way::escape: return "Escape";
+    case Way::doneOnAnotherCard: return "Done on another of our cards";
+    case Way::escape: return "Escape on the card";
+    case Way::escapeInAnotherApplication: return "Escape in another application's field";
     case Way::windowManagerClose: return "the window manager's close";
     case Way::coveredByAnswerPanel: return "an answer panel over it";
     case Way::coveredByAgentPanel: return "the agent's panel over it";
@@ -119,6 +134,23 @@ struct Notch final : ReminderNotchView, TimerNotch {
     }
 };
 
+// Escape pressed in the user's field in another application, none of our windows holding the
+// keyboard (offscreen, a window shown takes it, and one that goes leaves it with nobody): what the
+// session's key monitor does with it.
+void escapeInTheUsersField()
+{
+    {
+        QWindow field;
+        field.show();
+        field.requestActivate();
+        ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == &field; }, std::chrono::seconds(5)));
+        field.destroy();
+    }
+    ASSERT_EQ(QGuiApplication::focusWindow(), nullptr);
+    ASSERT_TRUE(EscapeWithoutTheKeyboard::shared().handOver(true)) << "nothing of ours took the Escape";
+    EscapeWithoutTheKeyboard::shared().handOver(false);
+}
+
 // A signed-in account on virtual time, the screen's cards on the same clock, and the answer panel
 // and the agent's panel that can come over them.
 struct Desk {
@@ -133,6 +165,13 @@ struct Desk {
     InMemoryClipboard clipboard;
     std::unique_ptr<AgentConversationManager> conversation;
     std::unique_ptr<AgentResultPanelController> agentPanel;
+    // Where the cards go at the top of the screen: two up at once stand apart.
+    TopOfScreenLayout layout;
+    // The screen's available area, as the cards find it.
+    QRectF screen = kScreen;
+    // Another of our cards brought up beside the one put away, and the user's press on its Done
+    // (set by the scene, which knows which card is the other one).
+    std::function<void()> doneOnAnotherCard;
 
     Desk()
     {
@@ -169,11 +208,22 @@ struct Desk {
         case Way::clickOutside:
             ASSERT_TRUE(pointer.press(kElsewhere)) << "nobody listens for a press elsewhere";
             break;
+        case Way::doneOnAnotherCard:
+            ASSERT_TRUE(doneOnAnotherCard) << "no other card";
+            doneOnAnotherCard();
+            break;
         case Way::escape: {
+            // The user turned to the card (clicked it): it has the keyboard, and Escape is its.
+            card.window()->requestActivate();
+            ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == card.window(); }, std::chrono::seconds(5)))
+                << "the card never took the keyboard";
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QCoreApplication::sendEvent(card.window(), &escape);
             break;
         }
+        case Way::escapeInAnotherApplication:
+            escapeInTheUsersField();
+            break;
         case Way::windowManagerClose:
             // What the window manager's close request becomes in the application.
             card.window()->close();
@@ -204,19 +254,37 @@ struct AlertScene {
 };
 
 // A due reminder: the manager, its floating card and the notch.
+// The user's press on a card's Done: every card listening for presses hears it, then the card.
+void pressOn(Desk& d, FloatingCardWindow& card, InMemoryGlobalPointerMonitor& own)
+{
+    const QPoint done = card.restingFrame().center().toPoint();
+    d.cardPointer.press(done);
+    own.press(done);
+}
+
 struct ReminderScene final : AlertScene {
     Desk& d;
     ReminderAuroraPopupController popup;
     NoteReminderManager manager;
+    // A finished countdown's card beside it.
+    InMemoryGlobalPointerMonitor otherPointer;
+    CountdownAuroraPopupController other;
 
     explicit ReminderScene(Desk& desk)
         : d(desk)
         , popup(ReminderAuroraPopupController::Services{[this] { d.alarm.play(QStringLiteral("reminder")); },
                                                         [this] { d.alarm.stopLoop(SoundLoopService::LoopOwner::reminderDue); },
                                                         &d.cardPointer, [] { return std::optional<QRectF>(kScreen); },
-                                                        QLocale::c(), nullptr})
+                                                        QLocale::c(), &d.layout})
         , manager({&d.t.h.scope, &d.t.h.time.scheduler(), &d.notch, &popup, &d.alarm})
+        , other({{}, {}, &otherPointer, [] { return std::optional<QRectF>(kScreen); }, &d.layout})
     {
+        d.doneOnAnotherCard = [this] {
+            other.showDueAlert(QStringLiteral("Tea"), false, {}, {}, {});
+            d.advance(0.5);
+            pressOn(d, *other.window(), otherPointer);
+            other.cardCloseClicked();
+        };
     }
     void raise() override
     {
@@ -246,6 +314,9 @@ struct CountdownScene final : AlertScene {
     WorkTimerEngine work{WorkTimerEngine::Services{.settings = &d.store, .accountScope = &d.t.h.scope, .scheduler = &d.t.h.time.scheduler()}};
     CountdownAuroraPopupController popup;
     TimerPresentation presentation;
+    // A due reminder's card beside it.
+    InMemoryGlobalPointerMonitor otherPointer;
+    ReminderAuroraPopupController other;
 
     static TimerPresentation::Services services(CountdownScene& s)
     {
@@ -263,9 +334,16 @@ struct CountdownScene final : AlertScene {
         : d(desk)
         , popup(CountdownAuroraPopupController::Services{[this] { d.alarm.play(QStringLiteral("countdown")); },
                                                          [this] { d.alarm.stopLoop(SoundLoopService::LoopOwner::countdownDue); },
-                                                         &d.cardPointer, [] { return std::optional<QRectF>(kScreen); }})
+                                                         &d.cardPointer, [this] { return std::optional<QRectF>(d.screen); }, &d.layout})
         , presentation(services(*this))
+        , other({{}, {}, &otherPointer, [] { return std::optional<QRectF>(kScreen); }, QLocale::c(), &d.layout})
     {
+        d.doneOnAnotherCard = [this] {
+            other.showDueAlert(QStringLiteral("water the plants"), d.now(), false, {}, {}, {}, {});
+            d.advance(0.5);
+            pressOn(d, *other.window(), otherPointer);
+            other.cardDoneClicked();
+        };
     }
     void raise() override
     {
@@ -288,11 +366,6 @@ struct CountdownScene final : AlertScene {
 // over, or it stays pending (silent, the card gone) at the notch and with the owner.
 enum class Afterwards { comesBackAfterQuiet, over, staysPending };
 
-bool coveredByAPanel(Way way)
-{
-    return way == Way::coveredByAnswerPanel || way == Way::coveredByAgentPanel;
-}
-
 struct Kind {
     const char* name;
     std::function<std::unique_ptr<AlertScene>(Desk&)> make;
@@ -305,13 +378,15 @@ struct Kind {
 const Kind kKinds[] = {
     {"a due reminder's card", [](Desk& d) { return std::make_unique<ReminderScene>(d); }, QStringLiteral("reminder Stretch"),
      QStringLiteral("reminder"), [](Way) { return Afterwards::comesBackAfterQuiet; }},
-    // Only the user's own hand ends a finished countdown; one of the application's panels coming
-    // over its card does not.
+    // Only the user's answer on its card ends a finished countdown (Escape there is its close
+    // button); put away any other way, it waits at the notch.
     {"a finished countdown's card", [](Desk& d) { return std::make_unique<CountdownScene>(d); }, QStringLiteral("countdown Tea finished"),
-     QStringLiteral("countdown"), [](Way way) { return coveredByAPanel(way) ? Afterwards::staysPending : Afterwards::over; }},
+     QStringLiteral("countdown"), [](Way way) { return way == Way::escape ? Afterwards::over : Afterwards::staysPending; }},
 };
 
-const Way kWays[] = {Way::clickOutside, Way::escape, Way::windowManagerClose, Way::coveredByAnswerPanel, Way::coveredByAgentPanel};
+const Way kWays[] = {Way::clickOutside,       Way::doneOnAnotherCard,    Way::escape,
+                     Way::escapeInAnotherApplication, Way::windowManagerClose, Way::coveredByAnswerPanel,
+                     Way::coveredByAgentPanel};
 
 TEST(AlertCardDepartures, EveryAlertCardPutAwayTellsItsOwnerAndTheAlertComesBackOrEndsAsItShould)
 {
@@ -360,11 +435,49 @@ TEST(AlertCardDepartures, EveryAlertCardPutAwayTellsItsOwnerAndTheAlertComesBack
     }
 }
 
+// An answer panel and a finished countdown's card up at once, apart: an Escape pressed in the
+// user's field puts away the one that came to the front last (also a new answer in the panel
+// already up), the next Escape the other, and the countdown stays pending at the notch.
+TEST(AlertCardDepartures, AnEscapeInAnotherApplicationPutsAwayTheNewestOfOurWindowsFirst)
+{
+    for (const bool answerLast : {false, true}) {
+        SCOPED_TRACE(answerLast ? "a new answer comes while the card is up" : "the countdown finishes under an answer");
+        Desk d;
+        // A tall screen: the card stands clear below the panel.
+        d.screen = QRectF(0, 0, 1280, 1600);
+        CountdownScene scene(d);
+        d.showAnswer();
+        d.advance(0.6);
+        scene.raise();
+        if (answerLast) {
+            d.showAnswer();
+            d.advance(0.6);
+        }
+        ASSERT_TRUE(d.answers->isVisible());
+        ASSERT_TRUE(scene.popup.isVisible()) << "the card went: " << scene.log().toStdString();
+        ASSERT_FALSE(d.answers->window()->restingFrame().intersects(scene.popup.window()->restingFrame()));
+        const auto answerShows = [&] { return d.answers->isVisible(); };
+        const auto cardShows = [&] { return scene.popup.isVisible(); };
+        const std::function<bool()> first = answerLast ? std::function<bool()>(answerShows) : cardShows;
+        const std::function<bool()> second = answerLast ? std::function<bool()>(cardShows) : answerShows;
+
+        escapeInTheUsersField();
+        d.advance(1.5);
+        EXPECT_FALSE(first()) << "the newest stayed";
+        EXPECT_TRUE(second()) << "the older one went first";
+        escapeInTheUsersField();
+        d.advance(1.5);
+        EXPECT_FALSE(first() || second());
+        EXPECT_EQ(scene.presentation.pendingCountdownCompletionLabel(), QStringLiteral("Tea"));
+        EXPECT_EQ(d.notch.shows, QStringLiteral("countdown Tea finished"));
+    }
+}
+
 // The panels under the notch that close by themselves: the timer card (showing a finished
 // countdown) and the answer panel. Each way tells the owner once, and the window goes.
 TEST(AlertCardDepartures, ThePanelsUnderTheNotchTellTheirOwnerEveryWayTheyClose)
 {
-    const Way ways[] = {Way::clickOutside, Way::escape, Way::windowManagerClose};
+    const Way ways[] = {Way::clickOutside, Way::escape, Way::escapeInAnotherApplication, Way::windowManagerClose};
     for (const Way way : ways) {
         SCOPED_TRACE(wayName(way));
         {

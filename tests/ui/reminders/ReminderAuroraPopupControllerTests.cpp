@@ -145,7 +145,7 @@ TEST_F(ReminderPopupTest, EscapeAndAPressOutsideHideAndTellTheCallerHow)
 
     show(QStringLiteral("Stretch"), false);
     calls.clear();
-    Q_EMIT popup->window()->escapePressed();
+    Q_EMIT popup->window()->escapePressed(true);
     advance(0.3);
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(calls.mid(0, 2), (QStringList{"stopLoop", "onWentAway escape"}));

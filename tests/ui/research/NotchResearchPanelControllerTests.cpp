@@ -180,7 +180,7 @@ TEST_F(NotchResearchPanelControllerTest, APressOutsideOrEscapeClosesAPressInside
 
     panel->show(results(1));
     advance(2);
-    Q_EMIT panel->window()->escapePressed();
+    Q_EMIT panel->window()->escapePressed(true);
     advance(1);
     EXPECT_FALSE(panel->isVisible());
     // Neither close forgets what a follow-up would follow.

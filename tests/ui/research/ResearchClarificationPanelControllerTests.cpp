@@ -65,7 +65,7 @@ TEST_F(ResearchClarificationPanelTest, EveryOtherEndAnswersNone)
 {
     const std::function<void(ResearchClarificationPanelController&, CancellationToken&, test::VirtualTime&)> ends[] = {
         [](ResearchClarificationPanelController& p, CancellationToken&, test::VirtualTime&) { p.dismiss(); },
-        [](ResearchClarificationPanelController& p, CancellationToken&, test::VirtualTime&) { Q_EMIT p.window()->escapePressed(); },
+        [](ResearchClarificationPanelController& p, CancellationToken&, test::VirtualTime&) { Q_EMIT p.window()->escapePressed(true); },
         [](ResearchClarificationPanelController&, CancellationToken& token, test::VirtualTime&) { token.cancel(); },
         [](ResearchClarificationPanelController& p, CancellationToken&, test::VirtualTime&) { p.cancelPending(QStringLiteral("account changed")); },
         [](ResearchClarificationPanelController&, CancellationToken&, test::VirtualTime& t) {

@@ -98,7 +98,7 @@ TEST_F(CountdownAuroraPopupControllerTest, APressOutsideOrEscapeHidesSilencesAnd
 
     show(QStringLiteral("Tea"), false);
     calls.clear();
-    Q_EMIT popup->window()->escapePressed();
+    Q_EMIT popup->window()->escapePressed(true);
     advance(0.3);
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(calls, (QStringList{"stopLoop", "onWentAway escape"}));

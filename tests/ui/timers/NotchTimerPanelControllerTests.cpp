@@ -108,7 +108,7 @@ TEST_F(NotchTimerPanelControllerTest, APressInsideLeavesItOpenAPressOutsideOrEsc
 
     open();
     advance(0.3);
-    Q_EMIT panel->window()->escapePressed();
+    Q_EMIT panel->window()->escapePressed(true);
     advance(0.25);
     EXPECT_FALSE(panel->isVisible());
 }
