@@ -14,6 +14,8 @@ namespace ploxen {
 
 namespace {
 
+const QString kFinishedCountdownTitle = QStringLiteral("Countdown Finished");
+
 LogLine aiLine()
 {
     return LogLine(QStringLiteral("[Tuskel][AI_UI]"), QStringLiteral("🧭"));
@@ -610,8 +612,9 @@ void NotchPresentationCoordinator::showFinishedCountdownCompact(const QString& l
     if (state_ != NotchPresentationState::compactProgress)
         return;
     const Action open = weakly(&NotchPresentationCoordinator::openPendingTimerIfAvailable);
-    updateCompact(NotchCompactModel{QStringLiteral("hourglass"), 0.15, QStringLiteral("Countdown"), std::nullopt,
-                                    QStringLiteral("Idle ") + name, 0, true, true},
+    // It is over, not idle: the pill says so, as its card and the tray menu do.
+    updateCompact(NotchCompactModel{QStringLiteral("hourglass"), 0.15, kFinishedCountdownTitle, std::nullopt,
+                                    QStringLiteral("Finished ") + name, 0, true, true},
                   false, open, open);
 }
 
@@ -683,7 +686,8 @@ void NotchPresentationCoordinator::restoreTimerCompact()
         break;
     case NotchTimerMode::countdown:
         currentKind_ = NotchCommandKind::countdown;
-        base = QStringLiteral("Countdown");
+        // A finished countdown's pill (it opens the alert's card) says it is over.
+        base = p.onOpen ? kFinishedCountdownTitle : QStringLiteral("Countdown");
         bare = p.state == WorkTimerState::idle;
         break;
     case NotchTimerMode::work:

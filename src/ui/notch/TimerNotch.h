@@ -21,7 +21,7 @@ public:
     // expanded timer card is open the values go to the card instead.
     virtual void showCountdownCompact(const std::optional<QString>& label, WorkTimerState state, double remainingSeconds,
                                       Action onPause, Action onResume, Action onStop) = 0;
-    // A finished countdown whose alert waits for an answer: the pill shows it ("Countdown"), and
+    // A finished countdown whose alert waits for an answer: the pill says so ("Countdown Finished"), and
     // opening it calls `onOpen` (which shows the alert's own card) instead of opening a timer card,
     // which would show an idle timer; `onStop` dismisses it. An open timer card closes, unless it
     // shows a reminder.

@@ -282,6 +282,9 @@ const auto reminderIn = [](double seconds) {
 const auto countdownOf = [](std::optional<QString> label, WorkTimerState state) {
     return [label, state](NotchPresentationCoordinator& n) { n.showCountdownCompact(label, state, 90, {}, {}, {}); };
 };
+const auto finishedCountdown = [](QString label) {
+    return [label](NotchPresentationCoordinator& n) { n.showFinishedCountdownCompact(label, [] {}, [] {}); };
+};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NotchTimerTitles,
@@ -294,6 +297,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Idle Tea"},
                       TitleCase{"countdownPaused", countdownOf(std::nullopt, WorkTimerState::paused), "Countdown 01:30",
                                 "Paused Countdown"},
+                      // A finished countdown waiting for its answer says so.
+                      TitleCase{"countdownFinished", finishedCountdown(QStringLiteral("Tea")), "Countdown Finished", "Finished Tea"},
+                      TitleCase{"countdownFinishedBlankLabel", finishedCountdown(QStringLiteral(" ")), "Countdown Finished",
+                                "Finished Countdown"},
                       TitleCase{"workTimer",
                                 [](NotchPresentationCoordinator& n) {
                                     n.showWorkTimerCompact(QStringLiteral("Write"), WorkTimerState::running, 61, {}, {}, {});
