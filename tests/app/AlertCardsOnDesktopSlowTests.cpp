@@ -2,11 +2,13 @@
 // (see support/PloxenOnDesktop.h). A reminder said on the AI chord comes due and its card rings;
 // the user clicks somewhere else (a row of the Reminders page, the sidebar, an empty part of the
 // page) and the card goes with its alarm; two minutes later, left open, the reminder rings again
-// with its card. A finished countdown's card that an answer panel comes over is silenced and goes,
-// but the countdown stays pending at the notch and in the tray menu, where choosing it brings its
-// own card back to be answered; a card the user clicks away, turns to and presses Escape on, or
-// closes through the window manager ends the countdown's alert: nothing is left saying
-// "Countdown" at the notch. Judged by the windows on screen, what they show and the log.
+// with its card. A finished countdown's card put away without an answer (an answer panel over it,
+// a click elsewhere, an Escape pressed in the user's field, the window manager's close, Done on a
+// reminder's card beside it) is silenced and goes, but the countdown stays pending: the notch
+// says "Countdown Finished" and the tray menu's line says it has finished, and choosing either
+// brings its own card back to be answered. Only the user's answer on the card (Done, or Escape
+// once the user turned to it) ends it. With an answer panel up too, Escape in the field puts away
+// the newer of the two first. Judged by the windows on screen, what they show and the log.
 //
 // Slow: a reminder left unanswered rings again only after its two quiet minutes.
 
@@ -32,6 +34,8 @@ const QString kCountdownCard = QStringLiteral("Countdown Finished");
 const QString kNotch = QStringLiteral("Ploxen status");
 const QString kTimerCard = QStringLiteral("Ploxen timer panel");
 const QString kMainWindow = QStringLiteral("Ploxen");
+// What the notch says of a finished countdown that waits for its answer.
+const QString kFinishedAtTheNotch = QStringLiteral("Countdown Finished");
 
 // A point of `area` the card does not cover, nearest its centre along its own row.
 QPoint outside(const QRect& area, const std::optional<QRect>& card)
@@ -139,7 +143,7 @@ TEST(AlertCardsOnDesktop, AReminderCardClickedAwayRingsAgainWhenItsQuietTimeIsOv
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
-TEST(AlertCardsOnDesktop, AFinishedCountdownsCardCoveredStaysAtTheNotchAndPutAwayLeavesNothingThere)
+TEST(AlertCardsOnDesktop, AFinishedCountdownPutAwayWithoutAnAnswerWaitsAtTheNotchUntilTheUserAnswersItsCard)
 {
     test::PloxenOnDesktop desktop;
     PLOXEN_NEEDS_DESKTOP(desktop);
@@ -154,27 +158,49 @@ TEST(AlertCardsOnDesktop, AFinishedCountdownsCardCoveredStaysAtTheNotchAndPutAwa
     const auto putAway = [&](const QString& way) {
         return desktop.logText().count(QStringLiteral("Countdown alert put away without an answer way=") + way);
     };
-    // A three-second countdown said on the AI chord, until its card shows with the alarm and the
-    // notch says the countdown has finished.
-    const auto finishedCountdown = [&] {
+    const auto cardShows = [&] { return desktop.windowFrame(kCountdownCard).has_value(); };
+    // A countdown said on the AI chord (three seconds unless told), until its card shows with
+    // the alarm and the notch says the countdown has finished.
+    const auto finishedCountdown = [&](const QString& said) {
         const qsizetype rang = desktop.logText().count(QStringLiteral("Playing loop: timerAlarm owner=countdown-due"));
-        if (!desktop.sayAsAiCommand(QStringLiteral("set a timer for 3 seconds")))
+        if (!desktop.sayAsAiCommand(said))
             return testing::AssertionFailure() << desktop.error().toStdString();
         if (!test::waitUntil([&] {
-                return desktop.windowFrame(kCountdownCard)
-                       && desktop.logText().count(QStringLiteral("Playing loop: timerAlarm owner=countdown-due")) > rang
-                       && notchText().contains(QStringLiteral("Countdown"));
+                return cardShows() && desktop.logText().count(QStringLiteral("Playing loop: timerAlarm owner=countdown-due")) > rang
+                       && notchText().contains(kFinishedAtTheNotch);
             }, 40s))
             return testing::AssertionFailure() << "no finished countdown: " << notchText().toStdString();
         return testing::AssertionSuccess();
     };
-    // The card went and told why; the notch keeps nothing of the countdown.
-    const auto goneWithNothingLeft = [&](const QString& way) {
-        if (!test::waitUntil([&] { return !desktop.windowFrame(kCountdownCard) && putAway(way) == 1; }, 15s))
-            return testing::AssertionFailure() << "the card stayed, or went untold";
-        if (!test::waitUntil([&] { return !notchText().contains(QStringLiteral("Countdown")); }, 10s))
-            return testing::AssertionFailure() << "the notch still shows " << notchText().toStdString();
+    const QString threeSeconds = QStringLiteral("set a timer for 3 seconds");
+    // The card went `way` and told so; the countdown still waits for its answer: the notch says it
+    // has finished, as the tray menu's line does (choosing which brings the card back).
+    const auto goneButPending = [&](const QString& way, qsizetype before) {
+        if (!test::waitUntil([&] { return !cardShows() && putAway(way + QStringLiteral(" pending=yes")) == before + 1; }, 15s))
+            return testing::AssertionFailure() << "the card stayed, or went untold, or ended the countdown";
+        if (!test::waitUntil([&] { return notchText().contains(kFinishedAtTheNotch); }, 10s))
+            return testing::AssertionFailure() << "the notch let the countdown go: " << notchText().toStdString();
         return testing::AssertionSuccess();
+    };
+    const auto broughtBackFromTheTray = [&] {
+        if (!desktop.chooseTrayMenuItem(QStringLiteral("Timer: Finished (Countdown)")))
+            return testing::AssertionFailure() << "no finished countdown in the tray menu: " << desktop.error().toStdString();
+        if (!test::waitUntil(cardShows, 10s))
+            return testing::AssertionFailure() << "the finished countdown's card did not come back";
+        return testing::AssertionSuccess();
+    };
+    const auto broughtBackAtTheNotch = [&] {
+        const std::optional<QRect> pill = desktop.settledWindowFrame(kNotch);
+        if (!pill || !desktop.clickAt(pill->center()))
+            return testing::AssertionFailure() << "no pill to click";
+        if (!test::waitUntil(cardShows, 10s))
+            return testing::AssertionFailure() << "the finished countdown's card did not come back";
+        return testing::AssertionSuccess();
+    };
+    // Nothing of the countdown is left at the notch.
+    const auto over = [&] {
+        return test::waitUntil([&] { return !cardShows() && (!desktop.windowFrame(kNotch) || !notchText().contains(QStringLiteral("Countdown"))); },
+                               10s);
     };
 
     // An answer panel comes over the card: a question asked while it rings. The card goes with
@@ -182,72 +208,110 @@ TEST(AlertCardsOnDesktop, AFinishedCountdownsCardCoveredStaysAtTheNotchAndPutAwa
     // closed (the user turns to it and presses Escape), the notch still shows the finished
     // countdown, and the tray menu's line says it has finished.
     const auto coveredByAnAnswer = [&] {
-        if (!finishedCountdown())
+        if (!finishedCountdown(threeSeconds))
             return testing::AssertionFailure() << "no finished countdown";
         const qsizetype covered = putAway(QStringLiteral("covered"));
         if (!desktop.sayAsAiCommand(QStringLiteral("What's a 12 percent tip on 75 dollars?")))
             return testing::AssertionFailure() << desktop.error().toStdString();
         if (!panel.figureIs(QStringLiteral("9")))
             return testing::AssertionFailure() << "no answer: " << panel.text().toStdString();
-        if (!test::waitUntil([&] { return !desktop.windowFrame(kCountdownCard) && putAway(QStringLiteral("covered")) == covered + 1; }, 15s))
-            return testing::AssertionFailure() << "the card stayed, or went untold";
+        if (!goneButPending(QStringLiteral("covered"), covered))
+            return testing::AssertionFailure() << "covered";
         std::printf("[look] %s\n", test::keepScreenshot(desktop.screenshot(), QStringLiteral("countdown-under-answer")).toStdString().c_str());
         if (!panel.cameUpBesideTheField() || !panel.turnTo() || !desktop.pressKey(QStringLiteral("Escape")))
             return testing::AssertionFailure() << "the answer could not be closed: " << desktop.activeWindowTitle().toStdString();
         if (!test::waitUntil([&] { return !desktop.windowFrame(test::ResearchPanelOnDesktop::title()); }, 10s))
             return testing::AssertionFailure() << "the answer stayed";
-        if (!test::waitUntil([&] { return notchText().contains(QStringLiteral("Countdown")); }, 10s))
+        if (!test::waitUntil([&] { return notchText().contains(kFinishedAtTheNotch); }, 10s))
             return testing::AssertionFailure() << "the finished countdown left the notch: " << notchText().toStdString();
         return testing::AssertionSuccess();
     };
-    // Chosen again, the finished countdown's own card comes back, never a timer card of an idle
-    // countdown; its Done ends the countdown's alert, and the notch lets it go.
+    // Its card shown again, never a timer card of an idle countdown; its Done ends the
+    // countdown's alert, and the notch lets it go.
     const auto itsCardAnswered = [&] {
-        if (!test::waitUntil([&] { return desktop.windowFrame(kCountdownCard).has_value(); }, 10s))
-            return testing::AssertionFailure() << "the finished countdown's card did not come back";
         if (desktop.windowFrame(kTimerCard))
             return testing::AssertionFailure() << "a timer card shows beside it";
         if (!desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Done"), 10s))
             return testing::AssertionFailure() << desktop.error().toStdString();
-        if (!test::waitUntil([&] { return !desktop.windowFrame(kCountdownCard); }, 10s))
-            return testing::AssertionFailure() << "Done left the card";
-        if (!test::waitUntil([&] { return !desktop.windowFrame(kNotch) || !notchText().contains(QStringLiteral("Countdown")); }, 10s))
+        if (!over())
             return testing::AssertionFailure() << "the notch still shows " << notchText().toStdString();
         return testing::AssertionSuccess();
     };
 
-    // The user chooses it at the notch: a click on its pill.
+    // The user chooses it at the notch: a click on its pill; or in the tray menu.
     ASSERT_TRUE(coveredByAnAnswer()) << log();
-    const std::optional<QRect> pill = desktop.settledWindowFrame(kNotch);
-    ASSERT_TRUE(pill) << log();
-    ASSERT_TRUE(desktop.clickAt(pill->center())) << desktop.error().toStdString();
+    ASSERT_TRUE(broughtBackAtTheNotch()) << log();
+    EXPECT_TRUE(itsCardAnswered()) << log();
+    ASSERT_TRUE(coveredByAnAnswer()) << log();
+    ASSERT_TRUE(broughtBackFromTheTray()) << log();
     EXPECT_TRUE(itsCardAnswered()) << log();
 
-    // Or the tray menu's line of the finished countdown.
-    ASSERT_TRUE(coveredByAnAnswer()) << log();
-    ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Timer: Finished (Countdown)"))) << desktop.error().toStdString();
-    EXPECT_TRUE(itsCardAnswered()) << log();
-
-    // A click elsewhere on the screen.
-    ASSERT_TRUE(finishedCountdown()) << log();
+    // A click elsewhere on the screen puts the card away, unanswered.
+    ASSERT_TRUE(finishedCountdown(threeSeconds)) << log();
     ASSERT_TRUE(desktop.clickAt(QPoint(20, desktop.screenSize().height() - 20))) << desktop.error().toStdString();
-    EXPECT_TRUE(goneWithNothingLeft(QStringLiteral("click_outside"))) << log();
+    EXPECT_TRUE(goneButPending(QStringLiteral("click_outside"), 0)) << log();
 
-    // Escape on the card, once the user has turned to it: a click on its heading gives it the
-    // keyboard, which it left with the field as it came up.
-    ASSERT_TRUE(finishedCountdown()) << log();
+    // Shown again from the tray, the card leaves the keyboard in the field, where Escape, meant
+    // for the card, puts it away unanswered, and the field's dialog stays.
+    ASSERT_TRUE(broughtBackFromTheTray()) << log();
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.settledWindowFrame(kCountdownCard)) << log();
+    ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape"))) << desktop.error().toStdString();
+    EXPECT_TRUE(goneButPending(QStringLiteral("escape_elsewhere"), 0)) << log();
+    EXPECT_NE(desktop.targetProcessId(), 0) << "the Escape reached the field's dialog";
+
+    // The window manager's close.
+    ASSERT_TRUE(broughtBackAtTheNotch()) << log();
+    ASSERT_TRUE(test::askWindowManagerToClose(display, kCountdownCard));
+    EXPECT_TRUE(goneButPending(QStringLiteral("window_manager_close"), 0)) << log();
+
+    // A reminder falls due beside it: Done on the reminder's card answers the reminder only.
+    ASSERT_TRUE(broughtBackFromTheTray()) << log();
+    ASSERT_TRUE(desktop.sayReminder(QStringLiteral("water the plants"), 6)) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.windowFrame(kReminderCard).has_value(); }, 40s)) << log();
+    ASSERT_TRUE(cardShows()) << "the reminder's card put the countdown's away" << log();
+    const std::optional<QRect> reminderCard = desktop.settledWindowFrame(kReminderCard);
+    ASSERT_TRUE(reminderCard && desktop.settledWindowFrame(kCountdownCard)) << log();
+    std::optional<QRect> reminderDone;
+    for (const QRect& frame : desktop.ownElementFrames({QStringLiteral("push button")}, QStringLiteral("Done"))) {
+        if (reminderCard->contains(frame.center()))
+            reminderDone = frame;
+    }
+    ASSERT_TRUE(reminderDone) << "no Done on the reminder's card";
+    const qsizetype clickedAway = putAway(QStringLiteral("click_outside"));
+    ASSERT_TRUE(desktop.clickAt(reminderDone->center())) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(kReminderCard); }, 10s)) << log();
+    EXPECT_TRUE(goneButPending(QStringLiteral("click_outside"), clickedAway)) << log();
+
+    // An answer up, and the countdown finishes beside it: Escape in the field puts away the
+    // newest, the card (the countdown still waits), then the answer.
+    const qsizetype escapedAway = putAway(QStringLiteral("escape_elsewhere"));
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("set a timer for 15 seconds"))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << log();
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("What's a 12 percent tip on 75 dollars?"))) << desktop.error().toStdString();
+    ASSERT_TRUE(panel.figureIs(QStringLiteral("9"))) << panel.text().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return cardShows() && notchText().contains(kFinishedAtTheNotch); }, 40s)) << log();
+    ASSERT_TRUE(desktop.windowFrame(test::ResearchPanelOnDesktop::title())) << "the answer went as the card came";
+    ASSERT_TRUE(desktop.settledWindowFrame(kCountdownCard)) << log();
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape"))) << desktop.error().toStdString();
+    EXPECT_TRUE(goneButPending(QStringLiteral("escape_elsewhere"), escapedAway)) << log();
+    EXPECT_TRUE(desktop.windowFrame(test::ResearchPanelOnDesktop::title())) << "the answer went before the newer card";
+    ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape"))) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(test::ResearchPanelOnDesktop::title()); }, 10s)) << log();
+    EXPECT_NE(desktop.targetProcessId(), 0) << "an Escape reached the field's dialog";
+
+    // Only the user's answer on the card ends it: Escape there, once the user has turned to it
+    // (a click on its heading gives it the keyboard, which it left with the field as it came up).
+    ASSERT_TRUE(broughtBackAtTheNotch()) << log();
     EXPECT_EQ(desktop.activeWindowTitle(), QStringLiteral("Target"));
     const std::optional<QRect> card = desktop.settledWindowFrame(kCountdownCard);
     ASSERT_TRUE(card) << log();
     ASSERT_TRUE(desktop.clickAt(card->topLeft() + QPoint(260, 34))) << desktop.error().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == kCountdownCard; }, 10s)) << desktop.activeWindowTitle().toStdString();
     ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape"))) << desktop.error().toStdString();
-    EXPECT_TRUE(goneWithNothingLeft(QStringLiteral("escape"))) << log();
-
-    // The window manager's close.
-    ASSERT_TRUE(finishedCountdown()) << log();
-    ASSERT_TRUE(test::askWindowManagerToClose(display, kCountdownCard));
-    EXPECT_TRUE(goneWithNothingLeft(QStringLiteral("window_manager_close"))) << log();
+    EXPECT_TRUE(test::waitUntil([&] { return putAway(QStringLiteral("escape pending=no")) == 1; }, 10s)) << log();
+    EXPECT_TRUE(over()) << "the notch still shows " << notchText().toStdString() << log();
 
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
