@@ -317,4 +317,107 @@ TEST(AlertCardsOnDesktop, AFinishedCountdownPutAwayWithoutAnAnswerWaitsAtTheNotc
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
+// The keyboard user: a reminder's card and a finished countdown's card come up while the user
+// types in the field, and leave the keyboard there. Alt+Tab reaches each, as it reaches the main
+// window; there Tab walks its buttons, Space or Return presses the one reached, and Escape closes
+// the card as its close button does. Judged by the window with the keyboard, the control with the
+// focus (as the application describes it), the cards on screen, the alarm's sound and the log.
+TEST(AlertCardsOnDesktop, AKeyboardUserReachesACardThatCameUpByItselfWithAltTabAndAnswersItWithItsKeys)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto notchText = [&] { return desktop.windowFrame(kNotch) ? test::UiSnapshot::windowText(socket, kNotch) : QString(); };
+    const auto focusedIn = [&](const QString& title) {
+        const std::optional<test::UiSnapshot> look = test::UiSnapshot::describe(socket);
+        const test::UiWindow* window = look ? look->window(title) : nullptr;
+        const test::UiItem* item = window ? window->focusItem() : nullptr;
+        return item ? item->accessibleName : QString();
+    };
+    // The alarm as the sound server hears it: a stream of the application's.
+    const auto alarmPlays = [&] {
+        return desktop.pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")})
+            .contains(QStringLiteral("application.process.id = \"%1\"").arg(desktop.ploxenProcessId()));
+    };
+    // Up by itself while the user is in the field, which keeps the keyboard; Alt+Tab from there
+    // gives it the keyboard.
+    const auto reachedWithAltTab = [&](const QString& title) {
+        if (!test::waitUntil([&] { return desktop.windowFrame(title).has_value(); }, 40s))
+            return testing::AssertionFailure() << title.toStdString() << " never came up";
+        if (!desktop.settledWindowFrame(title))
+            return testing::AssertionFailure() << title.toStdString() << " never came to rest";
+        if (desktop.activeWindowTitle() != QStringLiteral("Target"))
+            return testing::AssertionFailure() << "the keyboard went to " << desktop.activeWindowTitle().toStdString();
+        if (!desktop.pressKey(QStringLiteral("alt+Tab")))
+            return testing::AssertionFailure() << desktop.error().toStdString();
+        if (!test::waitUntil([&] { return desktop.activeWindowTitle() == title && desktop.ownActiveWindows().contains(title); }, 10s))
+            return testing::AssertionFailure() << "Alt+Tab went to " << desktop.activeWindowTitle().toStdString();
+        return testing::AssertionSuccess();
+    };
+    // Tab, at a person's pace, until the button named `name` has the focus.
+    const auto tabTo = [&](const QString& title, const QString& name) {
+        QStringList walked;
+        for (int press = 0; press < 8; ++press) {
+            if (focusedIn(title) == name)
+                return testing::AssertionSuccess();
+            const QString before = focusedIn(title);
+            if (!desktop.tapKey(QStringLiteral("Tab")))
+                return testing::AssertionFailure() << desktop.error().toStdString();
+            test::waitUntil([&] { return focusedIn(title) != before; }, 3s);
+            walked << focusedIn(title);
+        }
+        return testing::AssertionFailure() << "Tab never reached " << name.toStdString() << ": " << walked.join(", ").toStdString();
+    };
+    const auto reminderPutAway = [&] { return desktop.logText().count(QStringLiteral("Due alert put away without an answer")); };
+
+    // A reminder's card: Snooze 10m, pressed with Space.
+    ASSERT_TRUE(desktop.sayReminder(QStringLiteral("stretch your legs"), 6)) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(reachedWithAltTab(kReminderCard)) << log();
+    ASSERT_TRUE(tabTo(kReminderCard, QStringLiteral("Snooze 10m"))) << log();
+    ASSERT_TRUE(desktop.tapKey(QStringLiteral("space"))) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(kReminderCard) && !notchText().contains(kReminderCard); }, 10s))
+        << "Space did not snooze it: " << notchText().toStdString() << log();
+    EXPECT_EQ(reminderPutAway(), 0) << "taken for a card put away";
+
+    // Another: Escape on it closes it as its close button does (it rings again later).
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.sayReminder(QStringLiteral("drink some water"), 6)) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(reachedWithAltTab(kReminderCard)) << log();
+    ASSERT_TRUE(desktop.tapKey(QStringLiteral("Escape"))) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] {
+        return !desktop.windowFrame(kReminderCard) && desktop.logText().contains(QStringLiteral("Due alert put away without an answer way=escape "));
+    }, 10s)) << log();
+
+    // A finished countdown's card: Stop Sound with Return silences it and leaves the card up;
+    // Done with Space ends the countdown.
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("set a timer for 3 seconds"))) << desktop.error().toStdString();
+    ASSERT_TRUE(reachedWithAltTab(kCountdownCard)) << log();
+    ASSERT_TRUE(test::waitUntil(alarmPlays, 10s)) << "no alarm";
+    ASSERT_TRUE(tabTo(kCountdownCard, QStringLiteral("Stop Sound"))) << log();
+    ASSERT_TRUE(desktop.tapKey(QStringLiteral("Return"))) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return !alarmPlays(); }, 10s)) << "Return did not stop the sound";
+    EXPECT_TRUE(desktop.windowFrame(kCountdownCard).has_value()) << "Stop Sound put the card away";
+    ASSERT_TRUE(tabTo(kCountdownCard, QStringLiteral("Done"))) << log();
+    ASSERT_TRUE(desktop.tapKey(QStringLiteral("space"))) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(kCountdownCard) && !notchText().contains(QStringLiteral("Countdown")); }, 10s))
+        << "Space did not answer it: " << notchText().toStdString() << log();
+
+    // Another: Escape on it ends the countdown.
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("set a timer for 3 seconds"))) << desktop.error().toStdString();
+    ASSERT_TRUE(reachedWithAltTab(kCountdownCard)) << log();
+    ASSERT_TRUE(desktop.tapKey(QStringLiteral("Escape"))) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] {
+        return !desktop.windowFrame(kCountdownCard) && !notchText().contains(QStringLiteral("Countdown"))
+               && desktop.logText().contains(QStringLiteral("Countdown alert put away without an answer way=escape pending=no"));
+    }, 10s)) << notchText().toStdString() << log();
+
+    EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 }  // namespace

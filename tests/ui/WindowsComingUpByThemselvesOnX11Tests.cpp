@@ -3,7 +3,10 @@
 // that openbox manages while another application's window (an xterm) has the keyboard, as it
 // does while the user types in it. None of them takes the keyboard from it as it comes up, so a
 // dictation or keys begun at that moment go where the user was typing. An alert card or a dialog
-// still takes the keyboard once the user clicks it, and Escape there puts it away. Escape pressed in the field while one that closes on Escape shows
+// still takes the keyboard once the user clicks it, and Escape there puts it away. Those the user
+// answers (the alert cards, the questions, the translation) are in the window manager's list with
+// our main window, so that Alt+Tab reaches them too, where Tab, Space, Return and Escape work.
+// Escape pressed in the field while one that closes on Escape shows
 // puts that one away and never reaches the field; once none shows, it does again. The agent's
 // panel is no such window: the user opens it with a click in one of ours, and it comes with the
 // keyboard.
@@ -40,6 +43,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -59,15 +63,22 @@ const QString kComingUpField = QStringLiteral("Field");
 const QRectF kComingUpNotch(490, 0, 300, 38);
 
 // What the test keeps of a window it put up: its owner (alive while it shows), the window, and
-// how the owner hides it again.
+// how the owner hides it again; and the answers its owner heard, by the button's name.
 struct ComingUpShown {
     std::shared_ptr<void> owner;
     // An answered question's window is deleted soon after it hides.
     QPointer<QWindow> window;
     std::function<void()> hide;
+    std::shared_ptr<QStringList> heard = std::make_shared<QStringList>();
 
     bool showing() const { return window && window->isVisible(); }
 };
+
+// An owner's answer that writes down which it was.
+std::function<void()> hears(const std::shared_ptr<QStringList>& heard, const QString& button)
+{
+    return [heard, button] { heard->append(button); };
+}
 
 // Virtual time that the cards' frame clock runs on too.
 struct ComingUpDesk {
@@ -126,25 +137,39 @@ struct ComingUp {
     std::optional<QPoint> turnTo;
     // Escape puts it away.
     bool closesOnEscape = true;
+    // The window manager lists it with our windows (Alt+Tab) even while another application has
+    // the keyboard, so that the keyboard reaches it: a window the user answers and may turn to (an
+    // alert card, a question, the translation). The answer panel and its map, the hint and the
+    // timer card are panels of the notch, which the window manager lists only while no other
+    // window of ours could take the keyboard.
+    bool listed = false;
+    // Once it has the keyboard, Tab reaches this button (by its object name) and `press` presses
+    // it, which its owner hears as `heard`; none: no button of its own tried.
+    QString button = {};
+    QString press = {};
+    QString heard = {};
 };
 
 const ComingUp kComingUp[] = {
     {"a due reminder's card", QStringLiteral("Reminder"),
      [](ComingUpDesk& d) {
+         auto heard = std::make_shared<QStringList>();
          auto popup = std::make_shared<ReminderAuroraPopupController>(ReminderAuroraPopupController::Services{
-             {}, {}, nullptr, [&d] { return std::optional<QRectF>(d.screen()); }, QLocale::c(), nullptr});
+             {}, hears(heard, QStringLiteral("stop sound")), nullptr, [&d] { return std::optional<QRectF>(d.screen()); }, QLocale::c(),
+             nullptr});
          popup->showDueAlert(QStringLiteral("Stretch"), Date::fromDateTime(QDateTime::currentDateTime()), false, {}, {}, {}, {});
-         return ComingUpShown{popup, popup->window()->window(), [popup] { popup->hide(); }};
+         return ComingUpShown{popup, popup->window()->window(), [popup] { popup->hide(); }, heard};
      },
-     QPoint(260, 30)},
+     QPoint(260, 30), true, true, QStringLiteral("reminderAlert_stop"), QStringLiteral("space"), QStringLiteral("stop sound")},
     {"a finished countdown's card", QStringLiteral("Countdown Finished"),
      [](ComingUpDesk& d) {
          auto popup = std::make_shared<CountdownAuroraPopupController>(
              CountdownAuroraPopupController::Services{{}, {}, nullptr, [&d] { return std::optional<QRectF>(d.screen()); }});
-         popup->showDueAlert(QStringLiteral("Tea"), false, {}, {}, {});
-         return ComingUpShown{popup, popup->window()->window(), [popup] { popup->hide(); }};
+         auto heard = std::make_shared<QStringList>();
+         popup->showDueAlert(QStringLiteral("Tea"), false, hears(heard, QStringLiteral("stop sound")), hears(heard, QStringLiteral("done")), {});
+         return ComingUpShown{popup, popup->window()->window(), [popup] { popup->hide(); }, heard};
      },
-     QPoint(260, 34)},
+     QPoint(260, 34), true, true, QStringLiteral("doneButton"), QStringLiteral("Return"), QStringLiteral("done")},
     {"the answer panel", QString::fromLatin1(NotchResearchPanelController::windowTitle),
      [](ComingUpDesk&) {
          NotchResearchPanelController::Services services;
@@ -171,7 +196,7 @@ const ComingUp kComingUp[] = {
          d.time.settle();
          return ComingUpShown{panel, panel->window()->window(), [panel, asking, answer] { panel->cancelPending(QStringLiteral("test")); }};
      },
-     std::nullopt},
+     std::nullopt, true, true},
     {"the map preview", QStringLiteral("Ploxen map preview"),
      [](ComingUpDesk&) {
          auto preview = std::make_shared<ResearchMapPreviewWindow>([](const QUrl&) {});
@@ -188,7 +213,7 @@ const ComingUp kComingUp[] = {
          panel->show(QStringLiteral("Guten Morgen"), QStringLiteral("de"));
          return ComingUpShown{panel, panel->window(), [panel] { panel->close(); }};
      },
-     std::nullopt},
+     std::nullopt, true, true},
     {"the hint", QStringLiteral("Ploxen hint"),
      [](ComingUpDesk& d) {
          auto banner = std::make_shared<CommandHintBanner>(d.time.scheduler());
@@ -205,7 +230,7 @@ const ComingUp kComingUp[] = {
              test::storeResult(alerts->confirmNativeToolAction(QStringLiteral("Move budget.txt to Documents?")), answer.get()));
          return ComingUpShown{alerts, alerts->openAlerts().value(0), [alerts, asking, answer] { alerts->declineWaiting(); }};
      },
-     QPoint(210, 16)},
+     QPoint(210, 16), true, true},
     {"the question of an export", QStringLiteral("Export to Notion?"),
      [](ComingUpDesk&) {
          auto alert = std::make_shared<QuickWorkspaceExportAlert>(true);
@@ -218,7 +243,7 @@ const ComingUp kComingUp[] = {
          auto asking = std::make_shared<QCoro::Task<void>>(test::storeResult(alert->run(question, token), answer.get()));
          return ComingUpShown{alert, alert->openAlert(), [token, asking, answer] { token.cancel(); }};
      },
-     QPoint(210, 16)},
+     QPoint(210, 16), true, true},
     {"the calendar access question", QStringLiteral("Calendar Access"),
      [](ComingUpDesk&) {
          auto dialog = std::make_shared<QuickCalendarConsentDialog>();
@@ -229,7 +254,7 @@ const ComingUp kComingUp[] = {
                                       QMetaObject::invokeMethod(window, "dismissed");
                               }};
      },
-     QPoint(220, 12)},
+     QPoint(220, 12), true, true},
     {"the timer card under the notch", QStringLiteral("Ploxen timer panel"),
      [](ComingUpDesk&) {
          auto card = std::make_shared<NotchTimerPanelController>(NotchTimerPanelController::Services{nullptr, [] { return kComingUpNotch; }});
@@ -346,6 +371,74 @@ TEST(WindowsComingUpByThemselvesOnX11, EscapePressedInTheFieldPutsAwayOursThatCa
         }, 10s);
     }
     escape.bind(nullptr);
+}
+
+// The keyboard user in the field: Alt+Tab reaches each window of ours the user may turn to, as it
+// reaches our other windows, without that window having taken the keyboard as it came up; there
+// Tab reaches its buttons, Space or Return presses them, and Escape is its own.
+TEST(WindowsComingUpByThemselvesOnX11, AltTabReachesEachTheUserMayTurnToAndItsKeysAreItsOwn)
+{
+    if (!test::onXcbDisplay())
+        return test::runCurrentTestOnXvfb(true);
+    const QString display = qEnvironmentVariable("DISPLAY");
+    ComingUpDesk d;
+    // Our main window is open too, as the application's usually is: the list holds it.
+    QWindow main;
+    main.setTitle(QStringLiteral("Ploxen"));
+    main.setGeometry(760, 420, 400, 200);
+    main.show();
+    ASSERT_TRUE(test::waitUntil([&] { return test::findScreenWindow(display, main.title()).has_value(); }, 20s));
+    const ComingUpField field(display);
+    ASSERT_TRUE(field.area.has_value()) << "the field never showed";
+    const QRect fieldArea = *field.area;
+    // The first key of the session comes from the test's keyboard: the server switches to its
+    // keymap, and the window manager takes its key bindings anew before its Alt+Tab works.
+    ASSERT_TRUE(test::sendXTestChord(display, QStringLiteral("Shift_L"), true, true));
+    ASSERT_TRUE(test::windowManagerCaughtUp(display));
+
+    for (const ComingUp& row : kComingUp) {
+        if (!row.listed)
+            continue;
+        SCOPED_TRACE(row.kind);
+        ASSERT_TRUE(test::sendXTestClick(display, fieldArea.center(), 1));
+        ASSERT_TRUE(test::waitUntil([&] { return test::activeWindowTitle(display) == kComingUpField; }, 10s));
+        const ComingUpShown shown = row.show(d);
+        ASSERT_TRUE(shown.window);
+        ASSERT_TRUE(cameUp(d, display, row.title)) << "never came up";
+        ASSERT_EQ(test::activeWindowTitle(display), kComingUpField) << "took the keyboard as it came up";
+
+        ASSERT_TRUE(test::sendXTestChord(display, QStringLiteral("alt+Tab"), true, true));
+        EXPECT_TRUE(test::waitUntil([&] { return test::activeWindowTitle(display) == row.title && shown.window->isActive(); }, 10s))
+            << "Alt+Tab went to " << test::activeWindowTitle(display).toStdString();
+        if (!row.button.isEmpty()) {
+            const auto* quick = qobject_cast<QQuickWindow*>(shown.window.data());
+            ASSERT_TRUE(quick);
+            const auto focused = [&] { return quick->activeFocusItem() ? quick->activeFocusItem()->objectName() : QString(); };
+            for (int tab = 0; tab < 8 && focused() != row.button; ++tab) {
+                const QString before = focused();
+                ASSERT_TRUE(test::sendXTestChord(display, QStringLiteral("Tab"), true, true));
+                test::waitUntil([&] { return focused() != before; }, 2s);
+            }
+            ASSERT_EQ(focused(), row.button) << "Tab never reached it";
+            ASSERT_TRUE(test::sendXTestChord(display, row.press, true, true));
+            EXPECT_TRUE(test::waitUntil([&] { return shown.heard->contains(row.heard); }, 10s))
+                << row.press.toStdString() << " did not press it: " << shown.heard->join(',').toStdString();
+        }
+        // Still up (its button left it there): Escape on it puts it away.
+        if (row.closesOnEscape && shown.showing()) {
+            ASSERT_TRUE(shown.window->isActive());
+            ASSERT_TRUE(test::sendXTestChord(display, QStringLiteral("Escape"), true, true));
+            EXPECT_TRUE(test::waitUntil([&] {
+                d.time.advance(50ms);
+                return !shown.showing();
+            }, 10s)) << "Escape did not put it away";
+        }
+        shown.hide();
+        test::waitUntil([&] {
+            d.time.advance(50ms);
+            return !shown.showing();
+        }, 10s);
+    }
 }
 
 // A window of ours that a click opens the agent's panel from, as the chat's "Open in panel" does.

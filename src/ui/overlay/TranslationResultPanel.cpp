@@ -80,7 +80,9 @@ void TranslationResultPanel::ensureWindow()
     engine_ = std::make_unique<QQmlEngine>();
     PloxenQml::prepareEngine(*engine_);
     window_ = std::make_unique<QQuickWindow>();
-    window_->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
+    window_->setFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
+    // Up by itself, the keyboard still reaches it: the window manager lists it (Alt+Tab).
+    makeFloatingPanel(*window_, true);
     window_->setFormat(translucentWindowFormat());
     window_->setColor(Qt::transparent);
     window_->setTitle(QStringLiteral("Ploxen translation"));

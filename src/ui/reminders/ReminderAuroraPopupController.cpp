@@ -72,8 +72,11 @@ void ReminderAuroraPopupController::showDueAlert(const QString& text, Date dueAt
     if (!panel_) {
         static const bool registered = (initReminderPopupResources(), true);
         Q_UNUSED(registered);
-        panel_ = std::make_unique<FloatingCardWindow>(FloatingCardWindow::Options{
-            QUrl(QStringLiteral("qrc:/qml/reminders/ReminderDueAlertView.qml")), QStringLiteral("Reminder"), QSizeF(kWidth, kHeight), true});
+        panel_ = std::make_unique<FloatingCardWindow>(FloatingCardWindow::Options{.card = QUrl(QStringLiteral("qrc:/qml/reminders/ReminderDueAlertView.qml")),
+                                                                              .title = QStringLiteral("Reminder"),
+                                                                              .size = QSizeF(kWidth, kHeight),
+                                                                              .takesFocus = true,
+                                                                              .listed = true});
         // Escape in the alert closes the alert, whatever else the application has going on.
         panel_->setKeepsEscape(true);
         connect(panel_.get(), &FloatingCardWindow::escapePressed, this, [this](bool withTheKeyboard) {

@@ -75,9 +75,13 @@ QCoro::Task<std::optional<QString>> ResearchClarificationPanelController::resolv
     finish(std::nullopt, QStringLiteral("superseded"));
 
     if (!panel_) {
-        panel_ = std::make_unique<FloatingCardWindow>(FloatingCardWindow::Options{
-            QUrl(QStringLiteral("qrc:/qml/research/ResearchClarificationPanelView.qml")), QString::fromLatin1(windowTitle),
-            QSizeF(NotchResearchPanelLayout::clarificationWidth, 280), true});
+        // The user answers it, from the keyboard too: the window manager lists it (Alt+Tab).
+        panel_ = std::make_unique<FloatingCardWindow>(
+            FloatingCardWindow::Options{.card = QUrl(QStringLiteral("qrc:/qml/research/ResearchClarificationPanelView.qml")),
+                                        .title = QString::fromLatin1(windowTitle),
+                                        .size = QSizeF(NotchResearchPanelLayout::clarificationWidth, 280),
+                                        .takesFocus = true,
+                                        .listed = true});
         connect(panel_.get(), &FloatingCardWindow::escapePressed, this, &ResearchClarificationPanelController::dismiss);
         // Up without the keyboard, it still closes on an Escape pressed in another application.
         EscapeWithoutTheKeyboard::shared().closesOnEscape(*panel_->window());

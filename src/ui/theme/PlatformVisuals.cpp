@@ -141,6 +141,30 @@ void showOnAllDesktops(QWindow& window)
     XFlush(display);
 }
 
+namespace {
+constexpr char kFloatingPanelProperty[] = "_ploxen_floatingPanel";
+}  // namespace
+
+void makeFloatingPanel(QWindow& window, bool listed)
+{
+    window.setProperty(kFloatingPanelProperty, true);
+    const Qt::WindowFlags others = window.flags() & ~Qt::WindowType_Mask;
+    window.setFlags(others | (listed ? Qt::Dialog : Qt::Tool));
+}
+
+bool isFloatingPanel(const QWindow& window)
+{
+    return window.property(kFloatingPanelProperty).toBool();
+}
+
+bool listedByTheWindowManager(const QWindow& window)
+{
+    const Qt::WindowType type = window.type();
+    const Qt::WindowFlags flags = window.flags();
+    return (type == Qt::Window || type == Qt::Dialog) && !flags.testFlag(Qt::WindowDoesNotAcceptFocus)
+           && !flags.testFlag(Qt::X11BypassWindowManagerHint);
+}
+
 void comesUpWithoutTheKeyboard(QWindow& window)
 {
     // Read by Qt's X11 window at each map: it then sets the window's user time to 0.

@@ -62,6 +62,18 @@ void showOnAllDesktops(QWindow& window);
 // caller must not ask for activation (requestActivate) either.
 void comesUpWithoutTheKeyboard(QWindow& window);
 
+// Makes `window` a panel of ours that floats over the others (an alert card, a panel at the notch):
+// the keyboard in it is no activation of the application, as in a menu (focusIsOnAPanel).
+// `listed`: one the user may turn to from the keyboard, which the window manager lists with the
+// application's other windows (Alt+Tab) even while another application has the keyboard; on X11 a
+// dialog, as a utility window is listed only while one of ours has the keyboard. Unlisted panels
+// are utilities. Set before the window is first shown; it keeps the window's other flags.
+void makeFloatingPanel(QWindow& window, bool listed);
+bool isFloatingPanel(const QWindow& window);
+// Whether the window manager lists `window` with the application's windows (Alt+Tab): a normal or
+// dialog window that takes the keyboard and that the window manager manages.
+bool listedByTheWindowManager(const QWindow& window);
+
 // Whether a window the application brings up now may take the keyboard: one of its own windows
 // has it (the user clicked or types in one of ours). While another application's field has it,
 // a window that a command or a timer brings up leaves it there.

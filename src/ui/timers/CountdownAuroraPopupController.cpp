@@ -51,8 +51,11 @@ void CountdownAuroraPopupController::showDueAlert(const QString& label, bool pla
                                                   std::function<void()> onDismiss, std::function<void(AlertCardDeparture)> onWentAway)
 {
     if (!panel_) {
-        panel_ = std::make_unique<FloatingCardWindow>(FloatingCardWindow::Options{
-            QUrl(QStringLiteral("qrc:/qml/timers/CountdownDueAlert.qml")), QStringLiteral("Countdown Finished"), QSizeF(kWidth, kHeight), true});
+        panel_ = std::make_unique<FloatingCardWindow>(FloatingCardWindow::Options{.card = QUrl(QStringLiteral("qrc:/qml/timers/CountdownDueAlert.qml")),
+                                                                              .title = QStringLiteral("Countdown Finished"),
+                                                                              .size = QSizeF(kWidth, kHeight),
+                                                                              .takesFocus = true,
+                                                                              .listed = true});
         // Escape in the card is the card's: it goes no further.
         panel_->setKeepsEscape(true);
         connect(panel_.get(), &FloatingCardWindow::escapePressed, this, [this](bool withTheKeyboard) {

@@ -99,7 +99,8 @@ FloatingCardWindow::FloatingCardWindow(Options options, QObject* parent)
     watchApplicationQuit();
     liveFloatingCards().append(this);
     PloxenQml::prepareEngine(*engine_);
-    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint;
+    Q_ASSERT(!options.listed || options.takesFocus);
+    Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint;
     if (!options.takesFocus)
         flags |= Qt::WindowDoesNotAcceptFocus;
     if (options.placedExactly)
@@ -109,6 +110,7 @@ FloatingCardWindow::FloatingCardWindow(Options options, QObject* parent)
     placedExactly_ = options.placedExactly;
     takesClicks_ = options.takesClicks;
     window_->setFlags(flags);
+    makeFloatingPanel(*window_, options.listed && options.takesFocus);
     window_->setFormat(translucentWindowFormat());
     window_->setColor(Qt::transparent);
     window_->setTitle(options.title);

@@ -53,6 +53,9 @@ public:
         bool placedExactly = false;
         // A card that takes no clicks lets them through to the windows beneath.
         bool takesClicks = true;
+        // A card that takes the keyboard (takesFocus) which the window manager lists with the
+        // application's windows (Alt+Tab), so that the keyboard reaches it too (makeFloatingPanel).
+        bool listed = false;
     };
 
     explicit FloatingCardWindow(Options options, QObject* parent = nullptr);

@@ -48,7 +48,9 @@ Item {
         TapHandler { onTapped: root.copyRequested() }
     }
     FontMetrics { id: fontMetrics; font.pixelSize: 16 }
-    Rectangle {
+    // Tab reaches it, Space and Return press it.
+    AbstractButton {
+        id: closeButton
         objectName: "closeButton"
         anchors.top: parent.top
         anchors.right: parent.right
@@ -56,15 +58,27 @@ Item {
         anchors.rightMargin: 14
         width: 28
         height: 28
-        radius: 14
-        color: Qt.rgba(1, 1, 1, 0.08)
-        Symbol {
-            anchors.centerIn: parent
-            name: "xmark"
-            pointSize: 13
-            weight: Font.DemiBold
-            color: Theme.ploxenTextMuted
+        padding: 0
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.Button
+        Accessible.name: "Close"
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        onClicked: root.closeRequested()
+        background: Rectangle {
+            radius: 14
+            color: Qt.rgba(1, 1, 1, 0.08)
+            border.width: closeButton.visualFocus ? 2 : 0
+            border.color: Theme.ploxenBlue
         }
-        TapHandler { onTapped: root.closeRequested() }
+        contentItem: Item {
+            Symbol {
+                anchors.centerIn: parent
+                name: "xmark"
+                pointSize: 13
+                weight: Font.DemiBold
+                color: Theme.ploxenTextMuted
+            }
+        }
     }
 }
