@@ -960,6 +960,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
             return app && !app->bundleIdentifier.isEmpty() ? std::optional<QString>(app->bundleIdentifier) : std::nullopt;
         };
         window.reminders = &reminders_->dueAlerts();
+        window.dueAlertCard = &reminders_->panel();
         window.formatNote = [this](QString text) -> QCoro::Task<QString> { co_return co_await noteFormatter_->formatNow(std::move(text)); };
         window.noteChat = &GroqChatClient::shared();
         window.noteResearch = LiveNoteResearch::services(&summaryWorkspace_->controller());

@@ -471,11 +471,13 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
         GroqChatClient* chat = d.noteChat;
         const NoteResearch::Services research = d.noteResearch;
         NoteReminderManager* reminders = d.reminders;
+        ReminderAuroraPopupController* dueAlertCard = d.dueAlertCard;
         AuthManager* account = d.account;
         controller->registerPage(
             PloxenViewType::notes,
             {QUrl(QStringLiteral("qrc:/qml/notes/NotesView.qml")),
-             [settings, scheduler, notifications, clipboard, frontmost, monitorCorrections, formatNote, chat, research, reminders, account](MainWindowController& window,
+             [settings, scheduler, notifications, clipboard, frontmost, monitorCorrections, formatNote, chat, research, reminders,
+              dueAlertCard, account](MainWindowController& window,
                                                                                                QObject* owner) -> QObject* {
                  QPointer<MainWindowController> shown(&window);
                  NotesViewModel::Services services{*settings, *scheduler, *notifications, clipboard};
@@ -492,6 +494,7 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                  services.chat = chat;
                  services.research = research;
                  services.reminders = reminders;
+                 services.dueAlertCard = dueAlertCard;
                  // The note's connector sheet sends through the backend's connectors.
                  if (account)
                      services.connectorOperations = NoteConnectorActionSheetModel::Operations::over(LiveConnectors::manager(*account), *scheduler);

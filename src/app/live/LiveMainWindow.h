@@ -29,6 +29,7 @@ class Clipboard;
 class HotkeyManager;
 class LocalLLMProcessor;
 class ProviderManager;
+class ReminderAuroraPopupController;
 class SystemSettingsNavigator;
 class UsageSnapshotReporter;
 class UserDefaults;
@@ -90,6 +91,8 @@ struct Dependencies {
     std::function<std::optional<QString>()> frontmostApplicationId = [] { return std::nullopt; };
     // The due alerts, for the notes page's banner; none: no banner.
     NoteReminderManager* reminders = nullptr;
+    // The due reminder's own card, which the banner keeps clear of.
+    ReminderAuroraPopupController* dueAlertCard = nullptr;
     // The note editor's tidy-up (the note formatter); none: the editor says it could not tidy.
     std::function<QCoro::Task<QString>(QString)> formatNote;
     // The note editor's task generation (none: rule-based tasks only) and research.

@@ -13,6 +13,7 @@
 #include "settings/SettingsStore.h"
 #include "ui/notes/NoteEditorModel.h"
 #include "ui/notes/NotesCollectionPresentationPolicy.h"
+#include "ui/reminders/ReminderAuroraPopupController.h"
 #include "ui/window/PageDrafts.h"
 #include "ui/window/PloxenViewType.h"
 
@@ -111,6 +112,8 @@ NotesViewModel::NotesViewModel(Services services, QObject* parent)
     });
     if (s_.reminders)
         connect(s_.reminders, &NoteReminderManager::activeReminderChanged, this, &NotesViewModel::dueReminderChanged);
+    if (s_.dueAlertCard)
+        connect(s_.dueAlertCard, &ReminderAuroraPopupController::shownFrameChanged, this, &NotesViewModel::dueAlertCardAreaChanged);
     // A snoozed or edited reminder moves its chip on the card that carries it.
     remindersObserver_ = s_.settings.reminders.observe([self](const QList<ReminderEntry>&) {
         if (!self)
@@ -887,6 +890,12 @@ QVariantMap NotesViewModel::ghost() const
 }
 
 // --- Due-reminder banner -------------------------------------------------------------------------
+
+QRectF NotesViewModel::dueAlertCardArea() const
+{
+    const std::optional<QRectF> frame = s_.dueAlertCard ? s_.dueAlertCard->shownFrame() : std::nullopt;
+    return frame.value_or(QRectF());
+}
 
 QVariantMap NotesViewModel::dueReminder() const
 {

@@ -46,6 +46,7 @@ class NoteEditorModel;
 class NoteReminderManager;
 class NotificationCenter;
 class PageDrafts;
+class ReminderAuroraPopupController;
 class SettingsStore;
 
 // One card on the board.
@@ -109,6 +110,9 @@ class NotesViewModel final : public QObject {
     Q_PROPERTY(QString committedDropCategoryName READ committedDropCategoryName NOTIFY dragChanged)
     // The due reminder of the banner: {text, dueText}; empty while none is due.
     Q_PROPERTY(QVariantMap dueReminder READ dueReminder NOTIFY dueReminderChanged)
+    // Where the due reminder's own card lies on the screen, over the window, in screen
+    // coordinates; empty while it does not show. The banner keeps clear of it.
+    Q_PROPERTY(QRectF dueAlertCardArea READ dueAlertCardArea NOTIFY dueAlertCardAreaChanged)
     // The note waiting for the user's yes before it is deleted: {id, preview}; empty for none.
     Q_PROPERTY(QVariantMap pendingDeletion READ pendingDeletion NOTIFY deletionChanged)
     // The connector sheet of the pending connector request (a NoteConnectorActionSheetModel);
@@ -134,6 +138,8 @@ public:
         std::function<void(const QString& insertedText)> beginCorrectionMonitoring = [](const QString&) {};
         // The due alerts, whose active reminder the banner shows; none: no banner.
         NoteReminderManager* reminders = nullptr;
+        // The due reminder's own card on the screen; none: the banner keeps its place.
+        ReminderAuroraPopupController* dueAlertCard = nullptr;
         // The note formatter's tidy-up (none: the editor says it could not tidy).
         std::function<QCoro::Task<QString>(QString text)> formatNote;
         // The editor's task generation and research.
@@ -243,6 +249,7 @@ public:
     Q_INVOKABLE void reminderOpen();
     Q_INVOKABLE void reminderClose();
     QVariantMap dueReminder() const;
+    QRectF dueAlertCardArea() const;
     // A tag on a card: a reminder tag shows its reminder on the reminders page (as it is: a
     // past-due one is not reopened, which would alert at once); a tag with a web address opens
     // it, over http or https only (enrichment data never opens files or the application's own
@@ -274,6 +281,7 @@ Q_SIGNALS:
     void deletionChanged();
     void selectionChanged();
     void dueReminderChanged();
+    void dueAlertCardAreaChanged();
     void dragChanged();
     void reduceMotionChanged();
     void connectorSheetChanged();

@@ -34,8 +34,10 @@ ReminderAuroraPopupController::ReminderAuroraPopupController(Services services, 
     }
     if (services_.layout) {
         connect(services_.layout, &TopOfScreenLayout::moved, this, [this](TopOfScreenLayout::Surface surface, const QRectF& frame) {
-            if (surface == TopOfScreenLayout::Surface::dueAlert && presented_ && panel_)
+            if (surface == TopOfScreenLayout::Surface::dueAlert && presented_ && panel_) {
                 panel_->animateTo(frame, 1, kFadeInSeconds, kReminderPopupFadeInCurve);
+                Q_EMIT shownFrameChanged();
+            }
         });
     }
 }
@@ -113,6 +115,7 @@ void ReminderAuroraPopupController::showDueAlert(const QString& text, Date dueAt
     panel_->orderFront();
     installDismissMonitors();
     panel_->animateTo(panel_->frame(), 1, kFadeInSeconds, kReminderPopupFadeInCurve);
+    Q_EMIT shownFrameChanged();
 }
 
 void ReminderAuroraPopupController::hide()
@@ -125,12 +128,20 @@ void ReminderAuroraPopupController::hide()
     presented_ = false;
     if (services_.layout)
         services_.layout->release(TopOfScreenLayout::Surface::dueAlert);
+    Q_EMIT shownFrameChanged();
     QPointer<ReminderAuroraPopupController> self(this);
     const quint64 presentation = presentation_;
     panel_->animateTo(panel_->frame(), 0, kFadeOutSeconds, CubicBezier::easeIn(), [self, presentation] {
         if (self && self->panel_ && self->presentation_ == presentation)
             self->panel_->orderOut();
     });
+}
+
+std::optional<QRectF> ReminderAuroraPopupController::shownFrame() const
+{
+    if (!presented_ || !isVisible())
+        return std::nullopt;
+    return panel_->restingFrame();
 }
 
 bool ReminderAuroraPopupController::isVisible() const

@@ -63,10 +63,16 @@ public:
 
     bool isVisible() const;
     FloatingCardWindow* window() const { return panel_.get(); }
+    // Where the card rests on the screen while it is up (also while it fades in or moves); none
+    // once it is put away. Told by shownFrameChanged().
+    std::optional<QRectF> shownFrame() const;
     // Where a popup of `size` rests on a screen whose available area is `visible`.
     static QRectF frameForPopup(const QSizeF& size, const QRectF& visible);
     // "Scheduled " and the due time of day in the locale's short style.
     static QString scheduledText(Date dueAt, const QLocale& locale);
+
+Q_SIGNALS:
+    void shownFrameChanged();
 
 public Q_SLOTS:
     void cardDoneClicked();

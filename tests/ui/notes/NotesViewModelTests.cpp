@@ -13,7 +13,9 @@
 #include "support/FakeSettingsServices.h"
 #include "support/QtPrinters.h"
 #include "support/EventLoop.h"
+#include "audio/SoundLoopService.h"
 #include "ui/notes/NoteEditorModel.h"
+#include "ui/reminders/ReminderAuroraPopupController.h"
 #include "ui/theme/PloxenQml.h"
 #include "ui/theme/SpringValue.h"
 #include "ui/theme/Theme.h"
@@ -619,6 +621,74 @@ TEST(NotesBoardGhost, TheGhostCastsAShadowAndFliesIntoTheChip)
 }  // namespace
 
 namespace {
+
+// A reminder falls due with the notes page open, the window wherever the user has it: the
+// reminder's own card, up on top at its place on the screen, never lies over the page's banner
+// of the same reminder, which stays at the top centre where the card leaves it free, and goes
+// back there once the card is put away.
+TEST(NotesBoard, TheBannerOfADueReminderKeepsClearOfTheReminderCard)
+{
+    initNotesPageResources();
+    const QRectF screen(0, 0, 1280, 800);
+    const struct {
+        const char* where;
+        QPoint windowAt;
+        bool underTheCard;
+    } rows[] = {
+        {"the window at the top of the screen", QPoint(39, 38), true},
+        {"the window low on the screen", QPoint(39, 330), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.where);
+        test::SignedIn t;
+        SettingsStore& store = t.make();
+        setUiFrameSchedulerForTesting(&t.h.time.scheduler());
+        const auto restore = qScopeGuard([] { setUiFrameSchedulerForTesting(nullptr); });
+        struct : ReminderNotchView {
+            void showReminderCompact(const QString&, double, std::function<void()>, std::function<void()>) override {}
+            void hideReminderCompact(bool) override {}
+        } notch;
+        SoundLoopService sounds;
+        ReminderAuroraPopupController card({{}, {}, nullptr, [screen] { return std::optional<QRectF>(screen); }, QLocale::c(), nullptr});
+        NoteReminderManager reminders(NoteReminderManager::Services{&t.h.scope, &t.h.time.scheduler(), &notch, &card, &sounds});
+        NotesViewModel::Services services{store, t.h.time.scheduler(), t.h.notifications};
+        services.reminders = &reminders;
+        services.dueAlertCard = &card;
+        NotesViewModel model(services);
+        QQmlEngine engine;
+        PloxenQml::prepareEngine(engine);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/notes/NotesView.qml")));
+        QQuickWindow window;
+        window.setGeometry(QRect(row.windowAt, QSize(1202, 762)));
+        std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("page"), QVariant::fromValue<QObject*>(&model)}}));
+        auto* page = qobject_cast<QQuickItem*>(made.get());
+        ASSERT_TRUE(page) << component.errorString().toStdString();
+        page->setParentItem(window.contentItem());
+        page->setSize(QSizeF(1202, 762));
+        window.show();
+        auto* banner = page->findChild<QQuickItem*>(QStringLiteral("notesReminderBanner"));
+        ASSERT_TRUE(banner);
+        const auto bannerOnScreen = [&] { return QRectF(banner->mapToGlobal(QPointF(0, 0)), banner->size()); };
+
+        reminders.start(store);
+        store.addReminder(QStringLiteral("call the plumber"), Date::fromDateTime(t.h.time.clock().wallNow()).addingSeconds(5));
+        t.h.time.advance(std::chrono::seconds(6));
+        test::processEvents();
+        ASSERT_TRUE(card.isVisible());
+        ASSERT_TRUE(test::waitUntil([&] { return banner->isVisible(); }, std::chrono::seconds(5)));
+        test::processEvents();
+        ASSERT_TRUE(card.shownFrame());
+        const QRectF cardOnScreen = *card.shownFrame();
+        EXPECT_FALSE(bannerOnScreen().intersects(cardOnScreen))
+            << "the card lies over the banner at " << banner->y() << " in the page";
+        EXPECT_EQ(banner->y() > 10, row.underTheCard) << banner->y();
+
+        // The card put away (a press elsewhere), the reminder still due: the banner at the top.
+        card.hide();
+        test::processEvents();
+        EXPECT_EQ(banner->y(), 10);
+    }
+}
 
 // How far apart two colours are: the largest difference of their channels, 0 to 255.
 int channelDelta(QColor a, QColor b)

@@ -536,13 +536,26 @@ Rectangle {
         }
     }
 
-    // The due reminder, top centre.
+    // The due reminder, top centre; where the reminder's own card lies over that place on the
+    // screen, just under the card, which would hide its text and buttons.
     NotesReminderBanner {
+        id: reminderBanner
         objectName: "notesReminderBanner"
         due: root.page.dueReminder
         visible: due.text !== undefined && !root.editorOpen
         anchors.horizontalCenter: parent.horizontalCenter
-        y: 10
+        y: {
+            const card = root.page.dueAlertCardArea
+            const window = root.Window.window
+            // Read so that the window moved places it anew.
+            const placedAt = window ? Qt.point(window.x, window.y) : Qt.point(0, 0)
+            if (!window || card.width <= 0 || card.height <= 0)
+                return 10
+            const topLeft = root.mapFromGlobal(card.x, card.y)
+            const clear = topLeft.y + card.height + 8
+            const over = topLeft.x < x + width && topLeft.x + card.width > x && topLeft.y < 10 + height && clear > 10
+            return over ? Math.min(clear, Math.max(10, root.height - height - 10)) : 10
+        }
         z: 150
         width: Math.min(root.width - 48, 620)
         onDoneRequested: root.page.reminderDone()
