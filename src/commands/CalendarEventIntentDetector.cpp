@@ -40,11 +40,24 @@ constexpr double kLongestEventSeconds = 366.0 * 24 * 3600;
     "(?:can|could|may)\\s+(?:i|we)\\s+(?:get|have)|" PLOXEN_PUTTING ")"
 // A question about what the calendar holds, asked where a request's words would start.
 #define PLOXEN_ASKED "(?:what|which|when|where|who|how|do|does|did|is|are|am|any|anything|have|has|can|could|will|would)\\b"
+// An entry named with what it is for before its noun ("dentist appointment", "flu jab reminder",
+// "school governors meeting"): one to three words that are no question's, no request's and point
+// at no entry already there ("next", "last"), then the noun. An appointment, a meeting or a booking keeps its
+// noun, which is part of what the event is called (group A); a reminder, an entry or an event is
+// only the kind of entry asked for, and its noun goes (group B). A diary takes no entry or item,
+// which may be a journal's.
+#define PLOXEN_NAMER                                                                                                     \
+    "(?!" PLOXEN_ASKED "|(?:next|last|first|other|same|every|each|no|all|some|this|that|these|those|i|we|you|me|us|it|please|"   \
+    "add|put|make|create|set|pop|stick|write|save|enter|get|pencil|mark|schedule|book|arrange|organi[sz]e|need|want|like)\\b)"   \
+    "[\\p{L}\\d'\u2019-]+"
+#define PLOXEN_NAMED_ENTRY(kinds)                                                                                              \
+    "(?:((?:" PLOXEN_NAMER "\\s+){1,3}(?:appointment|meeting|booking|reservation))|((?:" PLOXEN_NAMER "\\s+){0,2}" PLOXEN_NAMER \
+    ")\\s+" kinds ")"
 
 struct RequestForm {
     Regex pattern;
     // The groups that hold the event's words, in order.
-    std::array<int, 2> groups;
+    std::array<int, 5> groups;
     // A request said without a verb ("reminder in my calendar for ...", "calendar entry for ...")
     // is one when it says when: a note in a diary with no time may be a journal's.
     bool needsTime = false;
@@ -52,31 +65,41 @@ struct RequestForm {
 
 constexpr auto kForm = Regex::CaseInsensitive | Regex::DotMatchesLineSeparators;
 
-const std::array<RequestForm, 19>& requestForms()
+const std::array<RequestForm, 21>& requestForms()
 {
-    static const std::array<RequestForm, 19> forms{{
+    static const std::array<RequestForm, 21> forms{{
         // "create calendar task ...", "create a calendar event ...", "add a new calendar entry: ...",
         // "I need a calendar reminder for ...", "set a calendar reminder: ..."
         {Regex(QStringLiteral("^(?:create|add|make|new|set\\s+up|set|put|" PLOXEN_ASKING ")\\s+(?:(?:a|an)\\s+)?(?:new\\s+)?calendar\\s+"
                               "(?:task|event|entry|appointment|item|reminder|note)\\b[\\s:,.;-]*(?:(?:for|about|that|saying)\\s+)?(.*)$"),
                kForm),
-         {1, 0}},
+         {1, 0, 0, 0, 0}},
         // "calendar entry for ...", "a calendar reminder: ...": the same asked for without a verb (a
         // diary entry may be a journal's).
         {Regex(QStringLiteral("^(?:(?:a|an)\\s+)?(?:new\\s+)?calendar\\s+(?:task|event|entry|appointment|item|reminder|note)\\b"
                               "[\\s:,.;-]*(?:(?:for|about|that|saying)\\s+)?(?![\\s:,.;-]*" PLOXEN_ASKED ")(.+)$"),
                kForm),
-         {1, 0},
+         {1, 0, 0, 0, 0},
          true},
         // "calendar task: ...", "calendar event: ...", "calendar reminder: ...", "calendar: ..."
-        {Regex(QStringLiteral("^calendar(?:\\s+(?:task|event|entry|reminder|note))?\\s*:\\s*(?!\\s*" PLOXEN_ASKED ")(.*)$"), kForm), {1, 0}},
+        {Regex(QStringLiteral("^calendar(?:\\s+(?:task|event|entry|reminder|note))?\\s*:\\s*(?!\\s*" PLOXEN_ASKED ")(.*)$"), kForm), {1, 0, 0, 0, 0}},
         // "I need a reminder in my calendar: ...", "put a reminder in my calendar for ...", "add an
         // entry to my diary: ...", "I'd like a note in the family calendar that ...": the reminder
         // asked for is the event, and the words after the calendar say what it is.
         {Regex(QStringLiteral("^" PLOXEN_ASKING "\\s+" PLOXEN_ENTRY "\\s+(?:for\\s+(?:me|us)\\s+)?" PLOXEN_INTO "\\s+" PLOXEN_DIARY
                               "\\b(?:\\s+please)?[\\s:,.;!-]*(?:(?:for|about|of|that|saying)\\s+)?(.+)$"),
                kForm),
-         {1, 0}},
+         {1, 0, 0, 0, 0}},
+        // "I need a dentist appointment in my calendar on ...", "can I get a flu jab reminder in my
+        // diary ...": the entry asked for named by what it is for, which is the event's, with the
+        // words after the calendar.
+        {Regex(QStringLiteral("^" PLOXEN_ASKING "\\s+(?:(?:a|an|one)\\s+)?(?:new\\s+|quick\\s+)?(?:"
+                              PLOXEN_NAMED_ENTRY("(?:reminder|entry|event|item)") "\\s+(?:for\\s+(?:me|us)\\s+)?" PLOXEN_INTO "\\s+" PLOXEN_CALENDAR "|"
+                              PLOXEN_NAMED_ENTRY("(?:reminder|event)") "\\s+(?:for\\s+(?:me|us)\\s+)?" PLOXEN_INTO "\\s+" PLOXEN_DIARY
+                              ")\\b(?:\\s+please)?[\\s:,.;!-]*(.+)$"),
+               kForm),
+         {1, 2, 3, 4, 5},
+         true},
         // "reminder in my calendar for ...", "an appointment in my diary: ...", "event on the work
         // calendar, ...": the entry named first, with no asking before it; a note or an entry in a
         // diary may be a journal's.
@@ -85,58 +108,67 @@ const std::array<RequestForm, 19>& requestForms()
                               PLOXEN_DIARY ")\\b(?:\\s+please)?[\\s:,.;!-]*(?:(?:for|about|of|that|saying)\\s+)?(?![\\s:,.;!-]*"
                               PLOXEN_ASKED ")(.+)$"),
                kForm),
-         {1, 0},
+         {1, 0, 0, 0, 0},
+         true},
+        // "dentist appointment in my diary on the 19th at 2:30 pm", "flu jab reminder in the calendar
+        // ...": the same with what the entry is for said before its noun.
+        {Regex(QStringLiteral("^(?:(?:a|an|one|my|our|the)\\s+)?(?:new\\s+|quick\\s+)?(?:"
+                              PLOXEN_NAMED_ENTRY("(?:reminder|entry|event|item)") "\\s+(?:for\\s+(?:me|us)\\s+)?" PLOXEN_INTO "\\s+" PLOXEN_CALENDAR "|"
+                              PLOXEN_NAMED_ENTRY("(?:reminder|event)") "\\s+(?:for\\s+(?:me|us)\\s+)?" PLOXEN_INTO "\\s+" PLOXEN_DIARY
+                              ")\\b(?:\\s+please)?[\\s:,.;!-]*(?![\\s:,.;!-]*" PLOXEN_ASKED ")(.+)$"),
+               kForm),
+         {1, 2, 3, 4, 5},
          true},
         // "in my calendar: ...", "in the family calendar please, ...": the calendar named first.
         {Regex(QStringLiteral("^" PLOXEN_INTO "\\s+" PLOXEN_DIARY "(?:\\s+please)?\\s*[:,;-]\\s*(?!\\s*" PLOXEN_ASKED ")(?:(?:please\\s+)?"
                               "(?:add|put|write|pop|pencil|mark|enter|save)\\s+(?:down\\s+|in\\s+)?)?(.+)$"),
                kForm),
-         {1, 0}},
+         {1, 0, 0, 0, 0}},
         // "my calendar: ...", "the family calendar, ...": the same without the "in".
         {Regex(QStringLiteral("^(?=(?:my|the|our)\\s)" PLOXEN_CALENDAR "(?:\\s+please)?\\s*[:,;-]\\s*(?!\\s*" PLOXEN_ASKED ")(.+)$"), kForm),
-         {1, 0},
+         {1, 0, 0, 0, 0},
          true},
         // "create an event for ...", "add an appointment: ...", "new event ..."
-        {Regex(QStringLiteral("^(?:create|add|new)\\s+(?:(?:a|an)\\s+)?(?:new\\s+)?(?:event|appointment)\\b[\\s:,.;-]*(.*)$"), kForm), {1, 0}},
+        {Regex(QStringLiteral("^(?:create|add|new)\\s+(?:(?:a|an)\\s+)?(?:new\\s+)?(?:event|appointment)\\b[\\s:,.;-]*(.*)$"), kForm), {1, 0, 0, 0, 0}},
         // "add to my calendar: ...", "put in the calendar ...", "pop in my diary ..."
         {Regex(QStringLiteral("^(?:add|put|enter|pop|stick|write|pencil|save)\\s+(?:in\\s+)?" PLOXEN_INTO "\\s+" PLOXEN_CALENDAR
                               "\\b[\\s:,.;-]*(.+)$"),
                kForm),
-         {1, 0}},
+         {1, 0, 0, 0, 0}},
         {Regex(QStringLiteral("^(?:add|put|pop|stick|pencil|save)\\s+(?:in\\s+)?" PLOXEN_INTO "\\s+" PLOXEN_DIARY "\\b[\\s:,.;-]*(.+)$"), kForm),
-         {1, 0}},
+         {1, 0, 0, 0, 0}},
         // "add ... to my calendar ...", "put ... in the calendar ...", "pencil ... in my calendar"
         {Regex(QStringLiteral("^(?:add|put|enter|pop|stick|write|pencil|get|save|mark)\\s+(.+?)\\s+" PLOXEN_INTO "\\s+" PLOXEN_CALENDAR
                               "\\b[\\s:,.;!-]*(.*)$"),
                kForm),
-         {1, 2}},
+         {1, 2, 0, 0, 0}},
         {Regex(QStringLiteral("^(?:add|put|pop|stick|pencil|get|save)\\s+(.+?)\\s+" PLOXEN_INTO "\\s+" PLOXEN_DIARY "\\b[\\s:,.;!-]*(.*)$"), kForm),
-         {1, 2}},
+         {1, 2, 0, 0, 0}},
         // "schedule ...", "schedule me ...": an event, unless it is a reminder, a timer or
         // something to send later, or the words ask about a schedule ("schedule of the games").
         {Regex(QStringLiteral("^schedule\\s+(?:(?:me|us)\\s+)?(?!(?:(?:a|an|the|my|me|this|that)\\s+)?(?:new\\s+)?"
                               "(?:reminders?|timers?|alarms?|e-?mails?|mails?|messages?|texts?|sms|posts?|tweets?|backups?|"
                               "downloads?|updates?|sends?|shutdown|restart)\\b)(?!(?:of|for|is|was|has|looks|seems)\\b)(?:in\\s+)?(.+)$"),
                kForm),
-         {1, 0}},
+         {1, 0, 0, 0, 0}},
         // "set up a meeting with ...", "set up a call ..."
-        {Regex(QStringLiteral("^set\\s+up\\s+((?:(?:a|an)\\s+)?(?:meeting|call|video\\s+call|appointment)\\b.*)$"), kForm), {1, 0}},
+        {Regex(QStringLiteral("^set\\s+up\\s+((?:(?:a|an)\\s+)?(?:meeting|call|video\\s+call|appointment)\\b.*)$"), kForm), {1, 0, 0, 0, 0}},
         // "make an appointment with the dentist ...", "book a call with Bob ...", "arrange a
         // meeting ...": an appointment or meeting made, and so one to keep in the calendar.
-        {Regex(QStringLiteral("^make\\s+(?:me\\s+|us\\s+)?((?:(?:a|an)\\s+)?(?:new\\s+)?appointment\\b.*)$"), kForm), {1, 0}},
+        {Regex(QStringLiteral("^make\\s+(?:me\\s+|us\\s+)?((?:(?:a|an)\\s+)?(?:new\\s+)?appointment\\b.*)$"), kForm), {1, 0, 0, 0, 0}},
         {Regex(QStringLiteral("^(?:book|arrange|organi[sz]e|set)\\s+(?:me\\s+|us\\s+)?((?:(?:a|an)\\s+)?(?:new\\s+)?"
                               "(?:appointment|meeting|call|video\\s+call)\\b.*)$"),
                kForm),
-         {1, 0}},
+         {1, 0, 0, 0, 0}},
         // "pencil in ..."
-        {Regex(QStringLiteral("^pencil\\s+in\\s+(.+)$"), kForm), {1, 0}},
+        {Regex(QStringLiteral("^pencil\\s+in\\s+(.+)$"), kForm), {1, 0, 0, 0, 0}},
         // "I've got a dentist appointment on Friday at 3, can you add it to my calendar": the event
         // said first, then the request for "it".
         {Regex(QStringLiteral("^(.+?)[\\s,.;:!?-]+(?:(?:and|so|then|please|can|could|would|will|you|just)\\s+)*"
                               "(?:add|put|pop|stick|pencil|get|save|mark)\\s+(?:it|that|this|them)\\s+" PLOXEN_INTO "\\s+" PLOXEN_DIARY
                               "\\b[\\s.!?]*(?:(?:please|thanks|thank\\s+you)[\\s.!?]*)?$"),
                kForm),
-         {1, 0}},
+         {1, 0, 0, 0, 0}},
         // "swimming on Saturday at 11, can you put a reminder in my calendar": the event said first,
         // set off by a mark, then the reminder asked for; a statement before the event ("I keep
         // losing things, so ...") is none of it.
@@ -145,7 +177,7 @@ const std::array<RequestForm, 19>& requestForms()
                               PLOXEN_ASKING "\\s+" PLOXEN_ENTRY "(?:\\s+(?:of|for|about)\\s+(?:it|that|this|them))?\\s+" PLOXEN_INTO "\\s+"
                               PLOXEN_DIARY "\\b[\\s.!?]*(?:(?:please|thanks|thank\\s+you)[\\s.!?]*)?$"),
                kForm),
-         {1, 0}},
+         {1, 0, 0, 0, 0}},
     }};
     return forms;
 }
@@ -214,6 +246,8 @@ std::optional<EventWords> eventWords(const QString& command)
 #undef PLOXEN_ASKING
 #undef PLOXEN_PUTTING
 #undef PLOXEN_ASKED
+#undef PLOXEN_NAMER
+#undef PLOXEN_NAMED_ENTRY
 
 // The words of `wording` (normalised, lower case) as `original` says them: each is the next word
 // of the original whose normalised form it is ("anna" is "Anna", "2" is "two"); a word the original

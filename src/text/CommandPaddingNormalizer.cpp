@@ -308,7 +308,7 @@ const std::vector<PaddingRule>& paddingLeadingRules()
             uR"re(^(?:(?:could|can|may|might)\s+i\s+(?:please\s+)?(?:get|have)|(?:i['’]?d|i\s+would)\s+like|i\s+(?:want|need)|i['’]?ll\s+(?:have|take)|get\s+me|give\s+me)(?:\s+me)?\s+)re");
         out.push_back(rule(askFor + paddingPattern(uR"re(((?:an?|another|one)\s+(?:[\w'’-]+\s+){0,4}?(?:timer|countdown|alarm)\b))re"),
                            QStringLiteral("set $1"), true));
-        out.push_back(rule(askFor + paddingPattern(uR"re(((?:an?|another)\s+(?:quick\s+)?reminder\b))re"), QStringLiteral("set $1"), true));
+        out.push_back(rule(askFor + paddingPattern(uR"re(((?:an?|another)\s+(?:[\w'’-]+\s+){0,3}?reminder\b))re"), QStringLiteral("set $1"), true));
         out.push_back(rule(askFor + paddingPattern(uR"re(((?:an?|another)\s+(?:quick\s+)?note\b))re"), QStringLiteral("take $1"), true));
         out.push_back(rule(paddingPattern(uR"re(^(?:could|can|may|might)\s+i\s+(?:please\s+)?(?:get|have|know)(?:\s+me)?\s+)re"),
                            QStringLiteral("what is "), true));

@@ -391,6 +391,43 @@ TEST_F(CalendarOnDesktop, AnEntryNamedFirstWithNoVerbIsACardOnTheKeysAndInTheCha
     ASSERT_TRUE(desktop_.stopPloxen());
 }
 
+// An entry named by what it is for before its noun ("<who> appointment in my diary ...", "<what>
+// meeting in my calendar ...") is the calendar's card, said with the held AI-command keys and typed
+// into the chat alike: no answer of the chat model stands for it, and the user's Run and Allow write
+// each at the time said, in the user's zone, the appointment or meeting keeping its noun.
+TEST_F(CalendarOnDesktop, AnEntryNamedByWhatItIsForIsACardOnTheKeysAndInTheChatAndLandsAtTheTimeSaid)
+{
+    const QTimeZone berlin(kCalendarZone);
+    using D = EverydayCalendarQuestions::SaidTime::Day;
+    const QDateTime saidAt = QDateTime::currentDateTimeUtc();
+    ASSERT_TRUE(desktop_.sayAsAiCommand(QStringLiteral("er, chiropractor appointment in my diary on Friday at 9:30 am")))
+        << desktop_.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("chiropractor appointment \u2014 "))
+                                             && desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Run")).has_value(); }, 30s))
+        << "no card came up\n" << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(turnToTheFirstCardRunAndAllow());
+    const std::optional<CalendarEventDraft> appointment = storedEvent(QStringLiteral("chiropractor appointment"));
+    ASSERT_TRUE(appointment) << calendarFileBytes(calendarPath_).toStdString() << "\n" << log();
+    EXPECT_EQ(wallClock(appointment->start), (EverydayCalendarQuestions::SaidTime{D::weekday, Qt::Friday, QTime(9, 30)}.after(saidAt, berlin)))
+        << wallClock(appointment->start).toString().toStdString();
+
+    const qsizetype created = texts().count(QStringLiteral("Calendar event created for "));
+    const QDateTime typedAt = QDateTime::currentDateTimeUtc();
+    ASSERT_TRUE(askInTheChat(QStringLiteral("residents association meeting in the calendar on the 17th at 7 pm"))) << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(readTheCardAndRun(QStringLiteral("residents association meeting \u2014 ")));
+    ASSERT_TRUE(test::waitUntil([&] { return texts().count(QStringLiteral("Calendar event created for ")) > created; }, 30s))
+        << texts().toStdString() << "\n" << log();
+    const std::optional<CalendarEventDraft> meeting = storedEvent(QStringLiteral("residents association meeting"));
+    ASSERT_TRUE(meeting) << calendarFileBytes(calendarPath_).toStdString() << "\n" << log();
+    EXPECT_EQ(wallClock(meeting->start), (EverydayCalendarQuestions::SaidTime{D::dayOfMonth, 17, QTime(19, 0)}.after(typedAt, berlin)))
+        << wallClock(meeting->start).toString().toStdString();
+
+    EXPECT_EQ(storedEvents().size(), 5);
+    EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("General assistant request"))) << log();
+    EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("intent=set_reminder"))) << log();
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
 // Said with the held AI-command keys over the field the user types in: no answer is looked up; the
 // chat opens with the request and its card, and nothing is written while the user turns to it and
 // reads (20 s). Their Run and Allow write the event at the time said, in the user's zone, in their

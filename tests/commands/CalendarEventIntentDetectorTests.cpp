@@ -134,7 +134,12 @@ TEST(CalendarEventIntentDetector, ARequestForAReminderInTheCalendarIsTheEventItN
                               "calendar: what's on tomorrow", "remind me to check my calendar tomorrow", "note in my diary: felt much better today",
                               "my calendar: what have I got on Friday", "event on my calendar, is there one tomorrow at 9",
                               "remind me to pay the council tax on the 28th at 9 am", "reminder to take the bins out tomorrow at 7 am",
-                              "reminder for the piano lesson on Thursday at 4 pm", "set a reminder for the optician on Monday at 11 am"})
+                              "reminder for the piano lesson on Thursday at 4 pm", "set a reminder for the optician on Monday at 11 am",
+                              // Questions about an entry already there, however it is named.
+                              "what time is the dentist appointment in my diary on Friday", "when's my physio appointment in the calendar",
+                              "is the vet appointment in my diary on Friday at 9:30 am", "any dentist appointment in my calendar tomorrow at 9",
+                              "which school meeting in my calendar is on Thursday at 6 pm", "next dentist appointment in my calendar on Friday at 3",
+                              "how long is the team meeting in my calendar on Monday at 10 am", "did the plumber appointment in my diary move to Friday at 8"})
         EXPECT_FALSE(CalendarEventIntentDetector::parse(QString::fromUtf8(other), kNow, kBerlin)) << other;
 }
 

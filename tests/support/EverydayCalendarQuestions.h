@@ -138,6 +138,21 @@ inline QList<EventRequest> reminderEventRequests()
          {D::weekday, Qt::Saturday, QTime(19, 0)}, false},
         {"new entry in the family calendar, bins out tomorrow at 7 am", "bins out", {D::tomorrow, 0, QTime(7, 0)}, false},
         {"my work calendar: quarterly review on Friday at 2 pm", "quarterly review", {D::weekday, Qt::Friday, QTime(14, 0)}, false},
+        // The entry's noun with what it is for said before it: an appointment or a meeting keeps
+        // its noun in the title, a reminder or an entry is only the kind of entry asked for.
+        {"hairdresser appointment in my diary on the 22nd at 10:30 am", "hairdresser appointment", {D::dayOfMonth, 22, QTime(10, 30)},
+         false},
+        {"osteopath appointment in the calendar on Tuesday at 5 pm", "osteopath appointment", {D::weekday, Qt::Tuesday, QTime(17, 0)}, false},
+        {"an eye test appointment in our family calendar tomorrow at 8:45 am", "eye test appointment", {D::tomorrow, 0, QTime(8, 45)}, false},
+        {"school governors meeting in my calendar on Thursday at 6:30 pm", "school governors meeting",
+         {D::weekday, Qt::Thursday, QTime(18, 30)}, false},
+        {"flu jab reminder in my diary on Monday at 9 am", "flu jab", {D::weekday, Qt::Monday, QTime(9, 0)}, false},
+        {"car insurance renewal entry in my calendar on the 3rd at noon", "car insurance renewal", {D::dayOfMonth, 3, QTime(12, 0)}, false},
+        {"Leo's swimming gala event in the calendar on Saturday at 2 pm", "Leo's swimming gala", {D::weekday, Qt::Saturday, QTime(14, 0)},
+         false},
+        {"I need a haircut appointment in my calendar on Saturday at 10 am", "haircut appointment", {D::weekday, Qt::Saturday, QTime(10, 0)},
+         false},
+        {"could I get a tax return reminder in my diary on the 30th at 9 am", "tax return", {D::dayOfMonth, 30, QTime(9, 0)}, false},
     };
 }
 
