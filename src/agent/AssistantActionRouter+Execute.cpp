@@ -172,6 +172,17 @@ QCoro::Task<ActionResult> AssistantActionRouter::execute(AssistantActionRequest 
         co_return ActionResult::success(QStringLiteral("Moved note to ") + drawer + QLatin1Char('.'), id.toString(QUuid::WithoutBraces));
     }
     case I::createReminder: {
+        if (payload.contains(kUnreadTimeKey)) {
+            // A time that did not read is never replaced by another one.
+            co_return ActionResult::failure(QStringLiteral("Reminder not set: I couldn't read the time \u201C") + payload.value(kUnreadTimeKey)
+                                                + QStringLiteral("\u201D."),
+                                            QStringLiteral("Say it like \u201Cat 5 pm\u201D, \u201Ctomorrow at 9\u201D or \u201Cin 20 minutes\u201D."));
+        }
+        if (payload.contains(kUnkeptRepeatKey)) {
+            co_return ActionResult::failure(QStringLiteral("Reminder not set: a reminder repeats every day or every week, not \u201C")
+                                                + payload.value(kUnkeptRepeatKey) + QStringLiteral("\u201D."),
+                                            QStringLiteral("Say it like \u201Cevery Monday at 9\u201D or \u201Cevery day at 8\u201D."));
+        }
         const qint64 offset = strictInteger(payload.value(QStringLiteral("offsetMinutes"))).value_or(0);
         if (text.isEmpty() || offset < 1 || offset > std::numeric_limits<qint64>::max() / 60)
             co_return ActionResult::failure(QStringLiteral("Reminder payload is invalid."),

@@ -587,6 +587,15 @@ std::optional<AssistantActionRequest> AssistantActionRouter::parseReminderReques
     if (services.detectReminder) {
         const Date now = services.now ? services.now() : Date::fromDateTime(QDateTime::currentDateTimeUtc());
         if (const std::optional<RoutingServices::DetectedReminder> found = services.detectReminder(normalized, now)) {
+            if (found->unreadTime || found->unkeptRepeat) {
+                // Plainly a reminder, and none is to be set: the answer says why at once.
+                Payload refused{{QStringLiteral("text"), found->text}};
+                if (found->unreadTime)
+                    refused.insert(kUnreadTimeKey, *found->unreadTime);
+                else
+                    refused.insert(kUnkeptRepeatKey, *found->unkeptRepeat);
+                return makeRequest(AssistantActionIntent::createReminder, QStringLiteral("Create reminder"), found->text, refused);
+            }
             const double minutes = std::ceil(found->dueAt.secondsSince(now) / 60.0);
             const qint64 offset = minutes < 2 ? 1 : static_cast<qint64>(std::min<double>(minutes, kMaximumRoutedMinutes));
             return reminderRequest(found->text, offset, found->recurrenceMinutes);

@@ -109,10 +109,12 @@ public:
     // The payload key of the text an action saves, and of the directive it saves it as.
     static inline const QString kTextKey = QStringLiteral("text");
     static inline const QString kDirectiveKey = QStringLiteral("selectionCaptureDirective");
-    // A calendar request's start as said (UTC, "2027-01-07T11:00:00Z"), and the time words of one
-    // that did not read.
+    // A calendar request's start as said (UTC, "2027-01-07T11:00:00Z"), and the time words of one,
+    // or of a reminder, that did not read.
     static inline const QString kStartDateKey = QStringLiteral("startDate");
     static inline const QString kUnreadTimeKey = QStringLiteral("unreadTime");
+    // The repeat of a reminder that no fixed interval keeps ("every weekday"), of which none is set.
+    static inline const QString kUnkeptRepeatKey = QStringLiteral("unkeptRepeat");
     // The repeat a calendar request said ("every Monday"), of which it creates the first event; and
     // one with no day to start on ("every weekday"), of which it creates nothing.
     static inline const QString kRepeatKey = QStringLiteral("repeat");
@@ -175,6 +177,10 @@ public:
             QString text;
             Date dueAt;
             std::optional<qint64> recurrenceMinutes;
+            // The time words that do not read, or the repeat no fixed interval keeps: plainly a
+            // reminder, and none is to be set.
+            std::optional<QString> unreadTime;
+            std::optional<QString> unkeptRepeat;
         };
         std::function<std::optional<DetectedReminder>(const QString& text, Date now)> detectReminder;
         std::function<Date()> now = [] { return Date::fromDateTime(QDateTime::currentDateTimeUtc()); };

@@ -1,6 +1,7 @@
 #include "commands/CommandParser.h"
 
 #include "commands/SpokenEditCommands.h"
+#include "commands/TimerIntentDetector.h"
 #include "commands/TranscriptionCommandRouting.h"
 #include "platform/Regex.h"
 #include "settings/SettingsStore.h"
@@ -264,9 +265,16 @@ const std::vector<CommandRule>& parserRulesInPriorityOrder()
         table.push_back({QStringLiteral("open_app"), CommandCategory::app,
                          parserTextRule(uR"(^(open|launch)\s+(.+)$)", 2, "open_app", "reOpenApp", CommandCategory::app,
                                   &VoiceCommand::openApp)});
-        table.push_back({QStringLiteral("close_app"), CommandCategory::app,
-                         parserTextRule(uR"(^(close|quit|beende|schlie(?:ße|sse))\s+(.+)$)", 2, "close_app", "reCloseApp",
-                                  CommandCategory::app, &VoiceCommand::closeApp)});
+        {
+            // "beende den Countdown", "quit the timer": a timer is ended, not an application closed.
+            const Matcher closeApp = parserTextRule(uR"(^(close|quit|beende|schlie(?:ße|sse))\s+(.+)$)", 2, "close_app", "reCloseApp",
+                                                    CommandCategory::app, &VoiceCommand::closeApp);
+            table.push_back({QStringLiteral("close_app"), CommandCategory::app, [closeApp](const QString& text) -> std::optional<RuleOutput> {
+                                 if (TimerIntentDetector::shared().parse(text))
+                                     return std::nullopt;
+                                 return closeApp(text);
+                             }});
+        }
         table.push_back({QStringLiteral("web_search"), CommandCategory::web,
                          parserTextRule(uR"(^(search web for|web search|google)\s+(.+)$)", 2, "web_search", "reWebSearch",
                                   CommandCategory::web, &VoiceCommand::webSearch)});

@@ -184,6 +184,42 @@ std::optional<Repeat> repeatIn(const QString& normalized)
     return earliest;
 }
 
+std::optional<ReminderIntent> seriesReminder(const QString& text, qint64 days, int weekday, PartOfDay part,
+                                             const std::optional<SpokenClock>& clock, Date now, const QTimeZone& givenZone)
+{
+    const std::optional<ReminderRecurrence> recurrence = ReminderRecurrence::make(days * kMinutesPerDay);
+    if (!recurrence)
+        return std::nullopt;
+    const QTimeZone zone = givenZone.isValid() ? givenZone : QTimeZone::systemTimeZone();
+    const QDateTime local = now.toDateTime().toTimeZone(zone);
+
+    QTime at;
+    if (clock)
+        at = QTime(hourOnTheClock(*clock, part), clock->minute);
+    else if (part != PartOfDay::none)
+        at = QTime(hourOf(part), 0);
+    else if (weekday != 0)
+        // A weekday without a time keeps the time of day of now, as a single day does.
+        at = local.time();
+    else
+        // "every other day", "weekly": the first occurrence one step from now.
+        return ReminderIntent{text, now.addingSeconds(static_cast<double>(recurrence->intervalSeconds())), recurrence};
+
+    // The first day it falls on: the weekday said, or today; today only while the time is ahead.
+    QDate day = local.date();
+    if (weekday != 0) {
+        day = day.addDays((weekday - day.dayOfWeek() + kDaysPerWeek) % kDaysPerWeek);
+        // "every Tuesday night at 12" falls after that Tuesday's midnight.
+        constexpr int kLastHourOfTheNight = 4;
+        if (part == PartOfDay::night && clock && at.hour() <= kLastHourOfTheNight)
+            day = day.addDays(1);
+    }
+    QDateTime due(day, at, zone);
+    if (due <= local)
+        due = QDateTime(day.addDays(weekday != 0 ? kDaysPerWeek : 1), at, zone);
+    return ReminderIntent{text, Date::fromDateTime(due), recurrence};
+}
+
 }  // namespace reminderSpokenTimes
 
 std::optional<ReminderIntent> ReminderIntentDetector::parseCalendarSeries(const QString& normalized, Date now,
@@ -231,38 +267,8 @@ std::optional<ReminderIntent> ReminderIntentDetector::parseCalendarSeries(const 
     if (const std::optional<QString> left = leftoverTimeWords(text))
         return ReminderIntent{.text = text, .dueAt = now, .unreadTime = left};
 
-    const std::optional<ReminderRecurrence> recurrence = ReminderRecurrence::make(phrase->days * kMinutesPerDay);
-    if (!recurrence)
-        return std::nullopt;
-    const QTimeZone zone = givenZone.isValid() ? givenZone : QTimeZone::systemTimeZone();
-    const QDateTime local = now.toDateTime().toTimeZone(zone);
-    const PartOfDay part = phrase->part != PartOfDay::none ? phrase->part : found.part;
-
-    QTime at;
-    if (found.clock)
-        at = QTime(hourOnTheClock(*found.clock, part), found.clock->minute);
-    else if (part != PartOfDay::none)
-        at = QTime(hourOf(part), 0);
-    else if (phrase->weekday != 0)
-        // A weekday without a time keeps the time of day of now, as a single day does.
-        at = local.time();
-    else
-        // "every other day", "weekly": the first occurrence one step from now.
-        return ReminderIntent{text, now.addingSeconds(static_cast<double>(recurrence->intervalSeconds())), recurrence};
-
-    // The first day it falls on: the weekday said, or today; today only while the time is ahead.
-    QDate day = local.date();
-    if (phrase->weekday != 0) {
-        day = day.addDays((phrase->weekday - day.dayOfWeek() + kDaysPerWeek) % kDaysPerWeek);
-        // "every Tuesday night at 12" falls after that Tuesday's midnight.
-        constexpr int kLastHourOfTheNight = 4;
-        if (part == PartOfDay::night && found.clock && at.hour() <= kLastHourOfTheNight)
-            day = day.addDays(1);
-    }
-    QDateTime due(day, at, zone);
-    if (due <= local)
-        due = QDateTime(day.addDays(phrase->weekday != 0 ? kDaysPerWeek : 1), at, zone);
-    return ReminderIntent{text, Date::fromDateTime(due), recurrence};
+    return seriesReminder(text, phrase->days, phrase->weekday, phrase->part != PartOfDay::none ? phrase->part : found.part, found.clock, now,
+                          givenZone);
 }
 
 }  // namespace ploxen

@@ -354,6 +354,10 @@ std::optional<ReminderIntent> ReminderIntentDetector::parseNormalized(const QStr
         return std::nullopt;
     const QTimeZone zone = operations_.currentTimeZone ? operations_.currentTimeZone() : QTimeZone::systemTimeZone();
     if (operations_.parseRecurring) {
+        // "jeden Montag um 8", "jeden Tag um 9 Uhr": a German series, whose clock time the other
+        // stages would leave in its wording.
+        if (std::optional<ReminderIntent> series = parseGermanSeries(normalized, now, zone))
+            return series;
         // "every Tuesday at 7 pm", "every morning": a series on the days said, at the time said.
         if (std::optional<ReminderIntent> series = parseCalendarSeries(normalized, now, zone))
             return series;
@@ -445,6 +449,12 @@ std::optional<ReminderIntent> ReminderIntentDetector::parseOneShot(const QString
     // ...") is read here, and a time that does not read is never replaced by the default delay.
     const QTimeZone zone = operations_.currentTimeZone ? operations_.currentTimeZone() : QTimeZone::systemTimeZone();
     if (std::optional<ReminderIntent> spoken = parseSpokenTimes(normalized, now, zone)) {
+        if (!spoken->unreadTime || !candidate || candidateKind == DueKind::defaultDelay)
+            return spoken;
+    }
+    // The same in German ("erinnere mich am Freitag um 10 Uhr an ...", "... an den Anruf heute um
+    // 15 Uhr"): the rules read a length at one place only, and no day or clock time but tomorrow's.
+    if (std::optional<ReminderIntent> spoken = parseGermanSpokenTimes(normalized, now, zone)) {
         if (!spoken->unreadTime || !candidate || candidateKind == DueKind::defaultDelay)
             return spoken;
     }

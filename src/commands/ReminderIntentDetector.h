@@ -1,9 +1,9 @@
 #pragma once
 
 // Reads a reminder out of a finished transcript or a typed request ("remind me in 10 minutes to
-// stretch", "erinnere mich an den Termin in 2 Stunden", "rappelle-moi de sortir demain",
-// "recuérdame comprar pan hoy"): the wording, the moment it is due and, for a repeating reminder,
-// its interval. Rule-based and deterministic: the answer depends only on the text, the given moment
+// stretch", "erinnere mich an den Termin in 2 Stunden", "erinnere mich am Freitag um 10 Uhr an
+// den Elternabend", "rappelle-moi de sortir demain", "recuérdame comprar pan hoy"): the wording,
+// the moment it is due and, for a repeating reminder, its interval. Rule-based and deterministic: the answer depends only on the text, the given moment
 // and locale, and the user's time zone. Holds no mutable state; may be used from any thread.
 
 #include "platform/Date.h"
@@ -138,6 +138,21 @@ public:
         Date firstDue;
     };
     static std::optional<ClockInSeries> clockTimeInSeries(const QString& normalized, Date now, const QTimeZone& zone);
+
+    // MARK: German days and clock times ("am Freitag um 10 Uhr", "heute um 15 Uhr", "morgen früh",
+    // "übermorgen um halb 9", "nächsten Dienstag", "jeden Montag um 8", "jeden Tag um 9 Uhr")
+
+    // A German reminder cue whose wording names a day, a clock time, a part of the day or a length,
+    // read in `zone`, the time phrases cut out of the wording. Nothing when the wording names no
+    // time; a result with `unreadTime` when it names one that does not read. Repeats are left to
+    // `parseGermanSeries` and the repeating stage.
+    static std::optional<ReminderIntent> parseGermanSpokenTimes(const QString& normalized, Date now, const QTimeZone& zone);
+    // A German reminder cue with a repeat on a weekday ("jeden Montag", "dienstags", "alle 2 Wochen
+    // am Freitag"), or every day at a time ("jeden Tag um 9 Uhr", "täglich um 8", "jeden Abend"): a
+    // series as `parseCalendarSeries` makes one. A repeat no fixed interval keeps ("jeden Werktag",
+    // "montags und mittwochs", "jeden Monat") gives a result with `unkeptRepeat`. Nothing when the
+    // text holds no such repeat, or a daily one with no time (the repeating stage's).
+    static std::optional<ReminderIntent> parseGermanSeries(const QString& normalized, Date now, const QTimeZone& zone);
 
     // MARK: Series on the calendar ("every Tuesday at 7 pm", "each Friday", "every morning at 7",
     // "every other week", "weekly on Sunday")

@@ -1,9 +1,9 @@
 #pragma once
 
-// The English time phrases of the reminder parser, shared by its one-shot and its repeating
-// stages (ReminderIntentDetector+Times.cpp and +Series.cpp) and by the calendar-event parser:
-// what a sentence says of the clock, the day and the part of the day, cut out of its wording, and
-// the moment it names. Internal to those parsers.
+// The time phrases of the reminder parser, shared by its one-shot and its repeating stages
+// (ReminderIntentDetector+Times.cpp, +Series.cpp and +German.cpp) and by the calendar-event
+// parser: what a sentence says of the clock, the day and the part of the day, in English or in
+// German, cut out of its wording, and the moment it names. Internal to those parsers.
 
 #include "platform/Date.h"
 
@@ -104,5 +104,32 @@ std::optional<Repeat> repeatIn(const QString& normalized);
 // The English reminder cue of a normalised text ("remind me", "set a reminder", "reminder",
 // "remember to", or "remind me" inside the sentence) and what stands after it.
 std::optional<Cue> englishCue(const QString& normalized);
+
+// The first moment and the interval of a series of `days` days on `weekday` (1 Monday ... 7 Sunday;
+// 0 for a series of days) at `clock` or `part`, called `text`: today counts while its moment is
+// still ahead; without a time a weekday keeps the time of day of now, and a series of days starts
+// one step from now. Nothing when the interval is no reminder's.
+std::optional<ReminderIntent> seriesReminder(const QString& text, qint64 days, int weekday, PartOfDay part,
+                                             const std::optional<SpokenClock>& clock, Date now, const QTimeZone& zone);
+
+// MARK: German ("am Freitag um 10 Uhr", "heute um 15 Uhr", "morgen früh", "übermorgen um halb 9",
+// "nächsten Dienstag", "in einer halben Stunde")
+
+// Reads and cuts out every German time phrase of `body`, its number words already digits
+// (SpokenDuration::withGermanNumbers); what is left is the wording.
+Found takeGermanTimes(QString& body);
+
+// German time words left in a wording after every readable phrase was cut out ("nächste Woche",
+// "in 3 Tagen", "später").
+std::optional<QString> leftoverGermanTimeWords(const QString& wording);
+
+// The wording without the connectors its cue and its cut-out times leave at its edges ("an",
+// "daran", "dass", "bitte").
+QString cleanedGermanWording(QString wording);
+
+// The German reminder cue of a normalised text ("erinnere mich", "kannst du mich ... erinnern",
+// "stell mir eine Erinnerung", "Erinnerung", "ich möchte ... erinnert werden") and the words it
+// asks to be reminded of, with their times.
+std::optional<Cue> germanCue(const QString& normalized);
 
 }  // namespace ploxen::reminderSpokenTimes

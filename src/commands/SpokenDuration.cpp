@@ -1,6 +1,7 @@
 #include "commands/SpokenDuration.h"
 
 #include "platform/Regex.h"
+#include "text/SpokenNumberParser.h"
 
 #include <array>
 #include <cmath>
@@ -152,5 +153,110 @@ std::optional<double> seconds(const QString& phrase)
 
 #undef PLOXEN_UNIT
 #undef PLOXEN_COUNT
+
+namespace {
+
+// Above it a German count is no length anyone says in one word.
+constexpr qint64 kLargestGermanWordNumber = 99;
+
+int germanUnitSeconds(const QString& unit)
+{
+    if (unit.startsWith(QStringLiteral("st")))
+        return 3600;
+    if (unit.startsWith(QStringLiteral("sek")))
+        return 1;
+    return 60;
+}
+
+// A German count: digits, or an article for one.
+std::optional<double> germanCountOf(const QString& word)
+{
+    static const QStringList articles{QStringLiteral("ein"), QStringLiteral("eine"), QStringLiteral("einer"), QStringLiteral("einem"),
+                                      QStringLiteral("einen")};
+    if (articles.contains(word))
+        return 1;
+    return countOf(word);
+}
+
+#define PLOXEN_DE_COUNT "(\\d+|ein|eine|einer|einem|einen)"
+#define PLOXEN_DE_UNIT "(sekunden?|sek|minuten?|min|stunden?|std)"
+
+}  // namespace
+
+QString withGermanNumbers(const QString& lowerCased)
+{
+    static const Regex word(QStringLiteral("[\\p{L}]+"));
+    static const Regex withAHalf(QStringLiteral("^(\\p{L}+?)einhalb$"));
+    QString out;
+    qsizetype at = 0;
+    for (const RegexMatch& match : word.allMatches(lowerCased)) {
+        const QString said = match.captured(0);
+        QString replacement;
+        if (said == u"zwo") {
+            replacement = QStringLiteral("2");
+        } else if (said == u"anderthalb") {
+            replacement = QStringLiteral("1 einhalb");
+        } else if (const std::optional<RegexMatch> half = withAHalf.firstMatch(said)) {
+            const QString count = half->captured(1) == u"ein" ? QStringLiteral("eins") : half->captured(1);
+            if (const std::optional<qint64> value = SpokenNumberParser::germanNumberValue(SpokenNumberParser::normalizedPhrase(count));
+                value && *value > 0 && *value <= kLargestGermanWordNumber)
+                replacement = QString::number(*value) + QStringLiteral(" einhalb");
+        } else if (said != u"ein" && said != u"eine" && said != u"null") {
+            if (const std::optional<qint64> value = SpokenNumberParser::germanNumberValue(SpokenNumberParser::normalizedPhrase(said));
+                value && *value > 0 && *value <= kLargestGermanWordNumber)
+                replacement = QString::number(*value);
+        }
+        if (replacement.isEmpty())
+            continue;
+        out += lowerCased.mid(at, match.start() - at) + replacement;
+        at = match.end();
+    }
+    return at == 0 ? lowerCased : out + lowerCased.mid(at);
+}
+
+const QString& germanPattern()
+{
+    static const QString text = QStringLiteral(
+        "(?:(?:(?:\\d+|ein|eine|einer|einem|einen)\\s+)?halbe[nr]?\\s+(?:stunde|minute)"
+        "|(?:(?:ein|eine|einer|einem|einen|1)\\s+)?(?:drei\\s*)?viertel\\s*stunde"
+        "|\\d+\\s+einhalb\\s+(?:stunden?|minuten?)"
+        "|(?:\\d+|ein|eine|einer|einem|einen)\\s*(?:sekunden?|sek|minuten?|min|stunden?|std)"
+        "(?:\\s+(?:und\\s+)?\\d+\\s*(?:sekunden?|sek|minuten?|min|stunden?|std)){0,2})\\b");
+    return text;
+}
+
+std::optional<double> germanSeconds(const QString& phrase)
+{
+    static const Regex half(QStringLiteral("^(?:" PLOXEN_DE_COUNT "\\s+)?halbe[nr]?\\s+(stunde|minute)$"));
+    static const Regex quarter(QStringLiteral("^(?:(?:ein|eine|einer|einem|einen|1)\\s+)?(drei\\s*)?viertel\\s*stunde$"));
+    static const Regex withAHalf(QStringLiteral("^(\\d+)\\s+einhalb\\s+" PLOXEN_DE_UNIT "$"));
+    static const Regex part(QStringLiteral(PLOXEN_DE_COUNT "\\s*" PLOXEN_DE_UNIT "\\b"));
+
+    const QString text = phrase.trimmed();
+    double total = 0;
+    if (const auto m = half.firstMatch(text)) {
+        total = 0.5 * germanUnitSeconds(m->captured(2));
+    } else if (const auto m2 = quarter.firstMatch(text)) {
+        total = m2->hasGroup(1) ? 2700 : 900;
+    } else if (const auto m3 = withAHalf.firstMatch(text)) {
+        total = (germanCountOf(m3->captured(1)).value_or(-1) + 0.5) * germanUnitSeconds(m3->captured(2));
+    } else {
+        const QList<RegexMatch> parts = part.allMatches(text);
+        if (parts.isEmpty())
+            return std::nullopt;
+        for (const RegexMatch& m4 : parts) {
+            const std::optional<double> count = germanCountOf(m4.captured(1));
+            if (!count)
+                return std::nullopt;
+            total += *count * germanUnitSeconds(m4.captured(2));
+        }
+    }
+    if (!std::isfinite(total) || total <= 0)
+        return std::nullopt;
+    return total;
+}
+
+#undef PLOXEN_DE_COUNT
+#undef PLOXEN_DE_UNIT
 
 }  // namespace ploxen::SpokenDuration

@@ -58,6 +58,31 @@ QString lengthedTimerNames()
     return QStringLiteral(R"((?:(?:(?:focus|work)\s+)?timer|countdown|(?:focus|work)\s+session))");
 }
 
+// The German timer names, after their articles: the work timer ("Arbeitstimer", "Zeiterfassung",
+// "Fokus-Timer") in group A, the countdown ("Countdown", "Kurzzeitwecker", "Wecker", "Eieruhr",
+// "den 10-Minuten-Timer") in group B, a plain "Timer" in group C.
+QString germanTimerNames()
+{
+    return QStringLiteral(R"((?:(?:den|die|das|dem|der|meinen|meine|mein|meinem|diesen|dieser|dieses|diesem|unseren|unser|laufenden|)"
+                          R"(laufende|aktuellen|aktuelle)\s+)*)")
+           + QStringLiteral(R"((?:((?:arbeits|fokus|work)\s*timer|worktimer|arbeitszeit|zeiterfassung))")
+           + QStringLiteral(R"(|(countdown|kurzzeitwecker|wecker|eieruhr|k(?:ü|u)chentimer|(?:)") + SpokenDuration::germanPattern()
+           + QStringLiteral(R"()\s*timer)|(timer)))");
+}
+
+// What German speakers add after a control: "bitte", "jetzt", "sofort".
+QString germanControlTail()
+{
+    return QStringLiteral(R"((?:\s+(?:bitte|jetzt|sofort|mal|gleich|schnell|wieder))*)");
+}
+
+struct GermanControl {
+    Regex pattern;
+    TimerIntentAction::Kind kind;
+    // The group of the verb that decides the kind, for the forms that say it after the timer.
+    int verb = 0;
+};
+
 struct Tables {
     Regex punctuationRuns{QStringLiteral(R"([\.!,;:?]+)")};
     Regex whitespaceRuns{QStringLiteral(R"(\s+)")};
@@ -189,6 +214,78 @@ struct Tables {
         uR"(^\s*arbeits\s*timer\s+(.+?)\s*[.!?]*\s*$)",
         uR"(^\s*track\s+work\s+(?:for|on)\s+(.+?)\s*[.!?]*\s*$)",
     });
+    // German lengths of a countdown as people ask for one ("stell einen Timer auf zwei Minuten",
+    // "setz mir einen Zehn-Minuten-Timer", "Timer für eine halbe Stunde", "Wecker in 20 Minuten",
+    // "ich brauche einen Timer für 5 Minuten", "einen Timer auf 3 Minuten stellen"); the length is
+    // group 1, read by SpokenDuration::germanSeconds.
+    std::vector<Regex> germanCountdown = [] {
+        const QString d = QStringLiteral("(") + SpokenDuration::germanPattern() + QStringLiteral(")");
+        const QString timer = QStringLiteral(R"((?:timer|countdown|wecker|kurzzeitwecker|eieruhr|k(?:ü|u)chentimer))");
+        const QString verb = QStringLiteral(R"((?:stell|stelle|setz|setze|mach|mache|start|starte|erstell|erstelle|leg|lege))");
+        const QString article = QStringLiteral(R"((?:(?:einen|nen|1|den|meinen)\s+)?)");
+        const QString on = QStringLiteral(R"((?:auf|für|fur|von|über|uber|in|mit))");
+        const QString infinitive = QStringLiteral(R"((?:stellen|setzen|einstellen|starten|machen|laufen\s+lassen))");
+        const QString need = QStringLiteral(R"((?:ich\s+)?(?:brauche|brauch|bräuchte|hätte\s+gerne?|hatte\s+gerne?|möchte|mochte|will|wollte|würde\s+gerne?))");
+        const QString end = QStringLiteral(R"((?:\s+(?:ein|an|bitte))*\s*$)");
+        std::vector<Regex> out;
+        for (const QString& pattern : {
+                 QStringLiteral(R"(^\s*)") + verb + QStringLiteral(R"(\s+(?:mir\s+|uns\s+)?)") + article + timer + QStringLiteral(R"(\s+)") + on
+                     + QStringLiteral(R"(\s+)") + d + end,
+                 QStringLiteral(R"(^\s*)") + verb + QStringLiteral(R"(\s+(?:mir\s+|uns\s+)?)") + article + d + QStringLiteral(R"(\s*)") + timer + end,
+                 QStringLiteral(R"(^\s*)") + article + timer + QStringLiteral(R"(\s+(?:)") + on + QStringLiteral(R"(\s+)?)") + d + end,
+                 QStringLiteral(R"(^\s*)") + article + d + QStringLiteral(R"(\s*)") + timer + end,
+                 QStringLiteral(R"(^\s*(?:mir\s+)?)") + article + timer + QStringLiteral(R"(\s+)") + on + QStringLiteral(R"(\s+)") + d
+                     + QStringLiteral(R"(\s+)") + infinitive + end,
+                 QStringLiteral(R"(^\s*(?:mir\s+)?)") + article + d + QStringLiteral(R"(\s*)") + timer + QStringLiteral(R"(\s+)") + infinitive + end,
+                 QStringLiteral(R"(^\s*)") + need + QStringLiteral(R"(\s+)") + article + timer + QStringLiteral(R"(\s+(?:)") + on
+                     + QStringLiteral(R"(\s+)?)") + d + end,
+                 QStringLiteral(R"(^\s*)") + need + QStringLiteral(R"(\s+)") + article + d + QStringLiteral(R"(\s*)") + timer + end,
+             })
+            out.emplace_back(pattern, Regex::CaseInsensitive);
+        return out;
+    }();
+    // "stell einen Timer", "starte einen Countdown": a countdown asked for without its length.
+    Regex germanOpenPanel{QStringLiteral(R"(^\s*(?:stell|stelle|setz|setze|mach|mache|start|starte|öffne|offne|zeig|zeige)\s+(?:mir\s+)?)"
+                                         R"((?:einen|nen|1|den)\s+(?:timer|countdown|kurzzeitwecker)(?:\s+bitte)?\s*$)"),
+                          Regex::CaseInsensitive};
+    // German controls of a running timer, the timer's names in groups 1 to 3 (`germanTimerNames`):
+    // the verb before it ("stopp den Timer", "beende den Countdown", "lösche den Timer"), around it
+    // ("brich den Timer ab", "mach den Timer aus", "halte den Timer an", "setz den Timer fort") or
+    // after it ("Timer stoppen", "den Countdown abbrechen", "Timer aus", "Timer weiter").
+    std::vector<GermanControl> germanControls = [] {
+        using K = TimerIntentAction::Kind;
+        const QString n = germanTimerNames();
+        const QString tail = germanControlTail() + QStringLiteral(R"(\s*$)");
+        std::vector<GermanControl> out;
+        const auto add = [&out](const QString& pattern, K kind, int verb = 0) {
+            out.push_back({Regex(pattern, Regex::CaseInsensitive), kind, verb});
+        };
+        add(QStringLiteral(R"(^\s*(?:bitte\s+)?(?:stopp|stoppe|stop|beende|beend|lösche|lösch|losche|losch|entferne|entfern|cancel)\s+)") + n + tail, K::stop);
+        add(QStringLiteral(R"(^\s*(?:bitte\s+)?(?:brich|brech)\s+)") + n + QStringLiteral(R"(\s+ab)") + tail, K::stop);
+        add(QStringLiteral(R"(^\s*(?:bitte\s+)?(?:schalte|schalt|mach|mache)\s+)") + n + QStringLiteral(R"(\s+aus)") + tail, K::stop);
+        add(QStringLiteral(R"(^\s*(?:bitte\s+)?(?:pausiere|pausier|pause)\s+)") + n + tail, K::pause);
+        add(QStringLiteral(R"(^\s*(?:bitte\s+)?(?:halt|halte)\s+)") + n + QStringLiteral(R"(\s+an)") + tail, K::pause);
+        add(QStringLiteral(R"(^\s*(?:bitte\s+)?(?:setz|setze)\s+)") + n + QStringLiteral(R"(\s+fort)") + tail, K::resume);
+        add(QStringLiteral(R"(^\s*(?:bitte\s+)?(?:lass|lasse)\s+)") + n + QStringLiteral(R"(\s+weiter\s*laufen)") + tail, K::resume);
+        add(QStringLiteral(R"(^\s*(?:bitte\s+)?(?:mach|mache)\s+mit\s+)") + n + QStringLiteral(R"(\s+weiter)") + tail, K::resume);
+        add(QStringLiteral(R"(^\s*(?:bitte\s+)?(?:starte|start)\s+)") + n + QStringLiteral(R"(\s+wieder)") + tail, K::resume);
+        add(QStringLiteral(R"(^\s*)") + n
+                + QStringLiteral(R"(\s+(stoppen|stopp|beenden|abbrechen|löschen|loschen|ausmachen|ausschalten|aus|weg|anhalten|pausieren|)"
+                                 R"(fortsetzen|weiterlaufen\s+lassen|weiter\s+laufen\s+lassen|weiterlaufen|weitermachen|weiter))")
+                + tail,
+            K::stop, 4);
+        // "wie lange läuft der Timer noch", "wie viel Zeit hat der Countdown noch", "wie viel Zeit
+        // ist noch auf dem Timer", "wie lange läuft mein Arbeitstimer schon".
+        add(QStringLiteral(R"(^\s*wie\s+(?:lange|viel\s+zeit)\s+(?:läuft|lauft|hat|bleibt|braucht)\s+(?:noch\s+)?)") + n
+                + QStringLiteral(R"((?:\s+(?:noch|schon|bereits))?\s*$)"),
+            K::status);
+        add(QStringLiteral(R"(^\s*wie\s+(?:lange|viel\s+zeit)\s+(?:ist|bleibt|noch)\s+(?:noch\s+)?(?:auf|bei|im)\s+)") + n + QStringLiteral(R"(\s*$)"),
+            K::status);
+        add(QStringLiteral(R"(^\s*(?:zeig|zeige)\s+(?:mir\s+)?(?:den\s+)?(?:status|stand)\s+(?:von|vom|des|der)\s+)") + n + QStringLiteral(R"(\s*$)"),
+            K::status);
+        return out;
+    }();
+
     Regex leadingTaskPreposition{QStringLiteral(R"(^(for|on|to|für|fur)\s+)"), Regex::CaseInsensitive};
     Regex taskEdgePunctuation{QStringLiteral(R"(^[\.,:;!?\-\s]+|[\.,:;!?\-\s]+$)")};
 
@@ -228,7 +325,11 @@ QString normalized(const QString& text)
         out = word.replace(out, digits);
     // "twenty seconds", "forty-five minutes"; "a 5-minute timer" as "a 5 minute timer".
     static const Regex hyphenatedLength(QStringLiteral(R"((\d)-(?=(?:hours?|hrs?|minutes?|mins?|seconds?|secs?)\b))"));
-    return hyphenatedLength.replace(SpokenDuration::withEnglishNumbers(out), QStringLiteral("$1 "));
+    // "einen Zehn-Minuten-Timer", "zwanzig Minuten": the German compound in its words, the larger
+    // German numbers as digits.
+    static const Regex germanCompound(QStringLiteral(R"((?<=[\p{L}\d])-(?=\p{L}))"));
+    out = germanCompound.replace(hyphenatedLength.replace(SpokenDuration::withEnglishNumbers(out), QStringLiteral("$1 ")), QStringLiteral(" "));
+    return SpokenDuration::withGermanNumbers(out);
 }
 
 // A run of ASCII digits as a positive 64-bit amount; nothing for zero, other digits and overflow.
@@ -287,6 +388,12 @@ std::optional<double> countdownSeconds(const QString& text)
                 return std::round(*seconds);
         }
     }
+    for (const Regex& regex : tables().germanCountdown) {
+        if (const std::optional<RegexMatch> match = regex.firstMatch(text)) {
+            if (const std::optional<double> seconds = SpokenDuration::germanSeconds(match->captured(1)))
+                return std::round(*seconds);
+        }
+    }
     return std::nullopt;
 }
 
@@ -295,7 +402,7 @@ std::optional<double> countdownSeconds(const QString& text)
 // before the first connecting word that leaves one. The reason names no timer and is not kept.
 std::optional<double> countdownSecondsBeforeReason(const QString& text)
 {
-    static const Regex connector(QStringLiteral(R"(\s(?:so(?:\s+that)?|because|cause|since|as|while|until|till|before|for|to|damit|weil|bis|für|fur)\s+\S)"),
+    static const Regex connector(QStringLiteral(R"(\s(?:so(?:\s+that)?|because|cause|since|as|while|until|till|before|for|to|damit|weil|bis|für|fur|wegen|zum|zur)\s+\S)"),
                                  Regex::CaseInsensitive);
     for (const RegexMatch& cut : connector.allMatches(text)) {
         if (const std::optional<double> seconds = countdownSeconds(text.left(cut.start())))
@@ -337,6 +444,38 @@ std::optional<TimerIntentAction> namedTimerControl(const QString& text)
     if (verb == u"resume" || verb == u"continue" || verb.startsWith(u"un"))
         return TimerIntentAction::resume(target);
     return TimerIntentAction::stop(target);
+}
+
+// A German control of a timer ("stopp den Timer", "brich den Countdown ab", "Timer pausieren",
+// "setz den Timer fort") and the German questions about one.
+std::optional<TimerIntentAction> germanTimerControl(const QString& text)
+{
+    using K = TimerIntentAction::Kind;
+    for (const GermanControl& control : tables().germanControls) {
+        const std::optional<RegexMatch> match = control.pattern.firstMatch(text);
+        if (!match)
+            continue;
+        const TimerTarget target = targetNamed(*match, 1);
+        K kind = control.kind;
+        if (control.verb > 0) {
+            const QString verb = match->captured(control.verb);
+            if (verb == u"anhalten" || verb == u"pausieren")
+                kind = K::pause;
+            else if (verb.startsWith(u"fort") || verb.startsWith(u"weiter"))
+                kind = K::resume;
+        }
+        switch (kind) {
+        case K::pause: return TimerIntentAction::pause(target);
+        case K::resume: return TimerIntentAction::resume(target);
+        case K::status: return TimerIntentAction::status(target);
+        case K::stop:
+        case K::startWork:
+        case K::startCountdown:
+        case K::openPanel: break;
+        }
+        return TimerIntentAction::stop(target);
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> cleanedTask(const QString& raw)
@@ -401,7 +540,7 @@ std::optional<TimerIntent> TimerIntentDetector::parse(const QString& text) const
     if (normalizedText.isEmpty())
         return std::nullopt;
     const Tables& t = tables();
-    if (anyMatches(t.openPanel, normalizedText))
+    if (anyMatches(t.openPanel, normalizedText) || t.germanOpenPanel.matches(normalizedText))
         return TimerIntent{TimerIntentAction::openPanel()};
     if (const std::optional<double> seconds = countdownSeconds(normalizedText))
         return TimerIntent{TimerIntentAction::startCountdown(*seconds)};
@@ -416,6 +555,8 @@ std::optional<TimerIntent> TimerIntentDetector::parse(const QString& text) const
     if (anyMatches(t.status, normalizedText))
         return TimerIntent{TimerIntentAction::status()};
     if (std::optional<TimerIntentAction> control = namedTimerControl(normalizedText))
+        return TimerIntent{std::move(*control)};
+    if (std::optional<TimerIntentAction> control = germanTimerControl(normalizedText))
         return TimerIntent{std::move(*control)};
     if (std::optional<TimerIntentAction> start = workTimerStart(text, normalizedText))
         return TimerIntent{std::move(*start)};

@@ -1,8 +1,10 @@
 #pragma once
 
-// Reads spoken timer commands in English and German: a countdown of a given length, opening the
-// timer panel, pausing, resuming, stopping or asking about the running timer, and starting the
-// work timer, optionally for a named task. A rule-based classifier over normalised text; it holds
+// Reads spoken timer commands in English and German: a countdown of a given length ("set a timer
+// for 10 minutes", "stell einen Timer auf zwei Minuten", "einen Zehn-Minuten-Timer"), opening the
+// timer panel, pausing, resuming, stopping or asking about the running timer ("stopp den Timer",
+// "brich den Countdown ab", "Timer pausieren"), and starting the work timer, optionally for a
+// named task. A rule-based classifier over normalised text; it holds
 // no state, so the shared instance serves every thread.
 
 #include "notes/timers/TimeCommandIntents.h"

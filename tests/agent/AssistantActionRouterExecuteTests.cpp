@@ -108,6 +108,13 @@ TEST(AssistantActionRouterExecute, EachIntentAnswersWithItsServicesResult)
          ActionResult::success("Recurring reminder created every 60 minutes.")},
         {"reminder repeat 0 is once", I::createReminder, {{"text", "Water"}, {"offsetMinutes", "5"}, {"recurrenceMinutes", "0"}},
          ActionResult::success("Reminder created for 5m from now.")},
+        // Plainly a reminder, none set: the answer says why.
+        {"reminder at a time that did not read", I::createReminder, {{"text", "den Ölwechsel"}, {"unreadTime", "nächste woche"}},
+         ActionResult::failure("Reminder not set: I couldn't read the time \u201Cn\u00E4chste woche\u201D.",
+                               QStringLiteral("Say it like \u201Cat 5 pm\u201D, \u201Ctomorrow at 9\u201D or \u201Cin 20 minutes\u201D."))},
+        {"reminder with a repeat no interval keeps", I::createReminder, {{"text", "mow the lawn"}, {"unkeptRepeat", "every weekend"}},
+         ActionResult::failure("Reminder not set: a reminder repeats every day or every week, not \u201Cevery weekend\u201D.",
+                               QStringLiteral("Say it like \u201Cevery Monday at 9\u201D or \u201Cevery day at 8\u201D."))},
         {"move", I::moveNoteToDrawer, {{"noteId", ref}, {"categoryName", " Work "}}, ActionResult::success("Moved note to Work.", ref)},
         {"move without id", I::moveNoteToDrawer, {{"categoryName", "Work"}},
          ActionResult::failure("Could not move note.", QStringLiteral("Open or ask about the note first, then say: move this note to drawer Work."))},

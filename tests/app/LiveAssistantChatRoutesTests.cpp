@@ -22,6 +22,7 @@
 #include "support/FakeHttpServer.h"
 #include "support/FakeSettingsServices.h"
 #include "support/EverydayCalendarQuestions.h"
+#include "support/EverydayGermanTimeCommands.h"
 #include "support/EverydayFileRequests.h"
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
@@ -669,6 +670,61 @@ TEST(LiveAssistantChatRoutes, ACalendarRequestForAReminderIsACardOfTheEventItNam
             wrong << QStringLiteral("the chip \"%1\" reads as another event: ").arg(event->promptTemplate) + asked.wording.told();
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << requests.size() << " went wrong:\n" << wrong.join(u'\n').toStdString();
+}
+
+// A German reminder typed into the chat is the reminder it asks for, with its words and its time,
+// however German speakers ask for it and give the day and the time; one whose time does not read,
+// or whose repeat no fixed interval keeps, is the reminder's refusal (in German as in English), not
+// a question for the chat model.
+TEST(LiveAssistantChatRoutes, AGermanReminderTypedInTheChatIsSetAtTheTimeSaidAndAnUnreadOneIsRefused)
+{
+    namespace German = EverydayGermanTimeCommands;
+    QStringList wrong;
+    int count = 0;
+    const auto oneAction = [](const RecordedChatRoutes& chat) {
+        return chat.actions.size() == 1 && chat.agentRuns.empty() && chat.replies == 0 ? &chat.actions.front() : nullptr;
+    };
+    for (const German::Padding& padding : German::typedPaddings()) {
+        for (const German::ReminderForm& form : German::reminderForms()) {
+            if (padding.asks && !form.infinitive)
+                continue;
+            for (const German::Time& time : German::times()) {
+                // Today's clock times may be past when the test runs.
+                if (time.when.kind == German::When::Kind::today)
+                    continue;
+                ++count;
+                const QString typed =
+                    German::padded(padding, German::withTime(form.imperative, time), form.infinitive ? German::withTime(form.infinitive, time) : QString());
+                RecordedChatRoutes chat;
+                const QDateTime typedAt = QDateTime::currentDateTime();
+                chat.type(typed);
+                const AssistantActionRequest* action = oneAction(chat);
+                const qint64 wanted = static_cast<qint64>(std::ceil(typedAt.secsTo(time.when.after(typedAt)) / 60.0));
+                const qint64 offset = action ? action->payload.value(QStringLiteral("offsetMinutes")).toLongLong() : 0;
+                if (!action || action->intent != AssistantActionIntent::createReminder
+                    || action->payload.value(QStringLiteral("text")) != QString::fromUtf8(form.text) || std::abs(offset - wanted) > 1)
+                    wrong << QStringLiteral("%1: %2 \"%3\" in %4 min, wanted \"%5\" in %6 min")
+                                 .arg(typed, action ? toString(action->intent) : QStringLiteral("no action"),
+                                      action ? action->payload.value(QStringLiteral("text")) : QString())
+                                 .arg(offset)
+                                 .arg(QString::fromUtf8(form.text))
+                                 .arg(wanted);
+            }
+        }
+    }
+    for (const auto& [typed, key] : {std::pair{"Erinnere mich nächste Woche an den Ölwechsel", AssistantActionRouter::kUnreadTimeKey},
+                                     std::pair{"Bitte erinnere mich später daran, die Katze zu füttern", AssistantActionRouter::kUnreadTimeKey},
+                                     std::pair{"erinnere mich jeden Werktag um sieben an den Bus", AssistantActionRouter::kUnkeptRepeatKey},
+                                     std::pair{"remind me next week to book the dentist", AssistantActionRouter::kUnreadTimeKey},
+                                     std::pair{"remind me every weekend to mow the lawn", AssistantActionRouter::kUnkeptRepeatKey}}) {
+        ++count;
+        RecordedChatRoutes chat;
+        chat.type(QString::fromUtf8(typed));
+        const AssistantActionRequest* action = oneAction(chat);
+        if (!action || action->intent != AssistantActionIntent::createReminder || !action->payload.contains(key))
+            wrong << QStringLiteral("%1: %2, %3 replies, not refused").arg(QString::fromUtf8(typed), action ? toString(action->intent) : QStringLiteral("no action")).arg(chat.replies);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << count << " wrong:\n" << wrong.mid(0, 40).join(u'\n').toStdString();
 }
 
 // "Add this to my calendar" over a selected text: the card holds the event the selection names, its

@@ -30,6 +30,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// What the account keeps on disk of the reminder called `text`, as stored.
+std::optional<ReminderEntry> storedReminder(test::PloxenOnDesktop& desktop, const QString& text)
+{
+    QTemporaryDir copy;
+    if (!copy.isValid() || !desktop.copyHomeTo(copy.path()))
+        return std::nullopt;
+    for (const QJsonObject& entry : test::storedHistoryEntries(copy.path(), QStringLiteral("reminders"))) {
+        if (std::optional<ReminderEntry> reminder = ReminderEntry::fromJson(entry); reminder && reminder->text == text)
+            return reminder;
+    }
+    return std::nullopt;
+}
+
 TEST(RemindersOnDesktop, ASpokenReminderIsConfirmedAndNotifiedWhenDue)
 {
     test::PloxenOnDesktop desktop;
@@ -268,13 +281,7 @@ TEST(RemindersOnDesktop, SeriesCorrectedTimesAndARenameOnThePage)
         QTemporaryDir copy;
         return copy.isValid() && desktop.copyHomeTo(copy.path()) ? test::storedHistoryEntries(copy.path(), key) : QList<QJsonObject>{};
     };
-    const auto reminderTitled = [&](const QString& text) -> std::optional<ReminderEntry> {
-        for (const QJsonObject& entry : stored(QStringLiteral("reminders"))) {
-            if (auto reminder = ReminderEntry::fromJson(entry); reminder && reminder->text == text)
-                return reminder;
-        }
-        return std::nullopt;
-    };
+    const auto reminderTitled = [&](const QString& text) { return storedReminder(desktop, text); };
     const auto waitForReminder = [&](const QString& text) {
         std::optional<ReminderEntry> found;
         test::waitUntil([&] { return (found = reminderTitled(text)).has_value(); }, 30s);
@@ -378,6 +385,88 @@ TEST(RemindersOnDesktop, SeriesCorrectedTimesAndARenameOnThePage)
     }, 30s)) << noteText.toStdString();
     EXPECT_FALSE(noteText.contains(QStringLiteral("recycling out"), Qt::CaseInsensitive)) << noteText.toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(label, renamed).has_value(); }, 10s));
+    EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// Reminders and timers said in German on the AI chord, as German speakers say them: a weekday with
+// its clock time, today at a clock time behind a filler and a "bitte", a bare clock time asked as a
+// question with what to remember after the verb; each is stored with its own words at the moment
+// said. A time that does not read is refused in words, with nothing stored. A countdown asked for
+// with its reason and one asked for as a compound each start, and each is stopped in German, the
+// countdown's pill going with it. No answer panel stands for any of them, and nothing is typed.
+TEST(RemindersOnDesktop, GermanRemindersAndTimersAreSetAtTheTimeSaidAndStopped)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto newestAnswer = [&] {
+        const QList<QJsonObject> history = desktop.historyEntries();
+        return history.isEmpty() ? QString() : history.first().value(QStringLiteral("text")).toString();
+    };
+    const auto sayAndHear = [&](const QString& words, const QString& answer) {
+        return desktop.sayAsAiCommand(words) && test::waitUntil([&] { return newestAnswer().startsWith(answer); }, 30s);
+    };
+    const auto waitForReminder = [&](const QString& text) {
+        std::optional<ReminderEntry> found;
+        test::waitUntil([&] { return (found = storedReminder(desktop, text)).has_value(); }, 30s);
+        return found;
+    };
+    const auto local = [](const ReminderEntry& reminder) { return reminder.dueAt.toDateTime().toLocalTime(); };
+    const QDateTime now = QDateTime::currentDateTime();
+
+    // A weekday and its clock time: the coming Thursday (never today) at half past ten.
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Erinnere mich am Donnerstag um halb elf an den Elternsprechtag")))
+        << desktop.error().toStdString() << log();
+    const std::optional<ReminderEntry> parents = waitForReminder(QStringLiteral("den Elternsprechtag"));
+    ASSERT_TRUE(parents) << newestAnswer().toStdString() << log();
+    const int toThursday = (Qt::Thursday - now.date().dayOfWeek() + 7) % 7;
+    EXPECT_EQ(local(*parents), QDateTime(now.date().addDays(toThursday == 0 ? 7 : toThursday), QTime(10, 30)))
+        << local(*parents).toString(Qt::ISODate).toStdString();
+
+    // Today at a clock time still ahead (tomorrow's, when the day is nearly over).
+    const bool today = now.time().hour() < 22;
+    const int hour = today ? now.time().hour() + 2 : 9;
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Äh, bitte erinnere mich %1 um %2 Uhr an den Rückruf bei der Versicherung")
+                                           .arg(today ? QStringLiteral("heute") : QStringLiteral("morgen"))
+                                           .arg(hour)))
+        << desktop.error().toStdString() << log();
+    const std::optional<ReminderEntry> callBack = waitForReminder(QStringLiteral("den Rückruf bei der Versicherung"));
+    ASSERT_TRUE(callBack) << newestAnswer().toStdString() << log();
+    EXPECT_EQ(local(*callBack), QDateTime(now.date().addDays(today ? 0 : 1), QTime(hour, 0))) << local(*callBack).toString(Qt::ISODate).toStdString();
+
+    // A bare clock time, asked as a question: the next three o'clock.
+    const QDateTime askedAt = QDateTime::currentDateTime();
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Kannst du mich um drei Uhr daran erinnern, den Kuchen aus dem Ofen zu holen?")))
+        << desktop.error().toStdString() << log();
+    const std::optional<ReminderEntry> cake = waitForReminder(QStringLiteral("den Kuchen aus dem Ofen zu holen"));
+    ASSERT_TRUE(cake) << newestAnswer().toStdString() << log();
+    QDateTime three(askedAt.date(), QTime(3, 0));
+    while (three <= askedAt)
+        three = three.addSecs(12 * 3600);
+    EXPECT_EQ(local(*cake), three) << local(*cake).toString(Qt::ISODate).toStdString();
+
+    // A time that does not read is said so, and nothing is stored for it.
+    EXPECT_TRUE(sayAndHear(QStringLiteral("Erinnere mich nächste Woche an den Ölwechsel"), QStringLiteral("Reminder not set: I couldn't read the time")))
+        << newestAnswer().toStdString() << log();
+    QTemporaryDir copy;
+    ASSERT_TRUE(copy.isValid() && desktop.copyHomeTo(copy.path()));
+    EXPECT_EQ(test::storedHistoryEntries(copy.path(), QStringLiteral("reminders")).size(), 3);
+
+    // Countdowns, started and stopped in German.
+    const QString pill = QStringLiteral("Ploxen status");
+    ASSERT_TRUE(sayAndHear(QStringLiteral("Stell einen Timer auf drei Minuten für die Nudeln"), QStringLiteral("Countdown started: 03:00")))
+        << newestAnswer().toStdString() << log();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.windowFrame(pill).has_value(); }, 10s)) << log();
+    EXPECT_TRUE(sayAndHear(QStringLiteral("Kannst du den Timer stoppen?"), QStringLiteral("Countdown stopped"))) << newestAnswer().toStdString() << log();
+    EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(pill).has_value(); }, 10s)) << log();
+    ASSERT_TRUE(sayAndHear(QStringLiteral("Setz mir einen Zwei-Minuten-Timer"), QStringLiteral("Countdown started: 02:00")))
+        << newestAnswer().toStdString() << log();
+    EXPECT_TRUE(sayAndHear(QStringLiteral("Brich den Countdown ab"), QStringLiteral("Countdown stopped"))) << newestAnswer().toStdString() << log();
+
+    EXPECT_FALSE(desktop.windowFrame(QStringLiteral("Ploxen research panel")).has_value()) << log();
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("General assistant request"))) << log();
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
 }

@@ -144,6 +144,8 @@ QString commandReading(const QString& spoken, DictationJobInputMode mode, bool o
     if (s.reminderIntent) {
         if (s.reminderIntent->unreadTime)
             return QStringLiteral("reminder: %1, time unread").arg(s.reminderIntent->text);
+        if (s.reminderIntent->unkeptRepeat)
+            return QStringLiteral("reminder: %1, repeat unkept").arg(s.reminderIntent->text);
         const double in = s.reminderIntent->dueAt.secondsSinceReferenceDate() - commandReadingNow().secondsSinceReferenceDate();
         const QString reading = QStringLiteral("reminder: %1 at %2 (in %3 s)")
                                     .arg(s.reminderIntent->text,

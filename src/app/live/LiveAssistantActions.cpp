@@ -11,6 +11,7 @@
 #include "commands/ReminderIntentDetector.h"
 // The phrase lists move from the command parser to the text helpers.
 #if __has_include("text/MultilingualCommandLexicon.h")
+#include "text/CommandPaddingNormalizer.h"
 #include "text/MultilingualCommandLexicon.h"
 #else
 #include "commands/MultilingualCommandLexicon.h"
@@ -142,14 +143,15 @@ AssistantActionRouter::RoutingServices routingServices()
 {
     AssistantActionRouter::RoutingServices s;
     s.detectReminder = [](const QString& text, Date now) -> std::optional<AssistantActionRouter::RoutingServices::DetectedReminder> {
-        const std::optional<ReminderIntent> found = ReminderIntentDetector::shared().parse(text, now);
-        // A time that did not read is no due moment to offer.
-        if (!found || found->isRefused())
+        // Typed as it is said: the reminder read without the padding around it, as every command is.
+        const std::optional<ReminderIntent> found = ReminderIntentDetector::shared().parse(CommandPaddingNormalizer::commandText(text), now);
+        if (!found)
             return std::nullopt;
         std::optional<qint64> every;
         if (found->recurrence)
             every = found->recurrence->intervalMinutes();
-        return AssistantActionRouter::RoutingServices::DetectedReminder{found->text, found->dueAt, every};
+        // A time that did not read is no due moment to offer: it goes on as the refusal it is.
+        return AssistantActionRouter::RoutingServices::DetectedReminder{found->text, found->dueAt, every, found->unreadTime, found->unkeptRepeat};
     };
     using DetectedEvent = AssistantActionRouter::RoutingServices::DetectedCalendarEvent;
     const auto detected = [](const CalendarEventIntent& event) {
