@@ -120,9 +120,10 @@ Found takeGermanTimes(QString& body)
                                               "(?:(?:am|an\\s+dem|diesen|diesem|nächsten|nächste|nächstem|naechsten|naechste|kommenden|"
                                               "kommende|am\\s+kommenden|am\\s+nächsten|am\\s+naechsten|am\\s+diesem)\\s+)?" PLOXEN_DE_WEEKDAY
                                               "(?:\\s*" PLOXEN_DE_PART ")?\\b"));
-    // "am 19 März" (the full stop of "19." is gone), "am neunzehnten", "für den 3 5", "am 1ten".
+    // "am 19 März" (the full stop of "19." is gone), "am neunzehnten", "am 3 5", "am 1ten"; only
+    // after "am": "an den dritten Termin" is the third.
     static const Regex date(QStringLiteral(
-        "\\b" PLOXEN_DE_NOT_OF "(?:am|zum|für\\s+den|fur\\s+den|den)\\s+(\\d{1,2}(?:ten|sten|te|ste)?|\\p{L}+(?:ten|sten))"
+        "\\b" PLOXEN_DE_NOT_OF "am\\s+(\\d{1,2}(?:ten|sten|te|ste)?|\\p{L}+(?:ten|sten))"
         "(?:\\s+(januar|jänner|februar|märz|maerz|april|mai|juni|juli|august|september|oktober|november|dezember|jan|feb|mär|apr|jun|jul|aug|sept|sep|okt|nov|dez)"
         "|\\s+(\\d{1,2})(?!\\s*(?:uhr|:|\\d)))?\\b"));
     static const Regex tomorrow(QStringLiteral("\\b" PLOXEN_DE_NOT_OF PLOXEN_DE_NOT_REPEATED
