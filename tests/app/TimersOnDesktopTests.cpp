@@ -3,7 +3,8 @@
 // countdown shows its pill at the top of the screen and pastes nothing into the field the user
 // works in; the pill opens the timer card, which takes no focus, stays on every desktop and goes
 // on a click elsewhere; a countdown that ends raises the "Countdown Finished" card, which "Done"
-// answers and a click elsewhere puts away, the finished countdown with it.
+// answers; a click elsewhere puts the card away, and the finished countdown waits at the notch,
+// whose pill brings its card back to be answered.
 
 #include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
@@ -113,14 +114,20 @@ TEST_F(TimersOnDesktop, ACountdownShowsItsPillAndCardAndAFinishedOneItsAlert)
     ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Done"))) << desktop.error().toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return !shows(kCountdownFinished); }, 10s));
     EXPECT_TRUE(test::waitUntil([&] { return !shows(kTimerPill); }, 10s)) << "nothing is left to show at the notch";
-    // Shown again for the next one, still on every desktop; a click elsewhere puts it away, and
-    // the finished countdown with it: nothing is left waiting at the notch.
+    // Shown again for the next one, still on every desktop; a click elsewhere puts the card away
+    // but not the finished countdown, which waits at the notch until the user answers its card.
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
     ASSERT_TRUE(say(QStringLiteral("set a timer for 3 seconds")));
     ASSERT_TRUE(test::waitUntil([&] { return shows(kCountdownFinished); }, 40s)) << log();
     EXPECT_TRUE(onEveryDesktop(kCountdownFinished));
     EXPECT_TRUE(shows(kTimerPill));
     ASSERT_TRUE(desktop.clickAt(QPoint(20, desktop.screenSize().height() - 20)));
+    EXPECT_TRUE(test::waitUntil([&] { return !shows(kCountdownFinished); }, 10s));
+    EXPECT_TRUE(shows(kTimerPill)) << "the finished countdown still waits at the notch\n" << log();
+    const std::optional<QRect> waiting = desktop.settledWindowFrame(kTimerPill);
+    ASSERT_TRUE(waiting && desktop.clickAt(waiting->center())) << log();
+    ASSERT_TRUE(test::waitUntil([&] { return shows(kCountdownFinished); }, 10s)) << "the pill brings its card back\n" << log();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Done"))) << desktop.error().toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return !shows(kCountdownFinished); }, 10s));
     EXPECT_TRUE(test::waitUntil([&] { return !shows(kTimerPill); }, 10s)) << log();
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
