@@ -14,7 +14,8 @@ void AppDelegate::wakeWordDetected(const QString& phrase, float confidence, cons
 {
     WakeInlineRouting::Operations ops;
     ops.wakeWordEnabled = [this] { return settings_.wakeWordEnabled(); };
-    ops.isRecording = [this] { return state_.isRecording; };
+    // A meeting's speech is never a command: a phrase heard in it is ignored as in a dictation.
+    ops.isRecording = [this] { return state_.isRecording || services_.speech->isMeetingRecording(); };
     ops.isProcessing = [this] { return services_.hotkeys->isProcessing(); };
     ops.workTimerEnabled = [this] { return settings_.enableWorkTimer(); };
     ops.settingsLanguage = [this] { return settings_.language(); };

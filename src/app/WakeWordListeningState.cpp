@@ -25,7 +25,8 @@ void WakeWordListeningState::updateWakeWordListeningState(const QString& reason)
     assertMainThread("WakeWordListeningState::updateWakeWordListeningState");
     listener_.updateConfiguration(host_.wakeWordConfiguration());
     const bool enabled = host_.wakeWordEnabled();
-    const bool recording = host_.isRecording();
+    // A meeting is a recording for the listener: the log's flag says whether anything records.
+    const bool recording = host_.isRecording() || host_.isMeetingRecording();
     const bool processing = host_.isHotkeyProcessing();
     if (enabled && !recording && !processing) {
         listener_.startListening();

@@ -13,6 +13,9 @@ public:
     virtual bool wakeWordEnabled() const = 0;
     virtual WakeWordConfig wakeWordConfiguration() const = 0;
     virtual bool isRecording() const = 0;
+    // A meeting records, is paused or is about to record: it holds a microphone of its own, and
+    // what is said in it is the meeting's, never a command.
+    virtual bool isMeetingRecording() const = 0;
     // The trigger-key manager is processing a dictation.
     virtual bool isHotkeyProcessing() const = 0;
 };
@@ -27,8 +30,9 @@ public:
 };
 
 // The single place that applies the wake-phrase settings and switches listening on or off: it
-// listens only while a dictation could be started by voice. Every change of the recording or
-// processing state calls `update` afterwards. Main thread.
+// listens only while a dictation could be started by voice, so never while anything records (a
+// dictation of any kind, or a meeting). Every change of the recording or processing state, a
+// meeting's included, calls `update` afterwards. Main thread.
 class WakeWordListeningState {
 public:
     WakeWordListeningState(WakeWordListeningHost& host, WakeWordListenerControl& listener);

@@ -36,6 +36,8 @@ public:
     virtual void setWakeWordDelegate(AppDelegate* /*delegate*/) {}
     virtual void updateWakeWordListeningState(const QString& /*reason*/) {}
     virtual void stopWakeWordListening() {}
+    // A meeting records (or is paused, or about to record): for the wake phrase, a recording.
+    virtual bool isMeetingRecording() const { return false; }
     // Transcribes a WAV snapshot of the recording so far with the selected provider, tagged with
     // the cycle; no language hint, no timestamps, no cloud fallback for completed chunks.
     virtual QCoro::Task<LivePreviewTranscription> transcribeForLivePreview(QByteArray audio, std::optional<QUuid> cycleID,

@@ -4,6 +4,8 @@
 // follows it, recognised by the cloud transcription of the loopback backend, is done as said: the
 // note is stored with its own words. Nobody holds a key. On a computer whose locale names no
 // language, the switch turned on says why it cannot listen, and listens once English is chosen.
+// While a meeting records, and while any dictation records beside it, the listener rests: the
+// meeting's own words are never taken for the phrase, and it listens once everything has ended.
 
 #include "support/AgentSettingsOnDesktop.h"
 #include "support/EventLoop.h"
@@ -16,7 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -187,6 +192,137 @@ TEST(WakePhraseOnDesktop, OnAComputerOfNoLanguageTheSwitchSaysWhyAndListensOnceE
     EXPECT_TRUE(test::waitUntil([&] { return hasNoteSaying(desktop, QStringLiteral("the spare key is under the blue pot")); }, 45s)) << log();
     // Nothing was typed where the user works.
     EXPECT_EQ(desktop.fieldText(), QString()) << log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// With the wake phrase on, the user starts a meeting with its chord. The listener rests from the
+// chord on: the meeting's speech says the phrase and a note, and nothing is heard in it; a dictation
+// held, one hands-free, one cancelled with Escape, one the cloud cannot read, and an AI command,
+// each begun and ended while the meeting records, leave it resting too. Once the meeting is
+// stopped it listens again, and the phrase said then takes its note.
+TEST(WakePhraseOnDesktop, TheListenerRestsWhileAMeetingAndTheDictationsBesideItRecordAndListensOnceAllHaveEnded)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    const QString phrase = desktop.workPath(QStringLiteral("hey-ploxen-in-the-meeting.wav"));
+    const QString saidInTheMeeting = QStringLiteral("Hey Ploxen, take a note the harbour fees are due on Friday");
+    const QString speech = desktop.workPath(QStringLiteral("hey-ploxen-after-the-meeting.wav"));
+    const QString saidAfter = QStringLiteral("Hey Ploxen, take a note the dinghy needs a new oar");
+    if (!test::writeSpokenWords(saidInTheMeeting, phrase) || !test::writeSpokenWords(saidAfter, speech))
+        PLOXEN_MISSING_REAL_COMPONENT() << "espeak-ng is not installed (scripts/bootstrap installs it)";
+    desktop.environment().insert(QStringLiteral("PLOXEN_MEETING_CHUNK_SECONDS"), QStringLiteral("10"));
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("wakeWordEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("language"), QStringLiteral("string"), QStringLiteral("en")))
+        << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto since = [&](qsizetype at) { return desktop.logText().mid(at); };
+    const QString listening = QStringLiteral("[WakeWord] Listening started");
+    const auto listenedSince = [&](qsizetype at) {
+        return since(at).contains(listening) || since(at).contains(QStringLiteral("Wake word listening enabled"));
+    };
+    const auto hear = [&](const QString& words) {
+        const QJsonObject reply{{QStringLiteral("text"), words}, {QStringLiteral("languages"), QJsonArray{QJsonObject{{QStringLiteral("code"), QStringLiteral("en")}}}}};
+        desktop.backend().setTranscriptionReply(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+    };
+    ASSERT_TRUE(desktop.waitForLog(listening, 30s)) << log();
+    ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString();
+
+    hear(QStringLiteral("take a note the harbour fees are due on Friday"));
+    const qsizetype meetingStarted = desktop.logText().size();
+    ASSERT_TRUE(desktop.focusTarget() && desktop.meetingChord()) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return since(meetingStarted).contains(QStringLiteral("[StreamingTranscriber] Starting session")); }, 30s))
+        << log();
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << desktop.error().toStdString();
+    EXPECT_FALSE(listenedSince(meetingStarted)) << "the chord left the listener running\n" << since(meetingStarted).toStdString();
+
+    // The meeting's own words say the phrase: the meeting hears them, the listener does not.
+    ASSERT_TRUE(desktop.play(phrase)) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return since(meetingStarted).contains(QStringLiteral("[StreamingTranscriber] Chunk #0 completed")); }, 60s))
+        << since(meetingStarted).toStdString();
+
+    const QString recordingStarted = QStringLiteral("Recording started");
+    const auto recordings = [&] { return desktop.logText().count(recordingStarted) - desktop.logText().count(QStringLiteral("Recording started successfully")); };
+    const auto startsARecording = [&](const std::function<bool()>& press) {
+        const qsizetype before = recordings();
+        return press() && test::waitUntil([&] { return recordings() > before; }, 15s);
+    };
+    struct Beside {
+        const char* name;
+        std::function<bool()> recordAndEnd;
+        // What the log says of how the recording ended.
+        const char* ended;
+    };
+    const std::vector<Beside> dictations{
+        {"a dictation held while the words are said", [&] { return desktop.sayAsDictation(QStringLiteral("the ferry leaves at nine")); },
+         "Fn hold released dictation"},
+        {"a hands-free dictation, tapped on and off",
+         [&] {
+             hear(QStringLiteral("the tide turns at noon"));
+             const QString wav = desktop.workPath(QStringLiteral("hands-free-speech.wav"));
+             QFile file(wav);
+             if (!file.open(QIODevice::WriteOnly) || file.write(test::speechLikeWav(48000, 1.2)) <= 0)
+                 return false;
+             file.close();
+             // A tap the loaded X server delivers late is a short hold: the user taps again.
+             const QString locked = QStringLiteral("Fn quick tap locked active dictation");
+             for (int tap = 0; tap < 3; ++tap) {
+                 const qsizetype before = desktop.logText().count(locked);
+                 if (!desktop.focusTarget() || !startsARecording([&] { return desktop.triggerKey(true) && desktop.triggerKey(false); }))
+                     return false;
+                 if (test::waitUntil([&] { return desktop.logText().count(locked) > before; }, 5s))
+                     return desktop.play(wav) && desktop.triggerKey(true) && desktop.triggerKey(false);
+                 if (!desktop.waitUntilEveryCycleHasEnded())
+                     return false;
+             }
+             return false;
+         },
+         "Fn tap toggled locked dictation OFF"},
+        {"a dictation cancelled with Escape",
+         [&] {
+             const qsizetype cancelled = desktop.logText().count(QStringLiteral("Recording cancelled - ready for new recording"));
+             return desktop.focusTarget() && startsARecording([&] { return desktop.triggerKey(true); }) && desktop.pressKey(QStringLiteral("Escape"))
+                    && test::waitUntil([&] { return desktop.logText().count(QStringLiteral("Recording cancelled - ready for new recording")) > cancelled; }, 15s)
+                    && desktop.triggerKey(false);
+         },
+         "Recording cancelled - ready for new recording"},
+        {"a dictation the cloud cannot read",
+         [&] {
+             return desktop.focusTarget() && desktop.sayAsDictationWhereFocused(QStringLiteral("the mooring is paid"), [&] {
+                 desktop.backend().setTranscriptionReply(QByteArrayLiteral("this is not what a transcription looks like"));
+                 return true;
+             });
+         },
+         "Transcription failed"},
+        {"an AI command", [&] { return desktop.sayAsAiCommand(QStringLiteral("remind me in 3 hours to water the ferns")); },
+         "mode=aiCommand"},
+    };
+    for (const Beside& dictation : dictations) {
+        SCOPED_TRACE(dictation.name);
+        const qsizetype at = desktop.logText().size();
+        ASSERT_TRUE(dictation.recordAndEnd()) << desktop.error().toStdString() << "\n" << since(at).toStdString();
+        // The keys' last event can reach the application a moment after they went up: the row's
+        // own end is waited for, then whatever else it began.
+        EXPECT_TRUE(test::waitUntil(
+            [&] { return since(at).contains(QString::fromUtf8(dictation.ended)) && since(at).contains(QStringLiteral("Cycle finished outcome=")); },
+            30s))
+            << since(at).toStdString();
+        ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << desktop.error().toStdString() << "\n" << since(at).toStdString();
+        EXPECT_FALSE(listenedSince(meetingStarted)) << "the listener ran while the meeting recorded\n" << since(at).toStdString();
+    }
+    EXPECT_FALSE(since(meetingStarted).contains(QStringLiteral("Wake word detected"))) << since(meetingStarted).toStdString();
+
+    // The meeting stops: the listener listens again, and the phrase said now takes its note.
+    const qsizetype meetingStopped = desktop.logText().size();
+    ASSERT_TRUE(desktop.focusTarget() && desktop.meetingChord()) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return since(meetingStopped).contains(QStringLiteral("[StreamingTranscriber] Session ended")); }, 60s))
+        << since(meetingStopped).toStdString();
+    EXPECT_FALSE(hasNoteSaying(desktop, QStringLiteral("harbour fees"))) << log();
+    ASSERT_TRUE(test::waitUntil([&] { return since(meetingStopped).contains(listening); }, 30s)) << since(meetingStopped).toStdString();
+    hear(QStringLiteral("take a note the dinghy needs a new oar"));
+    ASSERT_TRUE(test::sayWakePhraseUntilHeard(desktop, speech, saidAfter)) << since(meetingStopped).toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return hasNoteSaying(desktop, QStringLiteral("the dinghy needs a new oar")); }, 45s)) << log();
+    EXPECT_FALSE(hasNoteSaying(desktop, QStringLiteral("harbour fees"))) << log();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

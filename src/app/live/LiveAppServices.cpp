@@ -502,6 +502,12 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         speechHooks.recognizerFor = platform_.wakeWordRecognizerFor;
     speechHooks.isCapturing = [this] { return audioEngine_ && audioEngine_->isCapturing(); };
     speechHooks.isRecording = [this] { return delegate_ && delegate_->state().isRecording; };
+    speechHooks.meetingRecords = [this] {
+        if (!meetings_)
+            return false;
+        const MeetingRecordingViewModel& meeting = meetings_->viewModel();
+        return meeting.isRecording() || meeting.isPreparingToRecord();
+    };
     speechHooks.isProcessing = [this] { return hotkeys_ && hotkeys_->engine().manager().isProcessing(); };
     speechHooks.markActivity = [this] { memory_->markActivity(); };
     speech_ = std::make_unique<LiveSpeechService>(*microphoneNames_, d_.settings, d_.accountScope, scheduler, d_.environment,
@@ -1013,12 +1019,18 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     // once a meeting has stopped and been saved, the application comes to rest as after a
     // dictation (the meeting's text rules and pages let go), on the next turn of the loop.
     QObject::connect(&meetings_->viewModel(), &MeetingRecordingViewModel::changed, meetings_.get(),
-                     [this, shell, active = std::make_shared<bool>(false)] {
+                     [this, shell, active = std::make_shared<bool>(false), recording = std::make_shared<bool>(false)] {
                          const MeetingRecordingViewModel& meeting = meetings_->viewModel();
                          shell->menuBarController().setMeetingRecording(meeting.isRecording());
                          const bool now = meeting.isRecording() || meeting.isBusy();
                          if (std::exchange(*active, now) && !now)
                              scheduleRestRelief(Duration::zero());
+                         // The wake phrase pauses while a meeting records and listens again once
+                         // nothing records any more.
+                         const bool records = meeting.isRecording() || meeting.isPreparingToRecord();
+                         if (std::exchange(*recording, records) != records && speech_)
+                             speech_->updateWakeWordListeningState(records ? QStringLiteral("meetingRecording:started")
+                                                                           : QStringLiteral("meetingRecording:ended"));
                      });
     QObject::connect(&account_->manager(), &AuthManager::sessionChanged, meetings_.get(), [meetings = meetings_.get()] { meetings->signInChanged(); });
     // The tray's "Give Feedback" opens the feedback form beside the tray icon.

@@ -198,7 +198,9 @@ WakeWordManager* LiveSpeechService::wakeWordManager()
         const QString name = QLocale::system().name();
         return name.section(QLatin1Char('_'), 0, 0);
     };
-    deps.isCapturing = hooks_.isCapturing ? hooks_.isCapturing : [] { return false; };
+    // The meeting's recorder is not the dictation's: the listener stays off while either has the
+    // microphone, also when a configuration change or its own duty cycle would start it.
+    deps.isCapturing = [this] { return (hooks_.isCapturing && hooks_.isCapturing()) || isMeetingRecording(); };
     deps.isProcessing = hooks_.isProcessing ? hooks_.isProcessing : [] { return false; };
     deps.transcribeFollowingSpeech = [this](const QByteArray& wav, std::function<void(const std::optional<QString>&)> done) {
         startDetached(recognizeWakeFollowUp(QPointer<ProviderManager>(&stack().registry()), wav, std::move(done)),
@@ -244,6 +246,11 @@ WakeWordConfig LiveSpeechService::wakeWordConfiguration() const
 bool LiveSpeechService::isRecording() const
 {
     return hooks_.isRecording && hooks_.isRecording();
+}
+
+bool LiveSpeechService::isMeetingRecording() const
+{
+    return hooks_.meetingRecords && hooks_.meetingRecords();
 }
 
 bool LiveSpeechService::isHotkeyProcessing() const

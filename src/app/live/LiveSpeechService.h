@@ -39,6 +39,8 @@ public:
             StreamingSpeechRecognizer::forLocale;
         std::function<bool()> isCapturing;   // the dictation microphone records
         std::function<bool()> isRecording;   // the delegate's recording state
+        // A meeting records (or is paused, or about to record) through a recorder of its own.
+        std::function<bool()> meetingRecords;
         std::function<bool()> isProcessing;  // the trigger-key manager processes a dictation
         std::function<void()> markActivity;  // the memory manager's activity mark
     };
@@ -73,6 +75,7 @@ public:
     void setWakeWordDelegate(AppDelegate* delegate) override;
     void updateWakeWordListeningState(const QString& reason) override;
     void stopWakeWordListening() override;
+    bool isMeetingRecording() const override;
     // Why wake-phrase listening that is switched on does not run, as its switch's row says it;
     // empty while it runs or is off.
     Published<QString>& wakeWordListeningProblem() { return wakeWordProblem_; }
