@@ -322,6 +322,9 @@ public:
     // The description (the hint a screen reader reads after the name) of the element of Ploxen's
     // own windows that shows on screen named `name` with one of `roles`; none while none shows.
     std::optional<QString> ownElementDescription(const QStringList& roles, const QString& name) const;
+    // The accessible name of the element of Ploxen's own windows that holds the keyboard's focus
+    // (its focused state), as a screen reader would say it; none while none does.
+    std::optional<QString> ownFocusedElementName() const;
     // What any program on the accessibility bus reads of the elements of Ploxen's own windows that
     // show: each one's role, name, description and text (its text interface's whole text), one
     // line each, as "role | name | description | text".

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -144,5 +145,77 @@ TEST_F(MeetingRecordingViewTest, TheScreenShowsItsStatesWithoutWarnings)
     settle();
     EXPECT_FALSE(viewModel->showExportSuccess());
     EXPECT_EQ(item("meetingExportMessage"), nullptr);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// Space and Return as a keyboard's user presses them: the focused control takes its key, a button
+// beside the page (the main window's sidebar) as much as the dock's, and only where no control has
+// the keyboard is Space the page's own key for the meeting.
+TEST_F(MeetingRecordingViewTest, SpacePressesTheFocusedControlAndIsTheMeetingsKeyOnlyWhereNoControlTakesIt)
+{
+    QQmlComponent beside(&engine);
+    beside.setData("import QtQuick.Controls\nButton { objectName: \"sidebarHome\"; text: \"Home\"; focusPolicy: Qt.TabFocus;"
+                   " property int presses: 0; onClicked: presses++ }",
+                   QUrl());
+    std::unique_ptr<QQuickItem> home(qobject_cast<QQuickItem*>(beside.create()));
+    ASSERT_TRUE(home) << beside.errorString().toStdString();
+    home->setParentItem(window.contentItem());
+    window.requestActivate();
+    settle();
+
+    const auto press = [this](Qt::Key key) {
+        const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, key, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(&window, &event);
+        }
+        settle();
+    };
+    struct Row {
+        const char* name;
+        // Where the keyboard is: an object's name, or none for the page itself.
+        const char* focused;
+        bool recordingBefore;
+        Qt::Key key;
+        bool recordingAfter;
+        bool pausedAfter;
+        int homePresses;
+    };
+    const std::vector<Row> rows{
+        {"the page itself, idle: Space starts", nullptr, false, Qt::Key_Space, true, false, 0},
+        {"the page itself, recording: Space pauses", nullptr, true, Qt::Key_Space, true, true, 0},
+        {"the sidebar's Home: Space presses it", "sidebarHome", false, Qt::Key_Space, false, false, 1},
+        {"the sidebar's Home while recording: the meeting goes on", "sidebarHome", true, Qt::Key_Space, true, false, 1},
+        {"the dock's Record: Return starts", "meetingRecordButton", false, Qt::Key_Return, true, false, 0},
+        {"the dock's Stop: Return stops", "meetingRecordButton", true, Qt::Key_Return, false, false, 0},
+        {"the dock's Stop: Space stops", "meetingRecordButton", true, Qt::Key_Space, false, false, 0},
+        {"the dock's Pause: Return pauses", "meetingPauseResumeButton", true, Qt::Key_Return, true, true, 0},
+        {"the dock's Summary: Space opens the summary and starts nothing", "meetingDock_summary", false, Qt::Key_Space, false, false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        home->setProperty("presses", 0);
+        if (viewModel->isRecording()) {
+            viewModel->stopMeeting();
+            settle();
+        }
+        page->setSelectedSideTab(QStringLiteral("info"));
+        if (row.recordingBefore) {
+            viewModel->startMeeting();
+            settle();
+            ASSERT_TRUE(viewModel->isRecording());
+        }
+        QQuickItem* target = row.focused ? (QLatin1String(row.focused) == QLatin1String("sidebarHome") ? home.get() : item(row.focused)) : root.get();
+        ASSERT_NE(target, nullptr);
+        target->forceActiveFocus(Qt::TabFocusReason);
+        settle();
+        ASSERT_TRUE(target->hasActiveFocus());
+        press(row.key);
+        EXPECT_EQ(viewModel->isRecording(), row.recordingAfter);
+        EXPECT_EQ(viewModel->isPaused(), row.pausedAfter);
+        EXPECT_EQ(home->property("presses").toInt(), row.homePresses);
+        if (QLatin1String(row.focused ? row.focused : "") == QLatin1String("meetingDock_summary"))
+            EXPECT_EQ(page->selectedSideTab(), QStringLiteral("summary"));
+    }
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
 }

@@ -7,7 +7,8 @@ import Ploxen.Controls
 // The floating bar at the bottom of the meeting screen: summary and key points on the left,
 // clear and recent on the right, and the primary slot in the middle (record, stop with pause or
 // resume, saving, checking, or the readiness's own action). What shows and what is enabled comes
-// whole from `primary` and `secondaries` (MeetingScreenController); a tap reports its action.
+// whole from `primary` and `secondaries` (MeetingScreenController); a tap reports its action, as
+// Space or Return on a button that has the keyboard does.
 Item {
     id: dock
     property var primary: ({})
@@ -40,6 +41,8 @@ Item {
         enabled: !isDisabled
         hoverEnabled: true
         focusPolicy: Qt.StrongFocus
+        Keys.onReturnPressed: if (!label.isDisabled) label.clicked()
+        Keys.onEnterPressed: if (!label.isDisabled) label.clicked()
         opacity: isDisabled ? 0.45 : 1
         scale: lit ? 1.02 : 1
         Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.InOutQuad } }
@@ -84,6 +87,8 @@ Item {
         enabled: !isDisabled
         hoverEnabled: true
         focusPolicy: Qt.StrongFocus
+        Keys.onReturnPressed: if (!primaryButton.isDisabled) primaryButton.clicked()
+        Keys.onEnterPressed: if (!primaryButton.isDisabled) primaryButton.clicked()
         opacity: isDisabled ? 0.55 : 1
         scale: hovered && !isDisabled ? 1.08 : 1
         Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.InOutQuad } }
@@ -135,6 +140,8 @@ Item {
         height: 34
         hoverEnabled: true
         focusPolicy: Qt.StrongFocus
+        Keys.onReturnPressed: circle.clicked()
+        Keys.onEnterPressed: circle.clicked()
         scale: hovered ? 1.08 : 1
         Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.InOutQuad } }
         Accessible.role: Accessible.Button

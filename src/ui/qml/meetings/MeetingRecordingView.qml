@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import Ploxen.Theme
 import Ploxen.Visuals
 import Ploxen.Controls
 import "../notes"
 
 // The meeting screen: over the ambient background, one glass panel with the header, the live
-// transcript and the insights column, the control dock floating at its bottom, the hidden Space
+// transcript and the insights column, the control dock floating at its bottom, the page's Space
 // key, the connector sheet over a dark scrim and the export alert. `page` is a
 // MeetingScreenController; the same page shows in the main window's Meetings section and in the
 // floating meeting window.
@@ -14,7 +15,30 @@ Item {
     id: root
     required property var page
 
-    Component.onCompleted: root.page.appeared()
+    // Space starts, pauses or resumes while the page has the keyboard and no control of it takes
+    // the key: a focused button presses (the dock's, the sidebar's beside the page), a text field
+    // types its space, and only what none of them takes reaches the page. The page holds the
+    // keyboard where no control does: as it comes up (the keyboard's user keeps the control they
+    // pressed) and when the user clicks its background.
+    focus: true
+    Keys.onPressed: function(event) {
+        if (event.key !== Qt.Key_Space || event.modifiers !== Qt.NoModifier)
+            return
+        event.accepted = true
+        if (!event.isAutoRepeat && !connectorLayer.visible && !exportAlert.visible && !documentLayer.visible)
+            root.page.spacePressed()
+    }
+    function holdTheKeysWhereNoControlDoes() {
+        const focused = root.Window.activeFocusItem
+        if (!focused || !focused.activeFocusOnTab)
+            root.forceActiveFocus()
+    }
+    TapHandler { onTapped: root.forceActiveFocus() }
+
+    Component.onCompleted: {
+        root.page.appeared()
+        root.holdTheKeysWhereNoControlDoes()
+    }
 
     MeetingAmbientBackground { anchors.fill: parent }
 
@@ -90,14 +114,6 @@ Item {
             secondaries: root.page.dockSecondaries
             onAct: function(action) { root.page.dock(action) }
         }
-    }
-
-    // Space starts, pauses or resumes while the page has the keyboard; a text field that has it
-    // (the connector sheet's) keeps its spaces.
-    Shortcut {
-        sequence: "Space"
-        enabled: !connectorLayer.visible && !exportAlert.visible && !documentLayer.visible
-        onActivated: root.page.spacePressed()
     }
 
     // The connector sheet over a dark scrim; a click on the scrim or Escape closes it without
