@@ -184,7 +184,9 @@ void AppDelegate::hotkeyFnShiftPressed()
     appDelegateHotkeysLog(QStringLiteral("🎛️"), QStringLiteral("hotkeyFnShiftPressed() delegate called - starting/stopping meeting recording"));
     suppressStartupVisualNoiseForUserInteraction(QStringLiteral("hotkey_fn_shift_pressed"));
     state_.currentInputMode = InputMode::meeting;
-    services_.windows->openSettings(WindowService::Presentation::standard);
+    // The main window opens on its Meetings page but leaves the keyboard in the field the user
+    // types in: what is typed after the chord goes there, and a click on the window takes it.
+    services_.windows->openSettings(WindowService::Presentation::withoutTheKeyboard);
     AppNotifications::post(notifications_, AppNotifications::showMeetingsTab);
     AppNotifications::post(notifications_, AppNotifications::meetingHotkeyToggleRecording);
 }

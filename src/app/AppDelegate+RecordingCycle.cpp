@@ -254,7 +254,8 @@ public:
     void closeResearchSummaryPanel() override { d_.services_.windows->closeSummaryWorkspace(); }
 
     void openNotes(const std::optional<QUuid>& noteId) override { d_.services_.windows->openNotes(noteId); }
-    void openAssistantChat() override { d_.services_.windows->openAssistantChat(); }
+    // What a command opens comes up beside the field the user types in, without its keyboard.
+    void openAssistantChat() override { d_.services_.windows->openAssistantChat(WindowService::Presentation::withoutTheKeyboard); }
     void setRecordingMenuItemTitle(const QString& title) override { d_.services_.menuBar->setRecordingMenuItemTitle(title); }
     void refreshWorkTimerUI() override { d_.services_.timers->refreshWorkTimerUI(); }
     void updateWakeWordListeningState(const QString& reason) override { d_.services_.speech->updateWakeWordListeningState(reason); }

@@ -157,9 +157,23 @@ void FakeWindows::prewarmSettingsWindowIfIdle()
     j.add(QStringLiteral("Windows.prewarmSettingsWindowIfIdle"));
 }
 
-void FakeWindows::openSettings(Presentation)
+namespace {
+
+QString windowPresentationName(WindowService::Presentation presentation)
 {
-    j.add(QStringLiteral("Windows.openSettings(standard)"));
+    return presentation == WindowService::Presentation::withoutTheKeyboard ? QStringLiteral("withoutTheKeyboard") : QStringLiteral("standard");
+}
+
+}  // namespace
+
+void FakeWindows::openSettings(Presentation presentation)
+{
+    j.add(QStringLiteral("Windows.openSettings(%1)").arg(windowPresentationName(presentation)));
+}
+
+void FakeWindows::openAssistantChat(Presentation presentation)
+{
+    j.add(QStringLiteral("Windows.openAssistantChat(%1)").arg(windowPresentationName(presentation)));
 }
 
 void FakeWindows::hideSettings()

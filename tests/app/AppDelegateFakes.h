@@ -126,6 +126,7 @@ struct FakeWindows : WindowService {
     void prewarmSummaryWorkspace() override;
     void prewarmSettingsWindowIfIdle() override;
     void openSettings(Presentation) override;
+    void openAssistantChat(Presentation) override;
     void hideSettings() override;
     void scheduleStartupSettingsRevealIfAppropriate() override;
     int visibleWindowCountExcludingOverlay() const override;

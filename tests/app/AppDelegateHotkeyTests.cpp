@@ -308,7 +308,34 @@ TEST(AppDelegateHotkeys, TheUnrecoverableHintShowsAtMostEveryFiveMinutesAndWakeR
     h.journal.clear();
     delegate.hotkeyFnShiftPressed();
     EXPECT_EQ(delegate.state().currentInputMode, InputMode::meeting);
-    EXPECT_EQ(h.journal.calls, QStringList{QStringLiteral("Windows.openSettings(standard)")});
+    EXPECT_EQ(h.journal.calls, QStringList{QStringLiteral("Windows.openSettings(withoutTheKeyboard)")});
+}
+
+// A chord or a spoken command brings the main window up beside the field the user types in and
+// leaves the keyboard there; the user's own ways of opening it (a click on the pill, a second
+// launch) give it the keyboard.
+TEST(AppDelegateHotkeys, AWindowAChordOrACommandBringsUpLeavesTheKeyboardWhereTheUsersOwnOpenTakesIt)
+{
+    struct Row {
+        const char* name;
+        std::function<void(AppDelegateHarness&, AppDelegate&)> open;
+        QString opened;
+    };
+    const std::vector<Row> rows{
+        {"the meeting chord", [](AppDelegateHarness&, AppDelegate& d) { d.hotkeyFnShiftPressed(); }, QStringLiteral("Windows.openSettings(withoutTheKeyboard)")},
+        {"a command's answer in the chat", [](AppDelegateHarness&, AppDelegate& d) { d.recordingCyclePresentation().openAssistantChat(); },
+         QStringLiteral("Windows.openAssistantChat(withoutTheKeyboard)")},
+        {"a click on the pill", [](AppDelegateHarness& h, AppDelegate&) { h.overlay().onClicked(); }, QStringLiteral("Windows.openSettings(standard)")},
+        {"a second launch", [](AppDelegateHarness&, AppDelegate& d) { d.applicationShouldHandleReopen(false); }, QStringLiteral("Windows.openSettings(standard)")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AppDelegateHarness h;
+        AppDelegate& delegate = h.launched();
+        h.journal.clear();
+        row.open(h, delegate);
+        EXPECT_EQ(h.journal.matching(QStringLiteral("Windows.open")), QStringList{row.opened});
+    }
 }
 
 }  // namespace

@@ -705,9 +705,10 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                                                 if (shell_)
                                                     shell_->windowNavigation().openReminders(std::nullopt);
                                             },
+                                            // A spoken command's timer page: beside the user's field, without its keyboard.
                                             [this] {
                                                 if (shell_)
-                                                    shell_->openSettings();
+                                                    shell_->openSettings(WindowService::Presentation::withoutTheKeyboard);
                                             },
                                             [this] { d_.notifications.post(QString(AppNotifications::showWorkTimer)); },
                                             [this] {

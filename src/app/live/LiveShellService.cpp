@@ -369,10 +369,19 @@ void LiveShellService::prepareSettingsWindow()
     windowCoordinator().prepareSettingsWindow(LiveMainWindow::firstPageSources());
 }
 
+namespace {
+
+AppWindowNavigation::Presentation navigationPresentation(WindowService::Presentation presentation)
+{
+    return presentation == WindowService::Presentation::withoutTheKeyboard ? AppWindowNavigation::Presentation::withoutTheKeyboard
+                                                                          : AppWindowNavigation::Presentation::standard;
+}
+
+}  // namespace
+
 void LiveShellService::openSettings(Presentation presentation)
 {
-    (void)presentation;
-    windowNavigation().openSettings(AppWindowNavigation::Presentation::standard);
+    windowNavigation().openSettings(navigationPresentation(presentation));
 }
 
 void LiveShellService::openNotes(const std::optional<QUuid>& noteId)
@@ -380,9 +389,9 @@ void LiveShellService::openNotes(const std::optional<QUuid>& noteId)
     windowNavigation().openNotes(noteId);
 }
 
-void LiveShellService::openAssistantChat()
+void LiveShellService::openAssistantChat(Presentation presentation)
 {
-    windowNavigation().openAssistantChat();
+    windowNavigation().openAssistantChat(navigationPresentation(presentation));
 }
 
 void LiveShellService::hideSettings()

@@ -130,7 +130,7 @@ public:
     void openSettings(Presentation presentation) override;
     void hideSettings() override;
     void openNotes(const std::optional<QUuid>& noteId) override;
-    void openAssistantChat() override;
+    void openAssistantChat(Presentation presentation) override;
     void scheduleStartupSettingsRevealIfAppropriate() override;
     int visibleWindowCountExcludingOverlay() const override;
     void hideApplication() override;

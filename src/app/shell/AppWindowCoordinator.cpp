@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
 #include "ui/account/AccountViews.h"
+#include "ui/theme/PlatformVisuals.h"
 #include "ui/theme/PloxenQml.h"
 #include "ui/window/MainWindowController.h"
 
@@ -68,8 +69,12 @@ std::unique_ptr<QWindow> loadOrLog(QQmlEngine& engine, const QString& file, cons
 
 QString toString(AppWindowCoordinator::SettingsPresentation presentation)
 {
-    return presentation == AppWindowCoordinator::SettingsPresentation::standard ? QStringLiteral("standard")
-                                                                               : QStringLiteral("startupReveal");
+    switch (presentation) {
+    case AppWindowCoordinator::SettingsPresentation::standard: return QStringLiteral("standard");
+    case AppWindowCoordinator::SettingsPresentation::startupReveal: return QStringLiteral("startupReveal");
+    case AppWindowCoordinator::SettingsPresentation::withoutTheKeyboard: return QStringLiteral("withoutTheKeyboard");
+    }
+    return QStringLiteral("standard");
 }
 
 AppWindowCoordinator::AppWindowCoordinator(NotificationCenter& center, SettingsWindowFactory settingsWindowFactory,
@@ -356,9 +361,16 @@ void AppWindowCoordinator::showSettings(SettingsPresentation presentation, Setti
                 .kv(QStringLiteral("made_ms"), QString::number(made));
         }, Qt::QueuedConnection);
     }
-    if (presentation == SettingsPresentation::standard || window->isVisible()) {
+    const bool takesTheKeyboard = presentation != SettingsPresentation::withoutTheKeyboard || ourWindowHasTheKeyboard();
+    if (presentation == SettingsPresentation::withoutTheKeyboard) {
         stopRevealAnimation();
         window->setOpacity(1);
+        showInFront(*window, takesTheKeyboard);
+    } else if (presentation == SettingsPresentation::standard || window->isVisible()) {
+        stopRevealAnimation();
+        window->setOpacity(1);
+        // A showing without the keyboard before this one is not this one's.
+        window->setProperty("_q_showWithoutActivating", false);
         window->show();
         window->raise();
     } else {
@@ -407,10 +419,14 @@ void AppWindowCoordinator::showSettings(SettingsPresentation presentation, Setti
         QTimer::singleShot(kRevealFirstFrameWaitMilliseconds, pace, begin);
         connect(group, &QAbstractAnimation::finished, this, [window] { logWindowInPlace(*window); });
     }
-    window->requestActivate();
+    if (takesTheKeyboard)
+        window->requestActivate();
     if (delegate)
         settingsDelegate_ = delegate;
-    appWindowCoordinatorLog("✅").text(QStringLiteral("Settings window shown"));
+    if (takesTheKeyboard)
+        appWindowCoordinatorLog("✅").text(QStringLiteral("Settings window shown"));
+    else
+        appWindowCoordinatorLog("✅").text(QStringLiteral("Settings window shown without the keyboard"));
 }
 
 void AppWindowCoordinator::hideSettings()

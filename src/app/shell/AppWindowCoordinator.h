@@ -46,7 +46,10 @@ protected:
 class AppWindowCoordinator final : public QObject {
     Q_OBJECT
 public:
-    enum class SettingsPresentation { standard, startupReveal };
+    // `withoutTheKeyboard`: brought to the front by a chord or a spoken command, not by the user's
+    // click on a window of ours: it leaves the keyboard with the field the user types in (unless
+    // one of our windows has it already), and a click on it gives it the keyboard.
+    enum class SettingsPresentation { standard, startupReveal, withoutTheKeyboard };
 
     using SettingsWindowFactory = std::function<std::unique_ptr<QWindow>()>;
     using MeetingWindowFactory = std::function<std::unique_ptr<QWindow>(std::function<void()> onCloseRequested)>;

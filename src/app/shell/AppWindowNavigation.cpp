@@ -37,9 +37,9 @@ void AppWindowNavigation::openSettings(Presentation presentation)
     coordinator_.showSettings(presentation, windowDelegate_);
 }
 
-void AppWindowNavigation::openSection(QLatin1StringView notification, QVariantMap userInfo)
+void AppWindowNavigation::openSection(QLatin1StringView notification, QVariantMap userInfo, Presentation presentation)
 {
-    openSettings(Presentation::standard);
+    openSettings(presentation);
     NotificationCenter* center = &center_;
     const QString name(notification);
     // The navigator's window outlives it (both belong to the delegate); the centre is the
@@ -57,9 +57,9 @@ void AppWindowNavigation::openReminders(const std::optional<QUuid>& reminderId)
     openSection(AppNotifications::showReminders, AppNotifications::showRemindersInfo(reminderId));
 }
 
-void AppWindowNavigation::openAssistantChat()
+void AppWindowNavigation::openAssistantChat(Presentation presentation)
 {
-    openSection(AppNotifications::showAssistantTab, {});
+    openSection(AppNotifications::showAssistantTab, {}, presentation);
 }
 
 void AppWindowNavigation::scheduleStartupSettingsRevealIfAppropriate()

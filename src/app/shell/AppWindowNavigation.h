@@ -45,7 +45,7 @@ public:
     // The section notification is posted in a later turn of the main thread, once the window shows.
     void openNotes(const std::optional<QUuid>& noteId);
     void openReminders(const std::optional<QUuid>& reminderId);
-    void openAssistantChat();
+    void openAssistantChat(Presentation presentation = Presentation::standard);
 
     void scheduleStartupSettingsRevealIfAppropriate();
     bool shouldRevealSettingsWindowAfterLaunchIntro() const;
@@ -54,7 +54,7 @@ public:
     bool hasStartupSettingsRevealWorkItem() const { return startupSettingsRevealWorkItem_.isValid(); }
 
 private:
-    void openSection(QLatin1StringView notification, QVariantMap userInfo);
+    void openSection(QLatin1StringView notification, QVariantMap userInfo, Presentation presentation = Presentation::standard);
     void cancelStartupReveal();
     bool isDictationInFlight() const;
 

@@ -10,7 +10,9 @@ namespace ploxen {
 
 class WindowService {
 public:
-    enum class Presentation { standard };
+    // `withoutTheKeyboard`: for a window a chord or a spoken command brings up, which leaves the
+    // keyboard in the field the user types in until the user clicks the window.
+    enum class Presentation { standard, withoutTheKeyboard };
     virtual ~WindowService() = default;
     virtual void prewarmSummaryWorkspace() {}
     // Closes the summary workspace's current summary.
@@ -22,7 +24,7 @@ public:
     virtual void hideSettings() {}
     // The main window at its notes page (at a note), or at its assistant chat.
     virtual void openNotes(const std::optional<QUuid>& /*noteId*/) {}
-    virtual void openAssistantChat() {}
+    virtual void openAssistantChat(Presentation /*presentation*/) {}
     virtual void scheduleStartupSettingsRevealIfAppropriate() {}
     // Visible windows of the application other than the recording overlay.
     virtual int visibleWindowCountExcludingOverlay() const { return 0; }

@@ -10,6 +10,7 @@
 #include "support/QtPrinters.h"
 
 #include <QAbstractAnimation>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QPropertyAnimation>
 #include <QQuickWindow>
@@ -182,6 +183,32 @@ TEST_F(WindowTest, AStartupRevealOfAVisibleWindowOnlyBringsItFront)
     EXPECT_EQ(coordinator.revealAnimation(), nullptr) << "no rise, no fade";
     EXPECT_DOUBLE_EQ(window->opacity(), 1.0);
     EXPECT_TRUE(window->isVisible());
+}
+
+// Brought up by a chord or a command while another application has the keyboard, the main window
+// shows in front mapped not to take the keyboard (the offscreen platform gives every window it
+// shows the keyboard all the same: the desktop tests see the rest); once one of our windows has
+// the keyboard, it goes on with it.
+TEST_F(WindowTest, AWindowBroughtUpWithoutTheKeyboardLeavesItWhereItIsUnlessOurWindowHasIt)
+{
+    ASSERT_EQ(QGuiApplication::focusWindow(), nullptr);
+    coordinator.showSettings(Presentation::withoutTheKeyboard);
+    QWindow* window = coordinator.settingsWindow();
+    ASSERT_NE(window, nullptr);
+    test::processEvents();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_DOUBLE_EQ(window->opacity(), 1.0);
+    EXPECT_EQ(coordinator.revealAnimation(), nullptr);
+    EXPECT_TRUE(window->property("_q_showWithoutActivating").toBool()) << "mapped to take the keyboard";
+    EXPECT_EQ(logs.count({QStringLiteral("Settings window shown without the keyboard")}), 1);
+
+    // The user's own open gives it the keyboard; a chord then leaves it with it.
+    coordinator.showSettings(Presentation::standard);
+    EXPECT_FALSE(window->property("_q_showWithoutActivating").toBool());
+    EXPECT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == window; }, 5s));
+    coordinator.showSettings(Presentation::withoutTheKeyboard);
+    EXPECT_FALSE(window->property("_q_showWithoutActivating").toBool());
+    coordinator.hideSettings();
 }
 
 TEST_F(WindowTest, MeetingWindowShowHideAndCloseRequest)
