@@ -274,6 +274,8 @@ void MeetingRecordingViewModel::beginRecording(const QString& meetingLanguage)
     keyPoints_.reset();
     summaryDocument_.reset();
     keyPointsDocument_.reset();
+    summaryRefusal_.reset();
+    keyPointsRefusal_.reset();
     sessionStartTime_ = Date(nowSeconds());
     errorMessage_.reset();
     lastRecordingNotchRefresh_ = 0;
@@ -535,6 +537,8 @@ void MeetingRecordingViewModel::replaceAccountSession()
     keyPoints_.reset();
     summaryDocument_.reset();
     keyPointsDocument_.reset();
+    summaryRefusal_.reset();
+    keyPointsRefusal_.reset();
     canExport_ = false;
     exportedFileURL_.reset();
     exportedFilePaths_.clear();
@@ -797,6 +801,8 @@ void MeetingRecordingViewModel::clearSession()
     keyPoints_.reset();
     summaryDocument_.reset();
     keyPointsDocument_.reset();
+    summaryRefusal_.reset();
+    keyPointsRefusal_.reset();
     canExport_ = false;
     deps_.presentation.hideMeetingCompact(true);
     errorMessage_.reset();
@@ -821,6 +827,8 @@ void MeetingRecordingViewModel::loadSession(const MeetingSession& session)
     keyPoints_ = session.keyPoints;
     summaryDocument_ = session.summaryDocument;
     keyPointsDocument_ = session.keyPointsDocument;
+    summaryRefusal_.reset();
+    keyPointsRefusal_.reset();
     lastMeetingFailureMessage_.reset();
     errorMessage_.reset();
     exportedFileURL_.reset();
@@ -982,9 +990,13 @@ QCoro::Task<void> MeetingRecordingViewModel::performInsight(bool summary, quint6
 {
     const AccountDataLease lease = accountLease_;
     const std::shared_ptr<bool> alive = alive_;
+    // Where none can be made, its pane says why, in the words of the error line.
+    std::optional<QString>& refusal = summary ? summaryRefusal_ : keyPointsRefusal_;
+    refusal.reset();
     if (isRecording_ || isFinalizingTranscription_ || isPreparingToRecord_) {
         errorMessage_ = summary ? QStringLiteral("Stop recording before generating summary")
                                 : QStringLiteral("Stop recording before generating key points");
+        refusal = errorMessage_;
         postProcessingIsSummary_.reset();
         Q_EMIT changed();
         co_return;
@@ -996,6 +1008,7 @@ QCoro::Task<void> MeetingRecordingViewModel::performInsight(bool summary, quint6
         // a recording that is not running.
         errorMessage_ = summary ? QStringLiteral("No transcript available to summarize")
                                 : QStringLiteral("No transcript available to extract key points");
+        refusal = errorMessage_;
         postProcessingIsSummary_.reset();
         Q_EMIT changed();
         co_return;
@@ -1027,6 +1040,7 @@ QCoro::Task<void> MeetingRecordingViewModel::performInsight(bool summary, quint6
         errorMessage_.reset();
     } else {
         errorMessage_ = failed->description;
+        (summary ? summaryRefusal_ : keyPointsRefusal_) = failed->description;
         statusMessage_ = summary ? QStringLiteral("Summary failed") : QStringLiteral("Key points failed");
     }
     postProcessingState_ = MeetingPostProcessingState::idle;

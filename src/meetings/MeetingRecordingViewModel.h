@@ -121,6 +121,11 @@ public:
     std::optional<QString> errorMessage() const { return errorMessage_; }
     QString errorMessageText() const { return errorMessage_.value_or(QString()); }
     std::optional<QString> statusMessage() const { return statusMessage_; }
+    // Why the last request for a summary (key points) of the meeting on screen made none: its
+    // gate's text or the job's refusal; none once one is made, asked for again or the meeting on
+    // screen changes.
+    std::optional<QString> summaryRefusal() const { return summaryRefusal_; }
+    std::optional<QString> keyPointsRefusal() const { return keyPointsRefusal_; }
     QString statusText() const;
     MeetingTranscriptionReadiness transcriptionReadiness() const { return transcriptionReadiness_; }
     QString readinessTitle() const { return transcriptionReadiness_.title(); }
@@ -221,6 +226,8 @@ private:
     QList<TranscriptSegment> segments_;
     bool canExport_ = false;
     std::optional<QString> errorMessage_;
+    std::optional<QString> summaryRefusal_;
+    std::optional<QString> keyPointsRefusal_;
     bool showExportSuccess_ = false;
     std::optional<QString> exportedFileURL_;
     QStringList exportedFilePaths_;

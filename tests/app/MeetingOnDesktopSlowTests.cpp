@@ -266,4 +266,40 @@ TEST(MeetingOnDesktop, AMeetingKilledWhileRecordingComesBackInRecentAtTheNextLau
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
+// A meeting of a few words, recorded with the chord: "Summarize meeting" and "Extract key points"
+// on the dock make nothing, and each pane says why, as a screen reader reads it.
+TEST(MeetingOnDesktop, AShortMeetingsSummaryAndKeyPointsPanesSayWhyNoneWasMade)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const QJsonObject reply{{QStringLiteral("text"), QStringLiteral("We agreed to ship on Friday.")}, {QStringLiteral("language"), QStringLiteral("en")}};
+    desktop.backend().setTranscriptionReply(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+    const QString speech = desktop.workPath(QStringLiteral("short-meeting.wav"));
+    if (!test::writeSpokenWords(QStringLiteral("We agreed to ship on Friday."), speech))
+        PLOXEN_MISSING_REAL_COMPONENT() << "espeak-ng could not make the speech";
+
+    ASSERT_TRUE(desktop.meetingChord()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Starting session"), 30s)) << log();
+    ASSERT_TRUE(desktop.play(speech)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.meetingChord()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Meeting sessions saved to UserDefaults - Count: 1"), 60s)) << log();
+    const QStringList texts{QStringLiteral("text"), QStringLiteral("label"), QStringLiteral("static")};
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(texts, QStringLiteral("We agreed to ship on Friday.")).has_value(); }, 20s))
+        << log();
+
+    const QString why = QStringLiteral("The transcript is too short to generate a useful result.");
+    for (const auto& [control, empty] : {std::pair{QStringLiteral("Summarize meeting"), QStringLiteral("No summary yet")},
+                                         std::pair{QStringLiteral("Extract key points"), QStringLiteral("No key points yet")}}) {
+        SCOPED_TRACE(control.toStdString());
+        ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, control)) << desktop.error().toStdString();
+        EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(texts, why).has_value(); }, 20s))
+            << desktop.ownElementNames(texts).join(QStringLiteral(" | ")).toStdString() << "\n" << log();
+        EXPECT_TRUE(desktop.ownElementFrame(texts, empty).has_value()) << desktop.ownElementNames(texts).join(QStringLiteral(" | ")).toStdString();
+    }
+    EXPECT_TRUE(desktop.logText().contains(QStringLiteral("summary blocked: transcript too short (6 words)"))) << log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 }  // namespace

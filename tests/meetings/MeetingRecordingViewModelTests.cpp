@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace ploxen;
 using namespace std::chrono_literals;
 
@@ -330,6 +332,50 @@ TEST_F(MeetingRecordingViewModelTest, ASummaryReplacesARunningOneAndABlankMeetin
     viewModel->requestSummaryGeneration();
     time().settle();
     EXPECT_EQ(viewModel->errorMessage(), QStringLiteral("No transcript available to summarize"));
+}
+
+// Where a summary or key points cannot be made, the request's own kind keeps why (its gate's text
+// or the job's refusal) for its pane to say, until one is made or the meeting on screen changes.
+TEST_F(MeetingRecordingViewModelTest, WhereNoSummaryOrKeyPointsCanBeMadeTheRequestKeepsWhyUntilTheMeetingOnScreenChanges)
+{
+    const QString longMeeting = QStringLiteral("We agreed to move the launch to Friday because the build is not ready yet. Kim sends the notes.");
+    struct Row {
+        const char* name;
+        std::function<void()> meeting;
+        QString summaryWhy;
+        QString keyPointsWhy;
+    };
+    const std::vector<Row> rows{
+        {"while the meeting records",
+         [&] {
+             viewModel->startMeeting();
+             time().settle();
+         },
+         QStringLiteral("Stop recording before generating summary"), QStringLiteral("Stop recording before generating key points")},
+        {"a meeting without words", [&] { viewModel->loadSession(MeetingSession{.transcript = QStringLiteral(" \n ")}); },
+         QStringLiteral("No transcript available to summarize"), QStringLiteral("No transcript available to extract key points")},
+        {"a meeting of six words", [&] { viewModel->loadSession(MeetingSession{.transcript = QStringLiteral("We agreed to ship on Friday.")}); },
+         QStringLiteral("The transcript is too short to generate a useful result."),
+         QStringLiteral("The transcript is too short to generate a useful result.")},
+    };
+    for (const Row& row : rows) {
+        for (const bool summary : {true, false}) {
+            SCOPED_TRACE(std::string(row.name) + (summary ? ", a summary" : ", key points"));
+            row.meeting();
+            summary ? viewModel->requestSummaryGeneration() : viewModel->requestKeyPointsExtraction();
+            time().advance(5s);
+            EXPECT_EQ(summary ? viewModel->summaryRefusal() : viewModel->keyPointsRefusal(), summary ? row.summaryWhy : row.keyPointsWhy);
+            EXPECT_EQ(summary ? viewModel->keyPointsRefusal() : viewModel->summaryRefusal(), std::nullopt) << "the other pane has nothing to say";
+            if (viewModel->isRecording()) {
+                viewModel->stopMeeting();
+                time().settle();
+            }
+            // Another meeting on screen: nothing to say; asked for there, it is made.
+            viewModel->loadSession(MeetingSession{.transcript = longMeeting});
+            EXPECT_EQ(viewModel->summaryRefusal(), std::nullopt);
+            EXPECT_EQ(viewModel->keyPointsRefusal(), std::nullopt);
+        }
+    }
 }
 
 TEST_F(MeetingRecordingViewModelTest, KeyPointsAndTheSummaryCarryTitlesOfTheirOwn)

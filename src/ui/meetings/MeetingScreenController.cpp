@@ -258,6 +258,8 @@ void MeetingScreenController::refreshInsights()
     QVariantMap summary{{QStringLiteral("shown"), false}, {QStringLiteral("paragraph"), QString()}, {QStringLiteral("lineLimit"), 4}};
     if (const auto preview = MeetingViewsPolicy::summaryPreview(m.summaryDocument(), m.summaryText()))
         summary = {{QStringLiteral("shown"), true}, {QStringLiteral("paragraph"), preview->paragraph}, {QStringLiteral("lineLimit"), preview->lineLimit}};
+    // Beside "No summary yet", why the last request made none.
+    summary.insert(QStringLiteral("whyNot"), m.summaryRefusal().value_or(QString()));
     QVariantList keyPoints;
     for (const MeetingBulletItem& item : MeetingViewsPolicy::topKeyPoints(m.keyPointsDocument(), m.keyPoints()))
         keyPoints.append(QVariantMap{{QStringLiteral("headline"), item.headline}, {QStringLiteral("detail"), item.detail.value_or(QString())}});
@@ -266,6 +268,7 @@ void MeetingScreenController::refreshInsights()
     QVariantMap insights{
         {QStringLiteral("summary"), summary},
         {QStringLiteral("keyPoints"), keyPoints},
+        {QStringLiteral("keyPointsWhyNot"), m.keyPointsRefusal().value_or(QString())},
         {QStringLiteral("processing"), QVariantMap{{QStringLiteral("shown"), processing.has_value()}, {QStringLiteral("message"), processing.value_or(QString())}}},
         {QStringLiteral("status"), m.statusText()},
         {QStringLiteral("segments"), QString::number(m.segments().size())},

@@ -219,3 +219,22 @@ TEST_F(MeetingRecordingViewTest, SpacePressesTheFocusedControlAndIsTheMeetingsKe
     }
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
 }
+
+// A summary and key points asked for from the dock on a meeting too short for either: each pane
+// says why beside its empty line, as a screen reader reads it.
+TEST_F(MeetingRecordingViewTest, ThePaneOfASummaryOrOfKeyPointsThatCannotBeMadeSaysWhy)
+{
+    viewModel->loadSession(MeetingSession{.transcript = QStringLiteral("We agreed to ship on Friday."), .duration = 9});
+    settle();
+    EXPECT_EQ(item("meetingSummaryWhyNot"), nullptr) << "nothing to say before anything was asked";
+    for (const char* action : {"summary", "keyPoints"}) {
+        SCOPED_TRACE(action);
+        page->dock(QString::fromLatin1(action));
+        time().advance(std::chrono::seconds(5));
+        settle();
+        QQuickItem* why = item(QLatin1String(action) == QLatin1String("summary") ? "meetingSummaryWhyNot" : "meetingKeyPointsWhyNot");
+        ASSERT_NE(why, nullptr);
+        EXPECT_EQ(why->property("text").toString(), QStringLiteral("The transcript is too short to generate a useful result."));
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}

@@ -122,6 +122,14 @@ MeetingGlassPanel {
         color: Theme.ploxenTextMuted
     }
 
+    // Why no summary or key points were made, under the empty card's line.
+    component WhyNotLine: PloxenText {
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.pixelSize: 12
+        color: Theme.ploxenText
+    }
+
     // The Summary tab's card: the overview paragraph and the link to the whole summary.
     component MeetingSideSummaryPreview: MeetingGlassPanel {
         id: summaryPreview
@@ -158,6 +166,13 @@ MeetingGlassPanel {
                 color: Theme.ploxenText
             }
             EmptyLine { visible: !summaryPreview.summary.shown; text: "No summary yet" }
+            // Where a summary was asked for and none could be made: why.
+            WhyNotLine {
+                objectName: "meetingSummaryWhyNot"
+                visible: !summaryPreview.summary.shown && text !== ""
+                width: parent.width
+                text: summaryPreview.summary.whyNot || ""
+            }
             OpenLink {
                 objectName: "meetingOpenSummary"
                 visible: summaryPreview.summary.shown
@@ -172,6 +187,8 @@ MeetingGlassPanel {
         id: keyPointsPreview
         // The first key points, each a headline and its detail.
         property var items: []
+        // Why the last request made none, when it made none.
+        property string whyNot: ""
         signal openRequested()
         height: keyColumn.implicitHeight + 32
         cornerRadius: 12
@@ -225,6 +242,12 @@ MeetingGlassPanel {
                 }
             }
             EmptyLine { visible: keyColumn.items.length === 0; text: "No key points yet" }
+            WhyNotLine {
+                objectName: "meetingKeyPointsWhyNot"
+                visible: keyColumn.items.length === 0 && text !== ""
+                width: parent.width
+                text: keyPointsPreview.whyNot
+            }
             OpenLink {
                 objectName: "meetingOpenKeyPoints"
                 visible: keyColumn.items.length > 0
@@ -341,6 +364,7 @@ MeetingGlassPanel {
             visible: panel.selectedTab === "keyPoints"
             width: parent.width
             items: panel.insights.keyPoints || []
+            whyNot: panel.insights.keyPointsWhyNot || ""
             onOpenRequested: panel.documentChosen("keyPoints")
         }
 
