@@ -364,6 +364,10 @@ void AppDelegate::startHotkeyCapture()
 
     QPointer<AppDelegate> self(this);
     hotkeys.setCanOverrideProcessingBlock([self] { return self && self->canOverrideProcessingBlock(); });
+    hotkeys.setProcessingOnlyWaitsForTheUser([self] {
+        return self && !self->state_.isRecording && !self->services_.speech->isTranscriptionInProgress()
+               && self->cycleControl_.isProcessingWatchdogHeld();
+    });
     hotkeys.setOnProcessingLockedAttempt([self] {
         if (!self)
             return;
@@ -395,7 +399,7 @@ bool AppDelegate::canOverrideProcessingBlock() const
     if (state_.isRecording || services_.speech->isTranscriptionInProgress())
         return false;
     // A command that only waits for the user's answer to its confirmation does no work: the new
-    // press is taken, and the question it waited on goes with nothing changed.
+    // press is taken, and the question stays up until the user answers it.
     if (cycleControl_.isProcessingWatchdogHeld())
         return true;
     if (state_.aiInteractionToken) {

@@ -12,6 +12,12 @@ namespace ploxen {
 
 void AppDelegate::wakeWordDetected(const QString& phrase, float confidence, const std::optional<QString>& trailingText)
 {
+    // Heard while a command only waits for the user's answer to its question: what the phrase
+    // begins takes the pipeline as a key press would, and the question stays up.
+    if (settings_.wakeWordEnabled() && !state_.isRecording && services_.hotkeys->isProcessing() && cycleControl_.isProcessingWatchdogHeld()) {
+        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🛡️")).text(QStringLiteral("Wake phrase begins beside a command waiting for its confirmation"));
+        services_.hotkeys->setProcessing(false);
+    }
     WakeInlineRouting::Operations ops;
     ops.wakeWordEnabled = [this] { return settings_.wakeWordEnabled(); };
     // A meeting's speech is never a command: a phrase heard in it is ignored as in a dictation.

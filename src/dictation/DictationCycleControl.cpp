@@ -221,6 +221,16 @@ std::function<void()> DictationCycleControl::holdProcessingWatchdog(const Dictat
     };
 }
 
+void DictationCycleControl::handOverFromWaitingCommand()
+{
+    // The pipeline's part of the command's cycle is over: it reached the user, with its question.
+    if (!finishActiveCycleIfPending(DictationCycleOutcome::completedWithoutInjection(true)))
+        resetWithoutFinishing(true);
+    state_.processingWatchdogHeldFor.reset();
+    state_.processingWatchdogHolds = 0;
+    state_.processingWatchdogHeldSince.reset();
+}
+
 bool DictationCycleControl::isProcessingWatchdogHeld() const
 {
     return state_.processingWatchdogHolds > 0 && state_.processingWatchdogHeldFor

@@ -88,6 +88,10 @@ public:
     std::function<void()> holdProcessingWatchdog(const DictationCycleID& cycleID);
     // Whether the current cycle's watchdog is held now.
     bool isProcessingWatchdogHeld() const;
+    // What the user begins now takes the pipeline from a command that only waits for the user's
+    // answer: the command's recording session, processing state and hold go (its question stays,
+    // and the command goes on by itself once answered).
+    void handOverFromWaitingCommand();
 
 private:
     DictationCycleState& state_;

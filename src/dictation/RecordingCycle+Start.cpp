@@ -68,6 +68,14 @@ void RecordingCycle::startRecording(bool locked, InputMode mode, RecordingTrigge
                                   {QStringLiteral("mode"), toString(mode)},
                                   {QStringLiteral("trigger"), toString(trigger)}});
 
+    // The command before waits for the user's answer to its confirmation: this recording takes the
+    // pipeline it held, and the question stays up until the user answers it (the command then
+    // goes on by itself).
+    if (!s().isRecording && control_->isProcessingWatchdogHeld()) {
+        logRecordingCycleStart(QStringLiteral("🛡️"), QStringLiteral("startRecording begins beside a command waiting for its confirmation"));
+        control_->handOverFromWaitingCommand();
+    }
+
     RecordingStartGateCoordinator::Operations gate;
     gate.isRecording = [this] { return s().isRecording; };
     gate.isPipelineBusy = [this] { return control_->isTranscriptionPipelineBusy(); };
@@ -103,12 +111,6 @@ void RecordingCycle::startRecording(bool locked, InputMode mode, RecordingTrigge
         break;
     }
 
-    // The command before waits for the user's answer to its confirmation: this one takes over, and
-    // that question goes with nothing changed.
-    if (control_->isProcessingWatchdogHeld()) {
-        logRecordingCycleStart(QStringLiteral("🛡️"), QStringLiteral("startRecording takes over from a command waiting for its confirmation"));
-        ui().declineWaitingConfirmations();
-    }
     later(Duration::zero(), [this] { ui().cancelStartupWarmupStatusFlow(QStringLiteral("recording_start")); });
     if (outcome.kind == Kind::requestMicrophonePermission) {
         logRecordingCycleStart(QStringLiteral("🧭"), QStringLiteral("startRecording blocked | reason=mic_permission_not_determined mode=%1 trigger=%2")

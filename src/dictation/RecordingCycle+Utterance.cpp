@@ -13,6 +13,12 @@ bool RecordingCycle::handOffTranscribedUtterance(const PloxenTranscriptionResult
 {
     if (!ready())
         return false;
+    // Beside a command that waits for the user's answer to its question, the words take the
+    // pipeline it held; the question stays up.
+    if (!s().isRecording && control_->isProcessingWatchdogHeld()) {
+        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🛡️")).text(QStringLiteral("Transcribed utterance begins beside a command waiting for its confirmation"));
+        control_->handOverFromWaitingCommand();
+    }
     if (s().isRecording || control_->isTranscriptionPipelineBusy()) {
         LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🛑"))
             .text(QStringLiteral("Transcribed utterance dropped: a dictation is running"))

@@ -39,8 +39,8 @@ public:
     virtual void setListeningHint(const QString& /*hint*/) {}
     // No label and no icon clears the badge.
     virtual void setModeBadge(const std::optional<QString>& /*label*/, const std::optional<QImage>& /*icon*/) {}
-    // A command waiting for the user's answer to its confirmation is let go: the question closes
-    // answered no, and nothing is changed.
+    // The user answers no to a command waiting for its confirmation (Escape): the question closes,
+    // and nothing is changed.
     virtual void declineWaitingConfirmations() {}
     virtual void setLockedLook(bool /*locked*/) {}
     virtual void setAIPresentationHidden(bool /*hidden*/) {}

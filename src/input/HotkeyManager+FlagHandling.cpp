@@ -372,6 +372,13 @@ bool HotkeyManager::handleMeetingChord(const EventFacts& facts)
         return true;
     }
     if (meeting.match) {
+        // Blocked while a dictation is processed, with no override of a stuck block; taken beside a
+        // command that only waits for the user's answer, as every other press is.
+        if (isProcessing_ && processingOnlyWaitsForTheUser_ && processingOnlyWaitsForTheUser_()) {
+            hotkeyManagerFlagHandlingLog(QStringLiteral("⚠️ Fn+Shift taken beside a command waiting for its confirmation"), LogLevel::Warning);
+            isProcessing_ = false;
+            resetState(false, true);
+        }
         if (isProcessing_) {
             hotkeyManagerFlagHandlingLog(QStringLiteral("⚠️ Fn+Shift BLOCKED - processing in progress"), LogLevel::Warning);
             lastFailureReason_ = HotkeyFailureReason::processingLocked;

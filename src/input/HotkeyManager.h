@@ -179,6 +179,9 @@ public:
     void setProcessing(bool processing) { isProcessing_ = processing; }
     // Asked whether a press may start although processing is under way (a stuck flag).
     void setCanOverrideProcessingBlock(std::function<bool()> check) { canOverrideProcessingBlock_ = std::move(check); }
+    // Asked whether the processing under way is only a command waiting for the user's answer to
+    // its question: the one block the meeting chord is taken beside.
+    void setProcessingOnlyWaitsForTheUser(std::function<bool()> check) { processingOnlyWaitsForTheUser_ = std::move(check); }
     bool suppressFnUntilRelease() const { return suppressFnUntilRelease_; }
     bool isMeetingChordActive() const { return isMeetingChordActive_; }
     bool isTranslateChordActive() const { return isTranslateChordActive_; }
@@ -329,6 +332,7 @@ private:
     // dictation
     bool isProcessing_ = false;
     std::function<bool()> canOverrideProcessingBlock_;
+    std::function<bool()> processingOnlyWaitsForTheUser_;
 
     // classic path
     std::optional<QDateTime> lastPressTime_;

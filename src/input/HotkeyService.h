@@ -23,6 +23,8 @@ public:
     virtual void setDelegate(HotkeyManagerDelegate* /*delegate*/) {}
     virtual bool hasDelegate() const { return false; }
     virtual void setCanOverrideProcessingBlock(std::function<bool()> /*check*/) {}
+    // Whether the processing under way is only a command waiting for the user's answer.
+    virtual void setProcessingOnlyWaitsForTheUser(std::function<bool()> /*check*/) {}
     virtual void setOnProcessingLockedAttempt(std::function<void()> /*handler*/) {}
     virtual void start() {}
     virtual void stop() {}

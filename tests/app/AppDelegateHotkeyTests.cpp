@@ -41,7 +41,7 @@ TEST(AppDelegateHotkeys, APressStartsADictationWithTheManagersLockOverride)
 }
 
 // Waiting for the user's answer to a confirmation is no processing: a press then is taken (the
-// recording cycle lets the waiting question go); the same press while the command works is not.
+// question stays up beside what it begins); the same press while the command works is not.
 TEST(AppDelegateHotkeys, APressIsTakenWhileACommandOnlyWaitsForItsConfirmation)
 {
     AppDelegateHarness h;

@@ -851,6 +851,48 @@ TEST(RecordingCycle, EscapeAnswersNoToAWaitingConfirmation)
     answered();
 }
 
+// Whatever the user begins while a command waits for the answer to its question (a dictation, a
+// hands-free one, an AI, agent or translate command, one the wake phrase starts, the words said
+// after the phrase), the question stays up: the new cycle takes the pipeline, never the answer.
+TEST(RecordingCycle, WhateverBeginsWhileACommandWaitsForItsAnswerLeavesTheQuestionUp)
+{
+    struct Row {
+        const char* name;
+        std::function<void(RecordingCycle&)> begin;
+    };
+    const std::vector<Row> rows{
+        {"a dictation", [](RecordingCycle& c) { c.startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey); }},
+        {"a hands-free dictation", [](RecordingCycle& c) { c.startRecording(true, InputMode::dictation, RecordingTriggerSource::hotkey); }},
+        {"an AI command", [](RecordingCycle& c) { c.startRecording(false, InputMode::aiCommand, RecordingTriggerSource::hotkey); }},
+        {"an agent command", [](RecordingCycle& c) { c.startRecording(false, InputMode::agentCommand, RecordingTriggerSource::hotkey); }},
+        {"a translation", [](RecordingCycle& c) { c.startRecording(false, InputMode::translate, RecordingTriggerSource::hotkey); }},
+        {"a dictation the wake phrase starts", [](RecordingCycle& c) { c.startRecording(false, InputMode::dictation, RecordingTriggerSource::wakeWord); }},
+        {"the words said after the wake phrase",
+         [](RecordingCycle& c) {
+             c.handOffTranscribedUtterance({QStringLiteral("take a note the oars are in the shed"), QStringLiteral("en"), 0, true,
+                                            QStringLiteral("wakeword-inline"), QStringLiteral("on-device"), std::nullopt, 0},
+                                           InputMode::aiCommand);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingCycleHarness h;
+        // The agent command was heard and handed on; it now waits for the user's answer.
+        h.dictate(2.0, std::nullopt, InputMode::agentCommand);
+        h.settle();
+        ASSERT_EQ(h.outcome(), std::nullopt);
+        ASSERT_TRUE(h.state.currentDictationCycleID.has_value());
+        const DictationCycleID asking = *h.state.currentDictationCycleID;
+        const std::function<void()> answered = h.c().control().holdProcessingWatchdog(asking);
+        h.journal.clear();
+        row.begin(h.c());
+        h.settle();
+        EXPECT_FALSE(h.journal.contains(QStringLiteral("Confirmations.decline"))) << h.journal.calls.join(QLatin1Char(' ')).toStdString();
+        EXPECT_NE(h.state.currentDictationCycleID, std::optional<DictationCycleID>(asking)) << "the new one has the pipeline";
+        answered();
+    }
+}
+
 // A notice on the pill keeps its time over the reset that ends its dictation (the pill puts it
 // away when its time is up); what the user cancels takes the notice away with the pill.
 TEST(RecordingCycle, ACancelPutsThePillsNoticeAwayTheEndOfADictationLeavesItItsTime)

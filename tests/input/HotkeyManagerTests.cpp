@@ -298,6 +298,28 @@ TEST_F(HotkeyManagerTest, ProcessingOverrideResetsKeyStateButKeepsTheDuplicateFi
     EXPECT_EQ(manager->lastFailureReason(), HotkeyFailureReason::dedupSuppressed);
 }
 
+// The meeting chord pressed Shift first, as a person may hold it, while a dictation is processed:
+// beside a command that only waits for the user's answer it is taken as every other press is, and
+// blocked while the pipeline works, however long it has been stuck.
+TEST_F(HotkeyManagerTest, TheMeetingChordIsTakenBesideACommandThatOnlyWaitsAndBlockedWhileOneWorksOrIsStuck)
+{
+    for (const bool onlyWaits : {true, false}) {
+        SCOPED_TRACE(onlyWaits ? "a command that waits for its answer" : "a dictation at work");
+        build();
+        effects.clear();
+        manager->setProcessing(true);
+        // A stuck block is no reason for a meeting: only the waiting question is.
+        manager->setCanOverrideProcessingBlock([] { return true; });
+        manager->setProcessingOnlyWaitsForTheUser([onlyWaits] { return onlyWaits; });
+        keys({hotkeyManagerModifier(0, kShift, kShiftCode), hotkeyManagerFnDown(0.1, kShift)});
+        EXPECT_EQ(effects.contains(QStringLiteral("apply[runFnShift]@fn_shift_combo_down")), onlyWaits) << effects.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(manager->isProcessing(), !onlyWaits);
+        EXPECT_EQ(logs.count({"[HotkeyManager] ⚠️ Fn+Shift BLOCKED - processing in progress"}), onlyWaits ? 0 : 1);
+        EXPECT_EQ(logs.count({"[HotkeyManager] ⚠️ Fn+Shift taken beside a command waiting for its confirmation"}), onlyWaits ? 1 : 0);
+        logs.clear();
+    }
+}
+
 TEST_F(HotkeyManagerTest, RefusedPressRecordsProcessingLockedWithTheBlockedLine)
 {
     manager->setProcessing(true);

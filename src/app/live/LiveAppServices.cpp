@@ -508,7 +508,11 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         const MeetingRecordingViewModel& meeting = meetings_->viewModel();
         return meeting.isRecording() || meeting.isPreparingToRecord();
     };
-    speechHooks.isProcessing = [this] { return hotkeys_ && hotkeys_->engine().manager().isProcessing(); };
+    // A command that only waits for the user's answer to its question is no processing: the wake
+    // phrase listens meanwhile, as the keys are taken.
+    speechHooks.isProcessing = [this] {
+        return hotkeys_ && hotkeys_->engine().manager().isProcessing() && !(delegate_ && delegate_->cycleControl().isProcessingWatchdogHeld());
+    };
     speechHooks.markActivity = [this] { memory_->markActivity(); };
     speech_ = std::make_unique<LiveSpeechService>(*microphoneNames_, d_.settings, d_.accountScope, scheduler, d_.environment,
                                                   std::move(speechHooks));

@@ -653,6 +653,8 @@ AgentCommandTask::Operations LiveCompletionHandOffs::agentCommandOperations()
     ops.confirmNativeToolAction = [this](QString message) {
         return delegate_ ? delegate_->confirmNativeToolAction(std::move(message)) : nativeToolConfirmationUnavailable();
     };
+    // The account of the moment the command is taken, which is its cycle's.
+    ops.accountUnchanged = [scope = &d_.accountScope, lease = d_.accountScope.current()] { return scope->isCurrent(lease); };
     ops.holdProcessingWatchdog = [delegate = delegate_](const DictationCycleID& cycle) -> std::function<void()> {
         if (!delegate)
             return [] {};

@@ -149,6 +149,11 @@ void LiveHotkeyService::setCanOverrideProcessingBlock(std::function<bool()> chec
     manager().setCanOverrideProcessingBlock(std::move(check));
 }
 
+void LiveHotkeyService::setProcessingOnlyWaitsForTheUser(std::function<bool()> check)
+{
+    manager().setProcessingOnlyWaitsForTheUser(std::move(check));
+}
+
 void LiveHotkeyService::setOnProcessingLockedAttempt(std::function<void()> handler)
 {
     engine_->dispatch().onProcessingLockedAttempt = std::move(handler);

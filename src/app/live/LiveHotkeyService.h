@@ -65,6 +65,7 @@ public:
     void setDelegate(HotkeyManagerDelegate* delegate) override;
     bool hasDelegate() const override;
     void setCanOverrideProcessingBlock(std::function<bool()> check) override;
+    void setProcessingOnlyWaitsForTheUser(std::function<bool()> check) override;
     void setOnProcessingLockedAttempt(std::function<void()> handler) override;
     void start() override;
     void stop() override;

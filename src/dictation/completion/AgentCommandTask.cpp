@@ -65,25 +65,41 @@ QCoro::Task<void> AgentCommandTask::run(Operations ops, DictationCycleID cycle, 
     if (!ops.mayApplyEffect(cycle))
         co_return;
     const std::shared_ptr<AgentCommandEffectPresenter> presenter = ops.makePresenter();
+    // Set once the user confirmed a question after the cycle had moved on: from then on the
+    // command is its own, current while the account is.
+    const std::shared_ptr<bool> onItsOwn = std::make_shared<bool>(false);
+    const auto current = [ops, cycle, onItsOwn] { return *onItsOwn ? ops.accountUnchanged() : ops.canApplyEffect(cycle); };
 
     // The coordinator calls back while the task waits: each callback checks the cycle itself.
     AgentCommandCoordinator::Callbacks callbacks;
-    callbacks.isCurrent = [ops, cycle] { return ops.canApplyEffect(cycle); };
+    callbacks.isCurrent = current;
     callbacks.setTrustState = [ops, cycle, presenter](TrustStateLanguage state) {
         if (ops.canApplyEffect(cycle))
             presenter->apply(state);
     };
-    callbacks.confirm = keepingCaptures([ops, cycle, presenter](QString message) -> QCoro::Task<bool> {
+    callbacks.confirm = keepingCaptures([ops, cycle, presenter, onItsOwn](QString message) -> QCoro::Task<bool> {
         // Waiting for the user is no processing: the watchdog waits with the alert, and resumes
-        // also when this task goes away unanswered; the pill says what it waits for.
+        // also when this task goes away unanswered; the pill says what it waits for, and the
+        // wake phrase listens as while nothing runs.
         const std::shared_ptr<void> watchdogHeld(nullptr, [resume = ops.holdProcessingWatchdog(cycle)](void*) { resume(); });
-        if (ops.canApplyEffect(cycle))
+        const bool askedInItsCycle = ops.canApplyEffect(cycle);
+        if (askedInItsCycle) {
             presenter->applyAwaitingConfirmation();
+            ops.updateWakeWordListeningState(QStringLiteral("awaitingConfirmation"));
+        }
         QCoro::Task<bool> asking = ops.confirmNativeToolAction(std::move(message));
         const bool confirmed = co_await std::move(asking);
         if (confirmed && !ops.canApplyEffect(cycle)) {
-            // The command ended meanwhile (the user started another one, or cancelled it): the
-            // click changes nothing, and says so.
+            // The user recorded something else meanwhile and then confirmed: the command goes on
+            // by itself. Only a command the account change left behind (or one whose cycle was
+            // over before it asked) is not carried out, and the click says so.
+            if (askedInItsCycle && ops.accountUnchanged()) {
+                LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🛡️"))
+                    .text(QStringLiteral("Native tool action confirmed after another recording began: the command goes on by itself"))
+                    .kv(QStringLiteral("cycle"), cycle.logText());
+                *onItsOwn = true;
+                co_return true;
+            }
             LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🛡️"))
                 .text(QStringLiteral("Native tool action confirmed after its command ended"))
                 .kv(QStringLiteral("cycle"), cycle.logText());
@@ -104,6 +120,22 @@ QCoro::Task<void> AgentCommandTask::run(Operations ops, DictationCycleID cycle, 
     const QString query = request.query;
     QCoro::Task<AgentCommandOutcome> running = ops.runCoordinator(std::move(request), std::move(callbacks));
     const AgentCommandOutcome outcome = co_await std::move(running);
+    if (*onItsOwn) {
+        if (!ops.accountUnchanged())
+            co_return;
+        // Beside the cycle that runs now: the hint tells the outcome, the conversation is kept,
+        // and the pill stays that cycle's; an error no hint told is a notice.
+        const AgentCommandEffectPresenter::Receipt receipt = presenter->apply(outcome, query);
+        if (recordHistory && receipt.persistence)
+            recordAgentConversation(ops, *receipt.persistence, heard);
+        if (receipt.completion && receipt.completion->errorMessage && !receipt.completion->messageShown)
+            ops.showNotice(*receipt.completion->errorMessage);
+        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🛡️"))
+            .text(QStringLiteral("Command confirmed after another recording began has ended"))
+            .kv(QStringLiteral("cycle"), cycle.logText())
+            .kv(QStringLiteral("outcome"), outcome.description());
+        co_return;
+    }
     if (!ops.mayApplyEffect(cycle))
         co_return;
     const DictationCycleTaskContext::Binding bound(cycle);

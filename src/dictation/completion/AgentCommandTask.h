@@ -4,8 +4,12 @@
 // outcome while the presenter shows its progress, trust states and streamed steps; the outcome's
 // receipt then says which conversation to record (for a dictation that keeps history) and how the
 // dictation cycle ends. Every callback and the end check that the cycle may still take effects, so
-// a late result of an ended or replaced cycle is dropped. Main thread; the task keeps its own copy
-// of the operations.
+// a late result of an ended or replaced cycle is dropped. A question the command asks the user is
+// the exception: it waits for the user's answer whatever else the user records meanwhile, and a
+// command the user confirms after its cycle was taken over goes on by itself, beside the cycle
+// that runs now: its outcome is told in the hint and kept as any other, and the pill stays the
+// new cycle's. Only where it cannot (the account changed meanwhile) is the click refused, and
+// said so. Main thread; the task keeps its own copy of the operations.
 
 #include "agent/AgentCommandCoordinator.h"
 #include "agent/AgentCommandEffectPresenter.h"
@@ -49,10 +53,13 @@ public:
             runCoordinator;
         // Asks the user to confirm a native tool's action; true when confirmed.
         std::function<QCoro::Task<bool>(QString message)> confirmNativeToolAction;
+        // Whether the account the command was spoken for is still the one signed in.
+        std::function<bool()> accountUnchanged;
         // Pauses the processing watchdog of `cycle` while the user decides (however long that
         // takes); the returned call resumes it.
         std::function<std::function<void()>(const DictationCycleID& cycle)> holdProcessingWatchdog;
-        // A notice on the pill, for a confirmation answered after its command ended.
+        // A notice on the pill, for a confirmation answered after its command ended, or an error of
+        // a command that went on by itself that no hint told.
         std::function<void(const QString& text)> showNotice;
         // The conversation records, each for the account of the moment.
         std::function<void(const QString& question, const QString& answer)> addResearchConversationEntry;

@@ -21,8 +21,8 @@ public:
     // True exactly when the user confirmed the action `message` describes. Without an alert in
     // this build: logs that it is unavailable and answers no.
     virtual QCoro::Task<bool> confirmNativeToolAction(QString message);
-    // The user moved on (a new command, Escape elsewhere): every alert still waiting closes and
-    // answers no.
+    // The user answered no from elsewhere (Escape in the field they type in): every alert still
+    // waiting closes and answers no.
     virtual void declineWaiting() {}
 };
 

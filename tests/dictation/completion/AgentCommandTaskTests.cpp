@@ -35,6 +35,7 @@ struct ScriptedAgentCommandPresenter final : AgentCommandEffectPresenter {
 struct AgentCommandTaskApp {
     test::VirtualTime time;
     bool current = true;
+    bool sameAccount = true;
     bool userConfirms = true;
     // How long the user looks at the confirmation before clicking.
     Duration userTakes = Duration::zero();
@@ -76,6 +77,7 @@ struct AgentCommandTaskApp {
                 co_await sleepFor(time.scheduler(), userTakes);
             co_return userConfirms;
         };
+        ops.accountUnchanged = [this] { return sameAccount; };
         ops.holdProcessingWatchdog = [this](const DictationCycleID&) -> std::function<void()> {
             watchdog << QStringLiteral("hold@%1s").arg(secondsSinceStart());
             return [this] { watchdog << QStringLiteral("resume@%1s").arg(secondsSinceStart()); };
@@ -152,7 +154,8 @@ TEST(AgentCommandTask, TheReceiptDecidesWhatIsRecordedAndHowTheCycleEnds)
     using Kind = Presenter::Persistence::Kind;
     const QString query = QStringLiteral("tidy my downloads");
     const QStringList shown{QStringLiteral("run(tidy my downloads,0)"), QStringLiteral("progress(warming)"), QStringLiteral("trust(acting)"),
-                            QStringLiteral("step"), QStringLiteral("awaiting confirmation"), QStringLiteral("confirm(Move the file?)")};
+                            QStringLiteral("step"), QStringLiteral("awaiting confirmation"), QStringLiteral("wake(awaitingConfirmation)"),
+                            QStringLiteral("confirm(Move the file?)")};
     struct Case {
         const char* name;
         std::optional<Presenter::Receipt> receipt;
@@ -239,7 +242,7 @@ TEST(AgentCommandTask, TheReceiptDecidesWhatIsRecordedAndHowTheCycleEnds)
         app.runCommand(c.recordHistory);
         app.time.advance(2s);
         // The absent presenter shows nothing along the way.
-        QStringList expected = c.receipt ? shown : QStringList{shown.first(), shown.last()};
+        QStringList expected = c.receipt ? shown : QStringList{shown.first(), QStringLiteral("wake(awaitingConfirmation)"), shown.last()};
         if (c.receipt)
             expected << QStringLiteral("outcome(notReady(Agent starting...),%1)").arg(query);
         expected << c.after;
@@ -305,21 +308,55 @@ TEST(AgentCommandTask, TheWatchdogWaitsWithTheConfirmationAndALateClickOnAnEnded
         EXPECT_EQ(app.journal.filter(QStringLiteral("notice(")), QStringList{});
         EXPECT_EQ(app.journal.filter(QStringLiteral("complete(")), QStringList{QStringLiteral("complete(1,-)")});
     }
-    // The user started something else while the confirmation waited, then clicked Confirm: the
-    // click does nothing and says so; the watchdog was resumed all the same.
-    {
+}
+
+// The user records something else while the question waits, then answers it: a yes carries the
+// command out by itself (its outcome told and kept, the pill left to the cycle that has it), a no
+// leaves everything; only a command the account change left behind is refused, and says so. The
+// watchdog is resumed with the answer every time.
+TEST(AgentCommandTask, AQuestionAnsweredAfterAnotherRecordingBeganIsCarriedOutByItself)
+{
+    const QString found = QStringLiteral("Created the folder Harbour Fees in Documents.");
+    struct Row {
+        const char* name;
+        bool userConfirms;
+        bool sameAccount;
+        Presenter::Completion completion;
+        bool outcomeTold;
+        QStringList notices;
+    };
+    const std::vector<Row> rows{
+        {"confirmed", true, true, Presenter::Completion{true, std::nullopt, QStringLiteral("nativeTool_done")}, true, {}},
+        {"confirmed, and the tool failed with words no hint told", true, true,
+         Presenter::Completion{false, QStringLiteral("The folder is read-only."), QStringLiteral("nativeTool_done"), false}, true,
+         {QStringLiteral("notice(The folder is read-only.)")}},
+        {"declined", false, true, Presenter::Completion{true, std::nullopt, QStringLiteral("nativeTool_done")}, false, {}},
+        {"confirmed after the account changed", true, false, Presenter::Completion{true, std::nullopt, QStringLiteral("nativeTool_done")}, false,
+         {QStringLiteral("notice(%1)").arg(AgentCommandTask::commandEndedBeforeConfirmationText)}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         AgentCommandTaskApp app;
-        app.scripted = Presenter::Receipt{std::nullopt, Presenter::Completion{true, std::nullopt, QStringLiteral("nativeTool_done")}};
+        app.outcome = AgentCommandOutcome::native(AgentCommandNativeResult{found, row.completion.success, row.completion.errorMessage},
+                                                  QStringLiteral("nativeTool_done"));
+        app.scripted = Presenter::Receipt{Presenter::Persistence{Presenter::Persistence::Kind::answerConversation, QStringLiteral("tidy my downloads"),
+                                                                 found, std::nullopt},
+                                          row.completion};
+        app.userConfirms = row.userConfirms;
         app.userTakes = 40s;
         app.runCommand(true);
         app.time.advance(30s);
+        // Another recording takes the pipeline; for the last row the account changes too.
         app.current = false;
+        app.sameAccount = row.sameAccount;
         app.time.advance(20s);
-        EXPECT_EQ(app.confirmed, false);
-        EXPECT_EQ(app.journal.filter(QStringLiteral("notice(")),
-                  QStringList{QStringLiteral("notice(%1)").arg(AgentCommandTask::commandEndedBeforeConfirmationText)});
+        EXPECT_EQ(app.confirmed, row.userConfirms && row.sameAccount);
         EXPECT_EQ(app.watchdog, (QStringList{QStringLiteral("hold@0s"), QStringLiteral("resume@40s")}));
-        EXPECT_EQ(app.journal.filter(QStringLiteral("complete(")), QStringList{});
+        EXPECT_EQ(app.journal.filter(QStringLiteral("outcome(")).size(), row.outcomeTold ? 1 : 0);
+        // Kept as any answer is, where the command went on.
+        EXPECT_EQ(app.journal.filter(QStringLiteral("history(")).size(), row.outcomeTold ? 1 : 0);
+        EXPECT_EQ(app.journal.filter(QStringLiteral("notice(")), row.notices);
+        EXPECT_EQ(app.journal.filter(QStringLiteral("complete(")), QStringList{}) << "the pill is the new cycle's";
     }
 }
 
