@@ -393,9 +393,11 @@ TEST(UrlIngress, RunningOutOfDescriptorsPausesAcceptingButNeverEndsIt)
     const int exhausted = errno;
     const int acceptsBefore = *accepts;
     const bool retried = test::waitUntil([&] { return *accepts >= acceptsBefore + 5; });
+    // The limit comes back before the clients go: the server accepts their connections as they
+    // wait, and under the lowered limit it would run out again and pause a second time.
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
     for (const int fd : clients)
         ::close(fd);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
 
     EXPECT_EQ(exhausted, EMFILE);
     ASSERT_FALSE(clients.empty());
