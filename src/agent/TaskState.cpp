@@ -450,7 +450,8 @@ TaskStateStore::TaskStateStore(std::optional<QString> storageLocation, std::func
         AppPaths::writeFileAtomically(*location_ + QStringLiteral(".undecodable"),
                                       StoredCollectionCoding::encoded(decoded.value().undecodable));
     }
-    recent_ = decoded.value().records.mid(0, maxRetained);
+    recent_ = decoded.value().records;
+    dropWhatUndoCannotReach();
     settleInterrupted();
 }
 
@@ -477,8 +478,7 @@ void TaskStateStore::save(const TaskState& state)
         changesRunning().remove(state.id);
     recent_.removeIf([&](const TaskState& existing) { return existing.id == state.id; });
     recent_.prepend(state);
-    if (recent_.size() > maxRetained)
-        recent_.resize(maxRetained);
+    dropWhatUndoCannotReach();
     if (state.isTerminal())
         writeFile();
 }
@@ -513,6 +513,33 @@ std::optional<TaskState> TaskStateStore::newestChange() const
         if (state.madeAChange() && !state.undoConsumedAt)
             return state;
     return std::nullopt;
+}
+
+void TaskStateStore::dropWhatUndoCannotReach()
+{
+    if (recent_.size() <= maxRetained)
+        return;
+    // What "undo that" reaches, one undo after another: the newest change, and while each can be
+    // undone, the change before it; the first that cannot be undone is what it says so of, and
+    // nothing older is ever reached. Those stay, as does the newest record and every change being
+    // made (what it did is told from it after a crash); the others go, oldest first, down to the
+    // limit.
+    QSet<QUuid> kept{recent_.constFirst().id};
+    for (const TaskState& state : std::as_const(recent_)) {
+        if (!state.isTerminal() && state.plannedChange)
+            kept.insert(state.id);
+    }
+    for (const TaskState& state : std::as_const(recent_)) {
+        if (!state.madeAChange() || state.undoConsumedAt)
+            continue;
+        kept.insert(state.id);
+        if (!state.hasUnconsumedUndoAction())
+            break;
+    }
+    for (qsizetype i = recent_.size() - 1; i >= 0 && recent_.size() > maxRetained; --i) {
+        if (!kept.contains(recent_.at(i).id))
+            recent_.removeAt(i);
+    }
 }
 
 void TaskStateStore::markUndoConsumed(const QUuid& taskID)

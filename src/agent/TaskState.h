@@ -162,7 +162,9 @@ QString cannotUndoSentence(const TaskState& change);
 
 // The plan's own JSON form: its field names as keys.
 
-// The newest twenty records, newest first, in memory; the finished ones, and those in the middle
+// The records, newest first, in memory: the newest twenty, and beyond them every change "undo
+// that" can still reach one undo after another (it is kept until it is undone or a newer change
+// that cannot be undone stands before it); the finished ones, and those in the middle
 // of a change kept before it started, are written to the file in the background, one write after
 // another, each replacing the whole file atomically. Records that do not decode are kept aside
 // beside the file, never dropped with the rest. A record the file holds in the middle of its
@@ -212,6 +214,8 @@ public:
 private:
     void writeFile();
     QByteArray encodedFile() const;
+    // Over `maxRetained`, the oldest records undo can no longer reach go (see the class).
+    void dropWhatUndoCannotReach();
     void settleInterrupted();
 
     std::optional<QString> location_;

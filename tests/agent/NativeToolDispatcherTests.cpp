@@ -168,11 +168,144 @@ TEST(NativeToolTaskStore, KeepsTheNewestTwentyAndWritesOnlyFinishedRecords)
             store.save(other);
         }
         EXPECT_EQ(store.all().size(), 20);
-        EXPECT_FALSE(store.lastUndoable()) << "the undoable record fell off the end";
+        // The failures go first: the move can still be undone.
+        EXPECT_TRUE(store.lastUndoable());
     }
     TaskStateStore reloaded(file);
     ASSERT_EQ(reloaded.all().size(), 20);
     EXPECT_EQ(reloaded.all().first().utterance, QStringLiteral("task 20"));
+}
+
+namespace {
+
+// The records one by one, oldest first, as the commands that kept them would: "M" a move that can
+// be undone, "u" a move already undone, "N" a note (a change that cannot be undone), "L" a look
+// that only read, "F" a command that failed, "A" a move in the middle of being made.
+QList<TaskState> keptInTurn(const QString& kinds)
+{
+    QList<TaskState> records;
+    for (qsizetype i = 0; i < kinds.size(); ++i) {
+        TaskState state = TaskState::make(QStringLiteral("%1 %2").arg(kinds.at(i)).arg(i));
+        const QString from = QStringLiteral("/h/Downloads/file%1.pdf").arg(i);
+        const QString to = QStringLiteral("/h/Documents/file%1.pdf").arg(i);
+        switch (kinds.at(i).toLatin1()) {
+        case 'M':
+        case 'u':
+            state.resolvedToolName = QStringLiteral("move_files");
+            state.recordUndoAction(QStringLiteral("move_files"), {from}, {to});
+            state.successCount = 1;
+            state.advance(TaskLifecycle::done);
+            if (kinds.at(i) == QLatin1Char('u'))
+                state.markUndoConsumed(state.updatedAt);
+            break;
+        case 'N':
+            state.resolvedToolName = QStringLiteral("createNote");
+            state.successCount = 1;
+            state.voiceResponse = QStringLiteral("Saved to Notes.");
+            state.advance(TaskLifecycle::done);
+            break;
+        case 'L':
+            state.resolvedToolName = QStringLiteral("find_files");
+            state.advance(TaskLifecycle::done);
+            break;
+        case 'F':
+            state.resolvedToolName = QStringLiteral("move_files");
+            state.advance(TaskLifecycle::failed);
+            break;
+        case 'A':
+            state.resolvedToolName = QStringLiteral("move_files");
+            state.plannedChange = TaskPlannedChange{TaskPlannedChange::Kind::move, {from}, {to}, {TaskUndoItemStamp{}}};
+            state.advance(TaskLifecycle::acting);
+            break;
+        }
+        records.append(state);
+    }
+    return records;
+}
+
+// What "undo that" is about, one undo after another: the utterances of the changes it reaches in
+// turn, up to and with the first it cannot undo.
+QStringList reachedByUndo(TaskStateStore& store)
+{
+    QStringList reached;
+    while (const std::optional<TaskState> newest = store.newestChange()) {
+        reached.append(newest->utterance);
+        if (!newest->hasUnconsumedUndoAction())
+            break;
+        store.markUndoConsumed(newest->id);
+    }
+    return reached;
+}
+
+}  // namespace
+
+// A change that can still be undone keeps its record, however many records come after it, until
+// it is undone or a newer change that cannot be undone stands before it; the newest change stays,
+// so that "undo that" is about it, and so does a change still being made. Only records undo can no
+// longer reach go, oldest first, down to twenty; the file keeps what memory keeps.
+TEST(NativeToolTaskStore, ARecordUndoCanStillReachStaysAndOnlyUnreachableOnesGoOverTwenty)
+{
+    struct Row {
+        const char* what;
+        QString kinds;
+        // The utterances "undo that" reaches in turn, newest first.
+        QStringList reached;
+        // Records that must be gone, and how many stay.
+        QStringList gone;
+        qsizetype count;
+    };
+    const QString looks(25, QLatin1Char('L'));
+    QStringList twentyFiveMoves;
+    for (int i = 24; i >= 0; --i)
+        twentyFiveMoves.append(QStringLiteral("M %1").arg(i));
+    QStringList movesBeforeANote;
+    for (int i = 25; i >= 1; --i)
+        movesBeforeANote.append(QStringLiteral("M %1").arg(i));
+    movesBeforeANote.append(QStringLiteral("N 0"));
+    const std::vector<Row> rows{
+        {"a move, then looks", QStringLiteral("M") + looks, {QStringLiteral("M 0")}, {QStringLiteral("L 1")}, 20},
+        {"a move, then failures and looks", QStringLiteral("M") + QString(12, QLatin1Char('F')) + QString(13, QLatin1Char('L')),
+         {QStringLiteral("M 0")}, {QStringLiteral("F 1")}, 20},
+        {"twenty-five moves in a row", QString(25, QLatin1Char('M')), twentyFiveMoves, {}, 25},
+        {"a note, then twenty-five moves", QStringLiteral("N") + QString(25, QLatin1Char('M')), movesBeforeANote, {}, 26},
+        {"a move, then ten moves since undone, then looks", QStringLiteral("M") + QString(10, QLatin1Char('u')) + QString(15, QLatin1Char('L')),
+         {QStringLiteral("M 0")}, {QStringLiteral("u 1")}, 20},
+        {"a move behind a note, then looks", QStringLiteral("MN") + looks, {QStringLiteral("N 1")}, {QStringLiteral("M 0")}, 20},
+        {"a move being made, then looks", QStringLiteral("A") + looks, {}, {QStringLiteral("L 1")}, 20},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("tasks.json");
+        const QString newest = QStringLiteral("%1 %2").arg(row.kinds.back()).arg(row.kinds.size() - 1);
+        const auto check = [&](TaskStateStore& store) {
+            QStringList there;
+            for (const TaskState& state : store.all())
+                there.append(state.utterance);
+            const std::string listed = there.join(QLatin1Char(' ')).toStdString();
+            EXPECT_EQ(store.all().size(), row.count) << listed;
+            EXPECT_EQ(there.value(0), newest) << listed;
+            for (const QString& gone : row.gone)
+                EXPECT_FALSE(there.contains(gone)) << gone.toStdString() << " is still there: " << listed;
+            // The change being made stays, to be settled from the disk.
+            if (row.kinds.startsWith(QLatin1Char('A')))
+                EXPECT_TRUE(there.contains(QStringLiteral("A 0"))) << listed;
+            EXPECT_EQ(reachedByUndo(store), row.reached) << listed;
+            store.waitForWrites();
+        };
+        {
+            TaskStateStore store(file);
+            for (const TaskState& state : keptInTurn(row.kinds))
+                store.save(state);
+            store.waitForWrites();
+            ASSERT_TRUE(QFile::copy(file, dir.filePath("kept.json")));
+            SCOPED_TRACE("in memory");
+            check(store);
+        }
+        TaskStateStore reloaded(dir.filePath("kept.json"));
+        SCOPED_TRACE("read back from the file");
+        check(reloaded);
+    }
 }
 
 // A record that cannot be read costs only itself, and is kept beside the file.
