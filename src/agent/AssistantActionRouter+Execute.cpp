@@ -79,6 +79,15 @@ std::optional<qint64> AssistantActionRouter::strictInteger(const QString& text)
     return text.front() == QLatin1Char('-') ? -value : value;
 }
 
+ActionResult AssistantActionRouter::reminderCreated(const QMap<QString, QString>& payload, const std::function<QString(qint64)>& recurrenceLabel)
+{
+    std::optional<qint64> recurrence = strictInteger(payload.value(QStringLiteral("recurrenceMinutes")));
+    if (recurrence && *recurrence >= 1 && recurrenceLabel)
+        return ActionResult::success(QStringLiteral("Recurring reminder created ") + recurrenceLabel(*recurrence) + QLatin1Char('.'));
+    const qint64 offset = strictInteger(payload.value(QStringLiteral("offsetMinutes"))).value_or(0);
+    return ActionResult::success(QStringLiteral("Reminder created for ") + QString::number(offset) + QStringLiteral("m from now."));
+}
+
 QCoro::Task<ActionResult> AssistantActionRouter::execute(AssistantActionRequest request, AccountDataLease lease, bool userConfirmed) const
 {
     using I = AssistantActionIntent;
@@ -194,12 +203,10 @@ QCoro::Task<ActionResult> AssistantActionRouter::execute(AssistantActionRequest 
             recurrence.reset();
         const Date due = ops.now().addingSeconds(static_cast<double>(offset) * 60.0);
         // A reminder the store refused is not reported as set.
-        if (!ops.addReminder(text, due, recurrence))
+        if (!ops.addReminder(text, due, recurrence, request.id))
             co_return ActionResult::failure(QStringLiteral("Could not create reminder."),
                                             QStringLiteral("A reminder with the same text may already be set."));
-        if (recurrence && ops.recurrenceLabel)
-            co_return ActionResult::success(QStringLiteral("Recurring reminder created ") + ops.recurrenceLabel(*recurrence) + QLatin1Char('.'));
-        co_return ActionResult::success(QStringLiteral("Reminder created for ") + QString::number(offset) + QStringLiteral("m from now."));
+        co_return reminderCreated(payload, ops.recurrenceLabel);
     }
     case I::createCalendarEvent: {
         QCoro::Task<ActionResult> creating = executeCalendarEvent(std::move(request), std::move(lease));

@@ -82,8 +82,9 @@ public:
         std::function<std::optional<QUuid>(const NoteToSave& note)> addNoteReturningId;
         std::function<bool(const QUuid& id)> hasNote;
         std::function<void(const QUuid& id, const QString& categoryName)> moveNote;
-        // Whether the store took the reminder (it refuses a repeat of an open one).
-        std::function<bool(const QString& text, Date dueAt, std::optional<qint64> recurrenceMinutes)> addReminder;
+        // Whether the store took the reminder (it refuses a repeat of an open one). `id`: the
+        // request's, which the reminder is given, so that it is found again after a crash.
+        std::function<bool(const QString& text, Date dueAt, std::optional<qint64> recurrenceMinutes, const QUuid& id)> addReminder;
         // The label of a repeat interval ("every 30 minutes").
         std::function<QString(qint64 intervalMinutes)> recurrenceLabel;
         enum class TimerCommand { start, pause, resume, stop };
@@ -166,6 +167,10 @@ public:
     static ActionResult calendarEventCreated(const QMap<QString, QString>& payload, Date start, const std::optional<QString>& identifier,
                                              const QStringList& connectorMessages = {},
                                              const std::function<QString(Date)>& format = &AssistantActionRouter::formattedEventStart);
+
+    // What a reminder request's run says once its reminder is stored: also what is said of one
+    // stored before the application died.
+    static ActionResult reminderCreated(const QMap<QString, QString>& payload, const std::function<QString(qint64)>& recurrenceLabel);
 
     // Filler words at the start ("Hey, okay, please note: milk" -> "note: milk") off, trimmed.
     static QString normalizedActionInput(const QString& text);

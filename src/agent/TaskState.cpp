@@ -187,7 +187,7 @@ std::optional<TaskUndoItemStamp> TaskUndoItemStamp::fromJson(const QJsonValue& v
 
 namespace {
 
-const char* const kPlannedChangeKinds[] = {"move", "copy", "createFolder", "undo"};
+const char* const kPlannedChangeKinds[] = {"move", "copy", "createFolder", "undo", "accountData"};
 
 }  // namespace
 
@@ -222,6 +222,12 @@ QJsonObject TaskPlannedChange::toJson() const
         object.insert("removes", taskStrings(removes));
     if (undoes)
         object.insert("undoes", undoes->toString(QUuid::WithoutBraces).toUpper());
+    if (!details.isEmpty()) {
+        QJsonObject said;
+        for (auto it = details.cbegin(); it != details.cend(); ++it)
+            said.insert(it.key(), it.value());
+        object.insert("details", said);
+    }
     return object;
 }
 
@@ -261,6 +267,16 @@ std::optional<TaskPlannedChange> TaskPlannedChange::fromJson(const QJsonValue& v
         if (undoes.isNull())
             return std::nullopt;
         change.undoes = undoes;
+    }
+    if (object.contains("details")) {
+        if (!object.value("details").isObject())
+            return std::nullopt;
+        const QJsonObject said = object.value("details").toObject();
+        for (auto it = said.constBegin(); it != said.constEnd(); ++it) {
+            if (!it.value().isString())
+                return std::nullopt;
+            change.details.insert(it.key(), it.value().toString());
+        }
     }
     return change;
 }
@@ -412,20 +428,44 @@ std::optional<TaskState> TaskState::fromJson(const QJsonValue& value)
     return state;
 }
 
-std::shared_ptr<TaskStateStore> TaskStateStore::forAccount(const AccountDataScope& scope)
+namespace {
+
+std::shared_ptr<TaskStateStore>& sharedTaskStore()
 {
     static std::shared_ptr<TaskStateStore> store;
+    return store;
+}
+
+TaskStateStore::FileWriter& sharedTaskWriter()
+{
+    static TaskStateStore::FileWriter writer;
+    return writer;
+}
+
+}  // namespace
+
+std::shared_ptr<TaskStateStore> TaskStateStore::forAccount(const AccountDataScope& scope)
+{
+    std::shared_ptr<TaskStateStore>& store = sharedTaskStore();
     const std::optional<QString> folder =
         AccountDataScope::directory(AppPaths::applicationSupport() + QStringLiteral("/TaskStates"), scope.current());
     const std::optional<QString> location = folder ? std::optional<QString>(*folder + QStringLiteral("/tasks.json")) : std::nullopt;
     if (!store || store->storageLocation() != location)
-        store = std::make_shared<TaskStateStore>(location);
+        store = std::make_shared<TaskStateStore>(location, std::function<QDateTime()>(), sharedTaskWriter());
     return store;
 }
 
-TaskStateStore::TaskStateStore(std::optional<QString> storageLocation, std::function<QDateTime()> now)
+void TaskStateStore::useFileWriter(FileWriter writer)
+{
+    sharedTaskWriter() = std::move(writer);
+    sharedTaskStore().reset();
+}
+
+TaskStateStore::TaskStateStore(std::optional<QString> storageLocation, std::function<QDateTime()> now, FileWriter writeFile)
     : location_(std::move(storageLocation)),
       now_(now ? std::move(now) : std::function<QDateTime()>([] { return QDateTime::currentDateTimeUtc(); })),
+      writeFile_(writeFile ? std::move(writeFile)
+                           : FileWriter([](const QString& path, const QByteArray& content) { return AppPaths::writeFileAtomically(path, content); })),
       writes_(std::make_shared<ThreadSerialQueue>(QStringLiteral("task-state-writes")))
 {
     if (!location_)
@@ -589,8 +629,8 @@ QCoro::Task<bool> TaskStateStore::keepBeforeActing(TaskState state)
     const auto promise = std::make_shared<QPromise<bool>>();
     QFuture<bool> written = promise->future();
     promise->start();
-    writes_->async([location, bytes, promise] {
-        const auto result = AppPaths::writeFileAtomically(location, bytes);
+    writes_->async([location, bytes, promise, write = writeFile_] {
+        const auto result = write(location, bytes);
         if (!result)
             LogLine(QStringLiteral("[TaskStates]"), QStringLiteral("⚠️"), LogLevel::Warning)
                 .text(QStringLiteral("A file change was not started: its record could not be written"))
@@ -602,6 +642,19 @@ QCoro::Task<bool> TaskStateStore::keepBeforeActing(TaskState state)
     if (!kept)
         changesRunning().remove(state.id);
     co_return kept;
+}
+
+std::optional<TaskState> TaskStateStore::withId(const QUuid& id) const
+{
+    for (const TaskState& state : recent_)
+        if (state.id == id)
+            return state;
+    return std::nullopt;
+}
+
+bool TaskStateStore::isBeingMade(const QUuid& id)
+{
+    return changesRunning().contains(id);
 }
 
 std::optional<TaskState> TaskStateStore::forCard(const QString& cardActionId) const
@@ -721,7 +774,7 @@ TaskState TaskStateStore::settledFromDisk(TaskState interrupted, std::optional<Q
     TaskState state = std::move(interrupted);
     if (undone)
         undone->reset();
-    if (!state.plannedChange || state.isTerminal())
+    if (!state.plannedChange || state.isTerminal() || state.plannedChange->kind == TaskPlannedChange::Kind::accountData)
         return state;
     const TaskPlannedChange change = *state.plannedChange;
     using Kind = TaskPlannedChange::Kind;
@@ -855,7 +908,8 @@ void TaskStateStore::settleInterrupted()
 {
     bool settled = false;
     for (TaskState& state : recent_) {
-        if (state.isTerminal() || !state.plannedChange || changesRunning().contains(state.id))
+        if (state.isTerminal() || !state.plannedChange || changesRunning().contains(state.id)
+            || state.plannedChange->kind == TaskPlannedChange::Kind::accountData)
             continue;
         std::optional<QUuid> undone;
         state = settledFromDisk(state, &undone);
@@ -881,8 +935,8 @@ void TaskStateStore::writeFile()
         return;
     const QByteArray bytes = encodedFile();
     const QString location = *location_;
-    writes_->async([location, bytes] {
-        if (auto written = AppPaths::writeFileAtomically(location, bytes); !written)
+    writes_->async([location, bytes, write = writeFile_] {
+        if (auto written = write(location, bytes); !written)
             LogLine(QStringLiteral("[TaskStates]"), QStringLiteral("⚠️"), LogLevel::Warning).text(written.error());
     });
 }

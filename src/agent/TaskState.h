@@ -8,6 +8,7 @@
 #include "agent/AgentVoiceControlPlan.h"
 #include "agent/NativeToolVerifier.h"
 #include "agent/ToolRegistry.h"
+#include "platform/Result.h"
 #include "platform/SerialQueue.h"
 
 #include <qcoro6/qcoro/qcorotask.h>
@@ -15,6 +16,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -77,8 +79,13 @@ struct TaskUndoAction {
 // it landed: an item landed when what stood at its origin now stands at its destination (the
 // same file, not merely one of that name) and no longer at its origin; a copy when a whole copy
 // of it stands at its destination; a folder when it is there (or, undoing, gone).
+//
+// A change of the account's own data (`accountData`: a note, a to-do, a reminder, a timer, a
+// calendar event, a note's move) keeps what it was asked to do in `details` (its request's
+// payload, and what it is told from); the disk of files says nothing of it, so whoever holds the
+// account's data settles it after a crash, not this store.
 struct TaskPlannedChange {
-    enum class Kind { move, copy, createFolder, undo };
+    enum class Kind { move, copy, createFolder, undo, accountData };
     Kind kind = Kind::move;
     QStringList fromPaths;
     QStringList toPaths;
@@ -87,6 +94,7 @@ struct TaskPlannedChange {
     // Undoing a copy: the copies it takes away (landed when gone).
     QStringList removes;
     std::optional<QUuid> undoes;
+    QMap<QString, QString> details;
 
     // The change of moving (or copying) each of `from` to the same place in `to`, stamped now;
     // none when an origin has nothing to stamp.
@@ -175,14 +183,20 @@ QString cannotUndoSentence(const TaskState& change);
 class TaskStateStore {
 public:
     static constexpr int maxRetained = 20;
+    // Replaces the file at `path` with `content`, atomically; the error text when it could not.
+    using FileWriter = std::function<Result<void, QString>(const QString& path, const QByteArray& content)>;
 
     // The store of the signed-in account: "TaskStates/Accounts/<id>/tasks.json" below the support
     // folder, so one account's undo never moves another's files; memory only while signed out.
     // A new store when the account changed; holders of the old one keep it until they are done.
     // Main thread.
     static std::shared_ptr<TaskStateStore> forAccount(const AccountDataScope& scope);
+    // What the stores `forAccount` makes from now on write with (tests pass one that fails the way
+    // a full disk does); empty: AppPaths::writeFileAtomically. The next store reads its file anew.
+    static void useFileWriter(FileWriter writer);
 
-    explicit TaskStateStore(std::optional<QString> storageLocation, std::function<QDateTime()> now = {});
+    // `writeFile` empty: AppPaths::writeFileAtomically.
+    explicit TaskStateStore(std::optional<QString> storageLocation, std::function<QDateTime()> now = {}, FileWriter writeFile = {});
     ~TaskStateStore();
 
     void save(const TaskState& state);
@@ -192,6 +206,10 @@ public:
     QCoro::Task<bool> keepBeforeActing(TaskState state);
     // The record that carries out the click on the chat card with this confirmation id.
     std::optional<TaskState> forCard(const QString& cardActionId) const;
+    std::optional<TaskState> withId(const QUuid& id) const;
+    // Whether this process is making the change of the record now (kept with `keepBeforeActing`
+    // and not finished yet).
+    static bool isBeingMade(const QUuid& id);
     QStringList lastResolvedPaths() const;
     std::optional<TaskState> lastTerminalState() const;
     std::optional<TaskState> lastUndoable() const;
@@ -220,6 +238,7 @@ private:
 
     std::optional<QString> location_;
     std::function<QDateTime()> now_;
+    FileWriter writeFile_;
     QList<TaskState> recent_;
     std::shared_ptr<SerialQueue> writes_;
 };

@@ -181,6 +181,8 @@ void AssistantChatTurns::settleFinishedCards()
     if (!store_.hasAccount())
         return;
     settleUnansweredNativeCommands();
+    if (ops_.settleDirectChanges)
+        startDetached(settleUnansweredDirectChanges(), QStringLiteral("assistant_settle_direct_changes"));
     if (ops_.actionAlreadyDone)
         startDetached(settleFinished(), QStringLiteral("assistant_settle_finished_cards"));
 }
@@ -205,17 +207,34 @@ QString AssistantChatTurns::nativeCommandLink(const QUuid& messageId)
     return QStringLiteral("chat:") + messageId.toString(QUuid::WithoutBraces).toUpper();
 }
 
-void AssistantChatTurns::settleUnansweredNativeCommands()
+QList<std::pair<QUuid, QString>> AssistantChatTurns::unansweredRequests() const
 {
-    if (!ops_.nativeCommandOutcome)
-        return;
-    const QList<AssistantChatMessage> messages = store_.messages();
+    QList<std::pair<QUuid, QString>> unanswered;
+    const QList<AssistantChatMessage>& messages = store_.messages();
     for (qsizetype i = 0; i < messages.size(); ++i) {
         const AssistantChatMessage& asked = messages.at(i);
         const bool answered = i + 1 < messages.size() && messages.at(i + 1).role != AssistantMessageRole::user;
         const QString link = nativeCommandLink(asked.id);
-        if (asked.role != AssistantMessageRole::user || answered || nativeCommandsRunning_.contains(link))
-            continue;
+        if (asked.role == AssistantMessageRole::user && !answered && !nativeCommandsRunning_.contains(link))
+            unanswered.append({asked.id, link});
+    }
+    return unanswered;
+}
+
+QString AssistantChatTurns::newestRequestLink() const
+{
+    const QList<AssistantChatMessage>& messages = store_.messages();
+    for (auto message = messages.crbegin(); message != messages.crend(); ++message)
+        if (message->role == AssistantMessageRole::user)
+            return nativeCommandLink(message->id);
+    return QString();
+}
+
+void AssistantChatTurns::settleUnansweredNativeCommands()
+{
+    if (!ops_.nativeCommandOutcome)
+        return;
+    for (const auto& [asked, link] : unansweredRequests()) {
         const std::optional<QString> said = ops_.nativeCommandOutcome(link);
         if (!said || said->trimmed().isEmpty())
             continue;
@@ -224,7 +243,31 @@ void AssistantChatTurns::settleUnansweredNativeCommands()
         reply.routingMode = AssistantConversationRoutingMode::explicitAction;
         reply.content = *said;
         reply.verbatim = true;
-        store_.insertAssistantMessageAfter(asked.id, reply);
+        store_.insertAssistantMessageAfter(asked, reply);
+    }
+}
+
+QCoro::Task<void> AssistantChatTurns::settleUnansweredDirectChanges()
+{
+    QPointer<AssistantChatTurns> guard(this);
+    const AccountDataLease lease = store_.accountLease();
+    const auto settling = ops_.settleDirectChanges;
+    const QHash<QString, Operations::KeptChange> kept = co_await settling();
+    if (!guard || !leaseHolds(lease))
+        co_return;
+    for (const auto& [asked, link] : unansweredRequests()) {
+        const auto change = kept.constFind(link);
+        if (change == kept.cend())
+            continue;
+        LogLine(kChatTurnsTag).text(QStringLiteral("A typed request's change was made before its reply was kept; replied now"))
+            .kv(QStringLiteral("intent"), toString(change->intent));
+        AssistantActionRequest request;
+        request.intent = change->intent;
+        AssistantReply reply;
+        reply.routingMode = AssistantConversationRoutingMode::explicitAction;
+        reply.content = displayMessage(change->result);
+        reply.sourceRefs = sourceRefsForActionResult(change->result, request);
+        store_.insertAssistantMessageAfter(asked, reply);
     }
 }
 
@@ -1023,10 +1066,7 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
             store_.setPendingClarificationRequest(std::nullopt);
             // Its change keeps the request's message, so that a reply lost to a crash is given
             // at the next launch.
-            QString link;
-            for (auto message = store_.messages().crbegin(); message != store_.messages().crend() && link.isEmpty(); ++message)
-                if (message->role == AssistantMessageRole::user)
-                    link = nativeCommandLink(message->id);
+            const QString link = newestRequestLink();
             nativeCommandsRunning_.insert(link);
             QCoro::Task<QString> running = (*native)(link);
             const QString told = co_await std::move(running);
@@ -1110,6 +1150,24 @@ QCoro::Task<QString> AssistantChatTurns::handleActionRequest(AssistantActionRequ
     }
 
     if (request.intent != AssistantActionIntent::agentWorkflow) {
+        // The change's record, then the request's message, are on disk before the change is
+        // made: a crash right after it leaves what tells the next launch the reply it had.
+        const QString link = newestRequestLink();
+        if (ops_.keepDirectChange && !link.isEmpty()) {
+            nativeCommandsRunning_.insert(link);
+            const auto keep = ops_.keepDirectChange;
+            QCoro::Task<bool> keepingChange = keep(request, link);
+            if (co_await std::move(keepingChange) && guard) {
+                QCoro::Task<bool> keepingRequest = store_.keepNow();
+                co_await std::move(keepingRequest);
+            }
+            if (!guard)
+                co_return kAccountChanged;
+            if (!leaseHolds(lease)) {
+                nativeCommandsRunning_.remove(link);
+                co_return kAccountChanged;
+            }
+        }
         std::optional<QUuid> pendingId;
         if (const std::optional<PendingDescriptor> descriptor = pendingDescriptor(request, triggeringInput))
             pendingId = store_.appendPendingAssistantMessage(descriptor->text, descriptor->kind);
@@ -1118,7 +1176,10 @@ QCoro::Task<QString> AssistantChatTurns::handleActionRequest(AssistantActionRequ
             result = co_await ops_.executeAction(request, lease);
         else
             logUnbound(QStringLiteral("assistant action execution"));
-        if (!guard || !leaseHolds(lease))
+        if (!guard)
+            co_return kAccountChanged;
+        nativeCommandsRunning_.remove(link);
+        if (!leaseHolds(lease))
             co_return kAccountChanged;
         reply.content = displayMessage(result);
         reply.sourceRefs = sourceRefsForActionResult(result, request);

@@ -82,6 +82,20 @@ public:
         std::function<std::optional<QString>(const QString& link)> nativeCommandOutcome;
         // Runs a native action or research for the lease's account.
         std::function<QCoro::Task<ActionResult>(AssistantActionRequest request, AccountDataLease lease)> executeAction;
+        // A direct change of the account's own data (a note, a to-do, a reminder, a timer, a
+        // calendar event, a note's move) is kept before it runs, under `link` (the request's
+        // message, `nativeCommandLink`), so that what it did is told after a crash; resumes once
+        // that is on disk (or could not be). False, and nothing kept, for a request that changes
+        // none. Empty: nothing is kept.
+        std::function<QCoro::Task<bool>(AssistantActionRequest request, QString link)> keepDirectChange;
+        // What each direct change kept under a link ended as, by link, once the changes the
+        // application died making are settled from what the account's data holds (one of which
+        // nothing happened says nothing). Empty: none is known.
+        struct KeptChange {
+            AssistantActionIntent intent = AssistantActionIntent::createNote;
+            ActionResult result;
+        };
+        std::function<QCoro::Task<QHash<QString, KeptChange>>()> settleDirectChanges;
         // The agent runtime: readiness for a user's command, then the streamed run of a workflow
         // for `query`; each step goes to `onStep` as it arrives. Without `executeAgentWorkflow`
         // every agent turn fails saying the agent is unavailable.
@@ -174,8 +188,9 @@ public:
                                                std::optional<QString> adjustment = std::nullopt);
     // Keeps the outcome of every waiting card whose action already happened (see
     // `actionAlreadyDone`): it shows as done, not to be run again; and a request carried out as a
-    // native command that got no reply (the application died first) gets the reply of what its
-    // change did (`nativeCommandOutcome`), right under it. Run at start and for each account loaded.
+    // native command or as a direct change that got no reply (the application died first) gets
+    // the reply of what its change did (`nativeCommandOutcome`, `settleDirectChanges`), right
+    // under it. Run at start and for each account loaded.
     void settleFinishedCards();
     // "chat:" and the message's id: what ties a typed native command to the change it made.
     static QString nativeCommandLink(const QUuid& messageId);
@@ -282,6 +297,11 @@ private:
     QCoro::Task<QString> applyCreateReportSuggestion(AssistantActionSuggestion suggestion);
     QCoro::Task<void> settleFinished();
     void settleUnansweredNativeCommands();
+    QCoro::Task<void> settleUnansweredDirectChanges();
+    // The requests whose messages got no reply, with their links; none of those running now.
+    QList<std::pair<QUuid, QString>> unansweredRequests() const;
+    // The link of the newest user message: the request being handled.
+    QString newestRequestLink() const;
     // A card's outcome kept: its status, the event the assistant remembers and, for a native
     // action, the reply that says it. The message shown.
     // `references`: what the reply cites (the note a confirmed card made or moved).

@@ -6,6 +6,7 @@
 #include "platform/AppPaths.h"
 #include "platform/DefaultsMap.h"
 #include "platform/Log.h"
+#include "platform/QueueTask.h"
 #include "platform/SerialQueue.h"
 #include "settings/SettingsStoreCore.h"
 #include "settings/StoredCollectionCoding.h"
@@ -408,6 +409,18 @@ void AssistantMemoryStore::flush()
 {
     writePending();
     d_.saveQueue.sync([] {});
+}
+
+QCoro::Task<bool> AssistantMemoryStore::keepNow()
+{
+    if (!hasAccount() || !d_.scope.isCurrent(lease_))
+        co_return false;
+    writePending();
+    // Behind the write just queued (or the one still in flight) on the same queue.
+    std::function<bool()> written = [state = writeState_] { return !state->lastFailed.load(); };
+    QCoro::Task<bool> waiting = runOnQueue<bool>(d_.saveQueue, std::move(written));
+    const bool kept = co_await std::move(waiting);
+    co_return kept;
 }
 
 bool AssistantMemoryStore::lastWriteFailed() const

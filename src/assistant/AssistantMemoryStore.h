@@ -181,6 +181,9 @@ public:
 
     // Writes what is pending now and waits for it.
     void flush();
+    // Writes what is pending now, without blocking, and resumes once it is on disk: whether it
+    // is (a refused write stays in memory and is tried again, as every write of the store).
+    QCoro::Task<bool> keepNow();
     // Whether the last write of this store failed (it is being retried).
     bool lastWriteFailed() const;
 

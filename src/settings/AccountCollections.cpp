@@ -261,6 +261,11 @@ QCoro::Task<bool> AccountCollections::remindersWritten()
     return lastWriteReachedDisk(remindersWriteOutcome_);
 }
 
+QCoro::Task<bool> AccountCollections::workTimerWritten()
+{
+    return lastWriteReachedDisk(workTimerWriteOutcome_);
+}
+
 void AccountCollections::deleteMeetingSession(const QUuid& id)
 {
     LogLine(kDebugTag, QStringLiteral("🔍")).text(QStringLiteral("Deleting meeting session: ") + id.toString(QUuid::WithoutBraces).toUpper());
@@ -289,8 +294,10 @@ void AccountCollections::saveWorkTimerSessionsAsync()
     auto suite = saveDestination();
     if (!suite)
         return;
-    store_.saveEngine().enqueueWrite([suite, list = workTimerSessions()] {
-        if (!writeData(*suite, kWorkTimerSessionsKey, StoredCollectionCoding::encodedList(list)))
+    store_.saveEngine().enqueueWrite([suite, list = workTimerSessions(), outcome = workTimerWriteOutcome_] {
+        const bool written = writeData(*suite, kWorkTimerSessionsKey, StoredCollectionCoding::encodedList(list));
+        outcome->store(written);
+        if (!written)
             warn(QStringLiteral("Failed to encode work timer sessions: ") + kWriteRefused);
     });
 }
@@ -300,8 +307,10 @@ void AccountCollections::saveActiveWorkTimerSnapshotAsync()
     auto suite = saveDestination();
     if (!suite)
         return;
-    store_.saveEngine().enqueueWrite([suite, snapshot = activeWorkTimerSnapshot()] {
-        if (!writeSnapshot(*suite, kActiveWorkTimerSnapshotKey, snapshot))
+    store_.saveEngine().enqueueWrite([suite, snapshot = activeWorkTimerSnapshot(), outcome = workTimerWriteOutcome_] {
+        const bool written = writeSnapshot(*suite, kActiveWorkTimerSnapshotKey, snapshot);
+        outcome->store(written);
+        if (!written)
             warn(QStringLiteral("Failed to encode active work timer snapshot: ") + kWriteRefused);
     });
 }

@@ -76,6 +76,8 @@ public:
     // saved asks this first (WriteConfirmation).
     QCoro::Task<bool> notesWritten();
     QCoro::Task<bool> remindersWritten();
+    // The same for the work timer (its running timer and its finished sessions).
+    QCoro::Task<bool> workTimerWritten();
     void saveRemindersSnapshotAsync();
     void saveMeetingSessionsAsync();
     // Puts the meeting first (replacing the one with its id), writes the list and, when the store
@@ -132,9 +134,11 @@ private:
     QCoro::Task<bool> lastWriteReachedDisk(std::shared_ptr<std::atomic<bool>> outcome);
 
     SettingsStore& store_;
-    // Whether the last notes (reminders) write reached the disk; written on the save queue.
+    // Whether the last notes (reminders, work timer) write reached the disk; written on the save
+    // queue.
     std::shared_ptr<std::atomic<bool>> notesWriteOutcome_ = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<bool>> remindersWriteOutcome_ = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> workTimerWriteOutcome_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace ploxen

@@ -84,22 +84,22 @@ QString SettingsStore::reminderNoteText(const QString& reminderText)
 // --- Adding ----------------------------------------------------------------------------------------
 
 std::optional<QUuid> SettingsStore::addReminder(const QString& text, Date dueAt, const std::optional<QUuid>& noteId,
-                                                const std::optional<ReminderRecurrence>& recurrence)
+                                                const std::optional<ReminderRecurrence>& recurrence, const std::optional<QUuid>& id)
 {
     const AccountDataLease lease = accountScope().current();
     if (isMainThread())
-        return insertReminder(text, dueAt, noteId, recurrence, lease);
+        return insertReminder(text, dueAt, noteId, recurrence, lease, id);
     std::optional<QUuid> added;
     runOnMainThreadAndWait([&] {
         if (accountScope().isCurrent(lease))
-            added = insertReminder(text, dueAt, noteId, recurrence, lease);
+            added = insertReminder(text, dueAt, noteId, recurrence, lease, id);
     });
     return added;
 }
 
 std::optional<QUuid> SettingsStore::insertReminder(const QString& text, Date dueAt, const std::optional<QUuid>& noteId,
                                                    const std::optional<ReminderRecurrence>& recurrence,
-                                                   const AccountDataLease& lease)
+                                                   const AccountDataLease& lease, const std::optional<QUuid>& id)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -124,7 +124,11 @@ std::optional<QUuid> SettingsStore::insertReminder(const QString& text, Date due
     if (duplicate)
         return std::nullopt;
 
+    // An id already given is never given twice.
+    if (id && std::any_of(existing.begin(), existing.end(), [&id](const ReminderEntry& r) { return r.id == *id; }))
+        return std::nullopt;
     const ReminderEntry reminder{
+        .id = id && !id->isNull() ? *id : QUuid::createUuid(),
         .text = trimmed,
         .createdAt = wallNow(),
         .dueAt = dueAt,

@@ -64,9 +64,12 @@ public:
     // account changed in between. Every change assigns the whole list, which publishes and saves it.
 
     // The new reminder's id; none for a blank text, a non-finite due date, an open reminder with
-    // the same text, recurrence and a due date less than a minute away, or nobody signed in.
+    // the same text, recurrence and a due date less than a minute away, or nobody signed in. `id`:
+    // the id it is given (a chat request's, so that its reminder is found again after a crash);
+    // none: a new one.
     std::optional<QUuid> addReminder(const QString& text, Date dueAt, const std::optional<QUuid>& noteId = std::nullopt,
-                                     const std::optional<ReminderRecurrence>& recurrence = std::nullopt);
+                                     const std::optional<ReminderRecurrence>& recurrence = std::nullopt,
+                                     const std::optional<QUuid>& id = std::nullopt);
     // Also removes the reminder's tags from every note.
     void deleteReminder(const QUuid& id);
     // Done on a repeating reminder moves it to its next due date instead.
@@ -106,7 +109,8 @@ public:
 private:
     void addReminderTagToNote(const QUuid& noteId, const QUuid& reminderId, Date dueAt);
     std::optional<QUuid> insertReminder(const QString& text, Date dueAt, const std::optional<QUuid>& noteId,
-                                        const std::optional<ReminderRecurrence>& recurrence, const AccountDataLease& lease);
+                                        const std::optional<ReminderRecurrence>& recurrence, const AccountDataLease& lease,
+                                        const std::optional<QUuid>& id);
     std::optional<QUuid> insertNote(const QString& text, const std::optional<QString>& categoryName,
                                     std::optional<NoteSection> preferredSection, bool forceSingleTaskItem,
                                     bool preserveCapturedBody, const AccountDataLease& lease, const std::optional<QUuid>& id);

@@ -47,7 +47,7 @@ struct Fixture {
         };
         ops.hasNote = [this](const QUuid& id) { return id == noteId; };
         ops.moveNote = [this](const QUuid& id, const QString& drawer) { moves.append({id, drawer}); };
-        ops.addReminder = [this](const QString& text, Date due, std::optional<qint64> recurrence) {
+        ops.addReminder = [this](const QString& text, Date due, std::optional<qint64> recurrence, const QUuid&) {
             reminders.append({text, due.secondsSince(now), recurrence});
             return storeTakes;
         };

@@ -196,9 +196,9 @@ AssistantActionRouter router()
             return std::any_of(notes.begin(), notes.end(), [&id](const NoteEntry& note) { return note.id == id; });
         };
         ops.moveNote = [store](const QUuid& id, const QString& drawer) { store->moveNote(id, drawer); };
-        ops.addReminder = [store](const QString& text, Date due, std::optional<qint64> every) {
+        ops.addReminder = [store](const QString& text, Date due, std::optional<qint64> every, const QUuid& id) {
             const std::optional<ReminderRecurrence> recurrence = every ? ReminderRecurrence::make(*every) : std::nullopt;
-            return store->addReminder(text, due, std::nullopt, recurrence).has_value();
+            return store->addReminder(text, due, std::nullopt, recurrence, id).has_value();
         };
         ops.recurrenceLabel = [](qint64 minutes) {
             const std::optional<ReminderRecurrence> recurrence = ReminderRecurrence::make(minutes);
@@ -284,18 +284,31 @@ QString dismissedCalendarHistoryText(const AssistantActionProposal& card)
 
 namespace {
 
+using I = AssistantActionIntent;
+
 // The account's own data a card or action changes (a note saved or moved, a to-do, a reminder, an
-// event): none of it is a file change, and yet it is the newest change the user made.
+// event, the work timer): none of it is a file change, and yet it is the newest change the user
+// made.
 bool changesAccountData(AssistantActionIntent intent)
 {
     switch (intent) {
-    case AssistantActionIntent::createNote:
-    case AssistantActionIntent::moveNoteToDrawer:
-    case AssistantActionIntent::createTask:
-    case AssistantActionIntent::createReminder:
-    case AssistantActionIntent::createCalendarEvent: return true;
+    case I::createNote:
+    case I::moveNoteToDrawer:
+    case I::createTask:
+    case I::createReminder:
+    case I::createCalendarEvent:
+    case I::startWorkTimer:
+    case I::pauseWorkTimer:
+    case I::resumeWorkTimer:
+    case I::stopWorkTimer: return true;
     default: return false;
     }
+}
+
+std::shared_ptr<TaskStateStore> accountTasks()
+{
+    AccountDataScope* scope = installed().accountScope;
+    return TaskStateStore::forAccount(scope ? *scope : AccountDataScope::shared());
 }
 
 // Kept in the account's task records as the newest change, so that "undo that" is about it (and
@@ -303,8 +316,7 @@ bool changesAccountData(AssistantActionIntent intent)
 // per card or action.
 void keepChange(const QUuid& id, AssistantActionIntent intent, const QString& asked, const QString& said)
 {
-    AccountDataScope* scope = installed().accountScope;
-    const std::shared_ptr<TaskStateStore> tasks = TaskStateStore::forAccount(scope ? *scope : AccountDataScope::shared());
+    const std::shared_ptr<TaskStateStore> tasks = accountTasks();
     const QString card = id.toString(QUuid::WithoutBraces).toUpper();
     if (id.isNull() || tasks->forCard(card))
         return;
@@ -317,7 +329,94 @@ void keepChange(const QUuid& id, AssistantActionIntent intent, const QString& as
     tasks->save(change);
 }
 
+// What the work timer was before a timer command, kept with the change: what it did is told from
+// what it is after.
+const QString kTimerBeforeKey = QStringLiteral("timerBefore");
+const QString kTimerPausedKey = QStringLiteral("timerPaused");
+const QString kTimerPausesKey = QStringLiteral("timerPauses");
+
+QMap<QString, QString> timerBefore(SettingsStore* settings)
+{
+    const std::optional<WorkTimerSnapshot> timer = settings ? settings->activeWorkTimerSnapshot.get() : std::nullopt;
+    if (!timer)
+        return {{kTimerBeforeKey, QString()}};
+    return {{kTimerBeforeKey, timer->id.toString(QUuid::WithoutBraces).toUpper()},
+            {kTimerPausedKey, timer->pauseStartedAt ? QStringLiteral("1") : QStringLiteral("0")},
+            {kTimerPausesKey, QString::number(timer->pauses.size())}};
+}
+
+// Once what the action changed in the account's data was written (whether the disk took it).
+QCoro::Task<bool> accountDataWritten(AssistantActionIntent intent)
+{
+    SettingsStore* settings = installed().settings;
+    if (!settings)
+        co_return false;
+    switch (intent) {
+    case I::createNote:
+    case I::createTask:
+    case I::moveNoteToDrawer: co_return co_await settings->notesWritten();
+    case I::createReminder: co_return co_await settings->remindersWritten();
+    case I::startWorkTimer:
+    case I::pauseWorkTimer:
+    case I::resumeWorkTimer:
+    case I::stopWorkTimer: co_return co_await settings->workTimerWritten();
+    default: co_return true;
+    }
+}
+
+// The record a direct change kept before it ran, still open.
+std::optional<TaskState> openDirectChange(const QUuid& id)
+{
+    std::optional<TaskState> kept = accountTasks()->withId(id);
+    if (!kept || kept->isTerminal() || !kept->plannedChange || kept->plannedChange->kind != TaskPlannedChange::Kind::accountData)
+        return std::nullopt;
+    return kept;
+}
+
+// The record of a direct change, finished as it ended: done with what it said, or failed with the
+// reply that said why (none when nothing of it happened).
+void finishDirectChange(TaskState change, const std::optional<ActionResult>& result)
+{
+    if (result && result->status == AssistantActionResultStatus::success) {
+        change.successCount = 1;
+        change.voiceResponse = result->userMessage;
+        change.advance(TaskLifecycle::done);
+    } else {
+        change.failCount = 1;
+        if (result)
+            change.voiceResponse = AssistantChatTurns::displayMessage(*result);
+        else
+            change.voiceResponse.reset();
+        change.errorMessage = result ? result->userMessage : QStringLiteral("Interrupted; nothing of it was made.");
+        change.advance(TaskLifecycle::failed);
+    }
+    accountTasks()->save(change);
+}
+
 }  // namespace
+
+QCoro::Task<bool> keepDirectChange(AssistantActionRequest request, QString link)
+{
+    if (!changesAccountData(request.intent) || request.id.isNull())
+        co_return false;
+    TaskState change = TaskState::make(request.title);
+    change.id = request.id;
+    change.cardActionId = link;
+    change.resolvedToolName = rawValueOf(request.intent);
+    TaskPlannedChange planned;
+    planned.kind = TaskPlannedChange::Kind::accountData;
+    planned.details = request.payload;
+    if (AssistantActionRouter::resolvedFeature(request.intent) == AssistantActionResolvedFeature::workTimer) {
+        const QMap<QString, QString> before = timerBefore(installed().settings);
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            planned.details.insert(it.key(), it.value());
+    }
+    change.plannedChange = planned;
+    change.advance(TaskLifecycle::acting);
+    const std::shared_ptr<TaskStateStore> tasks = accountTasks();
+    QCoro::Task<bool> keeping = tasks->keepBeforeActing(change);
+    co_return co_await std::move(keeping);
+}
 
 QCoro::Task<ActionResult> execute(AssistantActionRequest request, AccountDataLease lease)
 {
@@ -330,8 +429,21 @@ QCoro::Task<ActionResult> execute(AssistantActionRequest request, AccountDataLea
     QCoro::Task<ActionResult> running = actions.execute(std::move(request), std::move(lease));
     ActionResult result = co_await std::move(running);
     AccountDataScope* scope = installed().accountScope;
-    if (result.status == AssistantActionResultStatus::success && changesAccountData(asked.intent) && scope && scope->isCurrent(heldFor))
-        keepChange(asked.id, asked.intent, asked.title, result.userMessage);
+    if (changesAccountData(asked.intent) && scope && scope->isCurrent(heldFor)) {
+        if (std::optional<TaskState> kept = openDirectChange(asked.id)) {
+            // Done only once what it changed is on disk: the record must never tell a later
+            // launch of a change the account's data does not hold.
+            if (result.status == AssistantActionResultStatus::success) {
+                QCoro::Task<bool> writing = accountDataWritten(asked.intent);
+                co_await std::move(writing);
+            }
+            if (scope->isCurrent(heldFor))
+                if ((kept = openDirectChange(asked.id)))
+                    finishDirectChange(*kept, result);
+        } else if (result.status == AssistantActionResultStatus::success) {
+            keepChange(asked.id, asked.intent, asked.title, result.userMessage);
+        }
+    }
     // The words said for it are in history: they now say what became of them.
     if (spoken && !spoken->isNull())
         if (SettingsStore* settings = installed().settings)
@@ -388,83 +500,200 @@ bool sameDrawer(const QString& a, const QString& b)
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-// A note move is done when the note is in the card's drawer, and was in another one when the
-// card was made.
-std::optional<ActionResult> noteMoveOfCard(const AssistantActionProposal& card)
+// A note move is done when the note is in the drawer it was moved to, and was in another one when
+// it was asked for.
+std::optional<ActionResult> noteMoved(const QMap<QString, QString>& payload)
 {
     SettingsStore* settings = installed().settings;
-    const QUuid id = QUuid::fromString(card.payload.value(QStringLiteral("noteId")));
-    const QString drawer = card.payload.value(QStringLiteral("categoryName")).trimmed();
+    const QUuid id = QUuid::fromString(payload.value(QStringLiteral("noteId")));
+    const QString drawer = payload.value(QStringLiteral("categoryName")).trimmed();
     if (!settings || id.isNull() || drawer.isEmpty())
         return std::nullopt;
     const QList<NoteEntry>& notes = settings->notes.get();
     const auto note = std::find_if(notes.begin(), notes.end(), [&id](const NoteEntry& kept) { return kept.id == id; });
     if (note == notes.end() || !sameDrawer(note->categoryName(), drawer))
         return std::nullopt;
-    if (const QString from = card.payload.value(QStringLiteral("fromCategoryName")); !from.isEmpty() && sameDrawer(from, drawer))
+    if (const QString from = payload.value(QStringLiteral("fromCategoryName")); !from.isEmpty() && sameDrawer(from, drawer))
         return std::nullopt;
     return ActionResult::success(QStringLiteral("Moved note to ") + drawer + QLatin1Char('.'), id.toString(QUuid::WithoutBraces));
 }
 
-// A note or to-do a card makes has the card's id (see the router's execution).
-std::optional<ActionResult> noteOfCard(const AssistantActionProposal& card)
+// A note or to-do a card or request makes has the card's (request's) id (see the router's
+// execution).
+std::optional<ActionResult> noteMade(const QUuid& id, AssistantActionIntent intent, const QMap<QString, QString>& payload)
 {
     SettingsStore* settings = installed().settings;
     if (!settings)
         return std::nullopt;
     const QList<NoteEntry>& notes = settings->notes.get();
-    const auto note = std::find_if(notes.begin(), notes.end(), [&card](const NoteEntry& kept) { return kept.id == card.id; });
+    const auto note = std::find_if(notes.begin(), notes.end(), [&id](const NoteEntry& kept) { return kept.id == id; });
     if (note == notes.end())
         return std::nullopt;
     // Said as the router says it when it saves one.
     const QString ref = note->id.toString(QUuid::WithoutBraces);
-    if (card.type == AssistantActionType::createTask)
+    if (intent == I::createTask)
         return ActionResult::success(QStringLiteral("Saved to To Do."), ref);
-    if (const QString drawer = card.payload.value(QStringLiteral("categoryName")).trimmed(); !drawer.isEmpty())
+    if (const QString drawer = payload.value(QStringLiteral("categoryName")).trimmed(); !drawer.isEmpty())
         return ActionResult::success(QStringLiteral("Saved to ") + drawer + QLatin1Char('.'), ref);
     if (note->section == NoteSection::remember)
         return ActionResult::success(QStringLiteral("Saved to remember."), ref);
     return ActionResult::success(QStringLiteral("Saved to Notes."), ref);
 }
 
+// A reminder a request makes has the request's id.
+std::optional<ActionResult> reminderMade(const QUuid& id, const QMap<QString, QString>& payload)
+{
+    SettingsStore* settings = installed().settings;
+    if (!settings)
+        return std::nullopt;
+    const QList<ReminderEntry>& reminders = settings->reminders.get();
+    if (std::none_of(reminders.begin(), reminders.end(), [&id](const ReminderEntry& kept) { return kept.id == id; }))
+        return std::nullopt;
+    return AssistantActionRouter::reminderCreated(payload, [](qint64 minutes) {
+        const std::optional<ReminderRecurrence> recurrence = ReminderRecurrence::make(minutes);
+        return recurrence ? recurrence->label() : QString();
+    });
+}
+
+// A timer command changed the timer when it is now as the command leaves it, from what it was
+// before (kept with the change).
+std::optional<ActionResult> timerChanged(AssistantActionIntent intent, const QMap<QString, QString>& before)
+{
+    SettingsStore* settings = installed().settings;
+    if (!settings || !before.contains(kTimerBeforeKey))
+        return std::nullopt;
+    const std::optional<WorkTimerSnapshot> now = settings->activeWorkTimerSnapshot.get();
+    const QUuid was = QUuid::fromString(before.value(kTimerBeforeKey));
+    const bool same = now && !was.isNull() && now->id == was;
+    switch (intent) {
+    case I::startWorkTimer:
+        if (now && was.isNull())
+            return ActionResult::success(WorkTimerEngine::startedMessage(now->taskName));
+        break;
+    case I::pauseWorkTimer:
+        if (same && now->pauseStartedAt && before.value(kTimerPausedKey) == QLatin1String("0"))
+            return ActionResult::success(WorkTimerEngine::pausedMessage);
+        break;
+    case I::resumeWorkTimer:
+        if (same && !now->pauseStartedAt && before.value(kTimerPausedKey) == QLatin1String("1")
+            && QString::number(now->pauses.size()) != before.value(kTimerPausesKey))
+            return ActionResult::success(WorkTimerEngine::resumedMessage);
+        break;
+    case I::stopWorkTimer:
+        if (!was.isNull() && !(now && now->id == was)) {
+            const QList<WorkTimerSession>& sessions = settings->workTimerSessions.get();
+            const auto session = std::find_if(sessions.begin(), sessions.end(), [&was](const WorkTimerSession& kept) { return kept.id == was; });
+            if (session != sessions.end())
+                return ActionResult::success(WorkTimerEngine::stoppedMessage(session->taskName));
+        }
+        break;
+    default: break;
+    }
+    return std::nullopt;
+}
+
+// The event a card or request saves under its id (see the router's execution), as the calendar
+// holds it; History's entry for a spoken request says so too.
+QCoro::Task<std::optional<ActionResult>> eventMade(QUuid id, QMap<QString, QString> payload)
+{
+    CalendarIntegrationService* calendar = installed().calendar;
+    if (!calendar)
+        co_return std::nullopt;
+    QCoro::Task<std::optional<CalendarIntegrationService::EventResult>> looking =
+        calendar->storedEvent(id.toString(QUuid::WithoutBraces).toUpper());
+    const std::optional<CalendarIntegrationService::EventResult> stored = co_await std::move(looking);
+    if (!stored)
+        co_return std::nullopt;
+    const ActionResult done = AssistantActionRouter::calendarEventCreated(payload, stored->startDate, stored->eventIdentifier);
+    const QUuid spoken = QUuid::fromString(payload.value(kSpokenHistoryEntryKey));
+    if (!spoken.isNull()) {
+        if (SettingsStore* settings = installed().settings) {
+            AssistantActionRequest asked;
+            asked.payload = payload;
+            settings->updateHistoryEntry(spoken, finishedCalendarHistoryText(asked, done));
+        }
+    }
+    co_return done;
+}
+
+// What a change of the account's data did, told from what the account's data holds now; none when
+// nothing of it is there.
+QCoro::Task<std::optional<ActionResult>> accountChangeMade(QUuid id, AssistantActionIntent intent, QMap<QString, QString> payload)
+{
+    switch (intent) {
+    case I::createNote:
+    case I::createTask: co_return noteMade(id, intent, payload);
+    case I::moveNoteToDrawer: co_return noteMoved(payload);
+    case I::createReminder: co_return reminderMade(id, payload);
+    case I::startWorkTimer:
+    case I::pauseWorkTimer:
+    case I::resumeWorkTimer:
+    case I::stopWorkTimer: co_return timerChanged(intent, payload);
+    case I::createCalendarEvent: {
+        QCoro::Task<std::optional<ActionResult>> looking = eventMade(id, payload);
+        co_return co_await std::move(looking);
+    }
+    default: co_return std::nullopt;
+    }
+}
+
 }  // namespace
 
 QCoro::Task<std::optional<ActionResult>> actionAlreadyDone(AssistantActionProposal card)
 {
+    if (card.type == AssistantActionType::agentWorkflow)
+        co_return fileChangeOfCard(card);
+    const std::optional<AssistantActionIntent> intent = AssistantChatTurns::intentOf(card.type);
+    if (!intent || !changesAccountData(*intent) || AssistantActionRouter::resolvedFeature(*intent) == AssistantActionResolvedFeature::workTimer)
+        co_return std::nullopt;
+    QCoro::Task<std::optional<ActionResult>> looking = accountChangeMade(card.id, *intent, card.payload);
+    const std::optional<ActionResult> done = co_await std::move(looking);
     // Done before the application died, it is the newest change as it would have been.
-    const auto kept = [&card](std::optional<ActionResult> done) {
-        const std::optional<AssistantActionIntent> intent = AssistantChatTurns::intentOf(card.type);
-        if (done && done->status == AssistantActionResultStatus::success && intent && changesAccountData(*intent))
-            keepChange(card.id, *intent, card.title, done->userMessage);
-        return done;
-    };
-    switch (card.type) {
-    case AssistantActionType::agentWorkflow: co_return fileChangeOfCard(card);
-    case AssistantActionType::moveNoteToDrawer: co_return kept(noteMoveOfCard(card));
-    case AssistantActionType::createNote:
-    case AssistantActionType::createTask: co_return kept(noteOfCard(card));
-    case AssistantActionType::createCalendarTask: break;
-    default: co_return std::nullopt;
-    }
-    CalendarIntegrationService* calendar = installed().calendar;
-    if (!calendar)
-        co_return std::nullopt;
-    // The card's request saves its event under the card's id (see the router's execution).
-    QCoro::Task<std::optional<CalendarIntegrationService::EventResult>> looking =
-        calendar->storedEvent(card.id.toString(QUuid::WithoutBraces).toUpper());
-    const std::optional<CalendarIntegrationService::EventResult> stored = co_await std::move(looking);
-    if (!stored)
-        co_return std::nullopt;
-    const ActionResult done = AssistantActionRouter::calendarEventCreated(card.payload, stored->startDate, stored->eventIdentifier);
-    const QUuid spoken = QUuid::fromString(card.payload.value(kSpokenHistoryEntryKey));
-    if (!spoken.isNull()) {
-        if (SettingsStore* settings = installed().settings) {
-            AssistantActionRequest asked;
-            asked.payload = card.payload;
-            settings->updateHistoryEntry(spoken, finishedCalendarHistoryText(asked, done));
+    if (done && done->status == AssistantActionResultStatus::success)
+        keepChange(card.id, *intent, card.title, done->userMessage);
+    co_return done;
+}
+
+QCoro::Task<QHash<QString, AssistantChatTurns::Operations::KeptChange>> settleDirectChanges()
+{
+    AccountDataScope* scope = installed().accountScope;
+    const AccountDataLease lease = scope ? scope->current() : AccountDataScope::shared().current();
+    const std::shared_ptr<TaskStateStore> tasks = accountTasks();
+    QHash<QString, AssistantChatTurns::Operations::KeptChange> kept;
+    for (const TaskState& recorded : tasks->all()) {
+        const bool direct = recorded.plannedChange && recorded.plannedChange->kind == TaskPlannedChange::Kind::accountData;
+        const std::optional<AssistantActionIntent> intent =
+            recorded.resolvedToolName ? assistantActionIntentFromString(*recorded.resolvedToolName) : std::nullopt;
+        if (!direct || !intent || !recorded.cardActionId || TaskStateStore::isBeingMade(recorded.id))
+            continue;
+        TaskState change = recorded;
+        if (!change.isTerminal()) {
+            // The application died while making it: the account's data tells how far it got.
+            QCoro::Task<std::optional<ActionResult>> looking = accountChangeMade(change.id, *intent, change.plannedChange->details);
+            const std::optional<ActionResult> made = co_await std::move(looking);
+            if (!(scope ? scope->isCurrent(lease) : AccountDataScope::shared().isCurrent(lease)))
+                co_return {};
+            const std::optional<TaskState> still = tasks->withId(change.id);
+            if (!still || still->isTerminal())
+                continue;
+            LogLine(QStringLiteral("[TaskStates]"))
+                .text(QStringLiteral("A change of the account's data the application stopped in the middle of is settled from it"))
+                .kv(QStringLiteral("intent"), *recorded.resolvedToolName)
+                .kv(QStringLiteral("made"), made.has_value());
+            finishDirectChange(*still, made);
+            change = *tasks->withId(change.id);
         }
+        if (!change.voiceResponse || change.voiceResponse->trimmed().isEmpty())
+            continue;
+        ActionResult result = change.lifecycle == TaskLifecycle::done ? ActionResult::success(*change.voiceResponse)
+                                                                      : ActionResult::failure(*change.voiceResponse);
+        if (change.lifecycle == TaskLifecycle::done && (*intent == I::createNote || *intent == I::createTask))
+            result.createdObjectRef = change.id.toString(QUuid::WithoutBraces);
+        else if (change.lifecycle == TaskLifecycle::done && *intent == I::moveNoteToDrawer)
+            result.createdObjectRef = change.plannedChange->details.value(QStringLiteral("noteId"));
+        kept.insert(*change.cardActionId, {*intent, result});
     }
-    co_return kept(done);
+    co_return kept;
 }
 
 }  // namespace ploxen::LiveAssistantActions

@@ -9,6 +9,7 @@
 // are unavailable. Main thread.
 
 #include "agent/AssistantActionRouter.h"
+#include "assistant/AssistantChatTurns.h"
 
 namespace ploxen {
 
@@ -53,7 +54,18 @@ QString waitingCalendarHistoryText(const AssistantActionRequest& request);
 QString finishedCalendarHistoryText(const AssistantActionRequest& request, const ActionResult& result);
 // And once the user dismissed its card: nothing was added.
 QString dismissedCalendarHistoryText(const AssistantActionProposal& card);
+// Runs the request for the lease's account. A direct change kept with `keepDirectChange` is
+// finished in its record once what it changed is on disk.
 QCoro::Task<ActionResult> execute(AssistantActionRequest request, AccountDataLease lease);
+// A direct change of the account's data the chat makes (a note, a to-do, a reminder, a work timer
+// command, a calendar event, a note's move): its record kept in the account's task records under
+// `link` before it runs, with what it was asked (and the work timer as it was before); false for
+// a request that changes none, or when it could not be written.
+QCoro::Task<bool> keepDirectChange(AssistantActionRequest request, QString link);
+// The direct changes the application died making, settled from what the account's data holds
+// now (done with what it did; failed, and saying nothing, when nothing of it is there), and what
+// each kept change ended as, by its link.
+QCoro::Task<QHash<QString, AssistantChatTurns::Operations::KeptChange>> settleDirectChanges();
 // A card as an adjustment the user typed for it changes it (a calendar event's card: its time,
 // length or title), or the words that say why nothing changed; none for a card of another kind.
 std::optional<Result<AssistantActionRouter::RevisedCalendarEvent, QString>> reviseCard(const AssistantActionProposal& card,
@@ -63,7 +75,8 @@ std::optional<Result<AssistantActionRouter::RevisedCalendarEvent, QString>> revi
 // holds under the card's id (History's entry for it says so too); a file change an agent card's
 // click began, as the account's task records, read back at launch, tell it (done, or partly
 // done); a note move whose note is in the card's drawer and was in another when the card was
-// made; the note or to-do a card made, which has the card's id. None when it has not happened.
+// made; the note, to-do or reminder a card made, which has the card's id. None when it has not
+// happened.
 QCoro::Task<std::optional<ActionResult>> actionAlreadyDone(AssistantActionProposal card);
 
 }  // namespace LiveAssistantActions

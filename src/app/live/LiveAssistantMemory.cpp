@@ -329,6 +329,8 @@ AssistantChatTurns::Operations turnOperations(AssistantReplyLadder& ladder)
             AssistantChatTurns::Operations::RevisedCard{card.title, revised->value().details, revised->value().payload});
     };
     ops.actionAlreadyDone = &LiveAssistantActions::actionAlreadyDone;
+    ops.keepDirectChange = &LiveAssistantActions::keepDirectChange;
+    ops.settleDirectChanges = &LiveAssistantActions::settleDirectChanges;
     ops.ensureAgentReady = &agentReadiness;
     ops.executeAgentWorkflow = &agentWorkflow;
     ops.desktop.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };

@@ -110,7 +110,7 @@ WorkTimerActionOutcome WorkTimerEngine::start(const QString& taskName, const std
     updateTickingState();
     if (services_.playTimerStarted)
         services_.playTimerStarted();
-    return workTimerEngineOutcome(true, QStringLiteral("Timer started: ") + task);
+    return workTimerEngineOutcome(true, startedMessage(task));
 }
 
 WorkTimerActionOutcome WorkTimerEngine::pause(Date now)
@@ -125,7 +125,7 @@ WorkTimerActionOutcome WorkTimerEngine::pause(Date now)
     storeSnapshot(paused);
     recalculate(now);
     updateTickingState();
-    return workTimerEngineOutcome(true, QStringLiteral("Timer paused"));
+    return workTimerEngineOutcome(true, pausedMessage);
 }
 
 WorkTimerActionOutcome WorkTimerEngine::resume(Date now)
@@ -143,7 +143,7 @@ WorkTimerActionOutcome WorkTimerEngine::resume(Date now)
     storeSnapshot(running);
     recalculate(now);
     updateTickingState();
-    return workTimerEngineOutcome(true, QStringLiteral("Timer resumed"));
+    return workTimerEngineOutcome(true, resumedMessage);
 }
 
 WorkTimerActionOutcome WorkTimerEngine::stop(Date now)
@@ -175,7 +175,7 @@ WorkTimerActionOutcome WorkTimerEngine::stop(Date now)
     setActiveSnapshot(std::nullopt);
     recalculate(now);
     updateTickingState();
-    QString message = QStringLiteral("Timer stopped: ") + session.taskName;
+    QString message = stoppedMessage(session.taskName);
     if (!kept)
         message += QStringLiteral(" (not saved: nobody is signed in)");
     return workTimerEngineOutcome(true, message, session);

@@ -63,6 +63,11 @@ public:
     WorkTimerActionOutcome stop(Date now);
     // The task name and the working time at `now`; paused or running reads the same.
     QString statusMessage(Date now) const;
+    // What a start, pause, resume and stop that changed the timer say.
+    static QString startedMessage(const QString& taskName) { return QStringLiteral("Timer started: ") + taskName; }
+    static inline const QString pausedMessage = QStringLiteral("Timer paused");
+    static inline const QString resumedMessage = QStringLiteral("Timer resumed");
+    static QString stoppedMessage(const QString& taskName) { return QStringLiteral("Timer stopped: ") + taskName; }
 
 Q_SIGNALS:
     // Each fires once per assignment of its value, also when the value did not change.
