@@ -17,6 +17,7 @@
 #include "support/RealComponents.h"
 #include "support/StoredHistory.h"
 #include "support/UiSnapshot.h"
+#include "settings/AccountDataScope.h"
 #include "ui/inspect/UiInspectionServer.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +100,7 @@ protected:
     }
 
     // Typed into the chat's composer (whatever its placeholder calls the assistant) and sent.
-    bool askInTheChat(const QString& typed)
+    bool typeIntoTheChat(const QString& typed)
     {
         QString composer;
         test::waitUntil([&] {
@@ -108,9 +109,55 @@ protected:
                     composer = field;
             return !composer.isEmpty();
         }, 20s);
-        const qsizetype before = texts().count(typed);
         return !composer.isEmpty() && desktop_.clickOwnElement(kKilledField, composer, 20s) && desktop_.typeText(typed)
-               && desktop_.pressKey(QStringLiteral("Return")) && test::waitUntil([&] { return texts().count(typed) > before; }, 30s);
+               && desktop_.pressKey(QStringLiteral("Return"));
+    }
+    // The same, and the chat shows it.
+    bool askInTheChat(const QString& typed)
+    {
+        const qsizetype before = texts().count(typed);
+        return typeIntoTheChat(typed) && test::waitUntil([&] { return texts().count(typed) > before; }, 30s);
+    }
+    // The chat says `said` once, right under the request `asked`: the chat lists the newest first,
+    // and nothing of another message stands between them, only the reply's own buttons.
+    ::testing::AssertionResult answeredRightUnder(const QString& asked, const QString& said) const
+    {
+        const QStringList shown = texts().split(QLatin1Char('\n'));
+        const qsizetype request = shown.indexOf(asked);
+        const qsizetype reply = shown.indexOf(said);
+        if (request < 0 || reply < 0 || reply > request)
+            return ::testing::AssertionFailure() << "not under its request:\n" << shown.join(QLatin1Char('\n')).toStdString();
+        if (shown.count(said) != 1)
+            return ::testing::AssertionFailure() << "said more than once:\n" << shown.join(QLatin1Char('\n')).toStdString();
+        const QStringList replyButtons{QStringLiteral("doc.on.doc"), QStringLiteral("hand.thumbsup"), QStringLiteral("hand.thumbsdown")};
+        for (const QString& between : shown.mid(reply + 1, request - reply - 1))
+            if (!replyButtons.contains(between))
+                return ::testing::AssertionFailure() << between.toStdString() << " stands between:\n" << shown.join(QLatin1Char('\n')).toStdString();
+        return ::testing::AssertionSuccess();
+    }
+    // The account's data file (its notes, reminders and timers), there or still to be made.
+    QString accountFile()
+    {
+        const QString config = desktop_.environment().value(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral(".config")));
+        const std::optional<test::FakeSupabaseBackend::User> user = desktop_.backend().user(QStringLiteral("ada@example.com"));
+        return user ? config + QStringLiteral("/Ploxen/defaults.") + AccountDataScope::suiteName(user->id) + QStringLiteral(".json") : QString();
+    }
+    // A move of the ferry receipt from the Desktop to Documents, said with the agent's keys and
+    // confirmed in the application's alert.
+    ::testing::AssertionResult receiptMovedBySpeech()
+    {
+        if (!desktop_.sayAsAgentCommand(QStringLiteral("could you get that ferry receipt out of my desktop and into documents")))
+            return ::testing::AssertionFailure() << desktop_.error().toStdString() << log();
+        if (!test::waitUntil([&] { return desktop_.ownElementFrame(kKilledButton, QStringLiteral("Confirm")).has_value(); }, 60s))
+            return ::testing::AssertionFailure() << desktop_.ownElementNames(kKilledTexts).join(QLatin1Char('|')).toStdString() << "\n" << log();
+        test::pauseFor(kKilledReadingTime);
+        if (!desktop_.clickOwnElement(kKilledButton, QStringLiteral("Confirm")))
+            return ::testing::AssertionFailure() << desktop_.error().toStdString();
+        if (!test::waitUntil([&] { return QFile::exists(at(QStringLiteral("Documents/receipt-ferry.jpg"))); }, 30s))
+            return ::testing::AssertionFailure() << log();
+        if (!desktop_.waitUntilEveryCycleHasEnded())
+            return ::testing::AssertionFailure() << desktop_.error().toStdString() << log();
+        return ::testing::AssertionSuccess();
     }
 
     // The card with `button` is read, then clicked, and Ploxen dies the moment `landsAt` changes.
@@ -219,12 +266,6 @@ TEST_F(KilledCardsOnDesktop, ANoteMoveAndASpokenMoveThatLandAsPloxenDiesAreDoneA
     ASSERT_TRUE(killedWrite(at(QStringLiteral("Downloads/invoice-march.pdf")), "%PDF-1.4 invoice"));
     ASSERT_TRUE(desktop_.startTray()) << desktop_.error().toStdString();
     ASSERT_TRUE(desktop_.startSignedInWithCloudTranscription()) << desktop_.error().toStdString();
-    const QString config = desktop_.environment().value(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral(".config")));
-    const auto accountFile = [&] {
-        for (const QString& name : QDir(config + QStringLiteral("/Ploxen")).entryList({QStringLiteral("defaults.com.tuskel.account.v1.*.json")}))
-            return config + QStringLiteral("/Ploxen/") + name;
-        return QString();
-    };
     const auto noteDrawer = [&](const QString& words) -> QString {
         QTemporaryDir copy;
         if (!copy.isValid() || !desktop_.copyHomeTo(copy.path()))
@@ -244,7 +285,7 @@ TEST_F(KilledCardsOnDesktop, ANoteMoveAndASpokenMoveThatLandAsPloxenDiesAreDoneA
     EXPECT_TRUE(shows(QStringLiteral("Move \u201C"))) << "the card does not name the note\n" << texts().toStdString();
     EXPECT_TRUE(shows(QStringLiteral("ferry times for the island trip"))) << texts().toStdString();
     const QString account = accountFile();
-    ASSERT_FALSE(account.isEmpty()) << config.toStdString();
+    ASSERT_FALSE(account.isEmpty()) << home_.path().toStdString();
     ASSERT_TRUE(clickAndDieAsItLands(QStringLiteral("Run"), account));
     ASSERT_EQ(noteDrawer(QStringLiteral("ferry times")).toLower(), QStringLiteral("work")) << "killed before the move landed";
     ASSERT_TRUE(relaunchedShowsDone(QStringLiteral("Moved note to Work."), QStringLiteral("Run")));
@@ -252,14 +293,7 @@ TEST_F(KilledCardsOnDesktop, ANoteMoveAndASpokenMoveThatLandAsPloxenDiesAreDoneA
 
     // A move said with the agent's keys and made, then another, confirmed in the alert, killed as
     // its files land.
-    ASSERT_TRUE(desktop_.sayAsAgentCommand(QStringLiteral("could you get that ferry receipt out of my desktop and into documents")))
-        << desktop_.error().toStdString() << log();
-    ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kKilledButton, QStringLiteral("Confirm")).has_value(); }, 60s))
-        << desktop_.ownElementNames(kKilledTexts).join(QLatin1Char('|')).toStdString() << "\n" << log();
-    test::pauseFor(kKilledReadingTime);
-    ASSERT_TRUE(desktop_.clickOwnElement(kKilledButton, QStringLiteral("Confirm"))) << desktop_.error().toStdString();
-    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(at(QStringLiteral("Documents/receipt-ferry.jpg"))); }, 30s)) << log();
-    ASSERT_TRUE(desktop_.waitUntilEveryCycleHasEnded()) << desktop_.error().toStdString() << log();
+    ASSERT_TRUE(receiptMovedBySpeech());
     ASSERT_TRUE(desktop_.sayAsAgentCommand(QStringLiteral("move the pdfs in downloads to documents"))) << desktop_.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kKilledButton, QStringLiteral("Confirm")).has_value(); }, 60s))
         << desktop_.ownElementNames(kKilledTexts).join(QLatin1Char('|')).toStdString() << "\n" << log();
@@ -320,16 +354,7 @@ TEST_F(KilledCardsOnDesktop, ACopyTypedInTheChatThatLandsAsPloxenDiesIsAnsweredU
 
     const QString said = QStringLiteral("Copied travel-booking.pdf to Desktop.");
     ASSERT_TRUE(relaunchedShowsDone(said, QStringLiteral("Confirm")));
-    // Right under its request, once: the chat lists the newest first, and nothing of another
-    // message stands between them, only the reply's own buttons.
-    const QStringList shown = texts().split(QLatin1Char('\n'));
-    const qsizetype request = shown.indexOf(asked);
-    const qsizetype reply = shown.indexOf(said);
-    ASSERT_TRUE(request >= 0 && reply >= 0 && reply < request) << texts().toStdString();
-    EXPECT_EQ(shown.count(said), 1) << texts().toStdString();
-    const QStringList replyButtons{QStringLiteral("doc.on.doc"), QStringLiteral("hand.thumbsup"), QStringLiteral("hand.thumbsdown")};
-    for (const QString& between : shown.mid(reply + 1, request - reply - 1))
-        EXPECT_TRUE(replyButtons.contains(between)) << between.toStdString() << "\n" << texts().toStdString();
+    EXPECT_TRUE(answeredRightUnder(asked, said));
     QFile copied(copy);
     ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
     EXPECT_EQ(copied.readAll(), QByteArray("%PDF-1.4 ferry to the island, 2 adults"));
@@ -346,5 +371,48 @@ TEST_F(KilledCardsOnDesktop, ACopyTypedInTheChatThatLandsAsPloxenDiesIsAnsweredU
     EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(copy); }, 60s)) << texts().toStdString() << "\n" << log();
     EXPECT_TRUE(QFile::exists(at(QStringLiteral("Downloads/travel-booking.pdf"))));
     EXPECT_TRUE(QFile::exists(filed));
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// Typed in the chat after a move said with the agent's keys, a note and then a reminder, each with
+// Ploxen killed the moment the account's data file is replaced with it: launched again, the chat
+// holds each request with the reply that says it right under it, once, and "undo that" said with
+// the agent's keys says the newest change (the reminder) cannot be undone; the move before stays
+// made.
+TEST_F(KilledCardsOnDesktop, ANoteOrAReminderTypedInTheChatThatLandsAsPloxenDiesKeepsItsTurnAndUndoIsAboutIt)
+{
+    ASSERT_TRUE(desktop_.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop_.error().toStdString();
+    ASSERT_TRUE(killedWrite(at(QStringLiteral("Desktop/receipt-ferry.jpg")), "jpeg ferry"));
+    ASSERT_TRUE(desktop_.startTray()) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.startSignedInWithCloudTranscription()) << desktop_.error().toStdString();
+    ASSERT_TRUE(receiptMovedBySpeech());
+    ASSERT_TRUE(openTheChat()) << desktop_.error().toStdString() << "\n" << log();
+    // A to-do made before: the account's data file is there, as it is for anyone who has used the
+    // application (a new file appears by a link the watch does not tell from an empty one).
+    ASSERT_TRUE(askInTheChat(QStringLiteral("create task check the mooring lines"))) << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(test::waitUntil([&] { return shows(QStringLiteral("Saved to To Do.")); }, 30s)) << texts().toStdString() << "\n" << log();
+    const QString account = accountFile();
+    ASSERT_TRUE(QFile::exists(account)) << account.toStdString();
+
+    struct Typed {
+        const char* asked;
+        const char* said;
+    };
+    for (const Typed& typed : {Typed{"take a note: ferry times for the island trip", "Saved to Notes."},
+                               Typed{"remind me to call the harbour office in 20 minutes", "Reminder created for 20m from now."}}) {
+        SCOPED_TRACE(typed.asked);
+        const QString asked = QString::fromLatin1(typed.asked);
+        ASSERT_TRUE(desktop_.killPloxenWhenChanged(account, [&] { return typeIntoTheChat(asked); }, 60s))
+            << desktop_.error().toStdString() << "\n" << log();
+        ASSERT_TRUE(relaunchedShowsDone(QString::fromLatin1(typed.said), QStringLiteral("Run")));
+        EXPECT_TRUE(answeredRightUnder(asked, QString::fromLatin1(typed.said)));
+    }
+
+    ASSERT_TRUE(desktop_.sayAsAgentCommand(QStringLiteral("undo that"))) << desktop_.error().toStdString() << log();
+    EXPECT_TRUE(test::waitUntil([&] { return shows(QStringLiteral("(Reminder created for 20m from now) cannot be undone.")); }, 30s))
+        << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop_.waitUntilEveryCycleHasEnded()) << desktop_.error().toStdString() << log();
+    EXPECT_TRUE(QFile::exists(at(QStringLiteral("Documents/receipt-ferry.jpg"))));
+    EXPECT_FALSE(QFile::exists(at(QStringLiteral("Desktop/receipt-ferry.jpg"))));
     ASSERT_TRUE(desktop_.stopPloxen());
 }
