@@ -84,8 +84,17 @@ void MainWindowController::observe()
         scheduleStatusReset(word);
     });
 
-    // What was typed for one account is none of the next one's.
-    observers_.push_back(center.addObserver(AccountDataScope::kAccountDataDidChange, nullptr, [this](const Notification&) { drafts_.clear(); }, this));
+    // What was typed for one account is none of the next one's: the drafts go, and so do the
+    // fields on screen that hold them, the page's and the settings' (made anew, they start empty).
+    observers_.push_back(center.addObserver(AccountDataScope::kAccountDataDidChange, nullptr, [this](const Notification&) {
+        drafts_.clear();
+        if (pageModel_)
+            remakePage();
+        if (settingsModalOpen_) {
+            remakeLayer(Layer::settings, true, settingsModel_);
+            Q_EMIT layersChanged();
+        }
+    }, this));
 
     // Navigation.
     on(AppNotifications::showOnboarding, [this](const Notification&) {

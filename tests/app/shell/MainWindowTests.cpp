@@ -29,6 +29,7 @@
 #include "ui/notes/ConnectorSheetFakes.h"
 #include "platform/Clipboard.h"
 #include "platform/UserDefaults.h"
+#include "settings/AccountDataScope.h"
 #include "ui/window/MainWindowController.h"
 
 #include <QQuickItem>
@@ -466,21 +467,17 @@ void openNewTopic(UnsentTextWindow& w, QObject* page)
     w.clickOn("noteCategoryTrigger");
 }
 
-// Text typed into a field of a page and neither sent nor saved is there again when the user comes
-// back to the page after two others, for every field of the pages the sidebar shows: the open
-// editor, form, popover or sheet comes back with it.
-TEST(MainWindow, TextTypedAndNotSentOrSavedIsThereAfterALookAtOtherPages)
+// Every field of the pages the sidebar shows, with what the user opens first to reach it and what
+// is typed into it: the window's reminder and a finished work session are there to edit.
+std::vector<UnsentField> unsentFields(UnsentTextWindow& w)
 {
-    UnsentTextWindow w;
-    ASSERT_TRUE(w.reminder);
     const Date started = Date::fromDateTime(w.time.clock().wallNow()).addingSeconds(-3600);
     w.work.start(QStringLiteral("Write the report"), std::nullopt, std::nullopt, started);
     w.work.stop(started.addingSeconds(1800));
-    ASSERT_EQ(w.store.workTimerSessions().size(), 1);
-    const QString sessionId = w.store.workTimerSessions().first().id.toString(QUuid::WithoutBraces);
-    ASSERT_TRUE(w.show()) << w.log();
-    const QString reminderId = w.reminder->toString(QUuid::WithoutBraces).toUpper();
-    const UnsentField fields[] = {
+    EXPECT_EQ(w.store.workTimerSessions().size(), 1);
+    const QString sessionId = w.store.workTimerSessions().value(0).id.toString(QUuid::WithoutBraces);
+    const QString reminderId = w.reminder ? w.reminder->toString(QUuid::WithoutBraces).toUpper() : QString();
+    return {
         // The chat's memory has no account here, so its composer takes no keys: the text comes as
         // dictation puts it (the desktop test types it).
         {"assistant", {}, "assistantComposerInput", QStringLiteral("can you find my notes about the dentist"),
@@ -498,7 +495,7 @@ TEST(MainWindow, TextTypedAndNotSentOrSavedIsThereAfterALookAtOtherPages)
          },
          "connectorDestination", QStringLiteral("Team wiki")},
         {"reminders", call("openCreatePopover"), "reminderTextField", QStringLiteral("send the report")},
-        {"reminders", [&](UnsentTextWindow&, QObject* page) { QMetaObject::invokeMethod(page, "startEditing", Q_ARG(QString, reminderId)); }, "reminderEditorField",
+        {"reminders", [reminderId](UnsentTextWindow&, QObject* page) { QMetaObject::invokeMethod(page, "startEditing", Q_ARG(QString, reminderId)); }, "reminderEditorField",
          QStringLiteral(" tonight")},
         {"dictionary", call("expandSearch"), "searchField", QStringLiteral("kube")},
         {"dictionary", call("newWord"), "entryField", QStringLiteral("Kubernetes")},
@@ -507,34 +504,71 @@ TEST(MainWindow, TextTypedAndNotSentOrSavedIsThereAfterALookAtOtherPages)
         {"workTimer", clickOn("startTimerButton"), "taskNameField", QStringLiteral("review the budget")},
         {"workTimer", clickOn("startTimerButton"), "projectField", QStringLiteral(" 2027")},
         {"workTimer",
-         [&](UnsentTextWindow& w, QObject* page) {
+         [sessionId](UnsentTextWindow& w, QObject* page) {
              QMetaObject::invokeMethod(page, "startEditing", Q_ARG(QString, sessionId));
              w.clickOn("categoryTrigger");
          },
          "newCategoryField", QStringLiteral("Planning"), {}, clickOn("categoryTrigger")},
         {"meetings", clickOn("meetingChip_notion"), "connectorDestination", QStringLiteral("Team wiki")},
     };
+}
+
+// The field `f` shown on its page as the user opens it; none when it does not show.
+QPointer<QQuickItem> openedField(UnsentTextWindow& w, const UnsentField& f)
+{
+    if (f.open)
+        f.open(w, w.controller->pageModel());
+    QPointer<QQuickItem> field;
+    test::waitUntil([&] { return (field = w.shown(f.field)) != nullptr; });
+    return field;
+}
+
+// What the user types into `f`, by hand or as dictation puts it; false when it did not land.
+bool typedInto(UnsentTextWindow& w, const UnsentField& f, QQuickItem& field)
+{
+    QQuickItem* typing = typingItem(&field);
+    if (!typing)
+        return false;
+    typing->forceActiveFocus();
+    const QString before = field.property("text").toString();
+    if (f.write)
+        f.write(w.controller->pageModel(), f.typed);
+    else
+        typeInto(*w.window, f.typed);
+    test::processEvents();
+    return field.property("text").toString() == before + f.typed;
+}
+
+// Whether any field the window shows holds `text` (a label may say it of itself).
+bool windowShowsText(QQuickItem* item, const QString& text)
+{
+    if (!item->isVisible())
+        return false;
+    if ((item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")) && item->property("text").toString().contains(text))
+        return true;
+    const QList<QQuickItem*> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [&](QQuickItem* child) { return windowShowsText(child, text); });
+}
+
+// Text typed into a field of a page and neither sent nor saved is there again when the user comes
+// back to the page after two others, for every field of the pages the sidebar shows: the open
+// editor, form, popover or sheet comes back with it.
+TEST(MainWindow, TextTypedAndNotSentOrSavedIsThereAfterALookAtOtherPages)
+{
+    UnsentTextWindow w;
+    ASSERT_TRUE(w.reminder);
+    const std::vector<UnsentField> fields = unsentFields(w);
+    ASSERT_TRUE(w.show()) << w.log();
     for (const UnsentField& f : fields) {
         SCOPED_TRACE(std::string(f.section) + " " + f.field);
         ASSERT_TRUE(w.enter(f.section)) << w.log();
-        if (f.open)
-            f.open(w, w.controller->pageModel());
-        QPointer<QQuickItem> field;
-        if (!test::waitUntil([&] { return (field = w.shown(f.field)) != nullptr; })) {
+        QPointer<QQuickItem> field = openedField(w, f);
+        if (!field) {
             ADD_FAILURE() << "the field is not shown";
             continue;
         }
-        QQuickItem* typing = typingItem(field);
-        ASSERT_NE(typing, nullptr);
-        typing->forceActiveFocus();
-        const QString before = field->property("text").toString();
-        if (f.write)
-            f.write(w.controller->pageModel(), f.typed);
-        else
-            typeInto(*w.window, f.typed);
-        test::processEvents();
+        ASSERT_TRUE(typedInto(w, f, *field));
         const QString typed = field->property("text").toString();
-        ASSERT_EQ(typed, before + f.typed);
 
         // A look at two other pages, and back.
         int looked = 0;
@@ -553,6 +587,58 @@ TEST(MainWindow, TextTypedAndNotSentOrSavedIsThereAfterALookAtOtherPages)
         // What came back is left for the next row's page as the user would: forgotten.
         if (f.open && again)
             pressKey(*w.window, Qt::Key_Escape);
+        test::processEvents();
+    }
+    test::processEvents();
+    EXPECT_TRUE(w.warnings.lines().isEmpty()) << w.warnings.lines().join(QLatin1Char('\n')).toStdString();
+}
+
+// Text typed into a field of a page and neither sent nor saved is gone, from the page shown and
+// from every page, once the account changes (signed out, another signed in): for every field of
+// the pages the sidebar shows, the page the user looks at comes back with no field holding it,
+// and after a look at other pages too.
+TEST(MainWindow, TextTypedAndNotSentIsGoneFromTheShownPageOnceTheAccountChanges)
+{
+    UnsentTextWindow w;
+    ASSERT_TRUE(w.reminder);
+    const std::vector<UnsentField> fields = unsentFields(w);
+    // The reminder and the work session are in the account's data, found again when it is back.
+    w.t.h.settle();
+    ASSERT_TRUE(w.show()) << w.log();
+    for (const UnsentField& f : fields) {
+        SCOPED_TRACE(std::string(f.section) + " " + f.field);
+        // The meeting shown is the account's: it went with the last account change.
+        w.meeting.meeting.loadSession(MeetingSession{.transcript = QStringLiteral("We agreed to ship on Friday."), .duration = 600});
+        ASSERT_TRUE(w.enter(f.section)) << w.log();
+        QPointer<QQuickItem> field = openedField(w, f);
+        if (!field) {
+            ADD_FAILURE() << "the field is not shown";
+            continue;
+        }
+        ASSERT_TRUE(typedInto(w, f, *field));
+
+        // Signed out, and another account signed in, while the page shows.
+        const QObject* page = w.controller->pageModel();
+        for (const std::optional<QUuid> account : {std::optional<QUuid>(), std::optional<QUuid>(QUuid::createUuid())}) {
+            w.t.h.scope.transition(account);
+            w.center.post(AccountDataScope::kAccountDataDidChange, &w.t.h.scope, {});
+        }
+        EXPECT_TRUE(test::waitUntil([&] { return w.controller->pageModel() != page && !windowShowsText(w.root, f.typed); }))
+            << "the page still shows what the last account typed";
+        // A field of the page itself is there, empty; an editor or form opened for the last
+        // account is closed. After a look at another page, nothing of it comes back.
+        if (!f.open) {
+            QQuickItem* again = nullptr;
+            EXPECT_TRUE(test::waitUntil([&] { return (again = w.shown(f.field)) != nullptr; }));
+            if (again)
+                EXPECT_TRUE(again->property("text").toString().isEmpty()) << again->property("text").toString().toStdString();
+        }
+        for (const char* other : {"history", f.section})
+            ASSERT_TRUE(w.enter(other));
+        EXPECT_FALSE(windowShowsText(w.root, f.typed));
+        // Back to the window's own account for the next row.
+        w.t.h.scope.transition(w.t.account);
+        w.center.post(AccountDataScope::kAccountDataDidChange, &w.t.h.scope, {});
         test::processEvents();
     }
     test::processEvents();
