@@ -63,6 +63,13 @@ LiveAgentPanel::LiveAgentPanel(AccountDataScope& scope, Clipboard* clipboard, co
                                     clipboard->setText(text);
                             }};
     controller_ = std::make_unique<AgentResultPanelController>(std::move(services));
+    accountObserver_ = scope.notificationCenter().addObserver(
+        AccountDataScope::kAccountDataDidChange, &scope,
+        [this](const Notification&) {
+            controller_->close();
+            conversation_->reset();
+        },
+        controller_.get());
 }
 
 LiveAgentPanel::~LiveAgentPanel() = default;

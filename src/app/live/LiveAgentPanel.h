@@ -3,9 +3,12 @@
 // The running application's agent panel: the one agent conversation, run on the assistant's agent
 // runtime (LiveAssistantMemory) for the account current when each request starts and recorded in the assistant's chat
 // and the research context, and the floating panel that shows it. An agent answer in the chat
-// opens it ("Open in panel"), which starts a panel conversation from that answer.
+// opens it ("Open in panel"), which starts a panel conversation from that answer. An account
+// change closes the panel and forgets its conversation: what it shows and what its field holds
+// are the last account's.
 
 #include "agent/AgentConversationManager.h"
+#include "platform/NotificationCenter.h"
 #include "ui/agent/AgentResultPanelController.h"
 
 #include <memory>
@@ -28,6 +31,7 @@ public:
 private:
     std::unique_ptr<AgentConversationManager> conversation_;
     std::unique_ptr<AgentResultPanelController> controller_;
+    NotificationCenter::Token accountObserver_;
 };
 
 }  // namespace ploxen
