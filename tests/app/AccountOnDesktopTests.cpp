@@ -280,4 +280,67 @@ TEST(AccountOnDesktop, TheBrowsersSignInReturnReachesPloxenThroughTheDesktopsUrl
     EXPECT_TRUE(desktop.waitForLog(QStringLiteral("Social sign in successful: Google"), 30s)) << log();
 }
 
+// Signed in, the user types a question into the chat's composer and does not send it, then signs
+// out in the window's own account popover and signs in there as another person, the chat showing
+// all along: nothing of the question is on screen any more, and the composer is there, empty.
+TEST(AccountOnDesktop, TextTypedInTheChatAndNotSentIsGoneOnceAnotherAccountSignsIn)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    ASSERT_TRUE(desktop.prepareSignIn()) << desktop.error().toStdString();
+    desktop.backend().addUser(QStringLiteral("ada@example.com"), QStringLiteral("correct horse"));
+    desktop.backend().addUser(QStringLiteral("grace@example.com"), QStringLiteral("battery staple"));
+    ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop.signInWithPassword(QStringLiteral("ada@example.com"), QStringLiteral("correct horse")))
+        << desktop.error().toStdString() << "\n" << log();
+    const QStringList field{QStringLiteral("text"), QStringLiteral("password text"), QStringLiteral("entry")};
+    const auto shown = [&] {
+        QStringList texts;
+        const auto snapshot = test::UiSnapshot::describe(socket);
+        for (const test::UiWindow& window : snapshot ? snapshot->windows : QList<test::UiWindow>{})
+            for (const test::UiItem& item : window.items)
+                if (!item.text.isEmpty() && window.shows(item))
+                    texts.append(item.text);
+        return texts.join(QLatin1Char('\n'));
+    };
+    const auto composer = [&] {
+        for (const QString& name : desktop.ownElementNames(field))
+            if (name.startsWith(QStringLiteral("Ask ")))
+                return name;
+        return QString();
+    };
+
+    // The chat, from the tray's Settings..., and a question typed but not sent.
+    ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("Assistant"), 20s))
+        << desktop.error().toStdString() << "\n" << log();
+    ASSERT_TRUE(test::waitUntil([&] { return !composer().isEmpty(); }, 20s)) << shown().toStdString();
+    const QString unsent = QStringLiteral("what did the dentist say about the crown");
+    ASSERT_TRUE(desktop.clickOwnElement(field, composer(), 20s)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.typeText(unsent)) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return shown().contains(unsent); }, 20s)) << shown().toStdString();
+
+    // Signed out and in as Grace in the window's account popover.
+    ASSERT_TRUE(desktop.clickOwnElement(kAccountButton, QStringLiteral("Account"), 20s)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement(kAccountButton, QStringLiteral("Sign Out"), 20s)) << desktop.error().toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Sign out successful"), 30s)) << log();
+    ASSERT_TRUE(desktop.clickOwnElement(field, QStringLiteral("Email"), 20s)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.typeText(QStringLiteral("grace@example.com"))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement(field, QStringLiteral("Password"), 20s)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.typeText(QStringLiteral("battery staple"))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement(kAccountButton, QStringLiteral("Sign In"), 20s)) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.logText().count(QStringLiteral("Sign in successful")) >= 2; }, 30s)) << log();
+
+    EXPECT_TRUE(test::waitUntil([&] { return !shown().contains(unsent) && !composer().isEmpty(); }, 20s))
+        << "the last account's question is still on screen\n" << shown().toStdString();
+    EXPECT_EQ(desktop.backend().passwordSignInCount(), 2);
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 }  // namespace
