@@ -1,8 +1,12 @@
 #include "agent/AgentPendingProposals.h"
 
+#include "agent/AgentAnswerMarkdown.h"
+
 #include "agent/AssistantRuntimeConfirmationActionID.h"
 #include "agent/AssistantWorkflowProposalCopy.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -472,6 +476,79 @@ QMap<QString, QString> confirmationPayload(const Proposal& proposal, const std::
     if (!payload.contains(kSelectedNextActionId))
         payload.insert(kSelectedNextActionId, action->id);
     return payload;
+}
+
+namespace {
+
+// The one move the card names, both ends cleaned; none for a card of another change.
+std::optional<std::pair<QString, QString>> cardMove(const QMap<QString, QString>& cardPayload)
+{
+    const QString from = cardPayload.value(kConfirmedSourcePath).trimmed();
+    const QString to = cardPayload.value(kConfirmedDestinationPath).trimmed();
+    if (from.isEmpty() || to.isEmpty())
+        return std::nullopt;
+    return std::pair{QDir::cleanPath(from), QDir::cleanPath(to)};
+}
+
+// "1 item", "2 items": the answer's files the card's move is about (at least the one it names).
+QString itemsOf(const AssistantAgentRenderPayload& answer)
+{
+    qint64 count = answer.fileResults.size();
+    if (!answer.fileGroups.isEmpty()) {
+        count = 0;
+        for (const AssistantAgentFileGroupPayload& group : answer.fileGroups)
+            count += group.totalCount;
+    }
+    count = std::max<qint64>(count, 1);
+    return QString::number(count) + (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
+}
+
+QString folderOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+}  // namespace
+
+AssistantAgentRenderPayload whileTheMoveWaits(AssistantAgentRenderPayload answer, const QMap<QString, QString>& cardPayload)
+{
+    const std::optional<std::pair<QString, QString>> move = cardMove(cardPayload);
+    if (!move || answer.fileExecutionReceipt)
+        return answer;
+    answer.markdown = QStringLiteral("Ready to move %1 to %2.").arg(itemsOf(answer), AgentResultParser::humanFolderLabel(folderOf(move->second), std::nullopt));
+    return answer;
+}
+
+AssistantAgentRenderPayload afterTheMove(AssistantAgentRenderPayload answer, const QMap<QString, QString>& cardPayload)
+{
+    const std::optional<std::pair<QString, QString>> move = cardMove(cardPayload);
+    if (!move)
+        return answer;
+    const auto& [from, to] = *move;
+    const QString fromFolder = QFileInfo(folderOf(from)).fileName();
+    const QString toFolder = QFileInfo(folderOf(to)).fileName();
+    const auto moved = [&](auto& entry) {
+        if (QDir::cleanPath(entry.path) != from)
+            return false;
+        entry.path = to;
+        entry.name = QFileInfo(to).fileName();
+        return true;
+    };
+    for (AssistantAgentFileResultPayload& file : answer.fileResults)
+        moved(file);
+    for (AssistantAgentFileGroupPayload& group : answer.fileGroups) {
+        bool any = false;
+        for (AssistantAgentFileEntryPayload& entry : group.items)
+            any = moved(entry) || any;
+        // A group named for the folder the file was in is named for the one it is in now, when
+        // nothing else of it stayed behind.
+        const bool allMoved = std::all_of(group.items.cbegin(), group.items.cend(),
+                                          [&](const AssistantAgentFileEntryPayload& entry) { return folderOf(entry.path) == folderOf(to); });
+        if (any && allMoved && group.title == fromFolder)
+            group.title = toFolder;
+    }
+    answer.markdown = QStringLiteral("Moved %1 to %2.").arg(itemsOf(answer), AgentResultParser::humanFolderLabel(folderOf(to), std::nullopt));
+    return answer;
 }
 
 }  // namespace ploxen::AgentPendingProposals

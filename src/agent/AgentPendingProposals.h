@@ -49,4 +49,13 @@ QString workflowTitle(AssistantAgentStructuredWorkflow workflow,
 QMap<QString, QString> confirmationPayload(const AssistantAgentPendingProposalPayload& proposal,
                                            const std::optional<QString>& selectedNextActionId);
 
+// The answer that came with a card moving one file (its payload names "confirmedSourcePath" and
+// "confirmedDestinationPath"), as it reads while the move waits for the user's click: its caption
+// says what waits ("Ready to move 1 item to your Documents folder."), not where the file was
+// found. Any other answer or card: the answer as it is.
+AssistantAgentRenderPayload whileTheMoveWaits(AssistantAgentRenderPayload answer, const QMap<QString, QString>& cardPayload);
+// The same answer once the card's move was made: the file where it is now (in its group, named for
+// the folder it is in), and the caption "Moved 1 item to your Documents folder.".
+AssistantAgentRenderPayload afterTheMove(AssistantAgentRenderPayload answer, const QMap<QString, QString>& cardPayload);
+
 }  // namespace ploxen::AgentPendingProposals

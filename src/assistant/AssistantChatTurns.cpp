@@ -1,5 +1,6 @@
 #include "assistant/AssistantChatTurns.h"
 
+#include "agent/AgentPendingProposals.h"
 #include "agent/AssistantActionRouter.h"
 #include "assistant/AssistantActionSuggestions.h"
 #include "assistant/AssistantDisplayName.h"
@@ -1277,6 +1278,8 @@ QCoro::Task<AssistantChatTurns::AgentRoadOutcome> AssistantChatTurns::runAgentRo
         payload.markdown = AssistantResponseSanitizer::mergeFailureMessage(payload.markdown, result.recoverySuggestion);
     if (outcome.pendingProposal) {
         store_.registerPendingProposal(*outcome.pendingProposal, pendingId);
+        // Its answer says what waits for the click, not where the file was found.
+        payload = AgentPendingProposals::whileTheMoveWaits(payload, outcome.pendingProposal->payload);
     } else if (auto card = AssistantWorkflowProposals::build(request, payload, pendingId, Date::fromDateTime(QDateTime::currentDateTimeUtc()))) {
         store_.insertActionProposal(*card);
     }

@@ -1,5 +1,6 @@
 #include "assistant/AssistantMemoryStore.h"
 
+#include "agent/AgentPendingProposals.h"
 #include "agent/AssistantPayloadCoding.h"
 #include "assistant/AssistantForgetRequests.h"
 #include "assistant/AssistantResponseSanitizer.h"
@@ -803,15 +804,23 @@ bool AssistantMemoryStore::setActionProposalStatus(const QUuid& id, AssistantAct
         if (card.status != AssistantActionStatus::pending || status == AssistantActionStatus::pending)
             return false;
         card.status = status;
-        // The card leaves the chat with its Run button: its reply no longer offers it to run.
+        // The card leaves the chat with its Run button: its reply no longer offers it to run, and
+        // the answer of a move that was made shows the file where it is now.
         bool repliesChanged = false;
         if (card.sourceMessageID) {
             for (AssistantChatMessage& message : messages_) {
-                if (message.id == *card.sourceMessageID && message.content == draftReadyText()) {
+                if (message.id != *card.sourceMessageID)
+                    continue;
+                if (message.content == draftReadyText()) {
                     message.content = draftSettledText(status, card.title);
                     repliesChanged = true;
-                    break;
                 }
+                if (status == AssistantActionStatus::completed && message.agentPayload) {
+                    AssistantAgentRenderPayload moved = AgentPendingProposals::afterTheMove(*message.agentPayload, card.payload);
+                    repliesChanged = repliesChanged || moved != *message.agentPayload;
+                    message.agentPayload = std::move(moved);
+                }
+                break;
             }
         }
         Q_EMIT actionProposalsChanged();

@@ -1527,6 +1527,83 @@ TEST_F(ChatTurnsFixture, AConfirmedAgentCardRunsOnTheRuntimeAndItsAnswerReplaces
     EXPECT_EQ(store->actionProposal(second.id)->status, AssistantActionStatus::failed);
 }
 
+// The answer a card came with, typed as a request to move one file: while the move waits for the
+// click it says what waits, not where the file was found; once the click made the move, it shows
+// the file where it is now (what "Open in panel" then shows too) and says it was moved. The answer
+// of a card of another change stays as the runtime gave it.
+TEST_F(ChatTurnsFixture, AMoveCardsAnswerSaysWhatWaitsAndOnceMovedShowsTheFileWhereItIsNow)
+{
+    const QString from = QStringLiteral("/home/ada/Downloads/report.txt");
+    const QString to = QStringLiteral("/home/ada/Documents/report.txt");
+    struct Row {
+        const char* what;
+        QMap<QString, QString> card;
+        QString waiting;
+        QString moved;
+        QString nowAt;
+        QString group;
+    };
+    const QString found = QStringLiteral("Found 1 item in your Downloads folder.");
+    const std::vector<Row> rows{
+        {"a move", {{QStringLiteral("confirmedSourcePath"), from}, {QStringLiteral("confirmedDestinationPath"), to}},
+         QStringLiteral("Ready to move 1 item to your Documents folder."), QStringLiteral("Moved 1 item to your Documents folder."), to,
+         QStringLiteral("Documents")},
+        {"a new folder", {{QStringLiteral("confirmedTarget"), QStringLiteral("/home/ada/Documents/Harbour Bills")}}, found, found, from,
+         QStringLiteral("Downloads")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        store->resetConversation();
+        AssistantAgentFileEntryPayload entry{.name = QStringLiteral("report.txt"), .path = from};
+        AssistantAgentRenderPayload answer;
+        answer.query = QStringLiteral("please move report.txt into my documents");
+        answer.markdown = found;
+        answer.fileResults = {AssistantAgentFileResultPayload::from(entry)};
+        answer.fileGroups = {AssistantAgentFileGroupPayload{.title = QStringLiteral("Downloads"), .totalCount = 1, .items = {entry}}};
+        AssistantAgentStructuredNextActionPayload confirm;
+        confirm.id = chatTurnsMoveId;
+        confirm.kind = AssistantAgentStructuredNextActionKind::confirm;
+        confirm.style = AssistantAgentStructuredNextActionStyle::primary;
+        QMap<QString, QString> cardPayload = row.card;
+        cardPayload.insert(QStringLiteral("confirmedActionId"), chatTurnsMoveId);
+        agentAnswer = {};
+        agentAnswer.finalMessage = found;
+        agentAnswer.actionStatus = AssistantActionResultStatus::success;
+        agentAnswer.renderPayload = answer;
+        agentAnswer.pendingProposal = AssistantAgentPendingProposalPayload{answer.query, QStringLiteral("Move file"),
+                                                                           QStringLiteral("From: ") + from, cardPayload, std::nullopt, {confirm}};
+        AssistantActionRequest request;
+        request.intent = AssistantActionIntent::agentWorkflow;
+        request.title = QStringLiteral("Agent");
+        request.payload = {{QStringLiteral("query"), answer.query}};
+        request.executionMode = AssistantActionExecutionMode::direct;
+        test::finishOn(time, turns->handleActionRequest(request, answer.query, AssistantConversationRoutingMode::conversationalWithTools));
+        ASSERT_EQ(store->pendingActionProposals().size(), 1);
+        const AssistantActionProposal card = store->pendingActionProposals().first();
+        const auto shown = [&]() -> std::optional<AssistantAgentRenderPayload> {
+            for (const AssistantChatMessage& message : store->messages())
+                if (card.sourceMessageID && message.id == *card.sourceMessageID)
+                    return message.agentPayload;
+            return std::nullopt;
+        };
+        ASSERT_TRUE(shown());
+        EXPECT_EQ(shown()->markdown, row.waiting);
+
+        agentAnswer = {};
+        agentAnswer.finalMessage = QStringLiteral("Moved report.txt to Documents.");
+        agentAnswer.actionStatus = AssistantActionResultStatus::success;
+        test::finishOn(time, turns->confirmActionProposal(card.id));
+        EXPECT_EQ(store->actionProposal(card.id)->status, AssistantActionStatus::completed);
+        ASSERT_TRUE(shown());
+        EXPECT_EQ(shown()->markdown, row.moved);
+        ASSERT_EQ(shown()->fileResults.size(), 1);
+        EXPECT_EQ(shown()->fileResults.first().path, row.nowAt);
+        ASSERT_EQ(shown()->fileGroups.size(), 1);
+        EXPECT_EQ(shown()->fileGroups.first().title, row.group);
+        EXPECT_EQ(shown()->fileGroups.first().items.value(0).path, row.nowAt);
+    }
+}
+
 // A confirmed change whose request went on ends with the agent's words after the change: they
 // follow the run's reply as their own, since its receipt does not say them. A run that ends with
 // the next change waiting, or says only the change, adds nothing.
