@@ -512,8 +512,9 @@ QString folderOf(const QString& path)
 
 AssistantAgentRenderPayload whileTheMoveWaits(AssistantAgentRenderPayload answer, const QMap<QString, QString>& cardPayload)
 {
+    // A new name in the same folder is a rename: nothing moves.
     const std::optional<std::pair<QString, QString>> move = cardMove(cardPayload);
-    if (!move || answer.fileExecutionReceipt)
+    if (!move || answer.fileExecutionReceipt || folderOf(move->first) == folderOf(move->second))
         return answer;
     answer.markdown = QStringLiteral("Ready to move %1 to %2.").arg(itemsOf(answer), AgentResultParser::humanFolderLabel(folderOf(move->second), std::nullopt));
     return answer;
@@ -547,7 +548,8 @@ AssistantAgentRenderPayload afterTheMove(AssistantAgentRenderPayload answer, con
         if (any && allMoved && group.title == fromFolder)
             group.title = toFolder;
     }
-    answer.markdown = QStringLiteral("Moved %1 to %2.").arg(itemsOf(answer), AgentResultParser::humanFolderLabel(folderOf(to), std::nullopt));
+    if (folderOf(from) != folderOf(to))
+        answer.markdown = QStringLiteral("Moved %1 to %2.").arg(itemsOf(answer), AgentResultParser::humanFolderLabel(folderOf(to), std::nullopt));
     return answer;
 }
 

@@ -55,7 +55,8 @@ QMap<QString, QString> confirmationPayload(const AssistantAgentPendingProposalPa
 // found. Any other answer or card: the answer as it is.
 AssistantAgentRenderPayload whileTheMoveWaits(AssistantAgentRenderPayload answer, const QMap<QString, QString>& cardPayload);
 // The same answer once the card's move was made: the file where it is now (in its group, named for
-// the folder it is in), and the caption "Moved 1 item to your Documents folder.".
+// the folder it is in), and the caption "Moved 1 item to your Documents folder."; a rename (a new
+// name in the same folder) keeps its caption, and waits with it too.
 AssistantAgentRenderPayload afterTheMove(AssistantAgentRenderPayload answer, const QMap<QString, QString>& cardPayload);
 
 }  // namespace ploxen::AgentPendingProposals

@@ -467,7 +467,9 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAProposedMoveSaysNothingMovedUnti
     ASSERT_TRUE(test::waitUntil([&] { return chat.shown().contains(QStringLiteral("Found 2 items in your Downloads folder.")); }, 90s))
         << chat.shown().toStdString() << "\n" << chat.log();
     EXPECT_TRUE(chat.shown().contains(QStringLiteral("Downloads\n(2)"))) << chat.shown().toStdString();
-    EXPECT_EQ(chat.shown().count(QStringLiteral("Documents\n(")), documentsHeadings) << chat.shown().toStdString();
+    // No heading of Documents more (the moved file's answer, headed by Documents now, may have
+    // scrolled out of sight).
+    EXPECT_LE(chat.shown().count(QStringLiteral("Documents\n(")), documentsHeadings) << chat.shown().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

@@ -1529,8 +1529,8 @@ TEST_F(ChatTurnsFixture, AConfirmedAgentCardRunsOnTheRuntimeAndItsAnswerReplaces
 
 // The answer a card came with, typed as a request to move one file: while the move waits for the
 // click it says what waits, not where the file was found; once the click made the move, it shows
-// the file where it is now (what "Open in panel" then shows too) and says it was moved. The answer
-// of a card of another change stays as the runtime gave it.
+// the file where it is now (what "Open in panel" then shows too) and says it was moved. A rename
+// shows the file by its new name and says no move; the answer of another change stays as given.
 TEST_F(ChatTurnsFixture, AMoveCardsAnswerSaysWhatWaitsAndOnceMovedShowsTheFileWhereItIsNow)
 {
     const QString from = QStringLiteral("/home/ada/Downloads/report.txt");
@@ -1550,6 +1550,8 @@ TEST_F(ChatTurnsFixture, AMoveCardsAnswerSaysWhatWaitsAndOnceMovedShowsTheFileWh
          QStringLiteral("Documents")},
         {"a new folder", {{QStringLiteral("confirmedTarget"), QStringLiteral("/home/ada/Documents/Harbour Bills")}}, found, found, from,
          QStringLiteral("Downloads")},
+        {"a rename", {{QStringLiteral("confirmedSourcePath"), from}, {QStringLiteral("confirmedDestinationPath"), QStringLiteral("/home/ada/Downloads/q3.txt")}},
+         found, found, QStringLiteral("/home/ada/Downloads/q3.txt"), QStringLiteral("Downloads")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
