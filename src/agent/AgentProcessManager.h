@@ -77,6 +77,8 @@ public:
         // The provisioner.
         bool isProvisioning = false;
         QString provisionStep;  // e.g. "Installing dependencies..."
+        // How far the provisioner's run has come, 0 to 1.
+        double provisionProgress = 0;
         std::optional<QString> provisionerError;
         // The application's loopback API.
         bool localAPIRunning = false;

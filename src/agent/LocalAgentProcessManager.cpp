@@ -258,6 +258,7 @@ AgentProcessManager::State LocalAgentProcessManager::state() const
     state.isOperational = isOperational();
     state.isProvisioning = provisioner_->isProvisioning();
     state.provisionStep = AgentRuntimeProvisioner::text(provisioner_->currentStep());
+    state.provisionProgress = provisioner_->progress();
     state.provisionerError = provisioner_->errorMessage();
     if (!ops_.startLocalAPI && !state.localAPIError)
         state.localAPIError = QStringLiteral("The local Assistant API is not running.");

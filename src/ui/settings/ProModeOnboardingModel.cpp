@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace ploxen {
 
 namespace ProModeOnboardingRules {
@@ -164,6 +166,12 @@ QString ProModeOnboardingModel::progressText() const
     if (state.isProvisioning && !state.provisionStep.isEmpty())
         return state.provisionStep;
     return QStringLiteral("Checking local agent health...");
+}
+
+double ProModeOnboardingModel::progressValue() const
+{
+    // A bar that shows something from the first moment on.
+    return std::clamp(s_.agent.state().provisionProgress, 0.08, 1.0);
 }
 
 void ProModeOnboardingModel::appear()

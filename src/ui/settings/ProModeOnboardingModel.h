@@ -60,6 +60,8 @@ class ProModeOnboardingModel final : public QObject {
     // The failure card's text; empty while working or when nothing failed.
     Q_PROPERTY(QString failureCard READ failureCard NOTIFY changed)
     Q_PROPERTY(QString progressText READ progressText NOTIFY changed)
+    // The bar's value while working: the provisioner's progress, never less than 0.08 of 1.
+    Q_PROPERTY(double progressValue READ progressValue NOTIFY changed)
     Q_PROPERTY(QString primaryTitle READ primaryTitle NOTIFY changed)
 
 public:
@@ -83,6 +85,7 @@ public:
     QVariantList statusRows() const;
     QString failureCard() const;
     QString progressText() const;
+    double progressValue() const;
     QString primaryTitle() const { return ProModeOnboardingRules::primaryTitle(inputs()); }
 
     // The sheet came up: one health check.

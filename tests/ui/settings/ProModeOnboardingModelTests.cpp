@@ -4,9 +4,17 @@
 
 #include "ui/settings/ProModeOnboardingModel.h"
 
+#include "support/EventLoop.h"
 #include "support/FakeSettingsServices.h"
+#include "ui/theme/PloxenQml.h"
 
 #include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlPropertyMap>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 #include <deque>
 
@@ -191,6 +199,70 @@ TEST_F(ProModeSheet, TurningOnWaitsForTheRuntimeThenHandsOverToTheAssistant)
     EXPECT_EQ(sheet->primaryTitle(), QStringLiteral("Open Assistant"));
     sheet->primaryAction();
     EXPECT_EQ(events, (QStringList{QStringLiteral("showAssistantTab"), QStringLiteral("close")}));
+}
+
+// The sheet shown while the set-up runs: its bar stands where the provisioner's run has come,
+// never below 8 %, with the step under it.
+TEST_F(ProModeSheet, TheBarShowsHowFarTheSetUpHasComeWithItsStep)
+{
+    QQmlEngine engine;
+    PloxenQml::prepareEngine(engine);
+    QStringList warnings;
+    QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError>& list) {
+        for (const QQmlError& e : list)
+            warnings << e.toString();
+    });
+    const auto sheet = make();
+    QQmlPropertyMap status;
+    status.insert(QStringLiteral("actionsAvailable"), true);
+    status.insert(QStringLiteral("card"), QVariantMap{});
+    status.insert(QStringLiteral("onboarding"), QVariant::fromValue<QObject*>(sheet.get()));
+    QQuickWindow window;
+    window.resize(1000, 760);
+    window.show();
+    // In the window before it completes: the sheet opens over the window's overlay then.
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/settings/ProModeOnboardingView.qml")));
+    std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(component.beginCreate(engine.rootContext())));
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    view->setParentItem(window.contentItem());
+    view->setProperty("status", QVariant::fromValue<QObject*>(&status));
+    component.completeCreate();
+    const std::function<QQuickItem*(QQuickItem*, const QString&)> under = [&](QQuickItem* at, const QString& name) -> QQuickItem* {
+        for (QQuickItem* child : at->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem* found = under(child, name))
+                return found;
+        }
+        return nullptr;
+    };
+    const auto find = [&](const char* name) { return under(window.contentItem(), QString::fromUtf8(name)); };
+
+    struct Moment {
+        double progress;
+        const char* step;
+        double shown;
+    };
+    for (const Moment& m : {Moment{0, "Checking Node.js...", 0.08}, Moment{0.4, "Installing dependencies...", 0.4},
+                            Moment{0.9, "Verifying connection...", 0.9}}) {
+        SCOPED_TRACE(m.step);
+        agent.current.isProvisioning = true;
+        agent.current.provisionProgress = m.progress;
+        agent.current.provisionStep = QString::fromUtf8(m.step);
+        Q_EMIT agent.changed();
+        ASSERT_TRUE(test::waitUntil([&] {
+            QQuickItem* bar = find("agentSetupProgressBar");
+            return bar && bar->isVisible() && qAbs(bar->property("fillWidth").toDouble() - m.shown * bar->width()) < 0.5;
+        })) << (find("agentSetupProgressBar") ? find("agentSetupProgressBar")->property("fillWidth").toDouble() : -1);
+        QQuickItem* progress = find("agentSetupProgress");
+        ASSERT_TRUE(progress);
+        bool stepShown = false;
+        for (QQuickItem* child : progress->childItems())
+            stepShown = stepShown || child->property("text").toString() == QString::fromUtf8(m.step);
+        EXPECT_TRUE(stepShown);
+    }
+    view.reset();
+    EXPECT_EQ(warnings, QStringList());
 }
 
 }  // namespace ploxen

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Ploxen.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
 import "../onboarding" as Setup
@@ -228,11 +229,14 @@ Item {
                     visible: root.available && root.sheetState.isWorking
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 8
-                    // The runtime reports steps, not a fraction: the bar shows that it works.
-                    ProgressBar {
+                    // How far the set-up has come, with the step it is on under it.
+                    PloxenProgressBar {
+                        objectName: "agentSetupProgressBar"
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: 360
-                        indeterminate: true
+                        progress: root.available ? root.sheetState.progressValue : 0
+                        backgroundColor: Theme.alpha(Theme.ploxenTextMuted, 0.2)
+                        foregroundColor: Theme.ploxenAccent
                     }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
