@@ -54,13 +54,19 @@ bool AgentLoopbackServer::listen(quint16 port, const QString& token)
         token_ = token;
         reception_->setToken(token);
     }
-    if (listening_)
+    if (listening_ && (port == 0 || port == port_))
         return true;
+    // Asked for another port: the listener moves there, and nothing stays on the old one.
+    if (listening_) {
+        reception_->stopListening();
+        listening_ = false;
+        LogLine(kLoopbackServerTag, QStringLiteral("🛑")).text(QStringLiteral("Stopped listening on 127.0.0.1:") + QString::number(port_));
+    }
     lastError_.reset();
     const AgentLoopbackReception::Listening listening = reception_->listen(port);
     if (!listening.error.isEmpty()) {
-        lastError_ = kFailurePrefix + listening.error;
-        LogLine(kLoopbackServerTag, QStringLiteral("❌"), LogLevel::Error).text(QStringLiteral("Failed to start listener: ") + listening.error);
+        lastError_ = kFailurePrefix + QStringLiteral("%1 on port %2.").arg(listening.error).arg(port);
+        LogLine(kLoopbackServerTag, QStringLiteral("❌"), LogLevel::Error).text(QStringLiteral("Failed to start listener on 127.0.0.1:%1: %2").arg(port).arg(listening.error));
         Q_EMIT runningChanged();
         return false;
     }

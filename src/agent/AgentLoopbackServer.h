@@ -40,7 +40,8 @@ public:
     ~AgentLoopbackServer() override;
 
     // Listens on 127.0.0.1:`port` (0 picks a free port), accepting requests that carry `token`.
-    // True when listening, also when it already was; false with `lastError` set when the address
+    // True when listening, also when it already was (on that port, or on any for 0); listening on
+    // another port moves there. False with `lastError` set, naming the port, when the address
     // cannot be bound (taken, or not permitted).
     bool listen(quint16 port, const QString& token);
     // Stops accepting connections; requests already accepted still get their answers.

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace ploxen::AgentRuntimeLaunch {
 
@@ -107,6 +108,20 @@ std::optional<QString> findNode(const QString& home, const QProcessEnvironment& 
     return resolveNode(home, environment.value(QStringLiteral("PATH")), isExecutable, versionOutput);
 }
 
+Ports configuredPorts(const QProcessEnvironment& environment, const QString& runtimeURL)
+{
+    Ports ports;
+    if (const int port = QUrl(runtimeURL.trimmed()).port(); port > 0 && port <= 65535)
+        ports.runtime = quint16(port);
+    if (const quint16 port = environment.value(QStringLiteral("PLOXEN_AGENT_RUNTIME_PORT")).toUShort()) {
+        ports.runtime = port;
+        ports.runtimeFromEnvironment = true;
+    }
+    if (const quint16 port = environment.value(QStringLiteral("PLOXEN_AGENT_LOCAL_API_PORT")).toUShort())
+        ports.localAPI = port;
+    return ports;
+}
+
 QProcessEnvironment environment(const Inputs& inputs)
 {
     QProcessEnvironment result = inputs.inherited;
@@ -116,8 +131,8 @@ QProcessEnvironment environment(const Inputs& inputs)
     const auto set = [&result](const char* name, const QString& value) { result.insert(QString::fromLatin1(name), value); };
     set("TUSKEL_LLM_PROVIDER", inputs.provider);
     set("TUSKEL_LLM_MODEL", inputs.model);
-    set("TUSKEL_AGENT_PORT", QString::number(runtimePort));
-    set("TUSKEL_LOCAL_API_URL", QStringLiteral("http://127.0.0.1:%1").arg(localAPIPort));
+    set("TUSKEL_AGENT_PORT", QString::number(inputs.runtimePort));
+    set("TUSKEL_LOCAL_API_URL", QStringLiteral("http://127.0.0.1:%1").arg(inputs.localAPIPort));
     result.insert(TuskelLocalAgentAuth::environmentKey, inputs.localAPIToken);
     result.insert(TuskelLocalAgentAuth::agentEnvironmentKey, inputs.agentToken);
     set("TUSKEL_AGENT_RUNTIME", QStringLiteral("openwork"));

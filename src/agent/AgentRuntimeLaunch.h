@@ -7,6 +7,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <functional>
 #include <optional>
@@ -15,9 +16,23 @@ namespace ploxen {
 
 namespace AgentRuntimeLaunch {
 
-inline constexpr int runtimePort = 3141;
-inline constexpr int localAPIPort = 3142;
+// The ports of a run where nothing else is set: the runtime's own, and the application's loopback
+// API that the runtime calls back.
+inline constexpr quint16 defaultRuntimePort = 3141;
+inline constexpr quint16 defaultLocalAPIPort = 3142;
 inline constexpr int minimumNodeMajorVersion = 18;
+
+// The ports this run of the application uses, the one place every launch, listen and probe takes
+// them from: PLOXEN_AGENT_RUNTIME_PORT and PLOXEN_AGENT_LOCAL_API_PORT when set (another copy of
+// the application on this machine is given ports of its own), else the runtime's own from the port
+// of `runtimeURL` (the runtime address preference), else the defaults.
+struct Ports {
+    quint16 runtime = defaultRuntimePort;
+    quint16 localAPI = defaultLocalAPIPort;
+    // PLOXEN_AGENT_RUNTIME_PORT set the runtime's port: the runtime is reached on 127.0.0.1 there.
+    bool runtimeFromEnvironment = false;
+};
+Ports configuredPorts(const QProcessEnvironment& environment, const QString& runtimeURL);
 
 // "Agent runtime is missing its built entrypoint. ..." and the text shown when no `node` is found.
 extern const QString missingEntryMessage;
@@ -61,6 +76,8 @@ struct Inputs {
     // What the runtime presents to the application's API, and what it expects from the application.
     QString localAPIToken;
     QString agentToken;
+    quint16 runtimePort = defaultRuntimePort;
+    quint16 localAPIPort = defaultLocalAPIPort;
 };
 
 // The inherited environment with the runtime's entries set over it. No provider key or account

@@ -195,9 +195,9 @@ void AgentRuntimeProvisioner::provision(bool requiresModelProvider, std::functio
                            finish(healthCheckFailedMessage);
                            return;
                        }
-                       checks_.startRuntime([this](bool healthy) {
-                           if (!healthy) {
-                               finish(healthCheckFailedMessage);
+                       checks_.startRuntime([this](std::optional<QString> failure) {
+                           if (failure) {
+                               finish(failure->isEmpty() ? healthCheckFailedMessage : *failure);
                                return;
                            }
                            set(Step::done, 1.0);

@@ -47,8 +47,9 @@ public:
         std::function<std::optional<QString>()> refusal;
         // The message to show when no model can answer the agent's turns.
         std::function<std::optional<QString>()> missingModelProvider;
-        // Starts the installed runtime and answers whether it passed its health check.
-        std::function<void(std::function<void(bool)>)> startRuntime;
+        // Starts the installed runtime and answers once it passed its health check (none), or with
+        // what went wrong in the user's words, naming the port where a port was the trouble.
+        std::function<void(std::function<void(std::optional<QString> failure)>)> startRuntime;
         // Switches the agent on once the user has asked for it and the checks passed.
         std::function<void()> enableAgent;
         // The run succeeded and the runtime is healthy; called while the run still counts as

@@ -33,6 +33,11 @@ QString LocalAgentProcessManager::portInUseMessage(quint16 port)
         .arg(port);
 }
 
+QString LocalAgentProcessManager::setUpNotAnsweredMessage(quint16 port)
+{
+    return QStringLiteral("Agent not started. It launched but did not answer the health check on port %1.").arg(port);
+}
+
 const QString LocalAgentProcessManager::staleRuntimeMessage =
     QStringLiteral("Agent runtime is stale. Start the assistant again when needed.");
 
@@ -172,7 +177,7 @@ LocalAgentProcessManager::LocalAgentProcessManager(SettingsStore& settings, Sche
         if (!settings_.proModeEnabled())
             settings_.proModeEnabled.set(true);
     };
-    checks.startRuntime = [this](std::function<void(bool)> done) { startForProvisioner(std::move(done)); };
+    checks.startRuntime = [this](std::function<void(std::optional<QString>)> done) { startForProvisioner(std::move(done)); };
     checks.provisioned = [this] { settleProvisionedSettings(); };
     provisioner_ = std::make_unique<AgentRuntimeProvisioner>(std::move(provisioning), std::move(checks));
     connect(provisioner_.get(), &AgentRuntimeProvisioner::changed, this, &LocalAgentProcessManager::announce);
@@ -535,8 +540,8 @@ void LocalAgentProcessManager::launch(StartupSource source)
         if (auto error = ops_.startLocalAPI(setup_.localAPIPort)) {
             state_.localAPIRunning = false;
             state_.localAPIError = error;
-            failStartup(QStringLiteral("The local Assistant service could not start: ") + *error, source,
-                        RuntimeIssue::localAPIFailed);
+            // The operation's text says what failed, on which port.
+            failStartup(*error, source, RuntimeIssue::localAPIFailed);
             return;
         }
         state_.localAPIRunning = true;
@@ -552,9 +557,9 @@ void LocalAgentProcessManager::launch(StartupSource source)
     inputs.model = settings_.effectiveAgentLLMModel();
     inputs.localAPIToken = TuskelLocalAgentAuth::sharedToken();
     inputs.agentToken = tracked->token;
-    QProcessEnvironment environment = AgentRuntimeLaunch::environment(inputs);
-    environment.insert(QStringLiteral("TUSKEL_AGENT_PORT"), QString::number(setup_.runtimePort));
-    environment.insert(QStringLiteral("TUSKEL_LOCAL_API_URL"), QStringLiteral("http://127.0.0.1:%1").arg(setup_.localAPIPort));
+    inputs.runtimePort = setup_.runtimePort;
+    inputs.localAPIPort = setup_.localAPIPort;
+    const QProcessEnvironment environment = AgentRuntimeLaunch::environment(inputs);
 
     tracked->process = std::make_unique<QProcess>();
     QProcess* process = tracked->process.get();
@@ -1098,29 +1103,38 @@ void LocalAgentProcessManager::waitForOperationalReadiness(SteadyTime deadline, 
     });
 }
 
-void LocalAgentProcessManager::startForProvisioner(std::function<void(bool)> done)
+void LocalAgentProcessManager::startForProvisioner(std::function<void(std::optional<QString>)> done)
 {
     start(StartupSource::manualStart);
     checkForProvisioner(setup_.timing.provisionProbes, std::move(done));
 }
 
-void LocalAgentProcessManager::checkForProvisioner(int left, std::function<void(bool)> done)
+void LocalAgentProcessManager::checkForProvisioner(int left, std::function<void(std::optional<QString>)> done)
 {
     std::weak_ptr<bool> alive = alive_;
     scheduler_.schedule(setup_.timing.provisionProbe, [this, alive, left, done = std::move(done)]() mutable {
         if (alive.expired())
             return;
         if (isOperational()) {
-            done(true);
+            done(std::nullopt);
+            return;
+        }
+        // A start that failed says why (a port in use, the loopback API, Node.js), in its own words:
+        // waiting on for an answer would only end in a vaguer text.
+        if (state_.status == Status::error && state_.startupPhase == StartupPhase::failed) {
+            if (state_.lastError && !state_.lastError->trimmed().isEmpty())
+                done(state_.lastError);
+            else
+                done(state_.runtimeIssue ? headline(*state_.runtimeIssue) : setUpNotAnsweredMessage(setup_.runtimePort));
             return;
         }
         probe([this, left, done = std::move(done)](HealthStatus health) mutable {
             if (isCoreHealthy(health)) {
                 if (!isOperational())
                     finishStartupReady(scheduler_.clock().wallNow());
-                done(true);
+                done(std::nullopt);
             } else if (left <= 1) {
-                done(false);
+                done(setUpNotAnsweredMessage(setup_.runtimePort));
             } else {
                 checkForProvisioner(left - 1, std::move(done));
             }

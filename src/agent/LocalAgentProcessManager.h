@@ -12,6 +12,7 @@
 
 #include "agent/AgentProcessManager.h"
 #include "agent/AgentRuntimeHealthCheck.h"
+#include "agent/AgentRuntimeLaunch.h"
 #include "agent/AgentRuntimeProcesses.h"
 #include "agent/AgentRuntimeProvisioner.h"
 #include "diagnostics/RuntimeDiagnosticsService.h"
@@ -41,6 +42,8 @@ public:
     // The runtime exits with this code when its port is taken.
     static constexpr int portInUseExitCode = 3;
     static QString portInUseMessage(quint16 port);
+    // A set-up whose runtime launched and never passed its health check on `port`.
+    static QString setUpNotAnsweredMessage(quint16 port);
 
     struct Timing {
         // Start-up probes: the first soon after the launch, each gap twice the one before up to
@@ -78,9 +81,9 @@ public:
         // Where the launched runtime's pid is kept for the next run of the application.
         QString pidFile;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        quint16 runtimePort = 3141;
+        quint16 runtimePort = AgentRuntimeLaunch::defaultRuntimePort;
         // Where the runtime reaches the application's loopback API.
-        quint16 localAPIPort = 3142;
+        quint16 localAPIPort = AgentRuntimeLaunch::defaultLocalAPIPort;
         QString templateFolder = QStringLiteral(":/agent-runtime");
         Timing timing;
         // Where starts, launches and unexpected exits are counted; none counts nothing.
@@ -151,8 +154,8 @@ private:
     void waitForOperationalReadiness(SteadyTime deadline, std::function<void(UserCommandReadiness)> done);
     void continueReadiness(bool requiresModelProvider, double timeoutSeconds, std::function<void(UserCommandReadiness)> done);
     QString failureMessage(const QString& fallback) const;
-    void startForProvisioner(std::function<void(bool)> done);
-    void checkForProvisioner(int left, std::function<void(bool)> done);
+    void startForProvisioner(std::function<void(std::optional<QString>)> done);
+    void checkForProvisioner(int left, std::function<void(std::optional<QString>)> done);
     void cancelTimers();
     void announce();
     void count(const QString& event, const QString& reason, const std::optional<QString>& extra = std::nullopt);

@@ -1,6 +1,7 @@
 #include "agent/AgentLoopbackServer.h"
 
 #include "support/EventLoop.h"
+#include "support/ReservedLoopbackPorts.h"
 
 #include <gtest/gtest.h>
 
@@ -589,6 +590,30 @@ TEST(AgentLoopbackServerListen, BindsTheLoopbackAddressOnlyAndReportsATakenPort)
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, port);
     EXPECT_FALSE(client.waitForConnected(1000));
+}
+
+// Asked for the port it is configured for while it listens on another (a listen before the ports
+// were known), the server moves there: nothing of it stays on the old port. A taken port is named.
+TEST(AgentLoopbackServerListen, AskedForAnotherPortItMovesThereAndNamesAPortItCannotTake)
+{
+    const test::ReservedLoopbackPorts ports(2);
+    ASSERT_EQ(ports.ports().size(), 2);
+    const quint16 before = ports.ports()[0];
+    const quint16 configured = ports.ports()[1];
+    AgentLoopbackServer server(loopbackEchoHandler());
+    ASSERT_TRUE(server.listen(before, loopbackServerToken));
+    ASSERT_TRUE(server.listen(configured, loopbackServerToken));
+    EXPECT_EQ(server.port(), configured);
+    EXPECT_EQ(loopbackExchange(configured, {"GET /health HTTP/1.1\r\n" + loopbackServerBearer + "\r\n"}).status, 200);
+    QTcpSocket old;
+    old.connectToHost(QHostAddress::LocalHost, before);
+    EXPECT_FALSE(old.waitForConnected(1000)) << "still listening on the port before";
+
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, 0));
+    EXPECT_FALSE(server.listen(squatter.serverPort(), loopbackServerToken));
+    ASSERT_TRUE(server.lastError().has_value());
+    EXPECT_TRUE(server.lastError()->contains(QStringLiteral("port %1").arg(squatter.serverPort()))) << server.lastError()->toStdString();
 }
 
 TEST(AgentLoopbackServerListen, AnEmptyTokenAuthorisesNothing)

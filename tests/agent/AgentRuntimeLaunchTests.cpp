@@ -105,6 +105,45 @@ TEST(AgentRuntimeLaunch, TheEnvironmentConfiguresTheRuntimeOverTheInheritedOne)
         EXPECT_FALSE(environment.contains(QString::fromLatin1(name))) << name;
 }
 
+// The one reading of which ports a run uses, for the launch, the listen and every probe: the
+// environment's, else the runtime address preference's port, else the defaults.
+TEST(AgentRuntimeLaunch, ThePortsOfARunAreTheConfiguredOnes)
+{
+    struct PortsCase {
+        const char* name;
+        const char* runtimeVariable;
+        const char* localAPIVariable;
+        const char* url;
+        quint16 runtime;
+        quint16 localAPI;
+    };
+    const PortsCase cases[] = {
+        {"nothing set", nullptr, nullptr, "http://127.0.0.1:3141", 3141, 3142},
+        {"both variables", "40001", "40002", "http://127.0.0.1:3141", 40001, 40002},
+        {"only the API's", nullptr, "40002", "http://127.0.0.1:3141", 3141, 40002},
+        {"the preference's port", nullptr, nullptr, "http://localhost:4555", 4555, 3142},
+        {"the variable over the preference", "40001", nullptr, "http://127.0.0.1:4555", 40001, 3142},
+        {"no port in the preference", nullptr, nullptr, "http://127.0.0.1", 3141, 3142},
+        {"no number", "soon", "later", "", 3141, 3142},
+    };
+    for (const PortsCase& c : cases) {
+        QProcessEnvironment environment;
+        if (c.runtimeVariable)
+            environment.insert(QStringLiteral("PLOXEN_AGENT_RUNTIME_PORT"), QString::fromLatin1(c.runtimeVariable));
+        if (c.localAPIVariable)
+            environment.insert(QStringLiteral("PLOXEN_AGENT_LOCAL_API_PORT"), QString::fromLatin1(c.localAPIVariable));
+        const runtimeLaunch::Ports ports = runtimeLaunch::configuredPorts(environment, QString::fromLatin1(c.url));
+        EXPECT_EQ(ports.runtime, c.runtime) << c.name;
+        EXPECT_EQ(ports.localAPI, c.localAPI) << c.name;
+        runtimeLaunch::Inputs inputs;
+        inputs.runtimePort = ports.runtime;
+        inputs.localAPIPort = ports.localAPI;
+        const QProcessEnvironment launched = runtimeLaunch::environment(inputs);
+        EXPECT_EQ(launched.value(QStringLiteral("TUSKEL_AGENT_PORT")), QString::number(c.runtime)) << c.name;
+        EXPECT_EQ(launched.value(QStringLiteral("TUSKEL_LOCAL_API_URL")), QStringLiteral("http://127.0.0.1:%1").arg(c.localAPI)) << c.name;
+    }
+}
+
 TEST(AgentRuntimeLaunch, AnInheritedPathFollowsTheLookupFolders)
 {
     QProcessEnvironment inherited;

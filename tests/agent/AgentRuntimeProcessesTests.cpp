@@ -107,9 +107,9 @@ TEST(AgentRuntimeProvisioning, AFailedNpmInstallStopsTheRunWithItsReason)
     setup.environment.insert(QStringLiteral("npm_config_cache"), home.filePath(QStringLiteral("npm-cache")));
     bool started = false;
     AgentRuntimeProvisioner::Checks checks;
-    checks.startRuntime = [&started](std::function<void(bool)> done) {
+    checks.startRuntime = [&started](std::function<void(std::optional<QString>)> done) {
         started = true;
-        done(true);
+        done(std::nullopt);
     };
     AgentRuntimeProvisioner provisioner(setup, checks);
     bool finished = false;

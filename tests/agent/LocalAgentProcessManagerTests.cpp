@@ -247,6 +247,31 @@ protected:
         ASSERT_TRUE(manager.isOperational());
     }
 
+    // A template npm installs offline (nothing to fetch), and an installed folder without its
+    // dependencies yet: the next user command provisions.
+    void needProvisioning()
+    {
+        QFile manifest(home_.filePath(QStringLiteral("template/package.json")));
+        ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
+        manifest.write(R"({"name":"stand-in","version":"1.0.0","private":true,"scripts":{"build":"node -e \"\""}})");
+        manifest.close();
+        ASSERT_TRUE(QDir(home_.filePath(QStringLiteral("data/tuskel-agent/node_modules"))).removeRecursively());
+    }
+
+    // A user command's answer, with time passing as it waits.
+    std::optional<UserCommandReadiness> readyAsTimePasses(Manager& manager)
+    {
+        std::optional<UserCommandReadiness> answer;
+        manager.ensureReadyForUserCommand(14, false, [&answer](UserCommandReadiness r) { answer = r; });
+        test::waitUntil(
+            [&] {
+                time_.advance(std::chrono::milliseconds(100));
+                return answer.has_value();
+            },
+            std::chrono::seconds(60));
+        return answer;
+    }
+
     test::VirtualTime time_;
     Manager::Setup setup_;
     AgentProcessManager::HealthStatus health_{true, true, QStringLiteral("open-dozuve")};
@@ -804,26 +829,15 @@ TEST_F(LocalAgentStandInRuntime, AStartMergesTheStarterIntegrationAndTheChangeDo
 
 TEST_F(LocalAgentStandInRuntime, ProvisioningSettlesTheModelChoiceTheStarterIntegrationAndTheSetUpWithoutStoppingItsRuntime)
 {
-    // A template npm installs offline (nothing to fetch); the installed folder has no dependencies yet.
-    QFile manifest(home_.filePath(QStringLiteral("template/package.json")));
-    ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
-    manifest.write(R"({"name":"stand-in","version":"1.0.0","private":true,"scripts":{"build":"node -e \"\""}})");
-    manifest.close();
-    ASSERT_TRUE(QDir(home_.filePath(QStringLiteral("data/tuskel-agent/node_modules"))).removeRecursively());
+    needProvisioning();
     settings_->proModeLLMProvider.set(QStringLiteral("  Claude "));
     settings_->proModeLLMModel.set(QStringLiteral("gpt-4o"));
     settings_->proModeOnboardingCompleted.set(false);
     auto manager = make();
     const quint64 observer = settings_->proModeLLMModel.observe([&manager](const auto&) { manager->scheduleConfigurationRefresh(); });
 
-    std::optional<UserCommandReadiness> answer;
-    manager->ensureReadyForUserCommand(14, false, [&answer](UserCommandReadiness r) { answer = r; });
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            time_.advance(std::chrono::milliseconds(100));
-            return answer.has_value();
-        },
-        std::chrono::seconds(60)));
+    const std::optional<UserCommandReadiness> answer = readyAsTimePasses(*manager);
+    ASSERT_TRUE(answer);
     ASSERT_EQ(*answer, UserCommandReadiness::ready()) << qPrintable(answer->userMessage());
     EXPECT_EQ(settings_->proModeLLMProvider(), QStringLiteral("anthropic"));
     EXPECT_EQ(settings_->proModeLLMModel(), ProModeRecommendedTools::defaultModel(QStringLiteral("anthropic")));
@@ -835,6 +849,40 @@ TEST_F(LocalAgentStandInRuntime, ProvisioningSettlesTheModelChoiceTheStarterInte
     EXPECT_EQ(manager->trackedPid(), pid) << "the settled settings stopped the runtime provisioning had just started";
     EXPECT_TRUE(manager->isOperational());
     settings_->proModeLLMModel.removeObserver(observer);
+}
+
+// A set-up whose runtime does not come up says why, naming the port it was to listen on: one taken
+// by another program, or one the runtime never answered on. The state carries how far the run came.
+TEST_F(LocalAgentStandInRuntime, ASetUpThatCannotStartTheRuntimeNamesThePort)
+{
+    struct Trouble {
+        const char* name;
+        bool portTaken;
+        bool silent;
+    };
+    for (const Trouble& trouble : {Trouble{"port taken", true, false}, Trouble{"never answers", false, true}}) {
+        SCOPED_TRACE(trouble.name);
+        needProvisioning();
+        QTcpServer squatter;
+        if (trouble.portTaken)
+            ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, port_));
+        if (trouble.silent) {
+            setup_.environment.insert(QStringLiteral("FAKE_RUNTIME_SILENT"), QStringLiteral("1"));
+            health_ = {};
+        }
+        auto manager = make();
+        const std::optional<UserCommandReadiness> answer = readyAsTimePasses(*manager);
+        ASSERT_TRUE(answer);
+        const QString error = manager->state().provisionerError.value_or(QString());
+        if (trouble.portTaken)
+            EXPECT_EQ(error, Manager::portInUseMessage(port_));
+        else
+            EXPECT_TRUE(error.contains(QStringLiteral("port %1").arg(port_))) << qPrintable(error);
+        EXPECT_EQ(manager->state().provisionProgress, manager->provisioner().progress());
+        EXPECT_GT(manager->state().provisionProgress, 0.0);
+        setup_.environment.remove(QStringLiteral("FAKE_RUNTIME_SILENT"));
+        health_ = {true, true, QStringLiteral("open-dozuve")};
+    }
 }
 
 }  // namespace localAgentManagerTest

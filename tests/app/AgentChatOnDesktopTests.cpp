@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <atomic>
@@ -60,6 +61,7 @@ protected:
             || QStandardPaths::findExecutable(QStringLiteral("npm")).isEmpty())
             PLOXEN_MISSING_REAL_COMPONENT() << "node and npm";
         desktop_.environment().insert(kUiInspectionSocketVariable, socket_);
+        beforeLaunch();
         // The Agent switch was turned on; the runtime starts only when something asks for it.
         if (agentSwitchedOnBefore())
             ASSERT_TRUE(desktop_.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true))
@@ -77,6 +79,8 @@ protected:
 
     // Whether the user had switched the agent on before this launch.
     virtual bool agentSwitchedOnBefore() const { return true; }
+    // What the case sets up before the launch.
+    virtual void beforeLaunch() {}
 
     std::string log() const { return desktop_.logText().toStdString(); }
     QList<qint64> runtimes() const { return test::childProcessesNamed(desktop_.ploxenProcessId(), QStringLiteral("node")); }
@@ -260,6 +264,40 @@ TEST_F(AgentChatOnDesktop, TheFirstTurnOnAgentStartsTheRuntimeAndNothingFailsBef
     for (const char* line : {"readiness requested", "provisioning step=Installing dependencies...", "managed process launched",
                              "provisioning finished", "readiness answered result=ready"})
         EXPECT_TRUE(desktop_.waitForLog(QString::fromLatin1(line), 30s)) << line << "\n" << log();
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// The local runtime is switched on before the launch, and this copy of Ploxen is given ports of
+// its own (another copy runs beside it). From the launch to the first "Turn On Agent" and the
+// runtime it starts, Ploxen listens on the call-back port it was given and on no other, never the
+// default one a moment first: the first start comes up ready.
+class AgentRuntimeOnFromLaunchOnDesktop : public AgentChatOnDesktop {
+protected:
+    void beforeLaunch() override
+    {
+        desktop_.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
+    }
+};
+
+TEST_F(AgentRuntimeOnFromLaunchOnDesktop, TheFirstStartListensOnlyOnTheConfiguredPortsAndComesUpReady)
+{
+    ASSERT_TRUE(openAssistantSettings()) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kAgentChatButton, QStringLiteral("Turn On Agent")).has_value(); }, 20s))
+        << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop_.clickOwnElement(kAgentChatButton, QStringLiteral("Turn On Agent"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("Ploxen Agent is ready.")); }, 90s))
+        << texts().toStdString() << "\n" << log();
+    const QString callBack = desktop_.environment().value(QStringLiteral("PLOXEN_AGENT_LOCAL_API_PORT"));
+    ASSERT_FALSE(callBack.isEmpty());
+    // Every listen of the loopback API, and every failure to, in the order the log has them.
+    static const QRegularExpression listens(QStringLiteral(R"(\[(?:TuskelLocalAPI|PloxenLocalAPI)\][^\n]*(?:Listening on|listener)[^\n]*)"));
+    QStringList lines;
+    for (auto it = listens.globalMatch(desktop_.logText()); it.hasNext();)
+        lines << it.next().captured(0);
+    ASSERT_FALSE(lines.isEmpty()) << log();
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.endsWith(QStringLiteral("Listening on 127.0.0.1:") + callBack)) << line.toStdString();
+    EXPECT_FALSE(texts().contains(QStringLiteral("in use"))) << texts().toStdString();
     ASSERT_TRUE(desktop_.stopPloxen());
 }
 

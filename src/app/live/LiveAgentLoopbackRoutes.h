@@ -73,8 +73,9 @@ public:
     explicit LiveAgentLoopbackRoutes(Services services);
     ~LiveAgentLoopbackRoutes();
 
-    // Listens on 127.0.0.1 at `port` (the runtime's call-back port by default), accepting `token`.
-    bool listen(const QString& token, quint16 port = 3142);
+    // Listens on 127.0.0.1 at `port` (the runtime's call-back port, `AgentRuntimeLaunch::configuredPorts`),
+    // accepting `token`.
+    bool listen(const QString& token, quint16 port);
     void stop();
 
     TuskelLocalAPI& server() { return *server_; }

@@ -215,15 +215,14 @@ LiveAgentRuntime::LiveAgentRuntime(SettingsStore& settings, Scheduler& scheduler
     setup.pidFile = AppPaths::runtime() + QStringLiteral("/agent-runtime.pid");
     setup.environment = environment;
     setup.diagnostics = &RuntimeDiagnostics::shared();
-    // Another copy of the application on this machine (a test desktop beside another) is given
-    // ports of its own; the runtime is told both when it starts.
+    // The runtime is launched, probed and reached on the port it is configured for, and calls the
+    // loopback API back on its own: the runtime is told both when it starts.
+    const AgentRuntimeLaunch::Ports ports = AgentRuntimeLaunch::configuredPorts(environment, settings.proModeAgentURL.get());
+    setup.runtimePort = ports.runtime;
+    setup.localAPIPort = ports.localAPI;
     std::optional<QString> runtimeURL;
-    if (const quint16 port = environment.value(QStringLiteral("PLOXEN_AGENT_RUNTIME_PORT")).toUShort()) {
-        setup.runtimePort = port;
-        runtimeURL = QStringLiteral("http://127.0.0.1:%1").arg(port);
-    }
-    if (const quint16 port = environment.value(QStringLiteral("PLOXEN_AGENT_LOCAL_API_PORT")).toUShort())
-        setup.localAPIPort = port;
+    if (ports.runtimeFromEnvironment)
+        runtimeURL = QStringLiteral("http://127.0.0.1:%1").arg(ports.runtime);
     // A desktop test sees the idle stop without waiting a user's two minutes: whole seconds.
     if (const int seconds = environment.value(QStringLiteral("PLOXEN_AGENT_IDLE_STOP_SECONDS")).toInt(); seconds > 0)
         setup.timing.idleStop = std::chrono::seconds(seconds);

@@ -110,6 +110,7 @@
 #include "platform/TesseractTextRecognizer.h"
 #include "platform/x11/X11ScreenEdgeReservation.h"
 #include "platform/x11/X11WindowList.h"
+#include "agent/AgentRuntimeLaunch.h"
 #include "agent/TuskelLocalAgentAuth.h"
 #include "agent/TuskelScreenTextCapture.h"
 #include "input/capture/WindowScreenshotCapture.h"
@@ -689,7 +690,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     // manager listens again (with that launch's token) before each launch.
     if (d_.environment.value(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME")) == QLatin1String("1")
         && d_.settings.proModeEnabled.get())
-        agentLoopback_->listen(TuskelLocalAgentAuth::sharedToken());
+        agentLoopback_->listen(TuskelLocalAgentAuth::sharedToken(),
+                               AgentRuntimeLaunch::configuredPorts(d_.environment, d_.settings.proModeAgentURL.get()).localAPI);
     // Model clean-up after transcription, delivered through the same entry.
     postTranscription_ = std::make_unique<LivePostTranscription>(
         LivePostTranscription::Dependencies{d_.settings, *delivery_, latencyTelemetry(), nullptr, [this](const QString& word) {
