@@ -733,7 +733,7 @@ bool paddingForMeFollows(const QString& word)
     return false;
 }
 
-enum class PaddingTail { courtesy, condition, tag, forMe, filler };
+enum class PaddingTail { courtesy, condition, tag, restated, forMe, filler };
 
 // The phrases that may close a command as padding, lower-cased, one blank between words.
 const QHash<QString, PaddingTail>& paddingTailPhrases()
@@ -760,12 +760,49 @@ const QHash<QString, PaddingTail>& paddingTailPhrases()
         add(PaddingTail::tag, {"would you", "will you", "could you", "can you", "ok", "okay", "alright", "right", "yeah", "quickly",
                                "that's all", "that's it", "that is all"});
         add(PaddingTail::forMe, {"for me"});
+        // The same ask again in a second breath, after a request for something ("where's the
+        // lease, can you find it", "..., could you look for it", "..., can you check?", "..., can
+        // you tell me?"); as a condition it is padding wherever it stands ("... if you can find
+        // it"). An ask for more ("..., can you open it") is none of these.
+        const QStringList asks{"can you", "could you", "would you", "will you", "can you please", "could you please",
+                               "would you please", "would you mind", "do you mind", "please"};
+        const QStringList conditions{"if you can", "if you could"};
+        const QStringList doings{"find", "look", "look for", "look into", "search", "search for", "locate", "check", "check for",
+                                 "dig out", "dig up", "track down", "hunt down", "tell me", "let me know", "see", "do that",
+                                 "do it", "help me find", "help me look for", "finding", "looking", "looking for", "searching",
+                                 "searching for", "checking"};
+        const QStringList objects{"", "it", "them", "that", "this", "one", "for it", "for them", "it out", "them out",
+                                  "it down", "them down", "it up"};
+        for (const QString& doing : doings) {
+            for (const QString& object : objects) {
+                // "dig it out", "track them down": the thing between the verb and its particle.
+                QString done = doing;
+                if (object.endsWith(QLatin1String(" out")) || object.endsWith(QLatin1String(" down")) || object.endsWith(QLatin1String(" up"))) {
+                    const qsizetype space = doing.lastIndexOf(QLatin1Char(' '));
+                    const QString particle = object.mid(object.indexOf(QLatin1Char(' ')) + 1);
+                    if (space < 0 || doing.mid(space + 1) != particle)
+                        continue;
+                    done = doing.left(space) + QLatin1Char(' ') + object;
+                } else if (!object.isEmpty()) {
+                    done += QLatin1Char(' ') + object;
+                }
+                for (const QString& asked : {done, done + QStringLiteral(" for me")}) {
+                    for (const QString& ask : asks)
+                        map.insert(ask + QLatin1Char(' ') + asked, PaddingTail::restated);
+                    for (const QString& condition : conditions)
+                        map.insert(condition + QLatin1Char(' ') + asked, PaddingTail::condition);
+                }
+            }
+        }
+        add(PaddingTail::restated, {"kannst du es finden", "kannst du sie finden", "kannst du es suchen", "kannst du nachsehen",
+                                    "kannst du nachschauen", "kannst du mal nachsehen", "kannst du mal schauen", "könntest du es finden",
+                                    "könntest du nachsehen", "könntest du mal nachsehen"});
         return map;
     }();
     return phrases;
 }
 
-constexpr int kPaddingTailLongestPhrase = 5;
+constexpr int kPaddingTailLongestPhrase = 9;
 
 // The last words of the phrases ("you", "thank you", "very much", ...): a scan back goes on only
 // while what it read may end one.
@@ -829,6 +866,19 @@ std::optional<PaddingTailMatch> paddingTailBefore(const QString& text, qsizetype
     return found;
 }
 
+qsizetype paddingCarriedWordsStart(const QString& text, int& addressee);
+bool paddingHasMoreWordsThan(QStringView text, int count);
+
+// Whether `position` lies inside the words the command carries (a message's, a note's, a
+// reminder's), past the words naming whom they go to.
+bool paddingInsideCarriedWords(const QString& text, qsizetype position)
+{
+    int addressee = 0;
+    const qsizetype carried = paddingCarriedWordsStart(text, addressee);
+    return carried >= 0 && position >= carried
+           && paddingHasMoreWordsThan(QStringView(text).mid(carried, position - carried), addressee);
+}
+
 // Where `text` ends without the padding that closes it before `end`; none when what closes it is
 // no padding (or when nothing would be left before it).
 std::optional<qsizetype> paddingWithoutTail(const QString& text, qsizetype end, bool german)
@@ -849,6 +899,9 @@ std::optional<qsizetype> paddingWithoutTail(const QString& text, qsizetype end, 
         break;
     case PaddingTail::condition: padding = true; break;
     case PaddingTail::tag: padding = setOff; break;
+    // Set off by a comma or a dash: said after the request, not what it asks ("ask Tom can you
+    // find it" carries it).
+    case PaddingTail::restated: padding = (setOff || match->separator.contains(QLatin1Char('-'))) && !paddingInsideCarriedWords(text, match->start); break;
     case PaddingTail::forMe: padding = setOff || paddingForMeFollows(before); break;
     case PaddingTail::filler:
         padding = !german || setOff || (match->phrase != QLatin1String("um") && match->phrase != QLatin1String("er"));

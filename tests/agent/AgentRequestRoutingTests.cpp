@@ -247,6 +247,36 @@ TEST(AgentRequestRouting, QuestionsAboutWhatTheFilesSayGoToTheAgentWithFileTools
     EXPECT_TRUE(missed.isEmpty()) << missed.size() << " of " << wordings.size() << " missed:\n" << missed.join(u'\n').toStdString();
 }
 
+// A second breath after a find request that asks for nothing more ("..., can you find it", "...,
+// right?", "..., could you look for it") changes nothing of what is asked: the same command text,
+// a search that answers it, the same native search on the agent keys. A tail that asks for more
+// keeps its words.
+TEST(AgentRequestRouting, ATailThatAsksNothingMoreChangesNothingOfAFindRequest)
+{
+    QStringList wrong;
+    for (const QString& bare : EverydayFileRequests::findRequests()) {
+        const std::optional<AgentVoiceControlPlan> plain = AssistantActionRouter::nativeVoicePlan(commandText(bare), {});
+        if (!aFileSearchAnswers(bare) || !plain) {
+            wrong << QStringLiteral("the bare request is no search: ") + bare;
+            continue;
+        }
+        for (const EverydayFileRequests::Wording& wording : EverydayFileRequests::padded(EverydayFileRequests::restatingTails(), {bare})) {
+            if (commandText(wording.text) != commandText(bare))
+                wrong << QStringLiteral("read as \"%1\": ").arg(commandText(wording.text)) + wording.told();
+            else if (!aFileSearchAnswers(wording.text))
+                wrong << QStringLiteral("the search does not answer it: ") + wording.told();
+            else if (AssistantActionRouter::nativeVoicePlan(commandText(wording.text), {}) != plain)
+                wrong << QStringLiteral("another search: ") + wording.told();
+        }
+    }
+    for (const char* more : {"where's the lease, can you open it", "where's the lease, and what does it say",
+                             "where's the lease, can you read it to me"}) {
+        if (commandText(QString::fromUtf8(more)) == commandText(QStringLiteral("where's the lease")))
+            wrong << QStringLiteral("what it asks more was dropped: ") + QString::fromUtf8(more);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
+}
+
 AssistantActionRouter::VoicePlanContext chatBefore(QStringList userMessagesNewestFirst)
 {
     AssistantActionRouter::VoicePlanContext context;

@@ -4,7 +4,8 @@
 // alert names the files it will move, and only the user's click moves them; a copy into a folder
 // asks the same way and leaves the originals; a request for files that are not there says what
 // was looked for and where, the same way each time, and moves nothing; a find's answer stays to be
-// read and is in History. No language model is asked: the fake backend has no answer to give.
+// read and is in History; a find with a second breath after it ("..., can you find it") finds as
+// it does without. No language model is asked: the fake backend has no answer to give.
 
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
@@ -208,5 +209,41 @@ TEST(SpokenFileRequestsOnDesktop, AFindsAnswerStaysUntilTheUserClosesItAndIsInHi
         << line.toStdString() << "\nHistory reads: " << shownTexts().toStdString();
     // Nothing was moved by a look.
     EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Documents/tax-return-2025.pdf"))));
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// A find said with the agent chord and a short ask after a comma that asks for nothing more ("...,
+// can you find it", "..., could you look for it for me?", "..., right?") runs the search as the
+// find alone does: the answer names the file found, and no model is asked what the words meant.
+TEST(SpokenFileRequestsOnDesktop, AFindWithASecondBreathAfterItFindsTheFileAsTheFindAloneDoes)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    for (const char* folder : {"Downloads", "Documents"})
+        ASSERT_TRUE(home.mkpath(QString::fromLatin1(folder)));
+    for (const char* name : {"Documents/ferry-timetable.pdf", "Downloads/flat-lease.pdf", "Documents/harbour-invoice.pdf"})
+        ASSERT_TRUE(spokenFileWrite(home.filePath(QString::fromLatin1(name)), "%PDF-1.4 kept"));
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto shownTexts = [&] { return desktop.ownElementNames(kSpokenFileTexts).join(QLatin1Char('\n')); };
+    // As the chat shows each answer.
+    const struct {
+        const char* said;
+        const char* answer;
+    } finds[] = {
+        {"where's my ferry timetable, can you find it", "Found 1 file matching ferry timetable: ferry-timetable.pdf in Documents."},
+        {"where did I put the flat lease, could you look for it for me?", "Found 1 file matching flat lease: flat-lease.pdf in Downloads."},
+        {"where's the harbour invoice, right?", "Found 1 file matching harbour invoice: harbour-invoice.pdf in Documents."},
+    };
+    for (const auto& find : finds) {
+        SCOPED_TRACE(find.said);
+        ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded() && desktop.sayAsAgentCommand(QString::fromUtf8(find.said)))
+            << desktop.error().toStdString() << log();
+        EXPECT_TRUE(test::waitUntil([&] { return shownTexts().contains(QString::fromUtf8(find.answer)); }, 60s))
+            << shownTexts().toStdString() << "\n" << log();
+    }
+    EXPECT_TRUE(desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions").isEmpty()) << log();
     ASSERT_TRUE(desktop.stopPloxen());
 }

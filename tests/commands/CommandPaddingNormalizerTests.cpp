@@ -498,6 +498,29 @@ TEST(CommandPadding, AGermanCommandKeepsTheUmOrErItOpensWith)
         EXPECT_EQ(CommandPaddingNormalizer::commandText(QString::fromUtf8(words)), QString::fromUtf8(command)) << words;
 }
 
+// A second breath after a request that only asks for it again ("..., can you find it", "..., would
+// you mind looking?", "... if you can find it") is padding; one that asks for more, one the command
+// carries (what a message or a note says), or one not set off from the words before it is not.
+TEST(CommandPadding, ASecondBreathThatAsksTheSameAgainIsPadding)
+{
+    const std::pair<const char*, const char*> said[] = {
+        {"where's the lease, can you find it", "where's the lease"},
+        {"where's the lease, could you please look for it for me?", "where's the lease"},
+        {"where did I put the ferry tickets - can you dig them out?", "where did I put the ferry tickets"},
+        {"where's the tax pdf if you can find it", "where's the tax pdf"},
+        {"Um, where is my passport scan, would you mind checking, thanks.", "where is my passport scan"},
+        {"what's on my desktop, can you tell me?", "what's on my desktop"},
+        {"wo ist mein Mietvertrag, kannst du nachsehen?", "wo ist mein Mietvertrag"},
+        {"where's the lease, can you open it", "where's the lease, can you open it"},
+        {"text Anna where's the remote, can you find it", "text Anna where's the remote, can you find it"},
+        {"take a note: ask Tom where the keys are, can you check", "take a note: ask Tom where the keys are, can you check"},
+        {"ask Tom can you find it", "ask Tom can you find it"},
+        {"can you find it", "find it"},
+    };
+    for (const auto& [words, command] : said)
+        EXPECT_EQ(CommandPaddingNormalizer::commandText(QString::fromUtf8(words)), QString::fromUtf8(command)) << words;
+}
+
 // "for me" after a verb's "up" pads the command as after its object; after other words it may be
 // what the user means.
 TEST(CommandPadding, ForMeAfterAVerbsUpIsPadding)

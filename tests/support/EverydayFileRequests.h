@@ -340,6 +340,39 @@ inline QStringList pickedFileCommands()
     };
 }
 
+// Asking where a file is, or for it, as people do before they add a second breath.
+inline QStringList findRequests()
+{
+    return {
+        "where's my tax pdf",
+        "where is the boat insurance letter",
+        "where did I put the lease",
+        "find the invoice from March",
+        "where are the holiday photos from Crete",
+        "look for the spreadsheet with the club fees",
+    };
+}
+
+// What people say after such a request, set off by a comma or a dash, that asks for nothing more:
+// the same ask again, a tag, a courtesy.
+inline QList<Padding> restatingTails()
+{
+    return {
+        around("can you find it", "", ", can you find it"),
+        around("could you look for it", "", ", could you look for it?"),
+        around("can you check", "", ", can you check?"),
+        around("right", "", ", right?"),
+        around("please", "", ", please"),
+        around("if you can", "", " if you can"),
+        around("if you could find it for me", "", ", if you could find it for me"),
+        around("dash dig it out", "", " - can you dig it out?"),
+        around("would you mind looking", "", ", would you mind looking?"),
+        around("can you tell me", "", ", can you tell me?"),
+        around("help me find it", "", ", could you help me find it"),
+        around("track it down thanks", "", ", can you track it down for me, thanks"),
+    };
+}
+
 // Questions that mention files and folders but ask nothing of the user's own files.
 inline QStringList plainQuestions()
 {
