@@ -28,9 +28,9 @@ AgentExecutionCoordinator::Operations AgentExecutionCoordinator::routedBy(Assist
                                                                           AgentRequestRouting::AgentHandOffChecks checks)
 {
     Operations ops;
-    // A follow-up to a look at files needs what the look it continues needs.
+    // A follow-up needs what the request it continues needs.
     ops.requiredAgentTooling = [context](const QString& query) {
-        const QString read = AgentRequestRouting::lookAtFilesFollowedUp(query, context).value_or(query);
+        const QString read = AgentRequestRouting::followedUpRequest(query, context).value_or(query);
         return AgentRequestRouting::agentToolingRequirements(read, AgentRequestRouting::detectedFileOperationContext(read));
     };
     ops.detectedFileOperation = [context, checks = std::move(checks)](const QString& query, bool useAssistant2Canary) {
@@ -39,7 +39,7 @@ AgentExecutionCoordinator::Operations AgentExecutionCoordinator::routedBy(Assist
     };
     // The plan of the command as the routing read it, without what was said around it.
     ops.voicePlan = [context = std::move(context)](const QString& query) {
-        const QString read = AgentRequestRouting::lookAtFilesFollowedUp(query, context).value_or(query);
+        const QString read = AgentRequestRouting::followedUpRequest(query, context).value_or(query);
         return AssistantActionRouter::resolvedVoicePlan(AgentRequestRouting::commandText(read), context);
     };
     return ops;

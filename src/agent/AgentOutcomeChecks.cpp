@@ -398,7 +398,51 @@ namespace {
 // The longest part of a model's own answer that a failure quotes.
 constexpr qsizetype kQuotedAnswerLength = 600;
 
+// What a change the runtime proposes does, in the user's words; none for a tool that changes
+// nothing.
+std::optional<QString> changeDone(const QString& loweredTool)
+{
+    static const std::pair<const char*, const char*> changes[] = {
+        {"create_folder", "make the folder"},     {"move_file", "move the file"},     {"batch_move_files", "move the files"},
+        {"rename_file", "rename the file"},       {"copy_file", "copy the file"},     {"undo_file_operation", "undo the last change"},
+        {"write_file", "change the file"},        {"edit_file", "change the file"},
+    };
+    for (const auto& [tool, done] : changes) {
+        if (loweredTool == QLatin1String(tool))
+            return QString::fromUtf8(done);
+    }
+    return std::nullopt;
+}
+
+// The runtime's own words for a change asked of a request it may only read.
+const QString kReadOnlyRefusal = QStringLiteral("This request may only read.");
+
 }  // namespace
+
+std::optional<ActionResult> refusedChangeFailure(const QList<AgentStep>& steps)
+{
+    const AgentStep* refused = nullptr;
+    for (const AgentStep& step : steps) {
+        if (step.kind != AgentStepKind::toolResult || !changeDone(loweredToolName(step.toolName)))
+            continue;
+        // A change proposed after all waits for the user's click: that is the outcome.
+        if (step.toolResultIsError != true)
+            return std::nullopt;
+        if (!refused)
+            refused = &step;
+    }
+    if (!refused)
+        return std::nullopt;
+    const QString done = *changeDone(loweredToolName(refused->toolName));
+    const QString detail = AgentRuntimeIntentCheck::extractedToolErrorDetail(refused->toolResultContent).value_or(QString()).trimmed();
+    if (detail.isEmpty() || detail == kReadOnlyRefusal)
+        return ActionResult::failure(
+            QStringLiteral("The agent could not %1: it was only allowed to read your files for this request, so nothing was moved or changed.")
+                .arg(done),
+            QStringLiteral("Ask for the change in so many words, for example: make a folder called Receipts in Documents."));
+    return ActionResult::failure(QStringLiteral("The agent could not %1: %2 Nothing was moved or changed.")
+                                     .arg(done, detail.endsWith(QLatin1Char('.')) ? detail : detail + QLatin1Char('.')));
+}
 
 ActionResult filesNotLookedAt(const QList<AgentStep>& steps, const QString& finalText, const QString& recovery)
 {
@@ -426,6 +470,9 @@ std::optional<ActionResult> requiredToolValidationFailure(const QList<AgentStep>
     if (steps.isEmpty())
         return r.requiresFilesystemTools ? filesNotTriggered() : untriggeredFamilyFailure(r);
     if (std::optional<ActionResult> refused = AgentRuntimeIntentCheck::runtimeIntentCheckFailure(steps))
+        return refused;
+    // A change the runtime would not propose is told as that change, never as a look not made.
+    if (std::optional<ActionResult> refused = refusedChangeFailure(steps))
         return refused;
     const bool anyRequired = r.requiresFilesystemTools || r.requiresFetchTools || r.requiresWorkspaceShellTools
                           || r.requiresLocalAppTools || r.requiresOpenURLTools || r.requiresDesktopContextTools

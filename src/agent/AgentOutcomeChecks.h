@@ -61,6 +61,9 @@ bool hasUsableRequiredOutcome(const QList<AgentStep>& steps, const QString& trim
 // The failure of a run that needed the files and never looked at them: the model's own words
 // quoted when it answered in words without any tool, else that the agent did not look.
 ActionResult filesNotLookedAt(const QList<AgentStep>& steps, const QString& finalText, const QString& recovery);
+// A change the run asked for and the runtime refused (a new folder, a move, an undo), with none
+// proposed after it: what was refused and why, and that nothing changed. None otherwise.
+std::optional<ActionResult> refusedChangeFailure(const QList<AgentStep>& steps);
 
 // The failure of a run that did not use, or did not usefully use, the families it needed: the
 // runtime's own refusal first, then which family did not trigger its tools or gave nothing

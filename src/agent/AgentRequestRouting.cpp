@@ -954,6 +954,97 @@ std::optional<QString> lookAtFilesFollowedUp(const QString& input, const Assista
     return std::nullopt;
 }
 
+namespace {
+
+// The file a follow-up to a change names, and the folder it names, if any.
+struct FollowedChange {
+    QString subject;
+    std::optional<QString> destination;
+};
+
+// "and the travel booking pdf too, into documents", "the lease as well", "also the ferry tickets",
+// "same with the boarding passes", "now the invoice too, to the Archive folder", given the command
+// text: a file named after "and", "also", "same with" or before "too" / "as well". A question, a
+// command of its own, a pronoun or a folder alone is none.
+std::optional<FollowedChange> followedChange(const QString& command, const QString& said = QString())
+{
+    static const Regex followUp(QStringLiteral(
+        R"((?i)^(?:(?:and|also|plus|oh|then|now|ok|okay|so)\s+)*((?:(?:and|also|plus)\s+)?)(?:(?:do\s+)?(?:the\s+)?same\s+(?:with|for)\s+)?)"
+        R"((.+?)(?:\s+(too|as\s+well|also))?(?:\s*,?\s*(?:(?:and\s+)?(?:(?:put|move|copy)\s+(?:it|them)\s+)?)"
+        R"((?:into|to|in|onto|over\s+to|in\s+with)\s+((?:the\s+|my\s+)?[^,.;?!]+?)))?(?:\s+(too|as\s+well))?[\s.?!,]*$)"));
+    static const Regex opened(QStringLiteral(
+        R"((?i)^(?:\W*(?:um+|uh+|erm*|hmm+|hey|oh|ok|okay|so|then|now|right)\b)*\W*(?:and|also|plus|(?:do\s+)?(?:the\s+)?same\s+(?:with|for))\b)"));
+    static const Regex notAFile(QStringLiteral(
+        R"((?i)^(?:(?:what|which|who|how|where|when|why|is|are|can|could|would|will|do|does|did|please|thanks|thank|move|copy|put|find|show|list|open|make|create|tell|undo)\b))"
+        R"(|^(?:(?:the|my|our)\s+)?(?:it|them|that|this|those|these|one|ones|desktop|downloads?|documents|docs|pictures|photos|music|videos|home)(?:\s+(?:folder|directory))?$)"));
+    if (command.size() > 160)
+        return std::nullopt;
+    const std::optional<RegexMatch> match = followUp.firstMatch(command);
+    if (!match)
+        return std::nullopt;
+    // Named by its kind or its file name, a file said alone after a change is the next one it is
+    // for ("the hotel receipt"); the padding reader takes an opening "also" or "and" off.
+    static const Regex aFile(QStringLiteral(
+        R"((?i)\.[a-z0-9]{2,5}$|\b(?:pdfs?|files?|documents?|docs?|invoices?|receipts?|letters?|tickets?|bookings?|confirmations?|)"
+        R"(contracts?|leases?|statements?|scans?|photos?|pictures?|images?|screenshots?|spreadsheets?|reports?|notes|passes|forms?|)"
+        R"(certificates?|polic(?:y|ies)|bills?|quotes?|itinerar(?:y|ies)|slides|presentations?|drafts?|payslips?|warrant(?:y|ies))\b)"));
+    const QString subject = match->captured(2).trimmed();
+    const bool marked = match->hasGroup(3) || match->hasGroup(5) || routingMatches(opened, command)
+                     || (!said.isEmpty() && routingMatches(opened, said)) || routingMatches(aFile, subject);
+    if (!marked || subject.isEmpty() || subject.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() > 8 || routingMatches(notAFile, subject))
+        return std::nullopt;
+    FollowedChange change{subject, std::nullopt};
+    if (match->hasGroup(4))
+        change.destination = match->captured(4).trimmed();
+    return change;
+}
+
+}  // namespace
+
+std::optional<QString> changeOfFilesFollowedUp(const QString& input, const AssistantActionRouter::VoicePlanContext& context)
+{
+    const std::optional<FollowedChange> said = followedChange(commandText(input), input);
+    if (!said || !context.recentUserMessages)
+        return std::nullopt;
+    // The change it continues is the user's turn before it, or the one those follow-ups before it
+    // continue ("and the lease too", then "the invoice as well"), read back over a few at most.
+    constexpr int kMostFollowUps = 64;
+    int followUps = 0;
+    for (const QString& message : context.recentUserMessages()) {
+        const QString command = commandText(message);
+        if (followedChange(command)) {
+            if (++followUps > kMostFollowUps)
+                return std::nullopt;
+            continue;
+        }
+        const std::optional<AgentVoiceControlPlan> plan = routingPlan(command);
+        const QString operation = plan ? plan->operation.value_or(QString()) : QString();
+        if (operation != QLatin1String("move") && operation != QLatin1String("copy_to_folder"))
+            return std::nullopt;
+        std::optional<QString> destination = said->destination;
+        if (!destination) {
+            // Where the change before it went, said as a folder ("the Finance folder").
+            destination = TuskelFolderResolver::spokenTransfer(command).destination;
+            static const Regex aFolder(QStringLiteral(
+                R"((?i)^[~/]|\b(?:folder|directory|desktop|downloads?|documents|docs|pictures|photos|music|videos|home)$)"));
+            if (destination && !destination->trimmed().isEmpty() && !routingMatches(aFolder, destination->trimmed()))
+                destination = QStringLiteral("the %1 folder").arg(destination->trimmed());
+        }
+        if (!destination || destination->trimmed().isEmpty())
+            return std::nullopt;
+        return QStringLiteral("%1 %2 to %3")
+            .arg(operation == QLatin1String("move") ? QStringLiteral("move") : QStringLiteral("copy"), said->subject, *destination);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> followedUpRequest(const QString& input, const AssistantActionRouter::VoicePlanContext& context, const QString& home)
+{
+    if (std::optional<QString> look = lookAtFilesFollowedUp(input, context, home))
+        return look;
+    return changeOfFilesFollowedUp(input, context);
+}
+
 QString calendarNotReadableMessage()
 {
     // No quotes: the chat's reply style takes them off.
@@ -997,9 +1088,9 @@ std::optional<AssistantActionRequest> routeToAgentIfAvailable(const QString& inp
 {
     if (AssistantActionRouter::isInlineWritingRequest(input))
         return std::nullopt;
-    // A follow-up to a look at files is read as the look it continues, at the folder it names;
-    // the request keeps the user's words.
-    const std::optional<QString> followed = lookAtFilesFollowedUp(input, context, home);
+    // A follow-up is read as the request it continues: a look at the folder it names, the same
+    // change of the file it names. The request keeps the user's words.
+    const std::optional<QString> followed = followedUpRequest(input, context, home);
     const QString read = followed.value_or(input);
     if (!shouldPreferAgentWorkflow(read, checks, home))
         return std::nullopt;

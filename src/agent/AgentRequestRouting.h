@@ -137,6 +137,16 @@ bool asksAboutTheBrowserPage(const QString& text);
 // turn before it was no look at files.
 std::optional<QString> lookAtFilesFollowedUp(const QString& input, const AssistantActionRouter::VoicePlanContext& context,
                                              const QString& home = QDir::homePath());
+// A short follow-up to a move or a copy of files that names another file ("and the travel
+// booking pdf too, into documents", "the lease as well", "same with the boarding passes"), read as
+// that change of the file it names: to the folder it names, else to the folder the change before
+// it went to. "move report.pdf to Archive", then "and the invoice too", reads "move the invoice to
+// Archive". None for any other text, or when the user's turn before it was no such change.
+std::optional<QString> changeOfFilesFollowedUp(const QString& input, const AssistantActionRouter::VoicePlanContext& context);
+// The request a follow-up continues, read as that request (a look at another folder, the same
+// change of another file); none for a request that follows up nothing.
+std::optional<QString> followedUpRequest(const QString& input, const AssistantActionRouter::VoicePlanContext& context,
+                                         const QString& home = QDir::homePath());
 
 // --- Hand-off to the agent ---------------------------------------------------------------------
 // What the hand-off asks of the text readers of other subsystems; a reader left empty answers no.

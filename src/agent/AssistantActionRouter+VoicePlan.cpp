@@ -133,6 +133,9 @@ std::optional<QString> AssistantActionRouter::fileSearchHint(const QString& quer
 
 std::optional<AgentVoiceControlPlan> AssistantActionRouter::resolvedVoicePlan(const QString& request, const VoicePlanContext& context)
 {
+    // "and the travel booking pdf too, into documents" after a move is that move of this file.
+    if (const std::optional<QString> change = AgentRequestRouting::changeOfFilesFollowedUp(request, context))
+        return AgentVoiceControlPlanner::plan(*change);
     std::optional<AgentVoiceControlPlan> base = AgentVoiceControlPlanner::plan(request);
     if (!shouldUseContextualFileFollowUpPlan(request, base))
         return base;

@@ -308,11 +308,30 @@ const std::vector<PaddingRule>& paddingLeadingRules()
         // Asking for a thing: a timer, a reminder or a note is set or taken; anything else is asked
         // after ("could I get the weather in Paris").
         const QString askFor = paddingPattern(
-            uR"re(^(?:(?:could|can|may|might)\s+i\s+(?:please\s+)?(?:get|have)|(?:i['’]?d|i\s+would)\s+like|i\s+(?:want|need)|i['’]?ll\s+(?:have|take)|get\s+me|give\s+me)(?:\s+me)?\s+)re");
+            uR"re(^(?:(?:could|can|may|might)\s+(?:i|we)\s+(?:please\s+)?(?:get|have)|(?:i['’]?d|i\s+would|we['’]?d|we\s+would)\s+like|(?:i|we)\s+(?:want|need)|i['’]?ll\s+(?:have|take)|get\s+me|give\s+me)(?:\s+me)?\s+)re");
         out.push_back(rule(askFor + paddingPattern(uR"re(((?:an?|another|one)\s+(?:[\w'’-]+\s+){0,4}?(?:timer|countdown|alarm)\b))re"),
                            QStringLiteral("set $1"), true));
         out.push_back(rule(askFor + paddingPattern(uR"re(((?:an?|another)\s+(?:[\w'’-]+\s+){0,3}?reminder\b))re"), QStringLiteral("set $1"), true));
         out.push_back(rule(askFor + paddingPattern(uR"re(((?:an?|another)\s+(?:quick\s+)?note\b))re"), QStringLiteral("take $1"), true));
+        // A new folder is made ("I need a new folder in my documents called Receipts", "can I have
+        // a Receipts folder on the desktop"), and a file wanted elsewhere is moved or copied there
+        // ("I'd like report.pdf moved to the Archive folder"): each the change it asks for.
+        out.push_back(rule(askFor + paddingPattern(
+                                        uR"re(((?:an?|another)\s+(?:new\s+)?(?:empty\s+)?(?:(?!(?:in|on|inside|under|to|into|at|from|of|with|for|called|named|titled)\b)[\w'’-]+\s+){0,3}?(?:folder|directory|subfolder)\b))re"),
+                           QStringLiteral("make $1"), true));
+        // Only files are moved so: "my car needs to go in for a service" is no move.
+        const QString files = paddingPattern(
+            uR"re(((?:[\w'’.-]+\s+){0,5}?(?:[\w'’-]+\.[a-z0-9]{2,5}|(?:pdfs?|files?|documents?|docs|folders?|invoices?|receipts?|photos?|pictures?|images?|screenshots?|spreadsheets?|reports?|letters?|scans?|downloads?|tickets?|contracts?|leases?|statements?))(?:\s+files?)?))re");
+        const QString toAPlace = paddingPattern(uR"re(\s+(?=(?:to|into|in|onto|over\s+to|back\s+to)\s))re");
+        out.push_back(rule(askFor + files + QStringLiteral("\\s+moved") + toAPlace, QStringLiteral("move $1 "), true));
+        out.push_back(rule(askFor + files + QStringLiteral("\\s+copied") + toAPlace, QStringLiteral("copy $1 "), true));
+        // "report.pdf needs to go into Documents", "the invoices should be moved to Archive".
+        out.push_back(rule(QStringLiteral("^(?!(?:what|which|who|how|where|when|why|does|do|did|is|are)\\b)") + files
+                               + paddingPattern(uR"re(\s+(?:(?:needs|need|has|have|ought)\s+to|should)\s+(?:go|be\s+moved|be\s+put))re") + toAPlace,
+                           QStringLiteral("move $1 "), true));
+        // Said without a verb at all ("a new folder called Receipts in Documents, please").
+        out.push_back(rule(paddingPattern(uR"re(^((?:an?|another)\s+new\s+(?:empty\s+)?(?:folder|directory|subfolder)\b))re"),
+                           QStringLiteral("make $1"), true));
         out.push_back(rule(paddingPattern(uR"re(^(?:could|can|may|might)\s+i\s+(?:please\s+)?(?:get|have|know)(?:\s+me)?\s+)re"),
                            QStringLiteral("what is "), true));
         // "tell me the weather in Paris", "give me the time in Tokyo": the live fact asked after.

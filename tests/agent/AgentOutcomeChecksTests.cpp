@@ -483,6 +483,48 @@ TEST(AgentOutcomeChecks, AFileRequestAnsweredWithoutLookingSaysSoAndQuotesTheWor
     }
 }
 
+// A change the runtime would not propose (a new folder or a move asked of a request it may only
+// read, a move onto a file that is there) is told as that change and why, never as a look that was
+// not made; a change proposed after it is the outcome instead.
+TEST(AgentOutcomeChecks, ARefusedChangeSaysWhatWasRefused)
+{
+    const AgentAvailabilitySnapshot snapshot;
+    // A request read as a look, and one read as the change it is.
+    AgentToolingRequirements look;
+    look.requiresFilesystemTools = true;
+    look.requiresLocalFileSearch = true;
+    AgentToolingRequirements change;
+    change.requiresFilesystemTools = true;
+    const AgentStep listing = outcomeResult("list_directory", QStringLiteral(R"({"path":"/home/a/Documents","entries":[]})"));
+    const QString readOnly = QStringLiteral(": it was only allowed to read your files for this request, so nothing was moved or changed.");
+    struct RefusedCase {
+        const char* name;
+        QList<AgentStep> steps;
+        AgentToolingRequirements requirements;
+        std::optional<QString> failure;
+    };
+    const QList<RefusedCase> cases{
+        {"a new folder, read only", outcomeRun("create_folder", R"({"error":"This request may only read."})", true), look,
+         QStringLiteral("The agent could not make the folder") + readOnly},
+        {"a move, read only, after a look",
+         QList<AgentStep>{outcomeCall("list_directory"), listing} + outcomeRun("move_file", R"({"error":"This request may only read."})", true),
+         look, QStringLiteral("The agent could not move the file") + readOnly},
+        {"a move onto a file that is there", outcomeRun("move_file", R"({"error":"Something already exists at the destination."})", true),
+         change, "The agent could not move the file: Something already exists at the destination. Nothing was moved or changed."},
+        {"an undo refused", outcomeRun("undo_file_operation", R"({"error":"There is no file change to undo."})", true), change,
+         "The agent could not undo the last change: There is no file change to undo. Nothing was moved or changed."},
+        {"refused, then proposed",
+         outcomeRun("create_folder", R"({"error":"That is not a name a folder can have."})", true)
+             + outcomeRun("create_folder", R"({"status":"confirmation_required","requiresConfirmation":true,"confirmationId":"create_folder:1","path":"/home/a/Documents/Receipts"})"),
+         change, std::nullopt},
+    };
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto failure = requiredToolValidationFailure(c.steps, QStringLiteral("I can't do that."), c.requirements, false, snapshot);
+        EXPECT_EQ(failure ? std::optional<QString>(failure->userMessage) : std::nullopt, c.failure);
+    }
+}
+
 // Tool output is whatever the runtime or a model made of it: no shape of it may crash a check or
 // count as an outcome it does not show.
 TEST(AgentOutcomeChecks, HostileToolOutputShowsNoOutcome)

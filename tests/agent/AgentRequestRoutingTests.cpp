@@ -348,6 +348,79 @@ TEST(AgentRequestRouting, EverydayFileChangesCarryTheirChange)
     EXPECT_TRUE(missed.isEmpty()) << missed.size() << " missed:\n" << missed.join(u'\n').toStdString();
 }
 
+// The operation of the plan a workflow request carries to the runtime; empty without one.
+QString carriedOperation(const AssistantActionRequest& request)
+{
+    const std::optional<AgentVoiceControlPlan> plan =
+        AgentExecutionChecks::decodedVoicePlanPayload(request.payload.value(QStringLiteral("voicePlan")));
+    return plan ? plan->operation.value_or(QString()) : QString();
+}
+
+// A change to files asked for as a wish ("I want a new folder ...", "can I have a folder called
+// ...", "I'd like report.pdf moved to ..."), typed or said, reaches the runtime as that change: to be
+// confirmed, with the plan of the change, never as a look that may only read.
+TEST(AgentRequestRouting, AChangeAskedForAsAWishTravelsAsThatChange)
+{
+    const AgentExecutionCoordinator coordinator(AgentExecutionCoordinator::routedBy({}));
+    QStringList missed;
+    int asked = 0;
+    for (const auto& [wish, operation] : EverydayFileRequests::changeWishes()) {
+        for (const EverydayFileRequests::Wording& wording : EverydayFileRequests::padded(EverydayFileRequests::wishPaddings(), {wish})) {
+            ++asked;
+            const auto request = routeToAgentIfAvailable(wording.text, false, {}, {}, kRoutingHome);
+            if (!request || !request->fileOperation || request->fileOperation->mode != FileMode::execute
+                || !request->fileOperation->requiresConfirmation || carriedOperation(*request) != operation)
+                missed << QStringLiteral("typed, as %1: ").arg(request ? carriedOperation(*request) : QStringLiteral("nothing")) + wording.told();
+            const AssistantActionRequest spoken = coordinator.makeWorkflowRequest(QStringLiteral("Agent"), wording.text);
+            if (carriedOperation(spoken) != operation || !spoken.fileOperation || spoken.fileOperation->mode != FileMode::execute)
+                missed << QStringLiteral("said, as %1: ").arg(carriedOperation(spoken)) + wording.told();
+        }
+    }
+    EXPECT_TRUE(missed.isEmpty()) << missed.size() << " of " << asked << " missed:\n" << missed.join(u'\n').toStdString();
+}
+
+// A short follow-up to a move or a copy that names another file ("and the travel booking pdf too",
+// "the boat insurance letter as well, into documents") is that change of that file, typed or said,
+// on the agent's road and the native tools' alike: to the folder it names, else where the change
+// before it went. After a look, or said as no file at all, it is no change.
+TEST(AgentRequestRouting, AFollowUpToAChangeOfFilesIsThatChangeOfTheFileItNames)
+{
+    QStringList wrong;
+    int asked = 0;
+    for (const auto& [before, operation] : EverydayFileRequests::followedChanges()) {
+        const AssistantActionRouter::VoicePlanContext context = chatBefore({before});
+        const AgentExecutionCoordinator said(AgentExecutionCoordinator::routedBy(context));
+        for (const auto& [followUp, named] : EverydayFileRequests::changeFollowUps()) {
+            for (const EverydayFileRequests::Wording& wording : EverydayFileRequests::padded(EverydayFileRequests::followUpPaddings(), {followUp})) {
+                ++asked;
+                const QString told = before + QStringLiteral(" → ") + wording.told();
+                const auto request = routeToAgentIfAvailable(wording.text, false, {}, context, kRoutingHome);
+                if (!request || !request->fileOperation || request->fileOperation->mode != FileMode::execute || carriedOperation(*request) != operation)
+                    wrong << QStringLiteral("typed, as %1: ").arg(request ? carriedOperation(*request) : QStringLiteral("nothing")) + told;
+                const std::optional<QString> read = changeOfFilesFollowedUp(wording.text, context);
+                if (!read || !read->contains(named))
+                    wrong << QStringLiteral("read as \"%1\": ").arg(read.value_or(QStringLiteral("nothing"))) + told;
+                if (carriedOperation(said.makeWorkflowRequest(QStringLiteral("Agent"), wording.text)) != operation)
+                    wrong << QStringLiteral("said, another plan: ") + told;
+                const std::optional<AgentVoiceControlPlan> native = AssistantActionRouter::resolvedVoicePlan(commandText(wording.text), context);
+                if (!native || native->operation != operation)
+                    wrong << QStringLiteral("no native change: ") + told;
+            }
+        }
+        for (const QString& other : EverydayFileRequests::notLookFollowUps() + QStringList{QStringLiteral("and the desktop?"), QStringLiteral("and what does it say?")}) {
+            if (const auto read = changeOfFilesFollowedUp(other, context))
+                wrong << QStringLiteral("read as \"%1\" after \"%2\": ").arg(*read, before) + other;
+        }
+    }
+    for (const QString& look : EverydayFileRequests::followedLooks()) {
+        for (const auto& [followUp, named] : EverydayFileRequests::changeFollowUps()) {
+            if (const auto read = changeOfFilesFollowedUp(followUp, chatBefore({look})))
+                wrong << QStringLiteral("read as \"%1\" after the look \"%2\": ").arg(*read, look) + followUp;
+        }
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " went wrong, over " << asked << " follow-ups:\n" << wrong.join(u'\n').toStdString();
+}
+
 // A question about what is on the user's calendar is agent work, as a calendar check is, and no
 // look at a folder ("what's on" names none here): it goes without the file tools, and is known for
 // what it is, however it is put. Adding to the calendar, recorded meetings, events in the world and

@@ -635,6 +635,55 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatANewFolderAMoveAndTheirUndoWaitFo
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
+// Typed in the chat as a wish ("I'd like a new folder ... called ..."), a new folder reaches the
+// runtime as the change it is: its card waits for the click and the click makes it. After a move
+// made on its card, "and the ... pdf too, into documents" is the same move of that file: its card
+// waits, and the click moves it. Nothing says the request may only read or that no look was made.
+TEST(AgentFileRequestsOnDesktop, TypedInTheChatAWishedForFolderAndAMoveFollowedUpWaitForTheClickAndAreMade)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    ASSERT_TRUE(startWithFiles(desktop, socket,
+                               {{QStringLiteral("Downloads/harbour-invoice.pdf"), "%PDF-1.4 harbour"},
+                                {QStringLiteral("Downloads/travel-booking.pdf"), "%PDF-1.4 travel"}},
+                               {toolTurn("create_folder", {{QStringLiteral("path"), QStringLiteral("~/Documents/Receipts")}})}));
+    const ChatFileChat chat{desktop, socket};
+    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    const auto untrue = [&] {
+        for (const char* claim : {"may only read", "did not look at your files", "only allowed to read"}) {
+            if (chat.shownOverAtSpi().contains(QString::fromLatin1(claim)))
+                return std::string(claim);
+        }
+        return std::string();
+    };
+    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
+
+    // The first agent turn provisions the runtime with npm and starts it.
+    ASSERT_TRUE(chat.type(QStringLiteral("I'd like a new folder in my documents called Receipts, please"))) << desktop.error().toStdString();
+    ASSERT_TRUE(chat.readAndClick(QStringLiteral("Create folder"), 240s));
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo(home.filePath(QStringLiteral("Documents/Receipts"))).isDir(); }, 60s)) << chat.log();
+    EXPECT_EQ(untrue(), std::string()) << chat.shownOverAtSpi().toStdString();
+
+    struct Moved {
+        const char* typed;
+        const char* file;
+    };
+    for (const Moved& move : {Moved{"put the harbour invoice pdf into my documents", "harbour-invoice.pdf"},
+                              Moved{"and the travel booking pdf too, into documents", "travel-booking.pdf"}}) {
+        SCOPED_TRACE(move.typed);
+        const QString file = QString::fromLatin1(move.file);
+        desktop.backend().setChatReplies({test::agentMoveTurn(QStringLiteral("~/Downloads/") + file, QStringLiteral("~/Documents/") + file)});
+        ASSERT_TRUE(chat.type(QString::fromUtf8(move.typed))) << desktop.error().toStdString();
+        ASSERT_TRUE(chat.readAndClick(QStringLiteral("Move file"), 90s));
+        EXPECT_TRUE(test::waitUntil([&] { return QFile::exists(home.filePath(QStringLiteral("Documents/") + file)); }, 60s)) << chat.log();
+        EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("Downloads/") + file)));
+        EXPECT_EQ(untrue(), std::string()) << chat.shownOverAtSpi().toStdString();
+    }
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 // A Downloads and a Documents folder the user makes after Ploxen started are the user's folders
 // as any: typed in the chat, a move out of the one into the other waits for the click and is then
 // made. A change the application cannot make when the click comes (its folder gone meanwhile) is

@@ -164,6 +164,58 @@ inline QStringList writeCommands()
     };
 }
 
+// Changes to files asked for as a wish or a want rather than an order, and the operation each is:
+// a new folder, a move, a copy.
+inline QList<std::pair<QString, QString>> changeWishes()
+{
+    return {
+        {"I want a new folder on the desktop called Boat Papers", "create_folder"},
+        {"I'd like a folder named Taxes 2026 in my documents", "create_folder"},
+        {"we need a Quotes folder in downloads", "create_folder"},
+        {"can I have a new folder called Harbour in documents", "create_folder"},
+        {"could I get a folder called Invoices on my desktop", "create_folder"},
+        {"a new folder called Mooring in my documents", "create_folder"},
+        {"I'd like report.pdf moved to the Archive folder", "move"},
+        {"notes.txt needs to go into documents", "move"},
+        {"I want the invoice pdf copied to my desktop", "copy_to_folder"},
+    };
+}
+
+// What people put around such a wish when they say or type it.
+inline QList<Padding> wishPaddings()
+{
+    return QList<Padding>{
+        around("bare", ""),
+        around("please", "", ", please"),
+        around("question mark", "", "?"),
+        {"capitals", [](const QString& bare) { return bare.left(1).toUpper() + bare.mid(1) + QStringLiteral("."); }},
+    } + spokenPaddings();
+}
+
+// A change to files the follow-ups below continue, and its operation.
+inline QList<std::pair<QString, QString>> followedChanges()
+{
+    return {
+        {"move the harbour invoice pdf to documents", "move"},
+        {"put budget.pdf in the Finance folder", "move"},
+        {"copy the lease pdf to my desktop", "copy_to_folder"},
+    };
+}
+
+// A short follow-up to a move or a copy that names another file, and the words of its name the
+// change then goes by.
+inline QList<std::pair<QString, QString>> changeFollowUps()
+{
+    return {
+        {"and the travel booking pdf too", "booking"},
+        {"the boat insurance letter as well, into documents", "insurance"},
+        {"same with the ferry tickets", "ferry"},
+        {"also the hotel receipt", "hotel"},
+        {"oh and the dentist invoice too, to the Archive folder", "dentist"},
+        {"and packing-list.txt", "packing-list.txt"},
+    };
+}
+
 // Taking back the last change to files: a move, a copy just made, whatever it was.
 inline QStringList undoCommands()
 {
