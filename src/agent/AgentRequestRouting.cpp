@@ -3,6 +3,7 @@
 #include "agent/AgentExecutionCoordinator.h"
 #include "agent/AgentVoiceControlPlanner.h"
 #include "agent/AssistantActionRouter.h"
+#include "agent/LocalDocumentNames.h"
 #include "agent/LocalFileSearch.h"
 #include "agent/TuskelFolderResolver.h"
 #include "platform/Log.h"
@@ -201,7 +202,7 @@ bool asksWhatANamedDocumentSays(const QString& folded)
         R"(|\b(?:what|which|when|who|whom|whose|how|where)\b(?:\s+\S+){0,6}?\s+(?:does|did|do|will)\s+%1\s+)"
         R"((?:say|mention|contain|tell\s+(?:me|us)|have|cover|list|show|include|recommend|suggest|give|name|read)\b)"
         R"(|\bwhat(?:'s|\x{2019}s|s|\s+is|\s+was|\s+are|\s+were)\s+(?:(?:written|noted|listed|mentioned|said|down)\s+)?(?:in|inside|on)\s+%1)"
-        R"(|\bwhat\s+%1\s+(?:says|said|mentions|mentioned|contains|lists|is\s+about)\b)"
+        R"(|\bwhat\s+%1\s+(?:says?|said|mentions?|mentioned|contains?|lists?|is\s+about|are\s+about)\b)"
         R"(|%2(?:does|do|did|will|would|can)\s+%1\s+(?:say|mention|talk\s+about|list|include|have|contain|cover|tell)\b)"
         R"(|%2(?:what|which|when|who|whose|how|where|is|are|was|were|does|do|did|any|anything)\b.*?\b(?:in|on|inside|from)\s+%1\s*[.?!]*$)"
         R"(|\b(?:read(?:\s+(?:me|out|through))?|summari[sz]e|go\s+through|look\s+through|skim(?:\s+through)?)\s+%1)"
@@ -225,6 +226,8 @@ bool asksWhatANamedDocumentSays(const QString& folded)
     return routingMatches(asked, folded) || (routingMatches(looked, folded) && routingMatches(thenAsked, folded));
 }
 
+bool asksWhatADocumentThereSays(const QString& folded, const QString& home);
+
 // A question about files in general, not about the user's own ("what is a pdf", "how do folders
 // work in linux", "tell me a joke about documents"): its file words name a topic, so the file
 // tools are no part of its answer. A folder of the user's, a path or a file name makes it theirs.
@@ -238,7 +241,7 @@ bool isGeneralQuestionAboutFiles(const QString& folded, const QString& home)
     static const Regex fileName(QStringLiteral(R"(\b[a-z0-9][a-z0-9._-]*\.[a-z0-9]{1,5}\b)"));
     return routingMatches(general, folded) && !routingMatches(theirs, folded) && !routingMatches(fileName, folded)
         && !hasExplicitLocalPath(folded, home) && !pointsAtTheFileManagersPicks(folded, home) && !asksWhatAKeptDocumentSays(folded)
-        && !asksWhatANamedDocumentSays(folded);
+        && !asksWhatANamedDocumentSays(folded) && !asksWhatADocumentThereSays(folded, home);
 }
 
 // A question about what the user's own files say: which of them mentions a thing, whether any
@@ -280,8 +283,29 @@ bool readsWhatTheirFilesSay(const QString& folded, const QString& home)
         || containsAnyOf(folded, {"on my computer", "on this computer", "in downloads", "in documents", "on the desktop"});
 }
 
+bool readsTheCalendar(const QString& folded);
+
+// A question about a document the user keeps, in words the rules above do not know, given folded
+// command text: what the document says is asked for ("when is the next tenants meeting, going by
+// the minutes", "what did the insurance company write about a courtesy car"), and its words name
+// a document in the user's folders, by its file name, its title or its subject. Where it is, or a
+// change to it, asks nothing of its words.
+bool asksWhatADocumentThereSays(const QString& folded, const QString& home)
+{
+    // At the start, or after what the speaker said first ("I keep losing things, so what ...").
+    static const Regex asked(QStringLiteral(
+        R"((?:^|[,;:.!?]\s*|\bso\s+)(?:what|whats|when|which|who|whom|whose|how|why|is|are|was|were|does|do|did|can|could|will|would|should|has|have|had)\b)"
+        R"(|\b(?:according\s+to|going\s+by|based\s+on|as\s+per)\b)"));
+    static const Regex elsewhere(QStringLiteral(
+        R"(^(?:where|find|locate|open|show|list|move|copy|put|delete|remove|rename|make|create|send|share|print)\b)"
+        R"(|^(?:what|which)\s+(?:files?|documents?|pdfs?|folders?)\s+(?:do|did|have|are|is)\b|^(?:do|did|have)\s+(?:i|we)\s+(?:still\s+)?(?:have|got|keep|save))"));
+    if (!routingMatches(asked, folded) || routingMatches(elsewhere, folded) || readsTheCalendar(folded))
+        return false;
+    return LocalDocumentNames::namedDocument(folded, home).has_value();
+}
+
 // The same, read once per text: one routing asks it of the same text many times over (the last
-// few answers are kept per thread, by exact text).
+// few answers are kept per thread, by exact text). What is there is looked at afresh.
 bool asksWhatTheirFilesSay(const QString& folded, const QString& home)
 {
     struct Read {
@@ -292,13 +316,13 @@ bool asksWhatTheirFilesSay(const QString& folded, const QString& home)
     thread_local QList<Read> recent;
     for (const Read& read : recent) {
         if (read.folded == folded && read.home == home)
-            return read.says;
+            return read.says || asksWhatADocumentThereSays(folded, home);
     }
     const bool says = readsWhatTheirFilesSay(folded, home);
     if (recent.size() >= 8)
         recent.removeFirst();
     recent.append({folded, home, says});
-    return says;
+    return says || asksWhatADocumentThereSays(folded, home);
 }
 
 // A short follow-up to a look at files that names another folder, given folded command text:

@@ -60,16 +60,49 @@ QString AssistantStoredContentSummaries::summarySubject(const QString& input)
     return QString();
 }
 
+namespace {
+
+// The user's most recent meeting, however it is named: "my last meeting", "the latest meeting",
+// "my previous meeting", "the meeting I just had", "unserer letzten Besprechung".
+bool namesTheLatestMeeting(const QString& folded)
+{
+    static const Regex latest(QStringLiteral(
+        R"(\b(?:last|latest|recent|previous)\s+(?:meeting|besprechung)\b)"
+        R"(|\bmeeting\s+(?:that\s+)?(?:i|we)\s+(?:just\s+)?(?:had|finished|recorded|attended|was\s+in|were\s+in)(?:\s+just\s+now)?\b)"
+        R"(|\bletzte[nmrs]?\s+(?:meeting|besprechung|termin)\b)"));
+    return latest.matches(folded);
+}
+
+// What is asked of a meeting's content, beside a summary: its main points, action items,
+// decisions, what happened in it, a recap.
+bool asksWhatAMeetingHeld(const QString& folded)
+{
+    static const Regex asked(QStringLiteral(
+        R"(\b(?:main|key|important|most\s+important)\s+points\b|\baction\s+(?:items?|points)\b|\btake\s*-?aways?\b|\bhighlights\b)"
+        R"(|\brecap\b|\brundown\b|\bgist\b|\bdecisions?\b|\bnext\s+steps\b|\bto\s*-?\s*dos?\b|\boutcomes?\b)"
+        R"(|\bwhat\s+(?:did|do)\s+(?:we|they|i)\s+(?:decide|agree|discuss|talk\s+about|say|cover)\b)"
+        R"(|\bwhat\s+(?:was|got|were)\s+(?:decided|agreed|discussed|said|covered)\b|\bwhat\s+happened\b)"
+        R"(|\b(?:go|run)\s+(?:over|through)\b|\bwichtigsten\s+punkte\b|\bergebnisse\b|\bbeschlossen\b)"));
+    return asked.matches(folded);
+}
+
+}  // namespace
+
 std::optional<AssistantStoredContentSummaries::Request> AssistantStoredContentSummaries::parsedRequest(const QString& input) const
 {
     const QString normalized = storedSummaryOneSpaced(input);
     const QString folded = TextTools::folded(normalized);
+    // What the latest meeting held, asked in the words people use for it ("the main points of my
+    // last meeting", "the action items from the meeting I just had"), is its summary too.
+    if (namesTheLatestMeeting(folded) && asksWhatAMeetingHeld(folded))
+        return Request{normalized, QStringLiteral("meeting"), LatestMeeting{}, QStringLiteral("latest meeting")};
     if (!storedSummaryMentions(folded, {"summarize", "summarise", "summary of", "zusammenfassen", "fasse", "fass "}))
         return std::nullopt;
     // A text to summarise that follows in the message is an inline summary, not of stored items.
     if (storedSummaryMentions(folded, {"summarize this:", "summarise this:", "summarize this text", "summarise this text"}))
         return std::nullopt;
-    if (storedSummaryMentions(folded, {"latest meeting", "last meeting", "recent meeting", "letztes meeting", "letzten meeting"}))
+    if (storedSummaryMentions(folded, {"latest meeting", "last meeting", "recent meeting", "letztes meeting", "letzten meeting"})
+        || namesTheLatestMeeting(folded))
         return Request{normalized, QStringLiteral("meeting"), LatestMeeting{}, QStringLiteral("latest meeting")};
     const QStringList custom = ops_.customNoteCategories ? ops_.customNoteCategories() : QStringList();
     if (const std::optional<QString> drawer = AssistantDrawerNameParser::parse(normalized, AssistantDrawerNameParser::knownDrawers(custom)))

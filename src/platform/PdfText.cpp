@@ -61,4 +61,15 @@ std::optional<QString> read(const QString& path, qint64 maxBytes)
     return cutToUtf8Bytes(joined, maxBytes);
 }
 
+std::optional<Info> info(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    const auto readInfo = pdfReader().function<bool(const QString&, QString*, QString*)>("ploxenPdfInfo");
+    Info read;
+    if (!readInfo || !readInfo(path, &read.title, &read.subject))
+        return std::nullopt;
+    return read;
+}
+
 }  // namespace ploxen::PdfText

@@ -13,6 +13,14 @@ namespace ploxen::PdfText {
 // file is missing, no PDF, locked, or has no text.
 std::optional<QString> read(const QString& path, qint64 maxBytes);
 
+// What a PDF document calls itself: the title and subject of its information dictionary, each
+// empty when it gives none. None when the file is missing, no PDF or locked.
+struct Info {
+    QString title;
+    QString subject;
+};
+std::optional<Info> info(const QString& path);
+
 // `text` cut to at most `maxBytes` bytes of UTF-8, never inside a character.
 QString cutToUtf8Bytes(const QString& text, qint64 maxBytes);
 

@@ -7,10 +7,12 @@
 #include "support/EverydayCalendarQuestions.h"
 #include "support/EverydayFileRequests.h"
 #include "support/QtPrinters.h"
+#include "support/KeptDocuments.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QTemporaryDir>
 
 using namespace ploxen;
 using namespace ploxen::AgentRequestRouting;
@@ -275,6 +277,41 @@ TEST(AgentRequestRouting, ATailThatAsksNothingMoreChangesNothingOfAFindRequest)
             wrong << QStringLiteral("what it asks more was dropped: ") + QString::fromUtf8(more);
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
+}
+
+// A question about what a document says, in words no rule knows, is decided by what is there:
+// where the user's folders hold a document its words name (by file name, title or subject), it
+// goes to the agent with the read tools, changing nothing; in a home without it, it stays a
+// question for the chat model. Questions that only share a word with a document stay where they
+// are, and a question where a named document is stays a search.
+TEST(AgentRequestRouting, AQuestionNamingADocumentThatIsThereGoesToTheReadTools)
+{
+    QTemporaryDir kept;
+    QTemporaryDir empty;
+    ASSERT_TRUE(kept.isValid() && empty.isValid());
+    ASSERT_TRUE(test::writeKeptDocuments(kept.path()));
+    QStringList wrong;
+    const QList<EverydayFileRequests::Wording> named =
+        EverydayFileRequests::padded(EverydayFileRequests::questionPaddings(), EverydayFileRequests::questionsNamingWhatIsThere());
+    for (const EverydayFileRequests::Wording& wording : named) {
+        const auto request = routeToAgentIfAvailable(wording.text, false, {}, {}, kept.path());
+        if (!asksWhatTheFilesSay(wording.text, kept.path()) || !request
+            || request->payload.value(QStringLiteral("requiresFilesystemTools")) != QLatin1String("true")
+            || (request->fileOperation && request->fileOperation->mode != FileMode::inspect))
+            wrong << QStringLiteral("not read there: ") + wording.told();
+        if (asksWhatTheFilesSay(wording.text, empty.path()) || shouldPreferAgentWorkflow(wording.text, {}, empty.path()))
+            wrong << QStringLiteral("a file question where no such file is: ") + wording.told();
+    }
+    for (const EverydayFileRequests::Wording& wording :
+         EverydayFileRequests::padded(EverydayFileRequests::questionPaddings(), EverydayFileRequests::questionsNamingNothingThere())) {
+        if (asksWhatTheFilesSay(wording.text, kept.path()) || shouldPreferAgentWorkflow(wording.text, {}, kept.path()))
+            wrong << QStringLiteral("read as a file question: ") + wording.told();
+    }
+    for (const char* where : {"where's the wifi setup", "where did I put the harbour insurance claim", "find the tenants association minutes"}) {
+        if (!aFileSearchAnswers(QString::fromUtf8(where), kept.path()))
+            wrong << QStringLiteral("no longer a search: ") + QString::fromUtf8(where);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << named.size() * 2 << " went wrong:\n" << wrong.join(u'\n').toStdString();
 }
 
 AssistantActionRouter::VoicePlanContext chatBefore(QStringList userMessagesNewestFirst)

@@ -30,6 +30,7 @@
 #include "support/FakeSupabaseBackend.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
+#include "support/SmallPdf.h"
 #include "support/UiSnapshot.h"
 #include "ui/inspect/UiInspectionServer.h"
 
@@ -885,6 +886,39 @@ TEST(AgentFileRequestsOnDesktop, SaidOnTheAgentChordAQuestionAboutWhatTheFilesSa
     EXPECT_TRUE(answersFromTheFiles(chat, [&] { return desktop.sayAsAgentCommand(said); }, answer, 3, "The crane arrives on Tuesday"));
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Native tool refused"))) << chat.log();
     EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))).value(QStringLiteral("harbour-notes.txt")), notes);
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// A question about a document in words no rule knows is decided by what is there: typed in the
+// chat, a question that names the wifi set-up PDF in Downloads by the title it gives itself, and
+// said with the agent chord, one that names the insurance claim in Documents by its subject, each
+// reach the runtime with the read tools, which reads that file; the answer made of its words is
+// what the user reads, and no other model is asked.
+TEST(AgentFileRequestsOnDesktop, AQuestionNamingADocumentByItsTitleOrSubjectIsAnsweredFromItTypedOrSaid)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    PLOXEN_NEEDS_AGENT_RUNTIME();
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    const QString wifi = QStringLiteral("The guest network in your wifi setup is called Harbour-Guest.");
+    ASSERT_TRUE(startWithFiles(
+        desktop, socket,
+        {{QStringLiteral("Downloads/router-guide.pdf"), test::smallPdf(QStringLiteral("Guest network: Harbour-Guest"), QStringLiteral("Wifi setup"))},
+         {QStringLiteral("Documents/claim-4471.pdf"),
+          test::smallPdf(QStringLiteral("A courtesy car is provided for up to 14 days."), QStringLiteral("Harbour Insurance claim 4471"),
+                         QStringLiteral("Courtesy car during repairs"))},
+         {QStringLiteral("Documents/packing-list.txt"), "tent, stove"}},
+        {toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Downloads/router-guide.pdf")}}), answerTurn(wifi)}));
+    const ChatFileChat chat{desktop, socket};
+    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
+    EXPECT_TRUE(answersFromTheFiles(chat, [&] { return chat.type(QStringLiteral("what do they call the guest network in the wifi setup?")); },
+                                    wifi, 2, "Harbour-Guest"));
+
+    const QString car = QStringLiteral("Your insurer provides a courtesy car for up to 14 days.");
+    desktop.backend().setChatReplies({toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/claim-4471.pdf")}}), answerTurn(car)});
+    EXPECT_TRUE(answersFromTheFiles(
+        chat, [&] { return desktop.sayAsAgentCommand(QStringLiteral("how long can I keep the courtesy car, going by what the insurer wrote")); },
+        car, 2, "up to 14 days"));
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

@@ -5,13 +5,15 @@
 // forgotten code is sent to no model, not even in the answer that once quoted it; a note made in
 // the chat is the note its move card moves, and a move moves the note its words name; a web
 // question answered in the summary workspace, or a lookup typed in the chat, is kept in the
-// research history, the chat showing the lookup's sources; a to-do asked for in the chat is made.
+// research history, the chat showing the lookup's sources; a to-do asked for in the chat is made;
+// the latest meeting asked about in the words people use is read from the meeting stored.
 
 #include "support/ChatOnDesktop.h"
 #include "support/EventLoop.h"
 #include "support/FakeSupabaseBackend.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
+#include "support/RealHome.h"
 #include "support/StoredHistory.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 using namespace ploxen;
 using namespace std::chrono_literals;
@@ -351,4 +355,45 @@ TEST_F(AssistantMemoryOnDesktop, ALookupTypedInTheChatShowsItsSourcesAndIsKeptIn
     EXPECT_EQ(sources[0].toObject().value(QStringLiteral("url")).toString(), QStringLiteral("https://tower.example/history"));
     EXPECT_EQ(sources[1].toObject().value(QStringLiteral("url")).toString(), QStringLiteral("https://fair.example/1889"));
     ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// A user who has recorded meetings types, in the words people use, what the latest one held ("the
+// main points of my last meeting", "the action items from the meeting I just had"): each is
+// answered from that stored meeting, as "summarize my last meeting" is, and the model is given the
+// meeting to read, not the bare question.
+TEST(StoredMeetingOnDesktop, TheLatestMeetingAskedAboutInEverydayWordsIsReadFromTheStoredMeeting)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    test::ChatOnDesktop chat(desktop);
+    ASSERT_TRUE(test::prepareRealHome(desktop, {.dictations = 1, .meetings = 1, .notes = 0, .reminders = false})) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+    ASSERT_TRUE(chat.open());
+    const auto bodies = [&] {
+        QStringList sent;
+        for (const test::RecordedRequest& request : desktop.backend().requests())
+            sent << QString::fromUtf8(request.body);
+        return sent;
+    };
+    const struct {
+        const char* typed;
+        const char* answer;
+    } asks[] = {
+        {"give me the main points of my last meeting", "The beta ships on the 14th and hiring stays frozen until June."},
+        {"what were the action items from the meeting I just had?", "Ana books the venue in Lisbon."},
+    };
+    for (const auto& ask : asks) {
+        SCOPED_TRACE(ask.typed);
+        desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(QString::fromUtf8(ask.answer))});
+        const qsizetype before = bodies().size();
+        ASSERT_TRUE(chat.send(QString::fromUtf8(ask.typed)));
+        ASSERT_TRUE(chat.waitForText(QString::fromUtf8(ask.answer))) << desktop.logText().toStdString();
+        const QStringList sent = bodies().mid(before);
+        const bool readTheMeeting = std::any_of(sent.cbegin(), sent.cend(), [](const QString& body) {
+            return body.contains(QStringLiteral("stored Ploxen content")) && body.contains(QStringLiteral("Weekly product sync"));
+        });
+        EXPECT_TRUE(readTheMeeting) << sent.join(QStringLiteral("\n---\n")).toStdString();
+    }
+    ASSERT_TRUE(desktop.stopPloxen());
 }

@@ -6,6 +6,7 @@
 #include "app/live/LiveAssistantMemory.h"
 
 #include "agent/AgentCommandCoordinator.h"
+#include "agent/AgentRequestRouting.h"
 #include "app/live/LiveAgentRuntime.h"
 #include "app/live/LiveAssistantActions.h"
 #include "app/live/LiveAssistantReplyLadder.h"
@@ -21,6 +22,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeHttpServer.h"
 #include "support/FakeSettingsServices.h"
+#include "support/KeptDocuments.h"
 #include "support/EverydayCalendarQuestions.h"
 #include "support/EverydayGermanTimeCommands.h"
 #include "support/EverydayFileRequests.h"
@@ -175,6 +177,34 @@ TEST(LiveAssistantChatRoutes, EverydayFileQuestionsGoToTheAgentAndPlainOnesToThe
             wrong << went + QStringLiteral(": ") + question;
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " went the wrong way:\n" << wrong.join(u'\n').toStdString();
+}
+
+// Typed in the chat, a question that names a document the user keeps (by its file name, its title
+// or its subject) in words no rule knows goes to the agent with the file tools, through the
+// application's own checks; once those documents are gone, the same question is the chat model's.
+TEST(LiveAssistantChatRoutes, AQuestionNamingADocumentThatIsThereGoesToTheAgentAndOtherwiseToTheChatModel)
+{
+    RecordedChatRoutes chat;
+    const QString home = QDir::homePath();
+    ASSERT_TRUE(test::writeKeptDocuments(home));
+    QStringList wrong;
+    for (const QString& question : EverydayFileRequests::questionsNamingWhatIsThere()) {
+        for (const QString& typed : {question, question + QStringLiteral("?"), QStringLiteral("Hey, ") + question + QStringLiteral("?")}) {
+            chat.type(typed);
+            if (chat.agentRuns.size() != 1 || chat.agentRuns.front().payload.value(QStringLiteral("requiresFilesystemTools")) != QLatin1String("true"))
+                wrong << QStringLiteral("not to the agent with the file tools: ") + typed;
+        }
+    }
+    test::removeKeptDocuments(home);
+    // The listing of the folders stands for a few seconds: the question after it is read afresh.
+    ASSERT_TRUE(test::waitUntil([&] { return !AgentRequestRouting::asksWhatTheFilesSay(EverydayFileRequests::questionsNamingWhatIsThere().first()); },
+                                std::chrono::seconds(10)));
+    for (const QString& question : EverydayFileRequests::questionsNamingWhatIsThere()) {
+        chat.type(question);
+        if (chat.replies != 1 || !chat.agentRuns.empty())
+            wrong << QStringLiteral("not the chat model's with nothing there: ") + question;
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
 }
 
 // Typed after a look at files, a short follow-up that names another folder ("what about

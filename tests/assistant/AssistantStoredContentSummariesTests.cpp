@@ -53,6 +53,47 @@ TEST(AssistantStoredContentSummaries, ARequestNamesItsScopeAndWhatToSearchFor)
     }
 }
 
+// What the latest meeting held, asked in the words people use ("the main points of my last
+// meeting", "the action items from the meeting I just had"), typed or said with what people put
+// around it, is the summary of the latest meeting, as "summarize my last meeting" is. A meeting
+// to come, another meeting and a question about the meeting's time are not.
+TEST(AssistantStoredContentSummaries, WhatTheLatestMeetingHeldAskedInEverydayWordsIsItsSummary)
+{
+    InMemoryDefaultsDomain domain;
+    NotificationCenter notifications;
+    AccountDataScope scope(domain, notifications);
+    const AssistantStoredContentSummaries summaries(scope, {});
+    const QStringList asks{
+        "give me the main points of my last meeting",
+        "what were the action items from the meeting I just had",
+        "what did we decide in the last meeting",
+        "run me through the key points of my most recent meeting",
+        "what happened in the meeting we just had",
+        "any takeaways from my previous meeting",
+        "recap the meeting I just finished",
+        "summarize the meeting we just had",
+        "was waren die wichtigsten Punkte aus dem letzten Meeting",
+    };
+    const QList<std::pair<const char*, const char*>> paddings{
+        {"", ""}, {"", "?"}, {"Hey Ploxen, ", "?"}, {"um, ", ""}, {"Could you ", " please"}, {"", ", thanks"}, {"So, ", "."},
+    };
+    QStringList wrong;
+    for (const QString& ask : asks) {
+        for (const auto& [before, after] : paddings) {
+            const QString said = QString::fromUtf8(before) + ask + QString::fromUtf8(after);
+            const auto request = summaries.parsedRequest(said);
+            if (!request || !std::holds_alternative<AssistantStoredContentSummaries::LatestMeeting>(request->scope))
+                wrong << said;
+        }
+    }
+    for (const char* other : {"when was my last meeting", "schedule a meeting with Anna tomorrow", "what are the main points of a good cv",
+                              "what's on my calendar after the meeting", "delete my last meeting"}) {
+        if (const auto request = summaries.parsedRequest(QString::fromUtf8(other)))
+            wrong << QStringLiteral("read as a summary: ") + QString::fromUtf8(other);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
+}
+
 // The account's items, found by the search and read back whole; the summary service's answer.
 struct StoredSummaryFixture : ::testing::Test {
     InMemoryDefaultsDomain domain;

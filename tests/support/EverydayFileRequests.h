@@ -350,6 +350,8 @@ inline QStringList contentCommands()
         "go through the notes from the harbour meeting and tell me what was decided",
         "find my garden plan and tell me when to plant the tulips",
         "tell me what my garden plan says about the tulips",
+        "tell me what the minutes of the residents meeting say about parking",
+        "let me know what the notes from the harbour meeting say about the crane",
     };
 }
 
@@ -422,6 +424,52 @@ inline QList<Padding> restatingTails()
         around("can you tell me", "", ", can you tell me?"),
         around("help me find it", "", ", could you help me find it"),
         around("track it down thanks", "", ", can you track it down for me, thanks"),
+    };
+}
+
+// Documents a home holds (path below the home, what the file calls itself: its title and subject,
+// or a text's heading) that the questions below name only by what is there: none of the
+// vocabulary's words for a document of the user's.
+struct KeptDocument {
+    const char* path;
+    const char* title;
+    const char* subject;
+};
+
+inline QList<KeptDocument> keptDocuments()
+{
+    return {
+        {"Documents/Tenants association minutes March.pdf", "", ""},
+        {"Downloads/router-guide.pdf", "Wifi setup", ""},
+        {"Documents/claim-4471.pdf", "Harbour Insurance claim 4471", "Courtesy car during repairs"},
+        {"Downloads/agm-2026.txt", "# Boat club AGM", ""},
+        {"Documents/holiday-packing-list.txt", "Packing list", ""},
+        {"Downloads/invoice-7781.pdf", "Invoice 7781", ""},
+    };
+}
+
+// Questions about what those documents say, each naming one by its file name, title or subject.
+inline QStringList questionsNamingWhatIsThere()
+{
+    return {
+        "when do the tenants meet next going by the minutes",
+        "what's the name of the guest network in the wifi setup",
+        "what did they say about a courtesy car",
+        "who became treasurer at the boat club agm",
+        "how much excess is there on the harbour insurance claim",
+        "what does the insurer say about a courtesy car",
+    };
+}
+
+// Questions that share a word with those documents but name none of them, or ask where one is.
+inline QStringList questionsNamingNothingThere()
+{
+    return {
+        "how do I set up wifi on linux",
+        "when is the next meeting of the city council",
+        "what is a courtesy call",
+        "how many minutes are in a day",
+        "which insurance is best for a boat",
     };
 }
 

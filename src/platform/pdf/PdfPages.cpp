@@ -26,3 +26,15 @@ extern "C" Q_DECL_EXPORT bool ploxenPdfPages(const QString& path, qint64 maxByte
     }
     return true;
 }
+
+// The title and subject the document gives itself in its information dictionary (each empty when
+// it gives none). False when the file is no PDF or is locked.
+extern "C" Q_DECL_EXPORT bool ploxenPdfInfo(const QString& path, QString* title, QString* subject)
+{
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    if (!document || document->isLocked())
+        return false;
+    *title = document->info(QStringLiteral("Title")).trimmed();
+    *subject = document->info(QStringLiteral("Subject")).trimmed();
+    return true;
+}
