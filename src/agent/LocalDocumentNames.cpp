@@ -31,6 +31,9 @@ constexpr int kDeepestLevel = 3;
 // there. A file that comes deeper down is seen once this has passed.
 constexpr qint64 kListingLifetimeMs = 3000;
 constexpr int kMostWatchedFolders = 64;
+// How long one listing may spend reading the names files give themselves: the ones it did not
+// get to are named by their file names this time, and read by the listings after it.
+constexpr qint64 kOwnNamesBudgetMs = 150;
 // How much of a text document its title is looked for in.
 constexpr qint64 kTitleBytes = 16 * 1024;
 
@@ -163,13 +166,15 @@ Cache& cache()
     return shared;
 }
 
-// Called with the cache locked.
-QStringList ownNamesOf(Cache& c, const QFileInfo& info)
+// Called with the cache locked. Only what is known already once `mayRead` is false.
+QStringList ownNamesOf(Cache& c, const QFileInfo& info, bool mayRead)
 {
     const QString path = info.absoluteFilePath();
     const auto known = c.ownNames.constFind(path);
     if (known != c.ownNames.constEnd() && known->modified == info.lastModified() && known->size == info.size())
         return known->names;
+    if (!mayRead)
+        return {};
     const QString suffix = info.suffix().toLower();
     QStringList names;
     if (suffix == QLatin1String("pdf")) {
@@ -223,6 +228,8 @@ QList<Listed> listed(const QString& home)
     }
     QList<Listed> listing;
     int walked = 0;
+    QElapsedTimer reading;
+    reading.start();
     for (const char* folder : {"Desktop", "Documents", "Downloads"}) {
         const QString root = QDir(home).filePath(QString::fromLatin1(folder));
         if (!QFileInfo(root).isDir())
@@ -239,7 +246,7 @@ QList<Listed> listed(const QString& home)
             if (!documentSuffixes().contains(info.suffix().toLower()))
                 continue;
             Listed document{Document{path, {info.completeBaseName()}}, {}, {}};
-            document.document.names += ownNamesOf(c, info);
+            document.document.names += ownNamesOf(c, info, reading.elapsed() < kOwnNamesBudgetMs);
             for (const QString& name : document.document.names) {
                 document.words << namingWords(name);
                 document.oneWord << (plainWords(name).size() == 1);
