@@ -192,6 +192,10 @@ QCoro::Task<ActionResult> AssistantActionRouter::execute(AssistantActionRequest 
                                                 + payload.value(kUnkeptRepeatKey) + QStringLiteral("\u201D."),
                                             QStringLiteral("Say it like \u201Cevery Monday at 9\u201D or \u201Cevery day at 8\u201D."));
         }
+        if (payload.contains(kWordingMissingKey)) {
+            co_return ActionResult::failure(QStringLiteral("Reminder not set: what should I remind you about?"),
+                                            QStringLiteral("Say it with the time, like \u201Cremind me every Monday at 9 to put the bins out\u201D."));
+        }
         const qint64 offset = strictInteger(payload.value(QStringLiteral("offsetMinutes"))).value_or(0);
         if (text.isEmpty() || offset < 1 || offset > std::numeric_limits<qint64>::max() / 60)
             co_return ActionResult::failure(QStringLiteral("Reminder payload is invalid."),
@@ -217,6 +221,12 @@ QCoro::Task<ActionResult> AssistantActionRouter::execute(AssistantActionRequest 
     case I::pauseWorkTimer:
     case I::resumeWorkTimer:
     case I::stopWorkTimer: {
+        if (payload.contains(kUnreadLengthKey)) {
+            // Neither a countdown of a guessed length nor a work timer named after the words.
+            co_return ActionResult::failure(QStringLiteral("Timer not set: I couldn't read the length \u201C") + payload.value(kUnreadLengthKey)
+                                                + QStringLiteral("\u201D."),
+                                            QStringLiteral("Say how long it should run, like \u201C5 minutes\u201D or \u201Chalf an hour\u201D."));
+        }
         if (!ops.workTimer)
             co_return notAvailable(QStringLiteral("workTimer"));
         using C = Ops::TimerCommand;

@@ -481,6 +481,10 @@ std::optional<AssistantActionRequest> AssistantActionRouter::routeExplicitAction
     if (std::optional<AssistantActionRequest> reminder = parseReminderRequest(normalized, services))
         return reminder;
 
+    // A countdown whose length does not read is no work timer named "a few minutes".
+    if (services.unreadCountdownLength)
+        if (const std::optional<QString> length = services.unreadCountdownLength(normalized))
+            return makeRequest(I::startWorkTimer, QStringLiteral("Start timer"), *length, {{kUnreadLengthKey, *length}});
     if (const std::optional<QString> task = explicitTimerTask(normalized, lower))
         return makeRequest(I::startWorkTimer, QStringLiteral("Start work timer"), *task, {{QStringLiteral("task"), *task}});
     if (lower.contains(QLatin1String("pause timer")) || lower == QLatin1String("pause work timer"))
@@ -614,7 +618,25 @@ std::optional<AssistantActionRequest> AssistantActionRouter::parseReminderReques
     if (std::optional<AssistantActionRequest> request = reminderWithDuration(normalized, timeThenText, 3, 1, 2))
         return request;
     static const Regex plain(QStringLiteral(R"((?i)remind me (.+?) in (\d+)\s*(minute|minutes|hour|hours))"));
-    return reminderWithDuration(normalized, plain, 1, 2, 3);
+    if (std::optional<AssistantActionRequest> request = reminderWithDuration(normalized, plain, 1, 2, 3))
+        return request;
+    // Any other time said with nothing to be reminded of ("remind me tomorrow at 8", "erinnere mich
+    // morgen um acht"): asked what the reminder is for, as above; a repeat, which the answer could
+    // not carry, is refused with the same question.
+    if (services.detectReminderTimeWithoutWording) {
+        const Date now = services.now ? services.now() : Date::fromDateTime(QDateTime::currentDateTimeUtc());
+        if (const std::optional<RoutingServices::ReminderTimeWithoutWording> alone = services.detectReminderTimeWithoutWording(normalized, now)) {
+            if (alone->dueAt) {
+                const double minutes = std::ceil(alone->dueAt->secondsSince(now) / 60.0);
+                if (minutes >= 1)
+                    return reminderClarification(static_cast<qint64>(std::min<double>(minutes, kMaximumRoutedMinutes)),
+                                                 QStringLiteral("What should I remind you about?"));
+            }
+            return makeRequest(AssistantActionIntent::createReminder, QStringLiteral("Create reminder"), alone->words,
+                               {{kWordingMissingKey, alone->words}});
+        }
+    }
+    return std::nullopt;
 }
 
 // ---- inline writing and articles -------------------------------------------------------------

@@ -116,6 +116,11 @@ public:
     static inline const QString kUnreadTimeKey = QStringLiteral("unreadTime");
     // The repeat of a reminder that no fixed interval keeps ("every weekday"), of which none is set.
     static inline const QString kUnkeptRepeatKey = QStringLiteral("unkeptRepeat");
+    // The time of a reminder asked for with nothing to be reminded of, where no question can ask
+    // for it ("every Monday"), of which none is set.
+    static inline const QString kWordingMissingKey = QStringLiteral("wordingMissing");
+    // The length of a countdown that does not read ("a few minutes"), of which none is started.
+    static inline const QString kUnreadLengthKey = QStringLiteral("unreadLength");
     // The repeat a calendar request said ("every Monday"), of which it creates the first event; and
     // one with no day to start on ("every weekday"), of which it creates nothing.
     static inline const QString kRepeatKey = QStringLiteral("repeat");
@@ -188,6 +193,16 @@ public:
             std::optional<QString> unkeptRepeat;
         };
         std::function<std::optional<DetectedReminder>(const QString& text, Date now)> detectReminder;
+        // A reminder asked for with its time and nothing to be reminded of ("remind me tomorrow at
+        // 8"): the time as said, and the moment it names where it names one (none for a repeat).
+        struct ReminderTimeWithoutWording {
+            QString words;
+            std::optional<Date> dueAt;
+        };
+        std::function<std::optional<ReminderTimeWithoutWording>(const QString& text, Date now)> detectReminderTimeWithoutWording;
+        // A countdown asked for with a length that does not read ("set a timer for a few
+        // minutes"): the length as said.
+        std::function<std::optional<QString>(const QString& text)> unreadCountdownLength;
         std::function<Date()> now = [] { return Date::fromDateTime(QDateTime::currentDateTimeUtc()); };
         QStringList researchPhrases;
         // Whether the text asks to write or send a message (an e-mail, a chat message).

@@ -11,6 +11,8 @@
 #include "research/ResearchIntentDetector.h"
 #include "settings/SettingsStore.h"
 
+#include <QDateTime>
+
 namespace ploxen::WakeInlineCommands {
 
 void bind(WakeInlineRouting::Operations& ops, const SettingsStore& settings)
@@ -21,8 +23,17 @@ void bind(WakeInlineRouting::Operations& ops, const SettingsStore& settings)
         return CommandParser::parse(command, CommandParser::SettingsSnapshot(*store)).has_value();
     };
     ops.countdownDetects = [](const QString& command) { return CountdownTimerIntentDetector::shared().parse(command).has_value(); };
-    ops.timerDetects = [](const QString& command) { return TimerIntentDetector::shared().parse(command).has_value(); };
-    ops.reminderDetects = [](const QString& command) { return ReminderIntentDetector::shared().parse(command).has_value(); };
+    // A reminder or countdown that cannot be set as said is still the command it plainly is: the
+    // keys' routing says why none is set.
+    ops.timerDetects = [](const QString& command) {
+        const TimerIntentDetector& timers = TimerIntentDetector::shared();
+        return timers.parse(command).has_value() || timers.parseUnreadLength(command).has_value();
+    };
+    ops.reminderDetects = [](const QString& command) {
+        const ReminderIntentDetector& reminders = ReminderIntentDetector::shared();
+        return reminders.parse(command).has_value()
+               || reminders.parseTimeWithoutWording(command, Date::fromDateTime(QDateTime::currentDateTimeUtc())).has_value();
+    };
     ops.calendarEventDetects = [](const QString& command) {
         return TranscriptionCommandRoutingCoordinator::calendarEventRequest(command).has_value();
     };

@@ -435,6 +435,35 @@ QString timeWordsOf(const QString& said, const QString& wording)
 #undef PLOXEN_DE_NOT_OF
 #undef PLOXEN_DE_NOT_REPEATED
 
+bool leavesNoGermanWording(const QString& cleaned)
+{
+    static const Regex lone(QStringLiteral("^(?:an|daran|dran|für|fur|um|am|bitte|mal|dann|und|jeden|jede|jedes)?$"));
+    return lone.matches(cleaned);
+}
+
+std::optional<TimeAlone> germanTimeAlone(const QString& normalized, Date now, const QTimeZone& zone)
+{
+    const std::optional<Cue> cue = germanCue(normalized);
+    if (!cue)
+        return std::nullopt;
+    QString wording = SpokenDuration::withGermanNumbers(cue->wording);
+    bool repeats = false;
+    if (const std::optional<GermanRepeat> repeat = germanRepeatIn(wording)) {
+        wording = wording.left(repeat->start) + QStringLiteral(" ") + wording.mid(repeat->end);
+        repeats = true;
+    } else if (const std::optional<ReminderIntentDetector::RecurrencePhrase> every = ReminderIntentDetector::firstRecurrencePhrase(wording)) {
+        wording = wording.left(every->start) + QStringLiteral(" ") + wording.mid(every->end);
+        repeats = true;
+    }
+    const Found found = takeGermanTimes(wording);
+    if ((!namesTime(found) && !found.unread && !repeats) || !leavesNoGermanWording(cleanedGermanWording(wording)))
+        return std::nullopt;
+    TimeAlone alone{cue->wording.simplified(), std::nullopt};
+    if (!repeats && !found.unread)
+        alone.at = momentOf(found, now, zone).at;
+    return alone;
+}
+
 }  // namespace reminderSpokenTimes
 
 std::optional<ReminderIntent> ReminderIntentDetector::parseGermanSpokenTimes(const QString& normalized, Date now, const QTimeZone& zone)
@@ -455,7 +484,8 @@ std::optional<ReminderIntent> ReminderIntentDetector::parseGermanSpokenTimes(con
         return unreadable(*found.unread);
     if (const std::optional<QString> left = leftoverGermanTimeWords(text))
         return unreadable(*left);
-    if (!namesTime(found) || text.isEmpty())
+    // A wording the times leave nothing of is no reminder ("erinnere mich an morgen").
+    if (!namesTime(found) || leavesNoGermanWording(text))
         return std::nullopt;
     const Moment moment = momentOf(found, now, zone);
     if (!moment.at)

@@ -378,6 +378,9 @@ std::optional<QString> leftoverTimeWords(const QString& wording)
         "|\\b(?:in|within|after)\\s+(?:\\d+|an?|a\\s+few|a\\s+couple\\s+of|couple\\s+of|few|several)\\s+"
         "(?:days?|weeks?|months?|years?|hours?|minutes?|mins?|seconds?|secs?)\\b"
         "|\\b(?:in|within)\\s+(?:a\\s+)?(?:bit|while|moment|little\\s+while)\\b"
+        // "later" as a time ("remind me later to ...", "... to call mom later"), not as a word of
+        // the wording ("the later train").
+        "|(?:^|\\s)later(?:\\s+on)?(?=\\s*$|\\s+(?:to|and|that|about)\\b)"
         "|\\b(?:at|around|by|after)\\s+(?:lunch|lunchtime|dinner|dinnertime|breakfast|sunset|sunrise|dawn|dusk)\\b"));
     if (const auto m = leftover.firstMatch(wording))
         return m->captured(0).trimmed();
@@ -398,6 +401,41 @@ QString cleanedWording(QString wording)
         wording = trailingConnector.replace(wording, QString());
     }
     return wording;
+}
+
+bool leavesNoWording(const QString& cleaned)
+{
+    static const Regex lone(QStringLiteral("^(?:to|for|at|on|by|and|then|please|about|of|every|each)?$"));
+    return lone.matches(cleaned);
+}
+
+std::optional<TimeAlone> englishTimeAlone(const QString& normalized, Date now, const QTimeZone& zone)
+{
+    const std::optional<Cue> cue = englishCue(normalized);
+    if (!cue || !cue->before.isEmpty())
+        return std::nullopt;
+    QString wording = cue->wording;
+    const std::optional<Repeat> repeat = repeatIn(wording);
+    if (repeat)
+        wording = wording.left(repeat->start) + QStringLiteral(" ") + wording.mid(repeat->end);
+    const Found found = takeTimes(wording);
+    if ((!namesTime(found) && !found.unread && !repeat) || !leavesNoWording(cleanedWording(wording)))
+        return std::nullopt;
+    TimeAlone alone{cue->wording.trimmed(), std::nullopt};
+    if (!repeat && !found.unread)
+        alone.at = momentOf(found, now, zone).at;
+    return alone;
+}
+
+bool isOnlyTimeWords(const QString& wording)
+{
+    QString english = wording;
+    const Found found = takeTimes(english);
+    if ((namesTime(found) || found.unread) && leavesNoWording(cleanedWording(english)))
+        return true;
+    QString german = SpokenDuration::withGermanNumbers(wording);
+    const Found gefunden = takeGermanTimes(german);
+    return (namesTime(gefunden) || gefunden.unread) && leavesNoGermanWording(cleanedGermanWording(german));
 }
 
 std::optional<Cue> englishCue(const QString& normalized)
@@ -593,7 +631,8 @@ std::optional<ReminderIntent> ReminderIntentDetector::parseSpokenTimes(const QSt
         return unreadable(*found.unread);
     if (const std::optional<QString> left = leftoverTimeWords(text))
         return unreadable(*left);
-    if (!namesTime(found) || text.isEmpty())
+    // A wording the times leave nothing of is no reminder ("remind me about tomorrow").
+    if (!namesTime(found) || leavesNoWording(text))
         return std::nullopt;
     const Moment moment = momentOf(found, now, givenZone);
     if (!moment.at)

@@ -1,5 +1,6 @@
 #include "commands/ReminderIntentDetector.h"
 
+#include "commands/ReminderSpokenTimes.h"
 #include "commands/SpokenDuration.h"
 #include "platform/IcuTimeZone.h"
 #include "platform/Regex.h"
@@ -374,9 +375,28 @@ std::optional<ReminderIntent> ReminderIntentDetector::parseNormalized(const QStr
     }
     if (auto oneShot = parseOneShot(normalized, now, locale))
         return oneShot;
-    if (operations_.parseContextualFollowUp)
-        return operations_.parseContextualFollowUp(text, normalized, now, locale);
+    if (operations_.parseContextualFollowUp) {
+        std::optional<ReminderIntent> followUp = operations_.parseContextualFollowUp(text, normalized, now, locale);
+        // "set reminder for tomorrow at 9" names its time and nothing to be reminded of.
+        if (followUp && reminderSpokenTimes::isOnlyTimeWords(normalize(followUp->text)))
+            return std::nullopt;
+        return followUp;
+    }
     return std::nullopt;
+}
+
+std::optional<ReminderIntentDetector::TimeWithoutWording> ReminderIntentDetector::parseTimeWithoutWording(const QString& text, Date now) const
+{
+    const QString normalized = withCorrectedTimes(normalize(text));
+    if (normalized.isEmpty())
+        return std::nullopt;
+    const QTimeZone zone = operations_.currentTimeZone ? operations_.currentTimeZone() : QTimeZone::systemTimeZone();
+    std::optional<reminderSpokenTimes::TimeAlone> alone = reminderSpokenTimes::englishTimeAlone(normalized, now, zone);
+    if (!alone)
+        alone = reminderSpokenTimes::germanTimeAlone(normalized, now, zone);
+    if (!alone)
+        return std::nullopt;
+    return TimeWithoutWording{alone->words, alone->at};
 }
 
 std::optional<ReminderIntent> ReminderIntentDetector::parseOneShot(const QString& normalized, Date now,
@@ -406,7 +426,8 @@ std::optional<ReminderIntent> ReminderIntentDetector::parseOneShot(const QString
             break;
         }
         case DueKind::defaultDelay:
-            if (!isOnlyADelay(text))
+            // Nor does one that is nothing but its time ("set a reminder for tomorrow at 9").
+            if (!isOnlyADelay(text) && !reminderSpokenTimes::isOnlyTimeWords(text))
                 due = now.addingSeconds(kReminderIntentDetectorDefaultDelaySeconds);
             break;
         case DueKind::tomorrowAt: {

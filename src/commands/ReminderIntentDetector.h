@@ -57,6 +57,17 @@ public:
     std::optional<ReminderIntent> parse(const QString& text, Date now) const;
     std::optional<ReminderIntent> parse(const QString& text, Date now, const QLocale& locale) const;
 
+    // A reminder asked for with its time and nothing to be reminded of ("remind me tomorrow at 8",
+    // "set a reminder for 9 am", "erinnere mich morgen um acht", "remind me every Monday"), which
+    // `parse` does not read as a reminder: the time as said and, where it names one moment, that
+    // moment (none for a repeat, or a time that does not read). Nothing for any other text; asked
+    // where `parse` found no reminder.
+    struct TimeWithoutWording {
+        QString words;
+        std::optional<Date> dueAt;
+    };
+    std::optional<TimeWithoutWording> parseTimeWithoutWording(const QString& text, Date now) const;
+
     // Trimmed, sentence punctuation turned into spaces (a colon between digits stays), single
     // spaces, lower case, and the number words one to ten of the four languages as digits.
     static QString normalize(const QString& text);

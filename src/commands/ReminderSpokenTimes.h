@@ -87,6 +87,23 @@ struct Cue {
     QString before;
 };
 
+// A reminder cue followed by nothing but its time ("remind me tomorrow at 8", "set a reminder for
+// 9 am", "remind me every Monday"): the time as said, and the moment it names where it names one
+// (none for a repeat, or a time that does not read). Nothing where anything else is said.
+struct TimeAlone {
+    QString words;
+    std::optional<Date> at;
+};
+std::optional<TimeAlone> englishTimeAlone(const QString& normalized, Date now, const QTimeZone& zone);
+
+// What the cut-out times leave of a wording that said nothing else: empty, or a connector on its
+// own ("set a reminder for 9 am" leaves "for", "remind me every Monday" "every").
+bool leavesNoWording(const QString& cleaned);
+
+// A wording that is nothing but time phrases, in English or in German ("for tomorrow at 9",
+// "morgen um 8"): it names nothing to be reminded of.
+bool isOnlyTimeWords(const QString& wording);
+
 // A repeat said in a normalised text, as the reminders read one: on the calendar ("every Tuesday",
 // "on Fridays", "every other week", "every morning", "weekly on Sunday"), at a fixed interval
 // ("every 2 hours", "every day", "daily"), or one no fixed interval keeps ("every weekday", "every
@@ -126,6 +143,14 @@ std::optional<QString> leftoverGermanTimeWords(const QString& wording);
 // The wording without the connectors its cue and its cut-out times leave at its edges ("an",
 // "daran", "dass", "bitte").
 QString cleanedGermanWording(QString wording);
+
+// What the cut-out times leave of a German wording that said nothing else: empty, or a connector
+// on its own ("erinnere mich morgen daran" leaves "daran").
+bool leavesNoGermanWording(const QString& cleaned);
+
+// The German `englishTimeAlone` ("erinnere mich morgen um acht", "kannst du mich jeden Montag
+// erinnern").
+std::optional<TimeAlone> germanTimeAlone(const QString& normalized, Date now, const QTimeZone& zone);
 
 // The German reminder cue of a normalised text ("erinnere mich", "kannst du mich ... erinnern",
 // "stell mir eine Erinnerung", "Erinnerung", "ich möchte ... erinnert werden") and the words it

@@ -76,6 +76,82 @@ QString germanControlTail()
     return QStringLiteral(R"((?:\s+(?:bitte|jetzt|sofort|mal|gleich|schnell|wieder))*)");
 }
 
+// The ways of asking for a countdown of a length in English, the length said as `length` (a
+// pattern without groups of its own) in group 1.
+std::vector<Regex> spokenCountdownPatterns(const QString& length)
+{
+    const QString d = QStringLiteral("(") + length + QStringLiteral(")");
+    std::vector<Regex> out;
+    // The verbs people start a timer with, "on" or "going" where they put it ("put a timer on
+    // for", "put on a timer for", "get a timer going for"), and what it does at the end ("set
+    // a timer to go off in ...").
+    const QString verb = QStringLiteral(R"((?:set|start|make|create|run|put|get|begin|kick\s+off)(?:\s+on)?)");
+    const QString running = QStringLiteral(R"((?:\s+(?:on|going|running|up))?)");
+    const QString lengthed = lengthedTimerNames();
+    const QString lasting = QStringLiteral(
+        R"((?:(?:to|that\s+will|that|which|and\s+let\s+it)\s+(?:go|goes|ring|rings|beep|beeps)(?:\s+off)?\s+(?:in|after)|for|of|to))");
+    for (const QString& pattern : {
+             QStringLiteral(R"(^\s*)") + verb + QStringLiteral(R"(\s+(?:(?:a|an|1|me\s+a)\s+)?)") + d
+                 + QStringLiteral(R"(\s+)") + lengthed + running + QStringLiteral(R"(\s*$)"),
+             QStringLiteral(R"(^\s*)") + verb + QStringLiteral(R"(\s+(?:(?:a|an|1|the|my|me\s+a)\s+)?)") + lengthed + running
+                 + QStringLiteral(R"(\s+)") + lasting + QStringLiteral(R"(\s+)") + d + QStringLiteral(R"(\s*$)"),
+             QStringLiteral(R"(^\s*(?:(?:a|an|1)\s+)?)") + d + QStringLiteral(R"(\s+)") + lengthed + QStringLiteral(R"(\s*$)"),
+             QStringLiteral(R"(^\s*(?:timer|countdown)\s+(?:(?:for|of)\s+)?)") + d + QStringLiteral(R"(\s*$)"),
+             // "I need a 5 minute timer", "give me a ten minute countdown".
+             QStringLiteral(R"(^\s*(?:i\s+need|i\s+want|give\s+me|get\s+me)\s+(?:a|an|1)\s+)") + d + QStringLiteral(R"(\s+)") + lengthed
+                 + QStringLiteral(R"((?:\s+please)?\s*$)"),
+         })
+        out.emplace_back(pattern, Regex::CaseInsensitive);
+    return out;
+}
+
+// The German ways, as `spokenCountdownPatterns`.
+std::vector<Regex> germanCountdownPatterns(const QString& length)
+{
+    const QString d = QStringLiteral("(") + length + QStringLiteral(")");
+    const QString timer = QStringLiteral(R"((?:timer|countdown|wecker|kurzzeitwecker|eieruhr|k(?:ü|u)chentimer))");
+    const QString verb = QStringLiteral(R"((?:stell|stelle|setz|setze|mach|mache|start|starte|erstell|erstelle|leg|lege))");
+    const QString article = QStringLiteral(R"((?:(?:einen|nen|1|den|meinen)\s+)?)");
+    const QString on = QStringLiteral(R"((?:auf|für|fur|von|über|uber|in|mit))");
+    const QString infinitive = QStringLiteral(R"((?:stellen|setzen|einstellen|starten|machen|laufen\s+lassen))");
+    const QString need = QStringLiteral(R"((?:ich\s+)?(?:brauche|brauch|bräuchte|hätte\s+gerne?|hatte\s+gerne?|möchte|mochte|will|wollte|würde\s+gerne?))");
+    const QString end = QStringLiteral(R"((?:\s+(?:ein|an|bitte))*\s*$)");
+    std::vector<Regex> out;
+    for (const QString& pattern : {
+             QStringLiteral(R"(^\s*)") + verb + QStringLiteral(R"(\s+(?:mir\s+|uns\s+)?)") + article + timer + QStringLiteral(R"(\s+)") + on
+                 + QStringLiteral(R"(\s+)") + d + end,
+             QStringLiteral(R"(^\s*)") + verb + QStringLiteral(R"(\s+(?:mir\s+|uns\s+)?)") + article + d + QStringLiteral(R"(\s*)") + timer + end,
+             QStringLiteral(R"(^\s*)") + article + timer + QStringLiteral(R"(\s+(?:)") + on + QStringLiteral(R"(\s+)?)") + d + end,
+             QStringLiteral(R"(^\s*)") + article + d + QStringLiteral(R"(\s*)") + timer + end,
+             QStringLiteral(R"(^\s*(?:mir\s+)?)") + article + timer + QStringLiteral(R"(\s+)") + on + QStringLiteral(R"(\s+)") + d
+                 + QStringLiteral(R"(\s+)") + infinitive + end,
+             QStringLiteral(R"(^\s*(?:mir\s+)?)") + article + d + QStringLiteral(R"(\s*)") + timer + QStringLiteral(R"(\s+)") + infinitive + end,
+             QStringLiteral(R"(^\s*)") + need + QStringLiteral(R"(\s+)") + article + timer + QStringLiteral(R"(\s+(?:)") + on
+                 + QStringLiteral(R"(\s+)?)") + d + end,
+             QStringLiteral(R"(^\s*)") + need + QStringLiteral(R"(\s+)") + article + d + QStringLiteral(R"(\s*)") + timer + end,
+         })
+        out.emplace_back(pattern, Regex::CaseInsensitive);
+    return out;
+}
+
+// A length said with no count anyone can run: "a few minutes", "a couple of hours", "two or three
+// minutes", "a while", "a bit".
+QString unreadLength()
+{
+    return QStringLiteral(R"((?:(?:a|an|1)\s+)?(?:few|couple(?:\s+of)?|several|some|many|bunch\s+of|handful\s+of|number\s+of|)"
+                          R"(\d+\s*(?:or|to|-)\s*\d+)\s+(?:more\s+)?(?:hours?|hrs?|minutes?|mins?|seconds?|secs?)(?:\s+or\s+so)?|)"
+                          R"((?:a\s+)?(?:little\s+|short\s+)?(?:while|bit|moment)|some\s*time)");
+}
+
+// The same in German: "ein paar Minuten", "einige Stunden", "zwei oder drei Minuten", "eine Weile",
+// "ein bisschen".
+QString unreadGermanLength()
+{
+    return QStringLiteral(R"((?:(?:ein|1)\s+paar|paar|einige|mehrere|wenige|\d+\s*(?:oder|bis|-)\s*\d+)\s+)"
+                          R"((?:minuten|stunden|sekunden|min|std|sek)|(?:eine|1)\s+(?:kleine\s+|kurze\s+)?weile|)"
+                          R"(ein\s+(?:kleines\s+)?weilchen|ein\s+(?:kleines\s+)?bisschen|einen\s+moment)");
+}
+
 struct GermanControl {
     Regex pattern;
     TimerIntentAction::Kind kind;
@@ -118,31 +194,10 @@ struct Tables {
 
     // Lengths as people say them ("a 15 minute timer", "a timer for one and a half hours", "timer
     // for twenty seconds"); the length is group 1, read by SpokenDuration.
-    std::vector<Regex> spokenCountdown = [] {
-        const QString d = QStringLiteral("(") + SpokenDuration::pattern() + QStringLiteral(")");
-        std::vector<Regex> out;
-        // The verbs people start a timer with, "on" or "going" where they put it ("put a timer on
-        // for", "put on a timer for", "get a timer going for"), and what it does at the end ("set
-        // a timer to go off in ...").
-        const QString verb = QStringLiteral(R"((?:set|start|make|create|run|put|get|begin|kick\s+off)(?:\s+on)?)");
-        const QString running = QStringLiteral(R"((?:\s+(?:on|going|running|up))?)");
-        const QString lengthed = lengthedTimerNames();
-        const QString lasting = QStringLiteral(
-            R"((?:(?:to|that\s+will|that|which|and\s+let\s+it)\s+(?:go|goes|ring|rings|beep|beeps)(?:\s+off)?\s+(?:in|after)|for|of|to))");
-        for (const QString& pattern : {
-                 QStringLiteral(R"(^\s*)") + verb + QStringLiteral(R"(\s+(?:(?:a|an|1|me\s+a)\s+)?)") + d
-                     + QStringLiteral(R"(\s+)") + lengthed + running + QStringLiteral(R"(\s*$)"),
-                 QStringLiteral(R"(^\s*)") + verb + QStringLiteral(R"(\s+(?:(?:a|an|1|the|my|me\s+a)\s+)?)") + lengthed + running
-                     + QStringLiteral(R"(\s+)") + lasting + QStringLiteral(R"(\s+)") + d + QStringLiteral(R"(\s*$)"),
-                 QStringLiteral(R"(^\s*(?:(?:a|an|1)\s+)?)") + d + QStringLiteral(R"(\s+)") + lengthed + QStringLiteral(R"(\s*$)"),
-                 QStringLiteral(R"(^\s*(?:timer|countdown)\s+(?:(?:for|of)\s+)?)") + d + QStringLiteral(R"(\s*$)"),
-                 // "I need a 5 minute timer", "give me a ten minute countdown".
-                 QStringLiteral(R"(^\s*(?:i\s+need|i\s+want|give\s+me|get\s+me)\s+(?:a|an|1)\s+)") + d + QStringLiteral(R"(\s+)") + lengthed
-                     + QStringLiteral(R"((?:\s+please)?\s*$)"),
-             })
-            out.emplace_back(pattern, Regex::CaseInsensitive);
-        return out;
-    }();
+    std::vector<Regex> spokenCountdown = spokenCountdownPatterns(SpokenDuration::pattern());
+    // The same requests with a length that no reader can count ("a timer for a few minutes"): a
+    // countdown plainly asked for, of which none is set.
+    std::vector<Regex> unreadSpokenCountdown = spokenCountdownPatterns(unreadLength());
 
     // A control said with the timer's name or an article ("stop my work timer", "pause the timer",
     // "cancel the countdown", "scrap my timer"): verb in group 1, the work timer's name in group 2,
@@ -218,32 +273,8 @@ struct Tables {
     // "setz mir einen Zehn-Minuten-Timer", "Timer für eine halbe Stunde", "Wecker in 20 Minuten",
     // "ich brauche einen Timer für 5 Minuten", "einen Timer auf 3 Minuten stellen"); the length is
     // group 1, read by SpokenDuration::germanSeconds.
-    std::vector<Regex> germanCountdown = [] {
-        const QString d = QStringLiteral("(") + SpokenDuration::germanPattern() + QStringLiteral(")");
-        const QString timer = QStringLiteral(R"((?:timer|countdown|wecker|kurzzeitwecker|eieruhr|k(?:ü|u)chentimer))");
-        const QString verb = QStringLiteral(R"((?:stell|stelle|setz|setze|mach|mache|start|starte|erstell|erstelle|leg|lege))");
-        const QString article = QStringLiteral(R"((?:(?:einen|nen|1|den|meinen)\s+)?)");
-        const QString on = QStringLiteral(R"((?:auf|für|fur|von|über|uber|in|mit))");
-        const QString infinitive = QStringLiteral(R"((?:stellen|setzen|einstellen|starten|machen|laufen\s+lassen))");
-        const QString need = QStringLiteral(R"((?:ich\s+)?(?:brauche|brauch|bräuchte|hätte\s+gerne?|hatte\s+gerne?|möchte|mochte|will|wollte|würde\s+gerne?))");
-        const QString end = QStringLiteral(R"((?:\s+(?:ein|an|bitte))*\s*$)");
-        std::vector<Regex> out;
-        for (const QString& pattern : {
-                 QStringLiteral(R"(^\s*)") + verb + QStringLiteral(R"(\s+(?:mir\s+|uns\s+)?)") + article + timer + QStringLiteral(R"(\s+)") + on
-                     + QStringLiteral(R"(\s+)") + d + end,
-                 QStringLiteral(R"(^\s*)") + verb + QStringLiteral(R"(\s+(?:mir\s+|uns\s+)?)") + article + d + QStringLiteral(R"(\s*)") + timer + end,
-                 QStringLiteral(R"(^\s*)") + article + timer + QStringLiteral(R"(\s+(?:)") + on + QStringLiteral(R"(\s+)?)") + d + end,
-                 QStringLiteral(R"(^\s*)") + article + d + QStringLiteral(R"(\s*)") + timer + end,
-                 QStringLiteral(R"(^\s*(?:mir\s+)?)") + article + timer + QStringLiteral(R"(\s+)") + on + QStringLiteral(R"(\s+)") + d
-                     + QStringLiteral(R"(\s+)") + infinitive + end,
-                 QStringLiteral(R"(^\s*(?:mir\s+)?)") + article + d + QStringLiteral(R"(\s*)") + timer + QStringLiteral(R"(\s+)") + infinitive + end,
-                 QStringLiteral(R"(^\s*)") + need + QStringLiteral(R"(\s+)") + article + timer + QStringLiteral(R"(\s+(?:)") + on
-                     + QStringLiteral(R"(\s+)?)") + d + end,
-                 QStringLiteral(R"(^\s*)") + need + QStringLiteral(R"(\s+)") + article + d + QStringLiteral(R"(\s*)") + timer + end,
-             })
-            out.emplace_back(pattern, Regex::CaseInsensitive);
-        return out;
-    }();
+    std::vector<Regex> germanCountdown = germanCountdownPatterns(SpokenDuration::germanPattern());
+    std::vector<Regex> unreadGermanCountdown = germanCountdownPatterns(unreadGermanLength());
     // "stell einen Timer", "starte einen Countdown": a countdown asked for without its length.
     Regex germanOpenPanel{QStringLiteral(R"(^\s*(?:stell|stelle|setz|setze|mach|mache|start|starte|öffne|offne|zeig|zeige)\s+(?:mir\s+)?)"
                                          R"((?:einen|nen|1|den)\s+(?:timer|countdown|kurzzeitwecker)(?:\s+bitte)?\s*$)"),
@@ -397,16 +428,43 @@ std::optional<double> countdownSeconds(const QString& text)
     return std::nullopt;
 }
 
+// Where a reason may follow a countdown ("... so the pasta doesn't overcook", "... für die Eier").
+const Regex& reasonConnector()
+{
+    static const Regex connector(QStringLiteral(R"(\s(?:so(?:\s+that)?|because|cause|since|as|while|until|till|before|for|to|damit|weil|bis|für|fur|wegen|zum|zur)\s+\S)"),
+                                 Regex::CaseInsensitive);
+    return connector;
+}
+
 // A countdown said with the reason for it ("set a timer for 10 minutes so the pasta doesn't
 // overcook", "a 5 minute timer for the eggs", "timer für 10 Minuten, damit ..."): the countdown
 // before the first connecting word that leaves one. The reason names no timer and is not kept.
 std::optional<double> countdownSecondsBeforeReason(const QString& text)
 {
-    static const Regex connector(QStringLiteral(R"(\s(?:so(?:\s+that)?|because|cause|since|as|while|until|till|before|for|to|damit|weil|bis|für|fur|wegen|zum|zur)\s+\S)"),
-                                 Regex::CaseInsensitive);
-    for (const RegexMatch& cut : connector.allMatches(text)) {
+    for (const RegexMatch& cut : reasonConnector().allMatches(text)) {
         if (const std::optional<double> seconds = countdownSeconds(text.left(cut.start())))
             return seconds;
+    }
+    return std::nullopt;
+}
+
+// The length of a countdown asked for in words no reader counts, with or without its reason.
+std::optional<QString> unreadCountdownLength(const QString& text)
+{
+    const auto lengthIn = [](const QString& request) -> std::optional<QString> {
+        for (const std::vector<Regex>* patterns : {&tables().unreadSpokenCountdown, &tables().unreadGermanCountdown}) {
+            for (const Regex& regex : *patterns) {
+                if (const std::optional<RegexMatch> match = regex.firstMatch(request))
+                    return match->captured(1).trimmed();
+            }
+        }
+        return std::nullopt;
+    };
+    if (std::optional<QString> length = lengthIn(text))
+        return length;
+    for (const RegexMatch& cut : reasonConnector().allMatches(text)) {
+        if (std::optional<QString> length = lengthIn(text.left(cut.start())))
+            return length;
     }
     return std::nullopt;
 }
@@ -561,6 +619,14 @@ std::optional<TimerIntent> TimerIntentDetector::parse(const QString& text) const
     if (std::optional<TimerIntentAction> start = workTimerStart(text, normalizedText))
         return TimerIntent{std::move(*start)};
     return std::nullopt;
+}
+
+std::optional<QString> TimerIntentDetector::parseUnreadLength(const QString& text) const
+{
+    const QString normalizedText = normalized(text);
+    if (normalizedText.isEmpty())
+        return std::nullopt;
+    return unreadCountdownLength(normalizedText);
 }
 
 }  // namespace ploxen

@@ -21,6 +21,11 @@ public:
 
     // Nothing when the text is no timer command (and for blank or punctuation-only text).
     std::optional<TimerIntent> parse(const QString& text) const;
+
+    // A countdown asked for with a length that no one can count ("set a timer for a few minutes",
+    // "stell einen Timer auf ein paar Minuten", "a timer for a while"), which `parse` does not read:
+    // the length as said. Nothing for any other text; asked where `parse` found no timer command.
+    std::optional<QString> parseUnreadLength(const QString& text) const;
 };
 
 }  // namespace ploxen

@@ -43,7 +43,7 @@ bool TranscriptionCommandRoutingSnapshot::hasAnyUtilityIntent() const
     return hasResearchIntent() || hasResearchFollowUpIntent()
         || (allowAICommandRouting && (composedTextCommandIntent.wantsTranslate || composedTextCommandIntent.wantsGrammarCorrect))
         || hasPromptEnhanceIntent || hasRephraseIntent || hasReminderIntent() || hasCountdownIntent() || hasTimerIntent()
-        || hasMessageIntent() || hasCodingIntent || hasSelectionCaptureDirective();
+        || hasTimeCommandRefusal() || hasMessageIntent() || hasCodingIntent || hasSelectionCaptureDirective();
 }
 
 bool TranscriptionCommandRoutingSnapshot::hasStructuredAICommandIntent() const
@@ -57,7 +57,7 @@ bool TranscriptionCommandRoutingSnapshot::hasNonCaptureStructuredUtilityIntent()
                                 || (allowAICommandRouting
                                     && (composedTextCommandIntent.wantsTranslate || composedTextCommandIntent.wantsGrammarCorrect))
                                 || hasPromptEnhanceIntent || hasRephraseIntent || hasReminderIntent() || hasCountdownIntent()
-                                || hasTimerIntent() || hasMessageIntent() || hasCodingIntent;
+                                || hasTimerIntent() || hasTimeCommandRefusal() || hasMessageIntent() || hasCodingIntent;
     return withoutCapture || hasComposedTextUtilityIntent();
 }
 
@@ -163,6 +163,12 @@ Detectors Detectors::live()
     d.parseResearchIntent = [](const QString& text) { return ResearchIntentDetector::shared().parse(text); };
     d.parseResearchFollowUp = [](const QString& text, bool heuristic) { return ResearchIntentDetector::shared().parseFollowUp(text, heuristic); };
     d.parseReminder = [](const QString& text) { return ReminderIntentDetector::shared().parse(text); };
+    d.parseReminderTimeWithoutWording = [](const QString& text) -> std::optional<QString> {
+        const ReminderIntentDetector& reminders = ReminderIntentDetector::shared();
+        if (const auto alone = reminders.parseTimeWithoutWording(text, Date::fromDateTime(QDateTime::currentDateTimeUtc())))
+            return alone->words;
+        return std::nullopt;
+    };
     d.parseCalendarEvent = [](const QString& text) {
         return CalendarEventIntentDetector::parse(text, Date::fromDateTime(QDateTime::currentDateTimeUtc()), QTimeZone::systemTimeZone());
     };
@@ -398,6 +404,15 @@ TranscriptionCommandRoutingSnapshot route(const TranscriptionCommandRoutingReque
             if (!s.calendarEventIntent && command != raw)
                 s.calendarEventIntent = calendarEventRequest(raw, detectors);
             s.addsSelectionToCalendar = !s.calendarEventIntent && request.hasSelection && CalendarEventIntentDetector::asksToAddTheSelection(command);
+        }
+        // Plainly a reminder or a countdown, and nothing to set: the user hears why. An event the
+        // calendar reads is the calendar's.
+        if (!s.countdownIntent && !s.timerIntent && !s.reminderIntent && !s.hasCalendarEventIntent()) {
+            if (request.preflightUnreadCountdownLength)
+                s.timeCommandRefusal = TimeCommandRefusal{TimeCommandRefusal::Kind::countdownWithoutLength, *request.preflightUnreadCountdownLength};
+            else if (!request.selectionCaptureDirective && detectors.parseReminderTimeWithoutWording)
+                if (const std::optional<QString> time = detectors.parseReminderTimeWithoutWording(command))
+                    s.timeCommandRefusal = TimeCommandRefusal{TimeCommandRefusal::Kind::reminderWithoutWording, *time};
         }
     }
     s.soundsLikeResearchFollowUp = ResearchCommandCoordinator::soundsLikeFollowUp(command);

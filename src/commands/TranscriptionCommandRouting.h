@@ -63,6 +63,8 @@ struct TranscriptionCommandRoutingRequest {
     std::optional<SelectionCaptureDirective> selectionCaptureDirective;
     std::optional<CountdownTimerIntent> preflightCountdownIntent;
     std::optional<TimerIntent> preflightTimerIntent;
+    // A countdown asked for with a length no one can count ("a few minutes"): its words.
+    std::optional<QString> preflightUnreadCountdownLength;
     QString savedTranslationTargetLanguage = QStringLiteral("English");
     bool commandModeSplitEnabled = false;
     bool hasActiveResearchSession = false;
@@ -94,6 +96,9 @@ struct TranscriptionCommandRoutingSnapshot {
     std::optional<CountdownTimerIntent> countdownIntent;
     std::optional<ReminderIntent> reminderIntent;
     std::optional<TimerIntent> timerIntent;
+    // A reminder or countdown plainly asked for that none of the above reads ("remind me tomorrow
+    // at 8", "set a timer for a few minutes"): said to be refused, never answered as a question.
+    std::optional<TimeCommandRefusal> timeCommandRefusal;
     // A request to put an event in the calendar, said on the AI-command keys ("add lunch with Anna
     // tomorrow at noon to my calendar"): it becomes the chat's card that waits for the user's click.
     std::optional<CalendarEventIntent> calendarEventIntent;
@@ -114,6 +119,7 @@ struct TranscriptionCommandRoutingSnapshot {
     bool hasCountdownIntent() const { return countdownIntent.has_value(); }
     bool hasReminderIntent() const { return reminderIntent.has_value(); }
     bool hasTimerIntent() const { return timerIntent.has_value(); }
+    bool hasTimeCommandRefusal() const { return timeCommandRefusal.has_value(); }
     bool hasCalendarEventIntent() const { return calendarEventIntent.has_value() || addsSelectionToCalendar; }
     bool hasMessageIntent() const { return resolvedMessageIntent.isMessage; }
     bool canRunRephraseIntent() const { return hasRephraseIntent; }
@@ -158,6 +164,8 @@ struct Detectors {
     std::function<std::optional<ResearchIntent>(const QString&)> parseResearchIntent;
     std::function<std::optional<ResearchFollowUpIntent>(const QString&, bool)> parseResearchFollowUp;
     std::function<std::optional<ReminderIntent>(const QString&)> parseReminder;
+    // A reminder asked for with its time and nothing to be reminded of: the time as said.
+    std::function<std::optional<QString>(const QString&)> parseReminderTimeWithoutWording;
     std::function<std::optional<CalendarEventIntent>(const QString&)> parseCalendarEvent;
     std::function<QString(const QString&)> cleanUniversalQuery;
 

@@ -115,6 +115,13 @@ TEST(AssistantActionRouterExecute, EachIntentAnswersWithItsServicesResult)
         {"reminder with a repeat no interval keeps", I::createReminder, {{"text", "mow the lawn"}, {"unkeptRepeat", "every weekend"}},
          ActionResult::failure("Reminder not set: a reminder repeats every day or every week, not \u201Cevery weekend\u201D.",
                                QStringLiteral("Say it like \u201Cevery Monday at 9\u201D or \u201Cevery day at 8\u201D."))},
+        {"reminder with nothing to be reminded of", I::createReminder, {{"wordingMissing", "every monday at 7"}},
+         ActionResult::failure("Reminder not set: what should I remind you about?",
+                               QStringLiteral("Say it with the time, like \u201Cremind me every Monday at 9 to put the bins out\u201D."))},
+        // Neither a countdown of a guessed length nor a work timer called "a few minutes".
+        {"timer of a length that does not read", I::startWorkTimer, {{"unreadLength", "a few minutes"}},
+         ActionResult::failure(QStringLiteral("Timer not set: I couldn't read the length \u201Ca few minutes\u201D."),
+                               QStringLiteral("Say how long it should run, like \u201C5 minutes\u201D or \u201Chalf an hour\u201D."))},
         {"move", I::moveNoteToDrawer, {{"noteId", ref}, {"categoryName", " Work "}}, ActionResult::success("Moved note to Work.", ref)},
         {"move without id", I::moveNoteToDrawer, {{"categoryName", "Work"}},
          ActionResult::failure("Could not move note.", QStringLiteral("Open or ask about the note first, then say: move this note to drawer Work."))},

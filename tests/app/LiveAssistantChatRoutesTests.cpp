@@ -25,6 +25,7 @@
 #include "support/KeptDocuments.h"
 #include "support/EverydayCalendarQuestions.h"
 #include "support/EverydayGermanTimeCommands.h"
+#include "support/EverydayRefusedTimeCommands.h"
 #include "support/EverydayFileRequests.h"
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
@@ -755,6 +756,53 @@ TEST(LiveAssistantChatRoutes, AGermanReminderTypedInTheChatIsSetAtTheTimeSaidAnd
             wrong << QStringLiteral("%1: %2, %3 replies, not refused").arg(QString::fromUtf8(typed), action ? toString(action->intent) : QStringLiteral("no action")).arg(chat.replies);
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << count << " wrong:\n" << wrong.mid(0, 40).join(u'\n').toStdString();
+}
+
+// A reminder or a countdown typed into the chat that cannot be set as it is said never reaches the
+// chat model, nor a work timer named after its words: a reminder at a time that reads, with nothing
+// to be reminded of, is asked what it is for (and set at that time once answered); the others are
+// refused with their reason, in German as in English.
+TEST(LiveAssistantChatRoutes, AReminderOrCountdownThatCannotBeSetTypedInTheChatIsAskedAboutOrRefused)
+{
+    namespace Refused = EverydayRefusedTimeCommands;
+    QStringList wrong;
+    const QList<Refused::Said> all = Refused::everyPaddedRequest(Refused::englishTypedPaddings(), EverydayGermanTimeCommands::typedPaddings());
+    for (const Refused::Said& said : all) {
+        RecordedChatRoutes chat;
+        chat.type(said.words);
+        const std::optional<AssistantActionRequest>& asked = chat.store->pendingClarificationRequest();
+        const QString answer = chat.store->messages().isEmpty() ? QString() : chat.store->messages().last().content;
+        bool right = chat.agentRuns.empty() && chat.replies == 0;
+        if (said.request.chatAsks) {
+            right = right && chat.actions.empty() && asked && asked->intent == AssistantActionIntent::createReminder
+                    && asked->payload.value(QStringLiteral("offsetMinutes")).toLongLong() > 0
+                    && (answer == QStringLiteral("What should I remind you about?") || answer == QStringLiteral("What should the reminder say?"));
+        } else {
+            const QString key = QString::fromUtf8(said.request.refusal) == QLatin1String(Refused::kLengthUnread) ? AssistantActionRouter::kUnreadLengthKey
+                                : QString::fromUtf8(said.request.refusal) == QLatin1String(Refused::kTimeUnread) ? AssistantActionRouter::kUnreadTimeKey
+                                                                                                                 : AssistantActionRouter::kWordingMissingKey;
+            right = right && !asked && chat.actions.size() == 1 && chat.actions.front().payload.contains(key);
+        }
+        if (!right)
+            wrong << QStringLiteral("%1: %2 actions (%3), %4 replies, asked %5, said \"%6\"")
+                         .arg(said.words)
+                         .arg(chat.actions.size())
+                         .arg(chat.actions.empty() ? QString() : chat.actions.front().details)
+                         .arg(chat.replies)
+                         .arg(asked.has_value())
+                         .arg(answer);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << all.size() << " wrong:\n" << wrong.mid(0, 30).join(u'\n').toStdString();
+
+    // The answer to the question is the reminder's wording, at the time first said.
+    RecordedChatRoutes chat;
+    const QDateTime askedAt = QDateTime::currentDateTime();
+    chat.type(QStringLiteral("remind me tomorrow at 8"));
+    chat.type(QStringLiteral("call the bank"));
+    ASSERT_EQ(chat.actions.size(), 1u);
+    EXPECT_EQ(chat.actions.front().payload.value(QStringLiteral("text")), QStringLiteral("call the bank"));
+    const qint64 wanted = static_cast<qint64>(std::ceil(askedAt.secsTo(QDateTime(askedAt.date().addDays(1), QTime(8, 0))) / 60.0));
+    EXPECT_LE(std::abs(chat.actions.front().payload.value(QStringLiteral("offsetMinutes")).toLongLong() - wanted), 1);
 }
 
 // "Add this to my calendar" over a selected text: the card holds the event the selection names, its

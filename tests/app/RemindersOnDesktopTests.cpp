@@ -7,6 +7,7 @@
 #include "records/NoteEntry.h"
 #include "records/ReminderEntry.h"
 #include "support/DesktopScreen.h"
+#include "support/EverydayRefusedTimeCommands.h"
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
 #include "support/PloxenOnDesktop.h"
@@ -467,6 +468,64 @@ TEST(RemindersOnDesktop, GermanRemindersAndTimersAreSetAtTheTimeSaidAndStopped)
 
     EXPECT_FALSE(desktop.windowFrame(QStringLiteral("Ploxen research panel")).has_value()) << log();
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("General assistant request"))) << log();
+    EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+
+// Reminders and timers said on the AI chord that cannot be set as they are said, in English and in
+// German: a reminder with its time and nothing to be reminded of, one at a time that does not read,
+// a countdown of a length no one can count. Each ends as a failure whose words say what is missing,
+// on the pill and the home page and in History; no answer panel stands for any of them, nothing is
+// stored or started, and nothing is typed.
+TEST(RemindersOnDesktop, RemindersAndTimersThatCannotBeSetAreRefusedInWordsAndSetNothing)
+{
+    namespace Refused = EverydayRefusedTimeCommands;
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto newestAnswer = [&] {
+        const QList<QJsonObject> history = desktop.historyEntries();
+        return history.isEmpty() ? QString() : history.first().value(QStringLiteral("text")).toString();
+    };
+    const auto home = [&] { return test::UiSnapshot::windowText(socket, QStringLiteral("Ploxen")); };
+    const auto refusalsEnded = [&](qsizetype count) {
+        return desktop.logText().count(QStringLiteral("Cycle finished outcome=completedWithoutInjection(success=false)")) >= count;
+    };
+
+    const struct {
+        const char* said;
+        const char* refusal;
+    } requests[] = {
+        {"Remind me tomorrow at 8.", Refused::kNothingToRemindOf},
+        {"Kannst du mich am Freitag um halb zehn erinnern?", Refused::kNothingToRemindOf},
+        {"Remind me next week sometime.", Refused::kTimeUnread},
+        {"Erinnere mich später daran.", Refused::kTimeUnread},
+        {"Set a timer for a few minutes.", Refused::kLengthUnread},
+        {"Stell einen Timer auf ein paar Minuten.", Refused::kLengthUnread},
+    };
+    qsizetype said = 0;
+    for (const auto& request : requests) {
+        const QString refusal = QString::fromUtf8(request.refusal);
+        ASSERT_TRUE(desktop.sayAsAiCommand(QString::fromUtf8(request.said))) << desktop.error().toStdString() << log();
+        ++said;
+        EXPECT_TRUE(test::waitUntil([&] { return newestAnswer().startsWith(refusal) && refusalsEnded(said); }, 30s))
+            << request.said << ": " << newestAnswer().toStdString() << log();
+        // The home page's status reads the failure the pill says.
+        EXPECT_TRUE(test::waitUntil([&] { return home().contains(QStringLiteral("Error")) && home().contains(refusal.section(QLatin1Char(':'), 0, 0)); }, 10s))
+            << request.said << ": " << home().toStdString();
+    }
+
+    EXPECT_FALSE(desktop.windowFrame(QStringLiteral("Ploxen research panel")).has_value()) << log();
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("General assistant request"))) << log();
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Countdown started"))) << log();
+    EXPECT_FALSE(desktop.windowFrame(QStringLiteral("Ploxen status")).has_value()) << log();
+    QTemporaryDir copy;
+    ASSERT_TRUE(copy.isValid() && desktop.copyHomeTo(copy.path()));
+    EXPECT_TRUE(test::storedHistoryEntries(copy.path(), QStringLiteral("reminders")).isEmpty());
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
 }

@@ -9,6 +9,7 @@
 #include "commands/TimerIntentDetector.h"
 #include "commands/TranscriptionCommandRouting.h"
 #include "support/EverydayFileRequests.h"
+#include "support/EverydayRefusedTimeCommands.h"
 #include "support/FakeSettingsServices.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,23 @@ TEST(WakeInlineCommands, ACommandSaidAfterTheWakePhraseIsTheCommandTheKeysTakeAn
         ASSERT_EQ(road.handedOn.size(), 1);
         EXPECT_FALSE(road.handedOn.first().second) << words.toStdString();
     }
+}
+
+// A reminder or countdown that cannot be set as it is said, said after the wake phrase, goes on as
+// the command it plainly is (whose routing says why none is set), never typed as a dictation.
+TEST(WakeInlineCommands, AReminderOrCountdownThatCannotBeSetSaidAfterThePhraseGoesOnAsACommand)
+{
+    namespace Refused = EverydayRefusedTimeCommands;
+    WakeRoad road;
+    const QList<Refused::Said> all = Refused::everyPaddedRequest({{"bare", "%1"}, {"please", "%1, please"}}, {{"bare", "%1"}, {"bitte", "Bitte %1"}});
+    QStringList typed;
+    for (const Refused::Said& said : all) {
+        road.handedOn.clear();
+        WakeInlineRouting::wakeWordDetected(road.ops, QStringLiteral("hey ploxen"), 0.9f, said.words);
+        if (road.handedOn.size() != 1 || !road.handedOn.first().second)
+            typed << said.words;
+    }
+    EXPECT_TRUE(typed.isEmpty()) << typed.size() << " of " << all.size() << " typed as dictation:\n" << typed.join(u'\n').toStdString();
 }
 
 }  // namespace

@@ -87,6 +87,33 @@ Date commandReadingNow()
     return Date::fromDateTime(QDateTime(QDate(2025, 3, 12), QTime(8, 0), QTimeZone::systemTimeZone()));
 }
 
+CommandRoute commandRoute(const QString& spoken, DictationJobInputMode mode, bool overSelection)
+{
+    CommandRoute route;
+    TranscriptionCommandPreflightRequest asked;
+    asked.rawText = spoken;
+    asked.inputMode = mode;
+    asked.hasExternalSelectionAtPress = overSelection;
+    route.preflight = Routing::preflight(asked);
+    const QString& command = route.preflight.intentCommandText.isEmpty() ? spoken : route.preflight.intentCommandText;
+    TranscriptionCommandRoutingRequest& request = route.request;
+    request.rawText = spoken;
+    request.inputMode = mode;
+    request.hasSelection = overSelection;
+    request.selectionCaptureDirective = route.preflight.selectionCaptureDirectiveCandidate;
+    request.preflightCountdownIntent = CountdownTimerIntentDetector::shared().parse(command);
+    request.preflightTimerIntent = TimerIntentDetector::shared().parse(command);
+    if (!request.preflightCountdownIntent && !request.preflightTimerIntent)
+        request.preflightUnreadCountdownLength = TimerIntentDetector::shared().parseUnreadLength(command);
+    request.commandModeSplitEnabled = true;
+    request.mentionsVisibleContent = route.preflight.mentionsVisibleContent;
+    Routing::Detectors detectors = Routing::Detectors::live();
+    detectors.parseReminder = [](const QString& text) { return ReminderIntentDetector::shared().parse(text, commandReadingNow()); };
+    route.snapshot = Routing::route(request, route.preflight, detectors);
+    route.disposition = Routing::postRouteDisposition(request, route.snapshot, detectors);
+    return route;
+}
+
 // What the application's readers make of one spoken command, in the order the completion flow
 // asks them: the voice-command grammar (notes, voice edits), then the time commands, reminders,
 // quick answers, translations and the other text transforms of the routing snapshot (of the
@@ -120,18 +147,7 @@ QString commandReading(const QString& spoken, DictationJobInputMode mode, bool o
         return QStringLiteral("voice command: ") + parsed->second.matchedRule;
     }
 
-    TranscriptionCommandRoutingRequest request;
-    request.rawText = spoken;
-    request.inputMode = mode;
-    request.hasSelection = overSelection;
-    request.selectionCaptureDirective = preflight.selectionCaptureDirectiveCandidate;
-    request.preflightCountdownIntent = CountdownTimerIntentDetector::shared().parse(command);
-    request.preflightTimerIntent = TimerIntentDetector::shared().parse(command);
-    request.commandModeSplitEnabled = true;
-    request.mentionsVisibleContent = preflight.mentionsVisibleContent;
-    Routing::Detectors detectors = Routing::Detectors::live();
-    detectors.parseReminder = [](const QString& text) { return ReminderIntentDetector::shared().parse(text, commandReadingNow()); };
-    const TranscriptionCommandRoutingSnapshot s = Routing::route(request, preflight, detectors);
+    const TranscriptionCommandRoutingSnapshot s = commandRoute(spoken, mode, overSelection).snapshot;
     if (s.countdownIntent)
         return QStringLiteral("countdown: %1 s").arg(s.countdownIntent->seconds);
     if (s.timerIntent) {
@@ -155,6 +171,10 @@ QString commandReading(const QString& spoken, DictationJobInputMode mode, bool o
             return reading + QStringLiteral(" every %1 min").arg(s.reminderIntent->recurrence->intervalMinutes());
         return reading;
     }
+    if (const std::optional<TimeCommandRefusal>& refused = s.timeCommandRefusal)
+        return (refused->kind == TimeCommandRefusal::Kind::reminderWithoutWording ? QStringLiteral("refused: reminder at %1, nothing to remind of")
+                                                                                  : QStringLiteral("refused: countdown of %1"))
+            .arg(refused->words);
     if (const std::optional<ResearchIntent>& answer = s.effectiveResearchIntent())
         return quickAnswerReading(*answer);
     if (s.hasTranslateIntent())

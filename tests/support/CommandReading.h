@@ -4,6 +4,7 @@
 // "reminder: call mom at 17:00 (in 32400 s)", "voice command: open_app", "nothing"), for the
 // tables of wordings the commands' tests hold.
 
+#include "commands/TranscriptionCommandRouting.h"
 #include "dictation/PendingTranscriptionJob.h"
 #include "platform/Date.h"
 
@@ -15,5 +16,15 @@ namespace ploxen::test {
 Date commandReadingNow();
 
 QString commandReading(const QString& spoken, DictationJobInputMode mode, bool overSelection = false);
+
+// How the completion flow routes one spoken command (not said over a selection, command mode kept
+// apart from dictation), its reminders read at `commandReadingNow`.
+struct CommandRoute {
+    TranscriptionCommandPreflightSnapshot preflight;
+    TranscriptionCommandRoutingRequest request;
+    TranscriptionCommandRoutingSnapshot snapshot;
+    TranscriptionCommandPostRouteDisposition disposition;
+};
+CommandRoute commandRoute(const QString& spoken, DictationJobInputMode mode, bool overSelection = false);
 
 }  // namespace ploxen::test

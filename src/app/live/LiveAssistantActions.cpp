@@ -9,6 +9,7 @@
 #include "commands/CalendarEventIntentDetector.h"
 #include "commands/MessageIntentDetector.h"
 #include "commands/ReminderIntentDetector.h"
+#include "commands/TimerIntentDetector.h"
 // The phrase lists move from the command parser to the text helpers.
 #if __has_include("text/MultilingualCommandLexicon.h")
 #include "text/CommandPaddingNormalizer.h"
@@ -152,6 +153,21 @@ AssistantActionRouter::RoutingServices routingServices()
             every = found->recurrence->intervalMinutes();
         // A time that did not read is no due moment to offer: it goes on as the refusal it is.
         return AssistantActionRouter::RoutingServices::DetectedReminder{found->text, found->dueAt, every, found->unreadTime, found->unkeptRepeat};
+    };
+    s.detectReminderTimeWithoutWording = [](const QString& text, Date now)
+        -> std::optional<AssistantActionRouter::RoutingServices::ReminderTimeWithoutWording> {
+        const std::optional<ReminderIntentDetector::TimeWithoutWording> alone =
+            ReminderIntentDetector::shared().parseTimeWithoutWording(CommandPaddingNormalizer::commandText(text), now);
+        if (!alone)
+            return std::nullopt;
+        return AssistantActionRouter::RoutingServices::ReminderTimeWithoutWording{alone->words, alone->dueAt};
+    };
+    s.unreadCountdownLength = [](const QString& text) {
+        const QString command = CommandPaddingNormalizer::commandText(text);
+        // A length the countdown reads is no unread one, nor is a command of the work timer.
+        if (TimerIntentDetector::shared().parse(command))
+            return std::optional<QString>();
+        return TimerIntentDetector::shared().parseUnreadLength(command);
     };
     using DetectedEvent = AssistantActionRouter::RoutingServices::DetectedCalendarEvent;
     const auto detected = [](const CalendarEventIntent& event) {

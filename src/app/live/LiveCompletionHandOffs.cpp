@@ -162,6 +162,8 @@ TranscriptionCommandRoutingRequest routingRequestOf(const QString& text, Dictati
         const QString& command = preflight.intentCommandText.isEmpty() ? text : preflight.intentCommandText;
         request.preflightCountdownIntent = CountdownTimerIntentDetector::shared().parse(command);
         request.preflightTimerIntent = TimerIntentDetector::shared().parse(command);
+        if (!request.preflightCountdownIntent && !request.preflightTimerIntent)
+            request.preflightUnreadCountdownLength = TimerIntentDetector::shared().parseUnreadLength(command);
     }
     if (settings) {
         request.savedTranslationTargetLanguage = settings->activeTranslationTargetLanguage().name;
@@ -240,6 +242,7 @@ CompletionHandOffs::CommandRouting routingOf(const std::shared_ptr<const Transcr
     r.countdownIntent = s.countdownIntent;
     r.reminderIntent = s.reminderIntent;
     r.timerIntent = s.timerIntent;
+    r.timeCommandRefusal = s.timeCommandRefusal;
     r.normalizedCommandText = s.normalizedCommandText;
     r.intentCommandText = s.intentCommandText;
     r.promptEnhanceConfidence = s.promptEnhanceMatch.confidence;

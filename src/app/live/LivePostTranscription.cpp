@@ -281,10 +281,12 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
     };
     ops.detectsFormatIntent = [](const QString& text) { return FormatIntentDetector::shared().detectsFormatIntent(text); };
     ops.executeTimeCommand = [this](std::optional<CountdownTimerIntent> countdown, std::optional<ReminderIntent> reminder,
-                                    std::optional<TimerIntent> timer) -> QCoro::Task<std::optional<TimeCommandOutcome>> {
+                                    std::optional<TimerIntent> timer,
+                                    std::optional<TimeCommandRefusal> refusal) -> QCoro::Task<std::optional<TimeCommandOutcome>> {
         if (!delegate_)
             return noTimeCommand();
-        return delegate_->timeCommandCoordinator().executeFirst(std::move(countdown), std::move(reminder), std::move(timer));
+        return delegate_->timeCommandCoordinator().executeFirst(std::move(countdown), std::move(reminder), std::move(timer),
+                                                                 std::move(refusal));
     };
     ops.presentTimeCommand = [this](const TimeCommandPresentation& presentation) {
         if (!delegate_)

@@ -104,6 +104,8 @@ public:
         std::optional<CountdownTimerIntent> countdownIntent;
         std::optional<ReminderIntent> reminderIntent;
         std::optional<TimerIntent> timerIntent;
+        // A reminder or countdown plainly asked for that cannot be set as said.
+        std::optional<TimeCommandRefusal> timeCommandRefusal;
         // What the composing branches hand the prompt enhancer and the message composer.
         QString normalizedCommandText;
         // The command without the padding said around it, as the detectors read it; the spoken

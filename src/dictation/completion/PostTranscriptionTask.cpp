@@ -915,10 +915,10 @@ QCoro::Task<void> runPostTranscriptionSteps(PostTaskOperations ops, PostTranscri
             co_return;
     }
     std::optional<TimeCommandOutcome> timeOutcome;
-    if (!progress.didResearch && (routing.countdownIntent || routing.reminderIntent || routing.timerIntent)) {
+    if (!progress.didResearch && (routing.countdownIntent || routing.reminderIntent || routing.timerIntent || routing.timeCommandRefusal)) {
         // A reminder is confirmed only once it reached the disk.
         QCoro::Task<std::optional<TimeCommandOutcome>> timing = DictationCycleTaskContext::withCycleID(cycle, [&] {
-            return ops.executeTimeCommand(routing.countdownIntent, routing.reminderIntent, routing.timerIntent);
+            return ops.executeTimeCommand(routing.countdownIntent, routing.reminderIntent, routing.timerIntent, routing.timeCommandRefusal);
         });
         timeOutcome = co_await std::move(timing);
     }

@@ -192,10 +192,12 @@ public:
         std::function<void(const QUuid& session, bool forceFinish)> finishResearchSession;
 
         // --- Branches ----------------------------------------------------------------------
-        // Runs the first time command present; none when the transcript carries none.
+        // Runs the first time command present, or says why a reminder or countdown plainly asked
+        // for is not set; none when the transcript carries none.
         std::function<QCoro::Task<std::optional<TimeCommandOutcome>>(std::optional<CountdownTimerIntent> countdown,
                                                                      std::optional<ReminderIntent> reminder,
-                                                                     std::optional<TimerIntent> timer)>
+                                                                     std::optional<TimerIntent> timer,
+                                                                     std::optional<TimeCommandRefusal> refusal)>
             executeTimeCommand;
         std::function<void(const TimeCommandPresentation& presentation)> presentTimeCommand;
         // Hands the transcript to another subsystem's branch, which then ends the cycle; false when

@@ -78,7 +78,8 @@ TimeCommandOutcome TimeCommandCoordinator::startCountdown(double seconds, const 
 
 QCoro::Task<std::optional<TimeCommandOutcome>> TimeCommandCoordinator::executeFirst(std::optional<CountdownTimerIntent> countdownIntent,
                                                                                    std::optional<ReminderIntent> reminderIntent,
-                                                                                   std::optional<TimerIntent> timerIntent) const
+                                                                                   std::optional<TimerIntent> timerIntent,
+                                                                                   std::optional<TimeCommandRefusal> refusal) const
 {
     if (countdownIntent)
         co_return startCountdown(countdownIntent->seconds, countdownIntent->label);
@@ -89,7 +90,26 @@ QCoro::Task<std::optional<TimeCommandOutcome>> TimeCommandCoordinator::executeFi
     }
     if (timerIntent)
         co_return executeTimer(timerIntent->action);
+    if (refusal) {
+        LogLine(kLogTag, QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(refusal->kind == TimeCommandRefusal::Kind::reminderWithoutWording ? QStringLiteral("Reminder refused: nothing to be reminded of")
+                                                                                    : QStringLiteral("Countdown refused: unreadable length"));
+        co_return refusalOutcome(refusalMessage(*refusal));
+    }
     co_return std::nullopt;
+}
+
+QString TimeCommandCoordinator::refusalMessage(const TimeCommandRefusal& refusal)
+{
+    switch (refusal.kind) {
+    case TimeCommandRefusal::Kind::reminderWithoutWording:
+        break;
+    case TimeCommandRefusal::Kind::countdownWithoutLength:
+        return QStringLiteral("Timer not set: I couldn't read the length \u201C") + refusal.words
+               + QStringLiteral("\u201D. Say it like \u201C5 minutes\u201D, \u201Chalf an hour\u201D or \u201C90 seconds\u201D.");
+    }
+    return QStringLiteral("Reminder not set: what should I remind you about? Say it with the time, like \u201Cremind me tomorrow at 8 to call "
+                          "the bank\u201D.");
 }
 
 QCoro::Task<std::optional<TimeCommandOutcome>> TimeCommandCoordinator::executeReminder(Operations operations, ReminderIntent intent)

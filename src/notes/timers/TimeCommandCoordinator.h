@@ -2,8 +2,9 @@
 
 // Carries out a spoken time command. Post-transcription processing hands over the intents that
 // detection found in a finished transcript; exactly one of them is run through the operations, by
-// a fixed precedence (countdown, then reminder, then timer action), and the outcome says what the
-// dictation's final text is and what to show. No outcome: the transcript is no time command.
+// a fixed precedence (countdown, then reminder, then timer action, then a reminder or countdown
+// that cannot be set as said), and the outcome says what the dictation's final text is and what
+// to show. No outcome: the transcript is no time command.
 //
 // A value type: the application keeps a copy, bound to its timers; tests bind fakes. Main thread
 // only; only a reminder waits, for the disk.
@@ -130,10 +131,15 @@ public:
 
     explicit TimeCommandCoordinator(Operations operations) : operations_(std::move(operations)) {}
 
-    // The first intent present decides; the others are ignored even when it yields nothing.
+    // The first intent present decides; the others are ignored even when it yields nothing. A
+    // refusal is the user's answer only where no command was read: it runs nothing.
     QCoro::Task<std::optional<TimeCommandOutcome>> executeFirst(std::optional<CountdownTimerIntent> countdownIntent,
                                                                 std::optional<ReminderIntent> reminderIntent,
-                                                                std::optional<TimerIntent> timerIntent) const;
+                                                                std::optional<TimerIntent> timerIntent,
+                                                                std::optional<TimeCommandRefusal> refusal = std::nullopt) const;
+
+    // What a refusal tells the user.
+    static QString refusalMessage(const TimeCommandRefusal& refusal);
 
     // A due date as the confirmation writes it, in the user's time zone and words, seen from
     // `now`: "today at 9:53 AM", "tomorrow at 8:00 AM", "Mar 1, 2026 at 9:30 AM". Nothing for a

@@ -107,4 +107,21 @@ struct TimerIntent {
     friend bool operator==(const TimerIntent&, const TimerIntent&) = default;
 };
 
+// A reminder or a countdown plainly asked for that cannot be set as it was said, and of which the
+// readers therefore make no command: "remind me tomorrow at 8" says nothing to be reminded of, "set
+// a timer for a few minutes" no length that reads. Nothing is set; the user is told what is missing
+// instead of getting an answer to a question nobody asked.
+struct TimeCommandRefusal {
+    enum class Kind {
+        reminderWithoutWording,
+        countdownWithoutLength,
+    };
+    Kind kind = Kind::reminderWithoutWording;
+    // What was said in place of what is missing: the reminder's time ("tomorrow at 8"), the
+    // countdown's length that did not read ("a few minutes").
+    QString words {};
+
+    friend bool operator==(const TimeCommandRefusal&, const TimeCommandRefusal&) = default;
+};
+
 }  // namespace ploxen

@@ -186,7 +186,8 @@ struct PostTaskHarness {
         };
         ops.detectsFormatIntent = [](const QString&) { return false; };
         ops.executeTimeCommand = [this](std::optional<CountdownTimerIntent> countdown, std::optional<ReminderIntent> reminder,
-                                        std::optional<TimerIntent> timer) -> QCoro::Task<std::optional<TimeCommandOutcome>> {
+                                        std::optional<TimerIntent> timer,
+                                        std::optional<TimeCommandRefusal>) -> QCoro::Task<std::optional<TimeCommandOutcome>> {
             if (!countdown && !reminder && !timer)
                 co_return std::nullopt;
             journal << QStringLiteral("time-command(%1)").arg(countdown ? QStringLiteral("countdown") : reminder ? QStringLiteral("reminder")
@@ -1234,8 +1235,9 @@ TEST_F(PostTranscriptionTaskTest, ATimeCommandIsFinalisedWithItsOwnTextAndNothin
     EXPECT_TRUE(logs.contains(QStringLiteral("Polish SKIPPED - polishLevel=medium, rawText.isEmpty=false, rawText.count=27")));
 }
 
-// A time command the coordinator refuses (a reminder not set) ends the dictation as a failure that
-// says why, with that text in history and nothing pasted; one carried out ends it as a success.
+// A time command the coordinator refuses (a reminder not set, a reminder or countdown that cannot be
+// set as said) ends the dictation as a failure that says why, with that text in history and nothing
+// pasted; one carried out ends it as a success.
 TEST_F(PostTranscriptionTaskTest, ARefusedTimeCommandEndsTheDictationAsAFailureThatSaysWhy)
 {
     TimeCommandCoordinator::Operations timers;  // the store refuses every reminder
@@ -1248,6 +1250,7 @@ TEST_F(PostTranscriptionTaskTest, ARefusedTimeCommandEndsTheDictationAsAFailureT
         std::optional<ReminderIntent> reminder;
         const char* finalStart;
         bool refused;
+        std::optional<TimeCommandRefusal> unset = std::nullopt;
     } cases[] = {
         {"a repeat no reminder keeps", std::nullopt,
          ReminderIntent{QStringLiteral("stand up"), due, std::nullopt, std::nullopt, QStringLiteral("every weekday")},
@@ -1258,6 +1261,10 @@ TEST_F(PostTranscriptionTaskTest, ARefusedTimeCommandEndsTheDictationAsAFailureT
         {"a reminder the store refuses", std::nullopt, ReminderIntent{QStringLiteral("stand up"), due},
          "Reminder not saved: it could not be stored.", true},
         {"a countdown", CountdownTimerIntent{60}, std::nullopt, "Countdown started: 01:00", false},
+        {"a reminder with nothing to be reminded of", std::nullopt, std::nullopt, "Reminder not set: what should I remind you about?", true,
+         TimeCommandRefusal{TimeCommandRefusal::Kind::reminderWithoutWording, QStringLiteral("tomorrow at 8")}},
+        {"a countdown whose length does not read", std::nullopt, std::nullopt, "Timer not set: I couldn't read the length \u201Ca few minutes\u201D", true,
+         TimeCommandRefusal{TimeCommandRefusal::Kind::countdownWithoutLength, QStringLiteral("a few minutes")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1268,11 +1275,12 @@ TEST_F(PostTranscriptionTaskTest, ARefusedTimeCommandEndsTheDictationAsAFailureT
         request.routing.countdownIntent = c.countdown;
         request.routing.reminderIntent = c.reminder;
         request.routing.hasReminderIntent = c.reminder.has_value();
+        request.routing.timeCommandRefusal = c.unset;
         PostTranscriptionTask task = local.task();
         PostTranscriptionTask::Operations ops = task.operations();
         ops.executeTimeCommand = [&coordinator](std::optional<CountdownTimerIntent> countdown, std::optional<ReminderIntent> reminder,
-                                                std::optional<TimerIntent> timer) {
-            return coordinator.executeFirst(std::move(countdown), std::move(reminder), std::move(timer));
+                                                std::optional<TimerIntent> timer, std::optional<TimeCommandRefusal> refusal) {
+            return coordinator.executeFirst(std::move(countdown), std::move(reminder), std::move(timer), std::move(refusal));
         };
         auto running = PostTranscriptionTask(ops).run(request);
         localTime.advance(60s);

@@ -1,0 +1,101 @@
+// Reminders and countdowns asked for plainly on the AI-command chord that cannot be set as said,
+// read as the chord reads them and carried out by the time-command coordinator: every padding of a
+// reminder with its time and nothing to be reminded of, of one at a time that does not read, and of
+// a countdown whose length does not read, in English and in German. Each ends in words that say what
+// is missing, nothing is stored or started, and none goes on to a general answer.
+
+#include "notes/timers/RecordingTimersFake.h"
+#include "support/CommandReading.h"
+#include "support/EverydayRefusedTimeCommands.h"
+#include "support/EventLoop.h"
+#include "support/TaskResult.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QStringList>
+
+using namespace ploxen;
+
+namespace {
+
+namespace Refused = EverydayRefusedTimeCommands;
+using Disposition = TranscriptionCommandPostRouteDisposition::Kind;
+
+// What the chord does with `said`: the route it takes, and the answer and the calls of the
+// coordinator given what the route read.
+struct Carried {
+    test::CommandRoute route;
+    std::optional<TimeCommandOutcome> outcome;
+    QStringList calls;
+};
+
+Carried carried(const QString& said)
+{
+    Carried c{test::commandRoute(said, DictationJobInputMode::aiCommand), std::nullopt, {}};
+    test::RecordingTimers timers;
+    test::VirtualTime time;
+    const TranscriptionCommandRoutingSnapshot& s = c.route.snapshot;
+    c.outcome = test::finishOn(time, timers.coordinator().executeFirst(s.countdownIntent, s.reminderIntent, s.timerIntent, s.timeCommandRefusal));
+    c.calls = timers.calls;
+    return c;
+}
+
+QString shown(const Carried& c)
+{
+    return QStringLiteral("%1; route %2, research %3; answer \"%4\" (%5); calls %6")
+        .arg(test::commandReading(c.route.request.rawText, DictationJobInputMode::aiCommand))
+        .arg(int(c.route.disposition.kind))
+        .arg(c.route.snapshot.hasResearchIntent())
+        .arg(c.outcome ? c.outcome->finalText : QStringLiteral("none"))
+        .arg(c.outcome && c.outcome->presentation.isRefusal() ? QStringLiteral("refused") : QStringLiteral("not refused"))
+        .arg(c.calls.join(QLatin1Char(',')));
+}
+
+}  // namespace
+
+// Said on the chord: the refusal is the dictation's answer, and no reminder, countdown or work timer
+// comes of it.
+TEST(TimeCommandRefusals, EveryPaddingOfAReminderOrCountdownThatCannotBeSetIsRefusedAndSetsNothing)
+{
+    QStringList wrong;
+    const QList<Refused::Said> all =
+        Refused::everyPaddedRequest(Refused::englishSpokenPaddings(), EverydayGermanTimeCommands::spokenPaddings());
+    for (const Refused::Said& said : all) {
+        const Carried c = carried(said.words);
+        const bool refused = c.outcome && c.outcome->presentation.isRefusal()
+                             && c.outcome->finalText.startsWith(QString::fromUtf8(said.request.refusal));
+        const bool storedNothing = c.calls.filter(QRegularExpression(QStringLiteral("^(?:createReminder|startCountdown|startWorkTimer)"))).isEmpty();
+        const bool noAnswer = c.route.disposition.kind == Disposition::continueRouting && !c.route.snapshot.hasResearchIntent()
+                              && !c.route.snapshot.hasResearchFollowUpIntent();
+        if (!refused || !storedNothing || !noAnswer)
+            wrong << QStringLiteral("\"%1\": %2").arg(said.words, shown(c));
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << all.size() << " wrong:\n" << wrong.mid(0, 30).join(u'\n').toStdString();
+}
+
+// What the refusals leave alone: a reminder with its wording is set, a countdown of a length that
+// reads starts, and a question that opens with "remind me" or names a timer is no time command.
+TEST(TimeCommandRefusals, RequestsThatCanBeSetOrAskSomethingElseAreNotRefused)
+{
+    const struct {
+        const char* said;
+        const char* call;  // the operation the coordinator runs; none: no time command
+    } cases[] = {
+        {"remind me tomorrow at 8 to call the bank", "createReminder"},
+        {"erinnere mich morgen um acht an den Müll", "createReminder"},
+        {"set a timer for five minutes", "startCountdown 300"},
+        {"remind me how to make pancakes", nullptr},
+        {"set a timer for the pasta", nullptr},
+        {"wie lange läuft der Timer noch", "countdownState"},
+    };
+    QStringList wrong;
+    for (const auto& c : cases) {
+        const Carried run = carried(QString::fromUtf8(c.said));
+        const bool refused = run.outcome && run.outcome->presentation.isRefusal();
+        const bool ran = c.call ? run.calls.filter(QString::fromUtf8(c.call)).size() == 1 : !run.outcome;
+        if (refused || !ran)
+            wrong << QStringLiteral("\"%1\": %2").arg(QString::fromUtf8(c.said), shown(run));
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
+}
