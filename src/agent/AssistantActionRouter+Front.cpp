@@ -628,9 +628,13 @@ std::optional<AssistantActionRequest> AssistantActionRouter::parseReminderReques
         if (const std::optional<RoutingServices::ReminderTimeWithoutWording> alone = services.detectReminderTimeWithoutWording(normalized, now)) {
             if (alone->dueAt) {
                 const double minutes = std::ceil(alone->dueAt->secondsSince(now) / 60.0);
-                if (minutes >= 1)
-                    return reminderClarification(static_cast<qint64>(std::min<double>(minutes, kMaximumRoutedMinutes)),
-                                                 QStringLiteral("What should I remind you about?"));
+                if (minutes >= 1) {
+                    AssistantActionRequest asking = reminderClarification(static_cast<qint64>(std::min<double>(minutes, kMaximumRoutedMinutes)),
+                                                                          QStringLiteral("What should I remind you about?"));
+                    asking.payload.insert(kDueAtKey, QDateTime::fromSecsSinceEpoch(static_cast<qint64>(std::floor(alone->dueAt->unixSeconds())), Qt::UTC)
+                                                         .toString(Qt::ISODate));
+                    return asking;
+                }
             }
             return makeRequest(AssistantActionIntent::createReminder, QStringLiteral("Create reminder"), alone->words,
                                {{kWordingMissingKey, alone->words}});

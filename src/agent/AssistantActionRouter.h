@@ -119,6 +119,9 @@ public:
     // The time of a reminder asked for with nothing to be reminded of, where no question can ask
     // for it ("every Monday"), of which none is set.
     static inline const QString kWordingMissingKey = QStringLiteral("wordingMissing");
+    // The moment a reminder asked about was said for (UTC, "2027-01-07T08:00:00Z"): the answer sets
+    // it then, however long the answer took.
+    static inline const QString kDueAtKey = QStringLiteral("dueAt");
     // The length of a countdown that does not read ("a few minutes"), of which none is started.
     static inline const QString kUnreadLengthKey = QStringLiteral("unreadLength");
     // The repeat a calendar request said ("every Monday"), of which it creates the first event; and

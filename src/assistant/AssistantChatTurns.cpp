@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 
 namespace ploxen {
@@ -727,7 +728,10 @@ QCoro::Task<std::optional<QString>> AssistantChatTurns::resolvePendingClarificat
         store_.appendAssistantMessage(reply);
         co_return reply.content;
     }
-    const std::optional<qint64> minutes = strictInteger(pending.payload.value(QStringLiteral("offsetMinutes")));
+    std::optional<qint64> minutes = strictInteger(pending.payload.value(QStringLiteral("offsetMinutes")));
+    // Asked for at a moment ("tomorrow at 8"): due then, however long the answer took.
+    if (const QDateTime due = QDateTime::fromString(pending.payload.value(AssistantActionRouter::kDueAtKey), Qt::ISODate); due.isValid())
+        minutes = std::max<qint64>(1, static_cast<qint64>(std::ceil(QDateTime::currentDateTimeUtc().secsTo(due) / 60.0)));
     store_.setPendingClarificationRequest(std::nullopt);
     if (!minutes || *minutes < 1) {
         reply.content = QStringLiteral("What should the reminder say?");

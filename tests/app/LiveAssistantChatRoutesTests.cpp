@@ -794,7 +794,8 @@ TEST(LiveAssistantChatRoutes, AReminderOrCountdownThatCannotBeSetTypedInTheChatI
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << all.size() << " wrong:\n" << wrong.mid(0, 30).join(u'\n').toStdString();
 
-    // The answer to the question is the reminder's wording, at the time first said.
+    // The answer to the question is the reminder's wording, at the time first said, however long
+    // the answer took (here: asked for a moment three hours on, the minutes to it counted long ago).
     RecordedChatRoutes chat;
     const QDateTime askedAt = QDateTime::currentDateTime();
     chat.type(QStringLiteral("remind me tomorrow at 8"));
@@ -803,6 +804,16 @@ TEST(LiveAssistantChatRoutes, AReminderOrCountdownThatCannotBeSetTypedInTheChatI
     EXPECT_EQ(chat.actions.front().payload.value(QStringLiteral("text")), QStringLiteral("call the bank"));
     const qint64 wanted = static_cast<qint64>(std::ceil(askedAt.secsTo(QDateTime(askedAt.date().addDays(1), QTime(8, 0))) / 60.0));
     EXPECT_LE(std::abs(chat.actions.front().payload.value(QStringLiteral("offsetMinutes")).toLongLong() - wanted), 1);
+
+    chat.type(QStringLiteral("erinnere mich morgen um acht"));
+    std::optional<AssistantActionRequest> waiting = chat.store->pendingClarificationRequest();
+    ASSERT_TRUE(waiting);
+    waiting->payload.insert(QStringLiteral("offsetMinutes"), QStringLiteral("999"));
+    waiting->payload.insert(AssistantActionRouter::kDueAtKey, QDateTime::currentDateTimeUtc().addSecs(3 * 3600).toString(Qt::ISODate));
+    chat.store->setPendingClarificationRequest(waiting);
+    chat.type(QStringLiteral("den Müll rausbringen"));
+    ASSERT_EQ(chat.actions.size(), 1u);
+    EXPECT_LE(std::abs(chat.actions.front().payload.value(QStringLiteral("offsetMinutes")).toLongLong() - 180), 1);
 }
 
 // "Add this to my calendar" over a selected text: the card holds the event the selection names, its
