@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <iterator>
+
 using namespace ploxen;
 
 namespace {
@@ -55,7 +57,7 @@ QString shown(const Carried& c)
 }  // namespace
 
 // Said on the chord: the refusal is the dictation's answer, and no reminder, countdown or work timer
-// comes of it.
+// comes of it; what can be set, or asks something else, is not refused.
 TEST(TimeCommandRefusals, EveryPaddingOfAReminderOrCountdownThatCannotBeSetIsRefusedAndSetsNothing)
 {
     QStringList wrong;
@@ -71,13 +73,10 @@ TEST(TimeCommandRefusals, EveryPaddingOfAReminderOrCountdownThatCannotBeSetIsRef
         if (!refused || !storedNothing || !noAnswer)
             wrong << QStringLiteral("\"%1\": %2").arg(said.words, shown(c));
     }
-    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << all.size() << " wrong:\n" << wrong.mid(0, 30).join(u'\n').toStdString();
-}
 
-// What the refusals leave alone: a reminder with its wording is set, a countdown of a length that
-// reads starts, and a question that opens with "remind me" or names a timer is no time command.
-TEST(TimeCommandRefusals, RequestsThatCanBeSetOrAskSomethingElseAreNotRefused)
-{
+    // What the refusals leave alone: a reminder with its wording is set, a countdown of a length
+    // that reads starts, and a question that opens with "remind me" or names a timer is no time
+    // command.
     const struct {
         const char* said;
         const char* call;  // the operation the coordinator runs; none: no time command
@@ -89,7 +88,6 @@ TEST(TimeCommandRefusals, RequestsThatCanBeSetOrAskSomethingElseAreNotRefused)
         {"set a timer for the pasta", nullptr},
         {"wie lange läuft der Timer noch", "countdownState"},
     };
-    QStringList wrong;
     for (const auto& c : cases) {
         const Carried run = carried(QString::fromUtf8(c.said));
         const bool refused = run.outcome && run.outcome->presentation.isRefusal();
@@ -97,5 +95,5 @@ TEST(TimeCommandRefusals, RequestsThatCanBeSetOrAskSomethingElseAreNotRefused)
         if (refused || !ran)
             wrong << QStringLiteral("\"%1\": %2").arg(QString::fromUtf8(c.said), shown(run));
     }
-    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << all.size() + std::size(cases) << " wrong:\n" << wrong.mid(0, 30).join(u'\n').toStdString();
 }
