@@ -88,10 +88,15 @@ bool keepToThisShard()
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/ploxen-test-XXXXXX"));
+    // A test may start this binary again to run one case in a child, and may stop that child
+    // before it ends: the child's home is made inside this one's, so it goes with it either way.
+    const QString parentRoot = qEnvironmentVariable("PLOXEN_TEST_ROOT");
+    QTemporaryDir home((parentRoot.isEmpty() || !QFileInfo(parentRoot).isDir() ? QDir::tempPath() : parentRoot)
+                       + QStringLiteral("/ploxen-test-XXXXXX"));
     if (!home.isValid())
         return 2;
     const QString root = home.path();
+    qputenv("PLOXEN_TEST_ROOT", root.toUtf8());
     for (const char* sub : {"config", "data", "cache", "cache/qml", "runtime", "documents"})
         QDir(root).mkpath(QString::fromLatin1(sub));
     QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
