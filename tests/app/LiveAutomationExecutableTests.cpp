@@ -3,6 +3,7 @@
 // process still stops cleanly on SIGTERM; without the switch, the same variables write nothing.
 
 #include "diagnostics/QAAutomationAutorunPolicy.h"
+#include "diagnostics/RuntimeHealthReporter.h"
 #include "support/EventLoop.h"
 #include "support/RealExecutable.h"
 
@@ -51,6 +52,7 @@ protected:
         process.setProgram(binary);
         process.start();
         ASSERT_TRUE(process.waitForStarted(10000));
+        pid = process.processId();
         ASSERT_TRUE(test::waitUntil([this] { return logText().contains(QStringLiteral("Started successfully!")); },
                                     std::chrono::seconds(60)))
             << logText().toStdString();
@@ -67,6 +69,17 @@ protected:
 
     QString logText() const { return QString::fromUtf8(log); }
 
+    // The autorun's health file stands in the shared temporary folder.
+    void TearDown() override
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+        if (pid > 0)
+            QFile::remove(RuntimeHealthReporter::defaultFileURL(true, pid));
+    }
+
     QTemporaryDir home;
     QTemporaryDir work;
     QString binary;
@@ -74,6 +87,7 @@ protected:
     const QString capturePath = work.filePath(QStringLiteral("qa-capture.txt"));
     QProcessEnvironment environment;
     QProcess process;
+    qint64 pid = 0;
     QByteArray log;
 };
 

@@ -9,6 +9,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusReply>
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <csignal>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -493,10 +496,33 @@ ClipboardManager::ClipboardManager(QProcessEnvironment environment)
     if (!waitForSelectionOwner(*process_, display, "CLIPBOARD_MANAGER", &reason, kClipboardManagerStartTimeoutMs)) {
         fail(QStringLiteral("xfsettingsd: ") + reason);
         stop();
+        return;
     }
+    // Its settings daemon, started by the session bus, outlives xfsettingsd and writes its
+    // settings into the home when it ends: it is ended with this, while that home is still there.
+    const QString address = environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    const QString connectionName = QStringLiteral("ploxen-clipboard-manager-%1").arg(quintptr(this));
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(address, connectionName);
+        if (bus.isConnected() && bus.interface()) {
+            const QDBusReply<uint> pid = bus.interface()->servicePid(QStringLiteral("org.xfce.Xfconf"));
+            if (pid.isValid())
+                settingsDaemon_ = static_cast<qint64>(pid.value());
+        }
+    }
+    QDBusConnection::disconnectFromBus(connectionName);
 }
 
-ClipboardManager::~ClipboardManager() = default;
+ClipboardManager::~ClipboardManager()
+{
+    stop();
+    if (settingsDaemon_ <= 0)
+        return;
+    ::kill(static_cast<pid_t>(settingsDaemon_), SIGTERM);
+    const QString alive = QStringLiteral("/proc/%1").arg(settingsDaemon_);
+    if (!waitFor([&] { return !QFileInfo::exists(alive); }, 10000))
+        ::kill(static_cast<pid_t>(settingsDaemon_), SIGKILL);
+}
 
 PulseAudioServer::PulseAudioServer()
 {

@@ -141,6 +141,9 @@ class ClipboardManager : public HelperServer {
 public:
     explicit ClipboardManager(QProcessEnvironment environment);
     ~ClipboardManager() override;
+
+private:
+    qint64 settingsDaemon_ = 0;
 };
 
 // A PulseAudio server of this test only (its own runtime and state folders), with a null sink

@@ -5,6 +5,7 @@
 #include "diagnostics/QAAutomationAutorunPolicy.h"
 #include "diagnostics/QAAutomationHooks.h"
 #include "diagnostics/QAAutomationRequests.h"
+#include "diagnostics/RuntimeHealthReporter.h"
 #include "input/capture/AXTextInputDetector.h"
 #include "platform/AtspiAccessibility.h"
 #include "platform/Scheduler.h"
@@ -220,6 +221,11 @@ PloxenOnDesktop::~PloxenOnDesktop()
         QProcess::execute(QStringLiteral("tmux"), {QStringLiteral("-S"), tmuxSocket_, QStringLiteral("kill-server")});
     textChanges_.reset();
     ax_.reset();
+    // An automation run's health file stands in the shared temporary folder, one per process.
+    for (const qint64 pid : launched_)
+        QFile::remove(RuntimeHealthReporter::defaultFileURL(true, pid));
+    // Before the home goes: its settings daemon writes there as it ends.
+    clipboardManager_.reset();
     QDBusConnection::disconnectFromBus(busName_);
 }
 
@@ -893,6 +899,7 @@ bool PloxenOnDesktop::startPloxen(const QStringList& arguments)
         ploxen_.start(binary_, arguments);
     if (!ploxen_.waitForStarted(10000))
         return fail(QStringLiteral("ploxen did not start"));
+    launched_.push_back(ploxen_.processId());
     if (waitForLog(QStringLiteral("Started successfully!"), 60s))
         return true;
     // Where the start stood: the end of what it said.

@@ -454,6 +454,7 @@ private:
     QProcess slowField_;
     QProcess frozenHolder_;
     QProcess ploxen_;
+    std::vector<qint64> launched_;
     std::vector<std::unique_ptr<QProcess>> applications_;
     QString stacksOfCrash() const;
     mutable std::optional<QString> crashStacks_;
