@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -139,6 +140,12 @@ TEST_F(AgentWorkspaceTest, ANameThatIsNotUtf8IsListedReadablyAndMovesByItsBytes)
 {
     const QByteArray folder = QFile::encodeName(home() + "/Documents/");
     const QByteArray raw = QByteArray("Caf\xE9 men\xFC ") + "\xE2\x82\xAC.txt";  // Latin-1 é and ü, then a UTF-8 euro sign
+    const QByteArray moved = QFile::encodeName(home() + "/Desktop/") + raw;
+    // The temporary folder's own removal goes by names it can read: these it would leave.
+    const auto removeRaw = qScopeGuard([&] {
+        ::unlink((folder + raw).constData());
+        ::unlink(moved.constData());
+    });
     {
         QFile file;
         ASSERT_TRUE(file.open(::fopen((folder + raw).constData(), "w"), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
@@ -154,10 +161,10 @@ TEST_F(AgentWorkspaceTest, ANameThatIsNotUtf8IsListedReadablyAndMovesByItsBytes)
     EXPECT_EQ(item.value("sizeBytes").toDouble(), 4);
     EXPECT_EQ(listed.value().value("summary").toObject().value("fileCount").toInt(), 2);
 
-    const auto moved = workspace.moveItem(item.value("path").toString(), QStringLiteral("~/Desktop/") + shown);
-    ASSERT_TRUE(moved.ok()) << moved.error().toStdString();
+    const auto move = workspace.moveItem(item.value("path").toString(), QStringLiteral("~/Desktop/") + shown);
+    ASSERT_TRUE(move.ok()) << move.error().toStdString();
     struct stat info {};
-    EXPECT_EQ(::lstat((QFile::encodeName(home() + "/Desktop/") + raw).constData(), &info), 0);
+    EXPECT_EQ(::lstat(moved.constData(), &info), 0);
     EXPECT_NE(::lstat((folder + raw).constData(), &info), 0);
     // What stands at the target is never replaced.
     ASSERT_EQ(::close(::open((folder + raw).constData(), O_CREAT | O_WRONLY, 0644)), 0);
