@@ -283,9 +283,7 @@ TEST_F(ChordsOnDesktop, TheCommandChordsRunTheSpokenCommandOnce)
                               QStringLiteral("Wedding Notes"),  QStringLiteral("Pension Forms"),  QStringLiteral("Piano Scores"),
                               QStringLiteral("Lease Papers"),   QStringLiteral("Travel Tickets"), QStringLiteral("Pet Records"),
                               QStringLiteral("Dentist Letters")};
-    const auto recordings = [&] {
-        return desktop.logText().count(QStringLiteral("Recording started")) - desktop.logText().count(QStringLiteral("Recording started successfully"));
-    };
+    const auto recordings = [&] { return desktop.recordingsStarted(); };
     const auto remindersTitled = [&](const QString& title) {
         const QList<QJsonObject> reminders = stored(QStringLiteral("reminders"));
         return std::count_if(reminders.begin(), reminders.end(),

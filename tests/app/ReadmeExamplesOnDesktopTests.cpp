@@ -308,7 +308,7 @@ TEST(ReadmeExamplesOnDesktop, EverySentenceTheReadmeQuotesWorksAsWritten)
                                       {QStringLiteral("languages"), QJsonArray{QJsonObject{{QStringLiteral("code"), QStringLiteral("en")}}}}})
                 .toJson(QJsonDocument::Compact));
     };
-    const auto recordings = [&] { return desktop.logText().count(QStringLiteral("Recording started")); };
+    const auto recordings = [&] { return desktop.recordingsStarted(); };
 
     for (const Example& example : examples) {
         SCOPED_TRACE(example.sentence.toStdString());

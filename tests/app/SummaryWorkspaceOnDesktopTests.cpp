@@ -116,9 +116,9 @@ TEST(SummaryWorkspaceOnDesktop, ASelectionsTranslationOpensInTheWorkspaceWithWor
     ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == title; }, 10s)) << desktop.activeWindowTitle().toStdString();
     desktop.backend().setTranscriptionReply(QJsonDocument(QJsonObject{{QStringLiteral("text"), QStringLiteral("Thanks for the numbers.")}})
                                                 .toJson(QJsonDocument::Compact));
-    const qsizetype recordings = desktop.logText().count(QStringLiteral("Recording started"));
+    const qsizetype recordings = desktop.recordingsStarted();
     ASSERT_TRUE(desktop.triggerKey(true)) << desktop.error().toStdString();
-    ASSERT_TRUE(test::waitUntil([&] { return desktop.logText().count(QStringLiteral("Recording started")) > recordings; }, 15s)) << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.recordingsStarted() > recordings; }, 15s)) << log();
     ASSERT_TRUE(desktop.play(desktop.workPath(QStringLiteral("ai-command-speech.wav")))) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.triggerKey(false)) << desktop.error().toStdString();
     EXPECT_TRUE(desktop.waitForLog(

@@ -241,8 +241,7 @@ TEST(WakePhraseOnDesktop, TheListenerRestsWhileAMeetingAndTheDictationsBesideItR
     EXPECT_TRUE(test::waitUntil([&] { return since(meetingStarted).contains(QStringLiteral("[StreamingTranscriber] Chunk #0 completed")); }, 60s))
         << since(meetingStarted).toStdString();
 
-    const QString recordingStarted = QStringLiteral("Recording started");
-    const auto recordings = [&] { return desktop.logText().count(recordingStarted) - desktop.logText().count(QStringLiteral("Recording started successfully")); };
+    const auto recordings = [&] { return desktop.recordingsStarted(); };
     const auto startsARecording = [&](const std::function<bool()>& press) {
         const qsizetype before = recordings();
         return press() && test::waitUntil([&] { return recordings() > before; }, 15s);

@@ -1103,11 +1103,16 @@ bool PloxenOnDesktop::killPloxenWhenChanged(const QString& path, const std::func
     return true;
 }
 
+qsizetype PloxenOnDesktop::recordingsStarted() const
+{
+    // The cycle's own line, whole: the sound engine says "Recording started successfully" on
+    // another thread, and can come well before it while the main thread is busy.
+    return log_.count(QByteArrayLiteral("] Recording started\n"));
+}
+
 bool PloxenOnDesktop::waitUntilEveryCycleHasEnded(std::chrono::milliseconds limit)
 {
-    const auto count = [&](const char* text) { return log_.count(QByteArray(text)); };
-    const auto started = [&] { return count("Recording started") - count("Recording started successfully"); };
-    if (waitUntil([&] { return count("Cycle finished outcome=") >= started(); }, limit))
+    if (waitUntil([&] { return log_.count(QByteArrayLiteral("Cycle finished outcome=")) >= recordingsStarted(); }, limit))
         return true;
     return fail(QStringLiteral("a recording's cycle did not end within %1 s").arg(limit.count() / 1000));
 }
@@ -1216,7 +1221,7 @@ bool PloxenOnDesktop::sayWhereFocused(const QString& modifier, const QString& he
     const QJsonObject reply{{QStringLiteral("text"), heard},
                             {QStringLiteral("languages"), QJsonArray{QJsonObject{{QStringLiteral("code"), QStringLiteral("en")}}}}};
     backend_.setTranscriptionReply(QJsonDocument(reply).toJson(QJsonDocument::Compact));
-    const auto recordings = [&] { return logText().count(QStringLiteral("Recording started")); };
+    const auto recordings = [&] { return recordingsStarted(); };
     const qsizetype before = recordings();
     error_.clear();
     const auto hold = [&](bool down) { return modifier.isEmpty() || holdKey(modifier, down); };

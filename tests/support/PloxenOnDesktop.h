@@ -253,6 +253,8 @@ public:
     // Until every recording the running copy started has ended its cycle (the pill has told how it
     // went), as a user waits before the next request: a file a request wrote lands a moment before
     // its cycle ends, and a chord in that moment is refused as "Still processing...".
+    // How many recordings the application has started, by the line it logs once each starts.
+    qsizetype recordingsStarted() const;
     bool waitUntilEveryCycleHasEnded(std::chrono::milliseconds limit = std::chrono::seconds(30));
     // After a launch that greets the user at the top of the screen, until the greeting has gone
     // (true at once when the launch has none): what the launch does as the greeting goes (the main
