@@ -29,15 +29,20 @@ struct AccessibleElement {
 // States, numbered as AT-SPI numbers them.
 enum class AccessibleState : int {
     active = 1,
+    checked = 4,
     editable = 7,
     focusable = 11,
     focused = 12,
+    modal = 16,
     multiLine = 17,
+    pressed = 20,
+    selectable = 22,
     selected = 23,
     showing = 25,
     singleLine = 26,
     visible = 30,
     selectableText = 38,
+    checkable = 41,
     readOnly = 43,
 };
 

@@ -1,5 +1,6 @@
 #include "support/PloxenOnDesktop.h"
 
+#include "support/BusAnnouncements.h"
 #include "support/BusTextChanges.h"
 
 #include "diagnostics/QAAutomationAutorunPolicy.h"
@@ -1358,6 +1359,39 @@ QStringList PloxenOnDesktop::ownElementsAsTheBusGivesThem() const
     return lines;
 }
 
+QList<PloxenOnDesktop::BusElement> PloxenOnDesktop::ownBusElements(const QStringList& roles) const
+{
+    QList<BusElement> elements;
+    const qint64 pid = ploxen_.processId();
+    // As visitOwnElements walks, keeping the window each element is in (the application's own
+    // children are its top-level windows).
+    std::function<void(const AccessibleElement&, int, const QString&)> walk = [&](const AccessibleElement& element, int depth,
+                                                                                 QString window) {
+        if (depth > 40)
+            return;
+        const auto states = ax_->states(element);
+        if (depth > 0 && (!states || !states->has(AccessibleState::showing)))
+            return;
+        const QString role = ax_->role(element).value_or(QString());
+        const QString name = ax_->name(element).value_or(QString());
+        if (depth == 1)
+            window = name;
+        if (depth > 0 && (roles.isEmpty() || roles.contains(role))) {
+            BusElement read{window, role, name, ax_->description(element).value_or(QString()), states.value_or(AccessibleStates()), {}};
+            if (ax_->hasText(element))
+                read.text = ax_->text(element, {0, ax_->characterCount(element).value_or(0)}).value_or(QString());
+            elements << read;
+        }
+        for (const AccessibleElement& child : ax_->children(element).value_or(QList<AccessibleElement>{}))
+            walk(child, depth + 1, window);
+    };
+    for (const AccessibleElement& root : ax_->applications()) {
+        if (ax_->processIdentifier(root) == pid)
+            walk(root, 0, QString());
+    }
+    return elements;
+}
+
 bool PloxenOnDesktop::listenToOwnTextChanges()
 {
     QString reason;
@@ -1373,6 +1407,25 @@ QStringList PloxenOnDesktop::ownTextChanges() const
     for (const AccessibleElement& root : ax_->applications()) {
         if (ax_->processIdentifier(root) == pid)
             return textChanges_->heardFrom(root.service);
+    }
+    return {};
+}
+
+bool PloxenOnDesktop::listenToOwnAnnouncements()
+{
+    QString reason;
+    announcements_ = BusAnnouncements::listen(session_, &reason);
+    return announcements_ || fail(reason);
+}
+
+QStringList PloxenOnDesktop::ownAnnouncements() const
+{
+    if (!announcements_)
+        return {};
+    const qint64 pid = ploxen_.processId();
+    for (const AccessibleElement& root : ax_->applications()) {
+        if (ax_->processIdentifier(root) == pid)
+            return announcements_->heardFrom(root.service);
     }
     return {};
 }

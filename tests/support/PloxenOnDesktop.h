@@ -42,6 +42,7 @@ namespace ploxen {
 class AtspiAccessibility;
 namespace test {
 class BusTextChanges;
+class BusAnnouncements;
 }
 }
 
@@ -331,10 +332,24 @@ public:
     // show: each one's role, name, description and text (its text interface's whole text), one
     // line each, as "role | name | description | text".
     QStringList ownElementsAsTheBusGivesThem() const;
+    // The same as a screen reader takes each element: with its states, and the window it is in.
+    struct BusElement {
+        QString window;  // the name of the top-level window it is in
+        QString role;
+        QString name;
+        QString description;
+        AccessibleStates states;
+        QString text;  // its text interface's whole text, where it has one
+    };
+    QList<BusElement> ownBusElements(const QStringList& roles = {}) const;
     // From now on, the texts the accessibility bus carries as changed text of Ploxen's elements,
     // as any program that listens for text changes hears them.
     bool listenToOwnTextChanges();
     QStringList ownTextChanges() const;
+    // From now on, what a screen reader announces of Ploxen's windows unasked (a notification that
+    // comes to show, by its name; support/BusAnnouncements.h), in order.
+    bool listenToOwnAnnouncements();
+    QStringList ownAnnouncements() const;
     // Moves the pointer to `point` on the screen and clicks `button` there.
     bool clickAt(QPoint point, int button = 1);
     // The same twice in quick succession, as a double click.
@@ -436,6 +451,7 @@ private:
     std::unique_ptr<ForeignKeyGrab> foreignGrab_;
     std::unique_ptr<AtspiAccessibility> ax_;
     std::unique_ptr<BusTextChanges> textChanges_;
+    std::unique_ptr<BusAnnouncements> announcements_;
     // The GTK field's entry once found.
     mutable std::optional<AccessibleElement> field_;
     QTemporaryDir home_;

@@ -58,6 +58,13 @@ OverlayPillItem::OverlayPillItem(QQuickItem* parent)
     accessible_ = accessibleAttachedObject(this);
     if (accessible_)
         accessible_->setProperty("role", QVariant::fromValue(QAccessible::StaticText));
+    announcement_ = new QQuickItem(this);
+    announcement_->setObjectName(QStringLiteral("recordingAnnouncement"));
+    announcement_->setSize(QSizeF(1, 1));
+    announcement_->setVisible(false);
+    announcementAccessible_ = accessibleAttachedObject(announcement_);
+    if (announcementAccessible_)
+        announcementAccessible_->setProperty("role", QVariant::fromValue(QAccessible::Notification));
 }
 
 OverlayPillItem::~OverlayPillItem() = default;
@@ -71,6 +78,7 @@ void OverlayPillItem::setView(OverlayPillView* view)
         return;
     connect(view_, &OverlayPillView::displayNeeded, this, [this] {
         syncAccessibleWords();
+        announceRecording();
         update();
     });
     connect(view_, &OverlayPillView::hostedViewsChanged, this, [this] { syncHostedViews(); });
@@ -96,6 +104,21 @@ void OverlayPillItem::syncAccessibleWords()
     accessibleWords_ = words;
     if (accessible_)
         accessible_->setProperty("name", words);
+}
+
+void OverlayPillItem::announceRecording()
+{
+    const bool recording = view_ && OverlayStates::isRecording(view_->state());
+    if (recording == recording_)
+        return;
+    recording_ = recording;
+    // The pill's own words are the user's while it records: the start and the end are said apart,
+    // each once, by the notification coming to show again with its words.
+    announcedWords_ = recording ? QStringLiteral("Listening") : QStringLiteral("Recording stopped");
+    announcement_->setVisible(false);
+    if (announcementAccessible_)
+        announcementAccessible_->setProperty("name", announcedWords_);
+    announcement_->setVisible(true);
 }
 
 void OverlayPillItem::syncHostedViews()

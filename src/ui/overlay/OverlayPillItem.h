@@ -35,10 +35,14 @@ protected:
 
     // The name it has on the accessibility bus.
     QString accessibleWords() const { return accessibleWords_; }
+    // What a screen reader was last told unasked of the recording: "Listening" as it starts,
+    // "Recording stopped" as it ends; empty before the first.
+    QString announcedWords() const { return announcedWords_; }
 
 private:
     void syncHostedViews();
     void syncAccessibleWords();
+    void announceRecording();
 
     OverlayPillView* view_ = nullptr;
     OverlayWindowHostEvents* events_ = nullptr;
@@ -47,6 +51,12 @@ private:
     // where this Qt offers none.
     QObject* accessible_ = nullptr;
     QString accessibleWords_;
+    // A notification under the pill that comes to show with the words of each start and end of a
+    // recording: a reader announces it at once, though the keyboard stays in the user's field.
+    QQuickItem* announcement_ = nullptr;
+    QObject* announcementAccessible_ = nullptr;
+    QString announcedWords_;
+    bool recording_ = false;
 };
 
 }  // namespace ploxen

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Window
+import Ploxen.Controls
 
 // The first-use hint at the tray icon, shown once after setup: how to start and two shortcuts.
 // Transient: it goes away as soon as the user turns to something else. `fnKeyName` is the key
@@ -30,7 +31,7 @@ Window {
         color: Qt.rgba(1, 1, 1, 0.1)
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.1)
-        Text {
+        PloxenText {
             id: keyLabel
             anchors.centerIn: parent
             textFormat: Text.PlainText
@@ -45,7 +46,7 @@ Window {
         property var keys: []
         width: parent.width
         implicitHeight: Math.max(actionText.implicitHeight, keyRow.implicitHeight)
-        Text {
+        PloxenText {
             id: actionText
             anchors { left: parent.left; verticalCenter: parent.verticalCenter; right: keyRow.left; rightMargin: 8 }
             textFormat: Text.PlainText
@@ -62,7 +63,7 @@ Window {
                 model: parent.parent.keys
                 Row {
                     spacing: 4
-                    Text {
+                    PloxenText {
                         visible: index > 0
                         anchors.verticalCenter: parent.verticalCenter
                         text: "+"
@@ -114,16 +115,16 @@ Window {
                     width: parent.width
                     spacing: 6
                     Row {
-                        Text { text: "Hi."; color: root.teal; font.pixelSize: 14; font.weight: Font.DemiBold; font.letterSpacing: -0.2 }
-                        Text { text: " Let's get started."; color: Qt.rgba(1, 1, 1, 0.95); font.pixelSize: 14; font.weight: Font.DemiBold; font.letterSpacing: -0.2 }
+                        PloxenText { text: "Hi."; color: root.teal; font.pixelSize: 14; font.weight: Font.DemiBold; font.letterSpacing: -0.2 }
+                        PloxenText { text: " Let's get started."; color: Qt.rgba(1, 1, 1, 0.95); font.pixelSize: 14; font.weight: Font.DemiBold; font.letterSpacing: -0.2 }
                     }
                     Flow {
                         objectName: "instruction"
                         width: parent.width
                         spacing: 5
-                        Text { textFormat: Text.PlainText; text: root.signedIn ? "Tap" : "Sign in, then tap"; color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 12; height: tapKey.height; verticalAlignment: Text.AlignVCenter }
+                        PloxenText { textFormat: Text.PlainText; text: root.signedIn ? "Tap" : "Sign in, then tap"; color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 12; height: tapKey.height; verticalAlignment: Text.AlignVCenter }
                         InlineKey { id: tapKey; text: root.fnKeyName }
-                        Text { text: "once. Speak. Tap again to confirm."; color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 12; height: tapKey.height; verticalAlignment: Text.AlignVCenter }
+                        PloxenText { text: "once. Speak. Tap again to confirm."; color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 12; height: tapKey.height; verticalAlignment: Text.AlignVCenter }
                     }
                 }
                 Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.05) }

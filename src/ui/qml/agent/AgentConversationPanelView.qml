@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
+import Ploxen.Controls
 
 // The agent panel's content: the title bar (the first question, Cancel while a request runs, Copy
 // All, close), the conversation (answers drawn whole, the user's follow-ups on the right, a waiting
@@ -55,7 +56,7 @@ Rectangle {
                     color: Theme.alpha(Theme.ploxenAccent, 0.12)
                     Symbol { anchors.centerIn: parent; name: "sparkle"; pointSize: 13; color: Theme.ploxenAccent }
                 }
-                Text {
+                PloxenText {
                     objectName: "agentPanelTitle"
                     width: parent.width - 26 - cancelButton.width - copyAll.width - closeButton.width
                            - parent.spacing * (cancelButton.visible ? 4 : 3)
@@ -83,7 +84,7 @@ Rectangle {
                         spacing: 4
                         leftPadding: 10
                         Symbol { anchors.verticalCenter: parent.verticalCenter; name: "stop.fill"; pointSize: 10; color: Theme.ploxenText }
-                        Text {
+                        PloxenText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: qsTr("Cancel")
                             font.pixelSize: 11
@@ -122,7 +123,7 @@ Rectangle {
                             pointSize: 11
                             color: Theme.ploxenText
                         }
-                        Text {
+                        PloxenText {
                             anchors.verticalCenter: parent.verticalCenter
                             textFormat: Text.PlainText
                             text: root.copied ? qsTr("Copied") : qsTr("Copy All")
@@ -192,7 +193,7 @@ Rectangle {
                         running: preview.visible
                         anchors.verticalCenter: parent.verticalCenter
                     }
-                    Text {
+                    PloxenText {
                         objectName: "agentPanelStreamingText"
                         width: conversation.width - 40 - 24
                         anchors.verticalCenter: parent.verticalCenter
@@ -228,7 +229,7 @@ Rectangle {
                     color: Theme.alpha(Theme.ploxenAccent, 0.16)
                     border.width: 1
                     border.color: Theme.alpha(Theme.ploxenAccent, 0.14)
-                    Text {
+                    PloxenText {
                         id: userText
                         objectName: "agentPanelUserText"
                         x: 15
@@ -309,7 +310,7 @@ Rectangle {
                                 pointSize: 11
                                 color: chip.active ? Theme.ploxenAccent : Theme.ploxenText
                             }
-                            Text {
+                            PloxenText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 textFormat: Text.PlainText
                                 text: chip.modelData.label

@@ -79,7 +79,7 @@ Window {
             y: window.margin
             width: window.width - x - window.margin
             height: messageText.implicitHeight + 6 + informativeText.implicitHeight
-            Text {
+            PloxenText {
                 id: messageText
                 objectName: "messageText"
                 width: parent.width
@@ -91,7 +91,7 @@ Window {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
-            Text {
+            PloxenText {
                 id: informativeText
                 objectName: "informativeText"
                 y: messageText.implicitHeight + 6

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
 import Ploxen.Theme
+import Ploxen.Controls
 
 // A question of a workspace export: its message, its informative text and its buttons, the first
 // one accepting. Escape, closing the window or the last button decline. Under the text it may ask
@@ -99,7 +100,7 @@ Window {
         }
         contentItem: Column {
             spacing: 10
-            Text {
+            PloxenText {
                 objectName: "informativeText"
                 width: parent.width
                 text: window.informativeText

@@ -45,7 +45,7 @@ Window {
                 color: Theme.ploxenAccent
             }
         }
-        Text {
+        PloxenText {
             id: question
             objectName: "question"
             x: badge.x + badge.width + 14
@@ -57,7 +57,7 @@ Window {
             font.weight: Font.DemiBold
             color: Theme.ploxenText
         }
-        Text {
+        PloxenText {
             objectName: "explanation"
             x: question.x
             y: question.y + question.height + 6

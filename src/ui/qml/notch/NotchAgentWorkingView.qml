@@ -73,7 +73,7 @@ Item {
                 color: Qt.rgba(1, 1, 1, 0.85)
                 opacity: root.e
             }
-            Text {
+            PloxenText {
                 objectName: "agentStepText"
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: root.stepText !== "Thinking…"
@@ -93,7 +93,7 @@ Item {
                 opacity: 0.7 * root.e
                 Repeater {
                     model: root.recentSteps
-                    Text {
+                    PloxenText {
                         anchors.horizontalCenter: parent.horizontalCenter
                         textFormat: Text.PlainText
                         text: modelData

@@ -1,6 +1,7 @@
 import QtQuick
 import Ploxen.Theme
 import Ploxen.Visuals
+import Ploxen.Controls
 
 // The compact capsule at the notch: the orb left of the notch, the status text right of it and,
 // below the notch, the hover hint or the progress row. The window stays one size; the body grows,
@@ -114,7 +115,7 @@ Item {
                 Item {
                     width: root.trailingWidth
                     height: parent.height
-                    Text {
+                    PloxenText {
                         id: status
                         objectName: "notchStatusText"
                         anchors.right: parent.right
@@ -141,7 +142,7 @@ Item {
                         height: status.height
                         y: status.y
                         clip: true
-                        Text {
+                        PloxenText {
                             x: status.x - parent.x
                             width: status.width
                             height: status.height
@@ -210,7 +211,7 @@ Item {
                 height: hintText.implicitHeight + 8
                 radius: 9
                 color: Qt.rgba(0, 0, 0, 0.82)
-                Text {
+                PloxenText {
                     id: hintText
                     anchors.centerIn: parent
                     width: Math.min(implicitWidth, detail.width - 24)

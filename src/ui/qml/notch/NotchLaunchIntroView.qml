@@ -1,6 +1,7 @@
 import QtQuick
 import Ploxen.Theme
 import Ploxen.Visuals
+import Ploxen.Controls
 
 // The launch introduction inside its fixed window: a black shell as wide as the notch widens
 // (stretch), drops down to reveal the brand and an orb, and on closing folds the content away and
@@ -102,7 +103,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 16 + 20 * root.r - 20
                 spacing: 10
-                Text {
+                PloxenText {
                     objectName: "introBrand"
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 182

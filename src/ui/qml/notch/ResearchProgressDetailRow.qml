@@ -1,5 +1,6 @@
 import QtQuick
 import Ploxen.Theme
+import Ploxen.Controls
 
 // The row under the notch while research or the agent works: four stage capsules (done, current,
 // upcoming) and the status text without its ellipses, on a dark rounded plate.
@@ -64,7 +65,7 @@ Rectangle {
                 Behavior on width { SpringAnimation { spring: 3; damping: 0.3 } }
             }
         }
-        Text {
+        PloxenText {
             objectName: "researchProgressText"
             anchors.verticalCenter: parent.verticalCenter
             textFormat: Text.PlainText

@@ -1,6 +1,7 @@
 import QtQuick
 import Ploxen.Theme
 import Ploxen.Visuals
+import Ploxen.Controls
 
 // The last phase: the orb in a burst of confetti with a green check popping in over it, "You're
 // all set." (or what dictation still needs, with the sign-in it waits for) and the three main
@@ -151,7 +152,7 @@ Item {
             spacing: 10
             opacity: Math.max(0, Math.min(1, messageIn.value))
             transform: Translate { y: 16 * (1 - messageIn.value) }
-            Text {
+            PloxenText {
                 objectName: "celebrationTitle"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -161,7 +162,7 @@ Item {
                 font.pixelSize: root.height < 420 ? 32 : 42
                 font.bold: true
             }
-            Text {
+            PloxenText {
                 objectName: "celebrationSubtitle"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -211,7 +212,7 @@ Item {
                         color: Theme.lightMode ? Qt.rgba(0, 0, 0, 0.05) : Qt.rgba(1, 1, 1, 0.08)
                         border.width: 1
                         border.color: Theme.lightMode ? Qt.rgba(0, 0, 0, 0.1) : Qt.rgba(1, 1, 1, 0.1)
-                        Text {
+                        PloxenText {
                             id: keyCaption
                             objectName: "shortcutKeys"
                             anchors.centerIn: parent
@@ -222,7 +223,7 @@ Item {
                             font.weight: Font.DemiBold
                         }
                     }
-                    Text {
+                    PloxenText {
                         objectName: "shortcutLabel"
                         anchors.horizontalCenter: parent.horizontalCenter
                         textFormat: Text.PlainText

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
+import Ploxen.Controls
 
 // The tour: eight feature cards, one at a time, browsed with two arrows and a row of dots. It
 // never wraps and never moves by itself.
@@ -90,7 +91,7 @@ Item {
         anchors.centerIn: parent
         width: Math.min(parent.width - 40, 700)
         spacing: 0
-        Text {
+        PloxenText {
             objectName: "discoverHeading"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -101,7 +102,7 @@ Item {
             font.pixelSize: root.height < 420 ? 28 : 36
             font.bold: true
         }
-        Text {
+        PloxenText {
             objectName: "discoverHint"
             width: parent.width
             topPadding: 8

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Controls
 
 // The engine phase: the progress of the on-device recognizer and the chosen local model, one row
 // per model with its download button, and a hint. Every text comes from `engine`
@@ -29,7 +30,7 @@ Flickable {
         implicitHeight: chipLabel.implicitHeight + 8
         radius: height / 2
         color: Qt.rgba(tint.r, tint.g, tint.b, 0.15)
-        Text { id: chipLabel; anchors.centerIn: parent; textFormat: Text.PlainText; text: parent.text; color: parent.tint; font.pixelSize: 10; font.bold: true }
+        PloxenText { id: chipLabel; anchors.centerIn: parent; textFormat: Text.PlainText; text: parent.text; color: parent.tint; font.pixelSize: 10; font.bold: true }
     }
     component Card: Rectangle {
         default property alias content: inner.data
@@ -49,7 +50,7 @@ Flickable {
         topPadding: root.compactHeight ? 8 : 16
         spacing: 14
 
-        Text {
+        PloxenText {
             objectName: "engineTitle"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -59,7 +60,7 @@ Flickable {
             font.pixelSize: root.compactHeight ? 29 : (root.engine && root.engine.largeTitle ? 35 : 32)
             font.bold: true
         }
-        Text {
+        PloxenText {
             objectName: "engineSubtitle"
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(parent.width, root.progressWidth + 120)
@@ -92,7 +93,7 @@ Flickable {
                     }
                 }
             }
-            Text {
+            PloxenText {
                 objectName: "percent"
                 textFormat: Text.PlainText
                 text: root.engine ? root.engine.percentText : ""
@@ -113,10 +114,10 @@ Flickable {
                     spacing: 4
                     Row {
                         spacing: 8
-                        Text { text: "Transcription Engine"; color: Theme.ploxenText; font.pixelSize: 14; font.weight: Font.DemiBold }
+                        PloxenText { text: "Transcription Engine"; color: Theme.ploxenText; font.pixelSize: 14; font.weight: Font.DemiBold }
                         Chip { text: "Parakeet"; tint: Theme.ploxenCyan }
                     }
-                    Text {
+                    PloxenText {
                         objectName: "transcriptionDetail"
                         width: parent.width
                         textFormat: Text.PlainText
@@ -137,7 +138,7 @@ Flickable {
             Row {
                 visible: root.engine && root.engine.showsRetry
                 spacing: 10
-                Text { anchors.verticalCenter: parent.verticalCenter; text: "⚠"; color: Theme.ploxenRed; font.pixelSize: 13 }
+                PloxenText { anchors.verticalCenter: parent.verticalCenter; text: "⚠"; color: Theme.ploxenRed; font.pixelSize: 13 }
                 LinkButton {
                     objectName: "retryLocalSetup"
                     text: "Retry local setup"
@@ -151,7 +152,7 @@ Flickable {
             Item {
                 width: parent.width
                 height: localChip.implicitHeight
-                Text { anchors.verticalCenter: parent.verticalCenter; text: "Local Intelligence Model"; color: Theme.ploxenText; font.pixelSize: 14; font.weight: Font.DemiBold }
+                PloxenText { anchors.verticalCenter: parent.verticalCenter; text: "Local Intelligence Model"; color: Theme.ploxenText; font.pixelSize: 14; font.weight: Font.DemiBold }
                 Chip {
                     id: localChip
                     objectName: "localChip"
@@ -160,7 +161,7 @@ Flickable {
                     tint: root.chipColor(root.engine ? root.engine.localChipRole : "muted")
                 }
             }
-            Text {
+            PloxenText {
                 objectName: "localSubtitle"
                 width: parent.width
                 textFormat: Text.PlainText
@@ -196,10 +197,10 @@ Flickable {
                                 spacing: 3
                                 Row {
                                     spacing: 8
-                                    Text { textFormat: Text.PlainText; text: modelData.sizeLine; color: Theme.ploxenText; font.pixelSize: 13; font.weight: Font.DemiBold }
+                                    PloxenText { textFormat: Text.PlainText; text: modelData.sizeLine; color: Theme.ploxenText; font.pixelSize: 13; font.weight: Font.DemiBold }
                                     Chip { text: "Ploxen trained"; tint: Theme.ploxenBlue }
                                 }
-                                Text {
+                                PloxenText {
                                     width: parent.width
                                     textFormat: Text.PlainText
                                     text: modelData.description
@@ -208,7 +209,7 @@ Flickable {
                                     elide: Text.ElideRight
                                 }
                             }
-                            Text {
+                            PloxenText {
                                 id: targetMark
                                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                                 visible: modelData.isTarget
@@ -230,7 +231,7 @@ Flickable {
                             anchors.fill: parent
                             radius: 14
                             color: Theme.ploxenBlue
-                            Text { anchors.centerIn: parent; text: "✓"; color: "white"; font.pixelSize: 14; font.bold: true }
+                            PloxenText { anchors.centerIn: parent; text: "✓"; color: "white"; font.pixelSize: 14; font.bold: true }
                         }
                         BusyIndicator {
                             objectName: "modelSpinner"
@@ -273,7 +274,7 @@ Flickable {
             visible: root.engine && root.engine.hint.length > 0
             width: parent.width
             spacing: 8
-            Text {
+            PloxenText {
                 id: hintIcon
                 textFormat: Text.PlainText
                 text: root.engine && root.engine.hintIsReady ? "✓" : "↓"
@@ -281,7 +282,7 @@ Flickable {
                 font.pixelSize: 13
                 font.bold: true
             }
-            Text {
+            PloxenText {
                 objectName: "hint"
                 width: parent.width - hintIcon.width - 8
                 textFormat: Text.PlainText

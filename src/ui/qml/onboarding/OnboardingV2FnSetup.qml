@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Controls
 
 // The trigger key phase: the key must be free of other shortcuts and one real press must arrive.
 Flickable {
@@ -34,7 +35,7 @@ Flickable {
                 border.color: root.page.fnSettingFree ? Theme.ploxenGreen : Theme.ploxenAccent
                 opacity: 0.45
             }
-            Text {
+            PloxenText {
                 objectName: "keyEmblem"
                 anchors.centerIn: parent
                 width: parent.width * 0.7
@@ -47,7 +48,7 @@ Flickable {
                 wrapMode: Text.WordWrap
             }
         }
-        Text {
+        PloxenText {
             width: parent.width
             topPadding: 24
             horizontalAlignment: Text.AlignHCenter
@@ -57,7 +58,7 @@ Flickable {
             font.bold: true
             wrapMode: Text.WordWrap
         }
-        Text {
+        PloxenText {
             objectName: "fnSubtitle"
             width: parent.width
             topPadding: 10
@@ -90,7 +91,7 @@ Flickable {
             width: parent.width
             topPadding: 18
             spacing: 10
-            Text {
+            PloxenText {
                 objectName: "fnTestText"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -115,7 +116,7 @@ Flickable {
             width: parent.width
             topPadding: 18
             spacing: 10
-            Text {
+            PloxenText {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: "This key must be free of other shortcuts before setup can continue."

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Controls
 
 // The permissions phase: the checks with what is missing and how to fix it, and one button that
 // asks for the next missing one. Reads everything from `page`.
@@ -50,7 +51,7 @@ Flickable {
                 level: root.page.allGranted ? 0.4 : 0.15
             }
         }
-        Text {
+        PloxenText {
             id: title
             objectName: "permissionsTitle"
             width: parent.width
@@ -63,7 +64,7 @@ Flickable {
             font.bold: true
             wrapMode: Text.WordWrap
         }
-        Text {
+        PloxenText {
             id: subtitle
             objectName: "permissionsSubtitle"
             width: parent.width
@@ -112,7 +113,7 @@ Flickable {
             height: 32
             radius: 16
             color: Theme.ploxenGreen
-            Text { anchors.centerIn: parent; text: "✓"; color: "white"; font.pixelSize: 18; font.bold: true }
+            PloxenText { anchors.centerIn: parent; text: "✓"; color: "white"; font.pixelSize: 18; font.bold: true }
         }
     }
 }

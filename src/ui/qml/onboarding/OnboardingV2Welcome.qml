@@ -1,5 +1,6 @@
 import QtQuick
 import Ploxen.Theme
+import Ploxen.Controls
 
 // The first phase: the orb, the name and two lines that rise in one after another. The orb holds
 // still: no animation repeats while the user reads.
@@ -23,7 +24,7 @@ Item {
             Behavior on opacity { SequentialAnimation { PauseAnimation { duration: 100 } NumberAnimation { duration: 500 } } }
             Behavior on scale { SequentialAnimation { PauseAnimation { duration: 100 } NumberAnimation { duration: 700; easing.type: Easing.OutBack } } }
         }
-        Text {
+        PloxenText {
             objectName: "welcomeLogo"
             anchors.horizontalCenter: parent.horizontalCenter
             topPadding: 8
@@ -40,7 +41,7 @@ Item {
             spacing: 10
             opacity: root.shown ? 1 : 0
             Behavior on opacity { SequentialAnimation { PauseAnimation { duration: 500 } NumberAnimation { duration: 500 } } }
-            Text {
+            PloxenText {
                 objectName: "welcomeTitle"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -50,7 +51,7 @@ Item {
                 font.pixelSize: root.height < 420 ? 32 : 42
                 font.bold: true
             }
-            Text {
+            PloxenText {
                 objectName: "welcomeSubtitle"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter

@@ -59,7 +59,7 @@ Item {
                     color: root.colors.ploxenAccent
                 }
             }
-            Text {
+            PloxenText {
                 objectName: "welcomeCardTitle"
                 anchors.verticalCenter: parent.verticalCenter
                 text: "How to start"
@@ -69,7 +69,7 @@ Item {
             }
         }
 
-        Text {
+        PloxenText {
             width: parent.width
             text: "Use Ploxen from the tray anytime:"
             color: root.colors.ploxenTextMuted
@@ -101,7 +101,7 @@ Item {
                             color: Theme.alpha(root.colors.ploxenAccent, 0.95)
                         }
                     }
-                    Text {
+                    PloxenText {
                         anchors.verticalCenter: parent.verticalCenter
                         textFormat: Text.PlainText
                         text: modelData.text
@@ -119,7 +119,7 @@ Item {
             color: Qt.rgba(1, 1, 1, 0.08)
         }
 
-        Text {
+        PloxenText {
             text: "Or use hotkeys"
             color: Theme.alpha(root.colors.ploxenText, 0.95)
             font.pixelSize: 14
@@ -143,7 +143,7 @@ Item {
                             model: modelData.keys
                             Row {
                                 spacing: 5
-                                Text {
+                                PloxenText {
                                     visible: index > 0
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: "+"
@@ -159,7 +159,7 @@ Item {
                                     color: Qt.rgba(1, 1, 1, 0.09)
                                     border.width: 1
                                     border.color: Qt.rgba(1, 1, 1, 0.08)
-                                    Text {
+                                    PloxenText {
                                         id: capText
                                         objectName: "keyCapText"
                                         anchors.centerIn: parent
@@ -173,7 +173,7 @@ Item {
                             }
                         }
                     }
-                    Text {
+                    PloxenText {
                         anchors.verticalCenter: parent.verticalCenter
                         textFormat: Text.PlainText
                         text: modelData.text

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
+import Ploxen.Controls
 
 // The translation reading panel: the text in a scrolling area (a click on it copies again) and a
 // round close button in the top trailing corner. The panel moves when dragged by its background.
@@ -30,7 +31,7 @@ Item {
         objectName: "textArea"
         anchors.fill: parent
         ScrollBar.vertical.policy: ScrollBar.AlwaysOn
-        Text {
+        PloxenText {
             objectName: "text"
             width: scroller.availableWidth
             leftPadding: 36

@@ -136,4 +136,10 @@ Item {
             }
         }
     }
+
+    // A screen reader says the card as it comes up, whichever window has the keyboard.
+    PloxenAnnouncement {
+        objectName: "reminderDueAnnouncement"
+        sayWhenShown: root.text.length > 0 ? "Time Is Up. " + root.text : ""
+    }
 }

@@ -4,6 +4,7 @@ import QtQuick.Shapes
 import Ploxen.Theme
 import Ploxen.Visuals
 import "qrc:/qml/notch"
+import Ploxen.Controls
 
 // The research panel hanging from the notch: a black notch-shaped body that widens out of the
 // notch (model.stretch), then grows down (model.reveal) into a panel with a header and one of three
@@ -94,7 +95,7 @@ Item {
                         PathAngleArc { centerX: 110; centerY: 110; radiusX: 110; radiusY: 110; startAngle: 0; sweepAngle: 360 }
                     }
                 }
-                Text {
+                PloxenText {
                     objectName: "researchPanelBrandMark"
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: 12
@@ -137,7 +138,7 @@ Item {
                                 Column {
                                     spacing: 3
                                     width: titleBlock.width - 28
-                                    Text {
+                                    PloxenText {
                                         objectName: "researchPanelTitle"
                                         textFormat: Text.PlainText
                                         text: root.model ? root.model.title : ""
@@ -145,7 +146,7 @@ Item {
                                         font.weight: Font.DemiBold
                                         color: root.c.ploxenText
                                     }
-                                    Text {
+                                    PloxenText {
                                         objectName: "researchPanelTopic"
                                         width: parent.width
                                         textFormat: Text.PlainText
@@ -290,7 +291,7 @@ Item {
         implicitHeight: badgeText.implicitHeight + 6
         radius: height / 2
         color: Qt.rgba(Theme.darkColors.ploxenBlue.r, Theme.darkColors.ploxenBlue.g, Theme.darkColors.ploxenBlue.b, 0.12)
-        Text {
+        PloxenText {
             id: badgeText
             anchors.centerIn: parent
             textFormat: Text.PlainText
@@ -321,7 +322,7 @@ Item {
             width: parent.width - 2 * x
             spacing: 8
             SourceBadge { label: resultCard.entry.badge || "" }
-            Text {
+            PloxenText {
                 objectName: "researchResultTitle"
                 width: parent.width
                 textFormat: Text.PlainText
@@ -333,7 +334,7 @@ Item {
                 maximumLineCount: 2
                 elide: Text.ElideRight
             }
-            Text {
+            PloxenText {
                 width: parent.width
                 visible: (resultCard.entry.snippet || "").length > 0
                 textFormat: Text.PlainText
@@ -354,9 +355,9 @@ Item {
                     spacing: 8
                     width: parent.width - openButton.width - 8
                     clip: true
-                    Text { textFormat: Text.PlainText; text: resultCard.entry.venue || ""; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.darkColors.ploxenTextMuted; elide: Text.ElideRight; width: Math.min(implicitWidth, meta.width - 120) }
-                    Text { objectName: "researchResultSeparator"; textFormat: Text.PlainText; text: "•"; visible: !!resultCard.entry.date; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.darkColors.ploxenTextMuted; opacity: 0.6 }
-                    Text { textFormat: Text.PlainText; text: resultCard.entry.date || ""; visible: !!resultCard.entry.date; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.darkColors.ploxenTextMuted }
+                    PloxenText { textFormat: Text.PlainText; text: resultCard.entry.venue || ""; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.darkColors.ploxenTextMuted; elide: Text.ElideRight; width: Math.min(implicitWidth, meta.width - 120) }
+                    PloxenText { objectName: "researchResultSeparator"; textFormat: Text.PlainText; text: "•"; visible: !!resultCard.entry.date; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.darkColors.ploxenTextMuted; opacity: 0.6 }
+                    PloxenText { textFormat: Text.PlainText; text: resultCard.entry.date || ""; visible: !!resultCard.entry.date; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.darkColors.ploxenTextMuted }
                 }
                 AbstractButton {
                     id: openButton
@@ -405,8 +406,8 @@ Item {
             y: 14
             width: parent.width - 28
             spacing: 6
-            Text { textFormat: Text.PlainText; text: info.title; font.pixelSize: 11; font.weight: Font.Bold; color: Qt.rgba(Theme.darkColors.ploxenBlue.r, Theme.darkColors.ploxenBlue.g, Theme.darkColors.ploxenBlue.b, 0.9) }
-            Text { width: parent.width; textFormat: Text.PlainText; text: info.body; font.pixelSize: 12; color: Theme.darkColors.ploxenTextMuted; wrapMode: Text.Wrap }
+            PloxenText { textFormat: Text.PlainText; text: info.title; font.pixelSize: 11; font.weight: Font.Bold; color: Qt.rgba(Theme.darkColors.ploxenBlue.r, Theme.darkColors.ploxenBlue.g, Theme.darkColors.ploxenBlue.b, 0.9) }
+            PloxenText { width: parent.width; textFormat: Text.PlainText; text: info.body; font.pixelSize: 12; color: Theme.darkColors.ploxenTextMuted; wrapMode: Text.Wrap }
         }
     }
 
@@ -490,7 +491,7 @@ Item {
                                 pointSize: 15
                                 color: stepRow.done ? root.c.ploxenGreen : root.c.ploxenTextMuted
                             }
-                            Text {
+                            PloxenText {
                                 id: stepText
                                 x: 15 + 20 + 10
                                 y: 15
@@ -559,9 +560,9 @@ Item {
                             Row {
                                 spacing: 8
                                 Symbol { name: "chart.line.uptrend.xyaxis"; pointSize: 13; color: root.c.ploxenBlue }
-                                Text { id: marketTitle; textFormat: Text.PlainText; text: (marketColumn.snapshot.title || "").toUpperCase(); font.pixelSize: 11; font.weight: Font.Bold; color: Qt.rgba(root.c.ploxenBlue.r, root.c.ploxenBlue.g, root.c.ploxenBlue.b, 0.95) }
+                                PloxenText { id: marketTitle; textFormat: Text.PlainText; text: (marketColumn.snapshot.title || "").toUpperCase(); font.pixelSize: 11; font.weight: Font.Bold; color: Qt.rgba(root.c.ploxenBlue.r, root.c.ploxenBlue.g, root.c.ploxenBlue.b, 0.95) }
                             }
-                            Text {
+                            PloxenText {
                                 anchors.right: parent.right
                                 visible: (marketColumn.snapshot.asOf || "").length > 0
                                 textFormat: Text.PlainText
@@ -580,8 +581,8 @@ Item {
                                 height: Math.max(rowLabel.implicitHeight, rowValue.implicitHeight) + 18
                                 radius: 10
                                 color: Qt.rgba(1, 1, 1, 0.04)
-                                Text { id: rowLabel; x: 12; anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText; text: modelData.label; font.pixelSize: 12; font.weight: Font.DemiBold; color: root.c.ploxenTextMuted }
-                                Text {
+                                PloxenText { id: rowLabel; x: 12; anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText; text: modelData.label; font.pixelSize: 12; font.weight: Font.DemiBold; color: root.c.ploxenTextMuted }
+                                PloxenText {
                                     id: rowValue
                                     objectName: "researchMarketValue"
                                     anchors.right: parent.right
@@ -627,9 +628,9 @@ Item {
                             Row {
                                 spacing: 8
                                 Symbol { name: "number"; pointSize: 12; color: root.c.ploxenBlue }
-                                Text { id: primaryLabel; textFormat: Text.PlainText; text: (primaryColumn.snapshot.label || "").toUpperCase(); font.pixelSize: 11; font.weight: Font.Bold; color: Qt.rgba(root.c.ploxenBlue.r, root.c.ploxenBlue.g, root.c.ploxenBlue.b, 0.95) }
+                                PloxenText { id: primaryLabel; textFormat: Text.PlainText; text: (primaryColumn.snapshot.label || "").toUpperCase(); font.pixelSize: 11; font.weight: Font.Bold; color: Qt.rgba(root.c.ploxenBlue.r, root.c.ploxenBlue.g, root.c.ploxenBlue.b, 0.95) }
                             }
-                            Text {
+                            PloxenText {
                                 id: primaryDetail
                                 anchors.right: parent.right
                                 width: Math.min(implicitWidth, parent.width - primaryLabel.implicitWidth - 48)
@@ -643,7 +644,7 @@ Item {
                                 wrapMode: Text.Wrap
                             }
                         }
-                        Text {
+                        PloxenText {
                             objectName: "researchPrimaryValueText"
                             width: parent.width
                             height: 52
@@ -672,8 +673,8 @@ Item {
                         y: 20
                         width: parent.width - 40
                         spacing: 10
-                        Text { textFormat: Text.PlainText; text: root.model ? root.model.detailsHeading : ""; font.pixelSize: 11; font.weight: Font.Bold; color: root.c.ploxenTextMuted; opacity: 0.92 }
-                        Text {
+                        PloxenText { textFormat: Text.PlainText; text: root.model ? root.model.detailsHeading : ""; font.pixelSize: 11; font.weight: Font.Bold; color: root.c.ploxenTextMuted; opacity: 0.92 }
+                        PloxenText {
                             objectName: "researchAnswerText"
                             width: parent.width
                             textFormat: Text.PlainText
@@ -699,13 +700,31 @@ Item {
                     visible: answerFlick.sourceList.length > 0
                     width: parent.width
                     spacing: 10
-                    Text { x: 2; textFormat: Text.PlainText; text: "SOURCES"; font.pixelSize: 11; font.weight: Font.Bold; color: Qt.rgba(root.c.ploxenBlue.r, root.c.ploxenBlue.g, root.c.ploxenBlue.b, 0.9) }
+                    PloxenText { x: 2; textFormat: Text.PlainText; text: "SOURCES"; font.pixelSize: 11; font.weight: Font.Bold; color: Qt.rgba(root.c.ploxenBlue.r, root.c.ploxenBlue.g, root.c.ploxenBlue.b, 0.9) }
                     Repeater {
                         model: answerFlick.sourceList
                         ResultCard { width: answerColumn.width; entry: modelData; compact: true; panelModel: root.model }
                     }
                 }
             }
+        }
+    }
+
+    // A screen reader says the answer as it comes, whichever window has the keyboard: the question
+    // asked, then the figure with its label or the answer's text. A panel still working says
+    // nothing yet.
+    PloxenAnnouncement {
+        objectName: "researchPanelAnnouncement"
+        sayWhenShown: {
+            if (!root.model)
+                return ""
+            const value = root.model.primaryValue
+            const figure = value && value.value ? (value.label ? value.label + ": " : "") + value.value : ""
+            const details = root.model.showsDetails ? root.model.detailsText : ""
+            if (figure.length === 0 && details.length === 0)
+                return ""
+            const question = root.model.topic.length > 0 ? root.model.topic : root.model.title
+            return [question, figure, details].filter(part => part && part.length > 0).join(" ")
         }
     }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
+import Ploxen.Controls
 
 // "Quick Clarification": what was heard, up to four choices and a close button, on a dark panel.
 // No behind-window blur exists here: the panel's ground is the background colour, near-opaque,
@@ -57,7 +58,7 @@ Rectangle {
                 Column {
                     width: headerRow.width - 18 - 34 - 24 - 8
                     spacing: 8
-                    Text {
+                    PloxenText {
                         objectName: "clarificationTitle"
                         textFormat: Text.PlainText
                         text: "Quick Clarification"
@@ -65,7 +66,7 @@ Rectangle {
                         font.weight: Font.DemiBold
                         color: Qt.rgba(1, 1, 1, 0.96)
                     }
-                    Text {
+                    PloxenText {
                         objectName: "clarificationHeard"
                         width: parent.width
                         visible: root.panel && root.panel.heardText.length > 0
@@ -78,7 +79,7 @@ Rectangle {
                         maximumLineCount: 4
                         elide: Text.ElideRight
                     }
-                    Text {
+                    PloxenText {
                         textFormat: Text.PlainText
                         text: "Pick what you meant:"
                         font.pixelSize: 13
@@ -148,7 +149,7 @@ Rectangle {
                                           : Qt.rgba(1, 1, 1, 0.1)
                         }
                         contentItem: Item {
-                            Text {
+                            PloxenText {
                                 id: optionText
                                 x: 13
                                 y: 10

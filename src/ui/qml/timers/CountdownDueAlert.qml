@@ -1,6 +1,7 @@
 import QtQuick
 import Ploxen.Theme
 import Ploxen.Visuals
+import Ploxen.Controls
 
 // The countdown-finished card: the hourglass, "Countdown Finished" over the label, "Time is up.",
 // then "Stop Sound" and "Done".
@@ -57,13 +58,13 @@ Item {
                     Column {
                         id: titles
                         spacing: 2
-                        Text {
+                        PloxenText {
                             text: "Countdown Finished"
                             font.pixelSize: 14
                             font.weight: Font.Bold
                             color: Theme.ploxenText
                         }
-                        Text {
+                        PloxenText {
                             objectName: "alertLabel"
                             width: 300
                             textFormat: Text.PlainText
@@ -83,7 +84,7 @@ Item {
                 }
             }
 
-            Text {
+            PloxenText {
                 text: "Time is up."
                 font.pixelSize: 13
                 font.weight: Font.Medium
@@ -117,5 +118,11 @@ Item {
                 }
             }
         }
+    }
+
+    // A screen reader says the card as it comes up, whichever window has the keyboard.
+    PloxenAnnouncement {
+        objectName: "countdownDueAnnouncement"
+        sayWhenShown: "Countdown Finished. " + (root.label.length > 0 ? root.label + ". " : "") + "Time is up."
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import Ploxen.Theme
 import Ploxen.Visuals
+import Ploxen.Controls
 
 // The expanded timer card under the notch (NotchTimerPanelViewModel): the title and name, the
 // time and state (or "Time Is Up" for a due reminder), and the actions.
@@ -45,7 +46,7 @@ Item {
                 y: 12
                 width: parent.width - 32 - 26 - 12
                 spacing: 4
-                Text {
+                PloxenText {
                     objectName: "panelTitle"
                     textFormat: Text.PlainText
                     text: root.model ? root.model.title : ""
@@ -53,7 +54,7 @@ Item {
                     font.weight: Font.DemiBold
                     color: Theme.ploxenText
                 }
-                Text {
+                PloxenText {
                     objectName: "panelTaskName"
                     width: parent.width
                     textFormat: Text.PlainText
@@ -97,14 +98,14 @@ Item {
                             weight: 600
                             color: Theme.ploxenGreen
                         }
-                        Text {
+                        PloxenText {
                             text: "Time Is Up"
                             font.pixelSize: 14
                             font.weight: Font.Bold
                             color: Theme.ploxenText
                         }
                     }
-                    Text {
+                    PloxenText {
                         objectName: "dueDetail"
                         width: parent.width
                         textFormat: Text.PlainText
@@ -122,7 +123,7 @@ Item {
                     visible: !dueContent.visible
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 2
-                    Text {
+                    PloxenText {
                         objectName: "panelTime"
                         anchors.horizontalCenter: parent.horizontalCenter
                         textFormat: Text.PlainText
@@ -133,7 +134,7 @@ Item {
                         font.weight: Font.Bold
                         color: Theme.ploxenText
                     }
-                    Text {
+                    PloxenText {
                         objectName: "panelState"
                         anchors.horizontalCenter: parent.horizontalCenter
                         textFormat: Text.PlainText

@@ -1,0 +1,94 @@
+#include "support/BusAnnouncements.h"
+
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QUuid>
+
+namespace ploxen::test {
+
+std::unique_ptr<BusAnnouncements> BusAnnouncements::listen(const QDBusConnection& sessionBus, QString* error)
+{
+    const QDBusReply<QString> address = sessionBus.call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
+    if (!address.isValid() || address.value().isEmpty()) {
+        *error = QStringLiteral("no accessibility bus: ") + address.error().message();
+        return nullptr;
+    }
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(address.value(), QStringLiteral("announcement-listener-") + QUuid::createUuid().toString(QUuid::Id128));
+    if (!bus.isConnected()) {
+        *error = QStringLiteral("the accessibility bus refused the listener: ") + bus.lastError().message();
+        return nullptr;
+    }
+    std::unique_ptr<BusAnnouncements> listener(new BusAnnouncements(bus));
+    // The slot runs on the reader's thread, which asks the application at once.
+    listener->reader_.start();
+    listener->moveToThread(&listener->reader_);
+    if (!bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"), listener.get(),
+                     SLOT(heard(QDBusMessage)))) {
+        *error = QStringLiteral("no state changes to listen to");
+        return nullptr;
+    }
+    // Applications send state changes only once someone asked the registry for them.
+    QDBusMessage registration = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
+                                                               QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
+    registration.setArguments({QStringLiteral("object:state-changed:showing")});
+    if (bus.call(registration).type() != QDBusMessage::ReplyMessage) {
+        registration.setArguments({QStringLiteral("object:state-changed:showing"), QStringList(), QString()});
+        if (bus.call(registration).type() != QDBusMessage::ReplyMessage) {
+            *error = QStringLiteral("the registry took no listener for showing changes");
+            return nullptr;
+        }
+    }
+    return listener;
+}
+
+BusAnnouncements::~BusAnnouncements()
+{
+    bus_.disconnect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"), this,
+                    SLOT(heard(QDBusMessage)));
+    reader_.quit();
+    reader_.wait();
+    QDBusConnection::disconnectFromBus(bus_.name());
+}
+
+QStringList BusAnnouncements::heardFrom(const QString& service) const
+{
+    const QMutexLocker held(&lock_);
+    QStringList words;
+    for (const auto& [from, said] : heard_) {
+        if (from == service)
+            words.append(said);
+    }
+    return words;
+}
+
+void BusAnnouncements::heard(const QDBusMessage& message)
+{
+    // (detail, shown, unused, any, properties)
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() < 2 || arguments.at(0).toString() != QLatin1String("showing") || arguments.at(1).toInt() != 1)
+        return;
+    const auto ask = [&](const QString& interface, const QString& member, const QList<QVariant>& with = {}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(message.service(), message.path(), interface, member);
+        call.setArguments(with);
+        return bus_.call(call, QDBus::Block, 2000);
+    };
+    const QDBusMessage role = ask(QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetRoleName"));
+    if (role.type() != QDBusMessage::ReplyMessage || role.arguments().isEmpty()
+        || role.arguments().first().toString() != QLatin1String("notification"))
+        return;
+    // A reader reads the name as the element shows.
+    const QDBusMessage name = ask(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                                  {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")});
+    if (name.type() != QDBusMessage::ReplyMessage || name.arguments().isEmpty())
+        return;
+    const QVariant value = name.arguments().first();
+    const QString said = value.canConvert<QDBusVariant>() ? value.value<QDBusVariant>().variant().toString() : value.toString();
+    if (said.isEmpty())
+        return;
+    const QMutexLocker held(&lock_);
+    heard_.append({message.service(), said});
+}
+
+}  // namespace ploxen::test

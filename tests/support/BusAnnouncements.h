@@ -1,0 +1,47 @@
+#pragma once
+
+// What a screen reader announces of the applications on a desktop's accessibility bus without
+// being asked: an element of the notification role that comes to show is read out by its name, as
+// it shows (Orca presents it at once, whichever window has the keyboard). The registry is asked
+// for the showing changes; a thread of the listener's own reads each one's role and name as it
+// comes, as a reader does, whatever the test's own thread is waiting for, and keeps each
+// notification's words with the application's name on the bus.
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <memory>
+#include <utility>
+
+namespace ploxen::test {
+
+class BusAnnouncements final : public QObject {
+    Q_OBJECT
+public:
+    // Listens on the accessibility bus that `sessionBus` names; null with `error` set when it
+    // cannot.
+    static std::unique_ptr<BusAnnouncements> listen(const QDBusConnection& sessionBus, QString* error);
+    ~BusAnnouncements() override;
+
+    // The words `service` announced so far, in order.
+    QStringList heardFrom(const QString& service) const;
+
+private Q_SLOTS:
+    void heard(const QDBusMessage& message);
+
+private:
+    explicit BusAnnouncements(QDBusConnection bus) : bus_(std::move(bus)) {}
+
+    QDBusConnection bus_;
+    QThread reader_;
+    mutable QMutex lock_;
+    QList<std::pair<QString, QString>> heard_;
+};
+
+}  // namespace ploxen::test
