@@ -34,7 +34,9 @@ Column {
         width: root.width
         height: triggerRow.implicitHeight + 16
         Accessible.role: Accessible.ComboBox
-        Accessible.name: root.accessibleName.length > 0 ? root.accessibleName : root.displayText(root.selection)
+        // The name carries the value, which a screen reader reads from a combo box's name.
+        Accessible.name: root.accessibleName.length > 0 ? root.accessibleName + ": " + root.displayText(root.selection)
+                                                        : root.displayText(root.selection)
         Accessible.description: root.displayText(root.selection)
         onClicked: root.isExpanded = !root.isExpanded
         background: Rectangle {

@@ -73,9 +73,11 @@ Rectangle {
         // The switch shows what is stored: a flip is handed on, and the binding comes back with
         // the stored value (a refused flip springs back).
         onToggled: {
+            // The owner's value first, then the binding back: a flip the owner takes is one
+            // change on the bus, a refused one springs back.
             const wanted = checked
-            checked = Qt.binding(() => row.isOn)
             row.toggled(wanted)
+            checked = Qt.binding(() => row.isOn)
         }
     }
 }

@@ -22,6 +22,10 @@ ReminderPlainButton {
     readonly property bool committed: named && page.committedDropCategoryName === modelData.categoryName
     readonly property bool dropTarget: hoverTarget || droppingTarget
     readonly property bool isSelected: modelData.selected === true
+    // The chosen category is checked on the bus as it is drawn chosen: one of the bar at a time.
+    checkable: true
+    autoExclusive: true
+    checked: isSelected
     readonly property bool reduceMotion: page.reduceMotion
 
     // The look the flags ask for, the first row that applies.

@@ -144,9 +144,11 @@ Column {
                             Accessible.name: "Agent"
                             checked: sections.status.agentEnabled
                             onToggled: {
+                                // The owner's value first, then the binding back: a flip the owner takes is one
+                                // change on the bus, a refused one springs back.
                                 const wanted = checked
-                                checked = Qt.binding(() => sections.status.agentEnabled)
                                 sections.status.setAgentEnabled(wanted)
+                                checked = Qt.binding(() => sections.status.agentEnabled)
                             }
                         }
                     }
@@ -189,9 +191,11 @@ Column {
                         Accessible.name: "Lightweight local tools"
                         checked: sections.status.localToolsEnabled
                         onToggled: {
+                            // The owner's value first, then the binding back: a flip the owner takes is one
+                            // change on the bus, a refused one springs back.
                             const wanted = checked
-                            checked = Qt.binding(() => sections.status.localToolsEnabled)
                             sections.status.setLocalToolsEnabled(wanted)
+                            checked = Qt.binding(() => sections.status.localToolsEnabled)
                         }
                     }
                 }

@@ -50,9 +50,11 @@ Rectangle {
                 Accessible.name: (row.server.name.length > 0 ? row.server.name : "Unnamed Server") + " enabled"
                 checked: row.server.enabled
                 onToggled: {
+                    // The owner's value first, then the binding back: a flip the owner takes is one
+                    // change on the bus, a refused one springs back.
                     const wanted = checked
-                    checked = Qt.binding(() => row.server.enabled)
                     row.page.setIntegrationEnabled(row.server.id, wanted)
+                    checked = Qt.binding(() => row.server.enabled)
                 }
             }
             Text {

@@ -28,17 +28,23 @@ Column {
                 font.letterSpacing: 0.6
                 color: Theme.ploxenTextMuted
             }
-            AbstractButton {
+            // A radio button: its own checked state is what the bus reads.
+            RadioButton {
                 id: card
                 objectName: "providerCard-" + category.modelData.type
+                checked: category.modelData.selected
+                indicator: null
+                padding: 0
+                spacing: 0
                 width: parent.width
                 text: category.modelData.title
                 focusPolicy: Qt.StrongFocus
-                Accessible.role: Accessible.RadioButton
                 Accessible.name: text
-                Accessible.checked: category.modelData.selected
                 Keys.onReturnPressed: clicked()
-                onClicked: root.picker.select(category.modelData.type)
+                onClicked: {
+                    root.picker.select(category.modelData.type)
+                    checked = Qt.binding(() => category.modelData.selected)
+                }
                 implicitHeight: cardBody.implicitHeight + 16
                 readonly property color statusColor: category.modelData.colorRole === "green" ? Theme.ploxenGreen
                                                    : category.modelData.colorRole === "red" ? Theme.ploxenRed

@@ -24,19 +24,27 @@ Rectangle {
         anchors.margins: 2
         Repeater {
             model: segmented.options
-            delegate: AbstractButton {
+            // Radio buttons: their own checked state is what the bus reads (a control's C++ sets
+            // its accessible role and states as it completes, over constants given here).
+            delegate: RadioButton {
                 id: segment
                 required property var modelData
                 readonly property bool selected: modelData.value === segmented.value
+                checked: selected
+                indicator: null
+                padding: 0
+                spacing: 0
                 width: (segmented.width - 4) / Math.max(1, segmented.options.length)
                 height: parent.height
                 text: modelData.title
                 focusPolicy: Qt.StrongFocus
-                Accessible.role: Accessible.RadioButton
                 Accessible.name: segmented.name.length > 0 ? segmented.name + " " + text : text
-                Accessible.checked: selected
                 Keys.onReturnPressed: clicked()
-                onClicked: segmented.picked(modelData.value)
+                onClicked: {
+                    segmented.picked(modelData.value)
+                    // A pick the owner did not take leaves the segment as its value says.
+                    checked = Qt.binding(() => segment.selected)
+                }
                 contentItem: Text {
                     textFormat: Text.PlainText
                     text: segment.text

@@ -14,9 +14,11 @@ SettingsRow {
         checked: toggleRow.checked
         enabled: toggleRow.switchEnabled
         onToggled: {
+            // The owner's value first, then the binding back: a flip the owner takes is one
+            // change on the bus, a refused one springs back.
             const wanted = checked
-            checked = Qt.binding(() => toggleRow.checked)
             toggleRow.toggled(wanted)
+            checked = Qt.binding(() => toggleRow.checked)
         }
     }
 }

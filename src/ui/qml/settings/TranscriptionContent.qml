@@ -251,9 +251,11 @@ Column {
                         padding: 0
                         checked: content.values.useOwnApiKey
                         onToggled: {
+                            // The owner's value first, then the binding back: a flip the owner takes is one
+                            // change on the bus, a refused one springs back.
                             const wanted = checked
-                            checked = Qt.binding(() => content.values.useOwnApiKey)
                             content.page.set("useOwnApiKey", wanted)
+                            checked = Qt.binding(() => content.values.useOwnApiKey)
                         }
                         contentItem: Text {
                             leftPadding: ownKey.indicator.width + 8
