@@ -612,6 +612,8 @@ Rectangle {
         z: 200
         // Not drawn under the connector sheet either: its text would show through the dimming.
         visible: root.page.editor !== null && root.page.connectorSheet === null
+        // The keyboard stays in the open editor, as in a modal window.
+        PloxenTabFence { id: editorFenceStart; partner: editorFenceEnd }
         Rectangle {
             anchors.fill: parent
             color: Qt.rgba(0, 0, 0, 0.56)
@@ -628,6 +630,7 @@ Rectangle {
             }
             onLoaded: item.forceActiveFocus()
         }
+        PloxenTabFence { id: editorFenceEnd; leading: false; partner: editorFenceStart }
     }
     Shortcut {
         sequence: "Escape"
@@ -643,6 +646,8 @@ Rectangle {
         anchors.fill: parent
         z: 250
         visible: root.page.connectorSheet !== null
+        // The keyboard stays in the sheet, as in a modal window.
+        PloxenTabFence { id: connectorFenceStart; partner: connectorFenceEnd }
         Rectangle {
             anchors.fill: parent
             color: Qt.rgba(0, 0, 0, 0.45)
@@ -656,6 +661,7 @@ Rectangle {
             }
             onLoaded: item.forceActiveFocus()
         }
+        PloxenTabFence { id: connectorFenceEnd; leading: false; partner: connectorFenceStart }
     }
     Shortcut {
         sequence: "Escape"
