@@ -74,7 +74,7 @@ TEST(FirstRunSetupOnDesktop, SignedOutNoStepSaysDictationIsReadyAndTheLastStepsS
     ASSERT_TRUE(shows(QStringLiteral("Set Up Your Engine"))) << shown.toStdString();
     // The button is clicked here, not tapped.
     EXPECT_TRUE(shows(QStringLiteral("Choose your local model, then click its download button to start setup."))) << shown.toStdString();
-    ASSERT_TRUE(click(QStringLiteral("Start local setup for this model"))) << desktop.error().toStdString();
+    ASSERT_TRUE(click(QStringLiteral("Start local setup for the 0.8B model"))) << desktop.error().toStdString();
     EXPECT_TRUE(shows(QStringLiteral("The speech model is ready. Keep this screen open while Ploxen finishes local AI."), 60s))
         << shown.toStdString() << "\n" << log();
     ASSERT_TRUE(shows(QStringLiteral("Both models are ready. You can continue."), 120s)) << shown.toStdString() << "\n" << log();

@@ -182,13 +182,21 @@ Flickable {
                     border.width: 1
                     border.color: modelData.isTarget ? Qt.rgba(Theme.ploxenBlue.r, Theme.ploxenBlue.g, Theme.ploxenBlue.b, 0.35)
                                                      : (Theme.lightMode ? Qt.rgba(0, 0, 0, 0.06) : Qt.rgba(1, 1, 1, 0.06))
-                    AbstractButton {
+                    // A radio button: the chosen model is checked on the bus as it is marked.
+                    RadioButton {
                         objectName: "selectModel"
+                        checked: modelData.isTarget
+                        indicator: null
+                        padding: 0
+                        spacing: 0
                         anchors { left: parent.left; right: control.left; top: parent.top; bottom: parent.bottom; leftMargin: 14; rightMargin: 12 }
                         enabled: modelData.selectEnabled
                         opacity: modelData.dimmed ? 0.62 : 1
                         Accessible.name: "Select " + modelData.sizeLine
-                        onClicked: root.engine.selectModel(modelData.id)
+                        onClicked: {
+                            root.engine.selectModel(modelData.id)
+                            checked = Qt.binding(() => modelData.isTarget)
+                        }
                         background: Rectangle { color: "transparent"; border.width: parent.activeFocus ? 1 : 0; border.color: Theme.ploxenBlue; radius: 6 }
                         contentItem: Item {
                             Column {
@@ -245,7 +253,8 @@ Flickable {
                             anchors.fill: parent
                             enabled: modelData.downloadEnabled
                             opacity: enabled ? 1 : 0.45
-                            Accessible.name: "Start local setup for this model"
+                            // Named for its model: the rows' buttons are told apart by name.
+                            Accessible.name: "Start local setup for the " + modelData.sizeLine + " model"
                             ToolTip.visible: hovered
                             ToolTip.text: "Start local setup for this model"
                             onClicked: root.engine.downloadModel(modelData.id)
@@ -282,7 +291,8 @@ Flickable {
                 font.pixelSize: 13
                 font.bold: true
             }
-            PloxenText {
+            // Said as it changes: the models' readiness comes while the user waits.
+            PloxenAnnouncedText {
                 objectName: "hint"
                 width: parent.width - hintIcon.width - 8
                 textFormat: Text.PlainText

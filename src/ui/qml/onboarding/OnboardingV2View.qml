@@ -13,6 +13,12 @@ Item {
     readonly property size card: page.cardSize(win ? win.width : 1280, win ? win.height : 800)
 
     objectName: "onboardingSetup"
+    // What the current step is called, as its screen heads it: the setup's dialog is named by it.
+    readonly property string stepTitle: [
+        "Voice control for faster work.", page.permissionsTitle, "Give Ploxen Your Trigger Key",
+        page.engine ? page.engine.title : "", "What Ploxen can do", page.celebrationTitle][page.phase] || ""
+    Accessible.role: Accessible.Dialog
+    Accessible.name: stepTitle
     implicitWidth: card.width
     implicitHeight: card.height
     focus: true
@@ -75,6 +81,11 @@ Item {
             model: 6
             Rectangle {
                 objectName: "phaseDot"
+                // Read as the steps they stand for, the current one checked.
+                Accessible.role: Accessible.RadioButton
+                Accessible.name: "Step " + (index + 1) + " of 6"
+                Accessible.checkable: true
+                Accessible.checked: index === root.page.phase
                 anchors.verticalCenter: parent.verticalCenter
                 width: index === root.page.phase ? 8 : 6
                 height: width

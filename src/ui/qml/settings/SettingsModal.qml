@@ -9,6 +9,9 @@ import Ploxen.Visuals
 // section is shown. `page` is the SettingsModalModel.
 Item {
     id: modal
+    // The dialog a screen reader enters, named by what it holds.
+    Accessible.role: Accessible.Dialog
+    Accessible.name: "Settings"
     required property var page
 
     readonly property Item host: Overlay.overlay

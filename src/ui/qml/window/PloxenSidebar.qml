@@ -165,6 +165,7 @@ Item {
                 width: rows.width
                 symbol: modelData.icon
                 title: sidebar.collapsed ? "" : modelData.title
+                sectionName: modelData.title
                 active: sidebar.controller.currentView === modelData.view
                 onClicked: sidebar.controller.selectView(modelData.view)
             }

@@ -9,6 +9,9 @@ AbstractButton {
     id: row
     property string symbol
     property string title
+    // The section's name for a screen reader, shown or not (collapsed, the row shows its symbol
+    // alone); the title when not given.
+    property string sectionName: title
     property bool active: false
 
     readonly property bool hovering: hover.hovered
@@ -19,7 +22,7 @@ AbstractButton {
     padding: 0
     focusPolicy: Qt.TabFocus
     Accessible.role: Accessible.PageTab
-    Accessible.name: title.length > 0 ? title : symbol
+    Accessible.name: sectionName.length > 0 ? sectionName : symbol
     Accessible.selected: active
     Keys.onReturnPressed: row.clicked()
     Keys.onEnterPressed: row.clicked()
