@@ -433,6 +433,11 @@ void AppDelegate::addNotificationObservers()
     };
 
     observe(AccountDataScope::tuskelAccountDataDidChange, &accountScope_, [cycle](const Notification&) { cycle->handleAccountDataChanged(); });
+    // The sign-in's popover closes as the sign-in completes: the pill says it to a screen reader.
+    observe(QString(AppNotifications::tuskelAuthDidComplete), nullptr, [this](const Notification&) {
+        if (overlayWindow_)
+            overlayWindow_->announce(QStringLiteral("Signed in!"));
+    });
     observe(QString(AppNotifications::toggleRecording), nullptr, [cycle](const Notification&) { cycle->handleToggleRecording(); });
     observe(QString(AppNotifications::stopLockedRecording), nullptr, [cycle](const Notification&) { cycle->handleStopLockedRecording(); });
     observe(QString(AppNotifications::cancelRecording), nullptr, [cycle](const Notification&) { cycle->handleCancelRecording(); });

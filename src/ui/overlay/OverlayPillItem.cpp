@@ -82,6 +82,7 @@ void OverlayPillItem::setView(OverlayPillView* view)
         update();
     });
     connect(view_, &OverlayPillView::hostedViewsChanged, this, [this] { syncHostedViews(); });
+    connect(view_, &OverlayPillView::announcementRequested, this, [this](const QString& words) { announce(words); });
     syncHostedViews();
     syncAccessibleWords();
     update();
@@ -114,11 +115,16 @@ void OverlayPillItem::announceRecording()
     recording_ = recording;
     // The pill's own words are the user's while it records: the start and the end are said apart,
     // each once, by the notification coming to show again with its words.
-    announcedWords_ = recording ? QStringLiteral("Listening") : QStringLiteral("Recording stopped");
+    announce(recording ? QStringLiteral("Listening") : QStringLiteral("Recording stopped"));
+}
+
+void OverlayPillItem::announce(const QString& words)
+{
+    announcedWords_ = words;
     announcement_->setVisible(false);
     if (announcementAccessible_)
-        announcementAccessible_->setProperty("name", announcedWords_);
-    announcement_->setVisible(true);
+        announcementAccessible_->setProperty("name", words);
+    announcement_->setVisible(!words.isEmpty());
 }
 
 void OverlayPillItem::syncHostedViews()

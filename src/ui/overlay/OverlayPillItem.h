@@ -43,6 +43,7 @@ private:
     void syncHostedViews();
     void syncAccessibleWords();
     void announceRecording();
+    void announce(const QString& words);
 
     OverlayPillView* view_ = nullptr;
     OverlayWindowHostEvents* events_ = nullptr;

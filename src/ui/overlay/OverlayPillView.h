@@ -97,6 +97,8 @@ public:
     // --- States and geometry -------------------------------------------------------------------
     void updateState(OverlayState state);
     OverlayState state() const { return state_; }
+    // Asks the pill to say `words` to a screen reader (announcementRequested).
+    void announce(const QString& words) { Q_EMIT announcementRequested(words); }
     void setHovered(bool hovered);
     bool isHovered() const { return isHovered_; }
     // In the recording looks the first visible frame already has the recording size.
@@ -234,6 +236,8 @@ Q_SIGNALS:
     void displayNeeded();
     // The hosted views' visibility, frames or inputs changed.
     void hostedViewsChanged();
+    // Words for a screen reader, said once by the pill's notification.
+    void announcementRequested(const QString& words);
 
 private:
     void setTarget(double width, double height);

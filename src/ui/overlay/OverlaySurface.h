@@ -51,6 +51,9 @@ public:
     virtual void clearModeBadge() {}
     virtual void setTranscribedText(const QString& /*text*/) {}
     virtual void setListeningHint(const QString& /*hint*/) {}
+    // Says `words` to a screen reader once, unasked, without showing them: for what happened
+    // where no window of ours stays up to say it (a sign-in whose popover closed).
+    virtual void announce(const QString& /*words*/) {}
     virtual void showAutoLockHint() {}
     virtual void setPartialText(const QString& /*text*/, float /*progress*/) {}
     virtual void clearPartialText() {}

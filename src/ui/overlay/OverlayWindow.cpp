@@ -625,6 +625,11 @@ void OverlayWindow::setSuccessStatus(const QString& text)
     });
 }
 
+void OverlayWindow::announce(const QString& words)
+{
+    view_->announce(words);
+}
+
 void OverlayWindow::setListeningHint(const QString& hint)
 {
     enqueue([this, hint] { view_->setListeningHint(hint); });

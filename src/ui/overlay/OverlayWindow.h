@@ -132,6 +132,7 @@ public:
     void clearModeBadge() override;
     void setTranscribedText(const QString& text) override;
     void setListeningHint(const QString& hint) override;
+    void announce(const QString& words) override;
     void showAutoLockHint() override;
     void setPartialText(const QString& text, float progress) override;
     void clearPartialText() override;

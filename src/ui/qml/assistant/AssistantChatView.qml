@@ -445,4 +445,41 @@ Rectangle {
             }
         }
     }
+
+    // A screen reader hears a reply as it arrives, and a card as it comes up, each once; what the
+    // chat held when the page opened is read where it is, not said again.
+    PloxenAnnouncement {
+        id: arrivals
+        objectName: "assistantChatAnnouncement"
+        readonly property var messages: root.page.messages
+        readonly property var rootCards: root.page.rootCards
+        property var said: ({})
+        property bool primed: false
+        onMessagesChanged: Qt.callLater(look)
+        onRootCardsChanged: Qt.callLater(look)
+        Component.onCompleted: look()
+        function look() {
+            const news = []
+            const sayOnce = (key, words) => {
+                if (said[key] || !words || words.length === 0)
+                    return
+                said[key] = true
+                if (primed)
+                    news.push(words)
+            }
+            const cardsOf = (cards) => {
+                for (const card of cards || [])
+                    sayOnce("card:" + card.id, card.title)
+            }
+            cardsOf(root.page.rootCards)
+            for (const message of root.page.messages || []) {
+                if (message.role === "assistant" && !message.pending)
+                    sayOnce("reply:" + message.id, message.content)
+                cardsOf(message.cards)
+            }
+            primed = true
+            if (news.length > 0)
+                announce(news.join(" "))
+        }
+    }
 }

@@ -328,8 +328,9 @@ Rectangle {
             width: board.width - 64
             spacing: 0
 
-            // A search or a category that leaves no card says so instead of a bare board.
-            Text {
+            // A search or a category that leaves no card says so instead of a bare board, and a
+            // screen reader hears it as it comes (the search it answers has stood still by then).
+            PloxenAnnouncedText {
                 objectName: "notesEmptyResult"
                 visible: root.page.emptyResultText.length > 0
                 width: parent.width
