@@ -32,12 +32,14 @@ std::unique_ptr<BusAnnouncements> BusAnnouncements::listen(const QDBusConnection
     // Applications send state changes only once someone asked the registry for them.
     QDBusMessage registration = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
                                                                QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
-    registration.setArguments({QStringLiteral("object:state-changed:showing")});
-    if (bus.call(registration).type() != QDBusMessage::ReplyMessage) {
-        registration.setArguments({QStringLiteral("object:state-changed:showing"), QStringList(), QString()});
+    for (const QString& event : {QStringLiteral("object:state-changed:showing"), QStringLiteral("object:state-changed:checked")}) {
+        registration.setArguments({event});
         if (bus.call(registration).type() != QDBusMessage::ReplyMessage) {
-            *error = QStringLiteral("the registry took no listener for showing changes");
-            return nullptr;
+            registration.setArguments({event, QStringList(), QString()});
+            if (bus.call(registration).type() != QDBusMessage::ReplyMessage) {
+                *error = QStringLiteral("the registry took no listener for ") + event;
+                return nullptr;
+            }
         }
     }
     return listener;
@@ -63,28 +65,52 @@ QStringList BusAnnouncements::heardFrom(const QString& service) const
     return words;
 }
 
+QStringList BusAnnouncements::checkedChangesFrom(const QString& service) const
+{
+    const QMutexLocker held(&lock_);
+    QStringList changes;
+    for (const auto& [from, change] : checkedChanges_) {
+        if (from == service)
+            changes.append(change);
+    }
+    return changes;
+}
+
 void BusAnnouncements::heard(const QDBusMessage& message)
 {
-    // (detail, shown, unused, any, properties)
+    // (state, on, unused, any, properties)
     const QList<QVariant> arguments = message.arguments();
-    if (arguments.size() < 2 || arguments.at(0).toString() != QLatin1String("showing") || arguments.at(1).toInt() != 1)
+    if (arguments.size() < 2)
         return;
+    const QString state = arguments.at(0).toString();
+    const bool on = arguments.at(1).toInt() == 1;
     const auto ask = [&](const QString& interface, const QString& member, const QList<QVariant>& with = {}) {
         QDBusMessage call = QDBusMessage::createMethodCall(message.service(), message.path(), interface, member);
         call.setArguments(with);
         return bus_.call(call, QDBus::Block, 2000);
     };
+    const auto nameNow = [&] {
+        const QDBusMessage name = ask(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                                      {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")});
+        if (name.type() != QDBusMessage::ReplyMessage || name.arguments().isEmpty())
+            return QString();
+        const QVariant value = name.arguments().first();
+        return value.canConvert<QDBusVariant>() ? value.value<QDBusVariant>().variant().toString() : value.toString();
+    };
+    if (state == QLatin1String("checked")) {
+        const QString change = nameNow() + (on ? QStringLiteral(": checked") : QStringLiteral(": unchecked"));
+        const QMutexLocker held(&lock_);
+        checkedChanges_.append({message.service(), change});
+        return;
+    }
+    if (state != QLatin1String("showing") || !on)
+        return;
     const QDBusMessage role = ask(QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetRoleName"));
     if (role.type() != QDBusMessage::ReplyMessage || role.arguments().isEmpty()
         || role.arguments().first().toString() != QLatin1String("notification"))
         return;
     // A reader reads the name as the element shows.
-    const QDBusMessage name = ask(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-                                  {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")});
-    if (name.type() != QDBusMessage::ReplyMessage || name.arguments().isEmpty())
-        return;
-    const QVariant value = name.arguments().first();
-    const QString said = value.canConvert<QDBusVariant>() ? value.value<QDBusVariant>().variant().toString() : value.toString();
+    const QString said = nameNow();
     if (said.isEmpty())
         return;
     const QMutexLocker held(&lock_);

@@ -5,7 +5,9 @@
 // it shows (Orca presents it at once, whichever window has the keyboard). The registry is asked
 // for the showing changes; a thread of the listener's own reads each one's role and name as it
 // comes, as a reader does, whatever the test's own thread is waiting for, and keeps each
-// notification's words with the application's name on the bus.
+// notification's words with the application's name on the bus. It also keeps every change of an
+// element's checked state the applications send, with the element's name, as a reader hears a
+// switch or a choice flip.
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -31,6 +33,9 @@ public:
 
     // The words `service` announced so far, in order.
     QStringList heardFrom(const QString& service) const;
+    // The checked-state changes `service` sent so far, in order, as "<name>: checked" or
+    // "<name>: unchecked".
+    QStringList checkedChangesFrom(const QString& service) const;
 
 private Q_SLOTS:
     void heard(const QDBusMessage& message);
@@ -42,6 +47,7 @@ private:
     QThread reader_;
     mutable QMutex lock_;
     QList<std::pair<QString, QString>> heard_;
+    QList<std::pair<QString, QString>> checkedChanges_;
 };
 
 }  // namespace ploxen::test

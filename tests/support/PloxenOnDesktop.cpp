@@ -1430,6 +1430,30 @@ QStringList PloxenOnDesktop::ownAnnouncements() const
     return {};
 }
 
+QStringList PloxenOnDesktop::ownCheckedChanges() const
+{
+    if (!announcements_)
+        return {};
+    const qint64 pid = ploxen_.processId();
+    for (const AccessibleElement& root : ax_->applications()) {
+        if (ax_->processIdentifier(root) == pid)
+            return announcements_->checkedChangesFrom(root.service);
+    }
+    return {};
+}
+
+std::optional<PloxenOnDesktop::BusElement> PloxenOnDesktop::ownFocusedElement() const
+{
+    const qint64 pid = ploxen_.processId();
+    if (pid <= 0)
+        return std::nullopt;
+    const std::optional<AccessibleElement> focused = ax_->focusedElement(pid);
+    if (!focused)
+        return std::nullopt;
+    return BusElement{QString(), ax_->role(*focused).value_or(QString()), ax_->name(*focused).value_or(QString()),
+                      ax_->description(*focused).value_or(QString()), ax_->states(*focused).value_or(AccessibleStates()), {}};
+}
+
 QStringList PloxenOnDesktop::ownElementNames(const QStringList& roles) const
 {
     QStringList names;

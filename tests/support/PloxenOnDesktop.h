@@ -350,6 +350,12 @@ public:
     // comes to show, by its name; support/BusAnnouncements.h), in order.
     bool listenToOwnAnnouncements();
     QStringList ownAnnouncements() const;
+    // Since then, each change of a checked state of Ploxen's elements the bus carried, in order,
+    // as "<name>: checked" or "<name>: unchecked".
+    QStringList ownCheckedChanges() const;
+    // The element of Ploxen's windows that has the keyboard focus, as a screen reader reads it
+    // (its window left empty); none when none has it.
+    std::optional<BusElement> ownFocusedElement() const;
     // Moves the pointer to `point` on the screen and clicks `button` there.
     bool clickAt(QPoint point, int button = 1);
     // The same twice in quick succession, as a double click.

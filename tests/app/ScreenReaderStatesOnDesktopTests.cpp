@@ -1,0 +1,249 @@
+// What a screen reader reads of the main window's controls and hears of its changes, through the
+// real `ploxen` on a desktop of its own (support/PloxenOnDesktop.h): each choice drawn as chosen is
+// checked on the bus, and only that one of its group; a combo box reads its value; a switch
+// flipped with Space sends one change; the sidebar's page buttons keep their names collapsed; the
+// open note editor keeps Shift+Tab; and a sign-in, a reply, a card and an empty search are each
+// said once. Keys go at a person's pace (support/PloxenOnDesktop.h's tapKey, a few hundred
+// milliseconds apart as the user waits for what each did).
+
+#include "support/ChatOnDesktop.h"
+#include "support/EventLoop.h"
+#include "support/FakeSupabaseBackend.h"
+#include "support/PloxenOnDesktop.h"
+#include "support/RealComponents.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QStringList kStateButtons{QStringLiteral("push button"), QStringLiteral("radio button"), QStringLiteral("check box"),
+                                QStringLiteral("toggle button"), QStringLiteral("page tab"), QStringLiteral("combo box")};
+
+using BusElement = test::PloxenOnDesktop::BusElement;
+
+class ScreenReaderStatesOnDesktop : public ::testing::Test {
+protected:
+    // The elements showing whose name starts with `prefix`, among the buttons and choices.
+    QList<BusElement> named(const QString& prefix) const
+    {
+        QList<BusElement> found;
+        for (const BusElement& element : desktop.ownBusElements(kStateButtons)) {
+            if (element.name.startsWith(prefix))
+                found << element;
+        }
+        return found;
+    }
+    // Those of `group` that are checked (or selected), once all of them show.
+    QStringList chosenAmong(const QStringList& group) const
+    {
+        QStringList chosen;
+        test::waitUntil(
+            [&] {
+                chosen.clear();
+                int showing = 0;
+                for (const BusElement& element : desktop.ownBusElements(kStateButtons)) {
+                    if (!group.contains(element.name))
+                        continue;
+                    ++showing;
+                    if (element.states.has(AccessibleState::checked) || element.states.has(AccessibleState::selected))
+                        chosen << element.name;
+                }
+                return showing >= group.size();
+            },
+            15s);
+        return chosen;
+    }
+    std::string shown() const
+    {
+        QStringList lines;
+        for (const BusElement& element : desktop.ownBusElements(kStateButtons))
+            lines << element.role + QStringLiteral(" | ") + element.name + QStringLiteral(" | ") + QString::number(element.states.bits(), 16);
+        return lines.join(QLatin1Char('\n')).toStdString();
+    }
+    bool press(const QString& key)
+    {
+        // A person's pace: the next key once the last one's effect could show.
+        test::pauseFor(200ms);
+        return desktop.tapKey(key);
+    }
+    std::string log() const { return desktop.logText().toStdString(); }
+
+    test::PloxenOnDesktop desktop;
+};
+
+TEST_F(ScreenReaderStatesOnDesktop, EveryChoiceDrawnAsChosenIsCheckedCombosSayTheirValueAndASwitchFlipsOnce)
+{
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.listenToOwnAnnouncements()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString();
+
+    // The choices of the Transcription settings, each group with the one drawn chosen.
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Settings"))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button"), QStringLiteral("page tab")}, QStringLiteral("Transcription")))
+        << desktop.error().toStdString();
+    struct Group {
+        QStringList members;
+        QString chosen;
+    };
+    const Group groups[] = {
+        {{QStringLiteral("On-device transcription"), QStringLiteral("Cloud transcription")}, QStringLiteral("Cloud transcription")},
+        {{QStringLiteral("Transcription engine Groq Turbo"), QStringLiteral("Transcription engine GPT Transcribe")},
+         QStringLiteral("Transcription engine Groq Turbo")},
+        {{QStringLiteral("Post-processing brain ChatGPT 5.4 mini"), QStringLiteral("Post-processing brain Groq OSS 120B")},
+         QStringLiteral("Post-processing brain Groq OSS 120B")},
+        {{QStringLiteral("Dictation post-processing Fast"), QStringLiteral("Dictation post-processing Balanced"),
+          QStringLiteral("Dictation post-processing Quality")},
+         QStringLiteral("Dictation post-processing Fast")},
+    };
+    for (const Group& group : groups)
+        EXPECT_EQ(chosenAmong(group.members), QStringList{group.chosen}) << shown();
+
+    // The key bindings read their keys, the language its language.
+    const QString language = QStringLiteral("Transcription language: Auto-detect");
+    EXPECT_TRUE(test::waitUntil([&] { return !named(language).isEmpty(); }, 10s)) << shown();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button"), QStringLiteral("page tab")}, QStringLiteral("Keyboard")))
+        << desktop.error().toStdString();
+    for (const char* binding : {"Push-to-talk: Right Ctrl", "Meetings: Right Ctrl + Shift", "Translate: Right Ctrl + Super",
+                                "AI Research: Right Ctrl + Left Ctrl", "Agent: Right Ctrl + Alt"}) {
+        const QString name = QString::fromUtf8(binding);
+        EXPECT_TRUE(test::waitUntil([&] { return !named(name).isEmpty() && named(name).first().role == QLatin1String("combo box"); }, 10s))
+            << binding << "\n" << shown();
+    }
+
+    // A switch flipped from the keyboard: one change on the bus, to what it shows.
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button"), QStringLiteral("page tab")}, QStringLiteral("General")))
+        << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("check box")}, QStringLiteral("Sound effects"))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.ownCheckedChanges().endsWith(QStringLiteral("Sound effects: unchecked")); }, 10s))
+        << desktop.ownCheckedChanges().join(QStringLiteral(" | ")).toStdString();
+    const qsizetype before = desktop.ownCheckedChanges().size();
+    ASSERT_TRUE(press(QStringLiteral("space"))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return chosenAmong({QStringLiteral("Sound effects")}).size() == 1; }, 10s)) << shown();
+    // Whatever else was still to come of the press has come once the page reads it checked.
+    test::processEvents();
+    EXPECT_EQ(desktop.ownCheckedChanges().mid(before), QStringList{QStringLiteral("Sound effects: checked")});
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Close settings"))) << desktop.error().toStdString();
+
+    // A new reminder's "Remind me in" and "Repeat" chips: the chosen one of each.
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button"), QStringLiteral("page tab")}, QStringLiteral("Reminders")))
+        << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Create Reminder"))) << desktop.error().toStdString();
+    QStringList chips;
+    test::waitUntil(
+        [&] {
+            chips.clear();
+            for (const BusElement& element : desktop.ownBusElements(kStateButtons)) {
+                const QStringList row{QStringLiteral("5m"), QStringLiteral("15m"), QStringLiteral("30m"), QStringLiteral("60m"), QStringLiteral("Off"),
+                                      QStringLiteral("Hourly"), QStringLiteral("2h"), QStringLiteral("Daily"), QStringLiteral("Custom")};
+                if (row.contains(element.name) && element.states.has(AccessibleState::checked))
+                    chips << element.name;
+            }
+            return chips.size() >= 2;
+        },
+        15s);
+    EXPECT_EQ(chips, (QStringList{QStringLiteral("5m"), QStringLiteral("Off")})) << shown();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+TEST_F(ScreenReaderStatesOnDesktop, TheCollapsedSidebarNamesItsPagesAndTheOpenNoteEditorKeepsShiftTab)
+{
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString();
+
+    // Collapsed, the sidebar shows its symbols alone; its buttons keep the pages' names.
+    const QStringList pages{QStringLiteral("Home"), QStringLiteral("Assistant"), QStringLiteral("History"), QStringLiteral("Notes"),
+                            QStringLiteral("Reminders"), QStringLiteral("Meetings"), QStringLiteral("Dictionary")};
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Collapse sidebar"))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !named(QStringLiteral("Expand sidebar")).isEmpty(); }, 10s)) << shown();
+    for (const QString& page : pages)
+        EXPECT_EQ(named(page).size(), 1) << page.toStdString() << "\n" << shown();
+    for (const char* symbol : {"house", "bubble.left.and.text.bubble.right", "note.text"})
+        EXPECT_TRUE(named(QString::fromUtf8(symbol)).isEmpty()) << symbol;
+
+    // The note editor open over the Notes page: Shift+Tab walks its controls round and never the
+    // sidebar or the page behind it.
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button"), QStringLiteral("page tab")}, QStringLiteral("Notes")))
+        << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Add note or todo manually"))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !named(QStringLiteral("Cancel")).isEmpty(); }, 15s)) << shown();
+    const QStringList behind = pages + QStringList{QStringLiteral("Expand sidebar"), QStringLiteral("Search notes"),
+                                                   QStringLiteral("Add note or todo manually"), QStringLiteral("Settings"), QStringLiteral("Help")};
+    QStringList walked;
+    for (int step = 0; step < 16; ++step) {
+        ASSERT_TRUE(press(QStringLiteral("shift+Tab"))) << desktop.error().toStdString();
+        const std::optional<BusElement> focused = desktop.ownFocusedElement();
+        walked << (focused ? focused->role + QLatin1Char(':') + focused->name : QStringLiteral("(none)"));
+        ASSERT_FALSE(focused && behind.contains(focused->name)) << "Shift+Tab left the editor: " << walked.join(QStringLiteral(" > ")).toStdString();
+    }
+    EXPECT_FALSE(named(QStringLiteral("Cancel")).isEmpty()) << "the editor closed: " << walked.join(QStringLiteral(" > ")).toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+TEST_F(ScreenReaderStatesOnDesktop, ASignInAReplyACardAndAnEmptySearchAreEachSaidOnce)
+{
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    test::ChatOnDesktop chat(desktop);
+    ASSERT_TRUE(desktop.startTray() && desktop.startTarget() && desktop.completeOnboarding() && desktop.prepareSignIn())
+        << desktop.error().toStdString();
+    desktop.backend().addUser(QStringLiteral("ada@example.com"), QStringLiteral("correct horse"));
+    ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.listenToOwnAnnouncements()) << desktop.error().toStdString();
+    const auto times = [&](const QString& words) { return desktop.ownAnnouncements().count(words); };
+    const auto heard = [&] { return desktop.ownAnnouncements().join(QStringLiteral(" | ")).toStdString(); };
+
+    // The tray's popover closes as the sign-in completes; the sign-in is said all the same.
+    ASSERT_TRUE(desktop.signInWithPassword(QStringLiteral("ada@example.com"), QStringLiteral("correct horse"))) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return times(QStringLiteral("Signed in!")) > 0; }, 15s)) << heard();
+
+    // A reply arriving in the chat, then a card.
+    desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(QStringLiteral("Low tide is at four this afternoon."))});
+    ASSERT_TRUE(chat.open());
+    ASSERT_TRUE(chat.send(QStringLiteral("when is low tide today?")));
+    EXPECT_TRUE(test::waitUntil([&] { return times(QStringLiteral("Low tide is at four this afternoon.")) > 0; }, 60s)) << heard() << "\n" << log();
+    ASSERT_TRUE(chat.send(QStringLiteral("add lunch with Anna tomorrow at noon to my calendar")));
+    QString card;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            const QStringList all = desktop.ownAnnouncements();
+            const auto found =
+                std::find_if(all.cbegin(), all.cend(), [](const QString& one) { return one.contains(QStringLiteral("Create calendar event")); });
+            card = found == all.cend() ? QString() : *found;
+            return !card.isEmpty();
+        },
+        60s))
+        << heard() << "\n" << chat.texts().toStdString();
+
+    // A note written in the editor, then a search of the notes that finds none, typed as a
+    // person types.
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button"), QStringLiteral("page tab")}, QStringLiteral("Notes")))
+        << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Add note or todo manually"))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !named(QStringLiteral("Cancel")).isEmpty(); }, 15s)) << shown();
+    ASSERT_TRUE(desktop.typeText(QStringLiteral("The spare oars are in the shed"))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Create"))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return named(QStringLiteral("Cancel")).isEmpty(); }, 15s)) << shown();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("text"), QStringLiteral("entry")}, QStringLiteral("Search notes"))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.typeText(QStringLiteral("zebra"))) << desktop.error().toStdString();
+    const QString none = QStringLiteral("No notes match \u201Czebra\u201D.");
+    EXPECT_TRUE(test::waitUntil([&] { return times(none) > 0; }, 15s)) << heard();
+    // Each once, and no letter of the search on its own.
+    EXPECT_EQ(times(QStringLiteral("Signed in!")), 1) << heard();
+    EXPECT_EQ(times(QStringLiteral("Low tide is at four this afternoon.")), 1) << heard();
+    EXPECT_EQ(times(card), 1) << heard();
+    EXPECT_EQ(times(none), 1) << heard();
+    EXPECT_EQ(times(QStringLiteral("No notes match \u201Cz\u201D.")), 0) << heard();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+}  // namespace
