@@ -22,10 +22,9 @@ ReminderPlainButton {
     readonly property bool committed: named && page.committedDropCategoryName === modelData.categoryName
     readonly property bool dropTarget: hoverTarget || droppingTarget
     readonly property bool isSelected: modelData.selected === true
-    // The chosen category is checked on the bus as it is drawn chosen: one of the bar at a time.
-    checkable: true
-    autoExclusive: true
-    checked: isSelected
+    // The chosen category is selected on the bus as it is drawn chosen (a button's own C++ leaves
+    // this state alone, as it does not its checked one).
+    Accessible.selected: isSelected
     readonly property bool reduceMotion: page.reduceMotion
 
     // The look the flags ask for, the first row that applies.

@@ -47,10 +47,8 @@ Column {
                     required property int modelData
                     readonly property bool selected: form.page.pendingMinutes === modelData
                     objectName: "delay" + modelData
-                    // Chosen on the bus as on screen: one of the row at a time.
-                    checkable: true
-                    autoExclusive: true
-                    checked: selected
+                    // Chosen on the bus as on screen: selected, one of the row at a time.
+                    Accessible.selected: selected
                     title: modelData + "m"
                     titleSize: 12
                     horizontalPadding: 12
@@ -75,10 +73,8 @@ Column {
                     required property var modelData
                     readonly property bool selected: form.page.pendingRecurrence === modelData[0]
                     objectName: "repeat_" + modelData[0]
-                    // Chosen on the bus as on screen: one of the row at a time.
-                    checkable: true
-                    autoExclusive: true
-                    checked: selected
+                    // Chosen on the bus as on screen: selected, one of the row at a time.
+                    Accessible.selected: selected
                     title: modelData[1]
                     horizontalPadding: 9
                     verticalPadding: 6
