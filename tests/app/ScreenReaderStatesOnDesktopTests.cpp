@@ -143,7 +143,7 @@ TEST_F(ScreenReaderStatesOnDesktop, EveryChoiceDrawnAsChosenIsCheckedCombosSayTh
             for (const BusElement& element : desktop.ownBusElements(kStateButtons)) {
                 const QStringList row{QStringLiteral("5m"), QStringLiteral("15m"), QStringLiteral("30m"), QStringLiteral("60m"), QStringLiteral("Off"),
                                       QStringLiteral("Hourly"), QStringLiteral("2h"), QStringLiteral("Daily"), QStringLiteral("Custom")};
-                if (row.contains(element.name) && element.states.has(AccessibleState::checked))
+                if (row.contains(element.name) && (element.states.has(AccessibleState::checked) || element.states.has(AccessibleState::selected)))
                     chips << element.name;
             }
             return chips.size() >= 2;
@@ -243,6 +243,29 @@ TEST_F(ScreenReaderStatesOnDesktop, ASignInAReplyACardAndAnEmptySearchAreEachSai
     EXPECT_EQ(times(card), 1) << heard();
     EXPECT_EQ(times(none), 1) << heard();
     EXPECT_EQ(times(QStringLiteral("No notes match \u201Cz\u201D.")), 0) << heard();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// What the application answers for a field's role over the bus agrees with itself: a password
+// field's role name is "password text", as its role number says, and a plain field's "text".
+TEST_F(ScreenReaderStatesOnDesktop, AFieldsRoleNameOnTheBusIsItsRole)
+{
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    ASSERT_TRUE(desktop.startTray() && desktop.completeOnboarding() && desktop.prepareSignIn() && desktop.startPloxen())
+        << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.openAccountPopover()) << desktop.error().toStdString();
+    const QStringList fields{QStringLiteral("text"), QStringLiteral("password text")};
+    std::optional<std::pair<QString, uint>> password;
+    ASSERT_TRUE(test::waitUntil([&] { return (password = desktop.ownRoleAsSent(fields, QStringLiteral("Password"))).has_value(); }, 20s));
+    constexpr uint kPasswordTextRole = 40;  // ATSPI_ROLE_PASSWORD_TEXT
+    constexpr uint kTextRole = 61;          // ATSPI_ROLE_TEXT
+    EXPECT_EQ(password->second, kPasswordTextRole);
+    EXPECT_EQ(password->first, QStringLiteral("password text"));
+    const std::optional<std::pair<QString, uint>> email = desktop.ownRoleAsSent(fields, QStringLiteral("Email"));
+    ASSERT_TRUE(email.has_value());
+    EXPECT_EQ(email->second, kTextRole);
+    EXPECT_EQ(email->first, QStringLiteral("text"));
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

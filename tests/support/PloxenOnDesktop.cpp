@@ -30,6 +30,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QDBusVariant>
 #include <QDir>
 #include <QDirIterator>
@@ -221,12 +222,14 @@ PloxenOnDesktop::~PloxenOnDesktop()
     if (!tmuxSocket_.isEmpty())
         QProcess::execute(QStringLiteral("tmux"), {QStringLiteral("-S"), tmuxSocket_, QStringLiteral("kill-server")});
     textChanges_.reset();
+    announcements_.reset();
     ax_.reset();
     // An automation run's health file stands in the shared temporary folder, one per process.
     for (const qint64 pid : launched_)
         QFile::remove(RuntimeHealthReporter::defaultFileURL(true, pid));
     // Before the home goes: its settings daemon writes there as it ends.
     clipboardManager_.reset();
+    QDBusConnection::disconnectFromBus(QStringLiteral("role-reader-") + busName_);
     QDBusConnection::disconnectFromBus(busName_);
 }
 
@@ -1452,6 +1455,33 @@ std::optional<PloxenOnDesktop::BusElement> PloxenOnDesktop::ownFocusedElement() 
         return std::nullopt;
     return BusElement{QString(), ax_->role(*focused).value_or(QString()), ax_->name(*focused).value_or(QString()),
                       ax_->description(*focused).value_or(QString()), ax_->states(*focused).value_or(AccessibleStates()), {}};
+}
+
+std::optional<std::pair<QString, uint>> PloxenOnDesktop::ownRoleAsSent(const QStringList& roles, const QString& name) const
+{
+    std::optional<AccessibleElement> found;
+    visitOwnElements(roles, [&](const AccessibleElement& element, const QString& shown, const std::optional<QRect>&) {
+        if (shown == name)
+            found = element;
+        return found.has_value();
+    });
+    if (!found)
+        return std::nullopt;
+    const QDBusReply<QString> address = session_.call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
+    if (!address.isValid())
+        return std::nullopt;
+    const QDBusConnection bus = QDBusConnection::connectToBus(address.value(), QStringLiteral("role-reader-") + busName_);
+    const auto ask = [&](const QString& member) {
+        return bus.call(QDBusMessage::createMethodCall(found->service, found->path, QStringLiteral("org.a11y.atspi.Accessible"), member),
+                        QDBus::Block, 5000);
+    };
+    const QDBusMessage roleName = ask(QStringLiteral("GetRoleName"));
+    const QDBusMessage role = ask(QStringLiteral("GetRole"));
+    if (roleName.type() != QDBusMessage::ReplyMessage || role.type() != QDBusMessage::ReplyMessage || roleName.arguments().isEmpty()
+        || role.arguments().isEmpty())
+        return std::nullopt;
+    return std::pair<QString, uint>{roleName.arguments().first().toString(), role.arguments().first().toUInt()};
 }
 
 QStringList PloxenOnDesktop::ownElementNames(const QStringList& roles) const

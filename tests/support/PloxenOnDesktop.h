@@ -356,6 +356,10 @@ public:
     // The element of Ploxen's windows that has the keyboard focus, as a screen reader reads it
     // (its window left empty); none when none has it.
     std::optional<BusElement> ownFocusedElement() const;
+    // What the application itself answers over the bus for the showing element named `name` with
+    // one of `roles`: its role name (GetRoleName) and its role number (GetRole), unread by any
+    // layer; none while none shows.
+    std::optional<std::pair<QString, uint>> ownRoleAsSent(const QStringList& roles, const QString& name) const;
     // Moves the pointer to `point` on the screen and clicks `button` there.
     bool clickAt(QPoint point, int button = 1);
     // The same twice in quick succession, as a double click.

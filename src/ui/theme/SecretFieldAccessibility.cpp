@@ -2,6 +2,11 @@
 
 #include <QAccessible>
 #include <QAccessibleObject>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QMetaObject>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -196,6 +201,63 @@ QAccessibleInterface* secretFieldFactory(const QString& className, QObject* obje
     return item ? new SecretFieldAccessible(item) : nullptr;
 }
 
+// In front of the bridge's objects on the accessibility bus: a password field's role name agrees
+// with its role; every other message is the bridge's.
+class RoleNameAgreement final : public QDBusVirtualObject {
+public:
+    RoleNameAgreement(QDBusVirtualObject* bridge, QObject* parent) : QDBusVirtualObject(parent), bridge_(bridge) {}
+
+    QString introspect(const QString& path) const override { return bridge_ ? bridge_->introspect(path) : QString(); }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (!bridge_)
+            return false;
+        if (message.interface() == QLatin1String("org.a11y.atspi.Accessible")
+            && (message.member() == QLatin1String("GetRoleName") || message.member() == QLatin1String("GetLocalizedRoleName"))) {
+            // The bridge names its elements /org/a11y/atspi/accessible/<id>.
+            bool numbered = false;
+            const QAccessible::Id id = message.path().section(QLatin1Char('/'), -1).toUInt(&numbered);
+            QAccessibleInterface* element = numbered ? QAccessible::accessibleInterface(id) : nullptr;
+            if (element && element->isValid() && element->role() == QAccessible::EditableText && element->state().passwordEdit)
+                return connection.send(message.createReply(QVariant(QStringLiteral("password text"))));
+        }
+        return bridge_->handleMessage(message, connection);
+    }
+
+private:
+    QPointer<QDBusVirtualObject> bridge_;
+};
+
+// Once the bridge has put its objects on the bus (it does as the bus is switched on, after
+// telling the activation observers): the answerer goes in front of them, once.
+void standInFrontOfTheBridge()
+{
+    const QDBusConnection bus(QStringLiteral("a11y"));
+    const QString path = QStringLiteral("/org/a11y/atspi/accessible");
+    if (!bus.isConnected())
+        return;
+    auto* bridge = qobject_cast<QDBusVirtualObject*>(bus.objectRegisteredAt(path));
+    if (!bridge || dynamic_cast<RoleNameAgreement*>(bridge))
+        return;
+    // It goes with the bridge's object.
+    auto* agreement = new RoleNameAgreement(bridge, bridge);
+    QDBusConnection registry = bus;
+    registry.unregisterObject(path, QDBusConnection::UnregisterTree);
+    if (!registry.registerVirtualObject(path, agreement, QDBusConnection::SubPath)) {
+        registry.registerVirtualObject(path, bridge, QDBusConnection::SubPath);
+        delete agreement;
+    }
+}
+
+class BridgeWatch final : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override
+    {
+        if (active)
+            QMetaObject::invokeMethod(qApp, &standInFrontOfTheBridge, Qt::QueuedConnection);
+    }
+};
+
 QAccessible::UpdateHandler previousHandler = nullptr;
 
 void maskingHandler(QAccessibleEvent* event);
@@ -275,6 +337,14 @@ void install()
     installed = true;
     QAccessible::installFactory(&secretFieldFactory);
     previousHandler = QAccessible::installUpdateHandler(&maskingHandler);
+    static BridgeWatch watch;
+    QAccessible::installActivationObserver(&watch);
+    // The bridge may have come up already, or come up later without a change of activation (its
+    // bus connected late): the next window to take the focus looks again.
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QMetaObject::invokeMethod(application, &standInFrontOfTheBridge, Qt::QueuedConnection);
+        QObject::connect(application, &QGuiApplication::focusWindowChanged, application, [] { standInFrontOfTheBridge(); });
+    }
 }
 
 }  // namespace ploxen::SecretFieldAccessibility

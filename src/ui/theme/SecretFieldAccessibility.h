@@ -6,6 +6,11 @@
 // interface, and as the old and new text of every change made to it by code) and drops the field's
 // accessible name.
 //
+// Qt 6.4's bridge answers a password field's role (GetRole) as the password text role but its role
+// name (GetRoleName) as "text", the name of the editable text role: the bridge's objects on the
+// accessibility bus are answered for in front of it, the role name of a password field as
+// "password text", everything else by the bridge as before.
+//
 // A secret field is a text input whose echo mode hides what is typed, or one that names the secret
 // it holds with a string property `secretName` (a key the user may show on screen is still a
 // secret on the bus). `secretName` is also the name the bus reads; without it, the field's
