@@ -25,6 +25,8 @@ Window {
 
     component InlineKey: Rectangle {
         property string text
+        // Read as a text of its own; a chord's keys are read with their row instead.
+        property bool readAlone: true
         implicitWidth: Math.max(20, keyLabel.implicitWidth + 12)
         implicitHeight: keyLabel.implicitHeight + 6
         radius: 4
@@ -33,6 +35,7 @@ Window {
         border.color: Qt.rgba(1, 1, 1, 0.1)
         PloxenText {
             id: keyLabel
+            Accessible.ignored: !parent.readAlone
             anchors.centerIn: parent
             textFormat: Text.PlainText
             text: parent.text
@@ -45,9 +48,13 @@ Window {
         property string action
         property var keys: []
         width: parent.width
+        // Read as one line: what the chord does, then its keys.
+        Accessible.role: Accessible.StaticText
+        Accessible.name: action + ": " + keys.join(" + ")
         implicitHeight: Math.max(actionText.implicitHeight, keyRow.implicitHeight)
         PloxenText {
             id: actionText
+            Accessible.ignored: true
             anchors { left: parent.left; verticalCenter: parent.verticalCenter; right: keyRow.left; rightMargin: 8 }
             textFormat: Text.PlainText
             text: parent.action
@@ -65,12 +72,13 @@ Window {
                     spacing: 4
                     PloxenText {
                         visible: index > 0
+                        Accessible.ignored: true
                         anchors.verticalCenter: parent.verticalCenter
                         text: "+"
                         color: Qt.rgba(1, 1, 1, 0.3)
                         font.pixelSize: 11
                     }
-                    InlineKey { text: modelData }
+                    InlineKey { text: modelData; readAlone: false }
                 }
             }
         }
