@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QtQml/qqml.h>
 
 namespace ploxen {
@@ -58,13 +59,17 @@ OverlayPillItem::OverlayPillItem(QQuickItem* parent)
     accessible_ = accessibleAttachedObject(this);
     if (accessible_)
         accessible_->setProperty("role", QVariant::fromValue(QAccessible::StaticText));
-    announcement_ = new QQuickItem(this);
-    announcement_->setObjectName(QStringLiteral("recordingAnnouncement"));
-    announcement_->setSize(QSizeF(1, 1));
-    announcement_->setVisible(false);
-    announcementAccessible_ = accessibleAttachedObject(announcement_);
-    if (announcementAccessible_)
-        announcementAccessible_->setProperty("role", QVariant::fromValue(QAccessible::Notification));
+    for (Announcement& announcement : announcements_) {
+        // Owned by the pill wherever it stands in the scene.
+        announcement.item = new QQuickItem(this);
+        announcement.item->setParent(this);
+        announcement.item->setObjectName(QStringLiteral("recordingAnnouncement"));
+        announcement.item->setSize(QSizeF(1, 1));
+        announcement.item->setVisible(false);
+        announcement.accessible = accessibleAttachedObject(announcement.item);
+        if (announcement.accessible)
+            announcement.accessible->setProperty("role", QVariant::fromValue(QAccessible::Notification));
+    }
 }
 
 OverlayPillItem::~OverlayPillItem() = default;
@@ -121,10 +126,16 @@ void OverlayPillItem::announceRecording()
 void OverlayPillItem::announce(const QString& words)
 {
     announcedWords_ = words;
-    announcement_->setVisible(false);
-    if (announcementAccessible_)
-        announcementAccessible_->setProperty("name", words);
-    announcement_->setVisible(!words.isEmpty());
+    Announcement& announcement = announcements_[nextAnnouncement_];
+    nextAnnouncement_ = 1 - nextAnnouncement_;
+    // Under the window's own root, which never hides: under the pill, each time the pill hid and
+    // showed again the reader would hear the last words again, and none while it is hidden.
+    if (window() && announcement.item->parentItem() != window()->contentItem())
+        announcement.item->setParentItem(window()->contentItem());
+    announcement.item->setVisible(false);
+    if (announcement.accessible)
+        announcement.accessible->setProperty("name", words);
+    announcement.item->setVisible(!words.isEmpty());
 }
 
 void OverlayPillItem::syncHostedViews()

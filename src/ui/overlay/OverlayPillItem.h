@@ -52,10 +52,15 @@ private:
     // where this Qt offers none.
     QObject* accessible_ = nullptr;
     QString accessibleWords_;
-    // A notification under the pill that comes to show with the words of each start and end of a
-    // recording: a reader announces it at once, though the keyboard stays in the user's field.
-    QQuickItem* announcement_ = nullptr;
-    QObject* announcementAccessible_ = nullptr;
+    // Two notifications that come to show in turn with the words of each start and end of a
+    // recording: a reader announces each at once, though the keyboard stays in the user's field,
+    // and reads its words a moment later, by when the next words may have come (in the other).
+    struct Announcement {
+        QQuickItem* item = nullptr;
+        QObject* accessible = nullptr;
+    };
+    Announcement announcements_[2];
+    int nextAnnouncement_ = 0;
     QString announcedWords_;
     bool recording_ = false;
 };

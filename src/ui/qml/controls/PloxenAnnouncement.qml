@@ -5,11 +5,13 @@ import QtQuick.Window
 // accessibility bus as a notification that comes to show, which a reader (Orca) reads out at once
 // whichever window has the keyboard; the same words again are said again. Qt 6.4's AT-SPI bridge
 // has no announcement of its own: a notification coming to show is what it can send. Nothing of
-// it is drawn; it lasts until the next words, `clear()`, or its window going.
+// it is drawn; it lasts until the next words, `clear()`, or its window going. A reader reads the
+// words a moment after they show: the next words show in a second notification, so that words
+// followed quickly by others (a recording's start, then its end) are each read as they were.
 Item {
     id: root
-    // The words on the bus now; empty: none.
-    readonly property alias words: notice.said
+    // The words said last, while on the bus; empty: none.
+    readonly property string words: (first.latest ? first.said : second.said)
 
     // Words said each time the window this is in comes up, and again when they change while it
     // is up: a window that comes up by itself (a card, a panel) says what it came to say.
@@ -33,20 +35,28 @@ Item {
     }
 
     function announce(text) {
-        notice.said = ""
-        notice.said = text ? String(text) : ""
+        const next = first.latest ? second : first
+        const previous = first.latest ? first : second
+        next.said = ""
+        next.said = text ? String(text) : ""
+        next.latest = true
+        previous.latest = false
     }
-    function clear() { notice.said = "" }
+    function clear() {
+        first.said = ""
+        second.said = ""
+    }
 
     width: 1
     height: 1
-    Item {
-        id: notice
-        objectName: "announcement"
+    component Notice: Item {
         property string said: ""
+        property bool latest: false
         anchors.fill: parent
         visible: said.length > 0
         Accessible.role: Accessible.Notification
         Accessible.name: said
     }
+    Notice { id: first; objectName: "announcement"; latest: true }
+    Notice { id: second; objectName: "announcement" }
 }
