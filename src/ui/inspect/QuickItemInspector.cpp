@@ -8,6 +8,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -23,7 +24,9 @@ namespace {
 //   name        objectName
 //   x y w h     the item's rectangle in window coordinates (after scales and rotations)
 //   opacity     effective opacity (the product along the parents)
-//   clip, z, flick (a Flickable), popup (a Popup's root item), overlay (the popup layer)
+//   clip, z, flick (a Flickable), popup (a Popup's root item, or a sheet over the page that keeps
+//               Tab inside itself as a popup does: one holding a PloxenTabFence), overlay (the
+//               popup layer)
 //   kind        "text" (Text, Label), "input" (TextInput, TextField), "edit" (TextEdit, TextArea),
 //               "glyph" (a symbol: its name as text, and whether it has a glyph, known); only for those
 //   text, px py pw ph (the painted extent of the text), truncated, elide, wrap, lines, maxLines
@@ -170,6 +173,16 @@ private:
     bool needComma_ = false;
 };
 
+// A sheet drawn over the page that keeps the keyboard inside, as a modal popup does: a fence
+// among its own children (controls/PloxenTabFence.qml).
+bool keepsTabInside(const QQuickItem& item)
+{
+    const QList<QQuickItem*> children = item.childItems();
+    return std::any_of(children.cbegin(), children.cend(), [](const QQuickItem* child) {
+        return std::strncmp(child->metaObject()->className(), "PloxenTabFence", 14) == 0;
+    });
+}
+
 bool metaInherits(const QMetaObject* meta, const char* className)
 {
     for (; meta; meta = meta->superClass()) {
@@ -287,7 +300,7 @@ void describe(QQuickItem& item, int parent, double parentOpacity, JsonText& out,
         out.field("clip", true);
     if (c.flickable)
         out.field("flick", true);
-    if (c.popup)
+    if (c.popup || keepsTabInside(item))
         out.field("popup", true);
     if (c.overlay)
         out.field("overlay", true);
