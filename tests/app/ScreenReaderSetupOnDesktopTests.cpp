@@ -134,6 +134,27 @@ TEST_F(ScreenReaderSetupOnDesktop, EachStepIsANamedDialogWithItsTextsItsChoicesA
     ASSERT_TRUE(test::waitUntil([&] { return timesAnnounced(ready) > 0; }, 120s)) << heard() << "\n" << log();
     ASSERT_TRUE(press(QStringLiteral("Continue")));
     EXPECT_TRUE(stepReads(5, QStringLiteral("What Ploxen can do"), {}));
+    // The tour of the features: of its dots, the one of the feature on show is selected.
+    const QStringList features{QStringLiteral("Dictation"), QStringLiteral("Notes & Reminders"), QStringLiteral("Timers & Focus"),
+                               QStringLiteral("Meeting Recording"), QStringLiteral("Voice Commands"), QStringLiteral("AI Research"),
+                               QStringLiteral("Translate & Summarize"), QStringLiteral("Message Writing")};
+    QStringList onShow;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            onShow.clear();
+            int dots = 0;
+            for (const BusElement& one : elements(QStringLiteral("push button"))) {
+                if (!features.contains(one.name))
+                    continue;
+                ++dots;
+                if (one.states.has(AccessibleState::selected))
+                    onShow << one.name;
+            }
+            // (The sidebar has an "AI Research" of its own.)
+            return dots >= features.size() && onShow.size() == 1;
+        },
+        10s))
+        << onShow.join(QStringLiteral(", ")).toStdString() << "\n" << read();
     ASSERT_TRUE(press(QStringLiteral("Continue")));
 
     // The last step: signed in there, which the reader hears once the card has closed.

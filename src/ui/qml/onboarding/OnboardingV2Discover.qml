@@ -184,6 +184,8 @@ Item {
                     width: 6 + 14 * activeness.value
                     height: 6
                     Accessible.name: root.features[index].title
+                    // The feature on show is selected on the bus as its dot is drawn wide.
+                    Accessible.selected: dot.index === root.currentIndex
                     onClicked: root.show(index, 0.8)
                     SpringValue { id: activeness; to: dot.index === root.currentIndex ? 1 : 0; response: 0.3; dampingFraction: 0.7 }
                     background: Rectangle {
