@@ -170,9 +170,10 @@ TEST(WakePhraseOnDesktop, OnAComputerOfNoLanguageTheSwitchSaysWhyAndListensOnceE
     ASSERT_TRUE(desktop.pressKey(QStringLiteral("ctrl+Home")));
     ASSERT_TRUE(test::waitUntil([&] { return settings.settled(); }, 20s));
     ASSERT_TRUE(settings.clickItem(QStringLiteral("disclosure-Language"))) << settings.texts().toStdString();
-    ASSERT_TRUE(test::waitUntil([&] { return settings.present(QStringLiteral("Input language")) && settings.settled(); }, 20s))
+    ASSERT_TRUE(test::waitUntil([&] { return settings.present(QStringLiteral("Input language: *")) && settings.settled(); }, 20s))
         << settings.texts().toStdString();
-    ASSERT_TRUE(settings.clickItem(QStringLiteral("Input language"))) << settings.texts().toStdString();
+    // The choice is named by its label and the value it holds.
+    ASSERT_TRUE(settings.clickItem(QStringLiteral("Input language: *"))) << settings.texts().toStdString();
     ASSERT_TRUE(settings.clickItem(QStringLiteral("option:English"))) << settings.texts().toStdString();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[WakeWord] Listening started"), 20s)) << log();
 

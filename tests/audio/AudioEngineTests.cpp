@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QStandardPaths>
@@ -132,7 +133,9 @@ TEST_F(AudioEngineTest, DeliversA16kHzMonoWavWhoseHeaderMatchesItsSamples)
 TEST_F(AudioEngineTest, ResamplesA48kHzStereoFileTo16kHzMonoKeepingItsTone)
 {
     input.setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("usb"), QStringLiteral("USB Audio"), 48000, 2)});
-    const QString path = QDir::tempPath() + QStringLiteral("/tone-48k-stereo.wav");
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("tone-48k-stereo.wav"));
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

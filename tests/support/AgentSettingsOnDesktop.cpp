@@ -42,7 +42,7 @@ bool AgentSettingsOnDesktop::present(const QString& name) const
     if (!window)
         return false;
     return std::any_of(window->items.cbegin(), window->items.cend(),
-                       [&](const UiItem& item) { return item.name == name || item.accessibleName == name; });
+                       [&](const UiItem& item) { return matchesName(name, item.name) || matchesName(name, item.accessibleName); });
 }
 
 bool AgentSettingsOnDesktop::showing(const QString& name) const

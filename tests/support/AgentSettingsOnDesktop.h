@@ -29,8 +29,8 @@ public:
     QString texts() const;
     // The titles of the windows the application shows, for failure messages.
     QString windowTitles() const;
-    // Whether the main window holds an item named `name` (object or accessible name), shown or on
-    // its way in or out.
+    // Whether the main window holds an item named `name` (object or accessible name; a name ending
+    // in "*" is a beginning), shown or on its way in or out.
     bool present(const QString& name) const;
     // Whether the main window shows an item named `name` now, within its bounds.
     bool showing(const QString& name) const;

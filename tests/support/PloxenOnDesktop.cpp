@@ -407,6 +407,11 @@ bool PloxenOnDesktop::startApplication(const QString& program, const QStringList
     // The user's own home, as Ploxen's: the files it shows and the settings it keeps are there.
     QProcessEnvironment environment = environment_;
     environment.insert(QStringLiteral("GTK_A11Y"), QStringLiteral("atspi"));
+    // A browser ended with the desktop leaves its sockets in its temporary folder: one of this
+    // desktop's, so they go with it.
+    const QString temporary = workPath(QStringLiteral("applications-tmp"));
+    QDir().mkpath(temporary);
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
     application->setProcessEnvironment(environment);
     application->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     application->setStandardOutputFile(QProcess::nullDevice());

@@ -1,6 +1,5 @@
 #include "support/ReservedLoopbackPorts.h"
 
-#include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
@@ -9,8 +8,11 @@
 #include <mutex>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/file.h>
+#include <cstddef>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace ploxen::test {
@@ -34,12 +36,29 @@ bool bindable(quint16 port)
     return probe.listen(QHostAddress::LocalHost, port);
 }
 
+// A lock on `port` among the processes of this machine: a name in the kernel's abstract socket
+// space, which only one socket may hold and which goes with its process, leaving no file behind.
+int lockPort(int port)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QByteArrayLiteral("ploxen-test-port-") + QByteArray::number(port);
+    std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+    const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 ReservedLoopbackPorts::ReservedLoopbackPorts(int count)
 {
-    const QString folder = QDir::temp().filePath(QStringLiteral("ploxen-test-ports"));
-    QDir().mkpath(folder);
     const int end = ephemeralRangeStart() - count;
     const int begin = end - 8000;
     // Processes start their search at different places, so they seldom meet at a lock.
@@ -50,9 +69,8 @@ ReservedLoopbackPorts::ReservedLoopbackPorts(int count)
         QList<int> locks;
         bool ok = true;
         for (int i = 0; i < count && ok; ++i) {
-            const QByteArray path = QFile::encodeName(QDir(folder).filePath(QStringLiteral("%1.lock").arg(first + i)));
-            const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-            if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && bindable(quint16(first + i))) {
+            const int fd = lockPort(first + i);
+            if (fd >= 0 && bindable(quint16(first + i))) {
                 locks.append(fd);
             } else {
                 if (fd >= 0)

@@ -3,8 +3,8 @@
 // Loopback ports held for a listener that a program started later binds, such as the agent
 // runtime a test desktop starts only when asked. A port the kernel handed out for a moment comes
 // from its ephemeral range, where any outgoing connection on the machine may take it before that
-// program binds it; these come from below that range, and a lock file per port keeps test
-// processes running beside each other from choosing the same one. Held until destroyed.
+// program binds it; these come from below that range, and a lock per port keeps test processes
+// running beside each other from choosing the same one. Held until destroyed.
 
 #include <QList>
 

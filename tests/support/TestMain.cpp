@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -97,6 +99,11 @@ int main(int argc, char** argv)
         return 2;
     const QString root = home.path();
     qputenv("PLOXEN_TEST_ROOT", root.toUtf8());
+    // The home goes last, after the objects the tests left to the program's end have been
+    // destroyed: a settings store or log they held writes its last save as it goes.
+    home.setAutoRemove(false);
+    static const QString removedAtExit = root;
+    std::atexit([] { QDir(removedAtExit).removeRecursively(); });
     for (const char* sub : {"config", "data", "cache", "cache/qml", "runtime", "documents"})
         QDir(root).mkpath(QString::fromLatin1(sub));
     QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
