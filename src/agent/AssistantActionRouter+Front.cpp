@@ -588,6 +588,8 @@ std::optional<AssistantActionRequest> AssistantActionRouter::parseReminderReques
 {
     const QString normalized = normalizedActionInput(text);
     const QString lower = normalized.toLower();
+    if (services.asksRatherThanReminds && services.asksRatherThanReminds(normalized))
+        return std::nullopt;
     if (services.detectReminder) {
         const Date now = services.now ? services.now() : Date::fromDateTime(QDateTime::currentDateTimeUtc());
         if (const std::optional<RoutingServices::DetectedReminder> found = services.detectReminder(normalized, now)) {

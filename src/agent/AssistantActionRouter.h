@@ -196,6 +196,9 @@ public:
             std::optional<QString> unkeptRepeat;
         };
         std::function<std::optional<DetectedReminder>(const QString& text, Date now)> detectReminder;
+        // "Remind me" before a question ("remind me what's on tomorrow"): no reminder to set or to
+        // ask about, but a question for the assistant.
+        std::function<bool(const QString& text)> asksRatherThanReminds;
         // A reminder asked for with its time and nothing to be reminded of ("remind me tomorrow at
         // 8"): the time as said, and the moment it names where it names one (none for a repeat).
         struct ReminderTimeWithoutWording {

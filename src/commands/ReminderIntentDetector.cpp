@@ -347,11 +347,23 @@ std::optional<ReminderIntent> ReminderIntentDetector::parse(const QString& text,
     return found;
 }
 
+bool ReminderIntentDetector::asksAQuestion(const QString& text)
+{
+    static const Regex question(QStringLiteral(
+        R"(^\s*(?:please\s+|bitte\s+)?(?:remind\s+(?:me|us)(?:\s+(?:again|once\s+more))?(?:\s+(?:of|about))?)"
+        R"(|(?:erinnere|erinner|erinnre)\s+(?:mich|uns)|erinnern\s+sie\s+(?:mich|uns))"
+        R"(|(?:(?:kannst|könntest|konntest|würdest|wurdest)\s+du\s+|(?:können|konnen|könnten|konnten|würden|wurden)\s+sie\s+)?)"
+        R"((?:mich|uns)\s+(?:daran\s+|dran\s+)?erinnern)(?:\s+(?:nochmal|noch\s+mal|bitte|daran|dran))*)"
+        R"(\s+(?:what|what's|whats|when|where|who|who's|whom|whose|how|which)"
+        R"(|was|wann|wo|woran|wer|wen|wem|wie|welche|welcher|welches|welchen)\b)"));
+    return question.matches(normalize(text));
+}
+
 std::optional<ReminderIntent> ReminderIntentDetector::parseNormalized(const QString& text, Date now, const QLocale& locale) const
 {
     // "at 6, no, make that 7": every stage reads the time the speaker settled on.
     const QString normalized = withCorrectedTimes(normalize(text));
-    if (normalized.isEmpty())
+    if (normalized.isEmpty() || asksAQuestion(normalized))
         return std::nullopt;
     const QTimeZone zone = operations_.currentTimeZone ? operations_.currentTimeZone() : QTimeZone::systemTimeZone();
     if (operations_.parseRecurring) {
@@ -388,7 +400,7 @@ std::optional<ReminderIntent> ReminderIntentDetector::parseNormalized(const QStr
 std::optional<ReminderIntentDetector::TimeWithoutWording> ReminderIntentDetector::parseTimeWithoutWording(const QString& text, Date now) const
 {
     const QString normalized = withCorrectedTimes(normalize(text));
-    if (normalized.isEmpty())
+    if (normalized.isEmpty() || asksAQuestion(normalized))
         return std::nullopt;
     const QTimeZone zone = operations_.currentTimeZone ? operations_.currentTimeZone() : QTimeZone::systemTimeZone();
     std::optional<reminderSpokenTimes::TimeAlone> alone = reminderSpokenTimes::englishTimeAlone(normalized, now, zone);

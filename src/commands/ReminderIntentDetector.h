@@ -68,6 +68,12 @@ public:
     };
     std::optional<TimeWithoutWording> parseTimeWithoutWording(const QString& text, Date now) const;
 
+    // "Remind me" said before a question ("remind me what's on tomorrow", "remind me when the
+    // dentist is", "erinnere mich, wo ich geparkt habe"): asks what is planned or what was said,
+    // and names nothing to be reminded of. A time or "to ..." between the two makes the question
+    // the reminder's wording ("remind me tomorrow at 5 what I need to buy").
+    static bool asksAQuestion(const QString& text);
+
     // Trimmed, sentence punctuation turned into spaces (a colon between digits stays), single
     // spaces, lower case, and the number words one to ten of the four languages as digits.
     static QString normalize(const QString& text);

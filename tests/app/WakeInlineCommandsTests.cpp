@@ -4,6 +4,8 @@
 
 #include "app/WakeInlineCommands.h"
 
+#include "app/live/LiveAssistantActions.h"
+
 #include "commands/CommandParser.h"
 #include "commands/CountdownTimerIntentDetector.h"
 #include "commands/TimerIntentDetector.h"
@@ -49,7 +51,7 @@ QString completionIntent(const QString& text, DictationJobInputMode mode, const 
     const std::pair<bool, const char*> intents[] = {
         {s.hasReminderIntent(), "reminder"}, {s.hasCountdownIntent(), "countdown"}, {s.hasTimerIntent(), "timer"},
         {s.hasTranslateIntent(), "translate"}, {s.hasResearchIntent(), "research"}, {s.canRunRephraseIntent(), "rephrase"},
-        {s.hasCodingIntent, "coding"},
+        {s.hasCodingIntent, "coding"}, {s.hasTimeCommandRefusal(), "refused"},
     };
     for (const auto& [present, name] : intents) {
         if (present)
@@ -143,6 +145,76 @@ TEST(WakeInlineCommands, AReminderOrCountdownThatCannotBeSetSaidAfterThePhraseGo
             typed << said.words;
     }
     EXPECT_TRUE(typed.isEmpty()) << typed.size() << " of " << all.size() << " typed as dictation:\n" << typed.join(u'\n').toStdString();
+}
+
+// "Remind me" followed by a question ("remind me what's on tomorrow", "erinnere mich, wann der
+// Zahnarzt ist") asks what is planned or what was said: on the AI keys, after the wake phrase and
+// in the chat it is no reminder, set or refused; with a time and then what to be reminded of, or
+// with "to ...", it is one.
+TEST(WakeInlineCommands, ARemindMeQuestionIsNoReminderOnAnyRoadAndOneWithItsTaskIsOne)
+{
+    namespace Refused = EverydayRefusedTimeCommands;
+    struct Asked {
+        const char* imperative;
+        const char* infinitive;  // the German question's form
+        bool reminder;
+    };
+    const QList<Asked> english{
+        {"remind me | what's on tomorrow", nullptr, false},
+        {"remind me | what I have on Friday", nullptr, false},
+        {"remind me | what time the dentist is", nullptr, false},
+        {"remind me | when my flight leaves on Sunday", nullptr, false},
+        {"remind me | where I parked the car", nullptr, false},
+        {"remind me | who I'm meeting at 3", nullptr, false},
+        {"remind me | how much the plumber charged", nullptr, false},
+        {"remind me | which day the bins go out", nullptr, false},
+        {"remind me | to check what's on tomorrow", nullptr, true},
+        {"remind me tomorrow at 5 | what I need to buy", nullptr, true},
+        {"remind me in 20 minutes | what I wanted to tell Sam", nullptr, true},
+    };
+    const QList<Asked> german{
+        {"erinnere mich, | was morgen ansteht", "mich daran erinnern, was morgen ansteht", false},
+        {"erinnere mich daran, | wann der Zahnarzttermin ist", "mich daran erinnern, wann der Zahnarzttermin ist", false},
+        {"erinnere mich, | wo ich das Auto geparkt habe", "mich daran erinnern, wo ich das Auto geparkt habe", false},
+        {"erinnere mich, | wer morgen um zehn kommt", "mich daran erinnern, wer morgen um zehn kommt", false},
+        {"erinnere mich, | wie das WLAN-Passwort lautet", "mich daran erinnern, wie das WLAN-Passwort lautet", false},
+        {"erinnere mich | morgen um acht an den Müll", "mich morgen um acht an den Müll erinnern", true},
+    };
+    WakeRoad road;
+    QStringList wrong;
+    int count = 0;
+    const auto check = [&](const QString& said, const QString& typed, bool reminder) {
+        ++count;
+        const QString wanted = reminder ? QStringLiteral("reminder") : QString();
+        const QString onKeys = completionIntent(said, DictationJobInputMode::aiCommand, road.settings);
+        const QString afterPhrase = road.intentAfterThePhrase(said);
+        const std::optional<AssistantActionRequest> inChat = LiveAssistantActions::routeExplicitAction(typed);
+        const bool chatReminds = inChat && inChat->intent == AssistantActionIntent::createReminder;
+        const bool chatSets = chatReminds && inChat->payload.contains(QStringLiteral("text")) && !inChat->isPartial
+                              && !inChat->payload.contains(AssistantActionRouter::kUnreadTimeKey);
+        const bool keysRight = reminder ? onKeys == wanted : onKeys != QLatin1String("reminder") && onKeys != QLatin1String("refused");
+        const bool phraseRight =
+            reminder ? afterPhrase == wanted : afterPhrase != QLatin1String("reminder") && afterPhrase != QLatin1String("refused");
+        const bool chatRight = reminder ? chatSets : !chatReminds;
+        if (!keysRight || !phraseRight || !chatRight)
+            wrong << QStringLiteral("\"%1\": keys %2, wake %3; chat \"%4\": %5").arg(said, onKeys, afterPhrase, typed,
+                                                                                inChat ? inChat->details : QStringLiteral("no action"));
+    };
+    const QList<Refused::Padding> spokenEnglish = Refused::englishSpokenPaddings();
+    const QList<Refused::Padding> typedEnglish = Refused::englishTypedPaddings();
+    const QList<Refused::Padding> spokenGerman = EverydayGermanTimeCommands::spokenPaddings();
+    const QList<Refused::Padding> typedGerman = EverydayGermanTimeCommands::typedPaddings();
+    for (const Asked& asked : english)
+        for (qsizetype i = 0; i < typedEnglish.size(); ++i)
+            check(Refused::padded(spokenEnglish[i], QString::fromUtf8(asked.imperative), QString()),
+                  Refused::padded(typedEnglish[i], QString::fromUtf8(asked.imperative), QString()), asked.reminder);
+    for (const Asked& asked : german)
+        for (qsizetype i = 0; i < typedGerman.size(); ++i) {
+            const Refused::Padding& spoken = spokenGerman[typedGerman[i].asks ? 8 : i];
+            check(Refused::padded(spoken, QString::fromUtf8(asked.imperative), QString::fromUtf8(asked.infinitive)),
+                  Refused::padded(typedGerman[i], QString::fromUtf8(asked.imperative), QString::fromUtf8(asked.infinitive)), asked.reminder);
+        }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << count << " wrong:\n" << wrong.join(u'\n').toStdString();
 }
 
 }  // namespace

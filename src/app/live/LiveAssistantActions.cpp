@@ -154,6 +154,9 @@ AssistantActionRouter::RoutingServices routingServices()
         // A time that did not read is no due moment to offer: it goes on as the refusal it is.
         return AssistantActionRouter::RoutingServices::DetectedReminder{found->text, found->dueAt, every, found->unreadTime, found->unkeptRepeat};
     };
+    s.asksRatherThanReminds = [](const QString& text) {
+        return ReminderIntentDetector::asksAQuestion(CommandPaddingNormalizer::commandText(text));
+    };
     s.detectReminderTimeWithoutWording = [](const QString& text, Date now)
         -> std::optional<AssistantActionRouter::RoutingServices::ReminderTimeWithoutWording> {
         const std::optional<ReminderIntentDetector::TimeWithoutWording> alone =
