@@ -227,6 +227,15 @@ QCoro::Task<ActionResult> AssistantActionRouter::execute(AssistantActionRequest 
                                                 + QStringLiteral("\u201D."),
                                             QStringLiteral("Say how long it should run, like \u201C5 minutes\u201D or \u201Chalf an hour\u201D."));
         }
+        if (payload.contains(kCountdownSecondsKey)) {
+            if (!ops.startCountdown)
+                co_return notAvailable(QStringLiteral("startCountdown"));
+            bool read = false;
+            const double seconds = payload.value(kCountdownSecondsKey).toDouble(&read);
+            const std::optional<QString> label = present(payload, kCountdownLabelKey);
+            const Ops::TimerOutcome outcome = read ? ops.startCountdown(seconds, label) : Ops::TimerOutcome{false, QStringLiteral("Invalid timer duration")};
+            co_return outcome.didChange ? ActionResult::success(outcome.message) : ActionResult::failure(outcome.message);
+        }
         if (!ops.workTimer)
             co_return notAvailable(QStringLiteral("workTimer"));
         using C = Ops::TimerCommand;

@@ -328,7 +328,9 @@ std::optional<QString> explicitTimerTask(const QString& text, const QString& low
         else
             return std::nullopt;
     }
-    const QString task = stripLeadingFiller(removingFirstOccurrence(*phrase, text));
+    // The full stop or question mark a typed request ends with is not the task's.
+    static const Regex sentenceEnd(QStringLiteral(R"([\s.!?]+$)"));
+    const QString task = TextTools::trimmed(sentenceEnd.replace(stripLeadingFiller(removingFirstOccurrence(*phrase, text)), QString()));
     return task.isEmpty() ? QStringLiteral("Untitled Task") : task;
 }
 
@@ -481,11 +483,25 @@ std::optional<AssistantActionRequest> AssistantActionRouter::routeExplicitAction
     if (std::optional<AssistantActionRequest> reminder = parseReminderRequest(normalized, services))
         return reminder;
 
+    // A timer of a length that reads is the countdown the AI keys start of the same words, not a
+    // work timer named "5 minutes"; a timer for a task ("set a timer for writing the report") is
+    // the work timer's.
+    if (services.detectCountdown)
+        if (const std::optional<RoutingServices::DetectedCountdown> countdown = services.detectCountdown(normalized)) {
+            Payload payload{{kCountdownSecondsKey, QString::number(countdown->seconds, 'g', 12)}};
+            if (countdown->label)
+                payload.insert(kCountdownLabelKey, *countdown->label);
+            const qint64 whole = static_cast<qint64>(std::llround(countdown->seconds));
+            const QString length = whole % 60 == 0 ? QString::number(whole / 60) + QStringLiteral(" min") : QString::number(whole) + QStringLiteral(" s");
+            return makeRequest(I::startWorkTimer, QStringLiteral("Start timer"), QStringLiteral("Countdown of ") + length, payload);
+        }
     // A countdown whose length does not read is no work timer named "a few minutes".
     if (services.unreadCountdownLength)
         if (const std::optional<QString> length = services.unreadCountdownLength(normalized))
             return makeRequest(I::startWorkTimer, QStringLiteral("Start timer"), *length, {{kUnreadLengthKey, *length}});
-    if (const std::optional<QString> task = explicitTimerTask(normalized, lower))
+    // The task is cut from the command as it is said, without the padding around it ("can you
+    // ...?", "..., thanks").
+    if (const std::optional<QString> task = explicitTimerTask(command, commandLower))
         return makeRequest(I::startWorkTimer, QStringLiteral("Start work timer"), *task, {{QStringLiteral("task"), *task}});
     if (lower.contains(QLatin1String("pause timer")) || lower == QLatin1String("pause work timer"))
         return makeRequest(I::pauseWorkTimer, QStringLiteral("Pause work timer"), QStringLiteral("Pause current running timer"), {});

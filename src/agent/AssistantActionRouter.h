@@ -93,6 +93,9 @@ public:
             QString message;
         };
         std::function<TimerOutcome(TimerCommand command, const QString& task, Date now)> workTimer;
+        // Starts the countdown (in place of one running or paused): whether it started, and what
+        // the countdown says of it ("Countdown started: 05:00").
+        std::function<TimerOutcome(double seconds, const std::optional<QString>& label)> startCountdown;
         // The newest stored meeting: whether there is one, and its summary.
         struct NewestMeeting {
             std::optional<QString> summary;
@@ -124,6 +127,9 @@ public:
     static inline const QString kDueAtKey = QStringLiteral("dueAt");
     // The length of a countdown that does not read ("a few minutes"), of which none is started.
     static inline const QString kUnreadLengthKey = QStringLiteral("unreadLength");
+    // The length in seconds of a countdown asked for ("set a timer for 5 minutes"), and its name.
+    static inline const QString kCountdownSecondsKey = QStringLiteral("countdownSeconds");
+    static inline const QString kCountdownLabelKey = QStringLiteral("countdownLabel");
     // The repeat a calendar request said ("every Monday"), of which it creates the first event; and
     // one with no day to start on ("every weekday"), of which it creates nothing.
     static inline const QString kRepeatKey = QStringLiteral("repeat");
@@ -209,6 +215,13 @@ public:
         // A countdown asked for with a length that does not read ("set a timer for a few
         // minutes"): the length as said.
         std::function<std::optional<QString>(const QString& text)> unreadCountdownLength;
+        // A countdown of a length that reads ("set a timer for 5 minutes", "stell einen Timer auf
+        // fünf Minuten"), as the AI keys read it: its seconds and name.
+        struct DetectedCountdown {
+            double seconds = 0;
+            std::optional<QString> label;
+        };
+        std::function<std::optional<DetectedCountdown>(const QString& text)> detectCountdown;
         std::function<Date()> now = [] { return Date::fromDateTime(QDateTime::currentDateTimeUtc()); };
         QStringList researchPhrases;
         // Whether the text asks to write or send a message (an e-mail, a chat message).

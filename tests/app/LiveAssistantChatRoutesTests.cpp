@@ -13,6 +13,7 @@
 #include "app/LiveAgentRuntimeFakes.h"
 #include "commands/CommandParser.h"
 #include "commands/TranscriptionCommandRouting.h"
+#include "notes/timers/TimerDuration.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/SerialQueue.h"
@@ -64,6 +65,8 @@ struct RecordedChatRoutes {
     std::vector<AssistantActionRequest> actions;
     std::vector<AssistantActionRequest> agentRuns;
     int replies = 0;
+    // Carries the actions out when set; else each only says "Done.".
+    std::function<QCoro::Task<ActionResult>(AssistantActionRequest request, AccountDataLease lease)> run;
     std::unique_ptr<AssistantChatTurns> turns;
 
     RecordedChatRoutes()
@@ -75,8 +78,10 @@ struct RecordedChatRoutes {
             .saveQueue = time.queue(QStringLiteral("assistant-memory")),
             .scheduler = time.scheduler()});
         AssistantChatTurns::Operations ops = LiveAssistantMemory::routeOperations();
-        ops.executeAction = [this](AssistantActionRequest request, AccountDataLease) -> QCoro::Task<ActionResult> {
+        ops.executeAction = [this](AssistantActionRequest request, AccountDataLease lease) -> QCoro::Task<ActionResult> {
             actions.push_back(request);
+            if (run)
+                co_return co_await run(std::move(request), std::move(lease));
             co_return ActionResult::success(QStringLiteral("Done."));
         };
         ops.executeAgentWorkflow = [this](AssistantActionRequest request, QString,
@@ -814,6 +819,79 @@ TEST(LiveAssistantChatRoutes, AReminderOrCountdownThatCannotBeSetTypedInTheChatI
     chat.type(QStringLiteral("den Müll rausbringen"));
     ASSERT_EQ(chat.actions.size(), 1u);
     EXPECT_LE(std::abs(chat.actions.front().payload.value(QStringLiteral("offsetMinutes")).toLongLong() - 180), 1);
+}
+
+// A timer asked for with its length, typed into the chat however it is asked for, in English or in
+// German, starts the countdown the AI keys start of the same words and says so in the countdown's
+// words; a timer for a task starts the work timer for that task, its padding left out of the name.
+TEST(LiveAssistantChatRoutes, ATimerOfALengthTypedInTheChatStartsTheCountdownAndATimerForATaskTheWorkTimer)
+{
+    struct Asked {
+        QString words;
+        double seconds;  // 0: the work timer
+        QString task;
+    };
+    QList<Asked> all;
+    const struct {
+        const char* words;
+        double seconds;
+        const char* task;
+    } english[] = {
+        {"set a timer for 5 minutes", 300, nullptr},
+        {"set a timer for ten minutes", 600, nullptr},
+        {"start a 90 second timer", 90, nullptr},
+        {"timer for half an hour", 1800, nullptr},
+        {"set a 25 minute timer", 1500, nullptr},
+        {"put a timer on for 3 minutes", 180, nullptr},
+        {"start a countdown for 2 minutes", 120, nullptr},
+        {"set a timer for an hour and a half", 5400, nullptr},
+        {"set a timer for writing the report", 0, "writing the report"},
+        {"start a timer for the quarterly review", 0, "quarterly review"},
+    };
+    QList<EverydayGermanTimeCommands::Padding> englishPaddings = EverydayRefusedTimeCommands::englishTypedPaddings();
+    englishPaddings.append(EverydayGermanTimeCommands::Padding{"please_after", "%1 please"});
+    for (const auto& padding : englishPaddings)
+        for (const auto& asked : english)
+            all.append({EverydayGermanTimeCommands::padded(padding, QString::fromUtf8(asked.words), QString()), asked.seconds,
+                        QString::fromUtf8(asked.task ? asked.task : "")});
+    for (const auto& padding : EverydayGermanTimeCommands::typedPaddings())
+        for (const EverydayGermanTimeCommands::TimerCommand& command : EverydayGermanTimeCommands::timerCommands()) {
+            const QString reading = QString::fromUtf8(command.reading);
+            if (!reading.startsWith(QLatin1String("countdown: ")) || (padding.asks && !command.infinitive))
+                continue;
+            all.append({EverydayGermanTimeCommands::padded(padding, QString::fromUtf8(command.imperative), QString::fromUtf8(command.infinitive ? command.infinitive : "")),
+                        reading.mid(11).chopped(2).toDouble(), QString()});
+        }
+
+    QStringList wrong;
+    for (const Asked& asked : all) {
+        RecordedChatRoutes chat;
+        QStringList started;
+        AssistantActionRouter::Operations ops;
+        ops.isCurrent = [](const AccountDataLease&) { return true; };
+        ops.startCountdown = [&started](double seconds, const std::optional<QString>&) {
+            started << QStringLiteral("countdown %1").arg(seconds);
+            return AssistantActionRouter::Operations::TimerOutcome{true, QStringLiteral("Countdown started: ") + TimerDuration::formatDuration(seconds)};
+        };
+        ops.workTimer = [&started](AssistantActionRouter::Operations::TimerCommand, const QString& task, Date) {
+            started << QStringLiteral("work timer ") + task;
+            return AssistantActionRouter::Operations::TimerOutcome{true, QStringLiteral("Started ") + task};
+        };
+        const AssistantActionRouter router(ops);
+        chat.run = [&router](AssistantActionRequest request, AccountDataLease lease) { return router.execute(std::move(request), std::move(lease)); };
+        chat.type(asked.words);
+        const QString said = chat.store->messages().isEmpty() ? QString() : chat.store->messages().last().content;
+        const QString wantedStart = asked.seconds > 0 ? QStringLiteral("countdown %1").arg(asked.seconds) : QStringLiteral("work timer ") + asked.task;
+        const QString wantedSaid =
+            asked.seconds > 0 ? QStringLiteral("Countdown started: ") + TimerDuration::formatDuration(asked.seconds) : QStringLiteral("Started ") + asked.task;
+        if (chat.replies != 0 || !chat.agentRuns.empty() || chat.actions.size() != 1 || started != QStringList{wantedStart} || said != wantedSaid)
+            wrong << QStringLiteral("\"%1\": %2 actions, %3 replies, started [%4], said \"%5\"; wanted %6")
+                         .arg(asked.words)
+                         .arg(chat.actions.size())
+                         .arg(chat.replies)
+                         .arg(started.join(QStringLiteral(", ")), said, wantedStart);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << all.size() << " wrong:\n" << wrong.join(u'\n').toStdString();
 }
 
 // "Add this to my calendar" over a selected text: the card holds the event the selection names, its

@@ -645,7 +645,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     calendar_ = std::make_unique<LiveCalendarService>(LiveCalendarService::Dependencies{
         d_.settings.defaults(), Clock::system(), *calendarBrowser_, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
         &LiveConnectors::manager(AuthManager::shared())});
-    LiveAssistantActions::use({&d_.settings, &d_.accountScope, workTimer_.get(), &calendar_->service(), &LiveAssistantMemory::store()});
+    LiveAssistantActions::use(
+        {&d_.settings, &d_.accountScope, workTimer_.get(), &calendar_->service(), &LiveAssistantMemory::store(), countdownTimer_.get()});
     // Made now, not when the chat is first shown: a card whose event was saved just before the
     // application died is kept as done as soon as its account loads.
     LiveAssistantMemory::turns();

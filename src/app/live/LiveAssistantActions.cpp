@@ -7,6 +7,7 @@
 #include "assistant/AssistantChatTurns.h"
 #include "assistant/AssistantMemoryStore.h"
 #include "commands/CalendarEventIntentDetector.h"
+#include "commands/CountdownTimerIntentDetector.h"
 #include "commands/MessageIntentDetector.h"
 #include "commands/ReminderIntentDetector.h"
 #include "commands/TimerIntentDetector.h"
@@ -18,6 +19,8 @@
 #include "commands/MultilingualCommandLexicon.h"
 #endif
 #include "notes/calendar/CalendarIntegrationService.h"
+#include "notes/timers/CountdownTimerEngine.h"
+#include "notes/timers/TimerDuration.h"
 #include "notes/timers/WorkTimerEngine.h"
 #include "platform/Log.h"
 #include "records/ReminderEntry.h"
@@ -172,6 +175,12 @@ AssistantActionRouter::RoutingServices routingServices()
             return std::optional<QString>();
         return TimerIntentDetector::shared().parseUnreadLength(command);
     };
+    s.detectCountdown = [](const QString& text) -> std::optional<AssistantActionRouter::RoutingServices::DetectedCountdown> {
+        const std::optional<CountdownTimerIntent> countdown = CountdownTimerIntentDetector::shared().parse(CommandPaddingNormalizer::commandText(text));
+        if (!countdown)
+            return std::nullopt;
+        return AssistantActionRouter::RoutingServices::DetectedCountdown{countdown->seconds, countdown->label};
+    };
     using DetectedEvent = AssistantActionRouter::RoutingServices::DetectedCalendarEvent;
     const auto detected = [](const CalendarEventIntent& event) {
         return DetectedEvent{event.title, event.words, event.start, event.durationMinutes, event.unreadTime, event.repeat, event.unofferedRepeat};
@@ -250,6 +259,14 @@ AssistantActionRouter router()
             case Ops::TimerCommand::resume: outcome = timer->resume(now); break;
             case Ops::TimerCommand::stop: outcome = timer->stop(now); break;
             }
+            return {outcome.didChange, outcome.message};
+        };
+    }
+    if (QPointer<CountdownTimerEngine> countdown = services.countdown) {
+        ops.startCountdown = [countdown](double seconds, const std::optional<QString>& label) -> Ops::TimerOutcome {
+            if (!countdown)
+                return {false, QStringLiteral("The countdown is not available.")};
+            const CountdownTimerActionOutcome outcome = countdown->start(seconds, label, Date::fromDateTime(QDateTime::currentDateTimeUtc()));
             return {outcome.didChange, outcome.message};
         };
     }
@@ -354,8 +371,14 @@ const QString kTimerBeforeKey = QStringLiteral("timerBefore");
 const QString kTimerPausedKey = QStringLiteral("timerPaused");
 const QString kTimerPausesKey = QStringLiteral("timerPauses");
 
-QMap<QString, QString> timerBefore(SettingsStore* settings)
+const QString kCountdownBeforeKey = QStringLiteral("countdownBefore");
+
+QMap<QString, QString> timerBefore(SettingsStore* settings, const QMap<QString, QString>& payload)
 {
+    if (payload.contains(AssistantActionRouter::kCountdownSecondsKey)) {
+        const std::optional<CountdownTimerSnapshot> countdown = settings ? settings->activeCountdownSnapshot.get() : std::nullopt;
+        return {{kCountdownBeforeKey, countdown ? countdown->id.toString(QUuid::WithoutBraces).toUpper() : QString()}};
+    }
     const std::optional<WorkTimerSnapshot> timer = settings ? settings->activeWorkTimerSnapshot.get() : std::nullopt;
     if (!timer)
         return {{kTimerBeforeKey, QString()}};
@@ -426,7 +449,7 @@ QCoro::Task<bool> keepDirectChange(AssistantActionRequest request, QString link)
     planned.kind = TaskPlannedChange::Kind::accountData;
     planned.details = request.payload;
     if (AssistantActionRouter::resolvedFeature(request.intent) == AssistantActionResolvedFeature::workTimer) {
-        const QMap<QString, QString> before = timerBefore(installed().settings);
+        const QMap<QString, QString> before = timerBefore(installed().settings, request.payload);
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             planned.details.insert(it.key(), it.value());
     }
@@ -579,6 +602,13 @@ std::optional<ActionResult> reminderMade(const QUuid& id, const QMap<QString, QS
 std::optional<ActionResult> timerChanged(AssistantActionIntent intent, const QMap<QString, QString>& before)
 {
     SettingsStore* settings = installed().settings;
+    // A countdown started when the account's countdown is now another than the one before.
+    if (settings && intent == I::startWorkTimer && before.contains(kCountdownBeforeKey)) {
+        const std::optional<CountdownTimerSnapshot> countdown = settings->activeCountdownSnapshot.get();
+        if (countdown && countdown->id.toString(QUuid::WithoutBraces).toUpper() != before.value(kCountdownBeforeKey))
+            return ActionResult::success(QStringLiteral("Countdown started: ") + TimerDuration::formatDuration(countdown->totalSeconds));
+        return std::nullopt;
+    }
     if (!settings || !before.contains(kTimerBeforeKey))
         return std::nullopt;
     const std::optional<WorkTimerSnapshot> now = settings->activeWorkTimerSnapshot.get();

@@ -17,6 +17,7 @@ class AccountDataScope;
 class AssistantMemoryStore;
 struct AssistantActionProposal;
 class CalendarIntegrationService;
+class CountdownTimerEngine;
 class LiveAgentRuntime;
 class SettingsStore;
 class WorkTimerEngine;
@@ -30,6 +31,8 @@ struct Services {
     CalendarIntegrationService* calendar = nullptr;
     // The chat whose dismissed calendar cards the history entries they were said under tell of.
     AssistantMemoryStore* memory = nullptr;
+    // The account's countdown, which a timer asked for with its length starts.
+    CountdownTimerEngine* countdown = nullptr;
 };
 // Set once the application made them; cleared (all null) before they go.
 void use(const Services& services);
