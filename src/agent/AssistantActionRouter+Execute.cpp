@@ -178,6 +178,13 @@ QCoro::Task<ActionResult> AssistantActionRouter::execute(AssistantActionRequest 
         if (!ops.hasNote(id))
             co_return ActionResult::failure(QStringLiteral("Could not find that note anymore."));
         ops.moveNote(id, drawer);
+        // Moved in the store, but said moved only once it reached the disk.
+        QCoro::Task<bool> writing = WriteConfirmation::reachedDisk(ops.notesWritten);
+        const bool written = co_await std::move(writing);
+        if (!current())
+            co_return cancelled();
+        if (!written)
+            co_return ActionResult::failure(WriteConfirmation::moveNotWrittenMessage);
         co_return ActionResult::success(QStringLiteral("Moved note to ") + drawer + QLatin1Char('.'), id.toString(QUuid::WithoutBraces));
     }
     case I::createReminder: {
@@ -210,6 +217,13 @@ QCoro::Task<ActionResult> AssistantActionRouter::execute(AssistantActionRequest 
         if (!ops.addReminder(text, due, recurrence, request.id))
             co_return ActionResult::failure(QStringLiteral("Could not create reminder."),
                                             QStringLiteral("A reminder with the same text may already be set."));
+        // Kept in the store, but set only once it reached the disk.
+        QCoro::Task<bool> writing = WriteConfirmation::reachedDisk(ops.remindersWritten);
+        const bool written = co_await std::move(writing);
+        if (!current())
+            co_return cancelled();
+        if (!written)
+            co_return ActionResult::failure(WriteConfirmation::reminderNotWrittenMessage);
         co_return reminderCreated(payload, ops.recurrenceLabel);
     }
     case I::createCalendarEvent: {

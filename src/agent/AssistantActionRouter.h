@@ -85,6 +85,8 @@ public:
         // Whether the store took the reminder (it refuses a repeat of an open one). `id`: the
         // request's, which the reminder is given, so that it is found again after a crash.
         std::function<bool(const QString& text, Date dueAt, std::optional<qint64> recurrenceMinutes, const QUuid& id)> addReminder;
+        // Once the reminders saved so far were written: whether the last write reached the disk.
+        WriteConfirmation::Check remindersWritten;
         // The label of a repeat interval ("every 30 minutes").
         std::function<QString(qint64 intervalMinutes)> recurrenceLabel;
         enum class TimerCommand { start, pause, resume, stop };

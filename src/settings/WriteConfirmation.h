@@ -22,5 +22,8 @@ QCoro::Task<bool> reachedDisk(Check check);
 
 // What the user is told of a note kept in memory whose write the disk refused.
 inline const QString noteNotWrittenMessage = QStringLiteral("Note not saved: the disk refused it. Trying again.");
+// The same of a reminder, and of a note's move to another drawer.
+inline const QString reminderNotWrittenMessage = QStringLiteral("Reminder not saved: the disk refused it. Trying again.");
+inline const QString moveNotWrittenMessage = QStringLiteral("Note not moved: the disk refused it. Trying again.");
 
 }  // namespace ploxen::WriteConfirmation

@@ -51,6 +51,7 @@ struct Fixture {
             reminders.append({text, due.secondsSince(now), recurrence});
             return storeTakes;
         };
+        ops.remindersWritten = [this]() -> QCoro::Task<bool> { co_return written; };
         ops.recurrenceLabel = [](qint64 minutes) { return QStringLiteral("every %1 minutes").arg(minutes); };
         ops.workTimer = [](Ops::TimerCommand command, const QString& task, Date) {
             if (command == Ops::TimerCommand::start)
@@ -189,6 +190,10 @@ TEST(AssistantActionRouterExecute, ASaveTheStoreRefusedOrTheDiskDidNotTakeIsAFai
         {"task not written", I::createTask, {{"text", "a"}}, true, false, ActionResult::failure(WriteConfirmation::noteNotWrittenMessage)},
         {"reminder refused", I::createReminder, {{"text", "a"}, {"offsetMinutes", "5"}}, false, true,
          ActionResult::failure("Could not create reminder.", QStringLiteral("A reminder with the same text may already be set."))},
+        {"reminder not written", I::createReminder, {{"text", "a"}, {"offsetMinutes", "5"}}, true, false,
+         ActionResult::failure(WriteConfirmation::reminderNotWrittenMessage)},
+        {"move not written", I::moveNoteToDrawer, {{"noteId", "{0b7e6f2a-1c3d-4e5f-8a9b-0c1d2e3f4a5b}"}, {"categoryName", "Work"}}, true, false,
+         ActionResult::failure(WriteConfirmation::moveNotWrittenMessage)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

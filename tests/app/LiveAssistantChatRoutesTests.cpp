@@ -19,6 +19,7 @@
 #include "platform/SerialQueue.h"
 #include "platform/UserDefaults.h"
 #include "research/UtilityIntentRouter.h"
+#include "settings/WriteConfirmation.h"
 #include "settings/SettingsStore.h"
 #include "support/EventLoop.h"
 #include "support/FakeHttpServer.h"
@@ -892,6 +893,76 @@ TEST(LiveAssistantChatRoutes, ATimerOfALengthTypedInTheChatStartsTheCountdownAnd
                          .arg(started.join(QStringLiteral(", ")), said, wantedStart);
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << all.size() << " wrong:\n" << wrong.join(u'\n').toStdString();
+}
+
+// What the chat says of a note, a to-do, a reminder, a countdown or a work timer it was asked for is
+// what the service did: saved, set or started only when it was, and in the service's own words
+// when the store refused it, the disk did not take it or the timer would not start.
+TEST(LiveAssistantChatRoutes, WhatTheChatSaysOfAChangeItWasAskedForIsWhatTheServiceDid)
+{
+    enum class Outcome { done, refused, notWritten };
+    const struct {
+        const char* typed;
+        Outcome outcome;
+        const char* said;  // the reply begins with it
+        const char* stored;
+    } cases[] = {
+        {"note: bring the tide tables", Outcome::done, "Saved to Notes.", "note bring the tide tables"},
+        {"note: bring the tide tables", Outcome::refused, "Could not create note.", ""},
+        {"note: bring the tide tables", Outcome::notWritten, "Note not saved: the disk refused it.", "note bring the tide tables"},
+        {"create task call the plumber", Outcome::done, "Saved to To Do.", "note call the plumber"},
+        {"create task call the plumber", Outcome::refused, "Could not create task.", ""},
+        {"create task call the plumber", Outcome::notWritten, "Note not saved: the disk refused it.", "note call the plumber"},
+        {"remind me to call Anna in 20 minutes", Outcome::done, "Reminder created for 20m from now.", "reminder call Anna"},
+        {"remind me to call Anna in 20 minutes", Outcome::refused, "Could not create reminder.", ""},
+        {"remind me to call Anna in 20 minutes", Outcome::notWritten, "Reminder not saved: the disk refused it.", "reminder call Anna"},
+        {"set a timer for 5 minutes", Outcome::done, "Countdown started: 05:00", "countdown 300"},
+        {"set a timer for 5 minutes", Outcome::refused, "The countdown could not start.", ""},
+        {"start a timer for the budget review", Outcome::done, "Started budget review", "work timer budget review"},
+        {"start a timer for the budget review", Outcome::refused, "A work timer is already running.", ""},
+    };
+    using Ops = AssistantActionRouter::Operations;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " / " + std::to_string(int(c.outcome)));
+        RecordedChatRoutes chat;
+        QStringList stored;
+        const bool takes = c.outcome != Outcome::refused;
+        const bool written = c.outcome != Outcome::notWritten;
+        Ops ops;
+        ops.isCurrent = [](const AccountDataLease&) { return true; };
+        ops.addNoteReturningId = [&](const Ops::NoteToSave& note) -> std::optional<QUuid> {
+            if (!takes)
+                return std::nullopt;
+            stored << QStringLiteral("note ") + note.text;
+            return QUuid::createUuid();
+        };
+        ops.notesWritten = [written]() -> QCoro::Task<bool> { co_return written; };
+        ops.addReminder = [&](const QString& text, Date, std::optional<qint64>, const QUuid&) {
+            if (takes)
+                stored << QStringLiteral("reminder ") + text;
+            return takes;
+        };
+        ops.remindersWritten = [written]() -> QCoro::Task<bool> { co_return written; };
+        ops.startCountdown = [&](double seconds, const std::optional<QString>&) {
+            if (!takes)
+                return Ops::TimerOutcome{false, QStringLiteral("The countdown could not start.")};
+            stored << QStringLiteral("countdown %1").arg(seconds);
+            return Ops::TimerOutcome{true, QStringLiteral("Countdown started: ") + TimerDuration::formatDuration(seconds)};
+        };
+        ops.workTimer = [&](Ops::TimerCommand, const QString& task, Date) {
+            if (!takes)
+                return Ops::TimerOutcome{false, QStringLiteral("A work timer is already running.")};
+            stored << QStringLiteral("work timer ") + task;
+            return Ops::TimerOutcome{true, QStringLiteral("Started ") + task};
+        };
+        const AssistantActionRouter router(ops);
+        chat.run = [&router](AssistantActionRequest request, AccountDataLease lease) { return router.execute(std::move(request), std::move(lease)); };
+        chat.type(QString::fromUtf8(c.typed));
+        ASSERT_FALSE(chat.store->messages().isEmpty());
+        const QString said = chat.store->messages().last().content;
+        EXPECT_TRUE(said.startsWith(QString::fromUtf8(c.said))) << said.toStdString();
+        EXPECT_EQ(stored, c.stored[0] ? QStringList{QString::fromUtf8(c.stored)} : QStringList());
+    }
 }
 
 // "Add this to my calendar" over a selected text: the card holds the event the selection names, its

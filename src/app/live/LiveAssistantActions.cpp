@@ -228,6 +228,7 @@ AssistantActionRouter router()
             const std::optional<ReminderRecurrence> recurrence = every ? ReminderRecurrence::make(*every) : std::nullopt;
             return store->addReminder(text, due, std::nullopt, recurrence, id).has_value();
         };
+        ops.remindersWritten = [store] { return store->remindersWritten(); };
         ops.recurrenceLabel = [](qint64 minutes) {
             const std::optional<ReminderRecurrence> recurrence = ReminderRecurrence::make(minutes);
             return recurrence ? recurrence->label() : QString();

@@ -35,7 +35,7 @@ QString userMessage(ReminderCreationFailure failure)
     case ReminderCreationFailure::notStored:
         break;
     case ReminderCreationFailure::notWritten:
-        return QStringLiteral("Reminder not saved: the disk refused it. Trying again.");
+        return WriteConfirmation::reminderNotWrittenMessage;
     case ReminderCreationFailure::alreadySet:
         return QStringLiteral("Reminder already set.");
     }
