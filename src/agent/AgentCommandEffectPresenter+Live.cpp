@@ -23,7 +23,7 @@ AgentCommandEffectPresenter AgentCommandEffectPresenter::live(
     };
     ops.openWorkflowSummary = std::move(openWorkflowSummary);
     ops.logNotReady = [](const QString& message) {
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🤖")).text(QStringLiteral("Agent command not ready: ") + message);
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🤖")).text(QStringLiteral("Agent command not ready: ") + message);
     };
     return AgentCommandEffectPresenter(std::move(ops), std::move(reading));
 }

@@ -14,7 +14,7 @@ namespace ploxen {
 
 namespace {
 
-const QString kLoopbackRoutesTag = QStringLiteral("[TuskelLocalAPI]");
+const QString kLoopbackRoutesTag = QStringLiteral("[PloxenLocalAPI]");
 
 QString loopbackUuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
 

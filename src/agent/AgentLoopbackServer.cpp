@@ -7,7 +7,7 @@ namespace ploxen {
 
 namespace {
 
-const QString kLoopbackServerTag = QStringLiteral("[TuskelLocalAPI]");
+const QString kLoopbackServerTag = QStringLiteral("[PloxenLocalAPI]");
 
 }  // namespace
 

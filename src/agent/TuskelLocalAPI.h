@@ -2,7 +2,7 @@
 
 // The application's loopback API under the name the rest of the system knows it by: the listener
 // and its live connections are the loopback server, its requests are answered by the loopback
-// routes. Its log lines keep the tag "[TuskelLocalAPI]".
+// routes. Its log lines keep the tag "[PloxenLocalAPI]".
 
 #include "agent/AgentLoopbackRoutes.h"
 #include "agent/AgentLoopbackServer.h"

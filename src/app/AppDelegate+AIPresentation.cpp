@@ -19,12 +19,12 @@ QString shortToken(const std::optional<QUuid>& token)
 
 LogLine aiUILine()
 {
-    return LogLine(QStringLiteral("[Tuskel][AI_UI]"), QStringLiteral("🧭"));
+    return LogLine(QStringLiteral("[Ploxen][AI_UI]"), QStringLiteral("🧭"));
 }
 
 LogLine transitionLine()
 {
-    return LogLine(QStringLiteral("[Tuskel][AI_UI_OWNER_TRANSITION]"), QStringLiteral("🧭"));
+    return LogLine(QStringLiteral("[Ploxen][AI_UI_OWNER_TRANSITION]"), QStringLiteral("🧭"));
 }
 
 }  // namespace
@@ -255,7 +255,7 @@ void AppDelegate::recoverAIUIPresentation(const QString& reason)
     state_.activeResearchSessionId.reset();
     if (!state_.isRecording)
         state_.aiInteractionToken.reset();
-    LogLine(QStringLiteral("[Tuskel][AI_UI_RECOVERY_APPLIED]"), QStringLiteral("🧭"))
+    LogLine(QStringLiteral("[Ploxen][AI_UI_RECOVERY_APPLIED]"), QStringLiteral("🧭"))
         .kv(QStringLiteral("reason"), reason)
         .kv(QStringLiteral("owner"), toString(state_.aiUIOwner))
         .kv(QStringLiteral("hidden"), overlayWindow_ && overlayWindow_->isAIPresentationHidden() ? 1 : 0)

@@ -44,7 +44,7 @@ bool AppDelegate::shouldSuppressDuplicateAICommandPresentation(const QString& to
     if (!deduper.shouldSuppress(topic, *effectiveToken, source, now))
         return false;
     const QString tokenText = effectiveToken->toString(QUuid::WithoutBraces).left(8);
-    LogLine(QStringLiteral("[Tuskel][AI_UI]"), QStringLiteral("🧭"))
+    LogLine(QStringLiteral("[Ploxen][AI_UI]"), QStringLiteral("🧭"))
         .text(QStringLiteral("suppress duplicate AI command presentation source=%1 token=%2 topicChars=%3")
                   .arg(source, tokenText)
                   .arg(topic.size()));

@@ -30,13 +30,13 @@ constexpr double kEventTapHintSeconds = 6.0;
 
 void appDelegateHotkeysLog(const QString& emoji, const QString& text)
 {
-    LogLine("[Tuskel]", emoji).text(text);
+    LogLine("[Ploxen]", emoji).text(text);
 }
 
-// "🧭 [Tuskel][AI_CYCLE] ..." and its kin.
+// "🧭 [Ploxen][AI_CYCLE] ..." and its kin.
 void cycleLog(const QString& cycle, const QString& text)
 {
-    LogLine(QStringLiteral("[Tuskel][%1]").arg(cycle), QStringLiteral("🧭")).text(text);
+    LogLine(QStringLiteral("[Ploxen][%1]").arg(cycle), QStringLiteral("🧭")).text(text);
 }
 
 QString tokenText(const std::optional<QUuid>& token)
@@ -153,14 +153,14 @@ void AppDelegate::hotkeyHeldLong()
 {
     appDelegateHotkeysLog(QStringLiteral("⏱️"), QStringLiteral("hotkeyHeldLong() delegate called - switching to locked mode at 60s"));
     if (state_.currentInputMode != InputMode::dictation) {
-        LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("60s max hold ignored outside dictation mode"));
+        LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("60s max hold ignored outside dictation mode"));
         return;
     }
     if (state_.isRecording && !state_.isLockedRecording) {
         promoteActiveDictationToLockedMode();
         return;
     }
-    LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("60s max hold ignored - not recording or already locked"));
+    LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("60s max hold ignored - not recording or already locked"));
 }
 
 void AppDelegate::promoteActiveDictationToLockedMode()
@@ -509,7 +509,7 @@ void AppDelegate::handleCommandHotkeyRelease(LifecycleMode lifecycleMode, InputM
                                       .arg(token));
         cycleLog(QStringLiteral("AI_UI"), QStringLiteral("release currentInputMode=%1 token=%2").arg(toString(state_.currentInputMode), token));
         if (state_.currentInputMode != InputMode::aiCommand) {
-            LogLine("[Tuskel][AI_UI]", QStringLiteral("⚠️"), LogLevel::Warning)
+            LogLine("[Ploxen][AI_UI]", QStringLiteral("⚠️"), LogLevel::Warning)
                 .text(QStringLiteral("release mode override (was %1 -> aiCommand) token=%2").arg(toString(state_.currentInputMode), token));
             state_.currentInputMode = InputMode::aiCommand;
         }
@@ -529,7 +529,7 @@ void AppDelegate::hotkeyEventTapUnrecoverable()
     if (state_.lastEventTapUnrecoverableHintAt && now() - *state_.lastEventTapUnrecoverableHintAt < eventTapHintInterval)
         return;
     state_.lastEventTapUnrecoverableHintAt = now();
-    LogLine("[Tuskel]", QStringLiteral("🚨"), LogLevel::Warning).text(QStringLiteral("Event tap unrecoverable — surfacing restart hint to user"));
+    LogLine("[Ploxen]", QStringLiteral("🚨"), LogLevel::Warning).text(QStringLiteral("Event tap unrecoverable — surfacing restart hint to user"));
     services_.notch->showCommandHintBanner(QStringLiteral("The trigger key isn't responding — quit and reopen Ploxen to fix it."), kEventTapHintSeconds);
 }
 

@@ -36,7 +36,7 @@ namespace {
 
 void appDelegateLifecycleLog(const QString& emoji, const QString& text)
 {
-    LogLine("[Tuskel]", emoji).text(text);
+    LogLine("[Ploxen]", emoji).text(text);
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ void AppDelegate::handleApplicationStateChanged(Qt::ApplicationState application
 void AppDelegate::appDidResignActive()
 {
     if (state_.isRecording && !state_.isLockedRecording) {
-        LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("App resigned active while recording - resetting state"));
+        LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("App resigned active while recording - resetting state"));
         services_.hotkeys->resetState();
     }
     state_.activePloxenTextInputTarget.reset();
@@ -231,7 +231,7 @@ void AppDelegate::processQAAutomationAgentCommand(const QString& text)
         return;
     using Mode = CommandHotkeyLifecycleCoordinator::Mode;
     if (commandHotkeyLifecycle_.hasPendingStart(Mode::agentCommand))
-        LogLine("[Tuskel][AGENT_CYCLE]", QStringLiteral("🧭"))
+        LogLine("[Ploxen][AGENT_CYCLE]", QStringLiteral("🧭"))
             .text(QStringLiteral("pending_start_cancel reason=qa_automation_command"));
     commandHotkeyLifecycle_.cancelPendingStart(Mode::agentCommand);
     commandHotkeyLifecycle_.cancelReleaseStop(Mode::agentCommand);
@@ -250,7 +250,7 @@ void AppDelegate::processQAAutomationAgentCommand(const QString& text)
                 co_return co_await self->confirmNativeToolAction(std::move(prompt));
             };
             const AgentCommandOutcome outcome = co_await coordinator.run(std::move(request), std::move(callbacks));
-            LogLine("[Tuskel]", QStringLiteral("🧪"))
+            LogLine("[Ploxen]", QStringLiteral("🧪"))
                 .text(QStringLiteral("QA agent command ended"))
                 .kv(QStringLiteral("outcome"), toString(outcome.kind()));
         }(coordinators_->agentCommandCoordinator, std::move(request), self),

@@ -41,7 +41,7 @@ bool AppDelegate::isStaleCompletion(const std::optional<QUuid>& token, const QSt
     // or the views that wait for it would keep showing the cycle as processing.
     if (!token || !state_.aiInteractionToken || token == state_.aiInteractionToken)
         return false;
-    LogLine(QStringLiteral("[Tuskel][AI_UI]"), QStringLiteral("🧭"))
+    LogLine(QStringLiteral("[Ploxen][AI_UI]"), QStringLiteral("🧭"))
         .text(QStringLiteral("skip stale completion (%1)").arg(which))
         .kv(QStringLiteral("token"), shortCompletionToken(token))
         .kv(QStringLiteral("activeToken"), shortCompletionToken(state_.aiInteractionToken));
@@ -171,7 +171,7 @@ void AppDelegate::presentCompletionWithoutInjection(bool success, const std::opt
                     p->resetToMini(preserveNodePreview);
                     if (errorMessage && !errorMessage->trimmed().isEmpty()) {
                         // The application's own words, never dictated ones.
-                        LogLine("[Tuskel]", QStringLiteral("💬")).text(QStringLiteral("Failure words: ") + *errorMessage);
+                        LogLine("[Ploxen]", QStringLiteral("💬")).text(QStringLiteral("Failure words: ") + *errorMessage);
                         p->showToast(*errorMessage, kCompletionFailureWordsSeconds);
                     }
                 }

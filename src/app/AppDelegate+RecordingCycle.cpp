@@ -170,13 +170,13 @@ public:
     void showTransientProcessingInfo(const QString& text, double durationSeconds, HintStyle) override
     {
         // The text is the application's own message, never dictated words.
-        LogLine("[Tuskel]", QStringLiteral("💬")).text(QStringLiteral("Transient info: ") + text);
+        LogLine("[Ploxen]", QStringLiteral("💬")).text(QStringLiteral("Transient info: ") + text);
         d_.showTransientProcessingInfo(text, durationSeconds);
     }
     void showCommandHintBanner(const QString& text, double durationSeconds, const std::optional<QString>& actionTitle,
                                std::function<void()> action) override
     {
-        LogLine("[Tuskel]", QStringLiteral("💬")).text(QStringLiteral("Hint banner: ") + text);
+        LogLine("[Ploxen]", QStringLiteral("💬")).text(QStringLiteral("Hint banner: ") + text);
         if (actionTitle)
             d_.services_.notch->showCommandHintBannerWithAction(text, durationSeconds, *actionTitle, std::move(action));
         else

@@ -45,7 +45,7 @@ namespace {
 
 void appDelegateStartUpLog(const QString& emoji, const QString& text)
 {
-    LogLine("[Tuskel]", emoji).text(text);
+    LogLine("[Ploxen]", emoji).text(text);
 }
 
 // A start-up step whose service was never bound: a fault of the wiring, never said as set up.
@@ -257,7 +257,7 @@ void AppDelegate::overlayClicked()
     }
     if (state_.isRecording && !state_.isLockedRecording) {
         if (services_.hotkeys->isHotkeyDown()) {
-            LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Overlay click ignored - hotkey currently held down"));
+            LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Overlay click ignored - hotkey currently held down"));
             return;
         }
         appDelegateStartUpLog(QStringLiteral("🔒"), QStringLiteral("Overlay clicked during recording - entering lock mode"));
@@ -382,12 +382,12 @@ void AppDelegate::startHotkeyCapture()
         appDelegateStartUpLog(QStringLiteral("✅"), QStringLiteral("Hotkey manager started successfully!"));
         hotkeys.updateHotkeyHealthUI(QStringLiteral("initialStart"));
         if (hotkeys.inputState() != HotkeyInputState::readyEventTap) {
-            LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+            LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
                 .text(QStringLiteral("Hotkey manager is running, but EventTap is not healthy yet - starting accessibility retry timer"));
             hotkeys.startAccessibilityRetryTimer();
         }
     } else {
-        LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+        LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("Hotkey manager failed to start - will retry when permissions are granted"));
         hotkeys.updateHotkeyHealthUI(QStringLiteral("unknown"));
         hotkeys.startAccessibilityRetryTimer();
@@ -481,7 +481,7 @@ void AppDelegate::scheduleDeferredLaunchPrompts()
     const bool introExpected = launchIntroExpected();
     const Duration deferral = introExpected ? launchPromptDeferralWithIntro : launchPromptDeferral;
     state_.startupPromptDeferralUntil = now() + deferral;
-    LogLine("[Tuskel]", QStringLiteral("⏱️"))
+    LogLine("[Ploxen]", QStringLiteral("⏱️"))
         .text(QStringLiteral("Deferring disruptive startup prompts for %1s | introExpected=%2")
                   .arg(std::chrono::duration<double>(deferral).count(), 0, 'f', 1)
                   .arg(introExpected ? 1 : 0));
@@ -582,7 +582,7 @@ void AppDelegate::suppressStartupVisualNoiseForUserInteraction(const QString& re
         if (!state_.isRecording)
             overlayWindow_->resetToMini(false);
     }
-    LogLine("[Tuskel]", QStringLiteral("🧊"))
+    LogLine("[Ploxen]", QStringLiteral("🧊"))
         .text(QStringLiteral("Suppressed startup visuals for user interaction reason=%1 intro=%2 warmup=%3")
                   .arg(reason)
                   .arg(intro ? 1 : 0)

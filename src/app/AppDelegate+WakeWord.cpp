@@ -15,7 +15,7 @@ void AppDelegate::wakeWordDetected(const QString& phrase, float confidence, cons
     // Heard while a command only waits for the user's answer to its question: what the phrase
     // begins takes the pipeline as a key press would, and the question stays up.
     if (settings_.wakeWordEnabled() && !state_.isRecording && services_.hotkeys->isProcessing() && cycleControl_.isProcessingWatchdogHeld()) {
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🛡️")).text(QStringLiteral("Wake phrase begins beside a command waiting for its confirmation"));
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🛡️")).text(QStringLiteral("Wake phrase begins beside a command waiting for its confirmation"));
         services_.hotkeys->setProcessing(false);
     }
     WakeInlineRouting::Operations ops;
@@ -37,7 +37,7 @@ void AppDelegate::wakeWordDetected(const QString& phrase, float confidence, cons
 
 void AppDelegate::wakeWordError(WakeWordManagerError, const QString& description)
 {
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️")).text(QStringLiteral("Wake word error: ") + description);
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⚠️")).text(QStringLiteral("Wake word error: ") + description);
 }
 
 void AppDelegate::transcriptionCompleted(const PloxenTranscriptionResult& result)
@@ -53,7 +53,7 @@ void AppDelegate::transcriptionFailed(const std::optional<TranscriptionError>& e
         kind = QStringLiteral("invalidInput");
     else if (error == TranscriptionError::emptyResult)
         kind = QStringLiteral("emptyResult");
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️")).text(QStringLiteral("Transcription failed")).kv(QStringLiteral("error"), kind);
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⚠️")).text(QStringLiteral("Transcription failed")).kv(QStringLiteral("error"), kind);
 }
 
 void AppDelegate::transcriptionPartialResult(const QString& text, float progress)

@@ -141,7 +141,7 @@ std::function<void()> AppDelegate::makeDelayedQAAutomationDictation(const QStrin
         const bool recording = self->state_.isRecording;
         const bool processing = self->services_.hotkeys->isProcessing();
         if (terminated || recording || processing) {
-            LogLine("[Tuskel]", QStringLiteral("🧪"))
+            LogLine("[Ploxen]", QStringLiteral("🧪"))
                 .text(QStringLiteral("QA dictation delayed abort | targetTerminated=%1 recording=%2 processing=%3")
                           .arg(boolText(terminated), boolText(recording), boolText(processing)));
             return;

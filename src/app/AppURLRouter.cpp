@@ -24,7 +24,7 @@ QString hostOf(const QUrl& url)
 
 void logIgnored(const QString& reason, const QUrl& url)
 {
-    LogLine("[Tuskel]", QStringLiteral("🔗"), LogLevel::Warning)
+    LogLine("[Ploxen]", QStringLiteral("🔗"), LogLevel::Warning)
         .text(QStringLiteral("URL ignored"))
         .group()
         .kv(QStringLiteral("reason"), reason)
@@ -51,7 +51,7 @@ void AppURLRouter::handleIncomingURLEvent(const QString& text)
 {
     const QUrl url(text, QUrl::StrictMode);
     if (text.trimmed().isEmpty() || !url.isValid() || url.scheme().isEmpty()) {
-        LogLine("[Tuskel]", QStringLiteral("🔗"), LogLevel::Warning)
+        LogLine("[Ploxen]", QStringLiteral("🔗"), LogLevel::Warning)
             .text(QStringLiteral("URL event ignored"))
             .group()
             .kv(QStringLiteral("reason"), QStringLiteral("malformed"))
@@ -68,7 +68,7 @@ void AppURLRouter::handleIncomingURLEvent(const QUrl& url)
         logIgnored(QStringLiteral("malformed"), url);
         return;
     }
-    LogLine("[Tuskel]", QStringLiteral("🔗"))
+    LogLine("[Ploxen]", QStringLiteral("🔗"))
         .text(QStringLiteral("URL event received"))
         .group()
         .kv(QStringLiteral("host"), hostOf(url))
@@ -102,19 +102,19 @@ void AppURLRouter::handleIncomingAppURL(const QUrl& url)
     if (const auto audio = QAAutomationAudioDictationRequest::parse(url)) {
         if (!admitsAutomationURL(url))
             return;
-        LogLine("[Tuskel]", QStringLiteral("🔗")).text(QStringLiteral("URL routed to QA audio dictation"));
+        LogLine("[Ploxen]", QStringLiteral("🔗")).text(QStringLiteral("URL routed to QA audio dictation"));
         automation_.handleQAAutomationAudioDictation(*audio);
         return;
     }
     if (const auto dictation = QAAutomationDictationRequest::parse(url)) {
         if (!admitsAutomationURL(url))
             return;
-        LogLine("[Tuskel]", QStringLiteral("🔗")).text(QStringLiteral("URL routed to QA dictation"));
+        LogLine("[Ploxen]", QStringLiteral("🔗")).text(QStringLiteral("URL routed to QA dictation"));
         automation_.handleQAAutomationDictation(*dictation);
         return;
     }
     if (const auto intent = AccountAuthLaunchIntent::parse(url)) {
-        LogLine("[Tuskel]", QStringLiteral("🔐")).text(QStringLiteral("Received account auth launch intent: ") + intent->id());
+        LogLine("[Ploxen]", QStringLiteral("🔐")).text(QStringLiteral("Received account auth launch intent: ") + intent->id());
         host_.openSettings();
         QPointer<AppURLRouter> alive(this);
         const QVariantMap userInfo = intent->userInfo();

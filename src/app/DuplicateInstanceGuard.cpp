@@ -64,7 +64,7 @@ bool isDuplicate(const QProcessEnvironment& environment, const QString& executab
                  const std::vector<RunningInstance>& instances)
 {
     if (QAAutomationAutorunPolicy::isRequested(environment)) {
-        LogLine("[Tuskel]", QStringLiteral("🧪")).text(QStringLiteral("QA autorun duplicate instance allowed"));
+        LogLine("[Ploxen]", QStringLiteral("🧪")).text(QStringLiteral("QA autorun duplicate instance allowed"));
         return false;
     }
     if (executable.isEmpty())
@@ -72,7 +72,7 @@ bool isDuplicate(const QProcessEnvironment& environment, const QString& executab
     const auto kept = keptInstance(instances);
     if (!kept || *kept == selfPid)
         return false;
-    LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+    LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
         .text(QStringLiteral("Duplicate instance detected (pid=%1, keeping pid=%2). Terminating duplicate.").arg(selfPid).arg(*kept));
     return true;
 }

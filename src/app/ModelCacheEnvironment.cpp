@@ -30,7 +30,7 @@ Folders configureHuggingFaceCache(const QString& applicationFolder)
     const Folders folders = foldersIn(applicationFolder);
     for (const QString& folder : {applicationFolder, folders.modelHome, folders.hubCache}) {
         if (!AppPaths::ensurePrivateFolder(folder)) {
-            LogLine("[Tuskel]", QStringLiteral("❌"), LogLevel::Error)
+            LogLine("[Ploxen]", QStringLiteral("❌"), LogLevel::Error)
                 .text(QStringLiteral("Failed to create HF cache directories: ")
                       + (QFileInfo(folder).exists() && !QFileInfo(folder).isDir()
                              ? QStringLiteral("%1 is not a folder").arg(folder)
@@ -39,8 +39,8 @@ Folders configureHuggingFaceCache(const QString& applicationFolder)
         }
     }
     exportFolders(folders);
-    LogLine("[Tuskel]", QStringLiteral("📦")).text(QStringLiteral("HF_HOME set to: ") + folders.modelHome);
-    LogLine("[Tuskel]", QStringLiteral("📦")).text(QStringLiteral("HF_HUB_CACHE set to: ") + folders.hubCache);
+    LogLine("[Ploxen]", QStringLiteral("📦")).text(QStringLiteral("HF_HOME set to: ") + folders.modelHome);
+    LogLine("[Ploxen]", QStringLiteral("📦")).text(QStringLiteral("HF_HUB_CACHE set to: ") + folders.hubCache);
     return folders;
 }
 

@@ -91,7 +91,7 @@ struct LaunchHandOver {
     void log(UrlIngress::HandOverResult result) const
     {
         const bool answered = result == UrlIngress::HandOverResult::delivered;
-        LogLine line("[Tuskel]", answered ? QStringLiteral("🔗") : QStringLiteral("⚠️"), answered ? LogLevel::Info : LogLevel::Warning);
+        LogLine line("[Ploxen]", answered ? QStringLiteral("🔗") : QStringLiteral("⚠️"), answered ? LogLevel::Info : LogLevel::Warning);
         if (urls.isEmpty())
             line.text(answered ? QStringLiteral("Told the running instance it was opened again")
                                : QStringLiteral("The running instance did not take the reopen"));
@@ -194,7 +194,7 @@ void logWorkspaceLibraryUnavailable(const QString& reason, const QString& detail
 void logReceivedUrl(const QUrl& url)
 {
     // Every arrival is noted, without the query, which may carry dictated text.
-    LogLine("[Tuskel]", QStringLiteral("🔗"))
+    LogLine("[Ploxen]", QStringLiteral("🔗"))
         .text(QStringLiteral("Application URL received"))
         .kv(QStringLiteral("scheme"), url.scheme())
         .kv(QStringLiteral("host"), url.host())
@@ -242,9 +242,9 @@ summaryWorkspaceFromLibrary(QStringList files)
 
 void performDelegateConstructionSteps()
 {
-    LogLine("[Tuskel]", QStringLiteral("🎬")).text(QStringLiteral("AppDelegate init() called"));
-    printLine(QStringLiteral("🎬 [Tuskel] AppDelegate init() called - PRINT VERSION"));
-    LogLine("[Tuskel]", QStringLiteral("🎬"), LogLevel::Info).text(QStringLiteral("AppDelegate init() called via os_log"));
+    LogLine("[Ploxen]", QStringLiteral("🎬")).text(QStringLiteral("AppDelegate init() called"));
+    printLine(QStringLiteral("🎬 [Ploxen] AppDelegate init() called - PRINT VERSION"));
+    LogLine("[Ploxen]", QStringLiteral("🎬"), LogLevel::Info).text(QStringLiteral("AppDelegate init() called via os_log"));
     ModelCacheEnvironment::configureHuggingFaceCache(AppPaths::applicationSupport());
     StartMarker::write(StartMarker::kInitPath,
                        QStringLiteral("AppDelegate init() called at ") + StartMarker::dateText(QDateTime::currentDateTimeUtc())
@@ -278,7 +278,7 @@ int run(int argc, char** argv, Hooks hooks)
     // The lock: skipped where several processes may run side by side; held for the process's life.
     if (values.tuskelIsRunningUnderXCTest || values.tuskelIsRunningQAAutorun) {
         values.tuskelSingleInstanceLockFD = -1;
-        LogLine("[Tuskel]", QStringLiteral("🧪")).text(QStringLiteral("Test/QA autorun detected - skipping single-instance launch lock"));
+        LogLine("[Ploxen]", QStringLiteral("🧪")).text(QStringLiteral("Test/QA autorun detected - skipping single-instance launch lock"));
     } else {
         const auto lock = SingleInstanceLock::acquire(values.tuskelSingleInstanceLockPath);
         values.tuskelSingleInstanceLockFD = lock.fd;
@@ -286,7 +286,7 @@ int run(int argc, char** argv, Hooks hooks)
         case SingleInstanceLock::Outcome::Kind::acquired:
             break;
         case SingleInstanceLock::Outcome::Kind::notOpened:
-            LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+            LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
                 .text(QStringLiteral("Could not create single-instance lock at ") + values.tuskelSingleInstanceLockPath
                       + QStringLiteral(". Continuing with AppDelegate duplicate guard."))
                 .kv(QStringLiteral("errno"), lock.error);
@@ -294,7 +294,7 @@ int run(int argc, char** argv, Hooks hooks)
         case SingleInstanceLock::Outcome::Kind::heldElsewhere:
             // With URLs they go over; without, the running instance hears that it was opened again.
             handOverToStartingInstance(ingressPath, LaunchHandOver{launchUrls});
-            LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+            LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
                 .text(QStringLiteral("Another Ploxen instance already holds the launch lock. Exiting before app bootstrap."));
             return 0;
         }
@@ -345,7 +345,7 @@ int run(int argc, char** argv, Hooks hooks)
         const QByteArray renderer = PlatformVisuals::openGLRendererName();
         if (PlatformVisuals::isSoftwareRasterizer(renderer)) {
             qputenv("QSG_RENDER_LOOP", "basic");
-            LogLine("[Tuskel]", QStringLiteral("🖼️"))
+            LogLine("[Ploxen]", QStringLiteral("🖼️"))
                 .text(QStringLiteral("Windows draw on the main thread under a software rasterizer"))
                 .kv(QStringLiteral("renderer"), QString::fromUtf8(renderer));
         }
@@ -353,7 +353,7 @@ int run(int argc, char** argv, Hooks hooks)
 
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [](int number) {
-        LogLine("[Tuskel]", QStringLiteral("🛑")).text(QStringLiteral("Termination requested")).kv(QStringLiteral("signal"), number);
+        LogLine("[Ploxen]", QStringLiteral("🛑")).text(QStringLiteral("Termination requested")).kv(QStringLiteral("signal"), number);
         QCoreApplication::quit();
     });
 
@@ -399,7 +399,7 @@ int run(int argc, char** argv, Hooks hooks)
         // among them, only once the program is registered as their handler.
         if (!values.tuskelIsRunningUnderXCTest) {
             if (const auto registered = UrlSchemeRegistration(UrlSchemeRegistration::userFolders()).install(); !registered)
-                LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+                LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
                     .text(QStringLiteral("Could not register as the handler of the application's URLs: ") + registered.error());
         }
         for (const QUrl& url : launchUrls)
@@ -407,14 +407,14 @@ int run(int argc, char** argv, Hooks hooks)
     }
 
     LogLine("[main]", QStringLiteral("🚀")).text(QStringLiteral("finishLaunching called, starting run loop"));
-    LogLine("[Tuskel]", QStringLiteral("✅"))
+    LogLine("[Ploxen]", QStringLiteral("✅"))
         .text(QStringLiteral("Ploxen started"))
         .kv(QStringLiteral("version"), QStringLiteral(PLOXEN_VERSION))
         .kv(QStringLiteral("pid"), static_cast<qint64>(QCoreApplication::applicationPid()))
         .kv(QStringLiteral("platform"), QGuiApplication::platformName());
     const int status = app.exec();
     keepGraphicsDriverLoaded();
-    LogLine("[Tuskel]").text(QStringLiteral("Ploxen stopped")).kv(QStringLiteral("status"), status);
+    LogLine("[Ploxen]").text(QStringLiteral("Ploxen stopped")).kv(QStringLiteral("status"), status);
     return 0;
 }
 

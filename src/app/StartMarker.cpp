@@ -18,7 +18,7 @@ namespace {
 
 void logSkipped(const QString& path, const QString& reason)
 {
-    LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+    LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
         .text(QStringLiteral("Start marker skipped"))
         .kv(QStringLiteral("path"), path)
         .kv(QStringLiteral("reason"), reason);
@@ -73,7 +73,7 @@ Outcome write(const QString& path, const QString& line)
     if (!isOurRegularFile(path))
         return Outcome::skipped;
     if (const auto written = AppPaths::writeFileAtomically(path, line.toUtf8()); !written) {
-        LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+        LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("Start marker not written"))
             .kv(QStringLiteral("error"), written.error());
         return Outcome::failed;

@@ -69,11 +69,11 @@ void StartupWarmupCoordinator::runWarmup(const std::shared_ptr<Task>& task)
     if (!task->cancelled) {
         if (DictationProcessingPolicy::shouldPrepareLocalTranscriptionInBackground(host_.isOnDeviceProviderSelected(),
                                                                                    host_.temporaryCloudTranscriptionFallback())) {
-            LogLine("[Tuskel]", QStringLiteral("🔥")).text(QStringLiteral("Starting startup preparation for local transcription"));
+            LogLine("[Ploxen]", QStringLiteral("🔥")).text(QStringLiteral("Starting startup preparation for local transcription"));
             host_.startBackgroundLocalTranscriptionPreparationIfNeeded(QStringLiteral("app_launch"));
             presentStartupWarmupHintIfNeeded();
         } else {
-            LogLine("[Tuskel]", QStringLiteral("⏭️")).text(QStringLiteral("Skipping local transcription startup preparation for Cloud route"));
+            LogLine("[Ploxen]", QStringLiteral("⏭️")).text(QStringLiteral("Skipping local transcription startup preparation for Cloud route"));
         }
     }
     if (!task->cancelled) {

@@ -268,7 +268,7 @@ bool UrlIngressServer::listen()
         QLocalSocket probe;
         probe.connectToServer(serverPath_);
         if (probe.waitForConnected(200)) {
-            LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+            LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
                 .text(QStringLiteral("Another instance already receives application URLs; not listening"))
                 .kv(QStringLiteral("path"), serverPath_);
             return false;
@@ -278,7 +278,7 @@ bool UrlIngressServer::listen()
     QString error;
     listeningDescriptor_ = listenOwnerOnly(serverPath_, &error);
     if (listeningDescriptor_ < 0) {
-        LogLine("[Tuskel]", QStringLiteral("❌"), LogLevel::Error)
+        LogLine("[Ploxen]", QStringLiteral("❌"), LogLevel::Error)
             .text(QStringLiteral("Could not listen for application URLs"))
             .kv(QStringLiteral("path"), serverPath_)
             .kv(QStringLiteral("error"), error);
@@ -289,7 +289,7 @@ bool UrlIngressServer::listen()
         socketFile_ = {named.st_dev, named.st_ino};
     notifier_ = std::make_unique<QSocketNotifier>(listeningDescriptor_, QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &UrlIngressServer::acceptPending);
-    LogLine("[Tuskel]", QStringLiteral("🔗")).text(QStringLiteral("Listening for application URLs")).kv(QStringLiteral("path"), serverPath_);
+    LogLine("[Ploxen]", QStringLiteral("🔗")).text(QStringLiteral("Listening for application URLs")).kv(QStringLiteral("path"), serverPath_);
     return true;
 }
 
@@ -327,7 +327,7 @@ void UrlIngressServer::acceptPending()
             // Out of descriptors or memory: the connection stays queued. Pause accepting for a
             // moment rather than failing again at once; the socket itself keeps listening.
             if (!acceptFailing_) {
-                LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+                LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
                     .text(QStringLiteral("Could not accept an application URL connection; trying again"))
                     .kv(QStringLiteral("error"), systemError(error));
             }
@@ -338,12 +338,12 @@ void UrlIngressServer::acceptPending()
         }
         if (acceptFailing_) {
             acceptFailing_ = false;
-            LogLine("[Tuskel]", QStringLiteral("🔗")).text(QStringLiteral("Accepting application URL connections again"));
+            LogLine("[Ploxen]", QStringLiteral("🔗")).text(QStringLiteral("Accepting application URL connections again"));
         }
         if (connections_ >= UrlIngress::kMaximumConnections) {
             ::close(descriptor);
             if (refusedOverCap_++ == 0) {
-                LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+                LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
                     .text(QStringLiteral("Refusing application URL connections beyond the limit"))
                     .kv(QStringLiteral("limit"), UrlIngress::kMaximumConnections);
             }
@@ -351,7 +351,7 @@ void UrlIngressServer::acceptPending()
         }
         const auto peer = operations_.peerUser ? operations_.peerUser(descriptor) : std::nullopt;
         if (!peer || *peer != ::getuid()) {
-            LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+            LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
                 .text(QStringLiteral("Refused an application URL connection from another user"))
                 .kv(QStringLiteral("uid"), peer ? static_cast<qint64>(*peer) : qint64(-1));
             ::close(descriptor);
@@ -372,7 +372,7 @@ void UrlIngressServer::serve(QLocalSocket* socket)
     ++connections_;
     connect(socket, &QObject::destroyed, this, [this] {
         if (--connections_ < UrlIngress::kMaximumConnections && refusedOverCap_ > 0) {
-            LogLine("[Tuskel]", QStringLiteral("🔗"))
+            LogLine("[Ploxen]", QStringLiteral("🔗"))
                 .text(QStringLiteral("Accepting application URL connections again"))
                 .kv(QStringLiteral("refused"), refusedOverCap_);
             refusedOverCap_ = 0;
@@ -421,7 +421,7 @@ void UrlIngressServer::serve(QLocalSocket* socket)
             socket->write((url ? kAccepted : kRefused) + '\n');
             socket->flush();
             if (!url) {
-                LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+                LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
                     .text(QStringLiteral("Refused a handed-over text that is not an application URL"))
                     .kv(QStringLiteral("bytes"), static_cast<qint64>(line.size()));
             }
@@ -429,7 +429,7 @@ void UrlIngressServer::serve(QLocalSocket* socket)
                 closeConnection();
         }
         if (progress->buffer.size() > UrlIngress::kMaximumUrlBytes) {
-            LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+            LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
                 .text(QStringLiteral("Refused an over-long handed-over URL"))
                 .kv(QStringLiteral("bytes"), static_cast<qint64>(progress->buffer.size()));
             socket->write(kRefused + '\n');
@@ -441,7 +441,7 @@ void UrlIngressServer::serve(QLocalSocket* socket)
         for (int i = 0; i < reopens; ++i) {
             if (!alive)
                 return;
-            LogLine("[Tuskel]", QStringLiteral("🔗")).text(QStringLiteral("Opened again by another launch"));
+            LogLine("[Ploxen]", QStringLiteral("🔗")).text(QStringLiteral("Opened again by another launch"));
             if (const std::function<void()> reopen = reopen_)
                 reopen();
         }
@@ -449,7 +449,7 @@ void UrlIngressServer::serve(QLocalSocket* socket)
             if (!alive)
                 return;
             {
-                LogLine line("[Tuskel]", QStringLiteral("🔗"));
+                LogLine line("[Ploxen]", QStringLiteral("🔗"));
                 line.text(QStringLiteral("Application URL handed over by another launch"));
                 logUrl(line, url);
             }

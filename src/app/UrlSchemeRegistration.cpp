@@ -185,7 +185,7 @@ Result<void, QString> UrlSchemeRegistration::install() const
     if (registered != current.value_or(QByteArray())) {
         if (auto written = AppPaths::writeFileAtomically(folders_.mimeappsList, registered, kSchemeHandlerFileMode); !written)
             return failure(written.error());
-        LogLine("[Tuskel]", QStringLiteral("🔗"))
+        LogLine("[Ploxen]", QStringLiteral("🔗"))
             .text(QStringLiteral("Registered as the handler of the application's URLs"))
             .kv(QStringLiteral("entry"), entryPath());
     }

@@ -30,11 +30,11 @@ void WakeWordListeningState::updateWakeWordListeningState(const QString& reason)
     const bool processing = host_.isHotkeyProcessing();
     if (enabled && !recording && !processing) {
         listener_.startListening();
-        LogLine("[Tuskel]", QStringLiteral("🗣️")).text(QStringLiteral("Wake word listening enabled | reason=") + reason);
+        LogLine("[Ploxen]", QStringLiteral("🗣️")).text(QStringLiteral("Wake word listening enabled | reason=") + reason);
         return;
     }
     listener_.stopListening();
-    LogLine("[Tuskel]", QStringLiteral("🗣️"))
+    LogLine("[Ploxen]", QStringLiteral("🗣️"))
         .text(QStringLiteral("Wake word listening paused | reason=") + reason + QStringLiteral(" | enabled=") + flag(enabled)
               + QStringLiteral(" | isRecording=") + flag(recording) + QStringLiteral(" | processing=") + flag(processing));
 }

@@ -148,7 +148,7 @@ TextDeliveryDisposition TextDelivery::injectTextRespectingAssistantFocus(const I
     const std::optional<QUuid> taskCycle = host.taskCycleID();
     const std::optional<QUuid> cycle = taskCycle ? taskCycle : host.currentCycleID();
     if (taskCycle && !host.canApplyEffect(*taskCycle)) {
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🧭"))
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🧭"))
             .text(QStringLiteral("Ignoring delivery from stale task cycle=%1").arg(taskCycle->toString(QUuid::WithoutBraces).toUpper()));
         return TextDeliveryDisposition::failed;
     }
@@ -386,7 +386,7 @@ void TextDelivery::beginTrackedExternalDelivery(std::shared_ptr<ExternalDelivery
             if (!lock || !*lock)
                 co_return;
             if (!delivery->cycle) {
-                LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🧭"))
+                LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🧭"))
                     .text(QStringLiteral("Ignoring external delivery result without cycle"));
                 co_return;
             }
@@ -757,7 +757,7 @@ bool TextDelivery::completeOverlayAfterVisiblePanelDelivery(const QString& sourc
     const std::optional<QUuid> cycle = resolvedCycle();
     if (!cycle || !host.completeOverlayWithoutInjection(true, std::nullopt, false, cycle))
         return false;
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("✅")).text(QStringLiteral("Visible panel delivery complete (%1)").arg(source));
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("✅")).text(QStringLiteral("Visible panel delivery complete (%1)").arg(source));
     host.noteVisiblePanelPresented();
     return true;
 }
@@ -850,7 +850,7 @@ void TextDelivery::prewarmManagedTextCommandCredentialsIfNeeded(const ComposedTe
 {
     if (!intent.hasAnyTransform())
         return;
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🌍")).text(QStringLiteral("TEXT COMMAND INTENT -> pre-warming managed cloud credentials"));
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🌍")).text(QStringLiteral("TEXT COMMAND INTENT -> pre-warming managed cloud credentials"));
     services_.host->prewarmManagedCloudCredentials();
 }
 

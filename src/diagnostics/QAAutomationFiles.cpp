@@ -70,7 +70,7 @@ bool writeStatusIfNeeded(const QProcessEnvironment& environment, const QString& 
         return false;
     const auto written = writePrivateFile(path, status.toUtf8());
     if (!written) {
-        LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+        LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("QA status file not written"))
             .group()
             .kv(QStringLiteral("status"), status)
@@ -89,13 +89,13 @@ bool writeCapturedOutputIfNeeded(const QProcessEnvironment& environment, const Q
         return false;
     const auto written = writePrivateFile(path, text.toUtf8());
     if (!written) {
-        LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+        LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("QA capture output failed"))
             .group()
             .kv(QStringLiteral("error"), written.error());
         return false;
     }
-    LogLine("[Tuskel]", QStringLiteral("🧪")).text(QStringLiteral("QA captured delivery output")).group().kv(QStringLiteral("chars"), int(text.size()));
+    LogLine("[Ploxen]", QStringLiteral("🧪")).text(QStringLiteral("QA captured delivery output")).group().kv(QStringLiteral("chars"), int(text.size()));
     return true;
 }
 

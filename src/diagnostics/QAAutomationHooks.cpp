@@ -20,11 +20,11 @@ namespace ploxen {
 
 namespace {
 
-// One automation log line, written when the statement ends: "🧪 [Tuskel] <text> | key=value ...".
+// One automation log line, written when the statement ends: "🧪 [Ploxen] <text> | key=value ...".
 class QALine {
 public:
     explicit QALine(const QString& text, LogLevel level = LogLevel::Info)
-        : line_("[Tuskel]", QStringLiteral("🧪"), level)
+        : line_("[Ploxen]", QStringLiteral("🧪"), level)
     {
         line_.text(text).group();
     }
@@ -205,7 +205,7 @@ void QAAutomationHooks::waitForQAAutomationStopFile(const QString& path, double 
                 afterDelay(kStopFilePollSeconds, [next] { (*next)(); });
             return;
         }
-        LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+        LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("QA autorun stop file timeout"))
             .group()
             .kv(QStringLiteral("path"), path);

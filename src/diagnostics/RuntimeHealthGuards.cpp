@@ -38,7 +38,7 @@ void RuntimeHealthGuards::runPlainFnDispatchWatchdogIfNeeded()
     lastFnWatchdogObservedAt_ = keyDown;
     lastFnWatchdogRecoveryAt_ = now;
     ops_.markDelegateDispatchMissing();
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🩺"))
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🩺"))
         .text(QStringLiteral("Fn watchdog: down observed without delegate dispatch - triggering one recovery cycle"));
     ops_.evaluateHotkeyHealth(QStringLiteral("fnDispatchWatchdog"));
 }
@@ -55,7 +55,7 @@ void RuntimeHealthGuards::runRecordingReleaseRecoveryGuardIfNeeded()
     if (!shouldRecoverRelease(in))
         return;
     const double age = in.recordingStartTime ? std::max(0.0, secondsBetween(*in.recordingStartTime, clock_.now())) : 0.0;
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🩺"))
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🩺"))
         .text(QStringLiteral("Recording release recovery: stopping orphaned push-to-talk capture"))
         .group()
         .kv(QStringLiteral("age"), QString::number(age, 'f', 1) + QLatin1Char('s'));

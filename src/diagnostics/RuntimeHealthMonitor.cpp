@@ -34,13 +34,13 @@ void RuntimeHealthMonitor::updateRuntimeHealthFile(const QString& trigger)
     const QString shownTrigger = DiagnosticsLogText::escaped(trigger);
     reporter_.report(payload, trigger, d_.isQAAutorunHost(), d_.clock.now(), [payload, shownTrigger](const RuntimeHealthReportOutcome& outcome) {
         if (outcome.kind == RuntimeHealthReportOutcome::Kind::failed) {
-            LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️"), LogLevel::Warning)
+            LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⚠️"), LogLevel::Warning)
                 .text(QStringLiteral("Failed to write runtime health file (") + shownTrigger + QStringLiteral("): ") + outcome.message);
             return;
         }
         if (outcome.kind != RuntimeHealthReportOutcome::Kind::written || !outcome.shouldLog)
             return;
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🩺"))
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🩺"))
             .text(QStringLiteral("Runtime health updated"))
             .group()
             .kv(QStringLiteral("trigger"), shownTrigger)

@@ -13,7 +13,7 @@ namespace {
 
 void logCycleControl(const QString& text)
 {
-    LogLine("[Tuskel]", QStringLiteral("🧭")).text(text);
+    LogLine("[Ploxen]", QStringLiteral("🧭")).text(text);
 }
 
 }  // namespace

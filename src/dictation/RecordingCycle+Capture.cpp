@@ -33,7 +33,7 @@ using PillState = RecordingCyclePresentation::PillState;
 
 void logRecordingCycleCapture(const QString& emoji, const QString& text)
 {
-    LogLine("[Tuskel]", emoji).text(text);
+    LogLine("[Ploxen]", emoji).text(text);
 }
 
 QString numberText(double value)
@@ -304,7 +304,7 @@ void RecordingCycle::recordingFailed(const RecordingError& error)
     }
     if (DictationPresentationCoordinator* preview = ui().dictationPresentation())
         preview->stopLivePreview(QStringLiteral("recording_failed"));
-    LogLine("[Tuskel]", QStringLiteral("❌"), LogLevel::Warning).text(QStringLiteral("Recording failed: ") + describe(error));
+    LogLine("[Ploxen]", QStringLiteral("❌"), LogLevel::Warning).text(QStringLiteral("Recording failed: ") + describe(error));
     const std::optional<DictationCycleID> finished =
         control_->finishActiveCycleIfPending(DictationCycleOutcome::failed(QStringLiteral("recording_failed")));
     s().lastTranscriptionFailureAt = wallDate();
@@ -368,7 +368,7 @@ void RecordingCycle::recordingFailed(const RecordingError& error)
     } else if (aiCommandWithoutAudio) {
         ui().resetPillToMini(false);
     } else if (heldFor > 2.0) {
-        LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+        LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("Recording held for %1s - showing error").arg(heldFor, 0, 'f', 2));
         ui().setPillState(PillState::error);
         later(Duration::zero(), [this] {

@@ -36,7 +36,7 @@ constexpr double kLongDictationPrewarmLeadSeconds = 10.0;
 
 void logRecordingCycleStart(const QString& emoji, const QString& text)
 {
-    LogLine("[Tuskel]", emoji).text(text);
+    LogLine("[Ploxen]", emoji).text(text);
 }
 
 double seconds(Duration duration)
@@ -355,7 +355,7 @@ TranslationTargetLanguage RecordingCycle::configureTranslationTargetPickerForRec
 void RecordingCycle::queuePendingRecordingStart(bool locked, InputMode mode, RecordingTriggerSource trigger,
                                                 const EffectiveSTTProviderSnapshot& snapshot)
 {
-    LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+    LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
         .text(PendingRecordingStartPolicy::queuedLogText(toString(mode), toString(trigger),
                                                          STTProvider::persistedRawValue(snapshot.selectedProviderType),
                                                          snapshot.effectiveProviderID, snapshot.status.displayText()));
@@ -444,7 +444,7 @@ void RecordingCycle::presentProviderReadinessFailure()
                                          PendingRecordingStartPolicy::kStillSettingUpNoticeSeconds, HintStyle::processing);
         return;
     }
-    LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+    LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
         .text(PendingRecordingStartPolicy::localSetupFailedLogText(failed->subtitle()));
     // The pill first: showing it clears the other transient surfaces.
     ui().showTransientProcessingInfo(PendingRecordingStartPolicy::failedLocalSetupPillText(*failed),
@@ -531,7 +531,7 @@ QCoro::Task<void> RecordingCycle::warmProvider()
     } else {
         s().lastTranscriptionFailureAt = wallDate();
         s().lastTranscriptionFailureMessage = readiness.error().localizedDescription();
-        LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+        LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
             .text(PendingRecordingStartPolicy::warmupFailedLogText(readiness.error().localizedDescription()));
         services_.health->updateRuntimeHealthFile(RuntimeHealthTriggers::kTranscriptionWarmupFailed);
     }

@@ -23,12 +23,12 @@ using HintStyle = RecordingCyclePresentation::HintStyle;
 
 void logRecordingCycleStop(const QString& emoji, const QString& text)
 {
-    LogLine("[Tuskel]", emoji).text(text);
+    LogLine("[Ploxen]", emoji).text(text);
 }
 
 void logRecordingCycleAI(const QString& tag, const QString& text)
 {
-    LogLine(QStringLiteral("[Tuskel][%1]").arg(tag), QStringLiteral("🧭")).text(text);
+    LogLine(QStringLiteral("[Ploxen][%1]").arg(tag), QStringLiteral("🧭")).text(text);
 }
 
 // A recording shorter than this is dropped without processing; one exactly as long is processed.
@@ -222,7 +222,7 @@ void RecordingCycle::beginProcessingAfterStop(double duration)
     if (aiMode) {
         if (!s().aiInteractionToken) {
             s().aiInteractionToken = newUuid();
-            LogLine("[Tuskel][AI_UI]", QStringLiteral("⚠️"), LogLevel::Warning)
+            LogLine("[Ploxen][AI_UI]", QStringLiteral("⚠️"), LogLevel::Warning)
                 .text(QStringLiteral("stopRecording recovered missing aiInteractionToken -> ") + tokenPrefix(s().aiInteractionToken));
         }
         const double stoppedAt = double(services_.scheduler->clock().wallNow().toMSecsSinceEpoch()) / 1000.0;
@@ -332,7 +332,7 @@ void RecordingCycle::forceResetProcessingState(const QString& reason)
     if (!ready() || !services_.hotkeys->isProcessing())
         return;
     if (s().managedSTTCycleID && s().managedSTTCycleID == s().currentDictationCycleID) {
-        LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+        LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("Processing watchdog stopped the managed cloud transcription (") + reason + QLatin1Char(')'));
         cancelActiveSTTTask();
         handleRetryableDictationFailure(classifyDictationFailureReason(std::nullopt, reason), std::nullopt);
@@ -340,12 +340,12 @@ void RecordingCycle::forceResetProcessingState(const QString& reason)
     }
     if (s().processing.stage != DictationLifecycleStage::idle) {
         const DictationFailureReason classified = classifyDictationFailureReason(std::nullopt, reason);
-        LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+        LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("Processing watchdog routed through retryable dictation handler (%1)").arg(toString(classified)));
         handleRetryableDictationFailure(classified, std::nullopt);
         return;
     }
-    LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+    LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
         .text(QStringLiteral("Processing watchdog triggered -> force reset (") + reason + QLatin1Char(')'));
     const std::optional<DictationCycleID> resetCycle = s().currentDictationCycleID;
     if (!control_->finishActiveCycleIfPending(DictationCycleOutcome::failed(QStringLiteral("processing_watchdog"))))

@@ -23,7 +23,7 @@ using HintStyle = RecordingCyclePresentation::HintStyle;
 
 void logRecordingCycleTeardown(const QString& emoji, const QString& text)
 {
-    LogLine("[Tuskel]", emoji).text(text);
+    LogLine("[Ploxen]", emoji).text(text);
 }
 
 void cancelTask(std::optional<TaskHandle>& task)
@@ -141,7 +141,7 @@ void RecordingCycle::cancelRecording()
     if (!ready())
         return;
     cancelActiveSTTTask();
-    LogLine("[Tuskel]", QStringLiteral("❌")).text(QStringLiteral("Cancelling recording"));
+    LogLine("[Ploxen]", QStringLiteral("❌")).text(QStringLiteral("Cancelling recording"));
     const bool finished =
         control_->finishActiveCycleIfPending(DictationCycleOutcome::cancelled(QStringLiteral("recording_cancelled"))).has_value();
     s().recordingSessionCoordinator.cancel();
@@ -207,8 +207,8 @@ void RecordingCycle::prepareForSystemSleep()
         commandHotkeys_->cancelPendingStart(CommandHotkeyLifecycleCoordinator::Mode::aiCommand);
         for (const auto mode : {CommandHotkeyLifecycleCoordinator::Mode::agentCommand, CommandHotkeyLifecycleCoordinator::Mode::translate}) {
             if (commandHotkeys_->hasPendingStart(mode))
-                LogLine(mode == CommandHotkeyLifecycleCoordinator::Mode::agentCommand ? QStringLiteral("[Tuskel][AGENT_CYCLE]")
-                                                                                      : QStringLiteral("[Tuskel][TRANSLATE_CYCLE]"),
+                LogLine(mode == CommandHotkeyLifecycleCoordinator::Mode::agentCommand ? QStringLiteral("[Ploxen][AGENT_CYCLE]")
+                                                                                      : QStringLiteral("[Ploxen][TRANSLATE_CYCLE]"),
                         QStringLiteral("🧭"))
                     .text(QStringLiteral("pending_start_cancel reason=") + reason);
             commandHotkeys_->cancelPendingStart(mode);
@@ -319,8 +319,8 @@ void RecordingCycle::handleAccountDataChanged()
         commandHotkeys_->cancelPendingStart(CommandHotkeyLifecycleCoordinator::Mode::aiCommand);
         for (const auto mode : {CommandHotkeyLifecycleCoordinator::Mode::agentCommand, CommandHotkeyLifecycleCoordinator::Mode::translate}) {
             if (commandHotkeys_->hasPendingStart(mode))
-                LogLine(mode == CommandHotkeyLifecycleCoordinator::Mode::agentCommand ? QStringLiteral("[Tuskel][AGENT_CYCLE]")
-                                                                                      : QStringLiteral("[Tuskel][TRANSLATE_CYCLE]"),
+                LogLine(mode == CommandHotkeyLifecycleCoordinator::Mode::agentCommand ? QStringLiteral("[Ploxen][AGENT_CYCLE]")
+                                                                                      : QStringLiteral("[Ploxen][TRANSLATE_CYCLE]"),
                         QStringLiteral("🧭"))
                     .text(QStringLiteral("pending_start_cancel reason=") + reason);
             commandHotkeys_->cancelPendingStart(mode);

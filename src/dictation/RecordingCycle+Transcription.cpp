@@ -34,7 +34,7 @@ constexpr double kShortenedNoticeSeconds = 4.0;
 
 void logRecordingCycleTranscription(const QString& emoji, const QString& text)
 {
-    LogLine("[Tuskel]", emoji).text(text);
+    LogLine("[Ploxen]", emoji).text(text);
 }
 
 // Runs `work` on the main thread: at once there, else posted.
@@ -413,7 +413,7 @@ void RecordingCycle::handleRetryableDictationFailure(DictationFailureReason reas
     control_->cancelProcessingWatchdog();
     control_->startDictationHeartbeat(DictationLifecycleStages::kHeartbeatSourceRetrying);
     ui().showProcessingPill(DictationFailureReasons::userMessage(reason));
-    LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning).text(DictationFailureLogTexts::retryableFailure(reason, job->retryAttempt));
+    LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning).text(DictationFailureLogTexts::retryableFailure(reason, job->retryAttempt));
     s().processing.pendingTranscriptionJob = job->retrying(reason);
     const DictationCycleID jobCycle = job->cycleID;
     const bool waitsForProvider = decision.waitsForProvider;
@@ -440,7 +440,7 @@ void RecordingCycle::transcriptionFailed(const DictationError& error)
     control_->cancelDictationHeartbeat();
     if (DictationPresentationCoordinator* preview = ui().dictationPresentation())
         preview->rollbackPreviewIfNeeded(QStringLiteral("transcription_failed"));
-    LogLine("[Tuskel]", QStringLiteral("❌"), LogLevel::Warning).text(DictationFailureLogTexts::transcriptionFailed(error));
+    LogLine("[Ploxen]", QStringLiteral("❌"), LogLevel::Warning).text(DictationFailureLogTexts::transcriptionFailed(error));
     s().lastTranscriptionFailureAt = wallDate();
     s().lastTranscriptionFailureMessage = error.localizedDescription();
     const SilentLossRecoveryDecision recovery =

@@ -16,11 +16,11 @@ bool RecordingCycle::handOffTranscribedUtterance(const PloxenTranscriptionResult
     // Beside a command that waits for the user's answer to its question, the words take the
     // pipeline it held; the question stays up.
     if (!s().isRecording && control_->isProcessingWatchdogHeld()) {
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🛡️")).text(QStringLiteral("Transcribed utterance begins beside a command waiting for its confirmation"));
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🛡️")).text(QStringLiteral("Transcribed utterance begins beside a command waiting for its confirmation"));
         control_->handOverFromWaitingCommand();
     }
     if (s().isRecording || control_->isTranscriptionPipelineBusy()) {
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🛑"))
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🛑"))
             .text(QStringLiteral("Transcribed utterance dropped: a dictation is running"))
             .kv(QStringLiteral("chars"), int(result.text.size()));
         return false;
@@ -40,7 +40,7 @@ bool RecordingCycle::handOffTranscribedUtterance(const PloxenTranscriptionResult
     control_->beginOverlayCompletionCycle();
     startProcessingWatchdog(result.recordingDurationSeconds);
     ui().updateWakeWordListeningState(QStringLiteral("transcribedUtterance"));
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("📝"))
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("📝"))
         .text(QStringLiteral("Transcribed utterance handed on"))
         .kv(QStringLiteral("chars"), int(result.text.size()))
         .kv(QStringLiteral("mode"), toString(mode))

@@ -25,7 +25,7 @@ namespace {
 
 void logRecordingCycleCore(const QString& emoji, const QString& text)
 {
-    LogLine("[Tuskel]", emoji).text(text);
+    LogLine("[Ploxen]", emoji).text(text);
 }
 
 QString formatRms(const std::optional<float>& value)
@@ -191,7 +191,7 @@ void RecordingCycle::recordingLimitWarning(int secondsRemaining)
 {
     if (!ready())
         return;
-    LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+    LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
         .text(QStringLiteral("Recording limit warning - %1s remaining").arg(secondsRemaining));
     ui().setProcessingStatus(QStringLiteral("Ending in %1s...").arg(secondsRemaining));
 }

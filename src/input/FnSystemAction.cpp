@@ -95,7 +95,7 @@ void FnSystemActionLaunchWarningCoordinator::checkIfNeeded(bool when, HotkeyType
             const FnSystemAction action = co_await std::move(read);
             if (alive.expired())
                 co_return;
-            LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⌨️")).text(QStringLiteral("Launch AppleFnUsageType=") + action.displayName());
+            LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⌨️")).text(QStringLiteral("Launch AppleFnUsageType=") + action.displayName());
             if (action.isConflictFreeForTuskel() || self->didShowWarning_)
                 co_return;
             self->didShowWarning_ = true;

@@ -9,7 +9,7 @@
 namespace ploxen {
 namespace {
 
-const QString kHotkeyHealthMonitorTag = QStringLiteral("[Tuskel]");
+const QString kHotkeyHealthMonitorTag = QStringLiteral("[Ploxen]");
 
 constexpr std::array<std::pair<PermissionIssueKind, const char*>, 6> kHotkeyHealthMonitorRawValues{{
     {PermissionIssueKind::accessibilityMissing, "accessibilityMissing"},

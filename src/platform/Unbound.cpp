@@ -6,7 +6,7 @@ namespace ploxen {
 
 void logUnbound(const QString& binding)
 {
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⛔"), LogLevel::Error).text(QStringLiteral("unbound: ") + binding);
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⛔"), LogLevel::Error).text(QStringLiteral("unbound: ") + binding);
 }
 
 }  // namespace ploxen

@@ -8,7 +8,7 @@
 
 namespace ploxen {
 
-// "⛔ [Tuskel] unbound: <binding>", at error level.
+// "⛔ [Ploxen] unbound: <binding>", at error level.
 void logUnbound(const QString& binding);
 
 // What a default form tells the user: nothing claims that a feature is missing.

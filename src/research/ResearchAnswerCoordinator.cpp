@@ -28,7 +28,7 @@ constexpr std::array<std::pair<ResearchAnswerRecoveryRoute, const char*>, 4> kRe
 
 LogLine tuskel(const char* emoji, LogLevel level = LogLevel::Info)
 {
-    return LogLine(QStringLiteral("[Tuskel]"), QString::fromUtf8(emoji), level);
+    return LogLine(QStringLiteral("[Ploxen]"), QString::fromUtf8(emoji), level);
 }
 
 QString researchAnswerCoordinatorReasonText(const ResearchError& error)

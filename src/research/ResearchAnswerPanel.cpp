@@ -16,7 +16,7 @@ namespace {
 using PanelOps = ResearchAnswerPanel::Operations;
 namespace PanelPolicy = ResearchPresentationPolicy;
 
-const QString kAnswerPanelLogTag = QStringLiteral("[Tuskel][AI_UI]");
+const QString kAnswerPanelLogTag = QStringLiteral("[Ploxen][AI_UI]");
 const QString kAnswerPanelLogEmoji = QStringLiteral("🧭");
 
 QString answerPanelTokenPrefix(const std::optional<QUuid>& token)
@@ -131,7 +131,7 @@ bool ResearchAnswerPanel::show(const QString& topic, const FactualAnswer& answer
         ops->trace(QStringLiteral("panel_show"), {{QStringLiteral("surface"), QStringLiteral("workspace")},
                                                   {QStringLiteral("topicChars"), QString::number(topicChars)}});
         storeAnswerExchange(*ops, topic, formatted, lease, QStringLiteral("summary_workspace"));
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("💡"))
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("💡"))
             .text(QStringLiteral("Answer opened directly in Summary Workspace"))
             .kv(QStringLiteral("topicChars"), topicChars)
             .kv(QStringLiteral("sources"), sourceCount);
@@ -197,7 +197,7 @@ bool ResearchAnswerPanel::show(const QString& topic, const FactualAnswer& answer
     });
 
     storeAnswerExchange(*ops, topic, formatted, lease, QStringLiteral("answer_panel"));
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("💡"))
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("💡"))
         .text(QStringLiteral("Answer panel shown"))
         .kv(QStringLiteral("topicChars"), topicChars)
         .kv(QStringLiteral("sources"), sourceCount);

@@ -17,7 +17,7 @@ using BranchHandOver = ResearchBranch::HandOver;
 
 void logResearchDrop(const DictationCycleID& cycle, const QString& reason)
 {
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🧭"))
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🧭"))
         .text(QStringLiteral("Research result dropped"))
         .kv(QStringLiteral("reason"), reason)
         .kv(QStringLiteral("cycle"), cycle.logText());
@@ -69,7 +69,7 @@ QCoro::Task<std::optional<BranchHandOver>> runPrimary(ResearchBranchOperations o
     asked.hasCloudAccess = hasCloudAccess;
     asked.userID = ops.signedInUserID();
     asked.usingBYOK = ops.usingOwnResearchKey();
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🔎"))
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🔎"))
         .text(QStringLiteral("Research started"))
         .kv(QStringLiteral("kind"), toString(intent.intentKind))
         .kv(QStringLiteral("source"), toString(intent.source))
@@ -291,7 +291,7 @@ QCoro::Task<std::optional<BranchHandOver>> runClarification(ResearchBranchOperat
     // An answer given after the dictation was called off starts no research.
     if (!cycleStillWanted(ops, request, QStringLiteral("clarification")))
         co_return std::nullopt;
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🧭"))
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🧭"))
         .text(QStringLiteral("Research clarification answered"))
         .kv(QStringLiteral("chosen"), answer && !TextTools::trimmed(*answer).isEmpty() ? QStringLiteral("true") : QStringLiteral("false"))
         .kv(QStringLiteral("options"), QString::number(prompt.options.size()));

@@ -227,13 +227,13 @@ void ResearchPrimaryEffectPresenter::applyDeferredPresentation(const Receipt& re
 
 void ResearchPrimaryEffectPresenter::logSuccess(int resultCount)
 {
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("📚"))
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("📚"))
         .text(QStringLiteral("Research success -> presentation shown (%1 results)").arg(resultCount));
 }
 
 void ResearchPrimaryEffectPresenter::logFailure(ResearchFailurePolicy::Reason reason)
 {
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("📚")).text(QStringLiteral("Research failed reason=") + ResearchFailurePolicy::toString(reason));
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("📚")).text(QStringLiteral("Research failed reason=") + ResearchFailurePolicy::toString(reason));
 }
 
 }  // namespace ploxen

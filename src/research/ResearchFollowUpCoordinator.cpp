@@ -29,7 +29,7 @@ FollowUpOutcome followUpUnavailable(QString message, std::optional<QString> hint
 
 FollowUpOutcome followUpCancelled(const QString& where)
 {
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🧭")).text(QStringLiteral("Research follow-up cancelled")).kv(QStringLiteral("at"), where);
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🧭")).text(QStringLiteral("Research follow-up cancelled")).kv(QStringLiteral("at"), where);
     FollowUpOutcome outcome;
     outcome.kind = FollowUpOutcome::Kind::cancelled;
     return outcome;

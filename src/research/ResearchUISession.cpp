@@ -7,7 +7,7 @@ namespace ploxen {
 
 namespace {
 
-const QString kSessionLogTag = QStringLiteral("[Tuskel][AI_UI]");
+const QString kSessionLogTag = QStringLiteral("[Ploxen][AI_UI]");
 const QString kSessionLogEmoji = QStringLiteral("🧭");
 
 QString sessionPrefix(const std::optional<QUuid>& id)

@@ -15,7 +15,7 @@ void logRecognitionAbsentOnce()
     static std::atomic<bool> told{false};
     if (told.exchange(true))
         return;
-    LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+    LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
         .text(QStringLiteral("Speech recognition unavailable: no provider registry in this build"));
 }
 

@@ -8,7 +8,7 @@ namespace ploxen::WakeInlineRouting {
 
 namespace {
 
-const QString kWakeInlineTag = QStringLiteral("[Tuskel]");
+const QString kWakeInlineTag = QStringLiteral("[Ploxen]");
 
 bool wakeInlineAsks(const std::function<bool(const QString&)>& detector, const QString& text)
 {

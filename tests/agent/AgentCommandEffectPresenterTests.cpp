@@ -268,7 +268,7 @@ TEST(AgentCommandEffectPresenter, LiveShowsHintsOnTheBannerLogsNotReadyAndAsksTh
         CommandHintBannerService::install(&banner);
         const Receipt receipt = live({}).apply(Outcome::notReady(QStringLiteral("Agent runtime is offline")), QStringLiteral("q"));
         EXPECT_EQ(banner.shown, QStringList{QStringLiteral("Agent runtime is offline,3.5")});
-        EXPECT_EQ(logs.count({QStringLiteral("🤖 [Tuskel] Agent command not ready: Agent runtime is offline")}), 1) << logs.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(logs.count({QStringLiteral("🤖 [Ploxen] Agent command not ready: Agent runtime is offline")}), 1) << logs.texts().join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(receipt.completion);
         EXPECT_EQ(receipt.completion->wakeWordReason, QStringLiteral("agentCommand_notReady"));
     }

@@ -116,7 +116,7 @@ TEST(AgentConfirmationOnDesktop, AQuestionWaitsForItsAnswerWhateverTheUserRecord
          [&] { return desktop.fieldText().contains(QStringLiteral("ferry leaves from the north pier"), Qt::CaseInsensitive); }},
         {"a dictation the user cancels with Escape", QStringLiteral("Buoy Charts"),
          [&] {
-             const auto recordings = [&] { return desktop.logText().count(QStringLiteral("🎤 [Tuskel] Recording started")); };
+             const auto recordings = [&] { return desktop.logText().count(QStringLiteral("🎤 [Ploxen] Recording started")); };
              const qsizetype before = recordings();
              return desktop.focusTarget() && desktop.triggerKey(true) && test::waitUntil([&] { return recordings() > before; }, 15s)
                     && desktop.pressKey(QStringLiteral("Escape")) && desktop.waitForLog(QStringLiteral("Recording cancelled - ready for new recording"), 15s)

@@ -201,7 +201,7 @@ TEST(AppDelegateCompletion, OnlyASecondPresentationOfTheSameRecordingIsDropped)
                                                                       std::nullopt));
     EXPECT_FALSE(repeated(QStringLiteral("factual_answer_workspace")));
     // (The log's redaction masks token values.)
-    EXPECT_EQ(logs.count({QStringLiteral("[Tuskel][AI_UI]"), QStringLiteral("suppress duplicate AI command presentation source=answer_panel"),
+    EXPECT_EQ(logs.count({QStringLiteral("[Ploxen][AI_UI]"), QStringLiteral("suppress duplicate AI command presentation source=answer_panel"),
                           QStringLiteral("topicChars=22")}),
               1);
     EXPECT_EQ(logs.count({QStringLiteral("event=presentation_drop"), QStringLiteral("reason=duplicate"), QStringLiteral("source=answer_panel"),

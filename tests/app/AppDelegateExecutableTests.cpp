@@ -42,7 +42,7 @@ TEST(AppDelegateExecutable, StartsUpAndSavesTheSettingsOnATerminationSignal)
         << logText().toStdString();
     // The sequence ran in its order around the delegate's construction.
     EXPECT_LT(logText().indexOf(QStringLiteral("AppDelegate init() called")), logText().indexOf(QStringLiteral("applicationDidFinishLaunching called")));
-    const qsizetype overlay = logText().indexOf(QStringLiteral("[Tuskel] Overlay window"));
+    const qsizetype overlay = logText().indexOf(QStringLiteral("[Ploxen] Overlay window"));
     EXPECT_NE(overlay, -1);
     EXPECT_LT(overlay, logText().indexOf(QStringLiteral("Started successfully!")));
 

@@ -243,7 +243,7 @@ TEST(AppDelegateHotkeys, AnAICommandReleasedBeforeActivationLogsTheCancelOfItsAr
     LogCapture log;
     delegate.hotkeyFnControlReleased();
     // The token itself is masked by the log redaction.
-    EXPECT_EQ(log.count({QStringLiteral("🧭 [Tuskel][AI_CYCLE] pending_start_cancel reason=released_before_activation token=")}), 1)
+    EXPECT_EQ(log.count({QStringLiteral("🧭 [Ploxen][AI_CYCLE] pending_start_cancel reason=released_before_activation token=")}), 1)
         << log.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(delegate.commandHotkeyLifecycle().hasPendingStart(LifecycleMode::aiCommand));
 }
@@ -261,7 +261,7 @@ TEST(AppDelegateHotkeys, AChordDuringAHeldDictationPromotesItAndItsReleaseStopsA
     EXPECT_EQ(delegate.state().aiCommandPresentationState, AICommandPresentationState::running);
     EXPECT_FALSE(delegate.commandHotkeyLifecycle().hasPendingStart(LifecycleMode::aiCommand));
     EXPECT_TRUE(h.journal.calls.contains(QStringLiteral("Overlay.setModeBadge(AI Research)")));
-    EXPECT_TRUE(ownerLog.contains({QStringLiteral("[Tuskel][AI_UI] owner=overlay phase=hold_listening_promoted_ai")}))
+    EXPECT_TRUE(ownerLog.contains({QStringLiteral("[Ploxen][AI_UI] owner=overlay phase=hold_listening_promoted_ai")}))
         << ownerLog.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(delegate.state().aiUIOwner, AIUIOwner::overlay);
 

@@ -186,7 +186,7 @@ TEST_F(AppURLRouterTest, SignInLaunchOpensSettingsThenAsksForTheOverlay)
 {
     receive(QStringLiteral("ploxen://auth/start?mode=%20Register&provider=APPLE"));
     EXPECT_EQ(routerHost.calls, QStringList{QStringLiteral("openSettings")});
-    EXPECT_EQ(log.count({QStringLiteral("🔐 [Tuskel] Received account auth launch intent: signup:apple")}), 1);
+    EXPECT_EQ(log.count({QStringLiteral("🔐 [Ploxen] Received account auth launch intent: signup:apple")}), 1);
     time.advance(49ms);
     EXPECT_TRUE(posted.isEmpty());
     time.advance(1ms);

@@ -791,13 +791,13 @@ TEST(LiveAppServices, StartUpClaimsOnlyTheServicesThatReallyStarted)
     h.start();
     // Real here: the tray menu, the microphone, the sound manager, the transcription manager, the
     // overlay and the key monitors.
-    EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] Menu bar setup complete")}), 1);
-    EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] Audio engine prewarmed")}), 1);
-    EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] Transcription manager setup")}), 1);
-    EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] Overlay window initialized")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("✅ [Ploxen] Menu bar setup complete")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("✅ [Ploxen] Audio engine prewarmed")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("✅ [Ploxen] Transcription manager setup")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("✅ [Ploxen] Overlay window initialized")}), 1);
     EXPECT_EQ(logs.count({QStringLiteral("Overlay window unavailable")}), 0);
     for (const QString service : {QStringLiteral("ESC key monitor"), QStringLiteral("Text editing key monitor")}) {
-        EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] ") + service + QStringLiteral(" setup")}), 1) << qPrintable(service);
+        EXPECT_EQ(logs.count({QStringLiteral("✅ [Ploxen] ") + service + QStringLiteral(" setup")}), 1) << qPrintable(service);
         EXPECT_EQ(logs.count({service + QStringLiteral(" unavailable")}), 0) << qPrintable(service);
     }
 }
@@ -1802,7 +1802,7 @@ TEST(LiveAppServices, AnAgentCommandDictationEndsWithTheAgentsNotReadyMessage)
             std::chrono::seconds(10)));
         EXPECT_EQ(*h.delegate->state().dictationCycleFinalizer.terminalOutcome, DictationCycleOutcome::completedWithoutInjection(false));
         EXPECT_EQ(logs.count({QStringLiteral("Agent command mode - running foreground coordinator")}), 1);
-        EXPECT_EQ(logs.count({QStringLiteral("🤖 [Tuskel] Agent command not ready: ")}), 1)
+        EXPECT_EQ(logs.count({QStringLiteral("🤖 [Ploxen] Agent command not ready: ")}), 1)
             << logs.texts().join(QLatin1Char('\n')).toStdString();
         CommandHintBanner& banner = h.live->hintBanner();
         EXPECT_TRUE(banner.isVisible());

@@ -68,7 +68,7 @@ TEST_F(StartupWarmupTest, LoadingStateEndsWithReadyOnceEverythingIsReady)
     EXPECT_EQ(host.count(QStringLiteral("health startupWarmupQueued")), 1);
     EXPECT_EQ(host.count(QStringLiteral("mini")), 0);  // the loading state owns the pill
     EXPECT_FALSE(warmup.hasStartupWarmupTask());
-    EXPECT_EQ(log.count({QStringLiteral("🔥 [Tuskel] Starting startup preparation for local transcription")}), 1);
+    EXPECT_EQ(log.count({QStringLiteral("🔥 [Ploxen] Starting startup preparation for local transcription")}), 1);
 
     // Provider usable at 2 s, but the local model still prepares until 3 s.
     time.advance(2s);
@@ -156,7 +156,7 @@ TEST_F(StartupWarmupTest, NothingToShowWhenWarmOrOnTheCloudRoute)
     cloudWarmup.startStartupWarmupIfNeeded();
     time.advance(10s);
     EXPECT_EQ(cloud.count(QStringLiteral("prepareSpeech app_launch")), 0);
-    EXPECT_EQ(log.count({QStringLiteral("⏭️ [Tuskel] Skipping local transcription startup preparation for Cloud route")}), 1);
+    EXPECT_EQ(log.count({QStringLiteral("⏭️ [Ploxen] Skipping local transcription startup preparation for Cloud route")}), 1);
 
     WarmupHostFake fresh;
     fresh.onboarded = false;

@@ -42,14 +42,14 @@ TEST(WakeWordListeningStateTests, ListensOnlyWhileADictationCouldStartByVoice)
     state.updateWakeWordListeningState(QStringLiteral("launch"));
     EXPECT_EQ(fake.calls, (QStringList{QStringLiteral("configure"), QStringLiteral("start")}));
     EXPECT_EQ(fake.applied, fake.config);
-    EXPECT_EQ(logs.count({QStringLiteral("🗣️ [Tuskel] Wake word listening enabled | reason=launch")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("🗣️ [Ploxen] Wake word listening enabled | reason=launch")}), 1);
 
     fake.calls.clear();
     fake.recording = true;
     state.updateWakeWordListeningState(QStringLiteral("recordingStarted"));
     EXPECT_EQ(fake.calls, (QStringList{QStringLiteral("configure"), QStringLiteral("stop")}));
     EXPECT_EQ(logs.count({QStringLiteral(
-                  "🗣️ [Tuskel] Wake word listening paused | reason=recordingStarted | enabled=true | isRecording=true | processing=false")}),
+                  "🗣️ [Ploxen] Wake word listening paused | reason=recordingStarted | enabled=true | isRecording=true | processing=false")}),
               1);
 
     fake.calls.clear();
@@ -68,7 +68,7 @@ TEST(WakeWordListeningStateTests, ListensOnlyWhileADictationCouldStartByVoice)
     state.updateWakeWordListeningState(QStringLiteral("becameActive"));
     EXPECT_EQ(fake.calls.last(), QStringLiteral("stop"));
     EXPECT_EQ(logs.count({QStringLiteral(
-                  "🗣️ [Tuskel] Wake word listening paused | reason=becameActive | enabled=false | isRecording=false | processing=false")}),
+                  "🗣️ [Ploxen] Wake word listening paused | reason=becameActive | enabled=false | isRecording=false | processing=false")}),
               1);
 }
 

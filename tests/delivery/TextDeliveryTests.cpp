@@ -923,7 +923,7 @@ TEST_F(TextDeliveryTest, AResultAfterItsCycleEndedOrWithoutACycleTouchesNothing)
     host.currentCycle.reset();
     host.capturedTarget = desktop.targetOf(kDeliveryEditor);
     deliver(dictation(QStringLiteral("two")));
-    EXPECT_TRUE(log.contains(QStringLiteral("🧭 [Tuskel] Ignoring external delivery result without cycle")));
+    EXPECT_TRUE(log.contains(QStringLiteral("🧭 [Ploxen] Ignoring external delivery result without cycle")));
     EXPECT_TRUE(callbacks.empty());
 }
 
@@ -1318,7 +1318,7 @@ TEST_F(TextDeliveryTest, OnlyATextCommandWithATransformReadiesTheManagedCloud)
         delivery->prewarmManagedTextCommandCredentialsIfNeeded(intent);
     }
     EXPECT_EQ(host.managedCloudPrewarms, 3);
-    EXPECT_EQ(log.count({QStringLiteral("🌍 [Tuskel] TEXT COMMAND INTENT -> pre-warming managed cloud credentials")}), 3);
+    EXPECT_EQ(log.count({QStringLiteral("🌍 [Ploxen] TEXT COMMAND INTENT -> pre-warming managed cloud credentials")}), 3);
 }
 
 TEST_F(TextDeliveryTest, WithoutTheWorkspaceATranslatedSelectionShowsInThePanelAndLeavesTheClipboard)

@@ -54,7 +54,7 @@ TEST_F(RuntimeHealthGuardsTest, FnWatchdogRecoversOncePerKeyDownInsideItsWindow)
     keyDown(2s);
     guards().runPlainFnDispatchWatchdogIfNeeded();
     EXPECT_EQ(actions, (QStringList{QStringLiteral("markMissing"), QStringLiteral("evaluate:fnDispatchWatchdog")}));
-    EXPECT_TRUE(logs.contains(QStringLiteral("🩺 [Tuskel] Fn watchdog: down observed without delegate dispatch - triggering one recovery cycle")));
+    EXPECT_TRUE(logs.contains(QStringLiteral("🩺 [Ploxen] Fn watchdog: down observed without delegate dispatch - triggering one recovery cycle")));
 
     actions.clear();
     clock.advance(15s);  // the same key-down, now 17 s old

@@ -128,7 +128,7 @@ TEST_F(RuntimeHealthMonitorTest, UpdateLogsTheWriteAndTheFailure)
 {
     monitor().updateRuntimeHealthFile(QStringLiteral("launchBootstrap"));
     time.settle();
-    EXPECT_TRUE(logs.contains(QStringLiteral("🩺 [Tuskel] Runtime health updated | trigger=launchBootstrap | hotkey=ready_event_tap | "
+    EXPECT_TRUE(logs.contains(QStringLiteral("🩺 [Ploxen] Runtime health updated | trigger=launchBootstrap | hotkey=ready_event_tap | "
                                              "cloud=unauthenticated | stt=sonvale-parakeet Ready | path=")
                               + path + QStringLiteral(" | exists=true")));
     const QJsonObject document = QJsonDocument::fromJson(test::readAll(path)).object();
@@ -137,7 +137,7 @@ TEST_F(RuntimeHealthMonitorTest, UpdateLogsTheWriteAndTheFailure)
     path = folder.filePath(QStringLiteral("health.json/inside"));
     monitor().updateRuntimeHealthFile(QStringLiteral("pendingRecordingQueued"));
     time.settle();
-    EXPECT_TRUE(logs.contains(QStringLiteral("⚠️ [Tuskel] Failed to write runtime health file (pendingRecordingQueued): ")));
+    EXPECT_TRUE(logs.contains(QStringLiteral("⚠️ [Ploxen] Failed to write runtime health file (pendingRecordingQueued): ")));
 }
 
 TEST_F(RuntimeHealthMonitorTest, RepeatedTriggersLogAnUnchangedStateOnce)

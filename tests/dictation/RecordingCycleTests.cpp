@@ -1103,9 +1103,9 @@ TEST(RecordingCycle, AStopWordEndsAHandsFreeRecordingHalfASecondLater)
     h.advance(20ms);
     EXPECT_FALSE(h.state.isRecording);
     EXPECT_TRUE(h.hotkeys.processing);
-    EXPECT_EQ(log.count({QStringLiteral("🎤 [Tuskel] Locked mode - checking for 'stop' command")}), 3);
-    EXPECT_EQ(log.count({QStringLiteral("🛑 [Tuskel] Voice command 'Stop' detected!")}), 2);
-    EXPECT_EQ(log.count({QStringLiteral("🛑 [Tuskel] Ending locked recording in 0.5s...")}), 2);
+    EXPECT_EQ(log.count({QStringLiteral("🎤 [Ploxen] Locked mode - checking for 'stop' command")}), 3);
+    EXPECT_EQ(log.count({QStringLiteral("🛑 [Ploxen] Voice command 'Stop' detected!")}), 2);
+    EXPECT_EQ(log.count({QStringLiteral("🛑 [Ploxen] Ending locked recording in 0.5s...")}), 2);
 }
 
 // Only a hands-free recording listens for the stop word, and a stop heard in one that ended some

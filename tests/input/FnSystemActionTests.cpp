@@ -82,7 +82,7 @@ TEST_F(FnSystemActionLaunchWarningTest, ConflictingActionWarnsOncePerLaunch)
     EXPECT_EQ(reads, 1);
     EXPECT_EQ(warnings,
               QStringList({"Your trigger key is assigned to Start Dictation. Remove that shortcut in your keyboard settings."}));
-    EXPECT_EQ(logs.count({"⌨️ [Tuskel] Launch AppleFnUsageType=Start Dictation"}), 1);
+    EXPECT_EQ(logs.count({"⌨️ [Ploxen] Launch AppleFnUsageType=Start Dictation"}), 1);
     coordinator.checkIfNeeded(true, HotkeyType::fn, show);
     time.settle();
     EXPECT_EQ(reads, 1);
@@ -96,7 +96,7 @@ TEST_F(FnSystemActionLaunchWarningTest, AKeyHeldByAnotherShortcutIsWarnedAboutIn
     coordinator.checkIfNeeded(true, HotkeyType::fn, show);
     time.settle();
     EXPECT_EQ(warnings, QStringList({"Another shortcut uses your trigger key; remove the shortcut."}));
-    EXPECT_EQ(logs.count({"⌨️ [Tuskel] Launch AppleFnUsageType=Used by another shortcut"}), 1);
+    EXPECT_EQ(logs.count({"⌨️ [Ploxen] Launch AppleFnUsageType=Used by another shortcut"}), 1);
 }
 
 TEST_F(FnSystemActionLaunchWarningTest, NoReadForOtherKeysOrWhenNotAskedAndNoWarningForDoNothing)

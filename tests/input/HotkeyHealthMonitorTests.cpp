@@ -81,8 +81,8 @@ TEST_F(HotkeyHealthMonitorTest, RetryTimerOpensTheCircuitAtTheSeventhRestartRequ
     EXPECT_EQ(restarts, 6);
     EXPECT_TRUE(monitor->isCircuitOpen());
     EXPECT_FALSE(monitor->isRetryTimerRunning());
-    EXPECT_EQ(logs.count({"🚫 [Tuskel] Hotkey recovery circuit opened | attempts=7 window=120s | trigger=retryTimer"}), 1);
-    EXPECT_EQ(logs.count({"🚫 [Tuskel] Hotkey retry timer stopped - recovery circuit is open"}), 1);
+    EXPECT_EQ(logs.count({"🚫 [Ploxen] Hotkey recovery circuit opened | attempts=7 window=120s | trigger=retryTimer"}), 1);
+    EXPECT_EQ(logs.count({"🚫 [Ploxen] Hotkey retry timer stopped - recovery circuit is open"}), 1);
     const QString key = ShortcutCaptions::action(ShortcutAction::pushToTalk);
     EXPECT_EQ(hints.filter(QStringLiteral("recovery paused")),
               QStringList({QStringLiteral("unknown: %1 recovery paused after repeated failures. Press %1 once to recover.").arg(key)}));
@@ -111,7 +111,7 @@ TEST_F(HotkeyHealthMonitorTest, PressAndReleaseCloseTheCircuitAndReArmTheOneTime
     EXPECT_FALSE(monitor->isCircuitOpen());
     EXPECT_EQ(monitor->recoveryAttemptCount(), 0);
     EXPECT_TRUE(healthFile.contains(QStringLiteral("hotkeyCycle:circuitClosed")));
-    EXPECT_EQ(logs.count({"✅ [Tuskel] Hotkey recovery circuit closed | trigger=hotkeyCycle"}), 1);
+    EXPECT_EQ(logs.count({"✅ [Ploxen] Hotkey recovery circuit closed | trigger=hotkeyCycle"}), 1);
 
     for (int i = 0; i < 7; ++i)
         monitor->evaluateHotkeyHealth(QStringLiteral("retryTimer"));
@@ -147,7 +147,7 @@ TEST_F(HotkeyHealthMonitorTest, RestartsThatEndReadyDoNotAccumulate)
     EXPECT_FALSE(monitor->isCircuitOpen());
     EXPECT_EQ(chordCancels, 10);
     EXPECT_TRUE(healthFile.contains(QStringLiteral("didBecomeActive:postRestart:ready")));
-    EXPECT_EQ(logs.count({"✅ [Tuskel] Hotkey input recovered to ready_event_tap | trigger=didBecomeActive:postRestart"}), 1);
+    EXPECT_EQ(logs.count({"✅ [Ploxen] Hotkey input recovered to ready_event_tap | trigger=didBecomeActive:postRestart"}), 1);
 }
 
 TEST_F(HotkeyHealthMonitorTest, RetryTimerStopsOnceItsRestartHasMadeCaptureReady)
@@ -158,7 +158,7 @@ TEST_F(HotkeyHealthMonitorTest, RetryTimerStopsOnceItsRestartHasMadeCaptureReady
     time.advance(60s);
     EXPECT_EQ(restarts, 1);
     EXPECT_FALSE(monitor->isRetryTimerRunning());
-    EXPECT_EQ(logs.count({"✅ [Tuskel] Hotkey manager healthy - stopping retry timer"}), 1);
+    EXPECT_EQ(logs.count({"✅ [Ploxen] Hotkey manager healthy - stopping retry timer"}), 1);
 }
 
 // The start-up of a desktop session: the listener runs, but the accessibility bus had not
@@ -224,9 +224,9 @@ TEST_F(HotkeyHealthMonitorTest, RetryTicksLogWhatTheySeeOnceForEachChange)
         for (int tick = 0; tick < 4; ++tick)
             monitor->evaluateHotkeyHealth(QStringLiteral("retryTimer"));
     }
-    EXPECT_EQ(logs.count({"🩺 [Tuskel] Hotkey health | trigger=retryTimer:onboardingPending | trusted=false | running=true"}), 2);
-    EXPECT_EQ(logs.count({"🩺 [Tuskel] Hotkey health | trigger=retryTimer:onboardingPending | trusted=false | running=false"}), 1);
-    EXPECT_EQ(logs.count({"🧭 [Tuskel] Fn issue classified as ", " | trigger=retryTimer:onboardingPending"}), 3);
+    EXPECT_EQ(logs.count({"🩺 [Ploxen] Hotkey health | trigger=retryTimer:onboardingPending | trusted=false | running=true"}), 2);
+    EXPECT_EQ(logs.count({"🩺 [Ploxen] Hotkey health | trigger=retryTimer:onboardingPending | trusted=false | running=false"}), 1);
+    EXPECT_EQ(logs.count({"🧭 [Ploxen] Fn issue classified as ", " | trigger=retryTimer:onboardingPending"}), 3);
     EXPECT_EQ(logs.count({"Skipping accessibility prompt during onboarding ownership | trigger=retryTimer"}), 1);
     EXPECT_EQ(healthFile.size(), 24) << "the health file still hears of every tick";
 }

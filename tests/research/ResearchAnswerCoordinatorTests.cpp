@@ -263,7 +263,7 @@ TEST_F(AnswerCoordinatorTest, ACancellationRecoversToCancelledAndCallsNothing)
     EXPECT_EQ(recover(topic, ResearchError::cancellation()), Outcome::cancelled());
     EXPECT_EQ(recover(topic, ResearchError::other(QStringLiteral("The request was cancelled"))), Outcome::cancelled());
     EXPECT_TRUE(script.calls.isEmpty());
-    EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Tuskel] Answer path failed topicChars=28 reason=cancelled")}), 2);
+    EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Ploxen] Answer path failed topicChars=28 reason=cancelled")}), 2);
 }
 
 TEST_F(AnswerCoordinatorTest, RecoveryFallsDownItsLadderUntilSomethingAnswers)
@@ -329,13 +329,13 @@ TEST_F(AnswerCoordinatorTest, RecoveryFallsDownItsLadderUntilSomethingAnswers)
         const QStringList expected = c.outcome.route == Route::utility ? QStringList{utility} : ladder + c.callsAfterLadder;
         EXPECT_EQ(script.calls, expected) << c.name;
     }
-    EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Tuskel] Answer path failed topicChars=28 reason=managed_cloud_unavailable")}),
+    EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Ploxen] Answer path failed topicChars=28 reason=managed_cloud_unavailable")}),
               int(std::size(cases)));
-    EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Tuskel] Web-only fallback failed: web down reason=managed_cloud_unavailable")}),
+    EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Ploxen] Web-only fallback failed: web down reason=managed_cloud_unavailable")}),
               int(std::size(cases)) - 2);
-    EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Tuskel] public_web_fallback_failed: search down")}), 1);
-    EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] public_web_fallback_used: sources=1")}), 2);
-    EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Tuskel] Best-effort direct fallback failed: model down")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Ploxen] public_web_fallback_failed: search down")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("✅ [Ploxen] public_web_fallback_used: sources=1")}), 2);
+    EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Ploxen] Best-effort direct fallback failed: model down")}), 1);
 }
 
 TEST_F(AnswerCoordinatorTest, RecoveryReportsTheWebAnswersPhasesAsWebProgress)
@@ -429,7 +429,7 @@ TEST_F(AnswerCoordinatorTest, AFailingRouterFallsBackToTheHeuristicOnce)
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.value().answer, QStringLiteral("direct"));
     EXPECT_TRUE(script.calls.contains(QStringLiteral("heuristic ") + topic));
-    EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Tuskel] Retry router failed, falling back to heuristic: router timed out")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Ploxen] Retry router failed, falling back to heuristic: router timed out")}), 1);
 }
 
 TEST_F(AnswerCoordinatorTest, AFailedRoutedAnswerRunsTheWebAnswerAgainWithItsOwnBudget)
@@ -440,7 +440,7 @@ TEST_F(AnswerCoordinatorTest, AFailedRoutedAnswerRunsTheWebAnswerAgainWithItsOwn
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.value().answer, QStringLiteral("second try"));
     EXPECT_EQ(script.calls.mid(5), (QStringList{QStringLiteral("web %1 10000").arg(topic), QStringLiteral("web %1 9000").arg(topic)}));
-    EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Tuskel] Retry answer path failed questionChars=28 reason=no_answers")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Ploxen] Retry answer path failed questionChars=28 reason=no_answers")}), 1);
 }
 
 TEST_F(AnswerCoordinatorTest, ARetryWhoseEveryPathFailsAnswersWithTheRetryMessage)
@@ -758,7 +758,7 @@ TEST_F(AnswerCoordinatorTest, ThePrimaryAnswerRunsTheStrategyTheHeuristicChoseWi
         EXPECT_EQ(outcome.value(), ResearchPrimaryAnswerOutcome::answered(c.answer));
         EXPECT_EQ(script.calls, (QStringList{QStringLiteral("heuristic ") + topic, c.call})) << toString(c.strategy).toStdString();
         EXPECT_EQ(progress, c.progress) << toString(c.strategy).toStdString();
-        EXPECT_EQ(logs.count({QStringLiteral("🧭 [Tuskel] Router decision: ") + toString(c.strategy) + QStringLiteral(" (confidence: 87%)")}), 1);
+        EXPECT_EQ(logs.count({QStringLiteral("🧭 [Ploxen] Router decision: ") + toString(c.strategy) + QStringLiteral(" (confidence: 87%)")}), 1);
     }
 }
 
@@ -779,7 +779,7 @@ TEST_F(AnswerCoordinatorTest, ThePrimaryAnswerHandsLocalToolRequestsToTheAgentLa
     outcome = finish(ResearchAnswerCoordinator(ops).executePrimaryAICommandAnswer(topic, 5500, {}, handoff));
     ASSERT_TRUE(outcome.ok());
     EXPECT_EQ(outcome.value().kind, ResearchPrimaryAnswerOutcome::Kind::fnOptionHandoff);
-    EXPECT_EQ(logs.count({QStringLiteral("🧭 [Tuskel] Fn+Control routed local-tool request to Fn+Option handoff")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("🧭 [Ploxen] Fn+Control routed local-tool request to Fn+Option handoff")}), 1);
 
     script = {};
     script.heuristic.strategy = AnswerStrategy::directOnly;

@@ -59,7 +59,7 @@ ResearchAnswerPanel liveAnswerPanel(QPointer<AppDelegate> delegate, LiveTextDeli
         return state;
     };
     ops.trace = [](const QString& event, const ResearchAnswerPanel::TraceDetails& details) {
-        LogLine line(QStringLiteral("[Tuskel][AI_UI]"), QStringLiteral("🧭"));
+        LogLine line(QStringLiteral("[Ploxen][AI_UI]"), QStringLiteral("🧭"));
         line.text(QStringLiteral("trace ") + event);
         for (const auto& [key, value] : details)
             line.kv(key, value);

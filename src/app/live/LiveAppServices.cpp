@@ -204,7 +204,7 @@ namespace {
 
 void logStandIn(const QString& layer, const QString& error)
 {
-    LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+    LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
         .text(QStringLiteral("Platform layer unavailable, an empty stand-in is used"))
         .kv(QStringLiteral("layer"), layer)
         .kv(QStringLiteral("error"), error);
@@ -1166,7 +1166,7 @@ void LiveAppServices::scheduleResearchMapPreviewQAIfRequested()
     const QString mode = d_.environment.value(QStringLiteral("TUSKEL_QA_RESEARCH_MAP_PREVIEW")).toLower();
     if (mode != QLatin1String("live") && mode != QLatin1String("failed"))
         return;
-    LogLine(QStringLiteral("[Tuskel][RESEARCH_MAP_QA]"), QStringLiteral("🧪")).text(QStringLiteral("scheduled state=") + mode);
+    LogLine(QStringLiteral("[Ploxen][RESEARCH_MAP_QA]"), QStringLiteral("🧪")).text(QStringLiteral("scheduled state=") + mode);
     d_.scheduler.schedule(std::chrono::milliseconds(1800), [this, mode] {
         if (!notchPresentation_ || !researchPanel_)
             return;
@@ -1189,7 +1189,7 @@ void LiveAppServices::scheduleResearchMapPreviewQAIfRequested()
             };
         }
         request.onDidPresent = [mode] {
-            LogLine(QStringLiteral("[Tuskel][RESEARCH_MAP_QA]"), QStringLiteral("🧪")).text(QStringLiteral("presented state=") + mode);
+            LogLine(QStringLiteral("[Ploxen][RESEARCH_MAP_QA]"), QStringLiteral("🧪")).text(QStringLiteral("presented state=") + mode);
         };
         QPointer<AppDelegate> delegate(delegate_);
         NotchPresentationCoordinator* notch = notchPresentation_.get();

@@ -165,7 +165,7 @@ void LiveAutomationService::completeQAAutomationDictation(const QString& text, c
     const AppDelegateServices s = services();
     if (s.recordingCycle && s.recordingCycle->completeQAAutomationDictation(text, target))
         return;
-    LogLine("[Tuskel]", QStringLiteral("🧪"), LogLevel::Warning)
+    LogLine("[Ploxen]", QStringLiteral("🧪"), LogLevel::Warning)
         .text(QStringLiteral("QA dictation not delivered"))
         .kv(QStringLiteral("reason"), QStringLiteral("delivery_unavailable"))
         .kv(QStringLiteral("chars"), static_cast<qint64>(text.size()))

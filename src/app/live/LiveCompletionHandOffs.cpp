@@ -326,7 +326,7 @@ bool LiveCompletionHandOffs::presentUnrecognizedAICommandSuggestions(const QStri
                                                                      const QString& normalizedCommandText, const DictationCycleID& cycle)
 {
     const AICommandClarificationDecision decision = AICommandClarificationPolicy::decision(rawTranscription, normalizedCommandText);
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🧭"))
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🧭"))
         .text(QStringLiteral("AI command clarification"))
         .kv(QStringLiteral("kind"), decision.kind == AICommandClarificationDecision::Kind::clarify      ? QStringLiteral("clarify")
                                     : decision.kind == AICommandClarificationDecision::Kind::suppressed ? QStringLiteral("suppressed")
@@ -492,7 +492,7 @@ bool LiveCompletionHandOffs::handleTranslateModeTranscription(const QString& tex
             DictationCycleTaskContext::Binding bound(cycle);
             QCoro::Task<TranslateMode::Outcome> running = mode.handle(std::move(text), std::move(hint));
             const TranslateMode::Outcome outcome = co_await std::move(running);
-            LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🌐")).text(QStringLiteral("Translate mode ended: ") + TranslateMode::toString(outcome));
+            LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🌐")).text(QStringLiteral("Translate mode ended: ") + TranslateMode::toString(outcome));
         }(TranslateMode(translateModeOperations(cycle)), text, sourceLanguageHint, cycle),
         QStringLiteral("translate_mode"));
     return true;

@@ -89,7 +89,7 @@ ResearchUISession::Operations LiveAppServices::researchSessionOperations()
                                   {CommandHotkeyLifecycleCoordinator::Mode::aiCommand, CommandHotkeyLifecycleCoordinator::Mode::agentCommand,
                                    CommandHotkeyLifecycleCoordinator::Mode::translate});
         if (underWay)
-            LogLine(QStringLiteral("[Tuskel][Research]"), QStringLiteral("🧭")).text(QStringLiteral("Research finish leaves the next recording alone"));
+            LogLine(QStringLiteral("[Ploxen][Research]"), QStringLiteral("🧭")).text(QStringLiteral("Research finish leaves the next recording alone"));
         return underWay;
     };
     ops.resetOverlay = [delegate, pill, newerRecordingUnderWay] {
@@ -136,7 +136,7 @@ ResearchUISession::Operations LiveAppServices::researchSessionOperations()
             d->scheduleResearchUIInvariantWatchdog(session, reason);
     };
     ops.trace = [](const QString& event, const QList<std::pair<QString, QString>>& details) {
-        LogLine line(QStringLiteral("[Tuskel][AI_UI]"), QStringLiteral("🧭"));
+        LogLine line(QStringLiteral("[Ploxen][AI_UI]"), QStringLiteral("🧭"));
         line.text(QStringLiteral("trace ") + event);
         for (const auto& [key, value] : details)
             line.kv(key, value);

@@ -199,7 +199,7 @@ void LiveShellService::applyWorkTimerMenu()
 
 void LiveShellService::giveFeedback()
 {
-    LogLine("[Tuskel]", QStringLiteral("💬")).text(QStringLiteral("Feedback requested from the menu"));
+    LogLine("[Ploxen]", QStringLiteral("💬")).text(QStringLiteral("Feedback requested from the menu"));
     if (giveFeedback_)
         giveFeedback_();
 }
@@ -304,7 +304,7 @@ bool LiveShellService::isOnboardingPromptOwnerActive() const
 
 void LiveShellService::retrySpeechModelSetup()
 {
-    LogLine("[Tuskel]", QStringLiteral("🔁")).text(QStringLiteral("Speech model setup retry chosen from the menu"));
+    LogLine("[Ploxen]", QStringLiteral("🔁")).text(QStringLiteral("Speech model setup retry chosen from the menu"));
     if (const AppDelegateServices s = d_.services(); s.recordingCycle)
         s.recordingCycle->retryLocalTranscriptionSetup();
 }
@@ -350,7 +350,7 @@ void LiveShellService::prewarmSummaryWorkspace()
 {
     // Loaded at launch, the page would keep the web engine resident (about 120 MB more, measured)
     // in every run that never shows a document: it loads when a text command or research starts.
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🪟")).text(QStringLiteral("Summary workspace page loads when a command that may show it starts"));
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🪟")).text(QStringLiteral("Summary workspace page loads when a command that may show it starts"));
 }
 
 void LiveShellService::closeSummaryWorkspace()

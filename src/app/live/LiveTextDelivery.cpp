@@ -305,7 +305,7 @@ bool LiveTextDelivery::completeOverlayAfterFirstInjection(const QString& source,
         return false;
     if (d_.latency)
         d_.latency->finishSuccessAfterInjection();
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("✅"))
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("✅"))
         .text(QStringLiteral("Injection complete (%1) -> collapsing overlay immediately").arg(source));
     if (d_.playResultSound)
         d_.playResultSound();
@@ -342,7 +342,7 @@ bool LiveTextDelivery::completeOverlayWithoutInjection(bool success, const std::
 void LiveTextDelivery::showTransientHint(const QString& text, double seconds, DeliveryHintStyle style)
 {
     // The delivery's own words (where the text went), never dictated ones, as the failure words are.
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("💬")).text(QStringLiteral("Delivery words: ") + text);
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("💬")).text(QStringLiteral("Delivery words: ") + text);
     postTransientHint(d_.notifications, text, seconds, style);
 }
 

@@ -99,7 +99,7 @@ void AtSpiAccessibilityTrust::requestTrust()
 {
     QDBusConnection bus = busFor(connectionName_);
     if (!bus.isConnected()) {
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️"), LogLevel::Warning)
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("Accessibility bus unreachable: no session bus"));
         return;
     }
@@ -109,7 +109,7 @@ void AtSpiAccessibilityTrust::requestTrust()
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
         finished->deleteLater();
         if (finished->isError()) {
-            LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️"), LogLevel::Warning)
+            LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⚠️"), LogLevel::Warning)
                 .text(QStringLiteral("Accessibility bus refused to switch on"))
                 .kv(QStringLiteral("error"), finished->error().name());
         }

@@ -36,7 +36,7 @@ constexpr std::chrono::milliseconds kFrameWatchPoll{100};
 
 LogLine appWindowCoordinatorLog(const char* emoji, LogLevel level = LogLevel::Info)
 {
-    return LogLine(QStringLiteral("[Tuskel]"), QString::fromUtf8(emoji), level);
+    return LogLine(QStringLiteral("[Ploxen]"), QString::fromUtf8(emoji), level);
 }
 
 // The platform's ease-out timing curve.

@@ -32,7 +32,7 @@ void AppWindowNavigation::cancelStartupReveal()
 
 void AppWindowNavigation::openSettings(Presentation presentation)
 {
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🔧")).text(QStringLiteral("openSettings() called"));
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🔧")).text(QStringLiteral("openSettings() called"));
     cancelStartupReveal();
     coordinator_.showSettings(presentation, windowDelegate_);
 }
@@ -109,7 +109,7 @@ void AppWindowNavigation::prewarmSettingsWindowIfIdle()
     if (coordinator_.hasSettingsWindow() || host_.isRecording() || host_.hasPendingRecordingStart()
         || host_.isHotkeyDown() || !host_.hasCompletedOnboarding())
         return;
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🔥")).text(QStringLiteral("Prewarming settings window (idle)"));
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🔥")).text(QStringLiteral("Prewarming settings window (idle)"));
     coordinator_.ensureSettingsWindowCreated();
 }
 

@@ -22,7 +22,7 @@ constexpr QSize kMenuBarIconSize(24, 20);
 
 LogLine menuBarControllerLog(const char* emoji, LogLevel level = LogLevel::Info)
 {
-    return LogLine(QStringLiteral("[Tuskel]"), QString::fromUtf8(emoji), level);
+    return LogLine(QStringLiteral("[Ploxen]"), QString::fromUtf8(emoji), level);
 }
 
 // The stand-in when the artwork is missing: a small waveform, drawn rather than taken from an

@@ -10,7 +10,7 @@ namespace {
 
 LogLine permissionPromptGateLog(const char* emoji, LogLevel level = LogLevel::Info)
 {
-    return LogLine(QStringLiteral("[Tuskel]"), QString::fromUtf8(emoji), level);
+    return LogLine(QStringLiteral("[Ploxen]"), QString::fromUtf8(emoji), level);
 }
 
 double seconds(Duration d)

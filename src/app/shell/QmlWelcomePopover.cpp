@@ -35,7 +35,7 @@ QmlWelcomePopover::QmlWelcomePopover(QObject* parent)
                                                ShortcutCaptions::chordModifier(trigger, HotkeyType::control));
     auto loaded = loadQmlWindow(*engine_, shellQmlUrl(QStringLiteral("OnboardingPopupView.qml")));
     if (!loaded) {
-        LogLine("[Tuskel]", QStringLiteral("❌"), LogLevel::Error)
+        LogLine("[Ploxen]", QStringLiteral("❌"), LogLevel::Error)
             .text(QStringLiteral("Welcome popover could not be made"))
             .kv(QStringLiteral("error"), loaded.error());
         return;

@@ -106,7 +106,7 @@ void TimerPresentation::presentCountdownCompletionAlert(bool playSound)
         pendingLabel_ = label.isEmpty() ? kDefaultCountdownLabel : label;
         showFinishedCard(playSound);
     }
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⏱️")).text(QStringLiteral("Countdown completed - refreshing notch UI"));
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⏱️")).text(QStringLiteral("Countdown completed - refreshing notch UI"));
     refreshWorkTimerUI();
 }
 
@@ -114,7 +114,7 @@ void TimerPresentation::showPendingCountdownAlert()
 {
     if (!pendingLabel_)
         return;
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⏱️")).text(QStringLiteral("Finished countdown shown again"));
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⏱️")).text(QStringLiteral("Finished countdown shown again"));
     // Silent: the user came to it; its alarm rang when it finished.
     showFinishedCard(false);
 }
@@ -146,7 +146,7 @@ void TimerPresentation::showFinishedCard(bool playSound)
                 // manager; a panel over it) is no answer: silenced, it stays pending at the notch
                 // and in the menu, where choosing it shows this card again.
                 const bool answered = departure == AlertCardDeparture::escape;
-                LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⏱️"))
+                LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⏱️"))
                     .text(QStringLiteral("Countdown alert put away without an answer"))
                     .kv(QStringLiteral("way"), toString(departure))
                     .kv(QStringLiteral("pending"), answered ? "no" : "yes");

@@ -130,9 +130,9 @@ MessageComposeEffectPresenter MessageComposeEffectPresenter::live(std::function<
     Operations ops;
     ops.updateProcessingStatus = std::move(updateProcessingStatus);
     ops.showToast = std::move(showToast);
-    ops.logComposeSuccess = [] { LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("📨")).text(QStringLiteral("MESSAGE COMPOSER: using composed output")); };
+    ops.logComposeSuccess = [] { LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("📨")).text(QStringLiteral("MESSAGE COMPOSER: using composed output")); };
     ops.logComposeFailure = [](const QString& label) {
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("📨")).text(QStringLiteral("MESSAGE COMPOSER: failed (%1)").arg(label));
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("📨")).text(QStringLiteral("MESSAGE COMPOSER: failed (%1)").arg(label));
     };
     return MessageComposeEffectPresenter(std::move(ops));
 }

@@ -112,7 +112,7 @@ public:
     };
 
     explicit MessageComposeEffectPresenter(Operations operations) : ops_(std::move(operations)) {}
-    // The presenter of the pill: its toast, the host's status callback and the "[Tuskel]" lines.
+    // The presenter of the pill: its toast, the host's status callback and the "[Ploxen]" lines.
     static MessageComposeEffectPresenter live(std::function<void(const QString& message)> showToast,
                                               std::function<void(const QString& text, const QString& phase)> updateProcessingStatus);
     Receipt apply(const MessageComposePresentationEffect& effect) const;

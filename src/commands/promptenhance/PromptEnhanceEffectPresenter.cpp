@@ -13,11 +13,11 @@ PromptEnhanceEffectPresenter PromptEnhanceEffectPresenter::live(
     ops.showToast = std::move(showToast);
     ops.showHint = std::move(showHint);
     ops.logEnhancement = [](const PromptEnhanceExecutionMetadata& m) {
-        LogLine(QStringLiteral("[Tuskel][PROMPT_ENHANCE]"), QStringLiteral("🪄"))
+        LogLine(QStringLiteral("[Ploxen][PROMPT_ENHANCE]"), QStringLiteral("🪄"))
             .text(QStringLiteral("backend=%1 provider=%2 model=%3 route=%4").arg(m.backend, m.provider, m.model, m.route));
     };
     ops.logFailure = [](const QString& message) {
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️")).text(QStringLiteral("Prompt enhance failed: ") + message);
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⚠️")).text(QStringLiteral("Prompt enhance failed: ") + message);
     };
     return PromptEnhanceEffectPresenter(std::move(ops));
 }

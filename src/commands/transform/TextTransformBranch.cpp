@@ -16,7 +16,7 @@ namespace {
 
 void logBranch(const QString& emoji, const QString& text)
 {
-    LogLine(QStringLiteral("[Tuskel]"), emoji).text(text);
+    LogLine(QStringLiteral("[Ploxen]"), emoji).text(text);
 }
 
 bool ownSnapshot(const std::optional<CapturedTextSnapshot>& snapshot)
@@ -29,7 +29,7 @@ bool branchStillWanted(const TextTransformBranch::Operations& ops, const PostTra
 {
     if (!request.token.isCancelled() && ops.canApplyEffect(request.cycleID))
         return true;
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🧭"))
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🧭"))
         .text(QStringLiteral("Text transform result dropped"))
         .kv(QStringLiteral("at"), QString::fromLatin1(where))
         .kv(QStringLiteral("cycle"), request.cycleID.logText());
@@ -103,7 +103,7 @@ void TextTransformBranch::logTextTransformTiming(const QString& stage, TextTrans
                                                  const Date& startedAt, const Date& now)
 {
     const qint64 elapsed = std::max<qint64>(0, static_cast<qint64>((now.secondsSinceReferenceDate() - startedAt.secondsSinceReferenceDate()) * 1000.0));
-    LogLine(QStringLiteral("[Tuskel][TextTransform]"), QStringLiteral("⚡"))
+    LogLine(QStringLiteral("[Ploxen][TextTransform]"), QStringLiteral("⚡"))
         .kv(QStringLiteral("kind"), TextTransforms::rawValue(kind))
         .kv(QStringLiteral("source"), TextTransforms::rawValue(source))
         .kv(QStringLiteral("stage"), stage)

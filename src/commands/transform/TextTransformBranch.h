@@ -87,7 +87,7 @@ public:
                                                                  const QString& failureMessage);
 
     // Logs how long a transform took to reach `stage`:
-    // "⚡ [Tuskel][TextTransform] kind=… source=… stage=… elapsedMs=…", the whole milliseconds from
+    // "⚡ [Ploxen][TextTransform] kind=… source=… stage=… elapsedMs=…", the whole milliseconds from
     // `startedAt` to `now` (none below zero when the clock stepped back).
     static void logTextTransformTiming(const QString& stage, TextTransformKind kind, TextTransformSource source,
                                        const Date& startedAt, const Date& now);

@@ -49,7 +49,7 @@ QCoro::Task<TextTransformOutcome> TextTransformCoordinator::execute(TextTransfor
                                                         request.userRequest);
             if (summary.ok())
                 co_return fromDocument(summary);
-            LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️"))
+            LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⚠️"))
                 .text(QStringLiteral("Window screenshot summary failed: ") + summary.error().description);
             if (pending.source == TextTransformSource::windowScreenshot)
                 co_return TextTransformOutcome(failure(emptyOutput()));

@@ -71,7 +71,7 @@ QCoro::Task<TranslateMode::Outcome> TranslateMode::handle(QString transcript, st
 
     Outcome ended = Outcome::dropped;
     if (!error.isEmpty()) {
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("❌"))
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("❌"))
             .text(QStringLiteral("Translate mode failed target=%1 error=%2").arg(target.name, error));
         const bool ran = ops_.applyEffect([&] {
             if (ops_.playError)

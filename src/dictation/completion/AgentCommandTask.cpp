@@ -94,13 +94,13 @@ QCoro::Task<void> AgentCommandTask::run(Operations ops, DictationCycleID cycle, 
             // by itself. Only a command the account change left behind (or one whose cycle was
             // over before it asked) is not carried out, and the click says so.
             if (askedInItsCycle && ops.accountUnchanged()) {
-                LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🛡️"))
+                LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🛡️"))
                     .text(QStringLiteral("Native tool action confirmed after another recording began: the command goes on by itself"))
                     .kv(QStringLiteral("cycle"), cycle.logText());
                 *onItsOwn = true;
                 co_return true;
             }
-            LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🛡️"))
+            LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🛡️"))
                 .text(QStringLiteral("Native tool action confirmed after its command ended"))
                 .kv(QStringLiteral("cycle"), cycle.logText());
             ops.showNotice(commandEndedBeforeConfirmationText);
@@ -130,7 +130,7 @@ QCoro::Task<void> AgentCommandTask::run(Operations ops, DictationCycleID cycle, 
             recordAgentConversation(ops, *receipt.persistence, heard);
         if (receipt.completion && receipt.completion->errorMessage && !receipt.completion->messageShown)
             ops.showNotice(*receipt.completion->errorMessage);
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🛡️"))
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🛡️"))
             .text(QStringLiteral("Command confirmed after another recording began has ended"))
             .kv(QStringLiteral("cycle"), cycle.logText())
             .kv(QStringLiteral("outcome"), outcome.description());

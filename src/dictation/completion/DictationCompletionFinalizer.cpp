@@ -39,7 +39,7 @@ void recordActionEvent(const StoreAccess& access, const QString& text, const Ext
     const QString tasks = QString::number(actions.tasks.size());
     const QString reminders = QString::number(actions.reminders.size());
     const QString shopping = QString::number(actions.shoppingItems.size());
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("📋"))
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("📋"))
         .text(QStringLiteral("Extracted %1 actions: %2 events, %3 tasks, %4 reminders, %5 shopping items")
                   .arg(total, events, tasks, reminders, shopping));
     SettingsStore* store = access();
@@ -116,10 +116,10 @@ QCoro::Task<DictationCompletionFinalizationResult> runFinalization(Operations op
             actions = co_await std::move(extraction);
         } catch (const std::exception&) {
             // The message may quote the text; the bookkeeping below must still happen.
-            LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️"), LogLevel::Warning)
+            LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⚠️"), LogLevel::Warning)
                 .text(QStringLiteral("Action extraction failed; finalizing without actions"));
         } catch (...) {
-            LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️"), LogLevel::Warning)
+            LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⚠️"), LogLevel::Warning)
                 .text(QStringLiteral("Action extraction failed; finalizing without actions"));
         }
         if (actions) {

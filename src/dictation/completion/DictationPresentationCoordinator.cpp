@@ -17,7 +17,7 @@ namespace ploxen {
 
 namespace {
 
-const QString kTag = QStringLiteral("[Tuskel]");
+const QString kTag = QStringLiteral("[Ploxen]");
 
 QString typeName(const std::type_info& type)
 {

@@ -103,7 +103,7 @@ void GeneralAssistantFallback::handleUniversalAICommandFallback(const QString& r
 QCoro::Task<void> GeneralAssistantFallback::runGeneral(Operations ops, GeneralContext context)
 {
     if (!ops.isAccountCurrent(context.account)) {
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🧭"))
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🧭"))
             .text(QStringLiteral("General assistant request dropped: account changed"))
             .kv(QStringLiteral("cycle"), context.cycle.logText());
         co_return;
@@ -113,7 +113,7 @@ QCoro::Task<void> GeneralAssistantFallback::runGeneral(Operations ops, GeneralCo
     const Answer answer = co_await std::move(running);
 
     if (!ops.isAccountCurrent(context.account)) {
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🧭"))
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🧭"))
             .text(QStringLiteral("General assistant result dropped: account changed"))
             .kv(QStringLiteral("cycle"), context.cycle.logText());
         co_return;
@@ -121,7 +121,7 @@ QCoro::Task<void> GeneralAssistantFallback::runGeneral(Operations ops, GeneralCo
     DictationCycleTaskContext::Binding bound(context.cycle);
     if (!answer.ok() || answer.value().text.trimmed().isEmpty()) {
         // The code only: an error text may quote the request.
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️"), LogLevel::Warning)
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("General assistant request failed: %1")
                       .arg(answer.ok() ? QStringLiteral("empty_answer") : answer.error()));
         ops.completeWithoutInjection(false, failureMessage(), context.cycle);
@@ -138,7 +138,7 @@ QCoro::Task<void> GeneralAssistantFallback::runGeneral(Operations ops, GeneralCo
 QCoro::Task<void> GeneralAssistantFallback::runUniversal(Operations ops, UniversalContext context)
 {
     if (!ops.isCurrentAICommandCycle(context.token, context.epoch) || !ops.isAccountCurrent(context.account)) {
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🧭"))
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🧭"))
             .text(QStringLiteral("Universal AI command fallback dropped before start"))
             .kv(QStringLiteral("token"), assistantTokenText(context.token))
             .kv(QStringLiteral("cycle"), context.cycle.logText());
@@ -149,14 +149,14 @@ QCoro::Task<void> GeneralAssistantFallback::runUniversal(Operations ops, Univers
     const Answer answer = co_await std::move(running);
 
     if (!ops.isCurrentAICommandCycle(context.token, context.epoch) || !ops.isAccountCurrent(context.account)) {
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🧭"))
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🧭"))
             .text(QStringLiteral("Universal AI command fallback stale result dropped token=%1 active=%2")
                       .arg(assistantTokenText(context.token), assistantTokenText(ops.aiInteractionToken())));
         co_return;
     }
     DictationCycleTaskContext::Binding bound(context.cycle);
     if (!answer.ok() || answer.value().text.trimmed().isEmpty()) {
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️"), LogLevel::Warning)
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("Universal AI command fallback failed: %1")
                       .arg(answer.ok() ? QStringLiteral("empty_answer") : answer.error()));
         ops.completeWithoutInjection(false, failureMessage(), context.cycle);

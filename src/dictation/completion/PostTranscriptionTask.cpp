@@ -62,12 +62,12 @@ QString truthOf(bool value)
 
 void logTask(const QString& emoji, const QString& text)
 {
-    LogLine(QStringLiteral("[Tuskel]"), emoji).text(text);
+    LogLine(QStringLiteral("[Ploxen]"), emoji).text(text);
 }
 
 void logPostTranscriptionDrop(const DictationCycleID& cycle, const QString& reason)
 {
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🧭"))
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🧭"))
         .text(QStringLiteral("Post-transcription result dropped"))
         .kv(QStringLiteral("reason"), reason)
         .kv(QStringLiteral("cycle"), cycle.logText());
@@ -253,7 +253,7 @@ void deliverPostTranscriptionText(const PostTaskOperations& ops, const PostTrans
             return record.recordingDelivery(delivered);
         });
     }
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("💉"))
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("💉"))
         .text(QStringLiteral("Post-processed text handed to delivery"))
         .kv(QStringLiteral("outcome"), ploxen::toString(disposition))
         .kv(QStringLiteral("cycle"), request.cycleID.logText());
@@ -335,7 +335,7 @@ std::optional<QString> settlePostTranscription(const PostTaskOperations& ops, co
         recordFallback(ops, request, QStringLiteral("polish_error_") + outcome.reason);
         ops.notePostProcessingRoute(QStringLiteral("no_injection_fallback"));
         ops.notePostProcessingCompleted();
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🛡️"))
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🛡️"))
             .text(QStringLiteral("Post-processing delivered nothing"))
             .kv(QStringLiteral("outcome"), ploxen::toString(outcome.kind))
             .kv(QStringLiteral("reason"), outcome.reason)
@@ -503,7 +503,7 @@ QCoro::Task<void> polishOrFinalize(PostTaskOperations ops, PostTranscriptionTask
     if (request.laterDecisionReplacement && !request.recentExternalDictationContext) {
         // Without the exact target the earlier turns cannot be replaced: this dictation's own
         // words are cleaned up and delivered like any other, so nothing the user said is lost.
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️"), LogLevel::Warning)
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("Later-decision target unknown; delivering as plain dictation"))
             .kv(QStringLiteral("cycle"), cycle.logText());
         request.laterDecisionReplacement.reset();

@@ -26,7 +26,7 @@ namespace {
 
 void logDriverCommands(const QString& emoji, const QString& text)
 {
-    LogLine(QStringLiteral("[Tuskel]"), emoji).text(text);
+    LogLine(QStringLiteral("[Ploxen]"), emoji).text(text);
 }
 
 QString trueFalseOfCommands(bool value)
@@ -285,7 +285,7 @@ void TranscriptionCompletionDriver::noteCommandRouting(TranscriptionCompletionRu
     }
     if (r.hasPromptEnhanceIntent) {
         logDriverCommands(QStringLiteral("🪄"), QStringLiteral("PROMPT ENHANCE INTENT DETECTED"));
-        LogLine(QStringLiteral("[Tuskel][PROMPT_ENHANCE_ROUTE]"), QStringLiteral("🪄"))
+        LogLine(QStringLiteral("[Ploxen][PROMPT_ENHANCE_ROUTE]"), QStringLiteral("🪄"))
             .text(QStringLiteral("mode=%1 allowAI=%2 keyword=%3")
                       .arg(r.promptEnhanceRouteMode)
                       .arg(r.promptEnhanceAllowsAI ? 1 : 0)

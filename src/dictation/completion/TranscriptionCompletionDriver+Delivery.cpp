@@ -32,7 +32,7 @@ namespace {
 
 void logDeliveryOfCompletion(const QString& emoji, const QString& text)
 {
-    LogLine(QStringLiteral("[Tuskel]"), emoji).text(text);
+    LogLine(QStringLiteral("[Ploxen]"), emoji).text(text);
 }
 
 qint64 wholeMillisecondsOfCompletion(SteadyTime from, SteadyTime to)

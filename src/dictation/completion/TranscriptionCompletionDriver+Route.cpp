@@ -223,37 +223,37 @@ void TranscriptionCompletionDriver::planRoute(TranscriptionCompletionRun& run)
                   .arg(run.wordCount)
                   .arg(d, 0, 'f', 1));
     if (run.smartFormatting) {
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🧠"))
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🧠"))
             .text(QStringLiteral("SMART DICTATION: decision wins over Cloud cleanup (intent=%1 trigger=%2 words=%3)")
                       .arg(run.thoughtAwareSmart ? QStringLiteral("thought-aware") : QStringLiteral("structured"),
                            toString(run.cleanupTrigger))
                       .arg(run.wordCount));
     } else if (run.cloudCleanupRoute) {
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("☁️"))
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("☁️"))
             .text(QStringLiteral("CLOUD CLEANUP: tier=%1 model=%2 words=%3 timeout=%4s")
                       .arg(cleanupTier, cleanupModel)
                       .arg(run.wordCount)
                       .arg(run.cloudCleanupRoute->timeoutSeconds, 0, 'f', 1));
     } else if (run.ultraFast) {
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚡"))
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⚡"))
             .text(QStringLiteral("ULTRA FAST PATH: plain cloud dictation under 13s (Stage 0, exact dictionary only)"));
     } else if (run.forceFast) {
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚡"))
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⚡"))
             .text(QStringLiteral("FAST PATH LOCKED: plain Fn dictation (immediate Stage 0 injection)"));
     } else if (run.longCleanupTrigger) {
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🧹"))
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🧹"))
             .text(QStringLiteral("DICTATION CLEANUP: trigger %1, duration %2s, words %3")
                       .arg(toString(run.cleanupTrigger))
                       .arg(d, 0, 'f', 1)
                       .arg(run.wordCount));
     } else if (run.minimalProcessingCandidate && !run.routing.hasMessageIntent && !run.routing.hasGrammarCorrectIntent
                && !run.routing.canRunRephraseIntent && !run.routing.hasCodingIntent) {
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚡"))
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⚡"))
             .text(QStringLiteral("FAST PATH: Minimal processing (Stage 0 cleanup only) - no LLM needed"));
     } else {
         const bool intent = run.routing.hasGrammarCorrectIntent || run.routing.canRunRephraseIntent || run.routing.hasMessageIntent
                             || run.routing.hasCodingIntent;
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🔄"))
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🔄"))
             .text(QStringLiteral("FULL PATH: LLM processing enabled (intent: %1, polish: %2)")
                       .arg(intent ? QStringLiteral("true") : QStringLiteral("false"),
                            run.effectivePolishLevel != PolishLevel::off && !text.isEmpty() ? QStringLiteral("true")

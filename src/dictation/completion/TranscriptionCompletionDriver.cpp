@@ -28,7 +28,7 @@ namespace {
 
 void logCompletionDriver(const QString& emoji, const QString& text)
 {
-    LogLine(QStringLiteral("[Tuskel]"), emoji).text(text);
+    LogLine(QStringLiteral("[Ploxen]"), emoji).text(text);
 }
 
 QString jobModeName(DictationJobInputMode mode)
@@ -159,7 +159,7 @@ void TranscriptionCompletionDriver::handleDisposition(TranscriptionCompletionRun
             cycle_->presentRecoverableDictationFailure(message, *s.currentAudioFileId, toString(verdict));
             return;
         }
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🚫"))
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🚫"))
             .text(QStringLiteral("Transcript sanity blocked delivery without retry audio reason=%1").arg(toString(verdict)));
         if (run.recordHistory) {
             DictationProcessingRecord record = DictationProcessingRecords::sanityRejected(

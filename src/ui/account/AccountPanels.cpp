@@ -22,7 +22,7 @@ namespace {
 
 void logAccountPanels(const QString& text, LogLevel level = LogLevel::Info)
 {
-    LogLine("[Tuskel]", level == LogLevel::Error ? QStringLiteral("❌") : QString(), level).text(text);
+    LogLine("[Ploxen]", level == LogLevel::Error ? QStringLiteral("❌") : QString(), level).text(text);
 }
 
 // Without a compositor a transparent window shows black where nothing is drawn: the window keeps

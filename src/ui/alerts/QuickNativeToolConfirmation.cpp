@@ -27,7 +27,7 @@ namespace {
 
 void logQuickNativeToolConfirmation(const QString& text, LogLevel level = LogLevel::Info)
 {
-    LogLine(QStringLiteral("[Tuskel]"), level == LogLevel::Error ? QStringLiteral("❌") : QStringLiteral("🛡️"), level).text(text);
+    LogLine(QStringLiteral("[Ploxen]"), level == LogLevel::Error ? QStringLiteral("❌") : QStringLiteral("🛡️"), level).text(text);
 }
 
 // Centred on the screen under the pointer, where the user is looking.
@@ -76,7 +76,7 @@ QuickNativeToolConfirmation::~QuickNativeToolConfirmation()
 QCoro::Task<bool> QuickNativeToolConfirmation::confirmNativeToolAction(QString message)
 {
     if (!environment_.hasDisplay) {
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🛡️"))
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🛡️"))
             .text(QStringLiteral("Native tool action not confirmed: nobody can answer the alert"))
             .kv(QStringLiteral("display"), environment_.hasDisplay)
             .kv(QStringLiteral("automation"), environment_.underAutomation);
@@ -85,7 +85,7 @@ QCoro::Task<bool> QuickNativeToolConfirmation::confirmNativeToolAction(QString m
     // An automated run shows the alert all the same and waits: only a click on it confirms,
     // never the automation itself.
     if (environment_.underAutomation)
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🛡️")).text(QStringLiteral("Native tool action waits for the user's answer"));
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🛡️")).text(QStringLiteral("Native tool action waits for the user's answer"));
     std::unique_ptr<QQuickWindow> built = makeAlertWindow(message);
     if (!built)
         co_return false;

@@ -104,7 +104,7 @@ void NotchLaunchIntroController::show(double autoHideSeconds)
     window_->setFrame(target, 0);
     window_->orderFront();
     fadeTo(target, 1);
-    LogLine(QStringLiteral("[Tuskel][NOTCH]"), QStringLiteral("👋")).text(QStringLiteral("Launch greeting shown"));
+    LogLine(QStringLiteral("[Ploxen][NOTCH]"), QStringLiteral("👋")).text(QStringLiteral("Launch greeting shown"));
     std::weak_ptr<int> alive = alive_;
     hideWork_ = uiFrameScheduler().schedule(secondsToDuration(autoHideSeconds), [this, alive] {
         if (!alive.expired())
@@ -161,7 +161,7 @@ void NotchLaunchIntroController::tearDown()
     // orb's ring images) go with it, on a later turn, since this may run inside the window's own
     // animation step.
     window_.release()->deleteLater();
-    LogLine(QStringLiteral("[Tuskel][NOTCH]"), QStringLiteral("👋")).text(QStringLiteral("Launch greeting gone"));
+    LogLine(QStringLiteral("[Ploxen][NOTCH]"), QStringLiteral("👋")).text(QStringLiteral("Launch greeting gone"));
     NotchGeometry::clearPreferredScreen();
     // The handler runs once, on a later turn.
     std::function<void()> handler = std::exchange(hideHandler_, nullptr);

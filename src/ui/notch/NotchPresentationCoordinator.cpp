@@ -18,12 +18,12 @@ const QString kFinishedCountdownTitle = QStringLiteral("Countdown Finished");
 
 LogLine aiLine()
 {
-    return LogLine(QStringLiteral("[Tuskel][AI_UI]"), QStringLiteral("🧭"));
+    return LogLine(QStringLiteral("[Ploxen][AI_UI]"), QStringLiteral("🧭"));
 }
 
 void meetingSkip(const QString& operation)
 {
-    LogLine(QStringLiteral("[Tuskel][MEETING_UI]"), QStringLiteral("🧭"))
+    LogLine(QStringLiteral("[Ploxen][MEETING_UI]"), QStringLiteral("🧭"))
         .text(operation + QStringLiteral(" skipped while meeting owns notch"));
 }
 

@@ -555,7 +555,7 @@ void OverlayWindow::setAIPresentationHiddenOnMain(bool hidden)
 {
     if (hidden == aiPresentationHidden_)
         return;
-    LogLine(QStringLiteral("[Tuskel][AI_UI]"), QStringLiteral("🧭")).text(QStringLiteral("overlayHidden=%1").arg(hidden ? 1 : 0));
+    LogLine(QStringLiteral("[Ploxen][AI_UI]"), QStringLiteral("🧭")).text(QStringLiteral("overlayHidden=%1").arg(hidden ? 1 : 0));
     aiPresentationHidden_ = hidden;
     if (hidden) {
         cancelIdleAutoHide();

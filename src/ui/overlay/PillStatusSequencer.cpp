@@ -55,7 +55,7 @@ const TextLabel kSequencerTextLabels[] = {
 
 LogLine sequencerLog(const QString& emoji)
 {
-    return LogLine(QStringLiteral("[Tuskel]"), emoji);
+    return LogLine(QStringLiteral("[Ploxen]"), emoji);
 }
 
 }  // namespace

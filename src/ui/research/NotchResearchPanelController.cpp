@@ -174,7 +174,7 @@ void NotchResearchPanelController::show(Request request)
     if (mapCard_)
         mapCard_->appear();
     installDismissMonitors();
-    LogLine(QStringLiteral("[Tuskel][Research]"), QStringLiteral("🔬"))
+    LogLine(QStringLiteral("[Ploxen][Research]"), QStringLiteral("🔬"))
         .text(QStringLiteral("Research panel shown (") + model_->contentKind() + QLatin1Char(')'))
         .kv(QStringLiteral("height"), qint64(height))
         .kv(QStringLiteral("map"), mapCard_ ? "yes" : "no");
@@ -281,7 +281,7 @@ void NotchResearchPanelController::finishClose(bool clearConversationContext)
 void NotchResearchPanelController::openLink(const QUrl& url)
 {
     if (!NotchResearchPanelLayout::isOpenableLink(url)) {
-        LogLine(QStringLiteral("[Tuskel][Research]"), QStringLiteral("⚠️"), LogLevel::Warning)
+        LogLine(QStringLiteral("[Ploxen][Research]"), QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("research panel refused a link that is not a web address"))
             .kv(QStringLiteral("scheme"), url.scheme());
         return;

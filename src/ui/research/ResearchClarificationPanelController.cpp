@@ -28,7 +28,7 @@ QPointer<ResearchClarificationPanelController>& installedClarificationPanel()
 
 LogLine clarificationLine()
 {
-    return LogLine(QStringLiteral("[Tuskel][Research]"), QStringLiteral("❓"));
+    return LogLine(QStringLiteral("[Ploxen][Research]"), QStringLiteral("❓"));
 }
 
 }  // namespace

@@ -265,7 +265,7 @@ void ResearchHistoryViewModel::openSource(const QString& url)
 {
     const QUrl link(url);
     if (!NotchResearchPanelLayout::isOpenableLink(link)) {
-        LogLine(QStringLiteral("[Tuskel][Research]"), QStringLiteral("⚠️"), LogLevel::Warning)
+        LogLine(QStringLiteral("[Ploxen][Research]"), QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("research history refused a source link that is not a web address"))
             .kv(QStringLiteral("scheme"), link.scheme());
         return;

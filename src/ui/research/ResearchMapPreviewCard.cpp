@@ -13,7 +13,7 @@ namespace {
 
 LogLine mapLog(LogLevel level = LogLevel::Info)
 {
-    return LogLine(QStringLiteral("[Tuskel][RESEARCH_MAP]"), QStringLiteral("🗺️"), level);
+    return LogLine(QStringLiteral("[Ploxen][RESEARCH_MAP]"), QStringLiteral("🗺️"), level);
 }
 
 // The software renderer clips no item to a rounded shape, so the snapshot's own corners are cut

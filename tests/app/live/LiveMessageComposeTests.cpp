@@ -40,13 +40,13 @@ TEST(LiveMessageCompose, TheComposersPresenterShowsTheResultAndTheTaskIsLeftToDe
         QStringList logged;
     } cases[] = {
         {"a draft", composed(draft, false), {true, draft}, {QStringLiteral("status:Finalizing email...|email_finalizing")},
-         {QStringLiteral("📨 [Tuskel] MESSAGE COMPOSER: using composed output")}},
+         {QStringLiteral("📨 [Ploxen] MESSAGE COMPOSER: using composed output")}},
         {"a draft some live data could not fill", composed(draft, true), {true, draft},
          {QStringLiteral("status:Finalizing email...|email_finalizing"), QStringLiteral("toast:Some live data could not be resolved")},
-         {QStringLiteral("📨 [Tuskel] MESSAGE COMPOSER: using composed output")}},
+         {QStringLiteral("📨 [Ploxen] MESSAGE COMPOSER: using composed output")}},
         {"no usable body", failedWith(MessageComposeFailure::Kind::emptyInput), {false, QStringLiteral("tell sam")},
          {QStringLiteral("toast:I couldn't draft this yet because no usable message body was detected.")},
-         {QStringLiteral("📨 [Tuskel] MESSAGE COMPOSER: failed (empty_input)")}},
+         {QStringLiteral("📨 [Ploxen] MESSAGE COMPOSER: failed (empty_input)")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -73,9 +73,9 @@ TEST_F(WindowTest, TheMainWindowIsMadeOnceHiddenAtItsSizeAndKept)
     EXPECT_FALSE(coordinator.isSettingsVisible());
     coordinator.showSettings(Presentation::standard);
     EXPECT_EQ(coordinator.settingsWindow(), window) << "closing never releases the window";
-    EXPECT_EQ(logs.count({QStringLiteral("🔧 [Tuskel] Creating new settings window")}), 1);
-    EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] Settings window created (keyable)")}), 1);
-    EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] Settings window shown")}), 2);
+    EXPECT_EQ(logs.count({QStringLiteral("🔧 [Ploxen] Creating new settings window")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("✅ [Ploxen] Settings window created (keyable)")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("✅ [Ploxen] Settings window shown")}), 2);
 }
 
 TEST_F(WindowTest, TheMainWindowsQmlLoadsInTheBackgroundAheadOfTheWindow)
@@ -433,7 +433,7 @@ TEST_F(NavigationTest, IdlePrewarmMakesTheHiddenWindowOnlyWhenNothingElseIsGoing
     QWindow* window = coordinator.settingsWindow();
     navigation.prewarmSettingsWindowIfIdle();
     EXPECT_EQ(coordinator.settingsWindow(), window);
-    EXPECT_EQ(logs.count({QStringLiteral("🔥 [Tuskel] Prewarming settings window (idle)")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("🔥 [Ploxen] Prewarming settings window (idle)")}), 1);
 }
 
 }  // namespace

@@ -153,9 +153,9 @@ TEST_F(MenuBarControllerTest, SetupBuildsAndAttachesTheMenuAndAsksForUpdateState
     EXPECT_EQ(item.menu->entry(StatusMenuModel::Slot::workTimerStatus).title, QStringLiteral("Work Timer: 00:01:00"));
     EXPECT_EQ(item.menu->entry(StatusMenuModel::Slot::version).title, host.releaseText);
     EXPECT_TRUE(item.iconSet);
-    EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] Loaded menu bar icon from: :/icons/ploxen-menubar-icon.png")}), 1);
-    EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] Set menu bar icon (size: 24 x 20 pt - max for menu bar)")}), 1);
-    EXPECT_EQ(logs.count({QStringLiteral("[Tuskel] statusItem created: success")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("✅ [Ploxen] Loaded menu bar icon from: :/icons/ploxen-menubar-icon.png")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("✅ [Ploxen] Set menu bar icon (size: 24 x 20 pt - max for menu bar)")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("[Ploxen] statusItem created: success")}), 1);
     EXPECT_EQ(logs.count({QStringLiteral("Menu created and attached to status item")}), 1);
 
     ASSERT_EQ(host.updateRequests.size(), 1u);
@@ -172,7 +172,7 @@ TEST_F(MenuBarControllerTest, WithoutATrayTheMenuIsStillBuiltAndWithoutAnItemNot
 {
     item.hasButton = false;
     setUpMenu();
-    EXPECT_EQ(logs.count({QStringLiteral("❌ [Tuskel] FAILED to get status bar button!")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("❌ [Ploxen] FAILED to get status bar button!")}), 1);
     EXPECT_FALSE(item.iconSet);
     EXPECT_TRUE(item.menu.has_value());
 
@@ -281,7 +281,7 @@ TEST_F(MenuBarControllerTest, PopoverAppearsOnceAboutHalfASecondAfterOnboardingA
     EXPECT_EQ(popover.lastAnchor, *item.anchor);
     EXPECT_TRUE(popover.lastSignedIn);
     EXPECT_FALSE(controller->isWelcomePopoverPending());
-    EXPECT_EQ(logs.count({QStringLiteral("🧭 [Tuskel] Presented menu bar welcome popover | trigger=onboardingCompleted")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("🧭 [Ploxen] Presented menu bar welcome popover | trigger=onboardingCompleted")}), 1);
 
     item.handlers.menuWillOpen();
     EXPECT_TRUE(host.popoverSeen);

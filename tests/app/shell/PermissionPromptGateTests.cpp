@@ -58,18 +58,18 @@ TEST_F(PermissionTest, AccessibilityRulesInOrder)
     };
     const Case cases[] = {
         {"onboarding owns, trusted", true, true, true, 0s, {}, true, false,
-         "⏱️ [Tuskel] Accessibility prompt suppressed while onboarding owns prompts | trigger=t"},
+         "⏱️ [Ploxen] Accessibility prompt suppressed while onboarding owns prompts | trigger=t"},
         {"onboarding owns, untrusted", true, false, true, 0s, {}, false, false, "suppressed while onboarding owns prompts"},
-        {"trusted", false, true, true, 5s, 1s, true, false, "✅ [Tuskel] Accessibility already granted | trigger=t"},
+        {"trusted", false, true, true, 5s, 1s, true, false, "✅ [Ploxen] Accessibility already granted | trigger=t"},
         {"no prompt wanted", false, false, false, 0s, {}, false, false,
-         "⚠️ [Tuskel] Accessibility missing | trigger=t | prompt=skipped"},
+         "⚠️ [Ploxen] Accessibility missing | trigger=t | prompt=skipped"},
         {"launch window", false, false, true, 1250ms, {}, false, false,
-         "⏱️ [Tuskel] Accessibility prompt deferred | trigger=t | remaining=1.25s"},
+         "⏱️ [Ploxen] Accessibility prompt deferred | trigger=t | remaining=1.25s"},
         {"20 s after the last prompt", false, false, true, 0s, 20s, false, false,
-         "⏱️ [Tuskel] Accessibility prompt throttled | trigger=t | age=20s"},
+         "⏱️ [Ploxen] Accessibility prompt throttled | trigger=t | age=20s"},
         {"59.9 s after", false, false, true, 0s, 59900ms, false, false, "age=59s"},
         {"60 s after", false, false, true, 0s, 60s, false, true,
-         "⚠️ [Tuskel] Accessibility permissions needed - prompting | trigger=t"},
+         "⚠️ [Ploxen] Accessibility permissions needed - prompting | trigger=t"},
         {"first prompt", false, false, true, 0s, {}, false, true, "permissions needed - prompting"},
     };
     for (const Case& c : cases) {
@@ -105,12 +105,12 @@ TEST_F(PermissionTest, OnboardingTakingThePromptsCancelsTheLaunchDeferralAndRele
     EXPECT_FALSE(gate.hasDeferredStartupPrompt());
     time.advance(5s);
     EXPECT_EQ(deferredRuns, 0);
-    EXPECT_EQ(logged(QStringLiteral("🧭 [Tuskel] Onboarding now owns permission prompting")), 1);
+    EXPECT_EQ(logged(QStringLiteral("🧭 [Ploxen] Onboarding now owns permission prompting")), 1);
 
     gate.handleOnboardingPromptOwnerDeactivated();
     EXPECT_FALSE(gate.isOnboardingPromptOwnerActive());
     EXPECT_EQ(releases, 1);
-    EXPECT_EQ(logged(QStringLiteral("🧭 [Tuskel] Onboarding released permission prompting")), 1);
+    EXPECT_EQ(logged(QStringLiteral("🧭 [Ploxen] Onboarding released permission prompting")), 1);
     // The launch deferral no longer applies.
     EXPECT_FALSE(gate.requestAccessibilityPermissionsIfNeeded(true, QStringLiteral("launchDeferred")));
     EXPECT_EQ(accessibility.requests, 1);
@@ -125,19 +125,19 @@ TEST_F(PermissionTest, TwoMicrophoneRequestsTenSecondsApartAskOnce)
     gate.requestMicrophonePermissionsIfNeeded(QStringLiteral("recordingFailed"));
     time.settle();
     EXPECT_EQ(access->pending.size(), 1u) << "throttled although the first still waits for the user";
-    EXPECT_EQ(logged(QStringLiteral("⏱️ [Tuskel] Microphone prompt throttled | trigger=recordingFailed | age=10s")), 1);
+    EXPECT_EQ(logged(QStringLiteral("⏱️ [Ploxen] Microphone prompt throttled | trigger=recordingFailed | age=10s")), 1);
 
     access->pending[0](true);
     time.settle();
     EXPECT_EQ(logged(QStringLiteral("🎙️ [MicPermission] requestAccess resolved | trigger=dictation_hotkey_start | granted=true")), 1);
-    EXPECT_EQ(logged(QStringLiteral("✅ [Tuskel] Microphone permission granted | trigger=dictation_hotkey_start")), 1);
+    EXPECT_EQ(logged(QStringLiteral("✅ [Ploxen] Microphone permission granted | trigger=dictation_hotkey_start")), 1);
 
     time.advance(20s);
     access->current = MicrophoneAuthorizationStatus::denied;
     gate.requestMicrophonePermissionsIfNeeded(QStringLiteral("recordingFailed"));
     time.settle();
     EXPECT_EQ(logged(QStringLiteral("⚠️ [MicPermission] Permission unavailable | trigger=recordingFailed | status=2")), 1);
-    EXPECT_EQ(logged(QStringLiteral("⚠️ [Tuskel] Microphone permission unavailable | trigger=recordingFailed")), 1);
+    EXPECT_EQ(logged(QStringLiteral("⚠️ [Ploxen] Microphone permission unavailable | trigger=recordingFailed")), 1);
     EXPECT_EQ(access->pending.size(), 1u);
 }
 
@@ -148,7 +148,7 @@ TEST_F(PermissionTest, NoMicrophoneRequestWhileOnboardingOwnsThePrompts)
     time.settle();
     EXPECT_TRUE(access->pending.empty());
     EXPECT_FALSE(gate.lastMicrophonePromptAttemptAt().has_value());
-    EXPECT_EQ(logged(QStringLiteral("⏱️ [Tuskel] Microphone prompt suppressed while onboarding owns prompts | trigger=recordingFailed")), 1);
+    EXPECT_EQ(logged(QStringLiteral("⏱️ [Ploxen] Microphone prompt suppressed while onboarding owns prompts | trigger=recordingFailed")), 1);
 }
 
 TEST_F(PermissionTest, SimultaneousAsksShareOneSystemRequestAndItsAnswer)

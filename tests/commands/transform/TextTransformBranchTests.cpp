@@ -546,7 +546,7 @@ TEST(TextTransformBranch, TheTimingLineGivesKindSourceStageAndWholeMillisecondsE
         TextTransformBranch::logTextTransformTiming(QStringLiteral("delivery_inject"), TextTransformKind::grammarCorrect,
                                                     TextTransformSource::selection, Date(c.startedAt), Date(c.now));
         EXPECT_EQ(logs.texts(),
-                  QStringList{QStringLiteral("⚡ [Tuskel][TextTransform] kind=grammarCorrect source=selection stage=delivery_inject elapsedMs=")
+                  QStringList{QStringLiteral("⚡ [Ploxen][TextTransform] kind=grammarCorrect source=selection stage=delivery_inject elapsedMs=")
                               + QString::fromLatin1(c.elapsed)})
             << c.now;
     }

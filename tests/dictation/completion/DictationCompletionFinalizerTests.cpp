@@ -255,7 +255,7 @@ TEST_F(DictationCompletionFinalizerTest, FailedExtractionCountsNothingAndTheBook
     EXPECT_FALSE(ops.journal.join(QLatin1Char('|')).contains(QStringLiteral("event(")));
     EXPECT_TRUE(ops.journal.contains(QStringLiteral("last(%1)").arg(kFinal)));
     EXPECT_EQ(ops.journal.last(), QStringLiteral("duration(%1,100)").arg(id()));
-    EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Tuskel] Action extraction failed")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Ploxen] Action extraction failed")}), 1);
     // The extractor's own message might quote the user's text.
     EXPECT_EQ(logs.count({QStringLiteral("extractor crashed")}), 0);
 }
@@ -369,7 +369,7 @@ TEST_F(StoreBoundFinalizerTest, DictationUpdatesHistoryLearningLastTranscriptMem
                                                           {QStringLiteral("tasks"), QStringLiteral("1")},
                                                           {QStringLiteral("reminders"), QStringLiteral("2")},
                                                           {QStringLiteral("shopping"), QStringLiteral("0")}}));
-    EXPECT_EQ(logs.count({QStringLiteral("📋 [Tuskel] Extracted 3 actions: 0 events, 1 tasks, 2 reminders, 0 shopping items")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("📋 [Ploxen] Extracted 3 actions: 0 events, 1 tasks, 2 reminders, 0 shopping items")}), 1);
 }
 
 TEST_F(StoreBoundFinalizerTest, OnlyDictatedTextTeachesTheDictionary)

@@ -67,7 +67,7 @@ TEST_P(LivePreviewStartTest, FirstTickFollowsTheDelayAndTheRepeatingTimerEvery55
     const StartCase& c = GetParam();
     coordinator->beginCycle();
     coordinator->startLivePreviewIfNeeded(c.delaySeconds);
-    EXPECT_EQ(logs.count({QStringLiteral("🧪 [Tuskel] Live chunked preview armed generation=2 delay_ms=%1").arg(c.loggedDelayMs)}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("🧪 [Ploxen] Live chunked preview armed generation=2 delay_ms=%1").arg(c.loggedDelayMs)}), 1);
 
     if (c.firstTickAt > Duration::zero()) {
         EXPECT_EQ(fake.transcriptionCalls, 0);
@@ -76,7 +76,7 @@ TEST_P(LivePreviewStartTest, FirstTickFollowsTheDelayAndTheRepeatingTimerEvery55
         time.advance(1ms);
     }
     EXPECT_EQ(fake.transcriptionCalls, 1);
-    EXPECT_EQ(logs.count({QStringLiteral("🧪 [Tuskel] Live chunked preview started generation=2")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("🧪 [Ploxen] Live chunked preview started generation=2")}), 1);
     time.advance(549ms);
     EXPECT_EQ(fake.transcriptionCalls, 1);
     time.advance(1ms);
@@ -205,9 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"cancelled", PreviewOperationsFake::error(LivePreviewTranscriptionError::cancelled()), 0, nullptr},
         OutcomeCase{"failed",
                     PreviewOperationsFake::error(LivePreviewTranscriptionError::failed(QStringLiteral("ProviderError"))),
-                    1, "⚠️ [Tuskel] Live chunked preview tick failed errorType=ProviderError"},
+                    1, "⚠️ [Ploxen] Live chunked preview tick failed errorType=ProviderError"},
         OutcomeCase{"thrown", throwingReply(), 1,
-                    "⚠️ [Tuskel] Live chunked preview tick failed errorType=std::runtime_error"}),
+                    "⚠️ [Ploxen] Live chunked preview tick failed errorType=std::runtime_error"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DictationPresentationCoordinatorTest, ResultAfterRecordingEndedOnlyFinishesTheTick)
@@ -228,7 +228,7 @@ TEST_F(DictationPresentationCoordinatorTest, LateResultOfAStoppedPreviewIsDroppe
     startRecording();
     time.advance(500ms);
     coordinator->stopLivePreview(QStringLiteral("stop_recording"));
-    EXPECT_EQ(logs.count({QStringLiteral("🧪 [Tuskel] Live chunked preview stopped reason=stop_recording")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("🧪 [Ploxen] Live chunked preview stopped reason=stop_recording")}), 1);
     const auto stopped = coordinator->livePreviewTickStateForTesting();
     EXPECT_FALSE(stopped.isTickInFlight);
 
@@ -432,7 +432,7 @@ TEST_P(RollbackTest, RemovesThePreviewFromTheTargetItWasWrittenTo)
     EXPECT_EQ(fake.inAppClears, c.clears);
     EXPECT_EQ(fake.deletions, c.deletions);
     EXPECT_EQ(fake.undos, c.undos);
-    EXPECT_EQ(logs.count({QStringLiteral("🧪 [Tuskel] Rolling back partial injection preview (transcription_failed)")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("🧪 [Ploxen] Rolling back partial injection preview (transcription_failed)")}), 1);
     EXPECT_FALSE(coordinator->didInjectPreview());
     EXPECT_TRUE(coordinator->lastInjectedPreviewText().isEmpty());
     EXPECT_EQ(coordinator->externalPatchCount(), 0);

@@ -231,12 +231,12 @@ INSTANTIATE_TEST_SUITE_P(Scenes, PopupLayerCover, ::testing::ValuesIn(kCoverCase
 TEST(LayoutSnapshot, QmlWarningsAreFoundInALog)
 {
     const QString log = QStringLiteral(
-        "[Tuskel] ✅ Settings window shown\n"
+        "[Ploxen] ✅ Settings window shown\n"
         "qrc:/qml/SettingsView.qml:42:5: QML Text: Binding loop detected for property \"width\"\n"
         "qrc:/qml/PloxenSidebar.qml:10: TypeError: Cannot read property 'title' of null\n"
-        "[Tuskel] 🔧 Creating new settings window\n");
+        "[Ploxen] 🔧 Creating new settings window\n");
     EXPECT_EQ(test::qmlWarnings(log).size(), 2);
-    EXPECT_TRUE(test::qmlWarnings(QStringLiteral("[Tuskel] nothing here\n")).isEmpty());
+    EXPECT_TRUE(test::qmlWarnings(QStringLiteral("[Ploxen] nothing here\n")).isEmpty());
 }
 
 }  // namespace

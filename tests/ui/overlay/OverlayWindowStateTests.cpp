@@ -317,7 +317,7 @@ TEST(OverlayWindowStates, WhileTheNotchOwnsTheScreenThePillStaysOutUntilTheNextS
     OverlayWindowHarness h;
     h.window->setAIPresentationHidden(true);
     EXPECT_FALSE(h.host.visible);
-    EXPECT_TRUE(h.log.contains(QStringLiteral("🧭 [Tuskel][AI_UI] overlayHidden=1")));
+    EXPECT_TRUE(h.log.contains(QStringLiteral("🧭 [Ploxen][AI_UI] overlayHidden=1")));
     h.window->setState(S::listening);
     EXPECT_FALSE(h.host.visible);
     EXPECT_EQ(h.window->runtimeState(), S::listening);

@@ -284,7 +284,7 @@ TEST_F(PillStatusSequencerTest, ALateResetOfAFinishedCycleIsDroppedAndLogged)
     cycleStillCurrent = false;
     advance(1.2);
     EXPECT_EQ(posted.size(), 1);
-    EXPECT_TRUE(log.contains(QStringLiteral("🧭 [Tuskel] Deferred terminal cycle effect ignored cycle=cycle-1")));
+    EXPECT_TRUE(log.contains(QStringLiteral("🧭 [Ploxen] Deferred terminal cycle effect ignored cycle=cycle-1")));
 }
 
 TEST_F(PillStatusSequencerTest, TheWarmUpReadyPulseShowsOnlyWhenThePillIsFree)
@@ -309,7 +309,7 @@ TEST_F(PillStatusSequencerTest, TheWarmUpReadyPulseShowsOnlyWhenThePillIsFree)
 
     sequencer->cancelStartupWarmupStatusFlow(QStringLiteral("recording_start"));
     EXPECT_EQ(pill.calls, (QStringList{QStringLiteral("success:Done"), QStringLiteral("dismissHint")}));
-    EXPECT_TRUE(log.contains(QStringLiteral("🧊 [Tuskel] Startup warmup status flow cancelled: recording_start")));
+    EXPECT_TRUE(log.contains(QStringLiteral("🧊 [Ploxen] Startup warmup status flow cancelled: recording_start")));
 }
 
 TEST(PillStatusSequencerRules, AgentStepLabelsAreShortAndCutOnWholeCharacters)
