@@ -1,6 +1,7 @@
 #include "assistant/AssistantGroundedNotesAnswer.h"
 
 #include "assistant/AssistantQuestionClassifiers.h"
+#include "assistant/AssistantWordForms.h"
 #include "text/TextTools.h"
 
 #include <algorithm>
@@ -43,56 +44,17 @@ const QStringList& questionWords()
     return words;
 }
 
-QStringList wordsOf(const QString& text)
-{
-    QStringList words;
-    QString piece;
-    for (const QChar c : text) {
-        if (c.isLetterOrNumber()) {
-            piece.append(c.toLower());
-        } else if (!piece.isEmpty()) {
-            words.append(piece);
-            piece.clear();
-        }
-    }
-    if (!piece.isEmpty())
-        words.append(piece);
-    return words;
-}
-
-// A word without the endings of its plural and verb forms ("dentists", "appointments",
-// "booking", "booked"), so that the forms of one word meet.
-QString wordStem(QString word)
-{
-    for (const char* ending : {"ies", "ing", "ed", "es", "s"}) {
-        const qsizetype length = qsizetype(qstrlen(ending));
-        if (word.size() - length >= 4 && word.endsWith(QLatin1String(ending))) {
-            word.chop(length);
-            if (qstrcmp(ending, "ies") == 0)
-                word.append(QLatin1Char('y'));
-            break;
-        }
-    }
-    return word;
-}
+// Forms of a question's words meet from four letters of stem on ("dentists", "booking", "booked").
+constexpr qsizetype kShortestStem = 4;
 
 int matchedTerms(const QString& haystack, const QStringList& terms)
 {
     if (terms.isEmpty())
         return 0;
-    const QStringList words = wordsOf(haystack);
-    int matched = 0;
-    for (const QString& term : terms) {
-        const QString base = wordStem(term);
-        const bool found = std::any_of(words.cbegin(), words.cend(), [&](const QString& word) {
-            return word == term || wordStem(word) == base || (base.size() >= 4 && word.startsWith(base));
-        });
-        if (found)
-            ++matched;
-    }
-    return matched;
+    const QStringList words = AssistantWordForms::wordsOf(haystack);
+    return int(std::count_if(terms.cbegin(), terms.cend(),
+                             [&](const QString& term) { return AssistantWordForms::holdsAForm(words, term, kShortestStem); }));
 }
-
 
 QString stateText(bool done)
 {
@@ -240,7 +202,7 @@ std::optional<Answer> answer(const QString& query, const Inputs& inputs)
         if (!questionWords().contains(word))
             terms.append(word);
     }
-    const QStringList asked = wordsOf(lower);
+    const QStringList asked = AssistantWordForms::wordsOf(lower);
     const auto asks = [&asked](std::initializer_list<const char*> words) {
         return std::any_of(words.begin(), words.end(), [&asked](const char* word) { return asked.contains(QLatin1String(word)); });
     };

@@ -1,5 +1,6 @@
 #include "assistant/AssistantNamedNotes.h"
 
+#include "assistant/AssistantWordForms.h"
 #include "platform/Regex.h"
 #include "text/TextTools.h"
 
@@ -34,45 +35,8 @@ const QSet<QString>& askingWords()
     return words;
 }
 
-QStringList wordsOf(const QString& text)
-{
-    QStringList words;
-    QString piece;
-    for (const QChar c : text) {
-        if (c.isLetterOrNumber()) {
-            piece.append(c.toLower());
-        } else if (!piece.isEmpty()) {
-            words.append(piece);
-            piece.clear();
-        }
-    }
-    if (!piece.isEmpty())
-        words.append(piece);
-    return words;
-}
-
-// A word without the endings of its plural and verb forms, so that "keys" meets "key".
-QString stemOf(QString word)
-{
-    for (const char* ending : {"ies", "ing", "ed", "es", "s"}) {
-        const qsizetype length = qsizetype(qstrlen(ending));
-        if (word.size() - length >= 3 && word.endsWith(QLatin1String(ending))) {
-            word.chop(length);
-            if (qstrcmp(ending, "ies") == 0)
-                word.append(QLatin1Char('y'));
-            break;
-        }
-    }
-    return word;
-}
-
-bool holds(const QStringList& haystack, const QString& word)
-{
-    const QString stem = stemOf(word);
-    return std::any_of(haystack.begin(), haystack.end(), [&](const QString& said) {
-        return said == word || stemOf(said) == stem || (stem.size() >= 4 && said.startsWith(stem));
-    });
-}
+// A note's words meet a request's in their plural and verb forms from three letters of stem on.
+constexpr qsizetype kShortestStem = 3;
 
 }  // namespace
 
@@ -88,7 +52,7 @@ QStringList namingWords(const QString& request, const QString& drawer)
     if (!name.isEmpty())
         text = destination.replace(text, QStringLiteral(" "));
     QStringList words;
-    for (const QString& word : wordsOf(text)) {
+    for (const QString& word : AssistantWordForms::wordsOf(text)) {
         if (!askingWords().contains(word) && !words.contains(word))
             words.append(word);
     }
@@ -102,8 +66,9 @@ QList<QUuid> notesNamed(const QStringList& words, const QList<Note>& notes)
     QList<QUuid> whole;
     QList<QUuid> allButOne;
     for (const Note& note : notes) {
-        const QStringList haystack = wordsOf(note.text + QLatin1Char(' ') + note.drawer);
-        const qsizetype held = std::count_if(words.begin(), words.end(), [&](const QString& word) { return holds(haystack, word); });
+        const QStringList haystack = AssistantWordForms::wordsOf(note.text + QLatin1Char(' ') + note.drawer);
+        const qsizetype held = std::count_if(words.begin(), words.end(),
+                                             [&](const QString& word) { return AssistantWordForms::holdsAForm(haystack, word, kShortestStem); });
         if (held == words.size())
             whole.append(note.id);
         else if (words.size() >= 3 && held == words.size() - 1)
