@@ -51,14 +51,7 @@ QList<AssistantSourceReference> AssistantUtilityIntentReplies::sourceReferences(
     QList<AssistantSourceReference> references;
     for (qsizetype position = 0; position < results.size(); ++position) {
         const SourceItem& result = results[position];
-        const QString address = result.url.isEmpty() ? QString() : result.url.toString(QUrl::FullyEncoded);
-        AssistantSourceReference reference;
-        reference.sourceType = AssistantKnowledgeSourceType::research;
-        reference.title = result.title;
-        reference.snippet = result.snippet.isEmpty() ? address : result.snippet;
-        reference.timestamp = result.publishedAt;
-        reference.sourceRef = QStringLiteral("research:web:") + (address.isEmpty() ? QString::number(position) : address);
-        references.append(reference);
+        references.append(webResultReference(result.title, result.snippet, result.url, result.publishedAt, position));
     }
     return references;
 }

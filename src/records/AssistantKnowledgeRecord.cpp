@@ -35,6 +35,19 @@ QString AssistantSourceReference::sourceLabel() const
     return provider ? AssistantConnectorProviders::displayName(*provider) : displayLabel(sourceType);
 }
 
+AssistantSourceReference webResultReference(const QString& title, const QString& snippet, const QUrl& url, const Date& publishedAt,
+                                            qsizetype position)
+{
+    const QString address = url.isEmpty() ? QString() : url.toString(QUrl::FullyEncoded);
+    AssistantSourceReference reference;
+    reference.sourceType = AssistantKnowledgeSourceType::research;
+    reference.title = title;
+    reference.snippet = snippet.isEmpty() ? address : snippet;
+    reference.timestamp = publishedAt;
+    reference.sourceRef = QStringLiteral("research:web:") + (address.isEmpty() ? QString::number(position) : address);
+    return reference;
+}
+
 AssistantKnowledgeDomain AssistantSourceReference::effectiveSourceDomain() const
 {
     if (sourceDomain)

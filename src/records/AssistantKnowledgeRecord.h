@@ -9,6 +9,7 @@
 #include "records/AssistantConnectorProvider.h"
 
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 
 #include <array>
@@ -83,6 +84,12 @@ struct AssistantSourceReference {
 
     friend bool operator==(const AssistantSourceReference&, const AssistantSourceReference&) = default;
 };
+
+// The citation of a web result at `position` of its list: a research reference whose snippet is
+// the result's, else its address, and whose `sourceRef` is "research:web:" and the address (the
+// position when it has none).
+AssistantSourceReference webResultReference(const QString& title, const QString& snippet, const QUrl& url, const Date& publishedAt,
+                                            qsizetype position);
 
 // An item of knowledge: unlike a reference it always has a confidence, a domain, a freshness
 // weight and a synchronisation state.
