@@ -68,57 +68,44 @@ struct HotkeyManager::EventFacts {
 };
 
 // One of the translate, AI command and agent chords: which binding, flag and sample it uses and
-// what it logs.
+// what it logs. What each chord says alike is made of its name ("Fn+Command") and of the name its
+// event sources start with ("fn_command").
 struct HotkeyManager::ChordPath {
     ChordIndex index;
     FnComboKind kind;
     bool HotkeyManager::*active;
-    QLatin1String captureChord;
-    QLatin1String downSource;
-    QLatin1String upSource;
-    QLatin1String staleSource;
+    QLatin1String name;
+    QLatin1String sourceName;
     const char* start;
     const char* startTrace;  // an extra trace line, or null
     const char* release;
     const char* releaseTrace;
-    const char* keepAlive;
-    const char* blocked;
-    const char* override;
     const char* locked;
-    const char* stale;
+
+    // The source of one of its events: "fn_command_combo_down" of "combo_down".
+    QString source(const char* event) const { return sourceName + QLatin1Char('_') + QLatin1String(event); }
+    // A log line about it: `mark`, its name and `what`.
+    QString said(const char* mark, const char* what) const
+    {
+        return QString::fromUtf8(mark) + QLatin1Char(' ') + name + QLatin1Char(' ') + QString::fromUtf8(what);
+    }
 };
 
 const std::array<HotkeyManager::ChordPath, 3>& HotkeyManager::commandChordPaths()
 {
     static const std::array<ChordPath, 3> paths{{
-        {kTranslate, FnComboKind::command, &HotkeyManager::isTranslateChordActive_, QLatin1String("fn_command"),
-         QLatin1String("fn_command_combo_down"), QLatin1String("fn_command_combo_up"),
-         QLatin1String("fn_command_stale_recover_up"), "🌍 Fn+Command detected - Translate mode start", nullptr,
+        {kTranslate, FnComboKind::command, &HotkeyManager::isTranslateChordActive_, QLatin1String("Fn+Command"),
+         QLatin1String("fn_command"), "🌍 Fn+Command detected - Translate mode start", nullptr,
          "🌍 Fn+Command released - Translate mode stop | reason=released_base", nullptr,
-         "🧭 Fn+Command keepAlive - baseHeld=true reason=released_transient_filtered",
-         "⚠️ Fn+Command BLOCKED - processing in progress",
-         "⚠️ Fn+Command processing block override - resetting stuck state",
-         "🔓 Fn+Command pressed while locked - confirming translation",
-         "⚠️ Fn+Command stale active recovery on rising edge"},
-        {kAICommand, FnComboKind::control, &HotkeyManager::isAICommandChordActive_, QLatin1String("fn_control"),
-         QLatin1String("fn_control_combo_down"), QLatin1String("fn_control_combo_up"),
-         QLatin1String("fn_control_stale_recover_up"), "🤖 Fn+Control detected - AI command mode start",
-         "event=combo_down source=hotkey_manager", "🤖 Fn+Control released - AI command mode stop | reason=released_base",
-         "event=combo_up source=hotkey_manager",
-         "🧭 Fn+Control keepAlive - baseHeld=true reason=released_transient_filtered",
-         "⚠️ Fn+Control BLOCKED - processing in progress",
-         "⚠️ Fn+Control processing block override - resetting stuck state",
-         "🔓 Fn+Control pressed while locked - confirming command recording",
-         "⚠️ Fn+Control stale active recovery on rising edge"},
-        {kAgent, FnComboKind::option, &HotkeyManager::isAgentChordActive_, QLatin1String("fn_option"),
-         QLatin1String("fn_option_combo_down"), QLatin1String("fn_option_combo_up"),
-         QLatin1String("fn_option_stale_recover_up"), "🤖 Fn+Option detected - Agent mode start", nullptr,
+         "🔓 Fn+Command pressed while locked - confirming translation"},
+        {kAICommand, FnComboKind::control, &HotkeyManager::isAICommandChordActive_, QLatin1String("Fn+Control"),
+         QLatin1String("fn_control"), "🤖 Fn+Control detected - AI command mode start", "event=combo_down source=hotkey_manager",
+         "🤖 Fn+Control released - AI command mode stop | reason=released_base", "event=combo_up source=hotkey_manager",
+         "🔓 Fn+Control pressed while locked - confirming command recording"},
+        {kAgent, FnComboKind::option, &HotkeyManager::isAgentChordActive_, QLatin1String("Fn+Option"),
+         QLatin1String("fn_option"), "🤖 Fn+Option detected - Agent mode start", nullptr,
          "🤖 Fn+Option released - Agent mode stop | reason=released_base", nullptr,
-         "🧭 Fn+Option keepAlive - baseHeld=true reason=released_transient_filtered",
-         "⚠️ Fn+Option BLOCKED - processing in progress",
-         "⚠️ Fn+Option processing block override - resetting stuck state",
-         "🔓 Fn+Option pressed while locked - confirming command recording",
-         "⚠️ Fn+Option stale active recovery on rising edge"},
+         "🔓 Fn+Option pressed while locked - confirming command recording"},
     }};
     return paths;
 }
@@ -324,7 +311,7 @@ void HotkeyManager::endPressAResetForgot()
             hotkeyManagerFlagHandlingLog(QString::fromUtf8(path.release));
             if (path.releaseTrace)
                 LogLine(QStringLiteral("[FNCTRL_TRACE]"), QStringLiteral("🧭")).text(QString::fromUtf8(path.releaseTrace));
-            services_.intentDispatch->applyFnIntents({FnIntent::run(path.kind, false)}, path.upSource);
+            services_.intentDispatch->applyFnIntents({FnIntent::run(path.kind, false)}, path.source("combo_up"));
         }
     } else if (forgot.endsADictation && currentHotkey_ == HotkeyType::fn) {
         services_.intentDispatch->applyFnIntents({FnIntent::stopRecording()}, QStringLiteral("fn_up"));
@@ -417,10 +404,10 @@ bool HotkeyManager::handleChord(const ChordPath& path, const EventFacts& facts)
     if (chord.match) {
         if ((chord.risingEdge || facts.isPhysicalFnPress) && active) {
             // The release of the previous chord never arrived: end it now, then start again.
-            hotkeyManagerFlagHandlingLog(QString::fromUtf8(path.stale), LogLevel::Warning);
+            hotkeyManagerFlagHandlingLog(path.said("⚠️", "stale active recovery on rising edge"), LogLevel::Warning);
             const FnIntents intents = fnActivationEngine_.handle(FnInputEvent::up(facts.eventTime));
             services_.intentDispatch->applyFnIntents(releaseIntentsForStaleComboRecovery(intents, path.kind),
-                                                     path.staleSource);
+                                                     path.source("stale_recover_up"));
             active = false;
             suppressFnUntilRelease_ = false;
             isKeyDown_ = false;
@@ -434,7 +421,8 @@ bool HotkeyManager::handleChord(const ChordPath& path, const EventFacts& facts)
             services_.intentDispatch->stopLockedRecording();
             return true;
         }
-        if (!passesProcessingGate(QString::fromUtf8(path.blocked), QString::fromUtf8(path.override)))
+        if (!passesProcessingGate(path.said("⚠️", "BLOCKED - processing in progress"),
+                                  path.said("⚠️", "processing block override - resetting stuck state")))
             return true;
 
         hotkeyManagerFlagHandlingLog(QString::fromUtf8(path.start));
@@ -446,8 +434,8 @@ bool HotkeyManager::handleChord(const ChordPath& path, const EventFacts& facts)
         services_.intentDispatch->cancelAutoLockTimer();
         const FnIntents intents = fnActivationEngine_.handle(FnInputEvent::comboEvent(path.kind, true, facts.eventTime));
         services_.pressCapture->savePreviousApp();
-        services_.pressCapture->captureSelectionAtPressFast(path.captureChord, std::nullopt);
-        services_.intentDispatch->applyFnIntents(intents, path.downSource);
+        services_.pressCapture->captureSelectionAtPressFast(path.sourceName, std::nullopt);
+        services_.intentDispatch->applyFnIntents(intents, path.source("combo_down"));
         return true;
     }
 
@@ -455,7 +443,7 @@ bool HotkeyManager::handleChord(const ChordPath& path, const EventFacts& facts)
         return false;
     if (chord.baseHeld) {
         // The chord's modifier went up while the trigger key is still held: the chord stays.
-        hotkeyManagerFlagHandlingLog(QString::fromUtf8(path.keepAlive));
+        hotkeyManagerFlagHandlingLog(path.said("🧭", "keepAlive - baseHeld=true reason=released_transient_filtered"));
         return true;
     }
     active = false;
@@ -464,7 +452,7 @@ bool HotkeyManager::handleChord(const ChordPath& path, const EventFacts& facts)
     if (path.releaseTrace)
         LogLine(QStringLiteral("[FNCTRL_TRACE]"), QStringLiteral("🧭")).text(QString::fromUtf8(path.releaseTrace));
     const FnIntents intents = fnActivationEngine_.handle(FnInputEvent::up(facts.eventTime));
-    services_.intentDispatch->applyFnIntents(intents, path.upSource);
+    services_.intentDispatch->applyFnIntents(intents, path.source("combo_up"));
     convergeFnComboStateAfterRelease();
     return true;
 }
