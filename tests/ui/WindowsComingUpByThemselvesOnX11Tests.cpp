@@ -128,6 +128,15 @@ bool cameUp(ComingUpDesk& d, const QString& display, const QString& title)
     }, 20s) && test::windowManagerCaughtUp(display);
 }
 
+// `shown` is off the screen, its fading out run on the desk's clock.
+bool wentAway(ComingUpDesk& d, const ComingUpShown& shown)
+{
+    return test::waitUntil([&] {
+        d.time.advance(50ms);
+        return !shown.showing();
+    }, 10s);
+}
+
 struct ComingUp {
     const char* kind;
     QString title;
@@ -295,16 +304,10 @@ TEST(WindowsComingUpByThemselvesOnX11, NoneTakesTheKeyboardFromTheFieldTheUserIs
                 << "a click did not give it the keyboard: " << test::activeWindowTitle(display).toStdString();
             ASSERT_TRUE(test::waitUntil([&] { return shown.window->isActive(); }, 10s));
             ASSERT_TRUE(test::sendXTestChord(display, QStringLiteral("Escape"), true, true));
-            EXPECT_TRUE(test::waitUntil([&] {
-                d.time.advance(50ms);
-                return !shown.showing();
-            }, 10s)) << "Escape did not put it away";
+            EXPECT_TRUE(wentAway(d, shown)) << "Escape did not put it away";
         }
         shown.hide();
-        test::waitUntil([&] {
-            d.time.advance(50ms);
-            return !shown.showing();
-        }, 10s);
+        wentAway(d, shown);
     }
 }
 
@@ -356,19 +359,13 @@ TEST(WindowsComingUpByThemselvesOnX11, EscapePressedInTheFieldPutsAwayOursThatCa
         d.time.advance(500ms);
 
         ASSERT_TRUE(test::sendXTestChord(display, QStringLiteral("Escape"), true, true));
-        EXPECT_TRUE(test::waitUntil([&] {
-            d.time.advance(50ms);
-            return !shown.showing();
-        }, 10s)) << "Escape did not put it away";
+        EXPECT_TRUE(wentAway(d, shown)) << "Escape did not put it away";
         EXPECT_TRUE(fieldGets(QStringLiteral("x"), 'x')) << "the field has " << typed().toHex().toStdString();
         EXPECT_FALSE(escape.keepsEscape()) << "Escape still kept with nothing of ours up";
         // Nothing of ours up: Escape is the field's again.
         EXPECT_TRUE(fieldGets(QStringLiteral("Escape"), '\x1b')) << "the field has " << typed().toHex().toStdString();
         shown.hide();
-        test::waitUntil([&] {
-            d.time.advance(50ms);
-            return !shown.showing();
-        }, 10s);
+        wentAway(d, shown);
     }
     escape.bind(nullptr);
 }
@@ -428,16 +425,10 @@ TEST(WindowsComingUpByThemselvesOnX11, AltTabReachesEachTheUserMayTurnToAndItsKe
         if (row.closesOnEscape && shown.showing()) {
             ASSERT_TRUE(shown.window->isActive());
             ASSERT_TRUE(test::sendXTestChord(display, QStringLiteral("Escape"), true, true));
-            EXPECT_TRUE(test::waitUntil([&] {
-                d.time.advance(50ms);
-                return !shown.showing();
-            }, 10s)) << "Escape did not put it away";
+            EXPECT_TRUE(wentAway(d, shown)) << "Escape did not put it away";
         }
         shown.hide();
-        test::waitUntil([&] {
-            d.time.advance(50ms);
-            return !shown.showing();
-        }, 10s);
+        wentAway(d, shown);
     }
 }
 
