@@ -35,6 +35,21 @@ T finishOn(Time& time, QCoro::Task<T> task)
     return std::move(out).value();
 }
 
+// Runs `task` on the real event loop with `time` (anything with settle()) settled at every look,
+// for work that both the event loop and queued or virtual time move on; a task that does not
+// finish within `timeout` fails the test.
+template <typename T, typename Time>
+T finishSettling(Time& time, QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(20))
+{
+    std::optional<T> out;
+    auto collector = storeResult(std::move(task), &out);
+    EXPECT_TRUE(waitUntil([&] {
+        time.settle();
+        return out.has_value();
+    }, timeout)) << "the task did not finish";
+    return std::move(out).value();
+}
+
 // Runs `task` on the real event loop (a worker process, a socket, another thread) until it ends
 // or `timeout` passes: its value, or nothing, which the caller asserts on.
 template <typename T>

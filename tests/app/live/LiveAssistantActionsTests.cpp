@@ -132,13 +132,7 @@ struct CardLaunch {
     template <typename T>
     T finish(QCoro::Task<T> task)
     {
-        std::optional<T> out;
-        auto collector = test::storeResult(std::move(task), &out);
-        EXPECT_TRUE(test::waitUntil([&] {
-            signedIn.h.settle();
-            return out.has_value();
-        }, 20s)) << "the task did not finish";
-        return std::move(out).value();
+        return test::finishSettling(signedIn.h, std::move(task));
     }
     void settleCards(const QUuid& card)
     {

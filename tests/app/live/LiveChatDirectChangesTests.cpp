@@ -238,13 +238,7 @@ struct DirectLaunch {
     template <typename T>
     T finish(QCoro::Task<T> task)
     {
-        std::optional<T> out;
-        auto collector = test::storeResult(std::move(task), &out);
-        EXPECT_TRUE(test::waitUntil([&] {
-            signedIn.h.settle();
-            return out.has_value();
-        }, 20s)) << "the task did not finish";
-        return std::move(out).value();
+        return test::finishSettling(signedIn.h, std::move(task));
     }
     // The launch's settling is over: no change of the account's data is left open in its records.
     void settled()
