@@ -539,6 +539,23 @@ bool typedInto(UnsentTextWindow& w, const UnsentField& f, QQuickItem& field)
     return field.property("text").toString() == before + f.typed;
 }
 
+// The user on the page of `f`, with its field opened and `f`'s text typed into it: `field` is that
+// field, or none when it does not show (a failure of that row alone, added here). A page that
+// does not come or a text that did not land fails.
+::testing::AssertionResult typedIntoItsField(UnsentTextWindow& w, const UnsentField& f, QPointer<QQuickItem>& field)
+{
+    if (!w.enter(f.section))
+        return ::testing::AssertionFailure() << "the page does not show\n" << w.log();
+    field = openedField(w, f);
+    if (!field) {
+        ADD_FAILURE() << "the field is not shown";
+        return ::testing::AssertionSuccess();
+    }
+    if (!typedInto(w, f, *field))
+        return ::testing::AssertionFailure() << "what was typed did not land";
+    return ::testing::AssertionSuccess();
+}
+
 // Whether any field the window shows holds `text` (a label may say it of itself).
 bool windowShowsText(QQuickItem* item, const QString& text)
 {
@@ -561,13 +578,10 @@ TEST(MainWindow, TextTypedAndNotSentOrSavedIsThereAfterALookAtOtherPages)
     ASSERT_TRUE(w.show()) << w.log();
     for (const UnsentField& f : fields) {
         SCOPED_TRACE(std::string(f.section) + " " + f.field);
-        ASSERT_TRUE(w.enter(f.section)) << w.log();
-        QPointer<QQuickItem> field = openedField(w, f);
-        if (!field) {
-            ADD_FAILURE() << "the field is not shown";
+        QPointer<QQuickItem> field;
+        ASSERT_TRUE(typedIntoItsField(w, f, field));
+        if (!field)
             continue;
-        }
-        ASSERT_TRUE(typedInto(w, f, *field));
         const QString typed = field->property("text").toString();
 
         // A look at two other pages, and back.
@@ -609,13 +623,10 @@ TEST(MainWindow, TextTypedAndNotSentIsGoneFromTheShownPageOnceTheAccountChanges)
         SCOPED_TRACE(std::string(f.section) + " " + f.field);
         // The meeting shown is the account's: it went with the last account change.
         w.meeting.meeting.loadSession(MeetingSession{.transcript = QStringLiteral("We agreed to ship on Friday."), .duration = 600});
-        ASSERT_TRUE(w.enter(f.section)) << w.log();
-        QPointer<QQuickItem> field = openedField(w, f);
-        if (!field) {
-            ADD_FAILURE() << "the field is not shown";
+        QPointer<QQuickItem> field;
+        ASSERT_TRUE(typedIntoItsField(w, f, field));
+        if (!field)
             continue;
-        }
-        ASSERT_TRUE(typedInto(w, f, *field));
 
         // Signed out, and another account signed in, while the page shows.
         const QObject* page = w.controller->pageModel();
