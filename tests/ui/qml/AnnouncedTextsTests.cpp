@@ -5,6 +5,7 @@
 // words.
 
 #include "support/EventLoop.h"
+#include "support/OffscreenView.h"
 #include "ui/theme/PloxenQml.h"
 
 #include <QAccessible>
@@ -19,17 +20,6 @@
 
 namespace ploxen {
 namespace {
-
-QQuickItem* namedItem(QQuickItem* root, const QString& name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = namedItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 struct AnnouncedText {
     const char* name;
@@ -90,22 +80,9 @@ TEST(AnnouncedTexts, EveryRefusalFailureAndPassingHintIsANotificationNamedByItsW
     };
     for (const AnnouncedText& c : cases) {
         SCOPED_TRACE(c.name);
-        QQmlEngine engine;
-        PloxenQml::prepareEngine(engine);
-        // A view reads more of its page than the words looked at here: what it misses is no matter.
-        engine.setOutputWarningsToStandardError(false);
-        QQuickWindow window;
-        window.resize(900, 900);
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/") + QString::fromLatin1(c.view)));
-        std::unique_ptr<QObject> root(component.createWithInitialProperties(c.initial));
-        ASSERT_TRUE(root) << component.errorString().toStdString();
-        auto* view = qobject_cast<QQuickItem*>(root.get());
-        ASSERT_TRUE(view);
-        view->setParentItem(window.contentItem());
-        view->setWidth(860);
-        window.show();
-        test::processEvents();
-        QQuickItem* shown = namedItem(view, QString::fromLatin1(c.item));
+        const test::OffscreenView page(QString::fromLatin1(c.view), c.initial);
+        ASSERT_TRUE(page.item()) << page.error().toStdString();
+        QQuickItem* shown = page.named(QString::fromLatin1(c.item));
         ASSERT_TRUE(shown) << c.item;
         ASSERT_TRUE(shown->isVisible()) << c.item;
         QAccessibleInterface* announced = QAccessible::queryAccessibleInterface(shown);
@@ -130,13 +107,13 @@ TEST(AnnouncedTexts, TheDictionaryFieldDescribesWhyItsTextWasRefused)
     qobject_cast<QQuickItem*>(root.get())->setParentItem(window.contentItem());
     window.show();
     test::processEvents();
-    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(namedItem(qobject_cast<QQuickItem*>(root.get()), QStringLiteral("entryField")));
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(test::itemNamed(qobject_cast<QQuickItem*>(root.get()), QStringLiteral("entryField")));
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->text(QAccessible::Description), refused);
     root->setProperty("error", QString());
     test::processEvents();
     EXPECT_EQ(field->text(QAccessible::Description), QString());
-    QAccessibleInterface* line = QAccessible::queryAccessibleInterface(namedItem(qobject_cast<QQuickItem*>(root.get()), QStringLiteral("editorError")));
+    QAccessibleInterface* line = QAccessible::queryAccessibleInterface(test::itemNamed(qobject_cast<QQuickItem*>(root.get()), QStringLiteral("editorError")));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text(QAccessible::Name), QString()) << "a line that went says nothing";
 }

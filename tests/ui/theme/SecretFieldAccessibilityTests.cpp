@@ -3,7 +3,7 @@
 // the bus is a named password field whose text is bullets, and the text changes code makes in it
 // reach the bus masked. A plain field beside them keeps its text.
 
-#include "support/EventLoop.h"
+#include "support/OffscreenView.h"
 #include "ui/theme/PloxenQml.h"
 #include "ui/theme/SecretFieldAccessibility.h"
 
@@ -21,17 +21,6 @@ namespace ploxen {
 namespace {
 
 const QString kSecret = QStringLiteral("Harbour-Pass-1");
-
-QQuickItem* secretFieldNamed(QQuickItem* root, const QString& name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = secretFieldNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 struct SecretFieldCase {
     const char* view;     // under qrc:/qml/
@@ -88,22 +77,9 @@ TEST(SecretFieldAccessibility, EverySecretFieldIsANamedPasswordFieldWhoseTextThe
     ASSERT_EQ(bullets.size(), kSecret.size());
     for (const SecretFieldCase& c : cases) {
         SCOPED_TRACE(std::string(c.view) + " " + c.field);
-        QQmlEngine engine;
-        PloxenQml::prepareEngine(engine);
-        // A page reads more of its model than the field looked at here.
-        engine.setOutputWarningsToStandardError(false);
-        QQuickWindow window;
-        window.resize(900, 900);
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/") + QString::fromLatin1(c.view)));
-        std::unique_ptr<QObject> root(component.createWithInitialProperties(c.initial));
-        ASSERT_TRUE(root) << component.errorString().toStdString();
-        auto* view = qobject_cast<QQuickItem*>(root.get());
-        ASSERT_TRUE(view);
-        view->setParentItem(window.contentItem());
-        view->setWidth(860);
-        window.show();
-        test::processEvents();
-        QQuickItem* field = secretFieldNamed(view, QString::fromLatin1(c.field));
+        const test::OffscreenView page(QString::fromLatin1(c.view), c.initial);
+        ASSERT_TRUE(page.item()) << page.error().toStdString();
+        QQuickItem* field = page.named(QString::fromLatin1(c.field));
         ASSERT_TRUE(field);
         if (field->property("text").toString().isEmpty())
             field->setProperty("text", kSecret);

@@ -1,0 +1,36 @@
+#include "support/OffscreenView.h"
+
+#include "support/EventLoop.h"
+#include "ui/theme/PloxenQml.h"
+
+namespace ploxen::test {
+
+QQuickItem* itemNamed(QQuickItem* root, const QString& name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = itemNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+OffscreenView::OffscreenView(const QString& view, const QVariantMap& initial)
+    : component_(&engine_)
+{
+    PloxenQml::prepareEngine(engine_);
+    engine_.setOutputWarningsToStandardError(false);
+    window_.resize(900, 900);
+    component_.loadUrl(QUrl(QStringLiteral("qrc:/qml/") + view));
+    root_.reset(component_.createWithInitialProperties(initial));
+    item_ = qobject_cast<QQuickItem*>(root_.get());
+    if (!item_)
+        return;
+    item_->setParentItem(window_.contentItem());
+    item_->setWidth(860);
+    window_.show();
+    processEvents();
+}
+
+}  // namespace ploxen::test
