@@ -3,6 +3,8 @@
 #include "support/EventLoop.h"
 #include "ui/theme/PloxenQml.h"
 
+#include <functional>
+
 namespace ploxen::test {
 
 QQuickItem* itemNamed(QQuickItem* root, const QString& name)
@@ -14,6 +16,19 @@ QQuickItem* itemNamed(QQuickItem* root, const QString& name)
             return found;
     }
     return nullptr;
+}
+
+QStringList textsOfItemsNamed(QQuickItem* root, const QString& name)
+{
+    QStringList texts;
+    const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+        if (item->objectName() == name)
+            texts << item->property("text").toString();
+        for (QQuickItem* child : item->childItems())
+            collect(child);
+    };
+    collect(root);
+    return texts;
 }
 
 OffscreenView::OffscreenView(const QString& view, const QVariantMap& initial)

@@ -9,6 +9,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <memory>
@@ -18,6 +19,9 @@ namespace ploxen::test {
 // The first item named `name` of the item tree below `root` (itself included), depth first: popups
 // and repeated items hang in the item tree, not in the object tree.
 QQuickItem* itemNamed(QQuickItem* root, const QString& name);
+
+// The `text` of every item named `name` below `root`, in the item tree's order.
+QStringList textsOfItemsNamed(QQuickItem* root, const QString& name);
 
 class OffscreenView {
 public:

@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
+#include "support/OffscreenView.h"
 
 #include <QAction>
 #include <QQmlComponent>
@@ -567,16 +568,9 @@ TEST(OnboardingViewsQml, TheHowToStartCardShowsTheChordsItIsGivenInBothLooksAndG
 
         EXPECT_EQ(card->width(), 390);  // 382 wide inside 4 points all round
         // Repeated items hang in the item tree, not the object tree.
-        QStringList caps;
-        const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
-            if (item->objectName() == QLatin1String("keyCapText"))
-                caps << item->property("text").toString();
-            for (QQuickItem* child : item->childItems())
-                collect(child);
-        };
-        collect(card);
-        EXPECT_EQ(caps, QStringList({QStringLiteral("Right Ctrl"), QStringLiteral("Right Ctrl"), QStringLiteral("Shift"),
-                                     QStringLiteral("Right Alt"), QStringLiteral("Ctrl")}));
+        EXPECT_EQ(test::textsOfItemsNamed(card, QStringLiteral("keyCapText")),
+                  QStringList({QStringLiteral("Right Ctrl"), QStringLiteral("Right Ctrl"), QStringLiteral("Shift"), QStringLiteral("Right Alt"),
+                               QStringLiteral("Ctrl")}));
         // Light text on the card's own dark fill in either look.
         auto* title = root->findChild<QObject*>(QStringLiteral("welcomeCardTitle"));
         ASSERT_NE(title, nullptr);

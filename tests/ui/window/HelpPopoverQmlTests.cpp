@@ -11,13 +11,13 @@
 #include "settings/SettingsStore.h"
 #include "support/EventLoop.h"
 #include "support/FakeSettingsServices.h"
+#include "support/OffscreenView.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 
-#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -31,17 +31,6 @@ static void initShellWindows()
 using namespace ploxen;
 
 namespace {
-
-// Popups live in the window's overlay: walk the items, not the objects.
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    return nullptr;
-}
 
 // One QML file shown in a window of `size`, made with `properties`; the engine's warnings kept.
 struct Scene {
@@ -131,21 +120,14 @@ TEST(HelpGuideLayerQml, EachGuideShowsOnItsCardWithWhatTheGuidesSay)
         SCOPED_TRACE(c.guide);
         guides.show(QString::fromLatin1(c.guide));
         test::processEvents();
-        QQuickItem* shown = findItem(scene.window.contentItem(), QString::fromLatin1(c.shows));
+        QQuickItem* shown = test::itemNamed(scene.window.contentItem(), QString::fromLatin1(c.shows));
         ASSERT_TRUE(shown);
         EXPECT_TRUE(shown->isVisible());
         if (QLatin1String(c.guide) == QLatin1String("howToStart")) {
             // The card's caps are the guides' bound keys.
-            QStringList caps;
-            const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
-                if (item->objectName() == QLatin1String("keyCapText"))
-                    caps << item->property("text").toString();
-                for (QQuickItem* child : item->childItems())
-                    collect(child);
-            };
-            collect(shown);
-            EXPECT_EQ(caps, QStringList({QStringLiteral("Right Alt"), QStringLiteral("Right Alt"), QStringLiteral("Shift"),
-                                         QStringLiteral("Right Alt"), QStringLiteral("Shift")}));
+            EXPECT_EQ(test::textsOfItemsNamed(shown, QStringLiteral("keyCapText")),
+                      QStringList({QStringLiteral("Right Alt"), QStringLiteral("Right Alt"), QStringLiteral("Shift"), QStringLiteral("Right Alt"),
+                                   QStringLiteral("Shift")}));
         }
         guides.close();
         test::processEvents();
