@@ -8,6 +8,7 @@
 // it does without. No language model is asked: the fake backend has no answer to give.
 
 #include "support/EventLoop.h"
+#include "support/FileHelpers.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
 #include "support/StoredHistory.h"
@@ -33,12 +34,6 @@ const QStringList kSpokenFileButton{QStringLiteral("push button")};
 const QStringList kSpokenFileTexts{QStringLiteral("label"), QStringLiteral("text"), QStringLiteral("static"),
                                    QStringLiteral("dialog"), QStringLiteral("alert")};
 
-bool spokenFileWrite(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 QStringList spokenFileNames(const QDir& folder)
 {
     return folder.entryList(QDir::Files, QDir::Name);
@@ -62,26 +57,37 @@ QStringList spokenFileAnswers(const QString& home, const QString& said)
     return answers;
 }
 
+// The agent switched on, and a home that holds `files` (a path below it to its bytes; one that
+// ends in "/" is an empty folder).
+::testing::AssertionResult prepareSpokenFileHome(test::PloxenOnDesktop& desktop, const QMap<QString, QByteArray>& files)
+{
+    if (!desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true))
+        return ::testing::AssertionFailure() << desktop.error().toStdString();
+    if (!test::writeTree(QDir(desktop.environment().value(QStringLiteral("HOME"))), files))
+        return ::testing::AssertionFailure() << "cannot write " << QStringList(files.keys()).join(u' ').toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 TEST(SpokenFileRequestsOnDesktop, MovesAndCopiesSaidInEverydayWordsAskFirstAndAMissSaysWhatWasLookedFor)
 {
     test::PloxenOnDesktop desktop;
     PLOXEN_NEEDS_DESKTOP(desktop);
-    ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
+    const QString screenshot = QStringLiteral("Screenshot from 2026-12-30 09-14-02.png");
+    ASSERT_TRUE(prepareSpokenFileHome(desktop, {{QStringLiteral("Documents/"), {}},
+                                                {QStringLiteral("Pictures/"), {}},
+                                                {QStringLiteral("Downloads/Harbour-Fees.PDF"), "%PDF-1.4 spoken"},
+                                                {QStringLiteral("Downloads/lease.pdf"), "%PDF-1.4 spoken"},
+                                                {QStringLiteral("Downloads/tide-table.pdf"), "%PDF-1.4 spoken"},
+                                                {QStringLiteral("Downloads/boat.jpg"), "jpeg bytes"},
+                                                {QStringLiteral("Downloads/notes.txt"), "keep"},
+                                                {QStringLiteral("Desktop/") + screenshot, "png bytes"}}));
     const QDir home(desktop.environment().value(QStringLiteral("HOME")));
-    for (const char* folder : {"Downloads", "Documents", "Pictures", "Desktop"})
-        ASSERT_TRUE(home.mkpath(QString::fromLatin1(folder)));
     const QDir downloads(home.filePath(QStringLiteral("Downloads")));
     const QDir documents(home.filePath(QStringLiteral("Documents")));
     const QDir pictures(home.filePath(QStringLiteral("Pictures")));
-    for (const char* name : {"Harbour-Fees.PDF", "lease.pdf", "tide-table.pdf"})
-        ASSERT_TRUE(spokenFileWrite(downloads.filePath(QString::fromLatin1(name)), "%PDF-1.4 spoken"));
-    ASSERT_TRUE(spokenFileWrite(downloads.filePath(QStringLiteral("boat.jpg")), "jpeg bytes"));
-    ASSERT_TRUE(spokenFileWrite(downloads.filePath(QStringLiteral("notes.txt")), "keep"));
     const QDir desk(home.filePath(QStringLiteral("Desktop")));
-    const QString screenshot = QStringLiteral("Screenshot from 2026-12-30 09-14-02.png");
-    ASSERT_TRUE(spokenFileWrite(desk.filePath(screenshot), "png bytes"));
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const auto shownTexts = [&] { return desktop.ownElementNames(kSpokenFileTexts).join(QLatin1Char('|')); };
@@ -152,12 +158,9 @@ TEST(SpokenFileRequestsOnDesktop, AFindsAnswerStaysUntilTheUserClosesItAndIsInHi
 {
     test::PloxenOnDesktop desktop;
     PLOXEN_NEEDS_DESKTOP(desktop);
-    ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
+    ASSERT_TRUE(prepareSpokenFileHome(
+        desktop, {{QStringLiteral("Documents/tax-return-2025.pdf"), "%PDF-1.4 tax"}, {QStringLiteral("Downloads/ferry.txt"), "ferry"}}));
     const QDir home(desktop.environment().value(QStringLiteral("HOME")));
-    for (const char* folder : {"Downloads", "Documents"})
-        ASSERT_TRUE(home.mkpath(QString::fromLatin1(folder)));
-    ASSERT_TRUE(spokenFileWrite(home.filePath(QStringLiteral("Documents/tax-return-2025.pdf")), "%PDF-1.4 tax"));
-    ASSERT_TRUE(spokenFileWrite(home.filePath(QStringLiteral("Downloads/ferry.txt")), "ferry"));
     ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
@@ -219,12 +222,10 @@ TEST(SpokenFileRequestsOnDesktop, AFindWithASecondBreathAfterItFindsTheFileAsThe
 {
     test::PloxenOnDesktop desktop;
     PLOXEN_NEEDS_DESKTOP(desktop);
-    ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
+    ASSERT_TRUE(prepareSpokenFileHome(desktop, {{QStringLiteral("Documents/ferry-timetable.pdf"), "%PDF-1.4 kept"},
+                                                {QStringLiteral("Downloads/flat-lease.pdf"), "%PDF-1.4 kept"},
+                                                {QStringLiteral("Documents/harbour-invoice.pdf"), "%PDF-1.4 kept"}}));
     const QDir home(desktop.environment().value(QStringLiteral("HOME")));
-    for (const char* folder : {"Downloads", "Documents"})
-        ASSERT_TRUE(home.mkpath(QString::fromLatin1(folder)));
-    for (const char* name : {"Documents/ferry-timetable.pdf", "Downloads/flat-lease.pdf", "Documents/harbour-invoice.pdf"})
-        ASSERT_TRUE(spokenFileWrite(home.filePath(QString::fromLatin1(name)), "%PDF-1.4 kept"));
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const auto shownTexts = [&] { return desktop.ownElementNames(kSpokenFileTexts).join(QLatin1Char('\n')); };

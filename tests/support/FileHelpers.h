@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QString>
 
 #include <sys/stat.h>
@@ -40,6 +42,24 @@ inline bool copyFiles(const QString& from, const QString& to)
     const QDir source(from);
     for (const QString& name : source.entryList(QDir::Files | QDir::Hidden)) {
         if (!QFile::copy(source.filePath(name), target.filePath(name)))
+            return false;
+    }
+    return true;
+}
+
+// Writes `files` (a path below `below` to its bytes), making their folders; a path that ends in
+// "/" is an empty folder. False when one could not be made.
+inline bool writeTree(const QDir& below, const QMap<QString, QByteArray>& files)
+{
+    for (auto file = files.cbegin(); file != files.cend(); ++file) {
+        const QString path = below.filePath(file.key());
+        if (file.key().endsWith(QLatin1Char('/'))) {
+            if (!below.mkpath(file.key()))
+                return false;
+            continue;
+        }
+        QFile out(path);
+        if (!QDir().mkpath(QFileInfo(path).path()) || !out.open(QIODevice::WriteOnly) || out.write(file.value()) != file.value().size())
             return false;
     }
     return true;
