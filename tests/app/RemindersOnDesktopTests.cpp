@@ -6,6 +6,7 @@
 
 #include "records/NoteEntry.h"
 #include "records/ReminderEntry.h"
+#include "support/AnswersOnDesktop.h"
 #include "support/DesktopScreen.h"
 #include "support/EverydayRefusedTimeCommands.h"
 #include "support/EventLoop.h"
@@ -91,8 +92,7 @@ TEST(RemindersOnDesktop, EveryReminderRingsWithItsCardAfterOneLeftAloneOrDoneOnT
 {
     test::PloxenOnDesktop desktop;
     PLOXEN_NEEDS_DESKTOP(desktop);
-    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    const QString socket = test::inspectWindows(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const QString card = QStringLiteral("Reminder");
@@ -268,8 +268,7 @@ TEST(RemindersOnDesktop, SeriesCorrectedTimesAndARenameOnThePage)
     test::PloxenOnDesktop desktop;
     PLOXEN_NEEDS_DESKTOP(desktop);
     // The page's due lines are read from what the window draws (they are no accessible text).
-    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    const QString socket = test::inspectWindows(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     qsizetype said = 0;
@@ -402,13 +401,6 @@ TEST(RemindersOnDesktop, GermanRemindersAndTimersAreSetAtTheTimeSaidAndStopped)
     PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
-    const auto newestAnswer = [&] {
-        const QList<QJsonObject> history = desktop.historyEntries();
-        return history.isEmpty() ? QString() : history.first().value(QStringLiteral("text")).toString();
-    };
-    const auto sayAndHear = [&](const QString& words, const QString& answer) {
-        return desktop.sayAsAiCommand(words) && test::waitUntil([&] { return newestAnswer().startsWith(answer); }, 30s);
-    };
     const auto waitForReminder = [&](const QString& text) {
         std::optional<ReminderEntry> found;
         test::waitUntil([&] { return (found = storedReminder(desktop, text)).has_value(); }, 30s);
@@ -421,7 +413,7 @@ TEST(RemindersOnDesktop, GermanRemindersAndTimersAreSetAtTheTimeSaidAndStopped)
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Erinnere mich am Donnerstag um halb elf an den Elternsprechtag")))
         << desktop.error().toStdString() << log();
     const std::optional<ReminderEntry> parents = waitForReminder(QStringLiteral("den Elternsprechtag"));
-    ASSERT_TRUE(parents) << newestAnswer().toStdString() << log();
+    ASSERT_TRUE(parents) << test::newestAnswer(desktop).toStdString() << log();
     const int toThursday = (Qt::Thursday - now.date().dayOfWeek() + 7) % 7;
     EXPECT_EQ(local(*parents), QDateTime(now.date().addDays(toThursday == 0 ? 7 : toThursday), QTime(10, 30)))
         << local(*parents).toString(Qt::ISODate).toStdString();
@@ -434,7 +426,7 @@ TEST(RemindersOnDesktop, GermanRemindersAndTimersAreSetAtTheTimeSaidAndStopped)
                                            .arg(hour)))
         << desktop.error().toStdString() << log();
     const std::optional<ReminderEntry> callBack = waitForReminder(QStringLiteral("den Rückruf bei der Versicherung"));
-    ASSERT_TRUE(callBack) << newestAnswer().toStdString() << log();
+    ASSERT_TRUE(callBack) << test::newestAnswer(desktop).toStdString() << log();
     EXPECT_EQ(local(*callBack), QDateTime(now.date().addDays(today ? 0 : 1), QTime(hour, 0))) << local(*callBack).toString(Qt::ISODate).toStdString();
 
     // A bare clock time, asked as a question: the next three o'clock.
@@ -442,29 +434,33 @@ TEST(RemindersOnDesktop, GermanRemindersAndTimersAreSetAtTheTimeSaidAndStopped)
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("Kannst du mich um drei Uhr daran erinnern, den Kuchen aus dem Ofen zu holen?")))
         << desktop.error().toStdString() << log();
     const std::optional<ReminderEntry> cake = waitForReminder(QStringLiteral("den Kuchen aus dem Ofen zu holen"));
-    ASSERT_TRUE(cake) << newestAnswer().toStdString() << log();
+    ASSERT_TRUE(cake) << test::newestAnswer(desktop).toStdString() << log();
     QDateTime three(askedAt.date(), QTime(3, 0));
     while (three <= askedAt)
         three = three.addSecs(12 * 3600);
     EXPECT_EQ(local(*cake), three) << local(*cake).toString(Qt::ISODate).toStdString();
 
     // A time that does not read is said so, and nothing is stored for it.
-    EXPECT_TRUE(sayAndHear(QStringLiteral("Erinnere mich nächste Woche an den Ölwechsel"), QStringLiteral("Reminder not set: I couldn't read the time")))
-        << newestAnswer().toStdString() << log();
+    EXPECT_TRUE(test::sayAndHear(desktop, QStringLiteral("Erinnere mich nächste Woche an den Ölwechsel"),
+                                 QStringLiteral("Reminder not set: I couldn't read the time")))
+        << test::newestAnswer(desktop).toStdString() << log();
     QTemporaryDir copy;
     ASSERT_TRUE(copy.isValid() && desktop.copyHomeTo(copy.path()));
     EXPECT_EQ(test::storedHistoryEntries(copy.path(), QStringLiteral("reminders")).size(), 3);
 
     // Countdowns, started and stopped in German.
     const QString pill = QStringLiteral("Ploxen status");
-    ASSERT_TRUE(sayAndHear(QStringLiteral("Stell einen Timer auf drei Minuten für die Nudeln"), QStringLiteral("Countdown started: 03:00")))
-        << newestAnswer().toStdString() << log();
+    ASSERT_TRUE(test::sayAndHear(desktop, QStringLiteral("Stell einen Timer auf drei Minuten für die Nudeln"),
+                                 QStringLiteral("Countdown started: 03:00")))
+        << test::newestAnswer(desktop).toStdString() << log();
     EXPECT_TRUE(test::waitUntil([&] { return desktop.windowFrame(pill).has_value(); }, 10s)) << log();
-    EXPECT_TRUE(sayAndHear(QStringLiteral("Kannst du den Timer stoppen?"), QStringLiteral("Countdown stopped"))) << newestAnswer().toStdString() << log();
+    EXPECT_TRUE(test::sayAndHear(desktop, QStringLiteral("Kannst du den Timer stoppen?"), QStringLiteral("Countdown stopped")))
+        << test::newestAnswer(desktop).toStdString() << log();
     EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(pill).has_value(); }, 10s)) << log();
-    ASSERT_TRUE(sayAndHear(QStringLiteral("Setz mir einen Zwei-Minuten-Timer"), QStringLiteral("Countdown started: 02:00")))
-        << newestAnswer().toStdString() << log();
-    EXPECT_TRUE(sayAndHear(QStringLiteral("Brich den Countdown ab"), QStringLiteral("Countdown stopped"))) << newestAnswer().toStdString() << log();
+    ASSERT_TRUE(test::sayAndHear(desktop, QStringLiteral("Setz mir einen Zwei-Minuten-Timer"), QStringLiteral("Countdown started: 02:00")))
+        << test::newestAnswer(desktop).toStdString() << log();
+    EXPECT_TRUE(test::sayAndHear(desktop, QStringLiteral("Brich den Countdown ab"), QStringLiteral("Countdown stopped")))
+        << test::newestAnswer(desktop).toStdString() << log();
 
     EXPECT_FALSE(desktop.windowFrame(QStringLiteral("Ploxen research panel")).has_value()) << log();
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("General assistant request"))) << log();
@@ -483,14 +479,9 @@ TEST(RemindersOnDesktop, RemindersAndTimersThatCannotBeSetAreRefusedInWordsAndSe
     namespace Refused = EverydayRefusedTimeCommands;
     test::PloxenOnDesktop desktop;
     PLOXEN_NEEDS_DESKTOP(desktop);
-    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    const QString socket = test::inspectWindows(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
-    const auto newestAnswer = [&] {
-        const QList<QJsonObject> history = desktop.historyEntries();
-        return history.isEmpty() ? QString() : history.first().value(QStringLiteral("text")).toString();
-    };
     const auto home = [&] { return test::UiSnapshot::windowText(socket, QStringLiteral("Ploxen")); };
     const auto refusalsEnded = [&](qsizetype count) {
         return desktop.logText().count(QStringLiteral("Cycle finished outcome=completedWithoutInjection(success=false)")) >= count;
@@ -512,8 +503,8 @@ TEST(RemindersOnDesktop, RemindersAndTimersThatCannotBeSetAreRefusedInWordsAndSe
         const QString refusal = QString::fromUtf8(request.refusal);
         ASSERT_TRUE(desktop.sayAsAiCommand(QString::fromUtf8(request.said))) << desktop.error().toStdString() << log();
         ++said;
-        EXPECT_TRUE(test::waitUntil([&] { return newestAnswer().startsWith(refusal) && refusalsEnded(said); }, 30s))
-            << request.said << ": " << newestAnswer().toStdString() << log();
+        EXPECT_TRUE(test::waitUntil([&] { return test::newestAnswer(desktop).startsWith(refusal) && refusalsEnded(said); }, 30s))
+            << request.said << ": " << test::newestAnswer(desktop).toStdString() << log();
         // The home page's status reads the failure the pill says.
         EXPECT_TRUE(test::waitUntil([&] { return home().contains(QStringLiteral("Error")) && home().contains(refusal.section(QLatin1Char(':'), 0, 0)); }, 10s))
             << request.said << ": " << home().toStdString();

@@ -6,6 +6,7 @@
 // answers; a click elsewhere puts the card away, and the finished countdown waits at the notch,
 // whose pill brings its card back to be answered.
 
+#include "support/AnswersOnDesktop.h"
 #include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
@@ -166,37 +167,31 @@ TEST(SpokenTimersOnDesktop, EachCommandReachesTheTimerItNames)
     ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
-    const auto newestAnswer = [&] {
-        const QList<QJsonObject> history = desktop.historyEntries();
-        return history.isEmpty() ? QString() : history.first().value(QStringLiteral("text")).toString();
-    };
-    // Says `words` and waits for the answer that starts with `answer` to be the newest in history.
-    const auto sayAndHear = [&](const QString& words, const QString& answer) {
-        return desktop.sayAsAiCommand(words) && test::waitUntil([&] { return newestAnswer().startsWith(answer); }, 30s);
-    };
     const auto storedSessions = [&] {
         QTemporaryDir copy;
         return copy.isValid() && desktop.copyHomeTo(copy.path()) ? test::storedHistoryEntries(copy.path(), QStringLiteral("workTimerSessions"))
                                                                  : QList<QJsonObject>{};
     };
 
-    ASSERT_TRUE(sayAndHear(QStringLiteral("start the work timer for the quarterly figures"), QStringLiteral("Timer started: the quarterly figures")))
-        << newestAnswer().toStdString() << log();
-    ASSERT_TRUE(sayAndHear(QStringLiteral("set a timer for 20 minutes"), QStringLiteral("Countdown started: 20:00")))
-        << newestAnswer().toStdString() << log();
+    ASSERT_TRUE(test::sayAndHear(desktop, QStringLiteral("start the work timer for the quarterly figures"),
+                                 QStringLiteral("Timer started: the quarterly figures")))
+        << test::newestAnswer(desktop).toStdString() << log();
+    ASSERT_TRUE(test::sayAndHear(desktop, QStringLiteral("set a timer for 20 minutes"), QStringLiteral("Countdown started: 20:00")))
+        << test::newestAnswer(desktop).toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return desktop.windowFrame(kTimerPill).has_value(); }, 10s)) << log();
 
     // Named, the work timer pauses and stops while the countdown runs on.
-    EXPECT_TRUE(sayAndHear(QStringLiteral("pause my work session"), QStringLiteral("Timer paused"))) << newestAnswer().toStdString() << log();
-    EXPECT_TRUE(sayAndHear(QStringLiteral("end my focus session"), QStringLiteral("Timer stopped: the quarterly figures")))
-        << newestAnswer().toStdString() << log();
+    EXPECT_TRUE(test::sayAndHear(desktop, QStringLiteral("pause my work session"), QStringLiteral("Timer paused")))
+        << test::newestAnswer(desktop).toStdString() << log();
+    EXPECT_TRUE(test::sayAndHear(desktop, QStringLiteral("end my focus session"), QStringLiteral("Timer stopped: the quarterly figures")))
+        << test::newestAnswer(desktop).toStdString() << log();
     EXPECT_TRUE(test::waitUntil([&] { return storedSessions().size() == 1; }, 15s)) << log();
     if (const QList<QJsonObject> sessions = storedSessions(); !sessions.isEmpty())
         EXPECT_EQ(sessions.first().value(QStringLiteral("taskName")).toString(), QStringLiteral("the quarterly figures"));
     EXPECT_TRUE(desktop.windowFrame(kTimerPill).has_value()) << "the countdown still runs";
-    EXPECT_TRUE(sayAndHear(QStringLiteral("how much time is left on the countdown"), QStringLiteral("Countdown ")))
-        << newestAnswer().toStdString() << log();
-    EXPECT_FALSE(newestAnswer().contains(QStringLiteral("stopped"))) << newestAnswer().toStdString();
+    EXPECT_TRUE(test::sayAndHear(desktop, QStringLiteral("how much time is left on the countdown"), QStringLiteral("Countdown ")))
+        << test::newestAnswer(desktop).toStdString() << log();
+    EXPECT_FALSE(test::newestAnswer(desktop).contains(QStringLiteral("stopped"))) << test::newestAnswer(desktop).toStdString();
 
     // The work timer page counts the one session.
     const QStringList label{QStringLiteral("label"), QStringLiteral("static")};
@@ -206,9 +201,11 @@ TEST(SpokenTimersOnDesktop, EachCommandReachesTheTimerItNames)
     // Named, the countdown goes and takes its pill with it; with no work timer running, a work
     // timer command says so instead of touching anything else.
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
-    EXPECT_TRUE(sayAndHear(QStringLiteral("ditch the countdown"), QStringLiteral("Countdown stopped"))) << newestAnswer().toStdString() << log();
+    EXPECT_TRUE(test::sayAndHear(desktop, QStringLiteral("ditch the countdown"), QStringLiteral("Countdown stopped")))
+        << test::newestAnswer(desktop).toStdString() << log();
     EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(kTimerPill).has_value(); }, 10s)) << log();
-    EXPECT_TRUE(sayAndHear(QStringLiteral("stop the focus timer"), QStringLiteral("No active timer"))) << newestAnswer().toStdString() << log();
+    EXPECT_TRUE(test::sayAndHear(desktop, QStringLiteral("stop the focus timer"), QStringLiteral("No active timer")))
+        << test::newestAnswer(desktop).toStdString() << log();
     EXPECT_EQ(storedSessions().size(), 1);
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
@@ -221,14 +218,9 @@ TEST(SpokenTimersOnDesktop, ASecondCountdownSaysOnScreenThatItReplacesTheFirst)
 {
     test::PloxenOnDesktop desktop;
     PLOXEN_NEEDS_DESKTOP(desktop);
-    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    const QString socket = test::inspectWindows(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
-    const auto newestAnswer = [&] {
-        const QList<QJsonObject> history = desktop.historyEntries();
-        return history.isEmpty() ? QString() : history.first().value(QStringLiteral("text")).toString();
-    };
     // The seconds the timer pill shows left, none while it shows no countdown.
     const auto pillSecondsLeft = [&]() -> std::optional<int> {
         const QRegularExpressionMatch time = QRegularExpression(QStringLiteral("Countdown (\\d\\d):(\\d\\d)"))
@@ -239,8 +231,8 @@ TEST(SpokenTimersOnDesktop, ASecondCountdownSaysOnScreenThatItReplacesTheFirst)
     };
 
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("put a timer on for two minutes"))) << desktop.error().toStdString();
-    ASSERT_TRUE(test::waitUntil([&] { return newestAnswer() == QStringLiteral("Countdown started: 02:00"); }, 30s))
-        << newestAnswer().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return test::newestAnswer(desktop) == QStringLiteral("Countdown started: 02:00"); }, 30s))
+        << test::newestAnswer(desktop).toStdString() << log();
     // Ten seconds on, as the pill counts them.
     ASSERT_TRUE(test::waitUntil([&] { return pillSecondsLeft().value_or(120) <= 110; }, 30s))
         << test::UiSnapshot::windowText(socket, kTimerPill).toStdString() << log();
@@ -261,7 +253,7 @@ TEST(SpokenTimersOnDesktop, ASecondCountdownSaysOnScreenThatItReplacesTheFirst)
     std::printf("[look] %s\n", test::keepScreenshot(desktop.screenshot(), QStringLiteral("countdown-replaced")).toStdString().c_str());
     EXPECT_TRUE(test::waitUntil([&] { return !onScreen(); }, 15s));
     EXPECT_GE(shownFor.elapsed(), 2500) << "the words went before they could be read";
-    EXPECT_TRUE(newestAnswer().startsWith(replacing)) << newestAnswer().toStdString();
+    EXPECT_TRUE(test::newestAnswer(desktop).startsWith(replacing)) << test::newestAnswer(desktop).toStdString();
 
     // One countdown is left, the four-minute one.
     EXPECT_TRUE(test::waitUntil([&] { return pillSecondsLeft().value_or(0) > 200; }, 10s))
@@ -278,25 +270,20 @@ TEST(SpokenTimersOnDesktop, PaddedCommandsAndACountdownWithItsReasonReachTheirTi
     PLOXEN_NEEDS_DESKTOP(desktop);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
-    const auto newestAnswer = [&] {
-        const QList<QJsonObject> history = desktop.historyEntries();
-        return history.isEmpty() ? QString() : history.first().value(QStringLiteral("text")).toString();
-    };
-    const auto sayAndHear = [&](const QString& words, const QString& answer) {
-        return desktop.sayAsAiCommand(words) && test::waitUntil([&] { return newestAnswer().startsWith(answer); }, 30s);
-    };
 
-    ASSERT_TRUE(sayAndHear(QStringLiteral("Okay, start the work timer for the invoices, please."), QStringLiteral("Timer started: the invoices")))
-        << newestAnswer().toStdString() << log();
-    ASSERT_TRUE(sayAndHear(QStringLiteral("Set a timer for 12 minutes so the rice doesn't burn."), QStringLiteral("Countdown started: 12:00")))
-        << newestAnswer().toStdString() << log();
+    ASSERT_TRUE(test::sayAndHear(desktop, QStringLiteral("Okay, start the work timer for the invoices, please."),
+                                 QStringLiteral("Timer started: the invoices")))
+        << test::newestAnswer(desktop).toStdString() << log();
+    ASSERT_TRUE(test::sayAndHear(desktop, QStringLiteral("Set a timer for 12 minutes so the rice doesn't burn."),
+                                 QStringLiteral("Countdown started: 12:00")))
+        << test::newestAnswer(desktop).toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return desktop.windowFrame(kTimerPill).has_value(); }, 10s)) << log();
 
-    EXPECT_TRUE(sayAndHear(QStringLiteral("Please stop my work timer now, thank you."), QStringLiteral("Timer stopped: the invoices")))
-        << newestAnswer().toStdString() << log();
+    EXPECT_TRUE(test::sayAndHear(desktop, QStringLiteral("Please stop my work timer now, thank you."), QStringLiteral("Timer stopped: the invoices")))
+        << test::newestAnswer(desktop).toStdString() << log();
     EXPECT_TRUE(desktop.windowFrame(kTimerPill).has_value()) << "the countdown still runs";
-    EXPECT_TRUE(sayAndHear(QStringLiteral("Oh never mind, cancel the countdown."), QStringLiteral("Countdown stopped")))
-        << newestAnswer().toStdString() << log();
+    EXPECT_TRUE(test::sayAndHear(desktop, QStringLiteral("Oh never mind, cancel the countdown."), QStringLiteral("Countdown stopped")))
+        << test::newestAnswer(desktop).toStdString() << log();
     EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(kTimerPill).has_value(); }, 10s)) << log();
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
