@@ -28,6 +28,7 @@
 #include "support/AgentSettingsOnDesktop.h"
 #include "support/EventLoop.h"
 #include "support/FakeSupabaseBackend.h"
+#include "support/FileHelpers.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
 #include "support/SmallPdf.h"
@@ -121,31 +122,10 @@ bool fileRequestClickShown(test::PloxenOnDesktop& desktop, const QString& socket
     return still && desktop.clickAt(*still);
 }
 
-// How the agent is on for a chat test: switched on before the launch, or turned on by the user in
+// How the agent is on for a test: switched on with its local runtime before the launch, switched
+// on without that runtime (the spoken requests' own rules need none), or turned on by the user in
 // Settings → Assistant once Ploxen runs (`ChatFileChat::turnOnAgent`), as a new user does.
-enum class ChatAgentSwitch { onBeforeLaunch, turnedOnInSettings };
-
-// The chat's file desktop: the agent with its local runtime (switched on now, or left for the user
-// to turn on), the window inspectable at `socket`, and a home with Downloads/report.txt and an
-// empty Documents.
-::testing::AssertionResult prepareChatFileDesktop(test::PloxenOnDesktop& desktop, const QString& socket,
-                                                  ChatAgentSwitch agent = ChatAgentSwitch::onBeforeLaunch)
-{
-    desktop.environment().insert(kUiInspectionSocketVariable, socket);
-    if (agent == ChatAgentSwitch::onBeforeLaunch) {
-        desktop.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
-        if (!desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true))
-            return ::testing::AssertionFailure() << desktop.error().toStdString();
-    }
-    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
-    for (const char* folder : {"Downloads", "Documents"}) {
-        if (!home.mkpath(QString::fromLatin1(folder)))
-            return ::testing::AssertionFailure() << "cannot make " << folder;
-    }
-    if (!fileRequestWrite(home.filePath(QStringLiteral("Downloads/report.txt")), "q3 figures"))
-        return ::testing::AssertionFailure() << "cannot write report.txt";
-    return ::testing::AssertionSuccess();
-}
+enum class ChatAgentSwitch { onBeforeLaunch, onWithoutItsRuntime, turnedOnInSettings };
 
 // The chat window as the typed-request checks read and use it: what it shows, the log, and a
 // request typed into its composer and sent with Return.
@@ -277,45 +257,93 @@ const QByteArray kChatModel = "/functions/v1/research-chat";
     return ::testing::AssertionSuccess();
 }
 
-// The chat's file desktop with `files` written below the home (path to bytes), the model's turns
-// scripted as `replies`, and Ploxen started and signed in.
-::testing::AssertionResult startWithFiles(test::PloxenOnDesktop& desktop, const QString& socket, const QMap<QString, QByteArray>& files,
-                                          const QList<QByteArray>& replies)
-{
-    if (auto prepared = prepareChatFileDesktop(desktop, socket); !prepared)
-        return prepared;
-    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
-    for (auto file = files.cbegin(); file != files.cend(); ++file) {
-        if (!fileRequestWrite(home.filePath(file.key()), file.value()))
-            return ::testing::AssertionFailure() << "cannot write " << file.key().toStdString();
+// A desktop of the file requests: the window inspectable at `socket`, the chat as the checks read
+// and use it, and the user's fresh home.
+struct FileRequestsDesktop {
+    test::PloxenOnDesktop desktop;
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    const QDir home{desktop.environment().value(QStringLiteral("HOME"))};
+    const ChatFileChat chat{desktop, socket};
+
+    // What the launch is told: the window inspectable at `socket`, the agent as `agent` says.
+    ::testing::AssertionResult switchAgent(ChatAgentSwitch agent)
+    {
+        desktop.environment().insert(kUiInspectionSocketVariable, socket);
+        if (agent == ChatAgentSwitch::turnedOnInSettings)
+            return ::testing::AssertionSuccess();
+        if (agent == ChatAgentSwitch::onBeforeLaunch)
+            desktop.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
+        if (!desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true))
+            return ::testing::AssertionFailure() << desktop.error().toStdString();
+        return ::testing::AssertionSuccess();
     }
-    desktop.backend().setChatReplies(replies);
-    if (!desktop.startSignedInWithCloudTranscription())
-        return ::testing::AssertionFailure() << desktop.error().toStdString();
-    return ::testing::AssertionSuccess();
-}
+
+    // `files` (path to bytes) written below the home's folder `below`, their folders made; a path
+    // that ends in "/" is an empty folder.
+    ::testing::AssertionResult write(const QMap<QString, QByteArray>& files, const QString& below = {}) const
+    {
+        if (!test::writeTree(QDir(home.filePath(below)), files))
+            return ::testing::AssertionFailure() << "cannot write " << QStringList(files.keys()).join(u' ').toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // Ploxen started and signed in, the model's turns scripted as `replies` (as they were, when none).
+    ::testing::AssertionResult launch(const QList<QByteArray>& replies = {})
+    {
+        if (!replies.isEmpty())
+            desktop.backend().setChatReplies(replies);
+        if (!desktop.startSignedInWithCloudTranscription())
+            return ::testing::AssertionFailure() << desktop.error().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The chat's file desktop: the agent as `agent` says, a home with Downloads/report.txt, an empty
+    // Documents and `files`, and Ploxen started and signed in with the model's turns `replies`.
+    ::testing::AssertionResult start(const QMap<QString, QByteArray>& files = {}, const QList<QByteArray>& replies = {},
+                                     ChatAgentSwitch agent = ChatAgentSwitch::onBeforeLaunch)
+    {
+        if (auto switched = switchAgent(agent); !switched)
+            return switched;
+        if (auto written = write({{QStringLiteral("Documents/"), {}}, {QStringLiteral("Downloads/report.txt"), "q3 figures"}}); !written)
+            return written;
+        if (auto written = write(files); !written)
+            return written;
+        return launch(replies);
+    }
+
+    // `start`, then the Assistant page clicked open, where the typed requests go.
+    ::testing::AssertionResult startOnTheAssistant(const QMap<QString, QByteArray>& files = {}, const QList<QByteArray>& replies = {})
+    {
+        if (auto started = start(files, replies); !started)
+            return started;
+        return openTheAssistant();
+    }
+
+    ::testing::AssertionResult openTheAssistant()
+    {
+        if (!fileRequestClickShown(desktop, socket, QStringLiteral("Assistant")))
+            return ::testing::AssertionFailure() << "no Assistant page: " << desktop.error().toStdString() << "\n" << chat.log();
+        return ::testing::AssertionSuccess();
+    }
+};
+
+class AgentFileRequestsOnDesktop : public ::testing::Test, protected FileRequestsDesktop {
+protected:
+    void SetUp() override { PLOXEN_NEEDS_DESKTOP(desktop); }
+};
 
 }  // namespace
 
-TEST(AgentFileRequestsOnDesktop, SpokenRequestsNameWhatTheyFindAndChangeOnlyWhatTheyNameAfterTheUsersClick)
+TEST_F(AgentFileRequestsOnDesktop, SpokenRequestsNameWhatTheyFindAndChangeOnlyWhatTheyNameAfterTheUsersClick)
 {
-    test::PloxenOnDesktop desktop;
-    PLOXEN_NEEDS_DESKTOP(desktop);
-    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    desktop.environment().insert(kUiInspectionSocketVariable, socket);
-    ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
-    const QString homePath = desktop.environment().value(QStringLiteral("HOME"));
-    const QDir home(homePath);
-    for (const char* folder : {"Downloads", "Documents", "Desktop"})
-        ASSERT_TRUE(home.mkpath(QString::fromLatin1(folder)));
+    ASSERT_TRUE(switchAgent(ChatAgentSwitch::onWithoutItsRuntime));
     const QMap<QString, QByteArray> downloaded{{QStringLiteral("brochure.pdf"), "%PDF-1.4 brochure"},
                                                {QStringLiteral("invoice-march.pdf"), "%PDF-1.4 invoice"},
                                                {QStringLiteral("packing-list.txt"), "tent, stove"},
                                                {QStringLiteral("receipt-ferry.jpg"), "jpeg ferry"}};
-    for (auto file = downloaded.cbegin(); file != downloaded.cend(); ++file)
-        ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/") + file.key()), file.value()));
-    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/tax-return-2025.pdf")), "%PDF-1.4 tax"));
-    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    ASSERT_TRUE(write(downloaded, QStringLiteral("Downloads")));
+    ASSERT_TRUE(write({{QStringLiteral("Desktop/"), {}}, {QStringLiteral("Documents/tax-return-2025.pdf"), "%PDF-1.4 tax"}}));
+    ASSERT_TRUE(launch());
     const auto log = [&] { return desktop.logText().toStdString(); };
     const auto alertTexts = [&] { return desktop.ownElementNames(kFileRequestTexts).join(QLatin1Char('|')); };
     const auto confirmShows = [&] { return desktop.ownElementFrame(kFileRequestButton, QStringLiteral("Confirm")).has_value(); };
@@ -406,22 +434,15 @@ TEST(AgentFileRequestsOnDesktop, SpokenRequestsNameWhatTheyFindAndChangeOnlyWhat
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
-TEST(AgentFileRequestsOnDesktop, TypedInTheChatAProposedMoveSaysNothingMovedUntilRunAndAListingIsTrue)
+TEST_F(AgentFileRequestsOnDesktop, TypedInTheChatAProposedMoveSaysNothingMovedUntilRunAndAListingIsTrue)
 {
-    test::PloxenOnDesktop desktop;
-    PLOXEN_NEEDS_DESKTOP(desktop);
     PLOXEN_NEEDS_AGENT_RUNTIME();
-    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
-    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
-    for (const char* name : {"harbour-lease.pdf", "mooring-fees.pdf", "crew-list.docx", "boat.jpg"})
-        ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/") + QString::fromLatin1(name)), name));
     // Every model turn proposes the move (the last reply repeats).
-    desktop.backend().setChatReplies(
-        {test::agentMoveTurn(QStringLiteral("~/Downloads/report.txt"), QStringLiteral("~/Documents/report.txt"))});
-    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
-    const ChatFileChat chat{desktop, socket};
-    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(startOnTheAssistant({{QStringLiteral("Documents/harbour-lease.pdf"), "harbour-lease.pdf"},
+                                     {QStringLiteral("Documents/mooring-fees.pdf"), "mooring-fees.pdf"},
+                                     {QStringLiteral("Documents/crew-list.docx"), "crew-list.docx"},
+                                     {QStringLiteral("Documents/boat.jpg"), "boat.jpg"}},
+                                    {test::agentMoveTurn(QStringLiteral("~/Downloads/report.txt"), QStringLiteral("~/Documents/report.txt"))}));
 
     ASSERT_TRUE(chat.type(QStringLiteral("could you shift report.txt across to my documents"))) << desktop.error().toStdString() << chat.log();
     // The first agent turn provisions the runtime with npm and starts it.
@@ -476,22 +497,13 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAProposedMoveSaysNothingMovedUnti
 
 // Typed in the chat while a proposed move waits for its click, the next request is answered in
 // its turn, and the move still waits: it is made only by the user's click, read after a while.
-TEST(AgentFileRequestsOnDesktop, TypedInTheChatTheNextRequestWhileAMoveWaitsIsAnsweredAndTheMoveStillWaitsForItsClick)
+TEST_F(AgentFileRequestsOnDesktop, TypedInTheChatTheNextRequestWhileAMoveWaitsIsAnsweredAndTheMoveStillWaitsForItsClick)
 {
-    test::PloxenOnDesktop desktop;
-    PLOXEN_NEEDS_DESKTOP(desktop);
     PLOXEN_NEEDS_AGENT_RUNTIME();
-    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
-    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
-    for (const char* name : {"harbour-lease.pdf", "crew-list.docx"})
-        ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/") + QString::fromLatin1(name)), name));
-    desktop.backend().setChatReplies(
-        {test::agentMoveTurn(QStringLiteral("~/Downloads/report.txt"), QStringLiteral("~/Documents/report.txt"))});
-    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
-    const ChatFileChat chat{desktop, socket};
+    ASSERT_TRUE(startOnTheAssistant(
+        {{QStringLiteral("Documents/harbour-lease.pdf"), "harbour-lease.pdf"}, {QStringLiteral("Documents/crew-list.docx"), "crew-list.docx"}},
+        {test::agentMoveTurn(QStringLiteral("~/Downloads/report.txt"), QStringLiteral("~/Documents/report.txt"))}));
     const auto moveCardShows = [&] { return desktop.ownElementFrame(kFileRequestButton, QStringLiteral("Move file")).has_value(); };
-    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
     ASSERT_TRUE(chat.type(QStringLiteral("please move report.txt into my documents"))) << desktop.error().toStdString() << chat.log();
     ASSERT_TRUE(test::waitUntil(moveCardShows, 240s)) << chat.shown().toStdString() << "\n" << chat.log();
     test::pauseFor(kReadingTime);
@@ -521,38 +533,28 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatTheNextRequestWhileAMoveWaitsIsAn
 // user's click on its button, given after the user has read it; only then is it made, and only
 // then does the chat show what was done, as the receipt of the change: a new folder, the move of
 // the one file named, and the way back from each, newest first.
-TEST(AgentFileRequestsOnDesktop, TypedInTheChatANewFolderAMoveAndTheirUndoWaitForTheClickAndThenSayWhatWasDone)
+TEST_F(AgentFileRequestsOnDesktop, TypedInTheChatANewFolderAMoveAndTheirUndoWaitForTheClickAndThenSayWhatWasDone)
 {
-    test::PloxenOnDesktop desktop;
-    PLOXEN_NEEDS_DESKTOP(desktop);
     PLOXEN_NEEDS_AGENT_RUNTIME();
-    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    desktop.environment().insert(kUiInspectionSocketVariable, socket);
-    desktop.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
-    ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
-    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
-    for (const char* folder : {"Downloads", "Documents"})
-        ASSERT_TRUE(home.mkpath(QString::fromLatin1(folder)));
+    ASSERT_TRUE(switchAgent(ChatAgentSwitch::onBeforeLaunch));
     const QMap<QString, QByteArray> downloaded{{QStringLiteral("brochure.pdf"), "%PDF-1.4 brochure"},
                                                {QStringLiteral("packing-list.txt"), "tent, stove"},
                                                {QStringLiteral("receipt-ferry.jpg"), "jpeg ferry"}};
-    for (auto file = downloaded.cbegin(); file != downloaded.cend(); ++file)
-        ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/") + file.key()), file.value()));
-    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/tax-return-2025.pdf")), "%PDF-1.4 tax"));
+    ASSERT_TRUE(write(downloaded, QStringLiteral("Downloads")));
+    ASSERT_TRUE(write({{QStringLiteral("Documents/tax-return-2025.pdf"), "%PDF-1.4 tax"}}));
     const QMap<QString, QByteArray> documentsBefore = fileRequestTree(home.filePath(QStringLiteral("Documents")));
     const QString root = QFileInfo(home.path()).canonicalFilePath();
     const QString downloads = home.filePath(QStringLiteral("Downloads"));
     const QString documents = home.filePath(QStringLiteral("Documents"));
     const QString newFolder = root + QStringLiteral("/Documents/Harbour Bills");
-    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
-    const ChatFileChat chat{desktop, socket};
+    ASSERT_TRUE(launch());
     // How many shown texts are exactly `text` (a receipt's own lines: its title, its folder).
     const auto times = [&](const QString& text) { return fileRequestShownTexts(socket).count(text); };
     // Each card's button is named for its change.
     const auto buttonShows = [&](const char* name) {
-        return [&desktop, name] { return desktop.ownElementFrame(kFileRequestButton, QString::fromLatin1(name)).has_value(); };
+        return [this, name] { return desktop.ownElementFrame(kFileRequestButton, QString::fromLatin1(name)).has_value(); };
     };
-    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(openTheAssistant());
 
     // A new folder: the card names it; it is made by the click, and the receipt then says so.
     desktop.backend().setChatReplies({toolTurn("create_folder", {{QStringLiteral("path"), QStringLiteral("~/Documents/Harbour Bills")}})});
@@ -640,18 +642,12 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatANewFolderAMoveAndTheirUndoWaitFo
 // runtime as the change it is: its card waits for the click and the click makes it. After a move
 // made on its card, "and the ... pdf too, into documents" is the same move of that file: its card
 // waits, and the click moves it. Nothing says the request may only read or that no look was made.
-TEST(AgentFileRequestsOnDesktop, TypedInTheChatAWishedForFolderAndAMoveFollowedUpWaitForTheClickAndAreMade)
+TEST_F(AgentFileRequestsOnDesktop, TypedInTheChatAWishedForFolderAndAMoveFollowedUpWaitForTheClickAndAreMade)
 {
-    test::PloxenOnDesktop desktop;
-    PLOXEN_NEEDS_DESKTOP(desktop);
     PLOXEN_NEEDS_AGENT_RUNTIME();
-    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    ASSERT_TRUE(startWithFiles(desktop, socket,
-                               {{QStringLiteral("Downloads/harbour-invoice.pdf"), "%PDF-1.4 harbour"},
-                                {QStringLiteral("Downloads/travel-booking.pdf"), "%PDF-1.4 travel"}},
-                               {toolTurn("create_folder", {{QStringLiteral("path"), QStringLiteral("~/Documents/Receipts")}})}));
-    const ChatFileChat chat{desktop, socket};
-    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    ASSERT_TRUE(start({{QStringLiteral("Downloads/harbour-invoice.pdf"), "%PDF-1.4 harbour"},
+                       {QStringLiteral("Downloads/travel-booking.pdf"), "%PDF-1.4 travel"}},
+                      {toolTurn("create_folder", {{QStringLiteral("path"), QStringLiteral("~/Documents/Receipts")}})}));
     const auto untrue = [&] {
         for (const char* claim : {"may only read", "did not look at your files", "only allowed to read"}) {
             if (chat.shownOverAtSpi().contains(QString::fromLatin1(claim)))
@@ -659,7 +655,7 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAWishedForFolderAndAMoveFollowedU
         }
         return std::string();
     };
-    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(openTheAssistant());
 
     // The first agent turn provisions the runtime with npm and starts it.
     ASSERT_TRUE(chat.type(QStringLiteral("I'd like a new folder in my documents called Receipts, please"))) << desktop.error().toStdString();
@@ -689,20 +685,13 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAWishedForFolderAndAMoveFollowedU
 // as any: typed in the chat, a move out of the one into the other waits for the click and is then
 // made. A change the application cannot make when the click comes (its folder gone meanwhile) is
 // refused in words, with nothing changed.
-TEST(AgentFileRequestsOnDesktop, TypedInTheChatAMoveBetweenFoldersMadeAfterTheStartIsMadeAndARefusalIsWorded)
+TEST_F(AgentFileRequestsOnDesktop, TypedInTheChatAMoveBetweenFoldersMadeAfterTheStartIsMadeAndARefusalIsWorded)
 {
-    test::PloxenOnDesktop desktop;
-    PLOXEN_NEEDS_DESKTOP(desktop);
     PLOXEN_NEEDS_AGENT_RUNTIME();
-    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    desktop.environment().insert(kUiInspectionSocketVariable, socket);
-    desktop.environment().insert(QStringLiteral("TUSKEL_ENABLE_LOCAL_AGENT_RUNTIME"), QStringLiteral("1"));
-    ASSERT_TRUE(desktop.setPreference(QStringLiteral("proModeEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
-    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
+    ASSERT_TRUE(switchAgent(ChatAgentSwitch::onBeforeLaunch));
     ASSERT_FALSE(home.exists(QStringLiteral("Downloads")));
-    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
-    const ChatFileChat chat{desktop, socket};
-    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(launch());
+    ASSERT_TRUE(openTheAssistant());
 
     // Made now, with Ploxen running: the folders, and a file in Downloads.
     ASSERT_FALSE(home.exists(QStringLiteral("Downloads"))) << "made by the launch";
@@ -750,18 +739,10 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAMoveBetweenFoldersMadeAfterTheSt
 // Typed in the chat, a request to delete files is answered as the spoken agent command answers
 // it: deleting files is not offered. No run is started that would fail to reach the files, and
 // nothing is deleted.
-TEST(AgentFileRequestsOnDesktop, TypedInTheChatADeleteIsRefusedAsTheSpokenCommandRefusesIt)
+TEST_F(AgentFileRequestsOnDesktop, TypedInTheChatADeleteIsRefusedAsTheSpokenCommandRefusesIt)
 {
-    test::PloxenOnDesktop desktop;
-    PLOXEN_NEEDS_DESKTOP(desktop);
-    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
-    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
-    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/Screenshot 2026-12-01.png")), "png one"));
+    ASSERT_TRUE(startOnTheAssistant({{QStringLiteral("Downloads/Screenshot 2026-12-01.png"), "png one"}}));
     const QMap<QString, QByteArray> downloaded = fileRequestTree(home.filePath(QStringLiteral("Downloads")));
-    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
-    const ChatFileChat chat{desktop, socket};
-    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
 
     const QString refusal = AgentCommandCoordinator::unsupportedDestructiveMessage();
     const auto said = [&] { return desktop.ownElementNames(kFileRequestTexts).count(refusal); };
@@ -784,8 +765,9 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatADeleteIsRefusedAsTheSpokenComman
 // files and offers "Terminal commands"; the user's click on it, after reading the answer, posts the
 // commands that look the same way: the folder's listing and the files where they lie, never an
 // empty block and never a move.
-TEST(AgentFileRequestsOnDesktop, TypedInTheChatTheTerminalCommandsOfALookListWhatItShowed)
+TEST_F(AgentFileRequestsOnDesktop, TypedInTheChatTheTerminalCommandsOfALookListWhatItShowed)
 {
+    PLOXEN_NEEDS_AGENT_RUNTIME();
     struct Look {
         const char* typed;
         QByteArray turn;
@@ -800,62 +782,51 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatTheTerminalCommandsOfALookListWha
         {"where is my ferry timetable pdf?", toolTurn("find_files", {{QStringLiteral("query"), QStringLiteral("ferry")}}),
          "It is in your Downloads folder.", {QStringLiteral("ls -l -- '%1/Downloads/ferry timetable.pdf'")}},
     };
+    // Each look on a desktop of its own: this case's, then a fresh one.
+    std::optional<FileRequestsDesktop> fresh;
     for (const Look& look : looks) {
         SCOPED_TRACE(look.typed);
-        test::PloxenOnDesktop desktop;
-        PLOXEN_NEEDS_DESKTOP(desktop);
-        PLOXEN_NEEDS_AGENT_RUNTIME();
-        const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-        ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
-        const QDir home(desktop.environment().value(QStringLiteral("HOME")));
-        ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/ferry timetable.pdf")), "%PDF-1.4 ferry"));
-        const QMap<QString, QByteArray> downloaded = fileRequestTree(home.filePath(QStringLiteral("Downloads")));
-        desktop.backend().setChatReplies({look.turn, answerTurn(QString::fromLatin1(look.answer))});
-        ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
-        const ChatFileChat chat{desktop, socket};
-        ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
+        FileRequestsDesktop& at = &look == &looks.first() ? *this : fresh.emplace();
+        PLOXEN_NEEDS_DESKTOP(at.desktop);
+        ASSERT_TRUE(at.startOnTheAssistant({{QStringLiteral("Downloads/ferry timetable.pdf"), "%PDF-1.4 ferry"}},
+                                           {look.turn, answerTurn(QString::fromLatin1(look.answer))}));
+        const QMap<QString, QByteArray> downloaded = fileRequestTree(at.home.filePath(QStringLiteral("Downloads")));
 
-        ASSERT_TRUE(chat.type(QString::fromLatin1(look.typed))) << desktop.error().toStdString() << chat.log();
+        ASSERT_TRUE(at.chat.type(QString::fromLatin1(look.typed))) << at.desktop.error().toStdString() << at.chat.log();
         // The first agent turn provisions the runtime with npm and starts it.
         ASSERT_TRUE(test::waitUntil(
-            [&] { return desktop.ownElementFrame(kFileRequestButton, QStringLiteral("Terminal commands")).has_value(); }, 240s))
-            << chat.shown().toStdString() << "\n" << chat.log();
+            [&] { return at.desktop.ownElementFrame(kFileRequestButton, QStringLiteral("Terminal commands")).has_value(); }, 240s))
+            << at.chat.shown().toStdString() << "\n" << at.chat.log();
         test::pauseFor(kReadingTime);
-        const auto shownOverAtSpi = [&] { return chat.shownOverAtSpi(); };
-        ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Terminal commands")))
-            << desktop.error().toStdString() << chat.log();
-        const QString root = QFileInfo(home.path()).canonicalFilePath();
+        const auto shownOverAtSpi = [&] { return at.chat.shownOverAtSpi(); };
+        ASSERT_TRUE(at.desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Terminal commands")))
+            << at.desktop.error().toStdString() << at.chat.log();
+        const QString root = QFileInfo(at.home.path()).canonicalFilePath();
         ASSERT_TRUE(test::waitUntil([&] { return shownOverAtSpi().contains(QStringLiteral("Here are terminal commands")); }, 30s))
-            << shownOverAtSpi().toStdString() << "\n" << chat.log();
+            << shownOverAtSpi().toStdString() << "\n" << at.chat.log();
         const QString answer = shownOverAtSpi();
         for (const QString& command : look.commands)
             EXPECT_TRUE(answer.contains(command.arg(root))) << command.arg(root).toStdString() << "\n" << answer.toStdString();
         for (const char* untrue : {"mv -- ", "mkdir", "cp -R"})
             EXPECT_FALSE(answer.contains(QString::fromLatin1(untrue))) << untrue << "\n" << answer.toStdString();
         // Nothing was run: the files are as they were.
-        EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Downloads"))), downloaded);
-        ASSERT_TRUE(desktop.stopPloxen());
+        EXPECT_EQ(fileRequestTree(at.home.filePath(QStringLiteral("Downloads"))), downloaded);
+        ASSERT_TRUE(at.desktop.stopPloxen());
     }
 }
 
 // Typed in the chat, a question about what the user's files say reaches the agent with the file
 // tools, not the chat model: the runtime's loop looks in Documents, reads the file, and the answer
 // it gives from the file's own words is what the chat shows.
-TEST(AgentFileRequestsOnDesktop, TypedInTheChatAQuestionAboutWhatTheFilesSayIsAnsweredFromTheFiles)
+TEST_F(AgentFileRequestsOnDesktop, TypedInTheChatAQuestionAboutWhatTheFilesSayIsAnsweredFromTheFiles)
 {
-    test::PloxenOnDesktop desktop;
-    PLOXEN_NEEDS_DESKTOP(desktop);
     PLOXEN_NEEDS_AGENT_RUNTIME();
-    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     const QByteArray notes = "Harbour notes. The crane arrives on Tuesday at the north quay.";
     const QString answer = QStringLiteral("harbour-notes.txt in your Documents mentions the crane: it arrives on Tuesday at the north quay.");
-    ASSERT_TRUE(startWithFiles(desktop, socket, {{"Documents/harbour-notes.txt", notes}, {"Documents/shopping.txt", "oat milk, bread"}},
-                               {toolTurn("list_directory", {{QStringLiteral("path"), QStringLiteral("~/Documents")}}),
-                                toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/harbour-notes.txt")}}),
-                                answerTurn(answer)}));
-    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
-    const ChatFileChat chat{desktop, socket};
-    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(startOnTheAssistant({{"Documents/harbour-notes.txt", notes}, {"Documents/shopping.txt", "oat milk, bread"}},
+                                    {toolTurn("list_directory", {{QStringLiteral("path"), QStringLiteral("~/Documents")}}),
+                                     toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/harbour-notes.txt")}}),
+                                     answerTurn(answer)}));
 
     EXPECT_TRUE(answersFromTheFiles(chat, [&] { return chat.type(QStringLiteral("hey, which of my files mentions the crane?")); }, answer, 3,
                                     "The crane arrives on Tuesday"));
@@ -868,20 +839,15 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAQuestionAboutWhatTheFilesSayIsAn
 // to the built-in search by name, which would refuse it: the runtime's loop lists Documents and
 // reads the file, the model is given the read tools and the file's own words, and the answer it
 // makes of them, naming the file, is what the user reads, long after. No text names a tool.
-TEST(AgentFileRequestsOnDesktop, SaidOnTheAgentChordAQuestionAboutWhatTheFilesSayIsAnsweredFromTheFiles)
+TEST_F(AgentFileRequestsOnDesktop, SaidOnTheAgentChordAQuestionAboutWhatTheFilesSayIsAnsweredFromTheFiles)
 {
-    test::PloxenOnDesktop desktop;
-    PLOXEN_NEEDS_DESKTOP(desktop);
     PLOXEN_NEEDS_AGENT_RUNTIME();
-    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     const QByteArray notes = "Harbour notes. The crane arrives on Tuesday at the north quay.";
     const QString answer = QStringLiteral("harbour-notes.txt in your Documents talks about the crane: it arrives on Tuesday at the north quay.");
-    ASSERT_TRUE(startWithFiles(desktop, socket, {{"Documents/harbour-notes.txt", notes}, {"Documents/shopping.txt", "oat milk, bread"}},
-                               {toolTurn("list_directory", {{QStringLiteral("path"), QStringLiteral("~/Documents")}}),
-                                toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/harbour-notes.txt")}}),
-                                answerTurn(answer)}));
-    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
-    const ChatFileChat chat{desktop, socket};
+    ASSERT_TRUE(start({{"Documents/harbour-notes.txt", notes}, {"Documents/shopping.txt", "oat milk, bread"}},
+                      {toolTurn("list_directory", {{QStringLiteral("path"), QStringLiteral("~/Documents")}}),
+                       toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/harbour-notes.txt")}}),
+                       answerTurn(answer)}));
     const QString said = QStringLiteral("could you look through my documents and tell me which one talks about the crane");
     EXPECT_TRUE(answersFromTheFiles(chat, [&] { return desktop.sayAsAgentCommand(said); }, answer, 3, "The crane arrives on Tuesday"));
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Native tool refused"))) << chat.log();
@@ -894,23 +860,17 @@ TEST(AgentFileRequestsOnDesktop, SaidOnTheAgentChordAQuestionAboutWhatTheFilesSa
 // said with the agent chord, one that names the insurance claim in Documents by its subject, each
 // reach the runtime with the read tools, which reads that file; the answer made of its words is
 // what the user reads, and no other model is asked.
-TEST(AgentFileRequestsOnDesktop, AQuestionNamingADocumentByItsTitleOrSubjectIsAnsweredFromItTypedOrSaid)
+TEST_F(AgentFileRequestsOnDesktop, AQuestionNamingADocumentByItsTitleOrSubjectIsAnsweredFromItTypedOrSaid)
 {
-    test::PloxenOnDesktop desktop;
-    PLOXEN_NEEDS_DESKTOP(desktop);
     PLOXEN_NEEDS_AGENT_RUNTIME();
-    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     const QString wifi = QStringLiteral("The guest network in your wifi setup is called Harbour-Guest.");
-    ASSERT_TRUE(startWithFiles(
-        desktop, socket,
+    ASSERT_TRUE(startOnTheAssistant(
         {{QStringLiteral("Downloads/router-guide.pdf"), test::smallPdf(QStringLiteral("Guest network: Harbour-Guest"), QStringLiteral("Wifi setup"))},
          {QStringLiteral("Documents/claim-4471.pdf"),
           test::smallPdf(QStringLiteral("A courtesy car is provided for up to 14 days."), QStringLiteral("Harbour Insurance claim 4471"),
                          QStringLiteral("Courtesy car during repairs"))},
          {QStringLiteral("Documents/packing-list.txt"), "tent, stove"}},
         {toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Downloads/router-guide.pdf")}}), answerTurn(wifi)}));
-    const ChatFileChat chat{desktop, socket};
-    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
     EXPECT_TRUE(answersFromTheFiles(chat, [&] { return chat.type(QStringLiteral("what do they call the guest network in the wifi setup?")); },
                                     wifi, 2, "Harbour-Guest"));
 
@@ -927,22 +887,17 @@ TEST(AgentFileRequestsOnDesktop, AQuestionNamingADocumentByItsTitleOrSubjectIsAn
 // the file and the answer made of its words is what the chat shows. A listing of Documents, then
 // a follow-up that names another folder ("what about downloads?"), stays with the agent too: the
 // runtime lists Downloads and the chat shows that listing, headed by Downloads.
-TEST(AgentFileRequestsOnDesktop, TypedInTheChatANamedDocumentIsReadAndAFollowUpToAListingStaysWithTheAgent)
+TEST_F(AgentFileRequestsOnDesktop, TypedInTheChatANamedDocumentIsReadAndAFollowUpToAListingStaysWithTheAgent)
 {
-    test::PloxenOnDesktop desktop;
-    PLOXEN_NEEDS_DESKTOP(desktop);
     PLOXEN_NEEDS_AGENT_RUNTIME();
-    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     const QByteArray service = "Car service booking. The car is booked in at Harbour Road Garage on 14 March at 8:30.";
     const QString garage = QStringLiteral("Your car service file says the car is booked in at Harbour Road Garage on 14 March at 8:30.");
-    ASSERT_TRUE(startWithFiles(desktop, socket,
-                               {{"Documents/car-service.txt", service}, {"Documents/garden-plan.txt", "Plant the tulips in late October."},
-                                {"Downloads/ferry-timetable.pdf", "ferry"}},
-                               {toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/car-service.txt")}}), answerTurn(garage)}));
-    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
-    const ChatFileChat chat{desktop, socket};
+    ASSERT_TRUE(startOnTheAssistant({{"Documents/car-service.txt", service},
+                                     {"Documents/garden-plan.txt", "Plant the tulips in late October."},
+                                     {"Downloads/ferry-timetable.pdf", "ferry"}},
+                                    {toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/car-service.txt")}}),
+                                     answerTurn(garage)}));
     const auto shownOverAtSpi = [&] { return chat.shownOverAtSpi(); };
-    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
     const qsizetype chatModelAsked = desktop.backend().requestsTo(kChatModel).size();
     EXPECT_TRUE(answersFromTheFiles(
         chat, [&] { return chat.type(QStringLiteral("according to my car service file, which garage have they booked the car into?")); }, garage, 2,
@@ -978,18 +933,13 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatANamedDocumentIsReadAndAFollowUpT
 // ("going by my garden plan, ...") goes to the agent's runtime, which reads the file and answers
 // from its words: never to the model that reads a command as a native operation, and never to
 // the built-in search by name, whose "Found 1 file ..." would leave the question unanswered.
-TEST(AgentFileRequestsOnDesktop, SaidOnTheAgentChordAQuestionAboutANamedDocumentIsAnsweredFromIt)
+TEST_F(AgentFileRequestsOnDesktop, SaidOnTheAgentChordAQuestionAboutANamedDocumentIsAnsweredFromIt)
 {
-    test::PloxenOnDesktop desktop;
-    PLOXEN_NEEDS_DESKTOP(desktop);
     PLOXEN_NEEDS_AGENT_RUNTIME();
-    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     const QByteArray plan = "Garden plan. Plant the tulip bulbs in late October, six inches deep, by the south fence.";
     const QString answer = QStringLiteral("Your garden plan says to plant the tulip bulbs in late October, six inches deep.");
-    ASSERT_TRUE(startWithFiles(desktop, socket, {{"Documents/garden-plan.txt", plan}},
-                               {toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/garden-plan.txt")}}), answerTurn(answer)}));
-    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
-    const ChatFileChat chat{desktop, socket};
+    ASSERT_TRUE(start({{"Documents/garden-plan.txt", plan}},
+                      {toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/garden-plan.txt")}}), answerTurn(answer)}));
     EXPECT_TRUE(answersFromTheFiles(chat, [&] { return desktop.sayAsAgentCommand(QStringLiteral("going by my garden plan, when do the tulips go in?")); },
                                     answer, 2, "late October"));
     EXPECT_EQ(fileRequestTree(home.filePath(QStringLiteral("Documents"))).value(QStringLiteral("garden-plan.txt")), plan);
@@ -1001,22 +951,17 @@ TEST(AgentFileRequestsOnDesktop, SaidOnTheAgentChordAQuestionAboutANamedDocument
 // Finding it answers nothing, so the agent is handed the question with its file tools and that
 // file to look for: the runtime searches, reads the file, and the answer made of its words is what
 // the user reads. The model that reads the command is asked once; nothing is opened or changed.
-TEST(AgentFileRequestsOnDesktop, SaidOnTheAgentChordAQuestionOnlyTheModelSeesAFileInIsAnsweredFromThatFile)
+TEST_F(AgentFileRequestsOnDesktop, SaidOnTheAgentChordAQuestionOnlyTheModelSeesAFileInIsAnsweredFromThatFile)
 {
-    test::PloxenOnDesktop desktop;
-    PLOXEN_NEEDS_DESKTOP(desktop);
     PLOXEN_NEEDS_AGENT_RUNTIME();
-    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     const QByteArray service = "Car service booking. The car is booked in at Harbour Road Garage on 14 March at 8:30.";
     const QString garage = QStringLiteral("Your car service file says the car is booked in at Harbour Road Garage on 14 March at 8:30.");
-    ASSERT_TRUE(startWithFiles(desktop, socket, {{"Documents/car-service.txt", service}, {"Documents/garden-plan.txt", "Plant the tulips."}},
-                               {toolTurn("find_files", {{QStringLiteral("query"), QStringLiteral("car service")}}),
-                                toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/car-service.txt")}}),
-                                answerTurn(garage)}));
+    ASSERT_TRUE(start({{"Documents/car-service.txt", service}, {"Documents/garden-plan.txt", "Plant the tulips."}},
+                      {toolTurn("find_files", {{QStringLiteral("query"), QStringLiteral("car service")}}),
+                       toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/car-service.txt")}}),
+                       answerTurn(garage)}));
     desktop.backend().setChatRepliesFor(
         kChatModel, {test::FakeSupabaseBackend::chatReply(QStringLiteral(R"({"operation":"find_files","target":"car service"})"))});
-    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
-    const ChatFileChat chat{desktop, socket};
     const qsizetype before = desktop.backend().requestsTo(kAgentModel).size();
     EXPECT_TRUE(answersFromTheFiles(
         chat, [&] { return desktop.sayAsAgentCommand(QStringLiteral("um, which garage is the car booked in at?")); }, garage, 3,
@@ -1035,18 +980,11 @@ TEST(AgentFileRequestsOnDesktop, SaidOnTheAgentChordAQuestionOnlyTheModelSeesAFi
 // is what the chat keeps, and the question is sent once, never again by itself. Asked whether any
 // download mentions a thing, the question goes to the agent with its file tools, not to the chat
 // model.
-TEST(AgentFileRequestsOnDesktop, TypedInTheChatAfterTheAgentIsTurnedOnAnAnswerReadFromAFileIsKept)
+TEST_F(AgentFileRequestsOnDesktop, TypedInTheChatAfterTheAgentIsTurnedOnAnAnswerReadFromAFileIsKept)
 {
-    test::PloxenOnDesktop desktop;
-    PLOXEN_NEEDS_DESKTOP(desktop);
     PLOXEN_NEEDS_AGENT_RUNTIME();
-    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket, ChatAgentSwitch::turnedOnInSettings));
-    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
     const QByteArray notes = "Harbour notes. The ferry leaves at 7:40. The crane arrives on Tuesday at the north quay.";
-    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/notes-harbour.txt")), notes));
-    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
-    const ChatFileChat chat{desktop, socket};
+    ASSERT_TRUE(start({{QStringLiteral("Downloads/notes-harbour.txt"), notes}}, {}, ChatAgentSwitch::turnedOnInSettings));
     ASSERT_TRUE(chat.turnOnAgent());
     const auto shownOverAtSpi = [&] { return chat.shownOverAtSpi(); };
     const QByteArray agentModel = "/functions/v1/agent-openai/v1/chat/completions";
@@ -1087,19 +1025,12 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAfterTheAgentIsTurnedOnAnAnswerRe
 // model asked); a copy is taken as the spoken command takes it: the application's alert names it,
 // nothing is copied until the user's click, read after a while, and then the file is on the
 // Desktop byte for byte and the chat says so.
-TEST(AgentFileRequestsOnDesktop, TypedInTheChatAfterTheAgentIsTurnedOnACalendarQuestionIsToldTrulyAndACopyWaitsForTheClick)
+TEST_F(AgentFileRequestsOnDesktop, TypedInTheChatAfterTheAgentIsTurnedOnACalendarQuestionIsToldTrulyAndACopyWaitsForTheClick)
 {
-    test::PloxenOnDesktop desktop;
-    PLOXEN_NEEDS_DESKTOP(desktop);
     PLOXEN_NEEDS_AGENT_RUNTIME();
-    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket, ChatAgentSwitch::turnedOnInSettings));
-    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
-    ASSERT_TRUE(home.mkpath(QStringLiteral("Desktop")));
-    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/invoice-march.pdf")), "%PDF-1.4 invoice"));
+    ASSERT_TRUE(start({{QStringLiteral("Desktop/"), {}}, {QStringLiteral("Downloads/invoice-march.pdf"), "%PDF-1.4 invoice"}}, {},
+                      ChatAgentSwitch::turnedOnInSettings));
     const QMap<QString, QByteArray> downloaded = fileRequestTree(home.filePath(QStringLiteral("Downloads")));
-    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
-    const ChatFileChat chat{desktop, socket};
     ASSERT_TRUE(chat.turnOnAgent());
     const auto shownOverAtSpi = [&] { return chat.shownOverAtSpi(); };
     const auto modelTurns = [&] { return desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions").size(); };
@@ -1125,23 +1056,15 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatAfterTheAgentIsTurnedOnACalendarQ
 // is a copy, not a move: the application's alert asks to copy, nothing is copied until the user's
 // click on Confirm, read after a while, and then the folder said holds the file byte for byte while
 // the original stays in Downloads. The rules read the words: no model is asked.
-TEST(AgentFileRequestsOnDesktop, TypedInTheChatACopySaidAsPeopleSayItWaitsForTheConfirmAndLeavesTheOriginal)
+TEST_F(AgentFileRequestsOnDesktop, TypedInTheChatACopySaidAsPeopleSayItWaitsForTheConfirmAndLeavesTheOriginal)
 {
-    test::PloxenOnDesktop desktop;
-    PLOXEN_NEEDS_DESKTOP(desktop);
     PLOXEN_NEEDS_AGENT_RUNTIME();
-    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
-    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
-    ASSERT_TRUE(home.mkpath(QStringLiteral("Desktop")));
     const QByteArray invoice = "%PDF-1.4 invoice march, 3 pages";
     const QByteArray lease = "%PDF-1.4 harbour lease, signed";
-    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/invoice-march.pdf")), invoice));
-    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/harbour-lease.pdf")), lease));
+    ASSERT_TRUE(startOnTheAssistant({{QStringLiteral("Desktop/"), {}},
+                                     {QStringLiteral("Downloads/invoice-march.pdf"), invoice},
+                                     {QStringLiteral("Downloads/harbour-lease.pdf"), lease}}));
     const QMap<QString, QByteArray> downloaded = fileRequestTree(home.filePath(QStringLiteral("Downloads")));
-    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
-    const ChatFileChat chat{desktop, socket};
-    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
     const QString downloads = home.filePath(QStringLiteral("Downloads"));
 
     EXPECT_TRUE(chat.copiesAfterTheConfirm(QStringLiteral("put a copy of the invoice on my desktop"),
@@ -1161,24 +1084,17 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatACopySaidAsPeopleSayItWaitsForThe
 // copy confirmed in the application's alert, it offers to take away the copy, not to move the
 // file back; clicked, only the copy goes. After a note moved to a drawer on its card, it says that
 // the newest change cannot be undone, names it, and offers nothing.
-TEST(AgentFileRequestsOnDesktop, TypedInTheChatUndoIsOfTheNewestChangeACopyOrANoteMoveNeverTheOneBefore)
+TEST_F(AgentFileRequestsOnDesktop, TypedInTheChatUndoIsOfTheNewestChangeACopyOrANoteMoveNeverTheOneBefore)
 {
-    test::PloxenOnDesktop desktop;
-    PLOXEN_NEEDS_DESKTOP(desktop);
     PLOXEN_NEEDS_AGENT_RUNTIME();
-    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
-    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
-    ASSERT_TRUE(home.mkpath(QStringLiteral("Desktop")));
-    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/shopping-list.txt")), "eggs, flour"));
-    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/budget-2027.txt")), "rent 900, food 300"));
+    ASSERT_TRUE(start({{QStringLiteral("Desktop/"), {}},
+                       {QStringLiteral("Downloads/shopping-list.txt"), "eggs, flour"},
+                       {QStringLiteral("Documents/budget-2027.txt"), "rent 900, food 300"}}));
     const QString root = QFileInfo(home.path()).canonicalFilePath();
     const QString filed = home.filePath(QStringLiteral("Documents/shopping-list.txt"));
     const QString copy = home.filePath(QStringLiteral("Desktop/budget-2027.txt"));
-    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
-    const ChatFileChat chat{desktop, socket};
     const auto buttonShows = [&](const char* name) { return desktop.ownElementFrame(kFileRequestButton, QString::fromLatin1(name)).has_value(); };
-    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(openTheAssistant());
 
     // The change before: the shopping list moved into Documents on its card.
     desktop.backend().setChatReplies(
@@ -1250,25 +1166,18 @@ QByteArray oneOfSeveralMovesTurn(const QString& name, bool saysMore)
 // next comes by itself, until every PDF is in Documents and the chat says the request is done.
 // Nothing moves before its own click. The model says that more follows after the first move only:
 // a model that forgets to say it still has the rest of the request carried through.
-TEST(AgentFileRequestsOnDesktop, TypedInTheChatATidyOfSeveralFilesOffersEachInTurnUntilAllAreFiled)
+TEST_F(AgentFileRequestsOnDesktop, TypedInTheChatATidyOfSeveralFilesOffersEachInTurnUntilAllAreFiled)
 {
-    test::PloxenOnDesktop desktop;
-    PLOXEN_NEEDS_DESKTOP(desktop);
     PLOXEN_NEEDS_AGENT_RUNTIME();
-    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
-    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
     const QStringList pdfs{QStringLiteral("invoice-march.pdf"), QStringLiteral("ferry-tickets.pdf"), QStringLiteral("harbour-lease.pdf")};
+    QMap<QString, QByteArray> files;
     for (const QString& pdf : pdfs)
-        ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/") + pdf), "%PDF-1.4 " + pdf.toUtf8()));
-    const QString root = QFileInfo(home.path()).canonicalFilePath();
+        files.insert(QStringLiteral("Downloads/") + pdf, "%PDF-1.4 " + pdf.toUtf8());
     const QString done = QStringLiteral("All three PDFs from your Downloads are in Documents now.");
-    desktop.backend().setChatReplies(
-        {oneOfSeveralMovesTurn(pdfs[0], true), oneOfSeveralMovesTurn(pdfs[1], false), oneOfSeveralMovesTurn(pdfs[2], false), answerTurn(done)});
     desktop.backend().scriptTheQuestionsAfterConfirmations();
-    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
-    const ChatFileChat chat{desktop, socket};
-    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(startOnTheAssistant(files, {oneOfSeveralMovesTurn(pdfs[0], true), oneOfSeveralMovesTurn(pdfs[1], false),
+                                            oneOfSeveralMovesTurn(pdfs[2], false), answerTurn(done)}));
+    const QString root = QFileInfo(home.path()).canonicalFilePath();
     ASSERT_TRUE(chat.type(QStringLiteral("tidy up my downloads and put the pdfs with my other documents")))
         << desktop.error().toStdString() << chat.log();
     for (qsizetype i = 0; i < pdfs.size(); ++i) {
@@ -1295,15 +1204,9 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatATidyOfSeveralFilesOffersEachInTu
 // the card, the chat, History and the account's record tell it as a rename, never as a move, and
 // the file is there under its new name, byte for byte. Its undo gives the old name back and says
 // so.
-TEST(AgentFileRequestsOnDesktop, TypedInTheChatARenameIsToldAsARenameOnItsCardInHistoryAndOnTheDisk)
+TEST_F(AgentFileRequestsOnDesktop, TypedInTheChatARenameIsToldAsARenameOnItsCardInHistoryAndOnTheDisk)
 {
-    test::PloxenOnDesktop desktop;
-    PLOXEN_NEEDS_DESKTOP(desktop);
     PLOXEN_NEEDS_AGENT_RUNTIME();
-    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
-    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
-    ASSERT_TRUE(home.mkpath(QStringLiteral("Desktop")));
     const struct {
         const char* typed;
         const char* from;
@@ -1316,11 +1219,11 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatARenameIsToldAsARenameOnItsCardIn
     QMap<QString, QByteArray> desktopFiles;
     for (const auto& rename : renames)
         desktopFiles.insert(QString::fromLatin1(rename.from), QByteArray("bytes of ") + rename.from);
+    QMap<QString, QByteArray> files;
     for (auto file = desktopFiles.cbegin(); file != desktopFiles.cend(); ++file)
-        ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Desktop/") + file.key()), file.value()));
+        files.insert(QStringLiteral("Desktop/") + file.key(), file.value());
+    ASSERT_TRUE(start(files));
     const QString root = QFileInfo(home.path()).canonicalFilePath();
-    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
-    const ChatFileChat chat{desktop, socket};
     const QString renamedReceipt = QStringLiteral("File renamed\n1 renamed\nFinished.\n%1/Desktop\nRenamed 1 item.").arg(root);
     // Nothing on screen tells a rename as a move.
     const auto saysMoved = [&](const QString& shown) {
@@ -1330,7 +1233,7 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatARenameIsToldAsARenameOnItsCardIn
                 return std::optional(std::string(untrue));
         return std::optional<std::string>();
     };
-    ASSERT_TRUE(fileRequestClickShown(desktop, socket, QStringLiteral("Assistant"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(openTheAssistant());
 
     int renamed = 0;
     for (const auto& rename : renames) {
@@ -1404,21 +1307,14 @@ TEST(AgentFileRequestsOnDesktop, TypedInTheChatARenameIsToldAsARenameOnItsCardIn
 // it, and the original and the moved file stay as they were. A new copy asked right after is made
 // as the first was. No model is asked what any of it means, though the agent and its runtime are
 // on.
-TEST(AgentFileRequestsOnDesktop, SaidOnTheAgentKeysTheUndoOfACopyAsksAndTakesOnlyTheCopyAwayAfterTheConfirm)
+TEST_F(AgentFileRequestsOnDesktop, SaidOnTheAgentKeysTheUndoOfACopyAsksAndTakesOnlyTheCopyAwayAfterTheConfirm)
 {
-    test::PloxenOnDesktop desktop;
-    PLOXEN_NEEDS_DESKTOP(desktop);
     PLOXEN_NEEDS_AGENT_RUNTIME();
-    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
-    ASSERT_TRUE(prepareChatFileDesktop(desktop, socket));
-    const QDir home(desktop.environment().value(QStringLiteral("HOME")));
-    ASSERT_TRUE(home.mkpath(QStringLiteral("Desktop")));
     const QByteArray budget = "rent 900, food 300, ferry 45";
-    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Documents/budget-2027.txt")), budget));
-    ASSERT_TRUE(fileRequestWrite(home.filePath(QStringLiteral("Downloads/receipt-ferry.jpg")), "jpeg ferry"));
+    ASSERT_TRUE(start({{QStringLiteral("Desktop/"), {}},
+                       {QStringLiteral("Documents/budget-2027.txt"), budget},
+                       {QStringLiteral("Downloads/receipt-ferry.jpg"), "jpeg ferry"}}));
     const QString deskFolder = home.filePath(QStringLiteral("Desktop"));
-    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
-    const ChatFileChat chat{desktop, socket};
     const auto alertAsks = [&](const QString& question) { return chat.shownOverAtSpi().contains(question); };
     // What the user is told of a finished command: the hint's words, while the pill says it is done.
     const auto told = [&](const QString& words) {
