@@ -2,6 +2,7 @@
 
 #include "ui/agent/AgentMarkdownText.h"
 #include "ui/theme/DrawnBlurPicture.h"
+#include "ui/theme/KeyboardFocus.h"
 #include "ui/theme/LocalOnlyNetworkAccess.h"
 #include "ui/theme/SecretFieldAccessibility.h"
 #include "ui/theme/SpringValue.h"
@@ -69,6 +70,8 @@ void registerTypes()
 void prepareEngine(QQmlEngine& engine)
 {
     registerTypes();
+    // Every window the engine shows moves its focus as a keyboard user needs.
+    KeyboardFocus::install();
     const QString path = QString::fromLatin1(kImportPath);
     if (!engine.importPathList().contains(path))
         engine.addImportPath(path);

@@ -15,7 +15,8 @@ namespace ploxen::PloxenQml {
 
 inline constexpr const char* kImportPath = "qrc:/ploxen/imports";
 
-// Registers the C++ types and the secret fields' accessibility (once per process), adds the
+// Registers the C++ types and the secret fields' accessibility (once per process), puts the keyboard's
+// focus handling in place for every window (ui/theme/KeyboardFocus.h), adds the
 // resource import path to `engine`, gives it the still blurred shapes' pictures
 // (image://ploxen-drawn-blur) and keeps its network access to the application's resources and
 // local files.

@@ -119,8 +119,6 @@ Item {
                         border.color: Theme.ploxenBorder5
                     }
                     // Tab moves on to the next control instead of typing a tab into the comment.
-                    Keys.onTabPressed: (event) => nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                    Keys.onBacktabPressed: (event) => nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                 }
             }
             Text {

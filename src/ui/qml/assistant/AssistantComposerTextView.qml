@@ -75,12 +75,6 @@ Item {
                     // Plain text as it is, or what a pasted image or image file is; never styling.
                     event.accepted = true
                     view.composer.paste(composerInput)
-                } else if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
-                    // Tab walks the page's controls rather than typing a tab.
-                    event.accepted = true
-                    const next = composerInput.nextItemInFocusChain(event.key === Qt.Key_Tab)
-                    if (next)
-                        next.forceActiveFocus(Qt.TabFocusReason)
                 } else if (event.key === Qt.Key_Escape) {
                     event.accepted = true
                     view.escapePressed()

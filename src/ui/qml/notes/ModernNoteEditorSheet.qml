@@ -187,8 +187,6 @@ FocusScope {
                             placeholderText: "Write a note…"
                             placeholderTextColor: sheet.white(0.3)
                             Accessible.name: "Note text"
-                            KeyNavigation.priority: KeyNavigation.BeforeItem
-                            Keys.onTabPressed: function(event) { event.accepted = false; nextItemInFocusChain().forceActiveFocus(Qt.TabFocusReason) }
                         }
                         // The tidy-up, in the bottom trailing corner. Under the software renderer no
                         // shimmer draws: the spinner alone says it runs.

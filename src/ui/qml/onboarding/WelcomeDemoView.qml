@@ -63,9 +63,6 @@ Item {
                 font.weight: Font.Medium
                 color: Theme.ploxenText
                 Accessible.name: "Sample text"
-                // Tab moves on, as in a one-line field: nobody dictates a tab here.
-                Keys.onTabPressed: (event) => { field.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason) }
-                Keys.onBacktabPressed: (event) => { field.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason) }
                 FontMetrics { id: fontMetrics; font: field.font }
                 background: Rectangle {
                     radius: 12

@@ -112,9 +112,6 @@ Column {
                             background: null
                             text: polish.values.customInstructions
                             onTextChanged: if (text !== polish.values.customInstructions) polish.page.set("customInstructions", text)
-                            KeyNavigation.priority: KeyNavigation.BeforeItem
-                            Keys.onTabPressed: (event) => { nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason); event.accepted = true }
-                            Keys.onBacktabPressed: (event) => { nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason); event.accepted = true }
                         }
                     }
                 }

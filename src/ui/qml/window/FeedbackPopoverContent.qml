@@ -110,8 +110,6 @@ Rectangle {
                             event.accepted = true
                         }
                     }
-                    Keys.onTabPressed: (event) => nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                    Keys.onBacktabPressed: (event) => nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     TapHandler {
                         acceptedButtons: Qt.RightButton
                         onTapped: (point) => editMenu.popup(editor, point.position.x, point.position.y)

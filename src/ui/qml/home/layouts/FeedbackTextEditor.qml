@@ -42,19 +42,6 @@ Column {
                 color: Theme.ploxenText
                 padding: 8
                 background: null
-                // Tab leaves the box instead of typing a tab.
-                Keys.onTabPressed: (event) => {
-                    const next = editor.nextItemInFocusChain(true)
-                    if (next)
-                        next.forceActiveFocus(Qt.TabFocusReason)
-                    event.accepted = true
-                }
-                Keys.onBacktabPressed: (event) => {
-                    const previous = editor.nextItemInFocusChain(false)
-                    if (previous)
-                        previous.forceActiveFocus(Qt.BacktabFocusReason)
-                    event.accepted = true
-                }
             }
         }
         Text {

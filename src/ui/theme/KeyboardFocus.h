@@ -1,0 +1,23 @@
+#pragma once
+
+// How the keyboard moves through every Qt Quick window of the process, where Qt Quick 6.4 leaves a
+// keyboard user stranded:
+//
+// - Tab and Shift+Tab in an editable text area of several lines move the focus to the next
+//   (previous) control, as in a one-line field; they never put a tab character into the text.
+// - Return and keypad Enter press the focused button, as Space does.
+// - When the focused control goes (it is disabled, hidden, or destroyed, as a button made anew
+//   under a new title is), or the layer it lay in closes (a popup, a sheet a loader made), the
+//   focus goes on to the next sensible control instead of to nothing, from where the next Tab
+//   would start again at the top of the window: the control that now stands in its place or
+//   follows it; once a whole layer has gone, the control that had the focus before the layer took
+//   it (its opener). Focus moved on purpose (by a click, or by code while the control stays
+//   usable) is left where it went.
+
+namespace ploxen::KeyboardFocus {
+
+// For every Qt Quick window of the process from now on; once, on the main thread, after the
+// application object exists (PloxenQml::registerTypes calls it).
+void install();
+
+}  // namespace ploxen::KeyboardFocus

@@ -1,0 +1,238 @@
+// The keyboard's way through a window of the application, loaded offscreen with keys sent as the
+// keyboard sends them: Tab leaves a text area of several lines with its text untouched, Return and
+// keypad Enter press the focused button, and the focus goes on to a sensible control when the one
+// holding it is disabled, hidden, made anew or closed with its layer, never to nothing.
+
+#include "support/EventLoop.h"
+#include "ui/theme/PloxenQml.h"
+
+#include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace ploxen {
+namespace {
+
+class KeyboardFocusTest : public ::testing::Test {
+public:
+    KeyboardFocusTest() { PloxenQml::prepareEngine(engine); }
+
+    // `body` in a window that has the keyboard; false when it did not load.
+    bool show(const QByteArray& body)
+    {
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Window\n"
+                          "Window { id: window; width: 500; height: 400; visible: true\n" + body + "\n}",
+                          QUrl(QStringLiteral("qrc:/KeyboardFocusTest.qml")));
+        window.reset(qobject_cast<QQuickWindow*>(component.create()));
+        EXPECT_TRUE(window) << component.errorString().toStdString();
+        if (!window)
+            return false;
+        window->requestActivate();
+        return test::waitUntil([&] { return window->isActive(); });
+    }
+    // Through the visual tree: delegates and a loader's item have no object parent here.
+    QQuickItem* item(const char* name, QQuickItem* under = nullptr) const
+    {
+        for (QQuickItem* child : (under ? under : window->contentItem())->childItems()) {
+            if (child->objectName() == QLatin1String(name))
+                return child;
+            if (QQuickItem* found = item(name, child))
+                return found;
+        }
+        return nullptr;
+    }
+    QObject* root() const { return window.get(); }
+    // With the text the keyboard gives the key, as a real key press has it.
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QString text = key == Qt::Key_Tab ? QStringLiteral("\t") : key == Qt::Key_Return || key == Qt::Key_Enter ? QStringLiteral("\r") : QString();
+        QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
+        QCoreApplication::sendEvent(window.get(), &down);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
+        QCoreApplication::sendEvent(window.get(), &up);
+        test::processEvents();
+    }
+    void focus(const char* name)
+    {
+        QQuickItem* control = item(name);
+        ASSERT_TRUE(control) << name;
+        control->forceActiveFocus(Qt::TabFocusReason);
+        test::processEvents();
+    }
+    QString focused() const
+    {
+        const QQuickItem* f = window->activeFocusItem();
+        return f ? f->objectName() : QString();
+    }
+
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+TEST_F(KeyboardFocusTest, TabLeavesATextAreaWithoutTypingIntoIt)
+{
+    struct Case {
+        const char* area;  // the text item, named "area", between "before" and "after"
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* reaches;
+    };
+    const Case cases[] = {
+        {"TextArea { objectName: \"area\"; text: \"spare oars\" }", Qt::Key_Tab, Qt::NoModifier, "after"},
+        {"TextArea { objectName: \"area\"; text: \"spare oars\" }", Qt::Key_Backtab, Qt::ShiftModifier, "before"},
+        {"TextEdit { objectName: \"area\"; text: \"spare oars\"; activeFocusOnTab: true }", Qt::Key_Tab, Qt::NoModifier, "after"},
+        // Tab in a field on its own leaves the text alone too.
+        {"TextArea { objectName: \"area\"; text: \"spare oars\"; Component.onCompleted: { before.visible = false; after.visible = false } }",
+         Qt::Key_Tab, Qt::NoModifier, "area"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.area);
+        ASSERT_TRUE(show(QByteArray("Column { Button { id: before; objectName: \"before\"; text: \"Before\" }\n") + c.area
+                         + "\nButton { id: after; objectName: \"after\"; text: \"After\" } }"));
+        focus("area");
+        item("area")->setProperty("cursorPosition", 10);
+        press(c.key, c.modifiers);
+        EXPECT_EQ(item("area")->property("text").toString(), QStringLiteral("spare oars"));
+        EXPECT_EQ(focused(), QString::fromLatin1(c.reaches));
+    }
+}
+
+TEST_F(KeyboardFocusTest, ReturnAndEnterPressTheFocusedButton)
+{
+    struct Case {
+        const char* button;  // named "button"; its clicks counted on the window
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"Button { objectName: \"button\"; text: \"Continue\"; onClicked: window.clicks++ }", Qt::Key_Return, Qt::NoModifier, 1},
+        {"Button { objectName: \"button\"; text: \"Continue\"; onClicked: window.clicks++ }", Qt::Key_Enter, Qt::KeypadModifier, 1},
+        // A button that pressed itself on Return already is pressed once, not twice.
+        {"AbstractButton { objectName: \"button\"; focusPolicy: Qt.StrongFocus; onClicked: window.clicks++; Keys.onReturnPressed: clicked() }",
+         Qt::Key_Return, Qt::NoModifier, 1},
+        {"CheckBox { objectName: \"button\"; text: \"Keep\"; onClicked: window.clicks++ }", Qt::Key_Return, Qt::NoModifier, 1},
+        // Return with Control held is another key.
+        {"Button { objectName: \"button\"; text: \"Continue\"; onClicked: window.clicks++ }", Qt::Key_Return, Qt::ControlModifier, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(show(QByteArray("property int clicks: 0\n") + c.button));
+        focus("button");
+        press(c.key, c.modifiers);
+        EXPECT_EQ(root()->property("clicks").toInt(), c.clicks);
+    }
+}
+
+TEST_F(KeyboardFocusTest, TheFocusGoesOnWhenItsControlGoesAndStaysWhereItWasMovedOnPurpose)
+{
+    // A page with its opener and a sheet: Back, Continue and Skip in a row the sheet's loader
+    // makes, and a popup of its own.
+    const QByteArray page = R"(
+        property bool continueShown: true
+        property string continueTitle: "Continue"
+        property bool continueEnabled: true
+        Column {
+            id: content
+            objectName: "content"
+            Button { id: opener; objectName: "opener"; text: "Open" }
+            Loader {
+                id: sheet
+                objectName: "sheet"
+                sourceComponent: Row {
+                    Button { objectName: "back"; text: "Back" }
+                    Repeater {
+                        model: window.continueShown ? [window.continueTitle] : []
+                        delegate: Button { objectName: "continue:" + modelData; text: modelData; enabled: window.continueEnabled }
+                    }
+                    Button { objectName: "skip"; text: "Skip" }
+                }
+            }
+            Button { objectName: "after"; text: "After" }
+        }
+        Popup {
+            id: popup
+            objectName: "popup"
+            focus: true
+            Button { objectName: "inPopup"; text: "Close" }
+        }
+        Popup {
+            objectName: "fading"
+            focus: true
+            exit: Transition { NumberAnimation { property: "opacity"; to: 0; duration: 80 } }
+            Button { objectName: "inFading"; text: "Close" }
+        }
+    )";
+    struct Case {
+        const char* name;
+        std::function<void(KeyboardFocusTest&)> before;  // where the focus is first
+        std::function<void(KeyboardFocusTest&)> change;
+        const char* reaches;
+    };
+    const auto at = [](const char* name) { return [name](KeyboardFocusTest& t) { t.focus(name); }; };
+    const auto set = [](const char* property, QVariant value) {
+        return [property, value](KeyboardFocusTest& t) { t.root()->setProperty(property, value); };
+    };
+    const Case cases[] = {
+        {"disabled", at("continue:Continue"), set("continueEnabled", false), "skip"},
+        {"removed", at("continue:Continue"), set("continueShown", false), "skip"},
+        {"made anew under another title", at("continue:Continue"), set("continueTitle", QStringLiteral("Get Started")), "continue:Get Started"},
+        // The whole row made anew: the control that stands where it stood.
+        {"its row made anew", at("skip"), [](KeyboardFocusTest& t) {
+             QObject* sheet = t.item("sheet");
+             const QVariant component = sheet->property("sourceComponent");
+             sheet->setProperty("sourceComponent", QVariant());
+             sheet->setProperty("sourceComponent", component);
+         }, "skip"},
+        {"its sheet closed", [](KeyboardFocusTest& t) { t.focus("opener"); t.focus("back"); t.focus("skip"); },
+         [](KeyboardFocusTest& t) { t.item("sheet")->setProperty("active", false); }, "opener"},
+        {"its popup closed",
+         [](KeyboardFocusTest& t) {
+             t.focus("after");
+             QMetaObject::invokeMethod(t.window->findChild<QObject*>(QStringLiteral("popup")), "open");
+             test::processEvents();
+             t.focus("inPopup");
+         },
+         [](KeyboardFocusTest& t) { QMetaObject::invokeMethod(t.window->findChild<QObject*>(QStringLiteral("popup")), "close"); }, "after"},
+        // A menu that took the focus to itself, closed: back to its opener.
+        {"the menu it opened closed",
+         [](KeyboardFocusTest& t) {
+             t.focus("after");
+             QMetaObject::invokeMethod(t.window->findChild<QObject*>(QStringLiteral("popup")), "open");
+             test::processEvents();
+         },
+         [](KeyboardFocusTest& t) { QMetaObject::invokeMethod(t.window->findChild<QObject*>(QStringLiteral("popup")), "close"); }, "after"},
+        {"its popup faded out",
+         [](KeyboardFocusTest& t) {
+             t.focus("opener");
+             QMetaObject::invokeMethod(t.window->findChild<QObject*>(QStringLiteral("fading")), "open");
+             test::processEvents();
+             t.focus("inFading");
+         },
+         [](KeyboardFocusTest& t) { QMetaObject::invokeMethod(t.window->findChild<QObject*>(QStringLiteral("fading")), "close"); }, "opener"},
+        // Code that takes the focus off a control that stays usable is obeyed.
+        {"moved on purpose", at("skip"), [](KeyboardFocusTest& t) { t.item("content")->forceActiveFocus(); }, "content"},
+        {"dropped on purpose", at("after"), [](KeyboardFocusTest& t) { t.item("after")->setFocus(false); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(show(page));
+        c.before(*this);
+        c.change(*this);
+        test::processEvents();
+        // A popup's exit runs for a moment first.
+        test::waitUntil([&] { return focused() == QString::fromLatin1(c.reaches); }, std::chrono::seconds(2));
+        EXPECT_EQ(focused(), QString::fromLatin1(c.reaches));
+    }
+}
+
+}  // namespace
+}  // namespace ploxen
