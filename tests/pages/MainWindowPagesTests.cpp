@@ -49,7 +49,7 @@ const QList<test::PageSpec> kMainWindowPages{
      .mustShow = {QStringLiteral("classicRecordButton"), QStringLiteral("homeDragBar"), QStringLiteral("classicStatusText"), QStringLiteral("classicRowText"),
                   QStringLiteral("classicHistoryToggle"), QStringLiteral("statValue"), QStringLiteral("sendFeedback")},
      .mayElide = kLayoutElisions,
-     .tabOrder = {QStringLiteral("Settings"), QStringLiteral("Layout"), QStringLiteral("Start recording"), QStringLiteral("Dictation language"),
+     .tabOrder = {QStringLiteral("footerSettings"), QStringLiteral("Layout"), QStringLiteral("Start recording"), QStringLiteral("Dictation language"),
                   QStringLiteral("classicHistoryToggle"), QStringLiteral("Clear"), QStringLiteral("Transcript feedback")}},
     {.name = QStringLiteral("home-classic-language"), .reach = {test::click(QStringLiteral("classicLanguageChip"))},
      .mustShow = {QStringLiteral("language_ja"), QStringLiteral("language_zh")}, .mayElide = kLayoutElisions, .closesOnEscape = true, .checkTab = false},

@@ -91,7 +91,7 @@ const QList<test::PageSpec> kSettingsPages{
                   QStringLiteral("Output Mode: *")}},
     // A clean-up choice opens its list in place, every option listed, the cards below pushed down.
     {.name = QStringLiteral("settings-transcription-context-open"),
-     .reach = {test::click(QStringLiteral("cleanUp-contextPreset"))},
+     .reach = {test::key(QStringLiteral("ctrl+End")), test::click(QStringLiteral("cleanUp-contextPreset"))},
      .mustShow = {QStringLiteral("option:Auto"), QStringLiteral("option:Project-Management")},
      .checkTab = false},
     {.name = QStringLiteral("settings-transcription-context-chosen"),

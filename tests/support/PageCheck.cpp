@@ -718,8 +718,13 @@ void PageCheck::walkTab(const PageSpec& page, QStringList& faults)
     for (int i = 1; i < positions.size(); ++i) {
         const int before = (positions[i - 1] - positions[0] + int(stops.size())) % int(stops.size());
         const int after = (positions[i] - positions[0] + int(stops.size())) % int(stops.size());
-        if (after <= before)
-            faults << page.name + QStringLiteral(": Tab reaches \"%1\" before \"%2\"").arg(page.tabOrder[i], page.tabOrder[i - 1]);
+        if (after <= before) {
+            QStringList walked;
+            for (const Stop& stop : stops)
+                walked << stop.text;
+            faults << page.name + QStringLiteral(": Tab reaches \"%1\" before \"%2\"").arg(page.tabOrder[i], page.tabOrder[i - 1])
+                          + QStringLiteral("\n    Tab went: ") + walked.join(QStringLiteral("\n              "));
+        }
     }
 
     // Shift+Tab goes back the same way: from the first stop to the last.

@@ -421,10 +421,10 @@ TEST_F(DictionaryPageTest, TheTabsPillCardsAndEditorMoveAndFrameAsDrawn)
         return transforms.count() == 1 ? transforms.at(0)->property("x").toDouble() : -1.0;
     };
     EXPECT_EQ(pair->opacity(), 0.0);
-    EXPECT_FALSE(pair->isEnabled());
+    EXPECT_FALSE(pair->property("takesClicks").toBool());
     EXPECT_EQ(shift(), 6.0);
     card->setProperty("isHovered", true);
-    EXPECT_TRUE(pair->isEnabled());
+    EXPECT_TRUE(pair->property("takesClicks").toBool());
     EXPECT_TRUE(test::waitUntil([&] { return pair->opacity() == 1.0 && shift() == 0.0; }, std::chrono::seconds(2)))
         << pair->opacity() << " " << shift();
 

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
 
-// One found file: name, kind badge and path, size and age; hovered or selected, its actions.
+// One found file: name, kind badge and path, size and age; hovered or selected, its actions. A
+// stop of the Tab chain: Space selects it (its actions then take Tab), Return opens it.
 Rectangle {
     id: fileRow
     objectName: "agentFileRow"
@@ -21,6 +22,23 @@ Rectangle {
     color: fileRow.selected ? Theme.alpha(Theme.ploxenBlue, 0.16) : Qt.rgba(1, 1, 1, hover.hovered ? 0.04 : 0.02)
     border.width: 1
     border.color: fileRow.selected ? Theme.alpha(Theme.ploxenBlue, 0.32) : Theme.alpha(Theme.ploxenText, 0.06)
+
+    activeFocusOnTab: true
+    Accessible.role: Accessible.ListItem
+    Accessible.name: fileRow.file.name || ""
+    Keys.onSpacePressed: fileRow.select()
+    Keys.onReturnPressed: { fileRow.select(); fileRow.openRequested() }
+    Keys.onEnterPressed: { fileRow.select(); fileRow.openRequested() }
+    Rectangle {
+        objectName: "focusRing"
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: parent.radius + 3
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.ploxenBlue
+        visible: fileRow.activeFocus
+    }
 
     HoverHandler { id: hover }
     TapHandler {

@@ -1,5 +1,6 @@
 import QtQuick
 import Ploxen.Theme
+import Ploxen.Controls
 
 // How the agent organised the answer: a header of title, state and summary; open, the subtitle,
 // the key figures as pills and the guardrails.
@@ -55,8 +56,9 @@ Rectangle {
                     color: Theme.ploxenTextMuted
                 }
             }
-            TapHandler {
-                onTapped: strip.expanded = !strip.expanded
+PloxenPressArea {
+                name: strip.strip.title || strip.strip.state || ""
+                onActivated: strip.expanded = !strip.expanded
             }
         }
         Text {

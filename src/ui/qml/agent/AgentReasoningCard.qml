@@ -1,5 +1,6 @@
 import QtQuick
 import Ploxen.Theme
+import Ploxen.Controls
 
 // The agent's reasoning: closed, a one-line snippet; open, the whole text.
 Rectangle {
@@ -45,8 +46,9 @@ Rectangle {
                     color: Theme.ploxenTextMuted
                 }
             }
-            TapHandler {
-                onTapped: reasoning.expanded = !reasoning.expanded
+PloxenPressArea {
+                name: "Reasoning details"
+                onActivated: reasoning.expanded = !reasoning.expanded
             }
         }
         TextEdit {

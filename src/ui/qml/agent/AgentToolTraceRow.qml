@@ -1,5 +1,6 @@
 import QtQuick
 import Ploxen.Theme
+import Ploxen.Controls
 
 // One call: its mark and names; open, its arguments and its result (or error).
 Rectangle {
@@ -57,8 +58,9 @@ Rectangle {
                     color: Theme.ploxenTextSecondary
                 }
             }
-            TapHandler {
-                onTapped: row.expanded = !row.expanded
+PloxenPressArea {
+                name: row.trace.friendlyName || ""
+                onActivated: row.expanded = !row.expanded
             }
         }
 

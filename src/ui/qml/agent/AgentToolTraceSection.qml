@@ -1,5 +1,6 @@
 import QtQuick
 import Ploxen.Theme
+import Ploxen.Controls
 
 // The agent's calls as a collapsible box: a label and a success or failure mark per call (six,
 // then "+n"); open, one row per call with its arguments and result.
@@ -62,8 +63,9 @@ Rectangle {
                     color: Theme.ploxenTextMuted
                 }
             }
-            TapHandler {
-                onTapped: section.expanded = !section.expanded
+PloxenPressArea {
+                name: section.label
+                onActivated: section.expanded = !section.expanded
             }
         }
 

@@ -26,28 +26,6 @@ Window {
     modality: Qt.ApplicationModal
     visible: false
 
-    component AlertButton: PloxenButton {
-        id: button
-        activeFocusOnTab: true
-        // Named for screen readers and the accessibility bus, which press it as a click would.
-        Accessible.role: Accessible.Button
-        Accessible.name: title
-        Accessible.onPressAction: button.clicked()
-        Keys.onReturnPressed: button.clicked()
-        Keys.onEnterPressed: button.clicked()
-        Keys.onSpacePressed: button.clicked()
-        Rectangle {
-            objectName: "focusRing"
-            anchors.fill: parent
-            anchors.margins: -3
-            radius: 10
-            color: "transparent"
-            border.width: 2
-            border.color: Theme.ploxenBlue
-            visible: button.activeFocus
-        }
-    }
-
     FocusScope {
         id: content
         anchors.fill: parent
@@ -117,13 +95,13 @@ Window {
             y: window.margin + Math.max(badge.height, texts.height) + 18
             height: 32
             spacing: 10
-            AlertButton {
+            PloxenButton {
                 objectName: "confirmButton"
                 title: "Confirm"
                 variant: PloxenButton.Variant.Outline
                 onClicked: window.answered(true)
             }
-            AlertButton {
+            PloxenButton {
                 objectName: "cancelButton"
                 title: "Cancel"
                 variant: PloxenButton.Variant.Primary

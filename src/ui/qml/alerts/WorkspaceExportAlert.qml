@@ -57,7 +57,7 @@ Window {
     // choice picked (-1 until one is).
     Component {
         id: targetField
-        ComboBox {
+        PloxenComboBox {
             objectName: "targetField"
             width: 340
             height: 26
@@ -134,7 +134,7 @@ Window {
             Loader {
                 active: window.accessory === "calendarProvider"
                 visible: active
-                sourceComponent: ComboBox {
+                sourceComponent: PloxenComboBox {
                     objectName: "calendarField"
                     width: 320
                     height: 28
@@ -194,7 +194,7 @@ Window {
                         }
                     }
                     FieldLabel { text: "Duration" }
-                    ComboBox {
+                    PloxenComboBox {
                         objectName: "eventDurationField"
                         width: 160
                         height: 28

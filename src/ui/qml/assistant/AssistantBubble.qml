@@ -58,6 +58,9 @@ Item {
     }
     // The user toolbar's button last used stays lit for 0.9 s; a newer one outlives the older timer.
     property string lastUserToolbarAction: ""
+    // The toolbar's buttons take Tab, at rest too; a button pressed from the keyboard at rest
+    // brings the toolbar in use, and the focus goes on with the same button there.
+    property string pendingToolbarFocus: ""
     // The name and the action of a toolbar button by its symbol, shared by the buttons and the
     // picture of them at rest, which stands for them on the accessibility bus.
     function toolbarActionName(symbol) {
@@ -546,7 +549,8 @@ Item {
         Row {
             spacing: 4
             AssistantUtilityIconButton {
-                keyboardReachable: root.selected
+                keyboardReachable: true
+                pendingFocus: root.pendingToolbarFocus
                 visible: root.canShare
                 objectName: "assistantBubbleShare"
                 systemName: "square.and.arrow.up"
@@ -560,7 +564,8 @@ Item {
                 }
             }
             AssistantUtilityIconButton {
-                keyboardReachable: root.selected
+                keyboardReachable: true
+                pendingFocus: root.pendingToolbarFocus
                 objectName: "assistantBubbleResend"
                 systemName: "arrow.clockwise"
                 isActive: root.lastUserToolbarAction === "resend"
@@ -574,7 +579,8 @@ Item {
                 }
             }
             AssistantUtilityIconButton {
-                keyboardReachable: root.selected
+                keyboardReachable: true
+                pendingFocus: root.pendingToolbarFocus
                 objectName: "assistantBubbleEdit"
                 systemName: "square.and.pencil"
                 isActive: root.lastUserToolbarAction === "edit"
@@ -595,7 +601,8 @@ Item {
             spacing: 4
             Loader { sourceComponent: copyControl }
             AssistantUtilityIconButton {
-                keyboardReachable: root.selected
+                keyboardReachable: true
+                pendingFocus: root.pendingToolbarFocus
                 objectName: "assistantBubbleThumbUp"
                 systemName: root.message.vote === "up" ? "hand.thumbsup.fill" : "hand.thumbsup"
                 isActive: root.message.vote === "up"
@@ -605,7 +612,8 @@ Item {
                 onClicked: root.thumbRequested("up")
             }
             AssistantUtilityIconButton {
-                keyboardReachable: root.selected
+                keyboardReachable: true
+                pendingFocus: root.pendingToolbarFocus
                 objectName: "assistantBubbleThumbDown"
                 systemName: root.message.vote === "down" ? "hand.thumbsdown.fill" : "hand.thumbsdown"
                 isActive: root.message.vote === "down"
@@ -621,7 +629,8 @@ Item {
         id: copyControl
         Row {
             AssistantUtilityIconButton {
-                keyboardReachable: root.selected
+                keyboardReachable: true
+                pendingFocus: root.pendingToolbarFocus
                 visible: !root.didCopy
                 objectName: "assistantBubbleCopy"
                 systemName: "doc.on.doc"
@@ -657,7 +666,7 @@ Item {
             }
         }
     }
-    // The buttons at rest: not hovered, not active, not reachable by the keyboard.
+    // The buttons at rest: not hovered, not active; the keyboard's as the real ones are.
     Component {
         id: restingToolbar
         Row {
@@ -671,10 +680,18 @@ Item {
                     objectName: "assistantBubbleResting:" + modelData
                     width: 32
                     height: 32
-                    // Assistive technology sees the button it stands for, and can press it.
-                    Accessible.role: Accessible.Button
-                    Accessible.name: root.toolbarActionName(modelData)
-                    Accessible.onPressAction: root.runToolbarAction(modelData)
+                    // Assistive technology and the keyboard see the button it stands for, and
+                    // can press it.
+                    PloxenPressArea {
+                        name: root.toolbarActionName(parent.modelData)
+                        ringRadius: 9
+                                onActivated: {
+                            if (byKeyboard)
+                                root.pendingToolbarFocus = parent.modelData
+                            root.runToolbarAction(parent.modelData)
+                            Qt.callLater(function() { root.pendingToolbarFocus = "" })
+                        }
+                    }
                     Symbol {
                         anchors.centerIn: parent
                         name: parent.modelData

@@ -130,6 +130,29 @@ Rectangle {
                 else
                     positionViewAtEnd()
             }
+            // The control the keyboard reached in a bubble (its buttons, its files, a card's)
+            // scrolls into view; the list no longer keeps to its end.
+            function showFocused() {
+                const item = root.Window.activeFocusItem
+                let inside = false
+                for (let above = item; above; above = above.parent)
+                    inside = inside || above === contentItem
+                if (!inside)
+                    return
+                const top = item.mapToItem(contentItem, 0, 0).y
+                const bottom = top + item.height
+                if (top < contentY) {
+                    pinnedToEnd = false
+                    contentY = top - 12
+                } else if (bottom > contentY + height) {
+                    pinnedToEnd = false
+                    contentY = bottom - height + 12
+                }
+            }
+            Connections {
+                target: root.Window.window
+                function onActiveFocusItemChanged() { messageList.showFocused() }
+            }
             // The rows just past the screen are made once the page has drawn, not before its first
             // frame.
             cacheBuffer: 0

@@ -17,9 +17,12 @@ AbstractButton {
     implicitWidth: buttonSize
     implicitHeight: buttonSize
     hoverEnabled: true
-    // Tab reaches the buttons of the reply the user selected only: the others may lie out of view.
     property bool keyboardReachable: true
     focusPolicy: keyboardReachable ? Qt.StrongFocus : Qt.NoFocus
+    // Made in place of its picture at rest just pressed from the keyboard (its symbol's start):
+    // it takes the focus over.
+    property string pendingFocus: ""
+    Component.onCompleted: if (pendingFocus.length > 0 && systemName.startsWith(pendingFocus)) forceActiveFocus(Qt.TabFocusReason)
     padding: 0
     scale: hovered ? 1.03 : 1
     Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.Bezier; easing.bezierCurve: Theme.easeInOut } }

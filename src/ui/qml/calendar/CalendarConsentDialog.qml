@@ -56,6 +56,9 @@ Window {
             font.pixelSize: 15
             font.weight: Font.DemiBold
             color: Theme.ploxenText
+            // Read out with the dialog: what it asks, and why.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         PloxenText {
             objectName: "explanation"
@@ -66,6 +69,8 @@ Window {
             wrapMode: Text.Wrap
             font.pixelSize: 12
             color: Theme.ploxenTextSecondary
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Row {
             x: dialog.width - 20 - width

@@ -20,7 +20,16 @@ Item {
     width: parent ? parent.width : implicitWidth
     implicitWidth: row.implicitWidth + 20
     implicitHeight: Math.max(row.implicitHeight, 16) + 16
-    Keys.onReturnPressed: clicked()
+    // Space, Return and keypad Enter choose it, as a click does.
+    Keys.onPressed: (event) => {
+        if (event.key !== Qt.Key_Space && event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+            return
+        if ((event.modifiers & ~Qt.KeypadModifier) !== Qt.NoModifier)
+            return
+        event.accepted = true
+        if (!event.isAutoRepeat)
+            root.clicked()
+    }
     onClicked: if (typeof action === "function") action()
 
     Rectangle {
@@ -29,8 +38,15 @@ Item {
         radius: 6
         color: Qt.rgba(1, 1, 1, root.isHovered ? 0.08 : 0)
         Behavior on color { ColorAnimation { duration: 100; easing.type: Easing.InOutQuad } }
-        border.width: root.activeFocus ? 1 : 0
-        border.color: Theme.ploxenAccent
+    }
+    Rectangle {
+        objectName: "focusRing"
+        anchors.fill: parent
+        radius: 6
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.ploxenBlue
+        visible: root.activeFocus
     }
     Item {
         anchors.fill: parent

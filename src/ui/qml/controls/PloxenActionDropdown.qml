@@ -10,7 +10,10 @@ PloxenAnchoredDropdown {
     id: root
     property var items: []
     property Component trigger
+    // What the trigger is called on the accessibility bus.
+    property string accessibleName: "More"
     signal expansionChanged(bool expanded)
+    keyboardTrigger: triggerPress
 
     panelEstimatedHeight: 40 * Math.max(items.length, 1) + 18
     implicitWidth: triggerLoader.implicitWidth
@@ -30,7 +33,12 @@ PloxenAnchoredDropdown {
     Loader {
         id: triggerLoader
         sourceComponent: root.trigger
-        TapHandler { onTapped: root.isExpanded = !root.isExpanded }
+        PloxenPressArea {
+            id: triggerPress
+            objectName: "trigger"
+            name: root.accessibleName
+            onActivated: root.isExpanded = !root.isExpanded
+        }
     }
 
     content: Rectangle {
@@ -92,7 +100,11 @@ PloxenAnchoredDropdown {
                             }
                         }
                         HoverHandler { id: itemHover }
-                        TapHandler { onTapped: root.choose(entry.modelData) }
+                        PloxenPressArea {
+                            name: entry.modelData.title
+                            Accessible.role: Accessible.MenuItem
+                            onActivated: root.choose(entry.modelData)
+                        }
                     }
                 }
             }

@@ -7,6 +7,10 @@ import Ploxen.Theme
 // that acts closes it, and a click outside (or Escape) closes it. The panel is exactly
 // `panelWidth` wide and as high as its content asks; it takes no layout space. An open dropdown
 // stacks above its siblings. (A popup cannot leave its window in Qt 6.4; panels stay inside it.)
+// From the keyboard: the panel takes the focus as it opens, on its chosen row (a control marked
+// `chosenOption`) or its first control; Up and Down move between its controls, Tab and Shift+Tab
+// too until past the last (or the first), where the panel closes and the focus goes on from
+// `keyboardTrigger` (the control that opens it); Escape closes it.
 Item {
     id: root
     property bool isExpanded: false
@@ -17,6 +21,59 @@ Item {
     default property alias triggerItems: triggerHolder.data
     property Component content
     readonly property Item panelItem: contentLoader.item
+    property Item keyboardTrigger: null
+    // Opened from the keyboard: the panel takes the focus. Opened by a click, the focus stays
+    // where it was (a field the user types in).
+    readonly property bool openedByKeyboard: keyboardTrigger !== null && keyboardTrigger.byKeyboard === true
+
+    // The panel's controls in Tab order.
+    function panelControls() {
+        const found = []
+        const walk = (item) => {
+            if (!item.visible || !item.enabled)
+                return
+            if (item.activeFocusOnTab)
+                found.push(item)
+            for (let i = 0; i < item.children.length; ++i)
+                walk(item.children[i])
+        }
+        if (contentLoader.item)
+            walk(contentLoader.item)
+        return found
+    }
+    function focusPanel() {
+        const controls = panelControls()
+        const chosen = controls.find(c => c.chosenOption === true)
+        const first = chosen || controls[0]
+        if (first)
+            first.forceActiveFocus(Qt.TabFocusReason)
+    }
+    // Tab walks the panel's controls; past its last (or before its first) it closes and goes on.
+    function tabFrom(forward) {
+        const controls = panelControls()
+        const at = controls.findIndex(c => c.activeFocus)
+        const next = at + (forward ? 1 : -1)
+        if (at >= 0 && next >= 0 && next < controls.length)
+            controls[next].forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+        else
+            leave(forward)
+    }
+    function leave(forward) {
+        isExpanded = false
+        if (!keyboardTrigger)
+            return
+        const next = forward ? keyboardTrigger.nextItemInFocusChain(true) : keyboardTrigger
+        if (next)
+            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+    }
+    function stepFocus(step) {
+        const controls = panelControls()
+        if (controls.length === 0)
+            return
+        const at = controls.findIndex(c => c.activeFocus)
+        const next = at < 0 ? 0 : (at + step + controls.length) % controls.length
+        controls[next].forceActiveFocus(Qt.TabFocusReason)
+    }
 
     implicitWidth: triggerHolder.childrenRect.width
     implicitHeight: triggerHolder.childrenRect.height
@@ -35,14 +92,22 @@ Item {
         padding: 0
         topPadding: 2
         visible: root.isExpanded
+        focus: root.openedByKeyboard
         closePolicy: Popup.CloseOnPressOutsideParent | Popup.CloseOnEscape
         background: Item {}
+        // Once the panel's content is made (its loader follows `isExpanded` too).
+        onOpened: if (root.openedByKeyboard) Qt.callLater(root.focusPanel)
         onClosed: root.isExpanded = false
         contentItem: Loader {
             id: contentLoader
             width: root.panelWidth
             active: root.isExpanded
             sourceComponent: root.content
+            // A text field of the panel keeps Up and Down for itself.
+            Keys.onUpPressed: root.stepFocus(-1)
+            Keys.onDownPressed: root.stepFocus(1)
+            Keys.onTabPressed: root.tabFrom(true)
+            Keys.onBacktabPressed: root.tabFrom(false)
         }
     }
 }

@@ -5,7 +5,8 @@ import Ploxen.Visuals
 // The text button of the design system: six variants, three sizes, an optional symbol on either
 // side of the title. Hover animates fill, text, border, scale and shadow together over 0.2 s; a
 // press shrinks it at once. Text on a token fill uses the text token, so it stays readable when
-// the fill turns light in light mode.
+// the fill turns light in light mode. A stop of the Tab chain: Space, Return and keypad Enter
+// press it, a blue ring shows while it has the focus, and a disabled one hands the focus on.
 Item {
     id: root
 
@@ -25,6 +26,25 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.onPressAction: if (!root.isDisabled) root.clicked()
+
+    activeFocusOnTab: !isDisabled
+    Keys.onPressed: (event) => {
+        if (event.key !== Qt.Key_Space && event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+            return
+        if ((event.modifiers & ~Qt.KeypadModifier) !== Qt.NoModifier)
+            return
+        event.accepted = true
+        if (!event.isAutoRepeat && !root.isDisabled)
+            root.clicked()
+    }
+    // Disabled under the focus (a step still checking, a card being answered): the focus goes on.
+    onIsDisabledChanged: {
+        if (isDisabled && activeFocus) {
+            const next = nextItemInFocusChain(true)
+            if (next && next !== root)
+                next.forceActiveFocus(Qt.TabFocusReason)
+        }
+    }
 
     readonly property bool hovered: hoverHandler.hovered
     readonly property bool pressed: tapHandler.pressed
@@ -124,6 +144,17 @@ Item {
                 Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.Bezier; easing.bezierCurve: Theme.easeInOut } }
             }
         }
+    }
+
+    Rectangle {
+        objectName: "focusRing"
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: 11
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.ploxenBlue
+        visible: root.activeFocus
     }
 
     // Hover and press are tracked outside the disabled state: a disabled button still responds

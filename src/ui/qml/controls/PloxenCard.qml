@@ -8,6 +8,8 @@ Item {
     default property alias content: holder.data
     property real padding: 16
     property bool clickable: false
+    // What a clickable card is called on the accessibility bus.
+    property string accessibleName
     signal clicked()
 
     readonly property bool hovered: hoverHandler.hovered
@@ -47,5 +49,5 @@ Item {
         }
     }
     HoverHandler { id: hoverHandler }
-    TapHandler { enabled: root.clickable; onTapped: root.clicked() }
+    PloxenPressArea { enabled: root.clickable; name: root.accessibleName; onActivated: root.clicked() }
 }

@@ -27,5 +27,5 @@ Item {
         }
     }
     HoverHandler { id: hoverHandler }
-    TapHandler { onTapped: root.isMenuShown = !root.isMenuShown }
+    PloxenPressArea { name: "More"; ringRadius: width / 2 + 3; onActivated: root.isMenuShown = !root.isMenuShown }
 }

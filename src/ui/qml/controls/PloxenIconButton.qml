@@ -30,5 +30,7 @@ Item {
         color: Theme.ploxenTextMuted
     }
     HoverHandler { id: hoverHandler }
-    TapHandler { onTapped: root.clicked() }
+    // A button of the keyboard and the bus too, named by `name` (the symbol says nothing).
+    property string name
+    PloxenPressArea { name: root.name; onActivated: root.clicked() }
 }

@@ -39,5 +39,5 @@ Rectangle {
         }
     }
     HoverHandler { id: hoverHandler }
-    TapHandler { onTapped: root.clicked() }
+    PloxenPressArea { name: root.title; Accessible.role: Accessible.MenuItem; ringRadius: 0; onActivated: root.clicked() }
 }

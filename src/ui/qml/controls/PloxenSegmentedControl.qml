@@ -69,8 +69,12 @@ Rectangle {
                     font.weight: Font.Medium
                     color: parent.isSelected ? "black" : Theme.ploxenTextMuted
                 }
-                TapHandler {
-                    onTapped: {
+                PloxenPressArea {
+                    name: modelData
+                    ringRadius: 9
+                    Accessible.checkable: true
+                    Accessible.checked: parent.isSelected
+                    onActivated: {
                         root.springing = true
                         root.selection = index
                         root.selected(index)

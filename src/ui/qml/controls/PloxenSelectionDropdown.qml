@@ -5,7 +5,9 @@ import Ploxen.Visuals
 // A single-choice picker with a caller-drawn trigger (`trigger`, a component that reads
 // `selection` and `isExpanded` from the dropdown) and its options in the anchored panel: rows with
 // a title, optional second line, badge and symbol, the chosen one marked. Row texts use the text
-// token (not fixed white) so they stay readable on the light panel.
+// token (not fixed white) so they stay readable on the light panel. The trigger is a combo box of
+// the keyboard and the bus named `accessibleName`: Space, Return or Down opens the panel on the
+// chosen row; a row is chosen only when pressed.
 PloxenAnchoredDropdown {
     id: root
     property var options: []
@@ -16,7 +18,9 @@ PloxenAnchoredDropdown {
     property var optionIcon: null
     property real maxHeight: 220
     property Component trigger
+    property string accessibleName: displayText(selection)
     signal selected(var option)
+    keyboardTrigger: triggerPress
 
     readonly property real rowHeight: detailText || trailingText ? 56 : 40
     panelEstimatedHeight: Math.min(rowHeight * Math.max(options.length, 1) + 16, maxHeight)
@@ -32,7 +36,18 @@ PloxenAnchoredDropdown {
     Loader {
         id: triggerLoader
         sourceComponent: root.trigger
-        TapHandler { onTapped: root.isExpanded = !root.isExpanded }
+        PloxenPressArea {
+            id: triggerPress
+            objectName: "trigger"
+            name: root.accessibleName
+            Accessible.role: Accessible.ComboBox
+            Accessible.description: root.displayText(root.selection)
+            onActivated: root.isExpanded = !root.isExpanded
+            Keys.onDownPressed: {
+                byKeyboard = true
+                root.isExpanded = true
+            }
+        }
     }
 
     content: Rectangle {
@@ -131,7 +146,14 @@ PloxenAnchoredDropdown {
                             }
                         }
                         HoverHandler { id: rowHover }
-                        TapHandler { onTapped: root.choose(row.modelData) }
+                        PloxenPressArea {
+                            readonly property bool chosenOption: row.isSelected
+                            name: root.displayText(row.modelData)
+                            Accessible.role: Accessible.MenuItem
+                            Accessible.checkable: true
+                            Accessible.checked: row.isSelected
+                            onActivated: root.choose(row.modelData)
+                        }
                     }
                 }
             }

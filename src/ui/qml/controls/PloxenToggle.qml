@@ -56,8 +56,12 @@ Item {
             color: "white"
             Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.Bezier; easing.bezierCurve: Theme.easeInOut } }
         }
-        TapHandler {
-            onTapped: {
+        PloxenPressArea {
+            name: root.title
+            Accessible.role: Accessible.CheckBox
+            Accessible.checkable: true
+            Accessible.checked: root.isOn
+            onActivated: {
                 root.isOn = !root.isOn
                 root.toggled(root.isOn)
             }

@@ -36,5 +36,10 @@ Item {
         color: root.textColor
     }
     HoverHandler { id: hoverHandler }
-    TapHandler { onTapped: root.clicked() }
+    PloxenPressArea {
+        name: root.title
+        Accessible.checkable: true
+        Accessible.checked: root.isSelected
+        onActivated: root.clicked()
+    }
 }

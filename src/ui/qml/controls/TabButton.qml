@@ -33,5 +33,11 @@ Item {
         color: root.textColor
     }
     HoverHandler { id: hoverHandler }
-    TapHandler { onTapped: root.clicked() }
+    PloxenPressArea {
+        name: root.title
+        Accessible.role: Accessible.PageTab
+        Accessible.checkable: true
+        Accessible.checked: root.isSelected
+        onActivated: root.clicked()
+    }
 }

@@ -1,5 +1,5 @@
 // One dictionary word: its origin mark, the word on one line, and edit and delete buttons that
-// appear (and take clicks) only while the pointer is over the card.
+// appear while the pointer is over the card or the keyboard is on one of them.
 import QtQuick
 import Ploxen.Theme
 import Ploxen.Visuals
@@ -9,7 +9,7 @@ Rectangle {
     property string word
     property int cardWidth: 200
     property bool isAutoAdded: false
-    property bool isHovered: hover.containsMouse
+    property bool isHovered: hover.containsMouse || editButton.keyboardFocused || deleteButton.keyboardFocused
     signal edit()
     signal remove()
     width: cardWidth
@@ -50,16 +50,35 @@ Rectangle {
         Row {
             objectName: "actionPair"
             spacing: 6
-            // Away from the pointer the pair is invisible, 6 to the right, and takes no clicks.
+            // Away from the pointer the pair takes no clicks; away from the pointer and the keyboard
+            // it is invisible and 6 to the right. Tab reaches its buttons either way.
+            readonly property bool takesClicks: root.isHovered
             opacity: root.isHovered ? 1 : 0
-            enabled: root.isHovered
             transform: Translate {
                 x: root.isHovered ? 0 : 6
                 Behavior on x { NumberAnimation { duration: 140; easing.type: Easing.OutQuad } }
             }
             Behavior on opacity { NumberAnimation { duration: 140; easing.type: Easing.OutQuad } }
-            HoverActionButton { objectName: "editButton"; icon: "pencil"; iconColor: Theme.ploxenText; onClicked: root.edit() }
-            HoverActionButton { objectName: "deleteButton"; icon: "trash"; iconColor: Theme.ploxenRed; onClicked: root.remove() }
+            HoverActionButton {
+                id: editButton
+                objectName: "editButton"
+                icon: "pencil"
+                iconColor: Theme.ploxenText
+                name: "Edit word"
+                description: root.word
+                takesClicks: parent.takesClicks
+                onClicked: root.edit()
+            }
+            HoverActionButton {
+                id: deleteButton
+                objectName: "deleteButton"
+                icon: "trash"
+                iconColor: Theme.ploxenRed
+                name: "Delete word"
+                description: root.word
+                takesClicks: parent.takesClicks
+                onClicked: root.remove()
+            }
         }
     }
 }

@@ -2,6 +2,7 @@
 // white pill, one pill for the control that springs (response 0.26, damping 0.78) from tab to tab.
 import QtQuick
 import Ploxen.Theme
+import Ploxen.Controls
 import Ploxen.Visuals
 
 Rectangle {
@@ -76,7 +77,13 @@ Rectangle {
                         color: tab.isSelection ? "black" : Theme.ploxenTextMuted
                     }
                 }
-                MouseArea { anchors.fill: parent; onClicked: root.selected(tab.modelData.raw) }
+                PloxenPressArea {
+                    name: tab.modelData.title
+                    Accessible.role: Accessible.PageTab
+                    Accessible.checkable: true
+                    Accessible.checked: tab.isSelection
+                    onActivated: root.selected(tab.modelData.raw)
+                }
             }
         }
     }

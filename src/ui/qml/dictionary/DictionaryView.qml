@@ -77,7 +77,7 @@ Rectangle {
                         text: "Clear auto-added"; font.pixelSize: 12; font.weight: Font.DemiBold
                         color: Theme.ploxenTextSecondary
                     }
-                    MouseArea { anchors.fill: parent; onClicked: root.page.requestClearAutoAdded() }
+                    PloxenPressArea { name: "Clear auto-added"; onActivated: root.page.requestClearAutoAdded() }
                 }
                 Item {
                     id: search
@@ -98,6 +98,7 @@ Rectangle {
                         visible: !root.page.searchExpanded
                         anchors.verticalCenter: parent.verticalCenter
                         icon: "magnifyingglass"
+                        name: "Search words"
                         onClicked: root.page.expandSearch()
                     }
                 }
@@ -148,14 +149,14 @@ Rectangle {
                                 Text {
                                     id: ignoreButton
                                     text: "Ignore"; font.pixelSize: 11; font.weight: Font.DemiBold; color: Theme.ploxenTextSecondary
-                                    MouseArea { anchors.fill: parent; onClicked: root.page.ignoreSuggestion(modelData.id) }
+                                    PloxenPressArea { name: "Ignore"; Accessible.description: modelData.text; ringRadius: 4; onActivated: root.page.ignoreSuggestion(modelData.id) }
                                 }
                                 Rectangle {
                                     id: addButton
                                     width: addLabel.implicitWidth + 20; height: addLabel.implicitHeight + 12
                                     radius: 7; color: Theme.ploxenBg850
                                     Text { id: addLabel; anchors.centerIn: parent; text: "Add"; font.pixelSize: 11; font.weight: Font.DemiBold; color: Theme.ploxenText }
-                                    MouseArea { anchors.fill: parent; onClicked: root.page.acceptSuggestion(modelData.id) }
+                                    PloxenPressArea { name: "Add"; Accessible.description: modelData.text; onActivated: root.page.acceptSuggestion(modelData.id) }
                                 }
                             }
                         }

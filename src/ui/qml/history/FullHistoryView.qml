@@ -53,7 +53,7 @@ Rectangle {
                         wrapMode: Text.Wrap
                     }
                 }
-                ComboBox {
+                PloxenComboBox {
                     id: retentionBox
                     objectName: "historyRetention"
                     width: 120

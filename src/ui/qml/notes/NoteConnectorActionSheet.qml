@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
+import Ploxen.Controls
 import "../reminders"
 
 // The sheet that sends one note to Notion, Slack or a connected calendar: the kind and the note's
@@ -184,7 +185,7 @@ FocusScope {
                 color: Theme.ploxenTextMuted
             }
             FieldCaption { visible: sheet.model.calendarProviders.length >= 2; text: "Calendar" }
-            ComboBox {
+            PloxenComboBox {
                 objectName: "connectorCalendarPicker"
                 visible: sheet.model.calendarProviders.length >= 2
                 width: parent.width

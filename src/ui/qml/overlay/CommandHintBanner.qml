@@ -84,7 +84,7 @@ Item {
                 font.bold: true
                 color: Theme.ploxenText
             }
-            TapHandler { onTapped: root.action() }
+            PloxenPressArea { name: root.actionTitle; onActivated: root.action() }
         }
     }
 }

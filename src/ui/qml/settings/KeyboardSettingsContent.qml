@@ -11,6 +11,25 @@ Column {
     width: parent ? parent.width : 600
     spacing: 28
 
+    // The rows stay in place as the bindings change: a picker keeps the focus after a pick.
+    PloxenKeyedListModel { id: recordingRows }
+    PloxenKeyedListModel { id: specialRows }
+    // A list model holds texts, not lists: the key caps go as one text a line each.
+    function keyedRows(section) {
+        return page.rows.filter(r => r.section === section).map(r => ({
+            id: r.action, action: r.action, title: r.title, description: r.description, choice: r.choice, keyCaps: r.keys.join("\n")
+        }))
+    }
+    function syncRows() {
+        recordingRows.sync(keyedRows("recording"))
+        specialRows.sync(keyedRows("specialModes"))
+    }
+    Component.onCompleted: syncRows()
+    Connections {
+        target: keyboard.page
+        function onRowsChanged() { keyboard.syncRows() }
+    }
+
     component PickerRow: SettingsRow {
         id: pickerRow
         required property var row
@@ -31,7 +50,7 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 4
                     Repeater {
-                        model: pickerRow.row.keys
+                        model: pickerRow.row.keyCaps.length > 0 ? pickerRow.row.keyCaps.split("\n") : []
                         delegate: PloxenKey { required property string modelData; key: modelData }
                     }
                 }
@@ -64,8 +83,8 @@ Column {
         onReset: keyboard.page.resetToDefaults()
         SettingsGroupCard {
             Repeater {
-                model: keyboard.page.rows.filter(r => r.section === "recording")
-                delegate: PickerRow { required property var modelData; row: modelData }
+                model: recordingRows
+                delegate: PickerRow { required property var model; row: model }
             }
         }
     }
@@ -73,8 +92,8 @@ Column {
         title: "Special Modes"
         SettingsGroupCard {
             Repeater {
-                model: keyboard.page.rows.filter(r => r.section === "specialModes")
-                delegate: PickerRow { required property var modelData; row: modelData }
+                model: specialRows
+                delegate: PickerRow { required property var model; row: model }
             }
             Repeater {
                 model: keyboard.page.rows.filter(r => r.section === "cancel")

@@ -1,12 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Controls
 import Ploxen.Visuals
 
 // A menu-style picker of the settings rows: `options` are {value, title} (or {value, title,
 // detail}); it shows the option whose value is `value` (or `placeholder`), and a pick only
-// reports `picked(value)`: the owner's value decides what it shows afterwards.
-ComboBox {
+// reports `picked(value)`: the owner's value decides what it shows afterwards. Its list leaves the
+// focus with the box, whose keys walk it (PloxenComboBox).
+PloxenComboBox {
     id: picker
     property var options: []
     property var value
@@ -42,7 +44,9 @@ ComboBox {
     onActivated: (index) => {
         const chosen = options[index].value
         currentIndex = Qt.binding(() => picker.valueIndex)
-        picker.picked(chosen)
+        // Told once the box has closed its list: an owner that makes its rows anew on a pick would
+        // otherwise destroy the box in the middle of its own key or click.
+        Qt.callLater(function() { picker.picked(chosen) })
     }
 
     contentItem: Text {
@@ -111,7 +115,6 @@ ComboBox {
         width: picker.panelWidth
         height: Math.min(contentItem.implicitHeight + 8, 260)
         padding: 4
-        focus: true
         contentItem: ListView {
             clip: true
             implicitHeight: contentHeight

@@ -12,9 +12,6 @@ Item {
     visible: steps.length > 0
     implicitWidth: 22
     implicitHeight: 22
-    Accessible.role: Accessible.Button
-    Accessible.name: "How to"
-    Accessible.onPressAction: tips.open()
 
     Rectangle {
         anchors.fill: parent
@@ -30,7 +27,7 @@ Item {
         color: Theme.ploxenTextMuted
     }
     HoverHandler { id: hover }
-    TapHandler { onTapped: tips.visible ? tips.close() : tips.open() }
+    PloxenPressArea { name: "How to"; ringRadius: width / 2 + 3; onActivated: tips.visible ? tips.close() : tips.open() }
 
     Popup {
         id: tips

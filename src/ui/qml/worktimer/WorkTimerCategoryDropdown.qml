@@ -19,6 +19,7 @@ PloxenAnchoredDropdown {
     panelEstimatedHeight: rows * 36 + 96
     implicitWidth: trigger.implicitWidth
     implicitHeight: trigger.implicitHeight
+    keyboardTrigger: triggerPress
 
     function add() {
         selection = page.canonicalCategoryName(newCategoryName)
@@ -36,8 +37,6 @@ PloxenAnchoredDropdown {
         color: Qt.rgba(1, 1, 1, 0.04)
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.05)
-        Accessible.role: Accessible.Button
-        Accessible.name: "Category " + root.resolved
         Row {
             id: triggerRow
             x: 12
@@ -58,7 +57,16 @@ PloxenAnchoredDropdown {
             }
             Symbol { name: root.isExpanded ? "chevron.up" : "chevron.down"; pointSize: 10; color: Qt.rgba(1, 1, 1, 0.4); anchors.verticalCenter: parent.verticalCenter }
         }
-        TapHandler { onTapped: root.isExpanded = !root.isExpanded }
+        PloxenPressArea {
+            id: triggerPress
+            name: "Category " + root.resolved
+            Accessible.role: Accessible.ComboBox
+            onActivated: root.isExpanded = !root.isExpanded
+            Keys.onDownPressed: {
+                byKeyboard = true
+                root.isExpanded = true
+            }
+        }
     }
 
     content: Rectangle {
@@ -93,8 +101,6 @@ PloxenAnchoredDropdown {
                             height: 32
                             radius: 8
                             color: isSelected ? Theme.alpha(Theme.ploxenBlue, 0.3) : "transparent"
-                            Accessible.role: Accessible.Button
-                            Accessible.name: modelData.name
                             Row {
                                 x: 10
                                 anchors.verticalCenter: parent.verticalCenter
@@ -102,8 +108,13 @@ PloxenAnchoredDropdown {
                                 Symbol { name: modelData.icon; pointSize: 12; color: Qt.rgba(1, 1, 1, isSelected ? 0.92 : 0.45); anchors.verticalCenter: parent.verticalCenter }
                                 Text { textFormat: Text.PlainText; text: modelData.name; font.pixelSize: 13; font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, isSelected ? 0.92 : 0.75) }
                             }
-                            TapHandler {
-                                onTapped: {
+                            PloxenPressArea {
+                                readonly property bool chosenOption: parent.isSelected
+                                name: modelData.name
+                                Accessible.role: Accessible.MenuItem
+                                Accessible.checkable: true
+                                Accessible.checked: parent.isSelected
+                                onActivated: {
                                     root.selection = modelData.name
                                     root.isExpanded = false
                                 }
@@ -139,9 +150,7 @@ PloxenAnchoredDropdown {
                     font.pixelSize: 12
                     font.weight: Font.DemiBold
                     color: Theme.alpha(Theme.ploxenBlue, 0.92)
-                    Accessible.role: Accessible.Button
-                    Accessible.name: "Add"
-                    TapHandler { onTapped: root.add() }
+                    PloxenPressArea { name: "Add"; ringRadius: 4; onActivated: root.add() }
                 }
             }
         }

@@ -75,10 +75,8 @@ Rectangle {
         color: Qt.rgba(1, 1, 1, 0.04)
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.07)
-        Accessible.role: Accessible.Button
-        Accessible.name: label
         Symbol { anchors.centerIn: parent; name: icon; pointSize: 11; color: accent }
-        TapHandler { onTapped: parent.clicked() }
+        PloxenPressArea { name: parent.label; onActivated: parent.clicked() }
     }
 
     // --- Display ------------------------------------------------------------------------------

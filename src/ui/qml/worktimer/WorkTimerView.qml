@@ -90,6 +90,7 @@ Rectangle {
                                 return found ? found.title : String(value)
                             }
                             onSelected: option => root.page.groupingMode = option
+                            accessibleName: "Grouping " + grouping.displayText(grouping.selection)
                             trigger: Rectangle {
                                 width: 170
                                 height: 32
@@ -97,8 +98,6 @@ Rectangle {
                                 color: grouping.isExpanded ? Theme.ploxenBgLight : Theme.alpha(Theme.ploxenBg850, 0.9)
                                 border.width: 1
                                 border.color: grouping.isExpanded ? Theme.alpha(Theme.ploxenBlue, 0.55) : Qt.rgba(1, 1, 1, 0.08)
-                                Accessible.role: Accessible.Button
-                                Accessible.name: "Grouping " + grouping.displayText(grouping.selection)
                                 Text {
                                     x: 12
                                     width: parent.width - 40
@@ -135,8 +134,6 @@ Rectangle {
                         border.color: Qt.rgba(1, 1, 1, 0.1)
                         readonly property color tint: root.page.summaryNotice !== "" ? Theme.ploxenRed
                                                       : (root.page.showSummarizeSuccess ? Theme.ploxenGreen : Theme.ploxenTextMuted)
-                        Accessible.role: Accessible.Button
-                        Accessible.name: summarizeText.text
                         Row {
                             id: summarizeRow
                             anchors.centerIn: parent
@@ -166,9 +163,10 @@ Rectangle {
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                         }
-                        TapHandler {
+                        PloxenPressArea {
+                            name: summarizeText.text
                             enabled: !root.page.isSummarizing
-                            onTapped: root.page.summarizeByTopic()
+                            onActivated: root.page.summarizeByTopic()
                         }
                     }
 
@@ -181,8 +179,6 @@ Rectangle {
                         radius: 8
                         color: "white"
                         opacity: root.page.startEnabled ? 1 : 0.4
-                        Accessible.role: Accessible.Button
-                        Accessible.name: "Start Timer"
                         Row {
                             id: startRow
                             anchors.centerIn: parent
@@ -190,9 +186,10 @@ Rectangle {
                             Symbol { name: "play.fill"; pointSize: 11; color: "black"; anchors.verticalCenter: parent.verticalCenter }
                             Text { text: "Start Timer"; font.pixelSize: 12; font.weight: Font.DemiBold; color: "black"; anchors.verticalCenter: parent.verticalCenter }
                         }
-                        TapHandler {
+                        PloxenPressArea {
+                            name: "Start Timer"
                             enabled: root.page.startEnabled
-                            onTapped: root.page.openStartPopover()
+                            onActivated: root.page.openStartPopover()
                         }
 
                         Popup {
@@ -293,10 +290,8 @@ Rectangle {
                                         height: 30
                                         radius: 8
                                         color: Theme.ploxenBg850
-                                        Accessible.role: Accessible.Button
-                                        Accessible.name: "Cancel"
                                         Text { id: cancelText; anchors.centerIn: parent; text: "Cancel"; font.pixelSize: 12; color: Theme.ploxenTextMuted }
-                                        TapHandler { onTapped: root.page.cancelStart() }
+                                        PloxenPressArea { name: "Cancel"; onActivated: root.page.cancelStart() }
                                     }
                                     Item { width: parent.width - 20 - 2 * 60 - 4; height: 1 }
                                     Rectangle {
@@ -305,10 +300,8 @@ Rectangle {
                                         height: 30
                                         radius: 8
                                         color: "white"
-                                        Accessible.role: Accessible.Button
-                                        Accessible.name: "Start"
                                         Text { id: confirmText; anchors.centerIn: parent; text: "Start"; font.pixelSize: 12; font.weight: Font.DemiBold; color: "black" }
-                                        TapHandler { onTapped: startPopover.confirm() }
+                                        PloxenPressArea { name: "Start"; onActivated: startPopover.confirm() }
                                     }
                                 }
                             }
@@ -375,10 +368,8 @@ Rectangle {
                         height: 28
                         radius: 6
                         color: Theme.ploxenBg850
-                        Accessible.role: Accessible.Button
-                        Accessible.name: banner.running ? "Pause" : "Resume"
                         Symbol { anchors.centerIn: parent; name: banner.running ? "pause.fill" : "play.fill"; pointSize: 11; color: Theme.ploxenTextMuted }
-                        TapHandler { onTapped: banner.running ? root.page.pause() : root.page.resume() }
+                        PloxenPressArea { name: banner.running ? "Pause" : "Resume"; onActivated: banner.running ? root.page.pause() : root.page.resume() }
                     }
                     Rectangle {
                         objectName: "stopButton"
@@ -386,10 +377,8 @@ Rectangle {
                         height: 28
                         radius: 6
                         color: Theme.ploxenBg850
-                        Accessible.role: Accessible.Button
-                        Accessible.name: "Stop"
                         Symbol { anchors.centerIn: parent; name: "stop.fill"; pointSize: 11; color: Theme.ploxenRed }
-                        TapHandler { onTapped: root.page.stop() }
+                        PloxenPressArea { name: "Stop"; onActivated: root.page.stop() }
                     }
                 }
             }

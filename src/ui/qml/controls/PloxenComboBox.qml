@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls
+
+// A combo box of ours, whose choice changes only when the user picks an item: on the closed box
+// Up, Down, Return and a typed letter open the list (Qt's own box would change the choice at
+// once); in the open list Up and Down move, a letter finds, Return or Space picks, and Escape or
+// Tab closes it unchanged. Its list must not take the focus, which stays with the box.
+ComboBox {
+    id: box
+    Keys.onPressed: (event) => {
+        if (box.popup.visible)
+            return
+        switch (event.key) {
+        case Qt.Key_Up:
+        case Qt.Key_Down:
+        case Qt.Key_PageUp:
+        case Qt.Key_PageDown:
+        case Qt.Key_Home:
+        case Qt.Key_End:
+        case Qt.Key_Return:
+        case Qt.Key_Enter:
+            if ((event.modifiers & ~(Qt.KeypadModifier | Qt.AltModifier)) !== Qt.NoModifier)
+                return
+            box.popup.open()
+            event.accepted = true
+            return
+        default:
+            // A letter finds in the open list.
+            const code = event.text.length > 0 ? event.text.charCodeAt(0) : 0
+            if (code > 32 && code !== 127 && (event.modifiers & ~Qt.ShiftModifier) === Qt.NoModifier) {
+                box.popup.open()
+                event.accepted = false
+            }
+        }
+    }
+}
