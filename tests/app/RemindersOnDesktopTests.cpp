@@ -114,19 +114,15 @@ TEST(RemindersOnDesktop, EveryReminderRingsWithItsCardAfterOneLeftAloneOrDoneOnT
     ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("page tab"), QStringLiteral("push button")}, QStringLiteral("Reminders"), 20s))
         << desktop.error().toStdString();
     // The row and its Done button, as the page draws them: the button may reach the screen (and
-    // the accessibility bus) a moment after the row's text.
+    // the accessibility bus) a moment after the row's text. The button names its reminder.
     std::optional<QRect> row;
     std::optional<QRect> done;
     ASSERT_TRUE(test::waitUntil([&] {
         row = desktop.ownElementFrame(label, QStringLiteral("stretch"));
         if (!row || desktop.windowFrame(card))
             return false;
-        done.reset();
-        for (const QRect& frame : desktop.ownElementFrames({QStringLiteral("push button")}, QStringLiteral("Done"))) {
-            if (std::abs(frame.center().y() - row->center().y()) < 30 && frame.left() > row->left())
-                done = frame;
-        }
-        return done.has_value();
+        done = desktop.ownElementFrame({QStringLiteral("push button")}, QStringLiteral("Done: stretch"));
+        return done.has_value() && std::abs(done->center().y() - row->center().y()) < 30;
     }, 15s)) << "no Done on the row of \"stretch\"\n" << log();
     ASSERT_TRUE(desktop.clickAt(done->center())) << desktop.error().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return !desktop.ownElementFrame(label, QStringLiteral("stretch")); }, 15s)) << log();

@@ -107,8 +107,8 @@ const QList<test::PageSpec> kRemindersPages{
     {.name = QStringLiteral("reminders"), .reach = {test::click(QStringLiteral("Reminders"))},
      .mustShow = {QStringLiteral("remindersTitle"), QStringLiteral("activeCount"), QStringLiteral("reminderRow"), QStringLiteral("reminderDueLine"),
                   QStringLiteral("completedSection")},
-     .tabOrder = {QStringLiteral("How to"), QStringLiteral("Create Reminder"), QStringLiteral("Mark done"), QStringLiteral("Snooze 10m"),
-                  QStringLiteral("Done"), QStringLiteral("Delete reminder"), QStringLiteral("Completed (1)")}},
+     .tabOrder = {QStringLiteral("How to"), QStringLiteral("Create Reminder"), QStringLiteral("Mark done: *"), QStringLiteral("reminderTitle"),
+                  QStringLiteral("Snooze 10m: *"), QStringLiteral("Done: *"), QStringLiteral("Delete reminder: *"), QStringLiteral("Completed (1)")}},
     {.name = QStringLiteral("reminders-create"), .reach = {test::click(QStringLiteral("Create Reminder"))},
      .mustShow = {QStringLiteral("createReminderPopover"), QStringLiteral("reminderTextField"), QStringLiteral("delay5")},
      .closesOnEscape = true, .checkTab = false},
@@ -119,7 +119,7 @@ const QList<test::PageSpec> kRemindersPages{
      .mustShow = {QStringLiteral("completedRow"), QStringLiteral("clearCompleted")}, .checkTab = false},
     {.name = QStringLiteral("reminders-clear-question"), .reach = {test::click(QStringLiteral("clearCompleted"))},
      .mustShow = {QStringLiteral("reminderConfirmation"), QStringLiteral("confirmationConfirm")}, .closesOnEscape = true, .checkTab = false},
-    {.name = QStringLiteral("reminders-stop-recurring"), .reach = {test::click(QStringLiteral("Stop recurring reminder"))},
+    {.name = QStringLiteral("reminders-stop-recurring"), .reach = {test::click(QStringLiteral("Stop recurring reminder: *"))},
      .mustShow = {QStringLiteral("reminderConfirmation"), QStringLiteral("Stop recurring reminder?")}, .closesOnEscape = true, .checkTab = false},
 };
 

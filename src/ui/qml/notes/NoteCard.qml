@@ -6,8 +6,10 @@ import "../reminders"
 
 // One note on the board: its category icon, date and category, on hover copy, edit and delete;
 // its text (at most 12 lines), up to four tasks that tick in place and its tags. A double click
-// (or Return) opens the editor; the right button asks the page for the menu that moves the note
-// to a category. It tells the page when it comes near the visible part of the board, for paging.
+// (or Return) opens the editor; the right button (or the Menu key, or Shift+F10) asks the page for
+// the menu that moves the note to a category. While the keyboard is on the card or on one of its
+// controls, the card shows as hovered and its buttons take Tab. It tells the page when it comes
+// near the visible part of the board, for paging.
 Rectangle {
     id: card
 
@@ -100,7 +102,15 @@ Rectangle {
     required property var note
     // Whether the card lies within one screen of the board's visible part.
     property bool nearView: false
-    readonly property bool hovered: hover.hovered || activeFocus
+    // The keyboard's focus on the card or on one of its own controls.
+    readonly property bool focusWithin: {
+        for (let item = Window.activeFocusItem; item; item = item.parent) {
+            if (item === card)
+                return true
+        }
+        return false
+    }
+    readonly property bool hovered: hover.hovered || focusWithin
     readonly property bool selected: page.selectedIds.indexOf(note.id) >= 0
     readonly property bool dragging: page.draggingNoteId === note.id
     property bool everHovered: false
@@ -131,6 +141,13 @@ Rectangle {
     Keys.onEnterPressed: page.openNote(note.id)
     Keys.onDeletePressed: page.requestDelete(note.id)
     Keys.onSpacePressed: page.handleSelectionClick(note.id, false, true)
+    Keys.onMenuPressed: card.menuRequested()
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+            event.accepted = true
+            card.menuRequested()
+        }
+    }
 
     onNearViewChanged: if (nearView) page.noteAppeared(note.id)
     Component.onCompleted: if (nearView) page.noteAppeared(note.id)

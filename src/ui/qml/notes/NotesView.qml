@@ -350,7 +350,9 @@ Rectangle {
                 columns: root.page.columns
                 card: Component {
                     NoteCard {
-                        required property var modelData
+                        id: noteCard
+                        required property string noteId
+                        readonly property var modelData: grid.cardsById[noteId]
                         width: parent ? parent.width : 0
                         page: root.page
                         note: modelData
@@ -365,9 +367,13 @@ Rectangle {
                             const at = root.mapFromItem(null, scenePosition.x, scenePosition.y)
                             root.page.handleNoteDragEnded(modelData.id, at.x, at.y)
                         }
+                        // Under the pointer for a click; from the keyboard, over the card.
                         onMenuRequested: {
                             cardMenu.note = modelData
-                            cardMenu.popup()
+                            if (noteCard.activeFocus)
+                                cardMenu.popup(noteCard, 16, 40)
+                            else
+                                cardMenu.popup()
                         }
                         onActiveFocusChanged: if (activeFocus) {
                             if (y < board.contentY)
@@ -443,23 +449,49 @@ Rectangle {
     }
 
     // Cards of different heights in side-by-side columns of equal width, each column stacking its
-    // cards from the top. `columns` holds each column's items; `card` makes the view of one.
+    // cards from the top. `columns` holds each column's items; `card` makes the view of one from
+    // its `noteId` (its item in `cardsById`). A card stays as its note changes, and with it the
+    // keyboard's focus on it; only cards that come, go or change column are made or removed.
     component MasonryGrid: Row {
         id: masonry
         property var columns: []
         property Component card
         property int columnCount: 3
         readonly property real columnWidth: (width - (columnCount - 1) * spacing) / columnCount
+        property var cardsById: ({})
         spacing: 24
+        function sync() {
+            const byId = {}
+            for (const column of columns) {
+                for (const item of column)
+                    byId[item.id] = item
+            }
+            // The cards that go keep their note until they are removed.
+            cardsById = Object.assign({}, cardsById, byId)
+            for (let i = 0; i < columnRepeater.count; ++i) {
+                const column = columnRepeater.itemAt(i)
+                if (column)
+                    column.sync()
+            }
+            cardsById = byId
+        }
+        onColumnsChanged: sync()
         Repeater {
-            model: masonry.columns
+            id: columnRepeater
+            model: masonry.columns.length
             delegate: Column {
                 id: masonryColumn
-                required property var modelData
+                required property int index
                 width: masonry.columnWidth
                 spacing: masonry.spacing
+                function sync() {
+                    const items = masonry.columns[index] || []
+                    ids.sync(items.map(item => ({ id: item.id, noteId: item.id })))
+                }
+                Component.onCompleted: sync()
+                PloxenKeyedListModel { id: ids }
                 Repeater {
-                    model: masonryColumn.modelData
+                    model: ids
                     delegate: masonry.card
                 }
             }

@@ -6,13 +6,32 @@ import Ploxen.Visuals
 
 // One active reminder: the completion circle, the text (a double click edits it in place) over
 // its due line, the hover hint, then "Snooze 10m" (the save checkmark while editing), "Done" and
-// delete. It keeps no state: `page` (a RemindersViewModel) holds the editing and hover ids.
+// delete. It keeps no state: `page` (a RemindersViewModel) holds the editing and hover ids. From
+// the keyboard the text is a stop of the Tab chain where Return (or F2) edits it; Return saves
+// and Escape cancels, the focus back on the text. Each button is named with what it does and the
+// reminder it does it to, as a row of buttons alike would read the same.
 Rectangle {
     id: row
     required property var page
     required property var reminder
     readonly property bool editing: page.editingReminderId === reminder.id
     readonly property bool hintVisible: page.hoveredReminderId === reminder.id && !editing
+    // "Done: call the plumber".
+    function named(action) { return action + ": " + reminder.text }
+    function startEditing() {
+        page.startEditing(reminder.id)
+        Qt.callLater(function() { editor.forceActiveFocus() })
+    }
+    // Back to the text once the editor closes by a key, so Tab goes on from the row.
+    function endEditing(save) {
+        const fromKeyboard = editor.activeFocus
+        if (save)
+            page.commitEdit(reminder.id)
+        else
+            page.cancelEdit()
+        if (fromKeyboard)
+            title.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     objectName: "reminderRow"
     height: content.implicitHeight + 28
@@ -41,6 +60,7 @@ Rectangle {
             frameSide: 22
             foreground: Theme.neutral500
             help: "Mark done"
+            Accessible.name: row.named("Mark done")
             onClicked: row.page.markDone(row.reminder.id)
         }
 
@@ -61,13 +81,29 @@ Rectangle {
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
                 color: Theme.neutral200
+                activeFocusOnTab: !row.editing
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
-                TapHandler {
-                    onDoubleTapped: {
-                        row.page.startEditing(row.reminder.id)
-                        Qt.callLater(function() { editor.forceActiveFocus() })
+                Accessible.description: "Press Return to edit the title."
+                Keys.onPressed: (event) => {
+                    if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_F2)
+                            && (event.modifiers & ~Qt.KeypadModifier) === Qt.NoModifier) {
+                        event.accepted = true
+                        row.startEditing()
                     }
+                }
+                TapHandler {
+                    onDoubleTapped: row.startEditing()
+                }
+                Rectangle {
+                    objectName: "focusRing"
+                    anchors.fill: parent
+                    anchors.margins: -3
+                    radius: 5
+                    color: "transparent"
+                    border.width: 2
+                    border.color: Theme.ploxenBlue
+                    visible: title.activeFocus
                 }
             }
 
@@ -94,8 +130,8 @@ Rectangle {
                         placeholderText: "Reminder text"
                         text: row.editing ? row.page.editingText : ""
                         onTextEdited: row.page.editingText = text
-                        onAccepted: row.page.commitEdit(row.reminder.id)
-                        Keys.onEscapePressed: row.page.cancelEdit()
+                        onAccepted: row.endEditing(true)
+                        Keys.onEscapePressed: row.endEditing(false)
                         padding: 0
                         background: null
                         font.pixelSize: 14
@@ -160,6 +196,7 @@ Rectangle {
                 frameSide: 24
                 foreground: Theme.ploxenGreen
                 help: "Save"
+                Accessible.name: row.named("Save")
                 onClicked: row.page.commitEdit(row.reminder.id)
             }
             ReminderPlainButton {
@@ -169,6 +206,7 @@ Rectangle {
                 title: "Snooze 10m"
                 foreground: Theme.neutral400
                 fill: Theme.alpha(Theme.ploxenBlue, 0.16)
+                Accessible.name: row.named("Snooze 10m")
                 onClicked: row.page.snooze(row.reminder.id)
             }
             ReminderPlainButton {
@@ -177,6 +215,7 @@ Rectangle {
                 title: "Done"
                 foreground: Theme.ploxenText
                 fill: Theme.alpha(Theme.ploxenGreen, 0.24)
+                Accessible.name: row.named("Done")
                 onClicked: row.page.markDone(row.reminder.id)
             }
             ReminderPlainButton {
@@ -187,6 +226,7 @@ Rectangle {
                 foreground: Theme.neutral400
                 fill: Qt.rgba(1, 1, 1, 0.05)
                 help: row.reminder.deleteHelp
+                Accessible.name: row.named(row.reminder.deleteHelp)
                 onClicked: row.page.requestDelete(row.reminder.id)
             }
         }

@@ -144,13 +144,20 @@ Rectangle {
                 font.weight: Font.Medium
                 color: Theme.neutral500
             }
+            // Rows kept in place as their due lines change, so the focus in one stays.
+            PloxenKeyedListModel { id: upcomingRows }
+            Connections {
+                target: root.page
+                function onListsChanged() { upcomingRows.sync(root.page.upcoming) }
+            }
+            Component.onCompleted: upcomingRows.sync(root.page.upcoming)
             Repeater {
-                model: root.page.upcoming
+                model: upcomingRows
                 delegate: ReminderRow {
-                    required property var modelData
+                    required property var model
                     width: list.width
                     page: root.page
-                    reminder: modelData
+                    reminder: model
                 }
             }
             Item {
