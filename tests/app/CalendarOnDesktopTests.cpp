@@ -12,6 +12,7 @@
 #include "support/BuildPaths.h"
 #include "support/EverydayCalendarQuestions.h"
 #include "support/EventLoop.h"
+#include "support/KeyboardWalk.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
 #include "support/StoredHistory.h"
@@ -22,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -707,4 +709,54 @@ TEST_F(CalendarOnDesktop, AnAdjustmentTypedIntoTheCardChangesTheEventBeforeAnyth
         << wallClock(call->start).toString().toStdString();
     EXPECT_EQ(storedEvents().size(), 5);
     ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// The same from the keyboard alone, as a user who reads the focus with a screen reader: the chat
+// reached from the sidebar with Tab and Space, the request typed into the composer and sent with
+// Return, the card's Run pressed with Return, and the question, read on the bus, allowed with Tab
+// and Space. Once the question has gone the focus is back in the chat, never nowhere.
+TEST_F(CalendarOnDesktop, ACardIsRunAndTheCalendarAllowedFromTheKeyboardAlone)
+{
+    const auto focusText = [&] {
+        const auto at = desktop_.ownFocus();
+        return at ? at->describe().toStdString() : std::string("nothing");
+    };
+    ASSERT_TRUE(desktop_.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.waitForLaunchGreetingToGo()) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::tabTo(desktop_, QStringLiteral("Assistant"), kCalendarTab)) << focusText();
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop_, QStringLiteral("space")));
+    QString composer;
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QStringList fields = desktop_.ownElementNames(kCalendarField).filter(QRegularExpression(QStringLiteral("^Ask ")));
+        composer = fields.isEmpty() ? QString() : fields.first();
+        return !composer.isEmpty();
+    }, 20s));
+    ASSERT_TRUE(test::tabTo(desktop_, composer, kCalendarField)) << focusText();
+    const QString typed = QStringLiteral("add a call with the landlord tomorrow at 9 am to my calendar");
+    ASSERT_TRUE(desktop_.typeText(typed)) << desktop_.error().toStdString();
+    ASSERT_TRUE(send(typed, 0)) << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Run")).has_value(); }, 30s))
+        << texts().toStdString() << "\n" << log();
+    // The card stands above the composer: back to its Run.
+    ASSERT_TRUE(test::tabTo(desktop_, QStringLiteral("Run"), kCalendarButton, 30, true)) << focusText();
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop_, QStringLiteral("Return")));
+
+    // The question comes with the keyboard, its text on the bus; Tab reaches both answers.
+    const QString question = QStringLiteral("Allow Ploxen to add events to your calendar?");
+    const QStringList label{QStringLiteral("label"), QStringLiteral("static")};
+    ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(label, question).has_value(); }, 30s))
+        << "the question's text is not on the bus\n" << desktop_.ownElementsAsTheBusGivesThem().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop_.activeWindowTitle() == QStringLiteral("Calendar Access"); }, 20s))
+        << desktop_.activeWindowTitle().toStdString();
+    ASSERT_TRUE(test::tabTo(desktop_, QStringLiteral("Don't Allow"), kCalendarButton, 6)) << focusText();
+    ASSERT_TRUE(test::tabTo(desktop_, QStringLiteral("Allow"), kCalendarButton, 6)) << focusText();
+    EXPECT_EQ(storedEvents().size(), 3) << "written before the user's answer";
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop_, QStringLiteral("space")));
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("Calendar event created for ")); }, 30s))
+        << texts().toStdString() << "\n" << log();
+    EXPECT_TRUE(storedEvent(QStringLiteral("call with the landlord")).has_value()) << calendarFileBytes(calendarPath_).toStdString();
+    // Back in the chat, on a control of it.
+    EXPECT_TRUE(test::waitUntil([&] { return desktop_.activeWindowTitle() == kCalendarWindow && desktop_.ownFocus().has_value(); }, 20s))
+        << desktop_.activeWindowTitle().toStdString() << ": " << focusText();
+    ASSERT_TRUE(desktop_.stopPloxen()) << desktop_.ploxenEnding().toStdString();
 }

@@ -3,9 +3,10 @@
 // speech model is on disk and the local model comes from the loopback hub. Nothing is recorded for
 // nobody, so no step may say that dictation is ready while nobody is signed in; the last step says
 // that dictation waits for the sign-in and offers it, and once the user has signed in there it says
-// that dictation is ready.
+// that dictation is ready. Another walks it from the keyboard alone.
 
 #include "support/EventLoop.h"
+#include "support/KeyboardWalk.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
 #include "support/UiSnapshot.h"
@@ -106,6 +107,72 @@ TEST(FirstRunSetupOnDesktop, SignedOutNoStepSaysDictationIsReadyAndTheLastStepsS
     EXPECT_TRUE(test::waitUntil([&] { return !desktop.ownElementFrame(kSetupButton, QStringLiteral("Sign In to Dictate")); }, 10s))
         << "the sign-in is still offered";
     ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// The whole setup from the keyboard alone, as a user who reads the focus with a screen reader:
+// Tab to each step's Continue and Return (or keypad Enter) on it, the trigger key where the key
+// test asks for it, Return on the model's download button, then the sign-in typed into its fields.
+// After each key that changes the step, a control of the new step has the focus, never nothing.
+TEST(FirstRunSetupOnDesktop, TheWholeSetupIsDoneFromTheKeyboardAlone)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    ASSERT_TRUE(desktop.prepareSignIn()) << desktop.error().toStdString();
+    desktop.backend().addUser(QStringLiteral("ada@example.com"), QStringLiteral("correct horse"));
+    ASSERT_TRUE(desktop.installTinyModel() && desktop.serveTinyLocalModel()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Onboarding now owns permission prompting"), 60s)) << log();
+    QString shown;
+    const auto shows = [&](const QString& text, std::chrono::milliseconds limit = 30s) {
+        return test::waitUntil([&] { return (shown = test::UiSnapshot::windowText(socket, QStringLiteral("Ploxen"))).contains(text); }, limit);
+    };
+    const auto focusText = [&] {
+        const auto at = desktop.ownFocus();
+        return at ? at->describe().toStdString() : std::string("nothing");
+    };
+    // Tab to the button named `name` and press `key` on it; then a control has the focus again.
+    const auto press = [&](const QString& name, const QString& key) -> ::testing::AssertionResult {
+        if (!test::tabTo(desktop, name, kSetupButton, 30))
+            return ::testing::AssertionFailure() << "Tab never reaches \"" << name.toStdString() << "\"; the focus is on " << focusText();
+        if (!test::pressAtAPersonsPace(desktop, key))
+            return ::testing::AssertionFailure() << desktop.error().toStdString();
+        if (!test::settledFocus(desktop))
+            return ::testing::AssertionFailure() << "after " << key.toStdString() << " on \"" << name.toStdString() << "\" the focus fell to nothing";
+        return ::testing::AssertionSuccess();
+    };
+
+    ASSERT_TRUE(shows(QStringLiteral("Voice control for faster work."))) << shown.toStdString();
+    ASSERT_TRUE(press(QStringLiteral("Continue"), QStringLiteral("Return")));
+    ASSERT_TRUE(shows(QStringLiteral("Permissions Ready"))) << shown.toStdString();
+    ASSERT_TRUE(press(QStringLiteral("Continue"), QStringLiteral("KP_Enter")));
+    ASSERT_TRUE(shows(QStringLiteral("Press and release Right Ctrl once."))) << shown.toStdString();
+    ASSERT_TRUE(desktop.triggerKey(true) && desktop.triggerKey(false)) << desktop.error().toStdString();
+    ASSERT_TRUE(shows(QStringLiteral("Right Ctrl received"))) << shown.toStdString();
+    ASSERT_TRUE(press(QStringLiteral("Continue"), QStringLiteral("Return")));
+
+    // The model's download button goes as the setup starts: the focus goes on.
+    ASSERT_TRUE(shows(QStringLiteral("Set Up Your Engine"))) << shown.toStdString();
+    ASSERT_TRUE(press(QStringLiteral("Start local setup for this model"), QStringLiteral("Return")));
+    ASSERT_TRUE(shows(QStringLiteral("Both models are ready. You can continue."), 120s)) << shown.toStdString() << "\n" << log();
+    ASSERT_TRUE(press(QStringLiteral("Continue"), QStringLiteral("KP_Enter")));
+    ASSERT_TRUE(shows(QStringLiteral("What Ploxen can do"))) << shown.toStdString();
+    ASSERT_TRUE(press(QStringLiteral("Continue"), QStringLiteral("Return")));
+
+    // Signed in from the last step: the fields typed into, the button pressed with Return.
+    ASSERT_TRUE(shows(QStringLiteral("Dictation starts working once you sign in."))) << shown.toStdString();
+    ASSERT_TRUE(press(QStringLiteral("Sign In to Dictate"), QStringLiteral("Return")));
+    ASSERT_TRUE(test::tabTo(desktop, QStringLiteral("Email"), kSetupField)) << focusText();
+    ASSERT_TRUE(desktop.typeText(QStringLiteral("ada@example.com"))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::tabTo(desktop, QStringLiteral("Password"), kSetupField)) << focusText();
+    ASSERT_TRUE(desktop.typeText(QStringLiteral("correct horse"))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::tabTo(desktop, QStringLiteral("Sign In"), kSetupButton)) << focusText();
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Return")));
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Sign in successful"), 30s)) << log();
+    EXPECT_TRUE(shows(QStringLiteral("You're all set."))) << shown.toStdString();
+    ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
 }
 
 }  // namespace

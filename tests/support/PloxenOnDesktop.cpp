@@ -1353,6 +1353,24 @@ QList<QRect> PloxenOnDesktop::ownElementFrames(const QStringList& roles, const Q
     return frames;
 }
 
+QString PloxenOnDesktop::OwnControl::describe() const
+{
+    return role + QStringLiteral(" \u201c") + name + QStringLiteral("\u201d");
+}
+
+std::optional<PloxenOnDesktop::OwnControl> PloxenOnDesktop::ownFocus() const
+{
+    const qint64 pid = ploxen_.processId();
+    if (pid <= 0)
+        return std::nullopt;
+    const std::optional<AccessibleElement> focused = ax_->focusedElement(pid);
+    if (!focused)
+        return std::nullopt;
+    return OwnControl{ax_->role(*focused).value_or(QString()), ax_->name(*focused).value_or(QString()),
+                      ax_->description(*focused).value_or(QString()), ax_->states(*focused).value_or(AccessibleStates{}),
+                      ax_->screenFrame(*focused)};
+}
+
 QStringList PloxenOnDesktop::ownElementsAsTheBusGivesThem() const
 {
     QStringList lines;

@@ -328,6 +328,19 @@ public:
     // The accessible name of the element of Ploxen's own windows that holds the keyboard's focus
     // (its focused state), as a screen reader would say it; none while none does.
     std::optional<QString> ownFocusedElementName() const;
+    // The control of Ploxen's own windows that has the keyboard focus, as a screen reader reads it
+    // from the accessibility bus as the focus moves; none while none has it.
+    struct OwnControl {
+        QString role;
+        QString name;
+        QString description;
+        AccessibleStates states;
+        std::optional<QRect> frame;
+        // "push button “Continue”", for messages.
+        QString describe() const;
+        friend bool operator==(const OwnControl&, const OwnControl&) = default;
+    };
+    std::optional<OwnControl> ownFocus() const;
     // What any program on the accessibility bus reads of the elements of Ploxen's own windows that
     // show: each one's role, name, description and text (its text interface's whole text), one
     // line each, as "role | name | description | text".

@@ -1,0 +1,390 @@
+// A keyboard user of the real `ploxen` on a desktop of its own (support/PloxenOnDesktop.h), who
+// reads what has the focus the way a screen reader reads it from the accessibility bus
+// (support/KeyboardWalk.h): no mouse, keys at a person's pace. Every page's Tab chain reaches its
+// controls, each named, in its state; a note and a reminder are written, edited and sorted from
+// the keyboard alone, a key binding changes only when the user picks one, and the focus goes on
+// to the next sensible control (or back to the opener) when what held it goes.
+
+#include "support/EventLoop.h"
+#include "support/KeyboardWalk.h"
+#include "support/PloxenOnDesktop.h"
+#include "support/RealComponents.h"
+#include "support/RealHome.h"
+#include "support/QtPrinters.h"
+#include "support/StoredHistory.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <functional>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QStringList kButton{QStringLiteral("push button")};
+const QStringList kPageButton{QStringLiteral("page tab"), QStringLiteral("push button")};
+const QStringList kField{QStringLiteral("text"), QStringLiteral("entry")};
+
+class KeyboardOnDesktop : public testing::Test {
+protected:
+    // A home of a while (RealHome), signed in; the main window opened from the tray's menu with
+    // the keyboard, as far as its first control.
+    ::testing::AssertionResult openMainWindow(const test::RealHome& home = {})
+    {
+        if (!desktop.available())
+            return ::testing::AssertionFailure() << "no desktop: " << desktop.error().toStdString();
+        if (!test::prepareRealHome(desktop, home) || !desktop.startTray() || !desktop.startPloxen()
+            || !desktop.chooseTrayMenuItem(QStringLiteral("Settings...")) || !desktop.waitForLaunchGreetingToGo())
+            return ::testing::AssertionFailure() << desktop.error().toStdString() << "\n" << log();
+        if (!test::tabTo(desktop, QStringLiteral("Home"), kPageButton))
+            return ::testing::AssertionFailure() << "Tab never reaches the sidebar's Home";
+        return ::testing::AssertionSuccess();
+    }
+
+    // The page named `name` through the sidebar, as a keyboard user goes there from wherever the
+    // focus is on the page before: back with Shift+Tab to the sidebar's button (or on with Tab),
+    // then Space.
+    ::testing::AssertionResult goToPage(const QString& name)
+    {
+        if (!test::tabTo(desktop, name, kPageButton, 60, true) && !test::tabTo(desktop, name, kPageButton, 60))
+            return ::testing::AssertionFailure() << "the keyboard never reaches the sidebar's " << name.toStdString();
+        if (!test::pressAtAPersonsPace(desktop, QStringLiteral("space")))
+            return ::testing::AssertionFailure() << desktop.error().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // Tab until the focus is on `name` (one of `roles`), then `key`.
+    ::testing::AssertionResult tabToAndPress(const QString& name, const QStringList& roles, const QString& key = QStringLiteral("Return"),
+                                             bool backwards = false)
+    {
+        if (!test::tabTo(desktop, name, roles, 60, backwards))
+            return ::testing::AssertionFailure() << "Tab never reaches \"" << name.toStdString() << "\"; the focus is on "
+                                                 << focusText().toStdString();
+        if (!test::pressAtAPersonsPace(desktop, key))
+            return ::testing::AssertionFailure() << desktop.error().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // Until the focus is on a control named `name` (and one of `roles`, when given).
+    bool focusComesTo(const QString& name, const QStringList& roles = {}, std::chrono::milliseconds limit = 10s)
+    {
+        return test::waitUntil([&] {
+            const auto at = desktop.ownFocus();
+            return at && at->name == name && (roles.isEmpty() || roles.contains(at->role));
+        }, limit);
+    }
+
+    QString focusText() const
+    {
+        const auto at = desktop.ownFocus();
+        return at ? at->describe() : QStringLiteral("nothing");
+    }
+
+    // A list the account's suite holds under `key` ("notes", "reminders"), as stored.
+    QList<QJsonObject> stored(const QString& key) const
+    {
+        QTemporaryDir copy;
+        if (!copy.isValid() || !const_cast<test::PloxenOnDesktop&>(desktop).copyHomeTo(copy.path()))
+            return {};
+        return test::storedHistoryEntries(copy.path(), key);
+    }
+    std::optional<QJsonObject> storedWithText(const QString& key, const QString& text) const
+    {
+        for (const QJsonObject& entry : stored(key)) {
+            if (entry.value(QStringLiteral("text")).toString().startsWith(text))
+                return entry;
+        }
+        return std::nullopt;
+    }
+
+    std::string log() const { return desktop.logText().toStdString(); }
+
+    test::PloxenOnDesktop desktop;
+};
+
+// One page or window of the table: how the keyboard reaches it from the sidebar, and the
+// controls its Tab chain must reach in this order (others may come between).
+struct KeyboardPage {
+    const char* page;                      // the sidebar's button
+    QStringList after;                     // then, within the page: Tab to each and Space
+    QStringList reaches;                   // names, in Tab order
+    QMap<QString, QString> roles = {};     // the role a reached name must have
+    int presses = 40;
+};
+
+TEST_F(KeyboardOnDesktop, EveryPageWalksItsTabChainThroughNamedControlsInTheirStates)
+{
+    ASSERT_TRUE(openMainWindow({.chats = true}));
+    const QList<KeyboardPage> pages{
+        {"Home", {}, {QStringLiteral("Start dictation"), QStringLiteral("View all")}},
+        // Every message's buttons, at rest too.
+        {"Assistant", {}, {QStringLiteral("Share message"), QStringLiteral("Send again"), QStringLiteral("Edit message"),
+                           QStringLiteral("Copy message"), QStringLiteral("Copy"), QStringLiteral("Mark response as helpful"),
+                           QStringLiteral("Mark response as needing improvement")}},
+        // A card's own buttons after the card.
+        {"Notes", {}, {QStringLiteral("Search notes"), QStringLiteral("Add note or todo manually"),
+                       QStringLiteral("Note: Buy oat milk, eggs and a loaf of sourdough"), QStringLiteral("Copy note"), QStringLiteral("Edit note"),
+                       QStringLiteral("Delete note")}},
+        // The title, then each button named for its reminder.
+        {"Reminders", {}, {QStringLiteral("Create Reminder"), QStringLiteral("Mark done: Send the quarterly report"),
+                           QStringLiteral("Send the quarterly report"), QStringLiteral("Snooze 10m: Send the quarterly report"),
+                           QStringLiteral("Done: Send the quarterly report"), QStringLiteral("Delete reminder: Send the quarterly report")}},
+        {"Dictionary", {}, {QStringLiteral("New word"), QStringLiteral("All"), QStringLiteral("Search words")},
+         {{QStringLiteral("All"), QStringLiteral("page tab")}}},
+        {"Work Timer", {}, {QStringLiteral("How to"), QStringLiteral("Grouping No Grouping"), QStringLiteral("Start Timer")},
+         {{QStringLiteral("Grouping No Grouping"), QStringLiteral("combo box")}}},
+        {"Settings", {}, {QStringLiteral("General"), QStringLiteral("Keyboard"), QStringLiteral("Close settings"), QStringLiteral("Light mode")},
+         {{QStringLiteral("Light mode"), QStringLiteral("check box")}}},
+        // The key bindings are choices.
+        {nullptr, {QStringLiteral("Keyboard")}, {QStringLiteral("Trigger key"), QStringLiteral("Push-to-talk"), QStringLiteral("Translate")},
+         {{QStringLiteral("Translate"), QStringLiteral("combo box")}}},
+    };
+    for (const KeyboardPage& row : pages) {
+        const QString name = row.page ? QString::fromUtf8(row.page) : row.after.join(QLatin1Char(' '));
+        SCOPED_TRACE(name.toStdString());
+        if (row.page)
+            ASSERT_TRUE(goToPage(QString::fromUtf8(row.page)));
+        for (const QString& step : row.after)
+            ASSERT_TRUE(tabToAndPress(step, kButton, QStringLiteral("space")));
+        ASSERT_TRUE(test::settledFocus(desktop)) << "the page took the focus away";
+        const QList<test::FocusedControl> stops = test::walkTabChain(desktop, row.presses);
+        // Each stop a control the bus names, focused and focusable; the wanted ones in order.
+        QStringList faults;
+        for (const test::FocusedControl& stop : stops) {
+            if (stop.role.isEmpty())
+                faults << QStringLiteral("a Tab left the focus nowhere");
+            else if (stop.name.trimmed().isEmpty())
+                faults << QStringLiteral("an unnamed ") + stop.role;
+            else if (!stop.states.has(AccessibleState::focused) || !stop.states.has(AccessibleState::focusable))
+                faults << stop.describe() + QStringLiteral(" is not focused and focusable on the bus");
+        }
+        qsizetype from = 0;
+        for (const QString& wanted : row.reaches) {
+            const auto found = std::find_if(stops.begin() + from, stops.end(), [&](const test::FocusedControl& s) { return s.name == wanted; });
+            if (found == stops.end()) {
+                faults << QStringLiteral("Tab never reaches \"") + wanted + QStringLiteral("\" after the one before");
+                continue;
+            }
+            if (row.roles.contains(wanted) && found->role != row.roles.value(wanted))
+                faults << found->describe() + QStringLiteral(" is no ") + row.roles.value(wanted);
+            from = found - stops.begin() + 1;
+        }
+        faults.removeDuplicates();
+        EXPECT_EQ(faults, QStringList()) << "Tab went: " << test::describeStops(stops).toStdString();
+    }
+    ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
+}
+
+// A note written in the editor and Tab pressed to go on: what is stored is what was typed, no tab
+// character after it; made or edited, the focus comes back to where the editor was opened from.
+TEST_F(KeyboardOnDesktop, ANoteWrittenAndEditedFromTheKeyboardIsStoredAsTypedAndTheFocusComesBack)
+{
+    ASSERT_TRUE(openMainWindow());
+    ASSERT_TRUE(goToPage(QStringLiteral("Notes")));
+    ASSERT_TRUE(tabToAndPress(QStringLiteral("Add note or todo manually"), kButton));
+    ASSERT_TRUE(focusComesTo(QStringLiteral("Note text"), kField)) << "the editor's text has no focus: " << focusText().toStdString();
+    const QString typed = QStringLiteral("spare oars are in the shed");
+    ASSERT_TRUE(desktop.typeText(typed)) << desktop.error().toStdString();
+    // Tab goes on to the next control and never into the text.
+    const auto next = test::pressAndFollowTheFocus(desktop, QStringLiteral("Tab"));
+    EXPECT_TRUE(next && next->name != QStringLiteral("Note text")) << "Tab stayed in the text";
+    ASSERT_TRUE(tabToAndPress(QStringLiteral("Create"), kButton));
+    std::optional<QJsonObject> note;
+    ASSERT_TRUE(test::waitUntil([&] { return (note = storedWithText(QStringLiteral("notes"), typed)).has_value(); }, 15s)) << log();
+    EXPECT_EQ(note->value(QStringLiteral("text")).toString(), typed);
+    EXPECT_TRUE(focusComesTo(QStringLiteral("Add note or todo manually"))) << "after Create the focus is on " << focusText().toStdString();
+
+    // Edited from its card: Return opens it, the words go at the end, Save.
+    const QString card = QStringLiteral("Note: ") + typed;
+    ASSERT_TRUE(tabToAndPress(card, kButton));
+    ASSERT_TRUE(focusComesTo(QStringLiteral("Note text"), kField)) << focusText().toStdString();
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("ctrl+End")));
+    ASSERT_TRUE(desktop.typeText(QStringLiteral(" by the door"))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::pressAndFollowTheFocus(desktop, QStringLiteral("Tab")));
+    ASSERT_TRUE(tabToAndPress(QStringLiteral("Save"), kButton));
+    const QString edited = typed + QStringLiteral(" by the door");
+    ASSERT_TRUE(test::waitUntil([&] { return (note = storedWithText(QStringLiteral("notes"), edited)).has_value(); }, 15s)) << log();
+    EXPECT_EQ(note->value(QStringLiteral("text")).toString(), edited);
+    EXPECT_TRUE(focusComesTo(QStringLiteral("Note: ") + edited)) << "after Save the focus is on " << focusText().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
+}
+
+// A note's card from the keyboard: the Menu key and Shift+F10 open its menu, the arrows and Return
+// move the note to another category, Escape closes the menu; the focus is back on the card after.
+TEST_F(KeyboardOnDesktop, ANotesCardOpensItsMenuFromTheKeyboardAndMovesTheNote)
+{
+    ASSERT_TRUE(openMainWindow());
+    ASSERT_TRUE(goToPage(QStringLiteral("Notes")));
+    const QString text = QStringLiteral("Remember: the spare key is with Jonas");
+    const QString card = QStringLiteral("Note: ") + text;
+    const QStringList menuItem{QStringLiteral("menu item")};
+    const auto section = [&] {
+        const auto note = storedWithText(QStringLiteral("notes"), text);
+        return note ? note->value(QStringLiteral("section")).toString() : QString();
+    };
+    ASSERT_TRUE(test::tabTo(desktop, card, kButton, 60)) << focusText().toStdString();
+    ASSERT_NE(section(), QStringLiteral("ideas"));
+
+    struct Opening {
+        const char* key;
+        const char* then;  // where the menu is left
+    };
+    for (const Opening& opening : {Opening{"Menu", "Escape"}, Opening{"shift+F10", "Return"}}) {
+        SCOPED_TRACE(opening.key);
+        ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QString::fromLatin1(opening.key)));
+        ASSERT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(menuItem, QStringLiteral("Ideas")).has_value(); }, 10s))
+            << "no menu opened; the focus is on " << focusText().toStdString();
+        if (QByteArray(opening.then) == "Return")
+            ASSERT_TRUE(test::pressUntilFocused(desktop, QStringLiteral("Down"), QStringLiteral("Ideas"), menuItem, 12)) << focusText().toStdString();
+        ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QString::fromLatin1(opening.then)));
+        EXPECT_TRUE(focusComesTo(card)) << "the focus is on " << focusText().toStdString();
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return section() == QStringLiteral("ideas"); }, 10s)) << section().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
+}
+
+// A reminder made, renamed and done from the keyboard: its title takes Tab and Return edits it,
+// every button of its row says which reminder it acts on, and a row whose due time counts keeps
+// the focus on its button while its text changes.
+TEST_F(KeyboardOnDesktop, AReminderIsMadeRenamedAndDoneFromTheKeyboardWhileItsRowKeepsTheFocus)
+{
+    // Falls due a while after the launch: its row counts the seconds meanwhile.
+    ASSERT_TRUE(openMainWindow({.reminderDueInSeconds = 80}));
+    ASSERT_TRUE(goToPage(QStringLiteral("Reminders")));
+    ASSERT_TRUE(tabToAndPress(QStringLiteral("Create Reminder"), kButton));
+    ASSERT_TRUE(focusComesTo(QStringLiteral("Reminder Text"), kField)) << focusText().toStdString();
+    const QString typed = QStringLiteral("water the ferns");
+    ASSERT_TRUE(desktop.typeText(typed)) << desktop.error().toStdString();
+    ASSERT_TRUE(tabToAndPress(QStringLiteral("Create"), kButton));
+    ASSERT_TRUE(test::waitUntil([&] { return storedWithText(QStringLiteral("reminders"), typed).has_value(); }, 15s)) << log();
+    EXPECT_TRUE(focusComesTo(QStringLiteral("Create Reminder"))) << "after Create the focus is on " << focusText().toStdString();
+
+    // Its title: Return edits it in place, Return saves, the focus back on the title.
+    const QStringList label{QStringLiteral("label"), QStringLiteral("static")};
+    ASSERT_TRUE(tabToAndPress(typed, label));
+    ASSERT_TRUE(focusComesTo(QStringLiteral("Reminder text"), kField)) << focusText().toStdString();
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("ctrl+a")));
+    const QString renamed = QStringLiteral("water the ferns and the palm");
+    ASSERT_TRUE(desktop.typeText(renamed)) << desktop.error().toStdString();
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Return")));
+    EXPECT_TRUE(test::waitUntil([&] { return storedWithText(QStringLiteral("reminders"), renamed).has_value(); }, 15s)) << log();
+    EXPECT_TRUE(focusComesTo(renamed, label)) << "after the edit the focus is on " << focusText().toStdString();
+
+    // The row's buttons name their reminder.
+    for (const char* action : {"Mark done: ", "Snooze 10m: ", "Done: ", "Delete reminder: "})
+        EXPECT_TRUE(desktop.ownElementFrame(kButton, QString::fromUtf8(action) + renamed).has_value()) << action;
+
+    // The reminder falling due: its row's due line counts while the focus stays on its Done.
+    const QString dentist = QString::fromUtf8("Call the dentist about Friday’s appointment");
+    const QString done = QStringLiteral("Done: ") + dentist;
+    ASSERT_TRUE(test::tabTo(desktop, done, kButton, 60, true) || test::tabTo(desktop, done, kButton, 60)) << focusText().toStdString();
+    const auto dueLines = [&] {
+        QStringList lines = desktop.ownElementNames(label).filter(QStringLiteral("Due "));
+        lines.sort();
+        return lines.join(QLatin1Char('|'));
+    };
+    for (int change = 0; change < 2; ++change) {
+        const QString before = dueLines();
+        ASSERT_TRUE(test::waitUntil([&] { return dueLines() != before; }, 70s)) << "the due lines never changed: " << before.toStdString();
+        EXPECT_EQ(focusText(), QStringLiteral("push button \u201c") + done + QStringLiteral("\u201d")) << "as the due line changed";
+    }
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("space")));
+    EXPECT_TRUE(test::waitUntil([&] {
+        const auto entry = storedWithText(QStringLiteral("reminders"), dentist);
+        return entry && entry->value(QStringLiteral("isDone")).toBool();
+    }, 15s)) << log();
+    // The row went: the focus goes on to a control of the page.
+    const auto after = test::settledFocus(desktop);
+    EXPECT_TRUE(after && !after->name.isEmpty()) << "after Done the focus is on " << focusText().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
+}
+
+// Settings -> Keyboard from the keyboard: Down on a closed key choice opens its list and changes
+// nothing; in the list the arrows move, Escape and Tab leave it unchanged, Return picks; closing
+// Settings with Escape puts the focus back on the button that opened them.
+TEST_F(KeyboardOnDesktop, AKeyBindingChangesOnlyWhenPickedFromItsListAndTheFocusGoesBackToTheOpener)
+{
+    ASSERT_TRUE(openMainWindow());
+    const QString defaults = QDir(desktop.environment().value(QStringLiteral("XDG_CONFIG_HOME"))).filePath(QStringLiteral("Ploxen/defaults.json"));
+    const auto storedBindings = [&] {
+        QFile file(defaults);
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("shortcutBindings")) : QJsonValue();
+    };
+    ASSERT_TRUE(goToPage(QStringLiteral("Settings")));
+    ASSERT_TRUE(tabToAndPress(QStringLiteral("Keyboard"), kButton, QStringLiteral("space")));
+    const QStringList combo{QStringLiteral("combo box")};
+    ASSERT_TRUE(test::tabTo(desktop, QStringLiteral("Translate"), combo)) << focusText().toStdString();
+    const QJsonValue before = storedBindings();
+    // A choice of the open list, as the bus shows it.
+    const auto listOpen = [&] { return !desktop.ownElementNames({QStringLiteral("list item"), QStringLiteral("menu item")}).filter(QStringLiteral(" + ")).isEmpty(); };
+
+    struct Walk {
+        const char* name;
+        QStringList keys;
+        bool picks;
+        const char* focus;  // where the focus is after; none: on the next control
+    };
+    const Walk walks[] = {
+        {"Down opens, Escape closes", {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Escape")}, false, "Translate"},
+        {"Up opens, Tab leaves", {QStringLiteral("Up"), QStringLiteral("Down"), QStringLiteral("Tab")}, false, nullptr},
+        {"Down opens, Down and Return pick", {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}, true, "Translate"},
+    };
+    for (const Walk& walk : walks) {
+        SCOPED_TRACE(walk.name);
+        ASSERT_TRUE(test::tabTo(desktop, QStringLiteral("Translate"), combo, 4, true) || test::tabTo(desktop, QStringLiteral("Translate"), combo))
+            << focusText().toStdString();
+        ASSERT_TRUE(test::pressAtAPersonsPace(desktop, walk.keys[0]));
+        ASSERT_TRUE(test::waitUntil(listOpen, 10s)) << "the list did not open";
+        EXPECT_EQ(storedBindings(), before) << "the binding changed as the list opened";
+        EXPECT_EQ(focusText(), QStringLiteral("combo box \u201cTranslate\u201d"));
+        for (const QString& key : walk.keys.mid(1))
+            ASSERT_TRUE(test::pressAtAPersonsPace(desktop, key));
+        EXPECT_TRUE(test::waitUntil([&] { return !listOpen(); }, 10s)) << "the list stayed open";
+        if (walk.picks)
+            EXPECT_TRUE(test::waitUntil([&] { return storedBindings() != before; }, 10s)) << "the pick was not stored";
+        else
+            EXPECT_EQ(storedBindings(), before);
+        if (walk.focus)
+            EXPECT_TRUE(focusComesTo(QString::fromLatin1(walk.focus))) << "the focus is on " << focusText().toStdString();
+        else
+            EXPECT_TRUE(test::waitUntil([&] { const auto at = desktop.ownFocus(); return at && at->name != QStringLiteral("Translate"); }, 10s))
+                << "the focus is on " << focusText().toStdString();
+    }
+
+    // Escape closes Settings: the focus is back on the sidebar's Settings.
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Escape")));
+    EXPECT_TRUE(focusComesTo(QStringLiteral("Settings"), kButton)) << "after Settings closed the focus is on " << focusText().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
+}
+
+// An answer of the AI Research page opened from the keyboard: Tab to its entry, Return opens it,
+// and its Close (Return again) closes it with the focus back on the entry.
+TEST_F(KeyboardOnDesktop, AResearchEntryOpensOnReturnAndClosesBackToItself)
+{
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startTray() && desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const QString asked = QStringLiteral("What's the time in Tokyo?");
+    ASSERT_TRUE(desktop.sayAsAiCommand(asked)) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return !stored(QStringLiteral("researchHistory")).isEmpty(); }, 60s)) << log();
+    const QString entry = stored(QStringLiteral("researchHistory")).first().value(QStringLiteral("question")).toString();
+    ASSERT_FALSE(entry.isEmpty());
+    ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::tabTo(desktop, QStringLiteral("Home"), kPageButton)) << focusText().toStdString();
+    ASSERT_TRUE(goToPage(QStringLiteral("AI Research")));
+    ASSERT_TRUE(tabToAndPress(entry, kButton));
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(kButton, QStringLiteral("Retry this research")).has_value(); }, 10s))
+        << "Return did not open the entry; the focus is on " << focusText().toStdString();
+    ASSERT_TRUE(tabToAndPress(QStringLiteral("Close"), kButton));
+    EXPECT_TRUE(focusComesTo(entry, kButton)) << "after Close the focus is on " << focusText().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
+}
+
+}  // namespace
