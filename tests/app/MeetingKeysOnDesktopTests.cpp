@@ -7,6 +7,7 @@
 
 #include "MeetingsPageOnDesktop.h"
 #include "support/EventLoop.h"
+#include "support/KeyboardWalk.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
 
@@ -16,23 +17,6 @@ using namespace ploxen;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Tab, one key at a time, until the control named `name` has the keyboard; each press waits for
-// the focus to move before the next.
-::testing::AssertionResult tabTo(test::PloxenOnDesktop& desktop, const QString& name)
-{
-    QStringList passed;
-    for (int press = 0; press < 80; ++press) {
-        const std::optional<QString> focused = desktop.ownFocusedElementName();
-        if (focused == name)
-            return ::testing::AssertionSuccess();
-        passed << focused.value_or(QStringLiteral("(none)"));
-        if (!desktop.tapKey(QStringLiteral("Tab")))
-            return ::testing::AssertionFailure() << desktop.error().toStdString();
-        test::waitUntil([&] { return desktop.ownFocusedElementName() != focused; }, 3s);
-    }
-    return ::testing::AssertionFailure() << "Tab never reached \"" << name.toStdString() << "\": " << passed.join(QStringLiteral(" > ")).toStdString();
-}
 
 TEST(MeetingKeysOnDesktop, SpacePressesTheFocusedSidebarEntryAndReturnOnTheDocksRecordAndStopRunsTheMeeting)
 {
@@ -53,26 +37,29 @@ TEST(MeetingKeysOnDesktop, SpacePressesTheFocusedSidebarEntryAndReturnOnTheDocks
     // The main window from the tray, and the sidebar's Meetings with Tab and Return.
     ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.settledWindowFrame(QStringLiteral("Ploxen")).has_value()) << "the main window did not come to rest";
-    ASSERT_TRUE(tabTo(desktop, QStringLiteral("Meetings")));
+    ASSERT_TRUE(test::tabTo(desktop, QStringLiteral("Meetings")));
     ASSERT_TRUE(press("Return"));
     ASSERT_TRUE(test::waitUntil(onTheMeetingsPage, 30s)) << desktop.ownElementNames(test::kMeetingsPageTab).join(QStringLiteral(", ")).toStdString();
 
     // Space on the sidebar's Home goes Home, and records nothing.
-    ASSERT_TRUE(tabTo(desktop, QStringLiteral("Home")));
+    ASSERT_TRUE(test::tabTo(desktop, QStringLiteral("Home")));
     ASSERT_TRUE(press("space"));
     EXPECT_TRUE(test::waitUntil([&] { return !onTheMeetingsPage(); }, 20s)) << "Space on Home did not go Home";
     EXPECT_FALSE(desktop.logText().contains(started)) << "Space on Home started a meeting\n" << log();
 
     // Back on the Meetings page, Return on the dock's Record starts the meeting.
-    ASSERT_TRUE(tabTo(desktop, QStringLiteral("Meetings")));
+    ASSERT_TRUE(test::tabTo(desktop, QStringLiteral("Meetings")));
     ASSERT_TRUE(press("Return"));
     ASSERT_TRUE(test::waitUntil(onTheMeetingsPage, 30s));
-    ASSERT_TRUE(tabTo(desktop, QStringLiteral("Record")));
+    ASSERT_TRUE(test::tabTo(desktop, QStringLiteral("Record")));
     ASSERT_TRUE(press("Return"));
     ASSERT_TRUE(desktop.waitForLog(started, 30s)) << "Return on Record started no meeting\n" << log();
     // The same control, now the meeting's Stop, keeps the keyboard; Return on it ends the meeting.
-    ASSERT_TRUE(test::waitUntil([&] { return desktop.ownFocusedElementName() == QStringLiteral("Stop"); }, 20s))
-        << desktop.ownFocusedElementName().value_or(QStringLiteral("(none)")).toStdString();
+    const auto focusedName = [&] {
+        const std::optional<test::FocusedControl> focused = desktop.ownFocus();
+        return focused ? focused->name : QStringLiteral("(none)");
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return focusedName() == QStringLiteral("Stop"); }, 20s)) << focusedName().toStdString();
     ASSERT_TRUE(press("Return"));
     EXPECT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Session ended"), 30s)) << "Return on Stop did not stop\n" << log();
     EXPECT_EQ(desktop.logText().count(started), 1) << log();

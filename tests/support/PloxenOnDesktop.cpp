@@ -1290,18 +1290,6 @@ bool PloxenOnDesktop::clickTrayIcon(int button)
                                            QStringLiteral("click"), QString::number(button)});
 }
 
-std::optional<QString> PloxenOnDesktop::ownFocusedElementName() const
-{
-    std::optional<QString> focused;
-    visitOwnElements({}, [&](const AccessibleElement& element, const QString& name, const std::optional<QRect>&) {
-        const auto states = ax_->states(element);
-        if (states && states->has(AccessibleState::focused))
-            focused = name;
-        return focused.has_value();
-    });
-    return focused;
-}
-
 void PloxenOnDesktop::visitOwnElements(
     const QStringList& roles,
     const std::function<bool(const AccessibleElement& element, const QString& name, const std::optional<QRect>& frame)>& visit) const

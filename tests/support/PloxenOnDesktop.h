@@ -325,9 +325,6 @@ public:
     // The description (the hint a screen reader reads after the name) of the element of Ploxen's
     // own windows that shows on screen named `name` with one of `roles`; none while none shows.
     std::optional<QString> ownElementDescription(const QStringList& roles, const QString& name) const;
-    // The accessible name of the element of Ploxen's own windows that holds the keyboard's focus
-    // (its focused state), as a screen reader would say it; none while none does.
-    std::optional<QString> ownFocusedElementName() const;
     // The control of Ploxen's own windows that has the keyboard focus, as a screen reader reads it
     // from the accessibility bus as the focus moves; none while none has it.
     struct OwnControl {
