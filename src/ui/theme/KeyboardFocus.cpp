@@ -35,13 +35,19 @@ bool usable(const QQuickItem* item, const QQuickWindow* window)
     return isControl(item) && item->window() == window && item->isVisible() && item->isEnabled();
 }
 
-bool inPopup(const QQuickItem* item)
+// The item of the popup `item` lies in (itself when it is one); null outside every popup.
+QQuickItem* popupOf(QQuickItem* item)
 {
-    for (const QQuickItem* above = item; above; above = above->parentItem()) {
+    for (QQuickItem* above = item; above; above = above->parentItem()) {
         if (above->inherits("QQuickPopupItem"))
-            return true;
+            return above;
     }
-    return false;
+    return nullptr;
+}
+
+bool inPopup(QQuickItem* item)
+{
+    return popupOf(item) != nullptr;
 }
 
 // Inside a popup that is closing (showing still, its exit running).
@@ -92,6 +98,10 @@ private:
 
     void focusChanged()
     {
+        // Gone with the keyboard (to another window, a menu of the tray), as it comes back with
+        // it: no move of the user's, and the one it comes back from is the one before.
+        if (!window_->isActive())
+            return;
         QQuickItem* focused = window_->activeFocusItem();
         const QPointer<QQuickItem> from = previous_;
         previous_ = focused;
@@ -151,7 +161,10 @@ private:
     void repair()
     {
         QQuickItem* focused = window_->activeFocusItem();
-        if (!window_->isVisible() || (isControl(focused) && focused->isVisible()))
+        // A window without the keyboard shows no focus to go by (the popup or sheet that took it
+        // meanwhile is not told from nothing): it is settled once the keyboard comes back, as
+        // the focus comes back with it.
+        if (!window_->isVisible() || !window_->isActive() || (isControl(focused) && focused->isVisible()))
             return;
         QQuickItem* gone = stop_.item;
         if (usable(gone, window_)) {
@@ -186,9 +199,19 @@ private:
         // Where the focus fell: a container that took it (a scope with keys of its own) keeps it
         // within, when it has a control.
         QQuickItem* within = windowWide(focused) ? nullptr : focused;
+        // What the focus may not leave. Fallen to a scope the control lay in, that scope's popup:
+        // the keys of an open popup are its own, whatever stands behind it. Taken by an item
+        // elsewhere (a popup or a sheet that took it as it opened, the layer beneath one that
+        // closed), that item: it keeps the focus it took, or hands it to the opener it holds.
+        QQuickItem* bound = nullptr;
+        if (within) {
+            const bool fell = std::any_of(stop_.ancestors.cbegin(), stop_.ancestors.cend(),
+                                          [&](const QPointer<QQuickItem>& above) { return above == within; });
+            bound = fell ? popupOf(within) : within;
+        }
         QList<QQuickItem*> candidates;
         const auto consider = [&](QQuickItem* item) {
-            if (usable(item, window_) && !candidates.contains(item))
+            if (usable(item, window_) && (!bound || inside(item, bound)) && !candidates.contains(item))
                 candidates.append(item);
         };
         QQuickItem* gone = stop_.item;

@@ -67,14 +67,36 @@ public:
         control->forceActiveFocus(Qt::TabFocusReason);
         test::processEvents();
     }
+    // A popup that holds the focus itself (no control of its own has it) is named by the popup.
     QString focused() const
     {
         const QQuickItem* f = window->activeFocusItem();
+        if (f && f->inherits("QQuickPopupItem") && f->parent())
+            return f->parent()->objectName();
         return f ? f->objectName() : QString();
+    }
+    void open(const char* popup)
+    {
+        QMetaObject::invokeMethod(window->findChild<QObject*>(QLatin1String(popup)), "open");
+    }
+    // Another window of the application takes the keyboard, or gives it back to ours.
+    void keyboardElsewhere(bool elsewhere)
+    {
+        if (elsewhere) {
+            other = std::make_unique<QQuickWindow>();
+            other->resize(100, 100);
+            other->show();
+            other->requestActivate();
+            ASSERT_TRUE(test::waitUntil([&] { return other->isActive() && !window->isActive(); }));
+        } else {
+            window->requestActivate();
+            ASSERT_TRUE(test::waitUntil([&] { return window->isActive(); }));
+        }
     }
 
     QQmlEngine engine;
     std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<QQuickWindow> other;
 };
 
 TEST_F(KeyboardFocusTest, TabLeavesATextAreaWithoutTypingIntoIt)
@@ -140,6 +162,8 @@ TEST_F(KeyboardFocusTest, TheFocusGoesOnWhenItsControlGoesAndStaysWhereItWasMove
         property bool continueShown: true
         property string continueTitle: "Continue"
         property bool continueEnabled: true
+        property bool layerShown: false
+        property bool inPopupEnabled: true
         Column {
             id: content
             objectName: "content"
@@ -157,12 +181,23 @@ TEST_F(KeyboardFocusTest, TheFocusGoesOnWhenItsControlGoesAndStaysWhereItWasMove
                 }
             }
             Button { objectName: "after"; text: "After" }
+            // A layer that takes the focus itself as it opens (a sheet, an editor).
+            Loader {
+                active: window.layerShown
+                sourceComponent: FocusScope {
+                    objectName: "layer"
+                    width: 100; height: 40
+                    Component.onCompleted: forceActiveFocus()
+                    Button { objectName: "inLayer"; text: "Save" }
+                }
+            }
         }
         Popup {
             id: popup
             objectName: "popup"
+            modal: true
             focus: true
-            Button { objectName: "inPopup"; text: "Close" }
+            Button { objectName: "inPopup"; text: "Close"; enabled: window.inPopupEnabled }
         }
         Popup {
             objectName: "fading"
@@ -194,43 +229,52 @@ TEST_F(KeyboardFocusTest, TheFocusGoesOnWhenItsControlGoesAndStaysWhereItWasMove
          }, "skip"},
         {"its sheet closed", [](KeyboardFocusTest& t) { t.focus("opener"); t.focus("back"); t.focus("skip"); },
          [](KeyboardFocusTest& t) { t.item("sheet")->setProperty("active", false); }, "opener"},
-        {"its popup closed",
-         [](KeyboardFocusTest& t) {
-             t.focus("after");
-             QMetaObject::invokeMethod(t.window->findChild<QObject*>(QStringLiteral("popup")), "open");
-             test::processEvents();
-             t.focus("inPopup");
-         },
+        {"its popup closed", [](KeyboardFocusTest& t) { t.focus("after"); t.open("popup"); test::processEvents(); t.focus("inPopup"); },
          [](KeyboardFocusTest& t) { QMetaObject::invokeMethod(t.window->findChild<QObject*>(QStringLiteral("popup")), "close"); }, "after"},
         // A menu that took the focus to itself, closed: back to its opener.
-        {"the menu it opened closed",
-         [](KeyboardFocusTest& t) {
-             t.focus("after");
-             QMetaObject::invokeMethod(t.window->findChild<QObject*>(QStringLiteral("popup")), "open");
-             test::processEvents();
-         },
+        {"the menu it opened closed", [](KeyboardFocusTest& t) { t.focus("after"); t.open("popup"); test::processEvents(); },
          [](KeyboardFocusTest& t) { QMetaObject::invokeMethod(t.window->findChild<QObject*>(QStringLiteral("popup")), "close"); }, "after"},
-        {"its popup faded out",
-         [](KeyboardFocusTest& t) {
-             t.focus("opener");
-             QMetaObject::invokeMethod(t.window->findChild<QObject*>(QStringLiteral("fading")), "open");
-             test::processEvents();
-             t.focus("inFading");
-         },
+        // Nothing changes: whatever holds the focus keeps it.
+        {"its menu stays open", [](KeyboardFocusTest& t) { t.focus("after"); t.open("popup"); test::processEvents(); }, [](KeyboardFocusTest&) {}, "popup"},
+        {"its popup faded out", [](KeyboardFocusTest& t) { t.focus("opener"); t.open("fading"); test::processEvents(); t.focus("inFading"); },
          [](KeyboardFocusTest& t) { QMetaObject::invokeMethod(t.window->findChild<QObject*>(QStringLiteral("fading")), "close"); }, "opener"},
+        // A popup or a layer that takes the focus as its opener goes keeps it, and so does one
+        // already open when the control behind it goes: the keys are the popup's.
+        {"disabled as a popup opens", at("continue:Continue"),
+         [](KeyboardFocusTest& t) { t.root()->setProperty("continueEnabled", false); t.open("popup"); }, "popup"},
+        {"disabled behind an open popup", [](KeyboardFocusTest& t) { t.focus("continue:Continue"); t.open("popup"); test::processEvents(); },
+         set("continueEnabled", false), "popup"},
+        {"disabled as a layer opens", at("continue:Continue"),
+         [](KeyboardFocusTest& t) { t.root()->setProperty("continueEnabled", false); t.root()->setProperty("layerShown", true); }, "layer"},
+        // The last control of an open popup gone: the focus stays in the popup, not behind it.
+        {"disabled alone in an open popup", [](KeyboardFocusTest& t) { t.focus("after"); t.open("popup"); test::processEvents(); t.focus("inPopup"); },
+         set("inPopupEnabled", false), "popup"},
         // Code that takes the focus off a control that stays usable is obeyed.
         {"moved on purpose", at("skip"), [](KeyboardFocusTest& t) { t.item("content")->forceActiveFocus(); }, "content"},
         {"dropped on purpose", at("after"), [](KeyboardFocusTest& t) { t.item("after")->setFocus(false); }, ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(show(page));
-        c.before(*this);
-        c.change(*this);
-        test::processEvents();
-        // A popup's exit runs for a moment first.
-        test::waitUntil([&] { return focused() == QString::fromLatin1(c.reaches); }, std::chrono::seconds(2));
-        EXPECT_EQ(focused(), QString::fromLatin1(c.reaches));
+    // Each as it comes while the window has the keyboard, and while another window has it: a
+    // window without the keyboard has no control focused meanwhile (nothing is said of it on
+    // the bus), and the focus is where it belongs once the keyboard comes back.
+    for (const bool elsewhere : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (elsewhere ? ", another window has the keyboard" : ""));
+            ASSERT_TRUE(show(page));
+            c.before(*this);
+            if (elsewhere)
+                ASSERT_NO_FATAL_FAILURE(keyboardElsewhere(true));
+            c.change(*this);
+            test::processEvents();
+            if (elsewhere) {
+                const QQuickItem* meanwhile = window->activeFocusItem();
+                EXPECT_FALSE(meanwhile && meanwhile->activeFocusOnTab()) << meanwhile->objectName().toStdString();
+                ASSERT_NO_FATAL_FAILURE(keyboardElsewhere(false));
+            }
+            // A popup's exit runs for a moment first.
+            test::waitUntil([&] { return focused() == QString::fromLatin1(c.reaches); }, std::chrono::seconds(2));
+            EXPECT_EQ(focused(), QString::fromLatin1(c.reaches));
+            other.reset();
+        }
     }
 }
 
