@@ -1615,11 +1615,17 @@ bool PloxenOnDesktop::chooseTrayMenuItem(const QString& name)
 {
     static const QString kChosen = QStringLiteral("Menu item chosen");
     // The accessibility tree leaves popup menus out, but a menu announces the item it moves onto:
-    // the open menu is walked with the arrow key until that item is the one named.
+    // the open menu is walked with the arrow key until that item is the one named. Only a menu
+    // item's announcement is the menu's: one of a control in another window of ours (its focus
+    // moved on just before the menu opened, told late on a busy bus) taken for the answer to a
+    // key would put the walk a step behind the menu, and Return on the item after the one named.
     const qint64 pid = ploxen_.processId();
     std::optional<AccessibleElement> focused;
     const Accessibility::Token token = ax_->onFocusChanged([&](qint64 owner, const AccessibleElement& element) {
-        if (owner == pid)
+        if (owner != pid)
+            return;
+        const std::optional<QString> role = ax_->role(element);
+        if (!role || role->endsWith(QLatin1String("menu item")))
             focused = element;
     });
     const auto finish = [&](bool outcome) {
