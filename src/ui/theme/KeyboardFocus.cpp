@@ -30,11 +30,6 @@ bool isControl(const QQuickItem* item)
     return item && (item->activeFocusOnTab() || isTextField(item));
 }
 
-bool usable(const QQuickItem* item, const QQuickWindow* window)
-{
-    return isControl(item) && item->window() == window && item->isVisible() && item->isEnabled();
-}
-
 // The item of the popup `item` lies in (itself when it is one); null outside every popup.
 QQuickItem* popupOf(QQuickItem* item)
 {
@@ -50,17 +45,30 @@ bool inPopup(QQuickItem* item)
     return popupOf(item) != nullptr;
 }
 
-// Inside a popup that is closing (showing still, its exit running).
+// A popup (QQuickPopup, the popup item's parent) on its way out: showing still, its exit running.
+// One fading in is not opened yet either, but it is opening.
+bool closing(const QObject* popup)
+{
+    if (!popup || !popup->property("visible").toBool() || popup->property("opened").toBool())
+        return false;
+    const auto* exit = popup->property("exit").value<QObject*>();
+    return exit && exit->property("running").toBool();
+}
+
+// Inside a popup that is closing.
 bool inClosingPopup(const QQuickItem* item)
 {
     for (const QQuickItem* above = item; above; above = above->parentItem()) {
-        if (!above->inherits("QQuickPopupItem"))
-            continue;
-        const QObject* popup = above->parent();
-        if (popup && popup->property("visible").toBool() && !popup->property("opened").toBool())
+        if (above->inherits("QQuickPopupItem") && closing(above->parent()))
             return true;
     }
     return false;
+}
+
+// A control the focus can go to: showing, enabled, and not in a popup on its way out.
+bool usable(const QQuickItem* item, const QQuickWindow* window)
+{
+    return isControl(item) && item->window() == window && item->isVisible() && item->isEnabled() && !inClosingPopup(item);
 }
 
 bool inside(const QQuickItem* item, const QQuickItem* ancestor)
@@ -170,7 +178,7 @@ private:
         if (usable(gone, window_)) {
             // Dropped on the window itself by a popup (a menu) that closed: back to the control
             // that opened it.
-            if (droppedFromPopup_ && windowWide(focused) && !inClosingPopup(gone)) {
+            if (droppedFromPopup_ && windowWide(focused)) {
                 gone->forceActiveFocus(byKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
                 return;
             }
@@ -215,16 +223,17 @@ private:
                 candidates.append(item);
         };
         QQuickItem* gone = stop_.item;
-        if (gone && gone->window() == window_ && gone->isVisible()) {
+        if (gone && gone->window() == window_ && gone->isVisible() && !inClosingPopup(gone)) {
             // Disabled where it stands: the control after it, else the one before.
             consider(gone->nextItemInFocusChain(true));
             consider(gone->nextItemInFocusChain(false));
         } else {
-            // The deepest item it lay in that still shows, and whether a popup went on the way.
+            // The deepest item it lay in that still shows (a popup on its way out is going), and
+            // whether a popup went on the way.
             QQuickItem* standing = nullptr;
             bool popupWent = false;
             for (const QPointer<QQuickItem>& above : stop_.ancestors) {
-                if (above && above->isVisible() && above->window() == window_) {
+                if (above && above->isVisible() && above->window() == window_ && !inClosingPopup(above)) {
                     standing = above;
                     break;
                 }

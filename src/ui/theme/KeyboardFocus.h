@@ -11,7 +11,8 @@
 //   focus goes on to the next sensible control instead of to nothing, from where the next Tab
 //   would start again at the top of the window: the control that now stands in its place or
 //   follows it; once a whole layer has gone, the control that had the focus before the layer took
-//   it (its opener). Focus moved on purpose (by a click, or by code while the control stays
+//   it (its opener); a popup on its way out (its exit running) counts as gone already, one still
+//   fading in as there. Focus moved on purpose (by a click, or by code while the control stays
 //   usable) is left where it went, and so is focus a popup or a sheet took as it opened: the
 //   focus never leaves an open popup for the window behind it. A window without the keyboard is
 //   left as it is until the keyboard comes back to it.

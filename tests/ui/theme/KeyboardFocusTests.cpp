@@ -164,6 +164,8 @@ TEST_F(KeyboardFocusTest, TheFocusGoesOnWhenItsControlGoesAndStaysWhereItWasMove
         property bool continueEnabled: true
         property bool layerShown: false
         property bool inPopupEnabled: true
+        property bool inFadingShown: true
+        property bool inEnteringEnabled: true
         Column {
             id: content
             objectName: "content"
@@ -200,10 +202,23 @@ TEST_F(KeyboardFocusTest, TheFocusGoesOnWhenItsControlGoesAndStaysWhereItWasMove
             Button { objectName: "inPopup"; text: "Close"; enabled: window.inPopupEnabled }
         }
         Popup {
+            id: fading
             objectName: "fading"
             focus: true
             exit: Transition { NumberAnimation { property: "opacity"; to: 0; duration: 80 } }
-            Button { objectName: "inFading"; text: "Close" }
+            Column {
+                Button { objectName: "inFading"; text: "Close"; visible: window.inFadingShown }
+                Button { objectName: "alsoInFading"; text: "Sign Out" }
+            }
+        }
+        Popup {
+            objectName: "entering"
+            focus: true
+            enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300 } }
+            Column {
+                Button { objectName: "inEntering"; text: "Google"; enabled: window.inEnteringEnabled }
+                Button { objectName: "alsoInEntering"; text: "Apple" }
+            }
         }
     )";
     struct Case {
@@ -211,6 +226,8 @@ TEST_F(KeyboardFocusTest, TheFocusGoesOnWhenItsControlGoesAndStaysWhereItWasMove
         std::function<void(KeyboardFocusTest&)> before;  // where the focus is first
         std::function<void(KeyboardFocusTest&)> change;
         const char* reaches;
+        // A control the focus is never put on meanwhile.
+        const char* never = nullptr;
     };
     const auto at = [](const char* name) { return [name](KeyboardFocusTest& t) { t.focus(name); }; };
     const auto set = [](const char* property, QVariant value) {
@@ -238,6 +255,15 @@ TEST_F(KeyboardFocusTest, TheFocusGoesOnWhenItsControlGoesAndStaysWhereItWasMove
         {"its menu stays open", [](KeyboardFocusTest& t) { t.focus("after"); t.open("popup"); test::processEvents(); }, [](KeyboardFocusTest&) {}, "popup"},
         {"its popup faded out", [](KeyboardFocusTest& t) { t.focus("opener"); t.open("fading"); test::processEvents(); t.focus("inFading"); },
          [](KeyboardFocusTest& t) { QMetaObject::invokeMethod(t.window->findChild<QObject*>(QStringLiteral("fading")), "close"); }, "opener"},
+        // A popup that closes as its control goes: never into the popup on its way out.
+        {"gone as its popup fades out", [](KeyboardFocusTest& t) { t.focus("opener"); t.open("fading"); test::processEvents(); t.focus("inFading"); },
+         [](KeyboardFocusTest& t) {
+             t.root()->setProperty("inFadingShown", false);
+             QMetaObject::invokeMethod(t.window->findChild<QObject*>(QStringLiteral("fading")), "close");
+         }, "opener", "alsoInFading"},
+        // One still fading in is opening, not closing: the focus stays in it.
+        {"disabled as its popup fades in", [](KeyboardFocusTest& t) { t.focus("opener"); t.open("entering"); t.focus("inEntering"); },
+         set("inEnteringEnabled", false), "alsoInEntering"},
         // A popup or a layer that takes the focus as its opener goes keeps it, and so does one
         // already open when the control behind it goes: the keys are the popup's.
         {"disabled as a popup opens", at("continue:Continue"),
@@ -263,6 +289,9 @@ TEST_F(KeyboardFocusTest, TheFocusGoesOnWhenItsControlGoesAndStaysWhereItWasMove
             c.before(*this);
             if (elsewhere)
                 ASSERT_NO_FATAL_FAILURE(keyboardElsewhere(true));
+            QStringList seen;
+            const QMetaObject::Connection seeing
+                = QObject::connect(window.get(), &QQuickWindow::activeFocusItemChanged, [&] { seen.append(focused()); });
             c.change(*this);
             test::processEvents();
             if (elsewhere) {
@@ -273,6 +302,9 @@ TEST_F(KeyboardFocusTest, TheFocusGoesOnWhenItsControlGoesAndStaysWhereItWasMove
             // A popup's exit runs for a moment first.
             test::waitUntil([&] { return focused() == QString::fromLatin1(c.reaches); }, std::chrono::seconds(2));
             EXPECT_EQ(focused(), QString::fromLatin1(c.reaches));
+            QObject::disconnect(seeing);
+            if (c.never)
+                EXPECT_FALSE(seen.contains(QString::fromLatin1(c.never))) << seen.join(QStringLiteral(", ")).toStdString();
             other.reset();
         }
     }
