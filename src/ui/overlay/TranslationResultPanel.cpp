@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "ui/overlay/TopOfScreenLayout.h"
 #include "ui/theme/EscapeWithoutTheKeyboard.h"
+#include "ui/theme/KeyboardFocus.h"
 #include "ui/theme/PlatformVisuals.h"
 #include "ui/theme/PloxenQml.h"
 #include "ui/theme/SpringValue.h"
@@ -205,6 +206,10 @@ bool TranslationResultPanel::eventFilter(QObject* watched, QEvent* event)
     if (!monitorsInstalled_ || !watched->isWindowType())
         return false;
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        // An Escape for a menu or a list open in another window of ours is that popup's: it
+        // closes, and the panel stays.
+        if (watched != window_.get() && KeyboardFocus::inOpenPopup(watched))
+            return false;
         close();
         return true;
     }

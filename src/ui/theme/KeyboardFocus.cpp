@@ -381,6 +381,13 @@ public:
 
 }  // namespace
 
+bool inOpenPopup(const QObject* window)
+{
+    const auto* quick = qobject_cast<const QQuickWindow*>(window);
+    QQuickItem* popup = quick ? popupOf(quick->activeFocusItem()) : nullptr;
+    return popup && popup->parent() && popup->parent()->property("visible").toBool() && !closing(popup->parent());
+}
+
 void install()
 {
     static KeyboardFilter* filter = nullptr;

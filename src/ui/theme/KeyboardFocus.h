@@ -17,10 +17,16 @@
 //   focus never leaves an open popup for the window behind it. A window without the keyboard is
 //   left as it is until the keyboard comes back to it.
 
+class QObject;
+
 namespace ploxen::KeyboardFocus {
 
 // For every Qt Quick window of the process from now on; once, on the main thread, after the
 // application object exists (PloxenQml::registerTypes calls it).
 void install();
+
+// The keyboard focus of `window` (a Qt Quick window) lies in a popup that is open: a menu, a list,
+// a popover of the window, whose keys (Escape first) are the popup's own.
+bool inOpenPopup(const QObject* window);
 
 }  // namespace ploxen::KeyboardFocus

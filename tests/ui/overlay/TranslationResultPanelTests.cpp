@@ -6,6 +6,8 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -155,6 +157,45 @@ TEST_F(TranslationResultPanelTest, EscapeIsConsumedAndClosesTheCloseButtonToo)
     QMetaObject::invokeMethod(panel->content(), "closeRequested");
     advance(0.3);
     EXPECT_FALSE(panel->isVisible());
+}
+
+// A list open in another window of ours, whose field answers Escape itself (it forgets what was
+// typed): that Escape is the list's, and the panel stays.
+TEST_F(TranslationResultPanelTest, EscapeForAListOpenInAnotherWindowIsTheListsAndThePanelStays)
+{
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport QtQuick.Controls\n"
+                      "Window { width: 300; height: 300; visible: true; property int escapes: 0\n"
+                      "  Popup { objectName: \"list\"; closePolicy: Popup.CloseOnPressOutsideParent; focus: true\n"
+                      "    TextField { focus: true; Keys.onEscapePressed: escapes++ } } }",
+                      QUrl(QStringLiteral("qrc:/EscapeForAList.qml")));
+    std::unique_ptr<QObject> other(component.create());
+    auto* window = qobject_cast<QQuickWindow*>(other.get());
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    QObject* list = window->findChild<QObject*>(QStringLiteral("list"));
+    QMetaObject::invokeMethod(list, "open");
+    window->requestActivate();
+    ASSERT_TRUE(test::waitUntil([&] { return window->isActive() && list->property("opened").toBool(); }));
+
+    panel->show(QStringLiteral("Bonjour"), QStringLiteral("fr"));
+    advance(0.3);
+    // The keyboard stays where the user is (this platform hands it to every window shown).
+    window->requestActivate();
+    ASSERT_TRUE(test::waitUntil([&] { return window->isActive(); }));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    send(window, &escape);
+    advance(0.3);
+    EXPECT_EQ(window->property("escapes").toInt(), 1);
+    EXPECT_TRUE(panel->isOpen());
+
+    // Once the list has gone, Escape in that window puts the panel away.
+    QMetaObject::invokeMethod(list, "close");
+    ASSERT_TRUE(test::waitUntil([&] { return !list->property("visible").toBool(); }));
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    send(window, &again);
+    advance(0.3);
+    EXPECT_FALSE(panel->isOpen());
 }
 
 TEST_F(TranslationResultPanelTest, ClicksOutsideCloseClicksInsideDoNot)
