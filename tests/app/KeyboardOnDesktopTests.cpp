@@ -142,9 +142,10 @@ TEST_F(KeyboardOnDesktop, EveryPageWalksItsTabChainThroughNamedControlsInTheirSt
          {{QStringLiteral("Grouping No Grouping"), QStringLiteral("combo box")}}},
         {"Settings", {}, {QStringLiteral("General"), QStringLiteral("Keyboard"), QStringLiteral("Close settings"), QStringLiteral("Light mode")},
          {{QStringLiteral("Light mode"), QStringLiteral("check box")}}},
-        // The key bindings are choices.
-        {nullptr, {QStringLiteral("Keyboard")}, {QStringLiteral("Trigger key"), QStringLiteral("Push-to-talk"), QStringLiteral("Translate")},
-         {{QStringLiteral("Translate"), QStringLiteral("combo box")}}},
+        // The key bindings are choices, each named for its key and the binding chosen.
+        {nullptr, {QStringLiteral("Keyboard")}, {QStringLiteral("Trigger key: Automatic"), QStringLiteral("Push-to-talk: Right Ctrl"),
+                                                 QStringLiteral("Translate: Right Ctrl + Super")},
+         {{QStringLiteral("Translate: Right Ctrl + Super"), QStringLiteral("combo box")}}},
     };
     for (const KeyboardPage& row : pages) {
         const QString name = row.page ? QString::fromUtf8(row.page) : row.after.join(QLatin1Char(' '));
@@ -320,7 +321,19 @@ TEST_F(KeyboardOnDesktop, AKeyBindingChangesOnlyWhenPickedFromItsListAndTheFocus
     ASSERT_TRUE(goToPage(QStringLiteral("Settings")));
     ASSERT_TRUE(tabToAndPress(QStringLiteral("Keyboard"), kButton, QStringLiteral("space")));
     const QStringList combo{QStringLiteral("combo box")};
-    ASSERT_TRUE(test::tabTo(desktop, QStringLiteral("Translate"), combo)) << focusText().toStdString();
+    // The picker is named for its key, then the binding chosen.
+    const auto onTranslate = [&] {
+        const auto at = desktop.ownFocus();
+        return at && at->role == combo.constFirst() && at->name.startsWith(QStringLiteral("Translate: "));
+    };
+    const auto tabToTranslate = [&](bool backwards, int presses) {
+        for (; presses > 0 && !onTranslate(); --presses) {
+            if (!test::pressAndFollowTheFocus(desktop, backwards ? QStringLiteral("shift+Tab") : QStringLiteral("Tab")))
+                return false;
+        }
+        return onTranslate();
+    };
+    ASSERT_TRUE(tabToTranslate(false, 40)) << focusText().toStdString();
     const QJsonValue before = storedBindings();
     // A choice of the open list, as the bus shows it.
     const auto listOpen = [&] { return !desktop.ownElementNames({QStringLiteral("list item"), QStringLiteral("menu item")}).filter(QStringLiteral(" + ")).isEmpty(); };
@@ -329,21 +342,21 @@ TEST_F(KeyboardOnDesktop, AKeyBindingChangesOnlyWhenPickedFromItsListAndTheFocus
         const char* name;
         QStringList keys;
         bool picks;
-        const char* focus;  // where the focus is after; none: on the next control
+        bool backOnTranslate;  // the focus is back on the picker after; else on the next control
     };
     const Walk walks[] = {
-        {"Down opens, Escape closes", {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Escape")}, false, "Translate"},
-        {"Up opens, Tab leaves", {QStringLiteral("Up"), QStringLiteral("Down"), QStringLiteral("Tab")}, false, nullptr},
-        {"Down opens, Down and Return pick", {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}, true, "Translate"},
+        {"Down opens, Escape closes", {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Escape")}, false, true},
+        {"Up opens, Tab leaves", {QStringLiteral("Up"), QStringLiteral("Down"), QStringLiteral("Tab")}, false, false},
+        {"Down opens, Down and Return pick", {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}, true, true},
     };
     for (const Walk& walk : walks) {
         SCOPED_TRACE(walk.name);
-        ASSERT_TRUE(test::tabTo(desktop, QStringLiteral("Translate"), combo, 4, true) || test::tabTo(desktop, QStringLiteral("Translate"), combo))
-            << focusText().toStdString();
+        ASSERT_TRUE(tabToTranslate(true, 4) || tabToTranslate(false, 40)) << focusText().toStdString();
+        const QString unopened = focusText();
         ASSERT_TRUE(test::pressAtAPersonsPace(desktop, walk.keys[0]));
         ASSERT_TRUE(test::waitUntil(listOpen, 10s)) << "the list did not open";
         EXPECT_EQ(storedBindings(), before) << "the binding changed as the list opened";
-        EXPECT_EQ(focusText(), QStringLiteral("combo box \u201cTranslate\u201d"));
+        EXPECT_EQ(focusText(), unopened);
         for (const QString& key : walk.keys.mid(1))
             ASSERT_TRUE(test::pressAtAPersonsPace(desktop, key));
         EXPECT_TRUE(test::waitUntil([&] { return !listOpen(); }, 10s)) << "the list stayed open";
@@ -351,10 +364,10 @@ TEST_F(KeyboardOnDesktop, AKeyBindingChangesOnlyWhenPickedFromItsListAndTheFocus
             EXPECT_TRUE(test::waitUntil([&] { return storedBindings() != before; }, 10s)) << "the pick was not stored";
         else
             EXPECT_EQ(storedBindings(), before);
-        if (walk.focus)
-            EXPECT_TRUE(focusComesTo(QString::fromLatin1(walk.focus))) << "the focus is on " << focusText().toStdString();
+        if (walk.backOnTranslate)
+            EXPECT_TRUE(test::waitUntil(onTranslate, 10s)) << "the focus is on " << focusText().toStdString();
         else
-            EXPECT_TRUE(test::waitUntil([&] { const auto at = desktop.ownFocus(); return at && at->name != QStringLiteral("Translate"); }, 10s))
+            EXPECT_TRUE(test::waitUntil([&] { const auto at = desktop.ownFocus(); return at && !onTranslate(); }, 10s))
                 << "the focus is on " << focusText().toStdString();
     }
 
