@@ -155,7 +155,7 @@ TEST(FirstRunSetupOnDesktop, TheWholeSetupIsDoneFromTheKeyboardAlone)
 
     // The model's download button goes as the setup starts: the focus goes on.
     ASSERT_TRUE(shows(QStringLiteral("Set Up Your Engine"))) << shown.toStdString();
-    ASSERT_TRUE(press(QStringLiteral("Start local setup for this model"), QStringLiteral("Return")));
+    ASSERT_TRUE(press(QStringLiteral("Start local setup for the 0.8B model"), QStringLiteral("Return")));
     ASSERT_TRUE(shows(QStringLiteral("Both models are ready. You can continue."), 120s)) << shown.toStdString() << "\n" << log();
     ASSERT_TRUE(press(QStringLiteral("Continue"), QStringLiteral("KP_Enter")));
     ASSERT_TRUE(shows(QStringLiteral("What Ploxen can do"))) << shown.toStdString();
