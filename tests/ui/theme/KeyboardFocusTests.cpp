@@ -302,6 +302,9 @@ TEST_F(KeyboardFocusTest, TheFocusGoesOnWhenItsControlGoesAndStaysWhereItWasMove
             // A popup's exit runs for a moment first.
             test::waitUntil([&] { return focused() == QString::fromLatin1(c.reaches); }, std::chrono::seconds(2));
             EXPECT_EQ(focused(), QString::fromLatin1(c.reaches));
+            // A popup that keeps the focus stays open.
+            if (const QObject* popup = window->findChild<QObject*>(QString::fromLatin1(c.reaches)); popup && popup->inherits("QQuickPopup"))
+                EXPECT_TRUE(popup->property("opened").toBool());
             QObject::disconnect(seeing);
             if (c.never)
                 EXPECT_FALSE(seen.contains(QString::fromLatin1(c.never))) << seen.join(QStringLiteral(", ")).toStdString();
