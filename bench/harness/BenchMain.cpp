@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -96,6 +98,17 @@ int runBenchmarks(int argc, char** argv, const BenchMain& main)
         qputenv("XDG_CACHE_HOME", (home->path() + QStringLiteral("/cache")).toUtf8());
         // The application's folders are named after it.
         QCoreApplication::setApplicationName(QStringLiteral("Ploxen"));
+    }
+    // Without a runtime folder (a private home's, or the session's) Qt makes one in the shared
+    // temporary folder and leaves it there.
+    std::unique_ptr<QTemporaryDir> runtimeHome;
+    if (home || qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        if (!home)
+            runtimeHome = std::make_unique<QTemporaryDir>();
+        const QString runtime = (home ? home->path() : runtimeHome->path()) + QStringLiteral("/runtime");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
     }
     if (main.offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -5,6 +5,7 @@
 #include "ui/controls/QmlControlsFixture.h"
 #include "ui/theme/PloxenAppearance.h"
 
+#include <QKeyEvent>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
@@ -134,6 +135,30 @@ TEST_F(AssistantChecklistCardTest, TheUtilityIconButtonLightsInTheTextsInkWhileA
         }
         window.reset();
     }
+}
+
+// A click presses a toolbar's button and leaves the focus where it was (a reply arriving after a
+// click on "Send again" is not scrolled away from by a focus the list then follows); Tab reaches it.
+TEST_F(AssistantChecklistCardTest, AClickOnAUtilityIconButtonPressesItAndLeavesTheFocusWhereItWas)
+{
+    ASSERT_TRUE(showWindow("Item { anchors.fill: parent\n"
+                           " Item { objectName: 'before'; focus: true; activeFocusOnTab: true; width: 10; height: 10 }\n"
+                           " AssistantUtilityIconButton { objectName: 'button'; x: 40; y: 40; systemName: 'arrow.clockwise'\n"
+                           "  property int presses: 0; onClicked: presses += 1 } }",
+                           160, 160, QStringLiteral("qrc:/qml/assistant/AssistantUtilityIconButtonFocusTest.qml")));
+    QQuickItem* before = find("before");
+    QQuickItem* button = find("button");
+    ASSERT_TRUE(before && button);
+    before->forceActiveFocus();
+    ASSERT_TRUE(before->hasActiveFocus());
+    sendMouse(QEvent::MouseButtonPress, centreOf(button), Qt::LeftButton);
+    sendMouse(QEvent::MouseButtonRelease, centreOf(button));
+    EXPECT_EQ(button->property("presses").toInt(), 1);
+    EXPECT_TRUE(before->hasActiveFocus()) << "the click took the focus";
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &tab);
+    test::processEvents();
+    EXPECT_TRUE(button->hasActiveFocus()) << "Tab did not reach the button";
 }
 
 }  // namespace

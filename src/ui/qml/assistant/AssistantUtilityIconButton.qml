@@ -18,7 +18,8 @@ AbstractButton {
     implicitHeight: buttonSize
     hoverEnabled: true
     property bool keyboardReachable: true
-    focusPolicy: keyboardReachable ? Qt.StrongFocus : Qt.NoFocus
+    // A click presses it and leaves the focus where it was: a toolbar's button, as on the desktop.
+    focusPolicy: keyboardReachable ? Qt.TabFocus : Qt.NoFocus
     // Made in place of its picture at rest just pressed from the keyboard (its symbol's start):
     // it takes the focus over.
     property string pendingFocus: ""
