@@ -240,7 +240,8 @@ TEST(AgentConfirmationOnDesktop, WhileTheQuestionWaitsThePillSaysItNeedsConfirma
     // The user reads the question for a while: the pill keeps saying what it waits for.
     test::pauseFor(kAgentConfirmationThinkingTime);
     ASSERT_TRUE(asking());
-    EXPECT_TRUE(pillSays()) << "the pill reads \"" << desktop.pillWordsOnScreen().toStdString() << "\"";
+    // Read as the user reads it: a look taken while its words slide reads them in pieces.
+    EXPECT_TRUE(test::waitUntil(pillSays, 5s)) << "the pill reads \"" << desktop.pillWordsOnScreen().toStdString() << "\"";
     EXPECT_FALSE(desktop.pillWordsOnScreen().contains(QStringLiteral("thinking"))) << desktop.pillWordsOnScreen().toStdString();
 
     ASSERT_TRUE(desktop.clickOwnElement(kAgentConfirmationButton, QStringLiteral("Confirm"))) << desktop.error().toStdString();

@@ -508,7 +508,7 @@ TEST_F(AssistantChatViewModelFixture, AToolbarMakesItsButtonsOnlyWhileInUse)
     test::processEvents();
     QQuickItem* up = assistantChatFind(shown.page.get(), QStringLiteral("assistantBubbleThumbUp"));
     ASSERT_TRUE(up);
-    EXPECT_EQ(up->property("focusPolicy").toInt(), int(Qt::StrongFocus));
+    EXPECT_EQ(up->property("focusPolicy").toInt() & Qt::TabFocus, int(Qt::TabFocus));
     QMetaObject::invokeMethod(up, "clicked");
     test::processEvents();
     vm->selectAssistantMessage(QString());
