@@ -293,11 +293,22 @@ void FloatingCardWindow::coverCardsUnder(const QRectF& frame, quint64 front, con
             newlyCovered.append({below, below->frontOrder_});
         }
     }
-    // Told after the call that brought the other window: its owner is still in the middle of it.
+    // Told after the call that brought the other window: its owner is still in the middle of it,
+    // and the cards it moves with it may not have moved yet (an alert moved down into the place of
+    // the card under it, which moves down next): only a card still under it then is covered.
+    QPointer<FloatingCardWindow> coverer(const_cast<FloatingCardWindow*>(over));
+    const bool byCard = over != nullptr;
     for (const auto& [card, shownAt] : newlyCovered) {
-        uiFrameScheduler().schedule(Duration::zero(), [card, shownAt] {
-            if (card && card->frontOrder_ == shownAt && card->coverTold_ && card->window_->isVisible())
-                Q_EMIT card->covered();
+        uiFrameScheduler().schedule(Duration::zero(), [card, shownAt, coverer, byCard, frame] {
+            if (!card || card->frontOrder_ != shownAt || !card->coverTold_ || !card->window_->isVisible())
+                return;
+            const bool coverIsThere = !byCard || (coverer && coverer->window_->isVisible() && coverer->restingOpacity_ > 0);
+            const QRectF coverFrame = byCard && coverer ? coverer->restingFrame_ : frame;
+            if (!coverIsThere || overlapShare(coverFrame, card->restingFrame_) < kCoveredShare) {
+                card->coverTold_ = false;
+                return;
+            }
+            Q_EMIT card->covered();
         });
     }
 }

@@ -1,5 +1,9 @@
 #include "ui/timers/CountdownAuroraPopupController.h"
 
+#include "ui/overlay/TopOfScreenLayout.h"
+#include "ui/reminders/ReminderAuroraPopupController.h"
+
+#include "platform/Date.h"
 #include "platform/InMemoryGlobalPointerMonitor.h"
 #include "support/EventLoop.h"
 #include "ui/theme/SpringValue.h"
@@ -107,6 +111,51 @@ TEST_F(CountdownAuroraPopupControllerTest, APressOutsideOrEscapeHidesSilencesAnd
     calls.clear();
     popup->hide();
     EXPECT_TRUE(calls.isEmpty());
+}
+
+// A finished countdown's card and a reminder's due alert stacked at the top of the screen: when
+// a surface comes above both, each moves down, the alert into the countdown's place an instant
+// before the countdown moves on. Only a card that stays under another is covered.
+TEST(CountdownUnderADueAlert, MovingDownTogetherCoversNothingAndACardThatStaysUnderIsCovered)
+{
+    test::VirtualTime time;
+    setUiFrameSchedulerForTesting(&time.scheduler());
+    {
+        TopOfScreenLayout layout;
+        InMemoryGlobalPointerMonitor pointer;
+        QStringList calls;
+        CountdownAuroraPopupController::Services c;
+        c.pointer = &pointer;
+        c.visibleFrame = [] { return std::optional<QRectF>(kCountdownScreen); };
+        c.layout = &layout;
+        CountdownAuroraPopupController countdown(std::move(c));
+        ReminderAuroraPopupController::Services r;
+        r.pointer = &pointer;
+        r.visibleFrame = [] { return std::optional<QRectF>(kCountdownScreen); };
+        r.layout = &layout;
+        ReminderAuroraPopupController reminder(std::move(r));
+        const auto advance = [&](double seconds) { time.advance(secondsToDuration(seconds)); };
+        countdown.showDueAlert(QStringLiteral("Tea"), false, [] {}, [] {}, [&](AlertCardDeparture way) { calls << toString(way); });
+        advance(0.5);
+        reminder.showDueAlert(QStringLiteral("Water the plants"), Date::fromDateTime(QDateTime(QDate(2026, 12, 19), QTime(15, 45), Qt::LocalTime)), false, [] {}, [] {}, [] {}, [](AlertCardDeparture) {});
+        advance(0.5);
+        ASSERT_TRUE(countdown.isVisible());
+        ASSERT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char(' ')).toStdString();
+
+        layout.place(TopOfScreenLayout::Surface::hintBanner, QRectF(500, 0, 600, 400));
+        advance(0.5);
+        EXPECT_TRUE(countdown.isVisible());
+        EXPECT_TRUE(calls.isEmpty()) << "moving down with the alert above it: " << calls.join(QLatin1Char(' ')).toStdString();
+        layout.release(TopOfScreenLayout::Surface::hintBanner);
+        advance(0.5);
+        EXPECT_TRUE(calls.isEmpty()) << "moving up with the alert above it: " << calls.join(QLatin1Char(' ')).toStdString();
+
+        // A panel that comes over the card and stays covers it.
+        FloatingCardWindow::panelCameToFront(countdown.window()->restingFrame());
+        advance(0.5);
+        EXPECT_EQ(calls, QStringList{QStringLiteral("covered")});
+    }
+    setUiFrameSchedulerForTesting(nullptr);
 }
 
 }  // namespace
