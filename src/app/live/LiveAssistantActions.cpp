@@ -710,7 +710,10 @@ QCoro::Task<QHash<QString, AssistantChatTurns::Operations::KeptChange>> settleDi
     const AccountDataLease lease = scope ? scope->current() : AccountDataScope::shared().current();
     const std::shared_ptr<TaskStateStore> tasks = accountTasks();
     QHash<QString, AssistantChatTurns::Operations::KeptChange> kept;
-    for (const TaskState& recorded : tasks->all()) {
+    // A copy: settling one saves it, which reorders the store's list under a loop over it (and
+    // the waits let other changes be saved meanwhile).
+    const QList<TaskState> records = tasks->all();
+    for (const TaskState& recorded : records) {
         const bool direct = recorded.plannedChange && recorded.plannedChange->kind == TaskPlannedChange::Kind::accountData;
         const std::optional<AssistantActionIntent> intent =
             recorded.resolvedToolName ? assistantActionIntentFromString(*recorded.resolvedToolName) : std::nullopt;
@@ -731,7 +734,7 @@ QCoro::Task<QHash<QString, AssistantChatTurns::Operations::KeptChange>> settleDi
                 .kv(QStringLiteral("intent"), *recorded.resolvedToolName)
                 .kv(QStringLiteral("made"), made.has_value());
             finishDirectChange(*still, made);
-            change = *tasks->withId(change.id);
+            change = tasks->withId(change.id).value_or(*still);
         }
         if (!change.voiceResponse || change.voiceResponse->trimmed().isEmpty())
             continue;

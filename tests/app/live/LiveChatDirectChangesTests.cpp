@@ -296,6 +296,9 @@ struct DirectChange {
     QString done;
     // How many times the change is in the account's data: 0 or 1.
     std::function<int(DirectLaunch&)> made;
+    // Other changes of the account's data were made after the move: while this one is not there,
+    // "undo that" is about the newest of them, and the move stays.
+    bool changedSinceTheMove = false;
 };
 
 // The same request sent by the user's own hand: typed, or a chip's.
@@ -323,6 +326,12 @@ TEST(LiveChatDirectChanges, EveryKindKilledBeforeEachWriteKeepsItsRequestItsRepl
         app.signedIn.h.settle();
         app.relaunch();
     };
+    // Changes asked for and made before, so the records the next launch settles are several.
+    const auto madeBefore = [](DirectLaunch& app) {
+        for (const char* asked : {"note: the ferry leaves at nine", "create task pack the rain jackets", "note: book the campsite"})
+            ASSERT_FALSE(app.finish(app.turns->processUserInput(QString::fromLatin1(asked))).isEmpty()) << asked;
+        app.signedIn.h.settle();
+    };
     const std::vector<DirectChange> changes{
         {"a note", {}, QStringLiteral("note: buy oat milk"), {}, QStringLiteral("Saved to Notes."),
          [](DirectLaunch& app) { return int(app.notesSaying(QStringLiteral("oat milk")).size()); }},
@@ -330,6 +339,9 @@ TEST(LiveChatDirectChanges, EveryKindKilledBeforeEachWriteKeepsItsRequestItsRepl
          [](DirectLaunch& app) { return int(app.notesSaying(QStringLiteral("harbour office")).size()); }},
         {"a reminder", {}, QStringLiteral("remind me to water the plants in 20 minutes"), {}, QStringLiteral("Reminder created for 20m"),
          [](DirectLaunch& app) { return int(app.remindersSaying(QStringLiteral("water the plants"))); }},
+        {"a reminder after other changes", madeBefore, QStringLiteral("remind me to call the harbour office in 20 minutes"), {},
+         QStringLiteral("Reminder created for 20m"), [](DirectLaunch& app) { return int(app.remindersSaying(QStringLiteral("harbour office"))); },
+         true},
         {"a timer started", {}, QStringLiteral("start timer for the quarterly report"), {}, QStringLiteral("Timer started: "),
          [](DirectLaunch& app) {
              const std::optional<WorkTimerSnapshot> timer = app.settings->activeWorkTimerSnapshot.get();
@@ -422,8 +434,13 @@ TEST(LiveChatDirectChanges, EveryKindKilledBeforeEachWriteKeepsItsRequestItsRepl
             } else {
                 EXPECT_TRUE(killed) << "a run never killed did not make its change";
                 EXPECT_EQ(replies, 0) << "a change that is not there is said to be made: " << chat;
-                EXPECT_EQ(undone, QStringLiteral("Undid last file action.")) << chat;
-                EXPECT_FALSE(receiptFiled);
+                if (change.changedSinceTheMove) {
+                    EXPECT_TRUE(undone.startsWith(QStringLiteral("Nothing was undone: the last change (Saved to Notes)"))) << undone.toStdString();
+                    EXPECT_TRUE(receiptFiled);
+                } else {
+                    EXPECT_EQ(undone, QStringLiteral("Undid last file action.")) << chat;
+                    EXPECT_FALSE(receiptFiled);
+                }
             }
             if (!killed)
                 break;
