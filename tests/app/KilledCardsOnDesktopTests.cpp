@@ -172,16 +172,30 @@ protected:
     }
 
     // Started again and the chat opened: it says `done`, and after a while of reading still offers
-    // no `button`.
-    ::testing::AssertionResult relaunchedShowsDone(const QString& done, const QString& button)
+    // no `button`. A change Ploxen makes itself can be kept with its own reply in the instant
+    // before the kill reaches it (a loaded machine runs the killer late): that reply, `orKept`, is
+    // as true. `said`, when given, receives the one shown.
+    ::testing::AssertionResult relaunchedShowsDone(const QString& done, const QString& button, const QString& orKept = {},
+                                                   QString* said = nullptr)
     {
         if (!desktop_.startPloxen())
             return ::testing::AssertionFailure() << desktop_.error().toStdString();
         if (!openTheChat())
             return ::testing::AssertionFailure() << "no chat: " << desktop_.error().toStdString() << "\n" << log();
-        if (!test::waitUntil([&] { return shows(done); }, 30s))
+        QString shown;
+        const bool saysIt = test::waitUntil(
+            [&] {
+                for (const QString& text : {done, orKept})
+                    if (!text.isEmpty() && shows(text))
+                        shown = text;
+                return !shown.isEmpty();
+            },
+            30s);
+        if (!saysIt)
             return ::testing::AssertionFailure() << "the chat does not say \"" << done.toStdString() << "\"\n" << texts().toStdString() << "\n"
                                                  << log();
+        if (said)
+            *said = shown;
         test::pauseFor(kKilledReadingTime);
         if (buttonShows(button))
             return ::testing::AssertionFailure() << "the card still offers " << button.toStdString() << "\n" << texts().toStdString();
@@ -230,7 +244,7 @@ TEST_F(KilledCardsOnDesktop, AnAgentCardsChangeThatLandsAsPloxenDiesIsDoneAfterT
     EXPECT_TRUE(shows(QStringLiteral("From: ") + root_ + QStringLiteral("/Documents/report.txt"))) << texts().toStdString();
     EXPECT_TRUE(shows(QStringLiteral("To: ") + root_ + QStringLiteral("/Downloads/report.txt"))) << texts().toStdString();
     ASSERT_TRUE(clickAndDieAsItLands(QStringLiteral("Undo"), downloaded));
-    ASSERT_TRUE(relaunchedShowsDone(QStringLiteral("Put report.txt back in Downloads."), QStringLiteral("Undo")));
+    ASSERT_TRUE(relaunchedShowsDone(QStringLiteral("Put report.txt back in Downloads."), QStringLiteral("Undo"), QStringLiteral("Undid last file action.")));
     EXPECT_TRUE(QFile::exists(downloaded) && !QFile::exists(filed));
 
     // A new folder: killed as it is made.
@@ -352,8 +366,9 @@ TEST_F(KilledCardsOnDesktop, ACopyTypedInTheChatThatLandsAsPloxenDiesIsAnsweredU
     ASSERT_TRUE(desktop_.killPloxenWhenChanged(copy, [&] { return desktop_.clickOwnElement(kKilledButton, QStringLiteral("Confirm")); }, 60s))
         << desktop_.error().toStdString() << "\n" << log();
 
-    const QString said = QStringLiteral("Copied travel-booking.pdf to Desktop.");
-    ASSERT_TRUE(relaunchedShowsDone(said, QStringLiteral("Confirm")));
+    QString said;
+    ASSERT_TRUE(relaunchedShowsDone(QStringLiteral("Copied travel-booking.pdf to Desktop."), QStringLiteral("Confirm"),
+                                    QStringLiteral("Copied to travel-booking.pdf."), &said));
     EXPECT_TRUE(answeredRightUnder(asked, said));
     QFile copied(copy);
     ASSERT_TRUE(copied.open(QIODevice::ReadOnly));

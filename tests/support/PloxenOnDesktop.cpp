@@ -1281,11 +1281,16 @@ bool PloxenOnDesktop::startTray()
 
 bool PloxenOnDesktop::clickTrayIcon(int button)
 {
-    // The tray holds Ploxen's icon only and sizes itself to it.
-    const auto panel = findScreenWindow(xvfb_->display(), QStringLiteral("panel"));
-    if (!panel)
+    if (!findScreenWindow(xvfb_->display(), QStringLiteral("panel")))
         return fail(QStringLiteral("no tray on the screen"));
-    const QPoint centre = panel->client.center();
+    // Ploxen docks its icon a while after its start: the click waits for the icon of this
+    // process, and says so when Ploxen has ended meanwhile (a crash at launch).
+    std::optional<QRect> icon;
+    if (!waitUntil([&] { return ploxen_.state() == QProcess::NotRunning || (icon = trayIconOf(xvfb_->display(), ploxen_.processId())).has_value(); }, 30s)
+        || !icon)
+        return fail(ploxen_.state() == QProcess::NotRunning ? QStringLiteral("Ploxen is not running: ") + ploxenEnding()
+                                                            : QStringLiteral("the tray holds no icon of Ploxen"));
+    const QPoint centre = icon->center();
     return run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
                                            QStringLiteral("click"), QString::number(button)});
 }
@@ -1662,18 +1667,23 @@ bool PloxenOnDesktop::chooseTrayMenuItem(const QString& name)
     for (int round = 0; round < 3; ++round) {
         // The first click on a freshly docked icon can be lost: the menu is asked for again.
         bool menuOpen = false;
+        QStringList missed;
         for (int attempt = 0; attempt < 3 && !menuOpen; ++attempt) {
             if (!clickTrayIcon(3))
                 return finish(false);
-            if (!menuKeyboardBecomes(true, 3s))
+            if (!menuKeyboardBecomes(true, 3s)) {
+                missed << QStringLiteral("no menu took the keyboard");
                 continue;
+            }
             focused.reset();
             menuOpen = menuKey(QStringLiteral("Down")) && waitUntil([&] { return focused.has_value(); }, 3s);
+            if (!menuOpen)
+                missed << QStringLiteral("the menu announced no item");
             if (keysBroken)
                 return keysFailed();
         }
         if (!menuOpen)
-            return finish(fail(QStringLiteral("the tray menu did not open")));
+            return finish(fail(QStringLiteral("the tray menu did not open: ") + missed.join(QStringLiteral(", "))));
         for (int step = 0; step < 30; ++step) {
             // A busy application can miss one accessibility call, after which it is not asked for a
             // few seconds: the item's name is waited for rather than taken as another item's.

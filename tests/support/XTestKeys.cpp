@@ -243,6 +243,81 @@ bool sendXTestChord(const QString& display, const QString& chord, bool press, bo
     return !keys.isEmpty() && fakeChord(x.connection, keys, press, release);
 }
 
+namespace {
+
+QString windowName(Display* connection, Window window)
+{
+    char* name = nullptr;
+    if (!XFetchName(connection, window, &name) || !name)
+        return {};
+    const QString fetched = QString::fromLocal8Bit(name);
+    XFree(name);
+    return fetched;
+}
+
+QList<Window> childWindows(Display* connection, Window window)
+{
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    QList<Window> found;
+    if (XQueryTree(connection, window, &root, &parent, &children, &count))
+        found = QList<Window>(children, children + count);
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// The first window under `window` (itself included, breadth first) that `matches`.
+template <typename Matches>
+std::optional<Window> findUnder(Display* connection, Window window, Matches matches)
+{
+    QList<Window> level{window};
+    for (int depth = 0; depth < 8 && !level.isEmpty(); ++depth) {
+        QList<Window> next;
+        for (Window candidate : level) {
+            if (matches(candidate))
+                return candidate;
+            next += childWindows(connection, candidate);
+        }
+        level = next;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QRect> trayIconOf(const QString& display, qint64 processId)
+{
+    XTestConnection x(display);
+    if (!x.connection)
+        return std::nullopt;
+    Display* connection = x.connection;
+    XErrorHandler previous = XSetErrorHandler(ignorePopupErrors);
+    const Window root = DefaultRootWindow(connection);
+    const Atom pidAtom = XInternAtom(connection, "_NET_WM_PID", False);
+    std::optional<QRect> where;
+    const std::optional<Window> panel = findUnder(connection, root, [&](Window window) { return windowName(connection, window) == QLatin1String("panel"); });
+    const auto viewableIconOfProcess = [&](Window window) {
+        XWindowAttributes attributes{};
+        const QList<unsigned long> pid = longProperty(connection, window, pidAtom, XA_CARDINAL);
+        return window != *panel && pid.size() == 1 && qint64(pid.first()) == processId && XGetWindowAttributes(connection, window, &attributes)
+               && attributes.map_state == IsViewable && attributes.width > 1 && attributes.height > 1;
+    };
+    if (const std::optional<Window> found = panel ? findUnder(connection, *panel, viewableIconOfProcess) : std::nullopt) {
+        XWindowAttributes attributes{};
+        int x = 0;
+        int y = 0;
+        Window child = None;
+        if (XGetWindowAttributes(connection, *found, &attributes) && XTranslateCoordinates(connection, *found, root, 0, 0, &x, &y, &child))
+            where = QRect(x, y, attributes.width, attributes.height);
+    }
+    XSync(connection, False);
+    XSetErrorHandler(previous);
+    return where;
+}
+
 bool popupMenuHoldsKeyboard(const QString& display, qint64 processId)
 {
     XTestConnection x(display);
