@@ -141,7 +141,7 @@ void AgentRuntimeProvisioner::set(Step step, double progress)
 {
     // Each step once as the run reaches it; every run begins with the Node.js check.
     if (step != step_ || progress == 0.1)
-        LogLine(QStringLiteral("[tuskel-agent]")).text(QStringLiteral("provisioning")).kv(QStringLiteral("step"), text(step));
+        LogLine(QStringLiteral("[ploxen-agent]")).text(QStringLiteral("provisioning")).kv(QStringLiteral("step"), text(step));
     step_ = step;
     progress_ = progress;
     Q_EMIT changed();
@@ -216,12 +216,12 @@ void AgentRuntimeProvisioner::finish(std::optional<QString> error)
 {
     if (error) {
         error_ = std::move(error);
-        LogLine(QStringLiteral("[tuskel-agent]"), QString(), LogLevel::Warning)
+        LogLine(QStringLiteral("[ploxen-agent]"), QString(), LogLevel::Warning)
             .text(QStringLiteral("provisioning stopped"))
             .kv(QStringLiteral("step"), text(step_))
             .kv(QStringLiteral("message"), *error_);
     } else {
-        LogLine(QStringLiteral("[tuskel-agent]")).text(QStringLiteral("provisioning finished"));
+        LogLine(QStringLiteral("[ploxen-agent]")).text(QStringLiteral("provisioning finished"));
     }
     provisioning_ = false;
     Q_EMIT changed();

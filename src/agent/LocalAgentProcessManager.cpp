@@ -59,7 +59,7 @@ QString sourceName(std::optional<AgentProcessManager::StartupSource> source)
 
 void logLine(const QString& text, std::optional<AgentProcessManager::StartupSource> source, const QString& reason = {})
 {
-    LogLine line(QStringLiteral("[tuskel-agent]"));
+    LogLine line(QStringLiteral("[ploxen-agent]"));
     line.text(text).kv(QStringLiteral("source"), sourceName(source));
     if (!reason.isEmpty())
         line.kv(QStringLiteral("reason"), reason);
@@ -140,7 +140,7 @@ void keepOutputTail(QByteArray& tail, const QByteArray& more)
 // last lines it printed.
 void logProcessEnd(pid_t pid, int exitCode, bool crashed, const QString& stopReason, const QByteArray& output)
 {
-    LogLine line(QStringLiteral("[tuskel-agent]"), QString(), stopReason.isEmpty() ? LogLevel::Warning : LogLevel::Info);
+    LogLine line(QStringLiteral("[ploxen-agent]"), QString(), stopReason.isEmpty() ? LogLevel::Warning : LogLevel::Info);
     line.text(QStringLiteral("managed process ended")).kv(QStringLiteral("pid"), int(pid));
     if (crashed)
         line.kv(QStringLiteral("signal"), exitCode);
@@ -353,7 +353,7 @@ void LocalAgentProcessManager::failStartup(const QString& message, std::optional
 {
     settle(source, Status::error, StartupPhase::failed, message, issue);
     state_.failedAfterRunning = afterRunning;
-    LogLine(QStringLiteral("[tuskel-agent]"), QString(), LogLevel::Warning)
+    LogLine(QStringLiteral("[ploxen-agent]"), QString(), LogLevel::Warning)
         .text(QStringLiteral("startup failed"))
         .kv(QStringLiteral("source"), sourceName(lastStartupSource_))
         .kv(QStringLiteral("message"), message);
@@ -472,7 +472,7 @@ void LocalAgentProcessManager::launchOnceThePortIsFree(StartupSource source)
         launch(source);
         return;
     }
-    LogLine(QStringLiteral("[tuskel-agent]")).text(QStringLiteral("launch waits for the runtime being stopped to end"));
+    LogLine(QStringLiteral("[ploxen-agent]")).text(QStringLiteral("launch waits for the runtime being stopped to end"));
     pendingLaunch_ = PendingLaunch{source, startupGeneration_};
     // Each of them is killed after the grace period; one that outlasts even that does not hold
     // the launch for ever (the new runtime then says the port is taken).
@@ -505,7 +505,7 @@ void LocalAgentProcessManager::launchPendingIfThePortIsFree(bool evenIfNot)
 void LocalAgentProcessManager::startIfEnabled(StartupSource source)
 {
     count(QStringLiteral("AgentProcessManager.startIfEnabled"), sourceName(source));
-    LogLine(QStringLiteral("[tuskel-agent]"))
+    LogLine(QStringLiteral("[ploxen-agent]"))
         .text(QStringLiteral("startIfEnabled"))
         .kv(QStringLiteral("source"), sourceName(source))
         .kv(QStringLiteral("proModeEnabled"), settings_.proModeEnabled() ? QStringLiteral("true") : QStringLiteral("false"));
@@ -597,7 +597,7 @@ void LocalAgentProcessManager::launch(StartupSource source)
     });
     if (const auto entryInfo = AgentRuntimeProcesses::processEntry(pid))
         AgentRuntimeProcesses::writePidFile(setup_.pidFile, {pid, entryInfo->startTime});
-    LogLine(QStringLiteral("[tuskel-agent]")).text(QStringLiteral("managed process launched")).kv(QStringLiteral("pid"), int(pid));
+    LogLine(QStringLiteral("[ploxen-agent]")).text(QStringLiteral("managed process launched")).kv(QStringLiteral("pid"), int(pid));
     count(QStringLiteral("AgentProcessManager.processLaunched"), sourceName(source), QStringLiteral("pid=%1").arg(pid));
     tracked_ = std::move(tracked);
     isRunning_ = true;
@@ -610,7 +610,7 @@ void LocalAgentProcessManager::retire(std::unique_ptr<Tracked> tracked, const QS
 {
     if (!tracked || tracked->exited)
         return;
-    LogLine(QStringLiteral("[tuskel-agent]"))
+    LogLine(QStringLiteral("[ploxen-agent]"))
         .text(QStringLiteral("stopping managed process"))
         .kv(QStringLiteral("pid"), int(tracked->pid))
         .kv(QStringLiteral("reason"), reason);
@@ -647,7 +647,7 @@ void LocalAgentProcessManager::terminateLeftoverRuntime()
     QFile::remove(setup_.pidFile);
     if (!handle->isValid())
         return;
-    LogLine(QStringLiteral("[tuskel-agent]")).text(QStringLiteral("ending runtime left by an earlier run")).kv(QStringLiteral("pid"), int(entry->pid));
+    LogLine(QStringLiteral("[ploxen-agent]")).text(QStringLiteral("ending runtime left by an earlier run")).kv(QStringLiteral("pid"), int(entry->pid));
     handle->signal(SIGTERM);
     scheduler_.schedule(setup_.timing.killGrace, [handle] {
         if (handle->isAlive())
@@ -724,7 +724,7 @@ void LocalAgentProcessManager::onFinished(QProcess* process, pid_t pid, StartupS
     if (reported != 0)
         count(QStringLiteral("AgentProcessManager.processExited"), QStringLiteral("unexpected_nonzero"),
               QStringLiteral("exit=%1").arg(reported));
-    LogLine(QStringLiteral("[tuskel-agent]"), QString(), LogLevel::Warning)
+    LogLine(QStringLiteral("[ploxen-agent]"), QString(), LogLevel::Warning)
         .text(QStringLiteral("process exited unexpectedly"))
         .kv(QStringLiteral("exit"), status)
         .kv(QStringLiteral("signal"), crashed)
@@ -864,7 +864,7 @@ void LocalAgentProcessManager::refreshMCPStatus(std::function<void()> done)
             }
             ++consecutiveCoreHealthFailures_;
             if (!hasFreshCoreHealthCheck() && consecutiveCoreHealthFailures_ > 2) {
-                LogLine(QStringLiteral("[tuskel-agent]"), QString(), LogLevel::Warning)
+                LogLine(QStringLiteral("[ploxen-agent]"), QString(), LogLevel::Warning)
                     .text(QStringLiteral("runtime stopped answering its health checks"))
                     .kv(QStringLiteral("pid"), int(tracked_->pid))
                     .kv(QStringLiteral("failures"), consecutiveCoreHealthFailures_);
@@ -1012,13 +1012,13 @@ void LocalAgentProcessManager::continueReadiness(bool requiresModelProvider, dou
 {
     // What a command or the set-up waited for, and how it ended: a start that fails says why in
     // the log as well as on screen.
-    LogLine(QStringLiteral("[tuskel-agent]"))
+    LogLine(QStringLiteral("[ploxen-agent]"))
         .text(QStringLiteral("readiness requested"))
         .kv(QStringLiteral("timeoutSeconds"), timeoutSeconds)
         .kv(QStringLiteral("provisioned"), provisioner_->isAlreadyProvisioned())
         .kv(QStringLiteral("provisioning"), provisioner_->isProvisioning());
     std::function<void(UserCommandReadiness)> done = [asked = std::move(asked)](UserCommandReadiness readiness) {
-        LogLine line(QStringLiteral("[tuskel-agent]"), QString(),
+        LogLine line(QStringLiteral("[ploxen-agent]"), QString(),
                      readiness.kind() == UserCommandReadiness::Kind::ready ? LogLevel::Info : LogLevel::Warning);
         line.text(QStringLiteral("readiness answered")).kv(QStringLiteral("result"), readinessName(readiness.kind()));
         if (readiness.kind() != UserCommandReadiness::Kind::ready)
@@ -1161,7 +1161,7 @@ void LocalAgentProcessManager::scheduleIdleStopAfterUserCommand(std::optional<do
     idleStop_ = scheduler_.schedule(delay, [this, alive, generation] {
         if (alive.expired() || generation != startupGeneration_ || !tracked_ || tracked_->exited)
             return;
-        LogLine(QStringLiteral("[tuskel-agent]")).text(QStringLiteral("idle timeout reached after user command; stopping managed runtime"));
+        LogLine(QStringLiteral("[ploxen-agent]")).text(QStringLiteral("idle timeout reached after user command; stopping managed runtime"));
         stop();
     });
 }
@@ -1178,7 +1178,7 @@ void LocalAgentProcessManager::scheduleConfigurationRefresh(double delaySeconds)
         if (alive.expired())
             return;
         if (isRunning_ || state_.startupPhase == StartupPhase::ready) {
-            LogLine(QStringLiteral("[tuskel-agent]")).text(QStringLiteral("agent configuration changed; stopping managed runtime"));
+            LogLine(QStringLiteral("[ploxen-agent]")).text(QStringLiteral("agent configuration changed; stopping managed runtime"));
             stop();
             state_.lastError = configChangedMessage;
             state_.runtimeIssue = RuntimeIssue::launchFailed;

@@ -173,7 +173,7 @@ void AppDelegate::handleProxyAuthStateChanged()
     const std::optional<QString> previous = std::exchange(state_.lastAgentManagedCloudSignature, signature);
     if (!settings_.proModeEnabled() || !previous || *previous == signature)
         return;
-    LogLine(QStringLiteral("[tuskel-agent]")).text(QStringLiteral("managed cloud credentials changed; stopping the runtime"));
+    LogLine(QStringLiteral("[ploxen-agent]")).text(QStringLiteral("managed cloud credentials changed; stopping the runtime"));
     // A stopped runtime starts again on demand, then with the credentials of that moment.
     AgentRuntimeService* agent = services_.agentRuntime;
     scheduler_.schedule(Duration::zero(), [agent] { agent->stop(); });

@@ -71,11 +71,11 @@ TEST(ShippedResources, EveryFileOfEveryCollectionIsInTheCoreLibrary)
     }
 }
 
-// The old name as a word, or opening a log line's tag ("[Tuskel]", "[TuskelLocalAPI]"). What
-// keeps it shows it in its own form and never matches: keys, folders and schemes in lower case
-// ("tuskel-agent", "com.tuskel...", "tuskel:"), identifiers that run on ("TuskelIntentRouter"),
-// environment variables ("TUSKEL_QA_..."); the texts below keep it by name.
-const QRegularExpression kOldName(QStringLiteral(R"((?<!\w)(?:Tuskel|TUSKEL)(?!\w)|\[Tuskel\w*\])"));
+// The old name as a word, or opening a log line's tag ("[Tuskel]", "[TuskelLocalAPI]",
+// "[tuskel-agent]"). What keeps it shows it in its own form and never matches: keys, folders and
+// schemes in lower case ("tuskel-agent", "com.tuskel...", "tuskel:"), identifiers that run on
+// ("TuskelIntentRouter"), environment variables ("TUSKEL_QA_..."); the texts below keep it by name.
+const QRegularExpression kOldName(QStringLiteral(R"((?<!\w)(?:Tuskel|TUSKEL)(?!\w)|\[[Tt]uskel[\w-]*\])"));
 const QStringList kKeptOldNames{
     QStringLiteral("/Documents/Tuskel Notes"),  // the notes folder already on users' disks
     // The dictation clean-up tells the model the former name is a confusion to write as Ploxen.

@@ -144,7 +144,7 @@ AgentStreamingExecution::Operations streamingOperationsOf(SettingsStore& setting
         return client.stream(std::move(request), std::move(onStep), std::move(token));
     };
     ops.executionFailure = [&settings, &manager, snapshot](const AgentClientError& error, const AgentToolingRequirements& requirements) {
-        LogLine(QStringLiteral("[tuskel-agent]")).text(QStringLiteral("agent request failed: ") + error.errorDescription());
+        LogLine(QStringLiteral("[ploxen-agent]")).text(QStringLiteral("agent request failed: ") + error.errorDescription());
         AgentExecutionFailures::Environment environment;
         environment.snapshot = snapshot;
         environment.isAgentOperational = [&manager] { return manager.isOperational(); };
@@ -245,7 +245,7 @@ LiveAgentRuntime::LiveAgentRuntime(SettingsStore& settings, Scheduler& scheduler
         };
         ops.stopLocalAPI = [loopback] { loopback->stop(); };
     } else {
-        LogLine(QStringLiteral("[tuskel-agent]")).text(QStringLiteral("local Assistant API is unavailable; the runtime starts without it"));
+        LogLine(QStringLiteral("[ploxen-agent]")).text(QStringLiteral("local Assistant API is unavailable; the runtime starts without it"));
     }
     manager_ = std::make_unique<LocalAgentProcessManager>(settings, scheduler, std::move(setup), std::move(ops));
 
