@@ -235,7 +235,13 @@ TEST(WakePhraseOnDesktop, TheListenerRestsWhileAMeetingAndTheDictationsBesideItR
     ASSERT_TRUE(test::waitUntil([&] { return since(meetingStarted).contains(QStringLiteral("[StreamingTranscriber] Starting session")); }, 30s))
         << log();
     ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << desktop.error().toStdString();
-    EXPECT_FALSE(listenedSince(meetingStarted)) << "the chord left the listener running\n" << since(meetingStarted).toStdString();
+    // The listener may begin a window of its own between the press and the meeting's start: from
+    // the moment the meeting holds the microphone, it listens no more.
+    const QString restsForTheMeeting = QStringLiteral("Wake word listening paused | reason=meetingRecording:started");
+    const qsizetype rests = desktop.logText().indexOf(restsForTheMeeting, meetingStarted);
+    ASSERT_GE(rests, 0) << "the meeting did not rest the listener\n" << since(meetingStarted).toStdString();
+    const qsizetype meetingHeld = rests + restsForTheMeeting.size();
+    EXPECT_FALSE(listenedSince(meetingHeld)) << "the chord left the listener running\n" << since(meetingStarted).toStdString();
 
     // The meeting's own words say the phrase: the meeting hears them, the listener does not.
     ASSERT_TRUE(desktop.play(phrase)) << desktop.error().toStdString();
@@ -308,7 +314,7 @@ TEST(WakePhraseOnDesktop, TheListenerRestsWhileAMeetingAndTheDictationsBesideItR
             30s))
             << since(at).toStdString();
         ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << desktop.error().toStdString() << "\n" << since(at).toStdString();
-        EXPECT_FALSE(listenedSince(meetingStarted)) << "the listener ran while the meeting recorded\n" << since(at).toStdString();
+        EXPECT_FALSE(listenedSince(meetingHeld)) << "the listener ran while the meeting recorded\n" << since(at).toStdString();
     }
     EXPECT_FALSE(since(meetingStarted).contains(QStringLiteral("Wake word detected"))) << since(meetingStarted).toStdString();
 
