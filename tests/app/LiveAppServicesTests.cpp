@@ -7,6 +7,7 @@
 #include "app/UpdateManager.h"
 #include "app/StartupWarmupCoordinator.h"
 #include "app/live/LiveAppServices.h"
+#include "diagnostics/RuntimeHealthReporter.h"
 #include "research/ResearchAnswerPanel.h"
 #include "app/live/LiveAnswerPanel.h"
 #include "app/live/LiveAssistantActions.h"
@@ -1190,6 +1191,12 @@ TEST(LiveAppServices, DictationAutorunFindsItsTargetByProcessAmongTheApplication
     environment.insert(QAAutomationAutorunPolicy::kTargetBundle, QStringLiteral("org.example.Unused"));
     environment.insert(QAAutomationAutorunPolicy::kStatusFile, status);
     environment.insert(QAAutomationAutorunPolicy::kCaptureOutputFile, capture);
+    // The automation run writes its health into the shared temporary folder, named for this
+    // process: removed once the services that write it have gone.
+    const struct HealthFileRemoved {
+        QString path = RuntimeHealthReporter::defaultFileURL(true, QCoreApplication::applicationPid());
+        ~HealthFileRemoved() { QFile::remove(path); }
+    } healthFile;
 
     LiveAppServicesHarness h;
     h.start(environment, std::nullopt, [&h, &editor] {

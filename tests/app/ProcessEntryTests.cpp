@@ -2,6 +2,7 @@
 
 #include "app/SingleInstanceLock.h"
 #include "app/UrlIngress.h"
+#include "diagnostics/RuntimeHealthReporter.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "research/SummaryWorkspaceSurface.h"
@@ -199,9 +200,12 @@ TEST(ProcessEntry, SecondLaunchEndsAtOnceWhileTheFirstRuns)
     LaunchedPloxen automated(automation);
     ASSERT_TRUE(automated.waitForLog(QStringLiteral("finishLaunching called, starting run loop"))) << automated.log().toStdString();
     EXPECT_TRUE(automated.log().contains(QStringLiteral("Test/QA autorun detected - skipping single-instance launch lock")));
+    // An automation run writes its health into the shared temporary folder, named for its process.
+    const QString automatedHealth = RuntimeHealthReporter::defaultFileURL(true, automated.process().processId());
     automated.process().terminate();
     ASSERT_TRUE(automated.waitForExit());
     EXPECT_EQ(automated.process().exitCode(), 0);
+    QFile::remove(automatedHealth);
 
     ASSERT_EQ(first.process().state(), QProcess::Running);
     first.process().terminate();
