@@ -223,6 +223,46 @@ std::optional<ScreenWindow> findScreenWindow(const QString& displayName, const Q
     return found ? std::optional<ScreenWindow>(found->place) : std::nullopt;
 }
 
+std::optional<QRect> trayIconOf(const QString& displayName, qint64 processId)
+{
+    const std::optional<FoundWindow> panel = findWindow(displayName, QStringLiteral("panel"));
+    if (!panel)
+        return std::nullopt;
+    const ScreenConnection screen(displayName);
+    const auto rootWindow = screen.root();
+    if (!rootWindow)
+        return std::nullopt;
+    xcb_connection_t* connection = screen.connection;
+    const xcb_atom_t pidAtom = atom(connection, "_NET_WM_PID");
+    // The icon lies a level or two down, inside the socket the tray made for it.
+    std::vector<xcb_window_t> level{panel->id};
+    for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
+        std::vector<xcb_window_t> next;
+        for (const xcb_window_t window : level) {
+            const auto tree = owned(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+            if (tree) {
+                const xcb_window_t* children = xcb_query_tree_children(tree.get());
+                next.insert(next.end(), children, children + xcb_query_tree_children_length(tree.get()));
+            }
+        }
+        for (const xcb_window_t window : next) {
+            const auto pid = owned(xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+            if (!pid || pid->format != 32 || xcb_get_property_value_length(pid.get()) != 4
+                || qint64(*static_cast<const uint32_t*>(xcb_get_property_value(pid.get()))) != processId)
+                continue;
+            const auto state = owned(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
+            const auto geometry = owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+            const auto place = owned(
+                xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, window, *rootWindow, 0, 0), nullptr));
+            if (state && state->map_state == XCB_MAP_STATE_VIEWABLE && geometry && place && geometry->width > 1 && geometry->height > 1)
+                return QRect(place->dst_x, place->dst_y, geometry->width, geometry->height);
+        }
+        level = std::move(next);
+    }
+    return std::nullopt;
+}
+
 std::optional<QRegion> shownRegion(const QString& displayName, const QString& title)
 {
     const std::optional<FoundWindow> found = findWindow(displayName, title);

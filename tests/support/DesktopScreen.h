@@ -24,6 +24,11 @@ QImage grabScreen(const QString& display);
 // The largest viewable window titled exactly `title`; none when there is none.
 std::optional<ScreenWindow> findScreenWindow(const QString& display, const QString& title);
 
+// Where the icon of the process `processId` lies in the tray (trayer's window, titled "panel"):
+// a viewable window of that process embedded in it, in screen pixels. None while the tray holds
+// no icon of it (a process docks its icon a while after it has started).
+std::optional<QRect> trayIconOf(const QString& display, qint64 processId);
+
 // What of that window the screen shows, in screen pixels: its shape (without a compositor a window
 // cut to its drawing), or its whole area when it has none; none when there is no such window.
 std::optional<QRegion> shownRegion(const QString& display, const QString& title);

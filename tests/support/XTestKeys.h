@@ -1,10 +1,7 @@
 #pragma once
 
 #include <QPoint>
-#include <QRect>
 #include <QString>
-
-#include <optional>
 
 namespace ploxen::test {
 
@@ -41,11 +38,6 @@ bool popupMenuHoldsKeyboard(const QString& display, qint64 processId);
 // to the window behind it. `sent` is false when no menu holds the keyboard; false returned when
 // the display cannot be used or the chord is not on the keyboard as named.
 bool sendXTestChordToPopupMenu(const QString& display, const QString& chord, qint64 processId, bool& sent);
-
-// Where the icon of the process `processId` lies in the tray (trayer's window, titled "panel"):
-// a viewable window of that process embedded in it, in screen pixels. None while the tray holds
-// no icon of it (a process docks its icon a while after it has started).
-std::optional<QRect> trayIconOf(const QString& display, qint64 processId);
 
 // Another client of the X server `display` holding a passive grab of `keycode` with any
 // modifiers, as a desktop shortcut does, for as long as the object lives.
