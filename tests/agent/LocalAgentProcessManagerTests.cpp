@@ -10,6 +10,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeSettingsServices.h"
 #include "support/LogCapture.h"
+#include "support/ProcessSignals.h"
 #include "support/RealComponents.h"
 #include "support/ReservedLoopbackPorts.h"
 
@@ -153,7 +154,7 @@ TEST_F(LocalAgentShippedRuntime, AKilledRuntimeIsReportedOnceAndTheNextCommandSt
             ++failures;
         last = now;
     });
-    ASSERT_EQ(::kill(first, SIGKILL), 0);
+    ASSERT_TRUE(test::signalProcess(first, SIGKILL)) << "the first runtime (" << first << ") is not running";
     ASSERT_TRUE(test::waitUntil([&] { return manager->state().status == Status::error; }));
     test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_EQ(failures, 1);
@@ -475,7 +476,7 @@ TEST_F(LocalAgentStandInRuntime, HealthChecksWithNoRuntimeRunningNeverClaimAHeal
     EXPECT_EQ(manager->state().lastError, std::nullopt);
 
     startReady(*manager);
-    ASSERT_EQ(::kill(manager->trackedPid(), SIGKILL), 0);
+    ASSERT_TRUE(test::signalProcess(manager->trackedPid(), SIGKILL)) << "no runtime runs (tracked id " << manager->trackedPid() << ")";
     ASSERT_TRUE(test::waitUntil([&] { return manager->state().status == Status::error; }));
     const std::optional<QString> ended = manager->state().lastError;
     ASSERT_TRUE(ended.value_or(QString()).contains(QStringLiteral("exit code 137"))) << qPrintable(ended.value_or(QString()));
@@ -631,7 +632,7 @@ TEST_F(LocalAgentStandInRuntime, TheStateSaysWhetherTheRuntimeThatFailedHadRun)
     setup_.environment.remove(QStringLiteral("FAKE_RUNTIME_EXIT"));
     auto killed = make();
     startReady(*killed);
-    ASSERT_EQ(::kill(killed->trackedPid(), SIGKILL), 0);
+    ASSERT_TRUE(test::signalProcess(killed->trackedPid(), SIGKILL)) << "no runtime runs (tracked id " << killed->trackedPid() << ")";
     ASSERT_TRUE(test::waitUntil([&] { return killed->state().status == Status::error; }));
     EXPECT_TRUE(killed->state().failedAfterRunning);
     startReady(*killed);
@@ -763,7 +764,7 @@ TEST_F(LocalAgentStandInRuntime, StartsAreCountedWithTheirSourceAndWhatEndedThem
 
     counted.lines.clear();
     const pid_t pid = manager->trackedPid();
-    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    ASSERT_TRUE(test::signalProcess(pid, SIGKILL)) << "no runtime runs (tracked id " << pid << ")";
     ASSERT_TRUE(test::waitUntil([&] { return manager->state().status == Status::error; }));
     EXPECT_EQ(counted.lines, QStringList{QStringLiteral("AgentProcessManager.processExited|unexpected_nonzero exit=137")});
 }

@@ -122,7 +122,7 @@ protected:
         if (running.size() != 1)
             return ::testing::AssertionFailure() << running.size() << " runtimes run\n" << desktop_.logText().toStdString();
         killed = running.first();
-        if (::kill(static_cast<pid_t>(killed), SIGKILL) != 0)
+        if (!test::signalProcess(killed, SIGKILL))
             return ::testing::AssertionFailure() << "the runtime could not be killed";
         if (!test::waitUntil([&] { return texts().contains(QStringLiteral("The agent stopped before it could finish this.")); }, 60s))
             return ::testing::AssertionFailure() << texts().toStdString() << "\n" << desktop_.logText().toStdString();

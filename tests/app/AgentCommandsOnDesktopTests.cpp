@@ -114,7 +114,7 @@ TEST(AgentCommandsOnDesktop, ListingDocumentsStartsTheRuntimeAndTheAnswerNamesTh
         << firstTurn.toStdString();
 
     // A runtime killed outright: the next command starts a fresh one and is answered.
-    ASSERT_EQ(::kill(static_cast<pid_t>(runtimes.first()), SIGKILL), 0);
+    ASSERT_TRUE(test::signalProcess(runtimes.first(), SIGKILL)) << "the runtime (" << runtimes.first() << ") is not running";
     ASSERT_TRUE(test::waitUntil([&] { return agentDesktopNodeChildren(desktop.ploxenProcessId()).isEmpty(); }, 10s)) << log();
     const QString again = QStringLiteral("Again: harbour-lease.pdf and tide-tables.txt are in Documents.");
     desktop.backend().setChatReplies({agentDesktopTurn({}), agentDesktopListTurn(), agentDesktopTurn({{QStringLiteral("answer"), again}})});

@@ -9,6 +9,7 @@
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
 #include "support/PloxenOnDesktop.h"
+#include "support/ProcessSignals.h"
 #include "support/RealComponents.h"
 #include "support/StoredHistory.h"
 
@@ -146,7 +147,7 @@ TEST(AssistantCommandsOnDesktop, AScreenSummaryWithOurOwnWindowInFrontSummarises
         ASSERT_TRUE(desktop.clickTrayIcon(1)) << desktop.error().toStdString();
         ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == mainWindow; }, 30s))
             << desktop.activeWindowTitle().toStdString() << "\n" << log();
-        ::kill(pid_t(desktop.targetProcessId()), SIGTERM);
+        ASSERT_TRUE(test::signalProcess(desktop.targetProcessId(), SIGTERM)) << "the field's application is not running";
         ASSERT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(QStringLiteral("Target")).has_value(); }, 10s));
 
         // The chord held where the focus is, in the main window, while the speech plays. With a

@@ -71,7 +71,7 @@ TEST(HungWorkerOnDesktop, AWorkerStoppedWhileRecordingIsReplacedAndTheDictationR
     const QString delivered = desktop.fieldText();
     // The stopped worker was ended, not left behind.
     for (qint64 pid : stopped)
-        EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0) << "worker " << pid << " is still there";
+        EXPECT_FALSE(test::processRuns(pid)) << "worker " << pid << " is still there";
     ASSERT_TRUE(desktop.stopPloxen());
     const QString all = desktop.logText();
     const QString afterRelease = logFrom(all, QStringLiteral("Recording completed!"));

@@ -16,6 +16,7 @@
 #include "support/FakeHttpServer.h"
 #include "support/FakeSettingsServices.h"
 #include "support/ManagedBackendHarness.h"
+#include "support/ProcessSignals.h"
 #include "support/RealComponents.h"
 #include "support/ReservedLoopbackPorts.h"
 #include "support/TaskResult.h"
@@ -245,7 +246,7 @@ TEST_F(LiveAgentOnNode, ARuntimeKilledMidAnswerFailsThatAnswerOnceAndTheNextComm
     auto collector = test::storeResult(
         runtime_->executeWorkflow({}, QStringLiteral("list my documents"), [&streamed](const AgentStep&) { ++streamed; }), &outcome);
     ASSERT_TRUE(test::waitUntil([&] { return streamed == 2; }, std::chrono::seconds(20))) << "the listing never streamed";
-    ASSERT_EQ(::kill(first, SIGKILL), 0);
+    ASSERT_TRUE(test::signalProcess(first, SIGKILL)) << "the runtime (" << first << ") is not running";
     ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, std::chrono::seconds(20)));
     EXPECT_EQ(outcome->actionStatus, AssistantActionResultStatus::failed);
     // The cut stream is retried once as a whole answer, which finds the runtime gone: the user is

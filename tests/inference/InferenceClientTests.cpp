@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -244,7 +245,7 @@ InferenceClient::Options supervisedOptions(Duration pingTimeout, Duration reques
 
 bool processIsGone(qint64 pid)
 {
-    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    return pid > 0 && !test::processRuns(pid);
 }
 
 // The socket a client listens on for its worker in `folder`, while there is one.

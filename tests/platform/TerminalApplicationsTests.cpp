@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/EventLoop.h"
+#include "support/ProcessSignals.h"
 #include "support/RealComponents.h"
 
 #include <QDir>
@@ -46,7 +47,7 @@ public:
     ~ChildOnTerminal()
     {
         if (child_ > 0) {
-            ::kill(child_, SIGKILL);
+            test::signalProcess(child_, SIGKILL);
             ::waitpid(child_, nullptr, 0);
         }
         if (slave_ >= 0)
@@ -217,8 +218,8 @@ public:
     {
         for (const pid_t process : processes_) {
             for (const pid_t child : childrenOf(process))
-                ::kill(child, SIGKILL);
-            ::kill(process, SIGKILL);
+                test::signalProcess(child, SIGKILL);
+            test::signalProcess(process, SIGKILL);
             ::waitpid(process, nullptr, 0);
         }
     }
@@ -324,7 +325,7 @@ TEST(TerminalApplications, UnderTmuxOnlyThePaneTheTerminalShowsCounts)
         ::_exit(127);
     }
     const auto stopClient = qScopeGuard([&] {
-        ::kill(client, SIGKILL);
+        test::signalProcess(client, SIGKILL);
         ::waitpid(client, nullptr, 0);
     });
     // The terminal's output is read, so the client never blocks writing to it.

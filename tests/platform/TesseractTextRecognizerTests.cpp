@@ -2,6 +2,7 @@
 
 #include "support/EventLoop.h"
 #include "support/FileHelpers.h"
+#include "support/ProcessSignals.h"
 #include "support/RealComponents.h"
 #include "support/TaskResult.h"
 
@@ -127,7 +128,7 @@ TEST_F(TesseractTextRecognizerTest, ARecogniserThatHangsIsStoppedAtItsTimeLimit)
     ASSERT_TRUE(test::waitUntil([&] { return got.has_value(); }, 20s));
     ASSERT_FALSE(got->ok());
     EXPECT_EQ(got->error(), TextRecognitionError::of(TextRecognitionError::timedOut));
-    EXPECT_NE(::kill(pid, 0), 0) << "the stopped recogniser still runs";
+    EXPECT_FALSE(test::processRuns(pid)) << "the stopped recogniser still runs";
 }
 
 // --- The real recogniser ------------------------------------------------------------------------

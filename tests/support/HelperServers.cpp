@@ -2,6 +2,7 @@
 
 #include "support/BuildPaths.h"
 #include "support/EventLoop.h"
+#include "support/ProcessSignals.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -518,10 +519,10 @@ ClipboardManager::~ClipboardManager()
     stop();
     if (settingsDaemon_ <= 0)
         return;
-    ::kill(static_cast<pid_t>(settingsDaemon_), SIGTERM);
+    test::signalProcess(settingsDaemon_, SIGTERM);
     const QString alive = QStringLiteral("/proc/%1").arg(settingsDaemon_);
     if (!waitFor([&] { return !QFileInfo::exists(alive); }, 10000))
-        ::kill(static_cast<pid_t>(settingsDaemon_), SIGKILL);
+        test::signalProcess(settingsDaemon_, SIGKILL);
 }
 
 PulseAudioServer::PulseAudioServer()

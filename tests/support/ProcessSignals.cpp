@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <csignal>
 
 namespace ploxen::test {
@@ -12,6 +13,13 @@ bool signalProcess(qint64 pid, int signal)
     if (pid <= 0)
         return false;
     return ::kill(static_cast<pid_t>(pid), signal) == 0;
+}
+
+bool processRuns(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 QList<qint64> childProcessesNamed(qint64 parent, const QString& name)

@@ -18,6 +18,10 @@ namespace ploxen::test {
 // single process (0 or below), or when kill(2) fails.
 bool signalProcess(qint64 pid, int signal);
 
+// Whether the single process `pid` is still there (a zombie not yet reaped counts). False for an
+// id that names no single process.
+bool processRuns(qint64 pid);
+
 // The processes whose parent is `parent` and whose program is called `name` (as /proc names it).
 QList<qint64> childProcessesNamed(qint64 parent, const QString& name);
 

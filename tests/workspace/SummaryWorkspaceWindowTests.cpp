@@ -6,6 +6,7 @@
 #include "support/DescendantProcesses.h"
 #include "support/EventLoop.h"
 #include "support/ProcessMaps.h"
+#include "support/ProcessSignals.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -247,7 +248,7 @@ TEST_F(WorkspaceFixture, AKilledViewIsStartedAgainByTheNextShow)
 {
     showAndWait(QStringLiteral("Before"));
     const qint64 view = controller->viewProcessId();
-    ASSERT_EQ(::kill(pid_t(view), SIGKILL), 0);
+    ASSERT_TRUE(test::signalProcess(view, SIGKILL)) << "the view is not running (its process id reads " << view << ")";
     ASSERT_TRUE(waitUntil([this] { return !controller->hasView(); }, 10s));
     EXPECT_FALSE(controller->hasLoadedPage());
     EXPECT_FALSE(controller->windowVisible());

@@ -44,5 +44,21 @@ TEST(ProcessSignals, AnEndedProgramsIdSignalsNobodyWhileALiveOneIsSignalled)
     stopped.waitForFinished(5000);
 }
 
+TEST(ProcessSignals, OnlyALiveProgramRuns)
+{
+    QProcess running;
+    running.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(running.waitForStarted(5000));
+    const qint64 id = running.processId();
+    EXPECT_TRUE(processRuns(id));
+
+    running.kill();
+    ASSERT_TRUE(running.waitForFinished(5000));
+    EXPECT_FALSE(processRuns(id)) << "an ended and reaped program still runs";
+    // An ended QProcess reports the id 0, which kill(2) reads as the caller's whole group.
+    EXPECT_FALSE(processRuns(running.processId()));
+    EXPECT_FALSE(processRuns(-1));
+}
+
 }  // namespace
 }  // namespace ploxen::test
