@@ -1,6 +1,7 @@
 #include "agent/TuskelTimeParser.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
 
 namespace ploxen::TuskelTimeParser {
 

@@ -8,6 +8,7 @@
 #include "app/shell/WindowService.h"
 #include "diagnostics/AutomationHooksService.h"
 #include "dictation/RecordingCyclePresentation.h"
+#include "input/HotkeyService.h"
 #include "notes/timers/TimerPresentationService.h"
 #include "platform/Log.h"
 #include "records/AppNotifications.h"

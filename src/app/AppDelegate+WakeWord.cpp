@@ -6,6 +6,7 @@
 #include "input/HotkeyService.h"
 #include "platform/Log.h"
 #include "settings/SettingsStore.h"
+#include "speech/SpeechService.h"
 #include "speech/WakeInlineRouting.h"
 
 namespace ploxen {

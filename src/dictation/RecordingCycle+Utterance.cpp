@@ -4,10 +4,15 @@
 
 #include "dictation/RecordingCycle.h"
 
+#include "dictation/RecordingCyclePresentation.h"
 #include "input/HotkeyService.h"
 #include "platform/Log.h"
 
 namespace ploxen {
+
+namespace {
+using PillState = RecordingCyclePresentation::PillState;
+}
 
 bool RecordingCycle::handOffTranscribedUtterance(const PloxenTranscriptionResult& result, InputMode mode)
 {

@@ -1,6 +1,8 @@
 #include "platform/KeyCaptions.h"
 
+#include <QList>
 #include <QMutex>
+#include <utility>
 
 namespace ploxen::KeyCaptions {
 

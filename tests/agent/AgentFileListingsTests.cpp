@@ -4,6 +4,7 @@
 
 #include "agent/AgentChatPayload.h"
 #include "agent/AgentDisplayResult.h"
+#include "agent/AgentFileGroups.h"
 #include "agent/AgentOutcomeChecks.h"
 #include "agent/AgentRequestRouting.h"
 

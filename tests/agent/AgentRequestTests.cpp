@@ -4,6 +4,7 @@
 #include "agent/AgentRequest.h"
 #include "platform/HttpClient.h"
 
+#include <QJsonArray>
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>

@@ -2,6 +2,7 @@
 // the real tray menu, sound manager, key engine and automation hooks, and a missing display (the
 // listener cannot be created) leaves the application running with local-only capture.
 
+#include "agent/TaskState.h"
 #include "app/AppDelegate.h"
 #include "app/MemoryManager.h"
 #include "app/UpdateManager.h"
@@ -131,7 +132,10 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+
+using namespace std::chrono_literals;
 
 // Some helpers below sit outside the namespace.
 using namespace ploxen;

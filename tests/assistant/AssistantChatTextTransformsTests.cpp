@@ -1,4 +1,5 @@
 #include "assistant/AssistantChatTextTransforms.h"
+#include "platform/Async.h"
 
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"

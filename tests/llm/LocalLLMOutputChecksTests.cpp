@@ -1,6 +1,7 @@
 #include "llm/LocalLLMOutputChecks.h"
 #include "text/UserInputBuilder.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace ploxen {

@@ -1,5 +1,6 @@
 #include "dictation/completion/AgentCommandTask.h"
 
+#include "platform/Async.h"
 #include "platform/Log.h"
 
 namespace ploxen {

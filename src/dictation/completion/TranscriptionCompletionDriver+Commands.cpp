@@ -2,6 +2,7 @@
 // once, a note once its write was tried, any other in its own task) and the decision logs of command routing with the research
 // ownership and the follow-up hint.
 
+#include "diagnostics/DictationLatencyTelemetry.h"
 #include "dictation/completion/TranscriptionCompletionDriver.h"
 
 #include "delivery/TextDelivery.h"

@@ -1,6 +1,7 @@
 #include "notes/intelligence/NoteEnrichmentService.h"
 
 #include "platform/Regex.h"
+#include "platform/Scheduler.h"
 #include "settings/AccountDataScope.h"
 #include "settings/NoteTaskExtractor.h"
 #include "settings/SettingsStore.h"

@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 // The resources live in a static library: without a reference from code the linker drops them.
 static void initReminderPopupResources()

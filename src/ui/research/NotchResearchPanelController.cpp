@@ -14,6 +14,7 @@
 
 #include <QDesktopServices>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QVariant>
 
 #include <algorithm>

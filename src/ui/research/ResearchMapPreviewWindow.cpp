@@ -6,6 +6,7 @@
 
 #include <QQuickItem>
 
+#include <QQuickWindow>
 #include <cmath>
 
 // The resources live in a static library: without a reference from code the linker drops them.

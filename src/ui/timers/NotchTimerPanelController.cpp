@@ -7,6 +7,7 @@
 #include "ui/timers/FloatingCardWindow.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QVariant>
 
 #include <utility>

@@ -18,6 +18,7 @@
 #include "platform/BrowserLauncher.h"
 #include "platform/Clock.h"
 #include "platform/FileOps.h"
+#include "platform/ICalendarFileStore.h"
 #include "platform/UserDefaults.h"
 #include "settings/SettingsStore.h"
 #include "support/EventLoop.h"

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>

@@ -1078,9 +1078,6 @@ TEST(CompletionRoad, AddingTheSelectionToTheCalendarHandsTheSelectedTextToTheCha
     }
 }
 
-}  // namespace
-}  // namespace ploxen
-
 // An AI command that heard nothing hands the AI presentation back to the overlay as an effect of
 // its ended cycle: the notch is unpinned and hidden, and the overlay owns the interface again.
 TEST_F(CompletionRoadTest, ADismissedAICommandHandsTheAIPresentationBackToTheOverlay)
@@ -1095,3 +1092,6 @@ TEST_F(CompletionRoadTest, ADismissedAICommandHandsTheAIPresentationBackToTheOve
     EXPECT_EQ(notch.mid(notch.size() - 3), (QStringList{QStringLiteral("Notch.pinned(false,%1)").arg(reason), QStringLiteral("Notch.hide(true)"),
                                   QStringLiteral("Notch.toOverlay(%1)").arg(reason)}));
 }
+
+}  // namespace
+}  // namespace ploxen

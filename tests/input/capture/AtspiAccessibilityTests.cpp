@@ -11,6 +11,7 @@
 #include "support/QtPrinters.h"
 #include "support/RealComponents.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
