@@ -408,6 +408,39 @@ bool isOrdinalDateMonth(const QString& word)
     return months.contains(word);
 }
 
+QString cleanupRepeatedMeridiemPunctuation(const QString& text)
+{
+    if (!text.contains(QLatin1String("a.m.")) && !text.contains(QLatin1String("p.m.")))
+        return text;
+    QString result = text;
+    result.replace(QLatin1String("a.m.."), QLatin1String("a.m."));
+    result.replace(QLatin1String("p.m.."), QLatin1String("p.m."));
+    return regexes().repeatedMeridiemPunctuation.replace(result, QStringLiteral("$1"));
+}
+
+QString protectPeopleCounts(const QString& text)
+{
+    const QString lower = TextTools::lowered(text);
+    if (!lower.contains(QLatin1String("people")) && !lower.contains(QLatin1String("person")) && !lower.contains(QLatin1String("guest")))
+        return text;
+    QString result = text;
+    for (const auto& [word, regex] : regexes().peopleCounts)
+        result = regex.replace(result, QStringLiteral("for ") + countPlaceholder(word) + QStringLiteral(" $1"));
+    return result;
+}
+
+QString restorePeopleCounts(const QString& text)
+{
+    if (!text.contains(QLatin1String("__tuskel_count_word_"), Qt::CaseInsensitive))
+        return text;
+    QString result = text;
+    for (const auto& entry : regexes().peopleCounts)
+        result.replace(countPlaceholder(entry.first), entry.first, Qt::CaseInsensitive);
+    return result;
+}
+
+}  // namespace
+
 // Adjacent words "dritten März" become "3. März"; every adjacent pair is examined, so "am dritten
 // März" converts too.
 QString normalizeOrdinalDates(const QString& text)
@@ -444,39 +477,6 @@ QString normalizeOrdinalDates(const QString& text)
     out += QStringView(text).mid(copied);
     return out;
 }
-
-QString cleanupRepeatedMeridiemPunctuation(const QString& text)
-{
-    if (!text.contains(QLatin1String("a.m.")) && !text.contains(QLatin1String("p.m.")))
-        return text;
-    QString result = text;
-    result.replace(QLatin1String("a.m.."), QLatin1String("a.m."));
-    result.replace(QLatin1String("p.m.."), QLatin1String("p.m."));
-    return regexes().repeatedMeridiemPunctuation.replace(result, QStringLiteral("$1"));
-}
-
-QString protectPeopleCounts(const QString& text)
-{
-    const QString lower = TextTools::lowered(text);
-    if (!lower.contains(QLatin1String("people")) && !lower.contains(QLatin1String("person")) && !lower.contains(QLatin1String("guest")))
-        return text;
-    QString result = text;
-    for (const auto& [word, regex] : regexes().peopleCounts)
-        result = regex.replace(result, QStringLiteral("for ") + countPlaceholder(word) + QStringLiteral(" $1"));
-    return result;
-}
-
-QString restorePeopleCounts(const QString& text)
-{
-    if (!text.contains(QLatin1String("__tuskel_count_word_"), Qt::CaseInsensitive))
-        return text;
-    QString result = text;
-    for (const auto& entry : regexes().peopleCounts)
-        result.replace(countPlaceholder(entry.first), entry.first, Qt::CaseInsensitive);
-    return result;
-}
-
-}  // namespace
 
 std::optional<qint64> parseNumberPhrase(const QString& phrase)
 {

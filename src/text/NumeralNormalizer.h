@@ -19,6 +19,9 @@ QString normalize(const QString& text);
 // counts such as "for six people" kept as words when asked), comma spacing, clock formats again.
 QString normalizeDictationNumbersAndTimes(const QString& text, bool protectingEnglishPeopleCountWords);
 
+// Ordinal dates alone: "dritten März" becomes "3. März".
+QString normalizeOrdinalDates(const QString& text);
+
 // Spelled numbers alone: the longest run of number words that reads as one number.
 QString normalizeSpelledNumberWords(const QString& text);
 

@@ -206,6 +206,70 @@ bool isHour(const QString& value)
     return hour.matches(value);
 }
 
+// The minutes of a spoken number from 13 to 59 ("forty five", "fünfundvierzig", "45"), which no
+// hour can be; none for any other number.
+std::optional<int> minutesOnly(const QString& value)
+{
+    const QString lower = TextTools::trimmed(value).toLower();
+    bool numeric = false;
+    int number = lower.toInt(&numeric);
+    if (!numeric) {
+        static const QHash<QString, int> units{
+            {QStringLiteral("one"), 1},  {QStringLiteral("two"), 2},    {QStringLiteral("three"), 3}, {QStringLiteral("four"), 4},
+            {QStringLiteral("five"), 5}, {QStringLiteral("six"), 6},    {QStringLiteral("seven"), 7}, {QStringLiteral("eight"), 8},
+            {QStringLiteral("nine"), 9}, {QStringLiteral("ein"), 1},    {QStringLiteral("zwei"), 2},  {QStringLiteral("drei"), 3},
+            {QStringLiteral("vier"), 4}, {timesLiteral(u"fünf"), 5},    {QStringLiteral("sechs"), 6}, {QStringLiteral("sieben"), 7},
+            {QStringLiteral("acht"), 8}, {QStringLiteral("neun"), 9}};
+        static const QHash<QString, int> tens{
+            {QStringLiteral("twenty"), 20}, {QStringLiteral("thirty"), 30}, {QStringLiteral("forty"), 40},
+            {QStringLiteral("fifty"), 50},  {QStringLiteral("zwanzig"), 20}, {timesLiteral(u"dreißig"), 30},
+            {QStringLiteral("dreissig"), 30}, {QStringLiteral("vierzig"), 40}, {timesLiteral(u"fünfzig"), 50}};
+        static const QHash<QString, int> teens{
+            {QStringLiteral("thirteen"), 13}, {QStringLiteral("fourteen"), 14}, {QStringLiteral("fifteen"), 15},
+            {QStringLiteral("sixteen"), 16},  {QStringLiteral("seventeen"), 17}, {QStringLiteral("eighteen"), 18},
+            {QStringLiteral("nineteen"), 19}, {QStringLiteral("dreizehn"), 13}, {QStringLiteral("vierzehn"), 14},
+            {timesLiteral(u"fünfzehn"), 15}, {QStringLiteral("sechzehn"), 16}, {QStringLiteral("siebzehn"), 17},
+            {QStringLiteral("achtzehn"), 18}, {QStringLiteral("neunzehn"), 19}};
+        static const Regex english(QStringLiteral("^(twenty|thirty|forty|fifty)(?:[-\\s]+(one|two|three|four|five|six|seven|eight|nine))?$"));
+        static const Regex german(timesLiteral(u"^(?:(ein|zwei|drei|vier|fünf|sechs|sieben|acht|neun)und)?(zwanzig|dreißig|dreissig|vierzig|fünfzig)$"));
+        if (teens.contains(lower)) {
+            number = teens.value(lower);
+        } else if (const std::optional<RegexMatch> m = english.firstMatch(lower)) {
+            number = tens.value(m->captured(1)) + units.value(m->captured(2));
+        } else if (const std::optional<RegexMatch> g = german.firstMatch(lower)) {
+            number = tens.value(g->captured(2)) + units.value(g->captured(1));
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (number < 13 || number > 59)
+        return std::nullopt;
+    return number;
+}
+
+// A clock time said with its minutes ("seven forty", "sieben Uhr vierzig", "7:40", "7 40") with
+// its minutes replaced by `minutes`, written as the time was; none where the time said no minutes
+// or `minutes` could be an hour.
+std::optional<QString> hourWithMinutes(const QString& clock, const QString& minutes)
+{
+    const std::optional<int> value = minutesOnly(minutes);
+    if (!value)
+        return std::nullopt;
+    const bool spelled = !minutes.at(0).isDigit();
+    static const Regex digits(QStringLiteral("^([01]?\\d|2[0-3])([:.]|[ \\t]+)[0-5]\\d$"));
+    static const Regex withUhr(QStringLiteral("^(.+?\\s*uhr\\s+)\\S+$"), Regex::CaseInsensitive);
+    static const Regex hourWord(QStringLiteral("^(") + timesHourWords() + QStringLiteral(")\\s+\\S.*$"), Regex::CaseInsensitive);
+    if (const std::optional<RegexMatch> m = digits.firstMatch(clock)) {
+        const QString written = spelled ? QString::number(*value) : minutes;
+        return m->captured(1) + m->captured(2) + written;
+    }
+    if (const std::optional<RegexMatch> m = withUhr.firstMatch(clock))
+        return m->captured(1) + minutes;
+    if (const std::optional<RegexMatch> m = hourWord.firstMatch(clock))
+        return m->captured(1) + QLatin1Char(' ') + minutes;
+    return std::nullopt;
+}
+
 // Whether the corrected bare number goes on with the thing it counts ("for 7 o'clock, no, 3 pizzas
 // for 8"): then it is no clock time, and the correction is the other rules'.
 bool countsAThing(const RegexMatch& match)
@@ -273,6 +337,10 @@ std::optional<QString> correctedTime(const RegexMatch& match)
             return said(now.value + QLatin1Char(' ') + *unit);
         }
         if (old.kind == TimeKind::clock) {
+            // "at seven forty, sorry, forty five": a number that cannot be the hour corrects the
+            // minutes, and the hour said first stays.
+            if (const std::optional<QString> withHour = hourWithMinutes(old.value, now.value))
+                return said(old.unit.isEmpty() ? *withHour : *withHour + QLatin1Char(' ') + old.unit);
             if (!isHour(now.value))
                 return QString();
             return clockUnitCarries(old.unit, now) ? said(now.value + QLatin1Char(' ') + old.unit) : said(now.value);

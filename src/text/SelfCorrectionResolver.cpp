@@ -1059,8 +1059,10 @@ QString resolveDictationCorrectionChains(const QString& text)
         return resolved + (prefixEndsBlank && !resolvedEndsBlank ? QStringLiteral(" ") : QString()) + suffix;
     }
     const SlotRuleTables& tables = slotRuleTables();
-    QString result = applyNearCorrectionMarkers(
-        text, [&](const QString& window) { return applyRuleTable(window, tables.canonicalEnglishIntentSlotRules); });
+    // A date corrected by its day alone first: the rows would take the whole date for the day.
+    QString result = applyNearCorrectionMarkers(text, [&](const QString& window) {
+        return applyRuleTable(applySpokenDateCorrections(window), tables.canonicalEnglishIntentSlotRules);
+    });
     const QString beforeMarkerless = result;
     result = applyRuleTable(result, tables.englishMarkerlessIntentSlotRules);
     const QString afterMarkerless = result;

@@ -30,6 +30,9 @@ bool opensOwnPhrase(const QString& token);
 // Corrections of a clock time or a length of time around a marker, with the first time's unit
 // carried to the corrected value that names none; runs before every other slot rule.
 QString applySpokenTimeCorrections(const QString& text);
+// Corrections of a date that say again only its day, with the month and year said first carried to
+// the corrected day; runs before every other slot rule.
+QString applySpokenDateCorrections(const QString& text);
 // Whether the text holds a time corrected into a time of another kind that no rule may splice
 // ("in half an hour, no, 45"): the generic rule leaves such a clause as said.
 bool holdsTimeCorrectionLeftAsSaid(const QString& text);

@@ -122,7 +122,8 @@ TEST(DictationCorrectionsOnDesktop, ACorrectedAmountOfMoneyIsTypedOnce)
 
 // A value said in several words (a clock time, a date, a room number, an amount with its cents, a
 // count with the sentence going on after the aside), taken back and said again in English or
-// German, is typed whole and once: a spread of the shared table.
+// German, is typed whole and once, and a correction that says again only the day or the minutes
+// keeps the month or the hour: a spread of the shared table.
 TEST(DictationCorrectionsOnDesktop, AValueSaidInSeveralWordsIsCorrectedWhole)
 {
     test::PloxenOnDesktop desktop;
@@ -130,7 +131,7 @@ TEST(DictationCorrectionsOnDesktop, AValueSaidInSeveralWordsIsCorrectedWhole)
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const QList<EverydaySpokenValues::Dictation> values = EverydaySpokenValues::correctedValues();
     QList<Dictation> dictations;
-    for (const qsizetype i : {0, 1, 4, 7, 10, 13, 14})
+    for (const qsizetype i : {0, 1, 4, 7, 8, 13, 17, 20, 21})
         dictations.append({QString::fromUtf8(values[i].said), QString::fromUtf8(values[i].typed)});
     expectTyped(desktop, dictations);
     ASSERT_TRUE(desktop.stopPloxen());

@@ -38,6 +38,18 @@ inline QList<Dictation> correctedValues()
         // Dates.
         {"the party is on May three, actually, May five", "the party is on May five", "The party is on May 5."},
         {"Wir treffen uns am dritten März, nein, am fünften März.", "Wir treffen uns am fünften März.", "Wir treffen uns am 5. März."},
+        // A correction that says again only what changed keeps the rest of the first value: the
+        // month and the year of a date, the hour of a clock time.
+        {"Wir treffen uns am dritten März, nein, am vierten.", "Wir treffen uns am vierten März.", "Wir treffen uns am 4. März."},
+        {"Die Abgabe ist am achten Oktober, ich meine am zehnten, bitte vormerken.",
+         "Die Abgabe ist am zehnten Oktober, bitte vormerken.", "Die Abgabe ist am 10. Oktober, bitte vormerken."},
+        {"Der Vertrag endet am 30. Juni 2027, nein, am 31.", "Der Vertrag endet am 31. Juni 2027.", "Der Vertrag endet am 31. Juni 2027."},
+        {"the party is on May three, sorry, five", "the party is on May five", "The party is on May 5."},
+        {"we fly out on the third of March, no, the fifth, in the morning", "we fly out on the fifth of March in the morning",
+         "We fly out on the fifth of March in the morning."},
+        {"Der Bus kommt um sieben Uhr vierzig, nein, fünfundvierzig.", "Der Bus kommt um sieben Uhr fünfundvierzig.",
+         "Der Bus kommt um 7:45 Uhr."},
+        {"the bus comes at seven forty, sorry, forty five", "the bus comes at seven forty five", "The bus comes at 7 45."},
         // Numbers of rooms, flights and phones.
         {"we are in room four twelve, sorry, four fourteen on the second floor", "we are in room four fourteen on the second floor",
          "We are in room 4 14 on the second floor."},

@@ -121,7 +121,7 @@ TEST(FinalNormalization, AValueSaidInSeveralWordsIsCorrectedWhole)
         const QString said = QString::fromUtf8(dictation.said);
         const QString plainly = QString::fromUtf8(dictation.plainly);
         const QString typed = QString::fromUtf8(dictation.typed);
-        ASSERT_EQ(dictated(plainly, false), typed) << dictation.plainly;
+        EXPECT_EQ(dictated(plainly, false), typed) << dictation.plainly;
         EXPECT_EQ(dictated(said, true), typed) << dictation.said << " (cut in stage 0)";
         EXPECT_EQ(dictated(said, false), typed) << dictation.said;
         EXPECT_EQ(finalText(said), dictation.typedByTheFinalNormalisation ? QString::fromUtf8(dictation.typedByTheFinalNormalisation)
