@@ -210,6 +210,88 @@ bool cueBodyIsAClause(const QString& body, ListLanguageFamily language)
     return false;
 }
 
+// Whether each item of a German body is a noun phrase, the shape items have: determiners or
+// numbers, then adjectives, then the noun (German writes nouns with a capital), with what a
+// preposition adds after it ("Kekse vom Bäcker"). A clause does not keep that shape: a relative
+// clause ("der am Sonntag passt"), a clause after "sonst" ("sonst stehen die Gäste"), a second main
+// clause ("die Kinder wachsen so schnell") each holds a small word after its noun or before its
+// article. A body written all in small letters says nothing of its nouns and is not judged.
+bool germanBodyHoldsOnlyItems(const QString& body)
+{
+    static const QSet<QString> determiners = [] {
+        QSet<QString> set;
+        for (const QString& w : QString::fromUtf16(
+                 u"der die das den dem des ein eine einen einem einer eines kein keine keinen keinem keiner "
+                 u"mein meine meinen meinem meiner dein deine deinen unser unsere unseren euer eure ihr ihre ihren sein seine seinen "
+                 u"dieser diese dieses diesen diesem jeder jede jedes jeden alle etwas viel viele einige mehrere paar noch mehr "
+                 u"genug weitere neue zwei drei vier fünf sechs sieben acht neun zehn elf zwölf")
+                                    .split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            set.insert(w);
+        return set;
+    }();
+    static const QSet<QString> prepositions = [] {
+        QSet<QString> set;
+        for (const QString& w : QString::fromUtf16(u"von vom aus für mit ohne zum zur im in am an auf bei beim nach vor").split(
+                 QLatin1Char(' '), Qt::SkipEmptyParts))
+            set.insert(w);
+        return set;
+    }();
+    static const Regex wordPattern = makeConstantRegex(QStringLiteral("[\\p{L}\\p{M}\\p{N}][\\p{L}\\p{M}\\p{N}'’-]*"));
+    static const Regex itemSeparator =
+        makeConstantRegex(QStringLiteral("\\s*[,;]\\s*|\\s+(?:und|oder|sowie)\\s+"), Regex::CaseInsensitive);
+    const auto capitalised = [](const QString& word) { return word.at(0).isUpper(); };
+    bool anyCapital = false;
+    for (const RegexMatch& word : wordPattern.allMatches(body))
+        anyCapital = anyCapital || capitalised(word.captured(0));
+    if (!anyCapital)
+        return true;
+    qsizetype from = 0;
+    QStringList items;
+    for (const RegexMatch& separator : itemSeparator.allMatches(body)) {
+        items.append(body.mid(from, separator.start() - from));
+        from = separator.end();
+    }
+    items.append(body.mid(from));
+    for (const QString& item : items) {
+        QStringList words;
+        for (const RegexMatch& word : wordPattern.allMatches(item))
+            words.append(word.captured(0));
+        if (words.isEmpty())
+            continue;
+        // The courtesy said after the last item.
+        if (words.size() == 1 && TextTools::lowered(words.first()) == QLatin1String("bitte"))
+            continue;
+        // Before the noun: determiners, numbers, adjectives (small words). After it: more nouns
+        // ("Liter Wasser"), or a preposition that opens the same shape again.
+        bool sawNoun = false;
+        for (const QString& word : words) {
+            const QString lower = TextTools::lowered(word);
+            if (capitalised(word) || word.at(0).isDigit()) {
+                sawNoun = sawNoun || capitalised(word);
+                continue;
+            }
+            if (!sawNoun)
+                continue;
+            if (!prepositions.contains(lower) && !determiners.contains(lower))
+                return false;
+            sawNoun = false;
+        }
+        if (!sawNoun)
+            return false;
+        // A small word before the noun that is neither a determiner nor a number is an adjective
+        // only right before the noun or another adjective; "sonst" before a verb is neither.
+        for (qsizetype i = 0; i + 1 < words.size(); ++i) {
+            const QString lower = TextTools::lowered(words[i]);
+            if (capitalised(words[i]) || words[i].at(0).isDigit() || determiners.contains(lower) || prepositions.contains(lower))
+                continue;
+            const QString nextLower = TextTools::lowered(words[i + 1]);
+            if (!capitalised(words[i + 1]) && (determiners.contains(nextLower) || prepositions.contains(nextLower)))
+                return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<InlineListCue> extractInlineUnorderedListCue(const QString& text)
@@ -242,7 +324,9 @@ std::optional<InlineListCue> extractInlineUnorderedListCue(const QString& text)
             return std::nullopt;
     }
     const QString listBody = TextTools::trimmed(r.cueFiller.replaceFirst(body, QString()));
-    if (listBody.isEmpty() || cueBodyIsAClause(listBody, cueLanguage(cueText)))
+    const ListLanguageFamily saidIn = cueLanguage(cueText);
+    if (listBody.isEmpty() || cueBodyIsAClause(listBody, saidIn)
+        || (saidIn == ListLanguageFamily::german && !germanBodyHoldsOnlyItems(listBody)))
         return std::nullopt;
     if (natural && !looksLikeDelimitedListBody(listBody, language, 8, 24, 6))
         return std::nullopt;

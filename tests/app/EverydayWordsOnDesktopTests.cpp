@@ -130,13 +130,14 @@ TEST(EverydayWordsOnDesktop, OrdinalWordsStayInTheTextUnlessAListIsDictated)
                                 L::spokenLines()[2], L::dictatedLists()[1], L::dictatedLists()[5]});
 }
 
-// In a text area: a sentence that opens with a need and goes on after a comma is typed as said, in
-// German and English; the items said after a need are typed as a list (a spread of the shared
-// table).
+// In a text area: a sentence that opens with a need and goes on after a comma (a relative clause, a
+// clause after "sonst", a second main clause) is typed as said, in German and English; the items
+// said after a need are typed as a list (a spread of the shared table).
 TEST(EverydayWordsOnDesktop, ANeedSaidInASentenceStaysTheSentence)
 {
     const QList<EverydaySpokenLists::Dictation> needs = EverydaySpokenLists::needsSaidInSentences();
-    expectEachTypedInATextArea({needs[0], needs[2], needs[4], needs[5], needs[9], needs[10], needs[12]});
+    expectEachTypedInATextArea(
+        {needs[0], needs[2], needs[4], needs[5], needs[9], needs[11], needs[12], needs[13], needs[17], needs[20], needs[21]});
 }
 
 // In a text area: a price taken back and said again is typed once, also where a spoken "new line"

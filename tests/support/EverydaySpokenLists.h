@@ -77,9 +77,23 @@ inline QList<Dictation> needsSaidInSentences()
         {"we need to leave at six, otherwise the shop is closed", "We need to leave at 6, otherwise the shop is closed."},
         {"J'ai besoin de temps, je suis fatigué.", "J'ai besoin de temps, je suis fatigué."},
         {"Necesito más tiempo, porque el proyecto es grande.", "Necesito más tiempo, porque el proyecto es grande."},
+        // German clauses whose verbs and openers are in no word list: a relative clause, a clause
+        // after "sonst" or "also", two main clauses joined by a comma.
+        {"Ich brauche einen Babysitter, der am Sonntag Zeit hat.", "Ich brauche einen Babysitter, der am Sonntag Zeit hat."},
+        {"Wir brauchen mehr Stühle, sonst stehen die Gäste.", "Wir brauchen mehr Stühle, sonst stehen die Gäste."},
+        {"Ich brauche einen Termin beim Zahnarzt, der gut in die Woche passt.",
+         "Ich brauche einen Termin beim Zahnarzt, der gut in die Woche passt."},
+        {"Ich brauche dringend Urlaub, die Arbeit frisst mich auf.", "Ich brauche dringend Urlaub, die Arbeit frisst mich auf."},
+        {"Wir brauchen einen Plan B, falls es regnet, und genug Schirme.",
+         "Wir brauchen einen Plan B, falls es regnet, und genug Schirme."},
+        {"Ich brauche die Unterlagen, also schick sie bitte heute noch.", "Ich brauche die Unterlagen, also schick sie bitte heute noch."},
+        {"Wir brauchen ein größeres Auto, die Kinder wachsen so schnell.", "Wir brauchen ein größeres Auto, die Kinder wachsen so schnell."},
         // Items.
         {"Ich brauche Milch, Eier und Brot.", "Liste:\n- Milch\n- Eier\n- Brot"},
         {"Wir brauchen Teller, Gläser und Servietten", "Liste:\n- Teller\n- Gläser\n- Servietten"},
+        {"Ich brauche frische Milch, zwei Liter Wasser und etwas Zucker.", "Liste:\n- frische Milch\n- 2 Liter Wasser\n- etwas Zucker"},
+        {"Wir brauchen einen Beamer, ein langes Kabel und Kekse vom Bäcker",
+         "Liste:\n- einen Beamer\n- ein langes Kabel\n- Kekse vom Bäcker"},
         {"I need milk, eggs and bread", "List:\n- milk\n- eggs\n- bread"},
         {"we need tape, scissors and a stapler", "List:\n- tape\n- scissors\n- a stapler"},
         {"Necesito leche, huevos y pan", "Lista:\n- leche\n- huevos\n- pan"},
