@@ -50,6 +50,20 @@ constexpr double kLongestEventSeconds = 366.0 * 24 * 3600;
     "(?!" PLOXEN_ASKED "|(?:next|last|first|other|same|every|each|no|all|some|this|that|these|those|i|we|you|me|us|it|please|"   \
     "add|put|make|create|set|pop|stick|write|save|enter|get|pencil|mark|schedule|book|arrange|organi[sz]e|need|want|like)\\b)"   \
     "[\\p{L}\\d'\u2019-]+"
+// The start of an event called whatever it is called: no question, no word that points at an
+// entry already there ("next", "this"), no speaker; and no verb that acts on something named
+// after it ("cancel the dentist appointment", "move my lesson", "remind me of ..."), which a name
+// ("check-up at the surgery", "show at the Apollo", "shift at the hospital") is not followed by.
+#define PLOXEN_NEW_NAME_START                                                                                            \
+    "(?!" PLOXEN_ASKED "|(?:next|last|first|other|same|every|each|no|all|some|this|that|these|those|i|we|you|me|us|it|please|"   \
+    "need|want|like)\\b)"                                                                                                  \
+    "(?!(?:cancel|move|delete|remove|drop|clear|reschedule|change|shift|push|postpone|bring|check|show|find|open|tell|remind|"  \
+    "e-?mail|text|send|share|forward|copy|print|read|summari[sz]e|export|sync|edit|rename|update|keep)\\s+"                    \
+    "(?:the|my|our|your|his|her|their|a|an|me|us|it|this|that|these|those|all|every|everything)\\b)"
+// A character of the sentence the request is: a mark that ends a sentence, or a ", so" after a
+// statement, begins another ("My computer is a mess today. ..."); a short capitalised word's
+// full stop ("Mrs.", "Dr.", "St.") ends none.
+#define PLOXEN_IN_ONE_SENTENCE "(?:(?-i:(?<=\\b\\p{Lu}\\p{Ll}{0,2}))\\.|(?![.!?;]\\s|,\\s*(?:and\\s+)?so\\s).)"
 #define PLOXEN_NAMED_ENTRY(kinds)                                                                                              \
     "(?:((?:" PLOXEN_NAMER "\\s+){1,3}(?:appointment|meeting|booking|reservation))|((?:" PLOXEN_NAMER "\\s+){0,2}" PLOXEN_NAMER \
     ")\\s+" kinds ")"
@@ -61,13 +75,17 @@ struct RequestForm {
     // A request said without a verb ("reminder in my calendar for ...", "calendar entry for ...")
     // is one when it says when: a note in a diary with no time may be a journal's.
     bool needsTime = false;
+    // The words after the calendar (the last group) say nothing but when: what follows a
+    // calendar named in a sentence that asks for no entry ("... in my calendar is on Friday")
+    // is no time of a new one.
+    bool onlyWhenAfter = false;
 };
 
 constexpr auto kForm = Regex::CaseInsensitive | Regex::DotMatchesLineSeparators;
 
-const std::array<RequestForm, 21>& requestForms()
+const std::array<RequestForm, 22>& requestForms()
 {
-    static const std::array<RequestForm, 21> forms{{
+    static const std::array<RequestForm, 22> forms{{
         // "create calendar task ...", "create a calendar event ...", "add a new calendar entry: ...",
         // "I need a calendar reminder for ...", "set a calendar reminder: ..."
         {Regex(QStringLiteral("^(?:create|add|make|new|set\\s+up|set|put|" PLOXEN_ASKING ")\\s+(?:(?:a|an)\\s+)?(?:new\\s+)?calendar\\s+"
@@ -178,6 +196,17 @@ const std::array<RequestForm, 21>& requestForms()
                               PLOXEN_DIARY "\\b[\\s.!?]*(?:(?:please|thanks|thank\\s+you)[\\s.!?]*)?$"),
                kForm),
          {1, 0, 0, 0, 0}},
+        // "piano lesson with Mrs Clark in my calendar on Monday at 4 pm", "the boiler service visit
+        // in my diary on Tuesday at 10", "I'd like a table at Luigi's in my diary on Saturday at 8":
+        // the event called whatever it is called, with whatever follows its name, put in the
+        // calendar at a time said after it or before it.
+        {Regex(QStringLiteral("^(?:" PLOXEN_ASKING "\\s+)?(?=(?:(?:a|an|one|the|my|our)\\s+)?+" PLOXEN_NEW_NAME_START
+                              ")(\\S" PLOXEN_IN_ONE_SENTENCE "*?)\\s+(?:for\\s+(?:me|us)\\s+)?(?:in|into|to|onto)\\s+" PLOXEN_DIARY
+                              "\\b(?:\\s+please)?[\\s:,.;!-]*(.*)$"),
+               kForm),
+         {1, 2, 0, 0, 0},
+         true,
+         true},
     }};
     return forms;
 }
@@ -187,6 +216,15 @@ QString collapsed(const QString& text)
     return text.simplified();
 }
 
+// Whether the words name a time and nothing else ("on Monday at 4 pm", "tomorrow morning"), or
+// are none.
+bool saysOnlyWhen(const QString& words)
+{
+    QString body = ReminderIntentDetector::withCorrectedTimes(ReminderIntentDetector::normalize(collapsed(words)));
+    reminderSpokenTimes::takeTimes(body);
+    return reminderSpokenTimes::cleanedWording(body).isEmpty();
+}
+
 // The event's words of a request, and whether they must say when; none when the text asks for no
 // event.
 struct EventWords {
@@ -194,9 +232,14 @@ struct EventWords {
     bool needsTime = false;
 };
 
-std::optional<EventWords> eventWordsOf(const QString& command)
+// `bare`: the command without the padding it was said with, where an event named with no request
+// word around it may stand; in the words as said, the padding ("er, what is ...") would be read as
+// the event's name.
+std::optional<EventWords> eventWordsOf(const QString& command, bool bare)
 {
     for (const RequestForm& form : requestForms()) {
+        if (form.onlyWhenAfter && !bare)
+            continue;
         const std::optional<RegexMatch> match = form.pattern.firstMatch(command);
         if (!match)
             continue;
@@ -205,6 +248,8 @@ std::optional<EventWords> eventWordsOf(const QString& command)
             if (group > 0 && match->hasGroup(group))
                 parts << match->captured(group);
         }
+        if (form.onlyWhenAfter && !parts.isEmpty() && !saysOnlyWhen(parts.constLast()))
+            continue;
         QString words = collapsed(parts.join(QLatin1Char(' ')));
         // "schedule lunch in my calendar for Friday": the calendar named inside the words is no
         // part of the event.
@@ -224,16 +269,16 @@ std::optional<EventWords> eventWordsOf(const QString& command)
 // As `eventWordsOf`, also after a statement of the speaker's before the request, ended by a full
 // stop or a ", so" ("I keep losing things, so I need a reminder in my calendar: ..."): the
 // statement is no part of the event. A preamble is a sentence or two.
-std::optional<EventWords> eventWords(const QString& command)
+std::optional<EventWords> eventWords(const QString& command, bool bare = true)
 {
-    if (std::optional<EventWords> words = eventWordsOf(command))
+    if (std::optional<EventWords> words = eventWordsOf(command, bare))
         return words;
     static const Regex ends(QStringLiteral("[.!?;]\\s+|,\\s*(?:and\\s+)?so\\s+|\\s+(?:and\\s+)?so\\s+"), Regex::CaseInsensitive);
     int tried = 0;
     for (const RegexMatch& end : ends.allMatches(command)) {
         if (++tried > 4 || TextTools::words(command.left(end.start())).size() > 14)
             break;
-        if (std::optional<EventWords> words = eventWordsOf(command.mid(end.end())))
+        if (std::optional<EventWords> words = eventWordsOf(command.mid(end.end()), bare))
             return words;
     }
     return std::nullopt;
@@ -247,6 +292,8 @@ std::optional<EventWords> eventWords(const QString& command)
 #undef PLOXEN_PUTTING
 #undef PLOXEN_ASKED
 #undef PLOXEN_NAMER
+#undef PLOXEN_NEW_NAME_START
+#undef PLOXEN_IN_ONE_SENTENCE
 #undef PLOXEN_NAMED_ENTRY
 
 // The words of `wording` (normalised, lower case) as `original` says them: each is the next word
@@ -463,7 +510,7 @@ std::optional<CalendarEventIntent> parse(const QString& text, Date now, const QT
         // on Saturday at 11. Can you put a reminder in my calendar" reads, bare, as "put a reminder
         // in my calendar".
         const QString said = collapsed(text);
-        std::optional<EventWords> whole = said == command ? std::nullopt : eventWords(said);
+        std::optional<EventWords> whole = said == command ? std::nullopt : eventWords(said, false);
         words = whole && !namesOnlyAnEntry(whole->words) ? whole : std::nullopt;
     }
     // "add the selection to my calendar": the event is the selected text's, not these words'.

@@ -7,8 +7,9 @@
 // calendar or before the request ("I need a reminder in my calendar: choir on the 14th at 7 pm",
 // "choir on the 14th at 7 pm. Can you put a reminder in my calendar?"), also named by what it is
 // for before its noun ("dentist appointment in my diary on the 19th at 2:30 pm", "flu jab reminder
-// in the calendar on Monday at 9"): a request that names the calendar and says when is a calendar
-// event. The request is read as every command detector reads
+// in the calendar on Monday at 9"), or called whatever it is called, with whatever follows its name
+// ("piano lesson with Mrs. Clark in my calendar on Monday at 4 pm", "a reservation at Luigi's in my
+// diary on Saturday at 8"): a request that names the calendar and says when is a calendar event. The request is read as every command detector reads
 // it (without its padding: "could you please ...", "... thanks"); the event's time with the
 // reminder parser's English time phrases, in the user's time zone; its title is the rest of the
 // user's words, in their own letter case, without the request's words and the time. A repeat

@@ -139,7 +139,11 @@ TEST(CalendarEventIntentDetector, ARequestForAReminderInTheCalendarIsTheEventItN
                               "what time is the dentist appointment in my diary on Friday", "when's my physio appointment in the calendar",
                               "is the vet appointment in my diary on Friday at 9:30 am", "any dentist appointment in my calendar tomorrow at 9",
                               "which school meeting in my calendar is on Thursday at 6 pm", "next dentist appointment in my calendar on Friday at 3",
-                              "how long is the team meeting in my calendar on Monday at 10 am", "did the plumber appointment in my diary move to Friday at 8"})
+                              "how long is the team meeting in my calendar on Monday at 10 am", "did the plumber appointment in my diary move to Friday at 8",
+                              // An entry already there spoken of or changed, or named with more than a time after it.
+                              "cancel the piano lesson in my diary on Thursday at 4 pm", "move the vet visit in my calendar to Friday at 9",
+                              "the school play in my diary is on Friday at 6 pm", "the boiler service in my calendar, is it on Tuesday at 10",
+                              "remind me of the vet visit in my diary on Friday at 9", "Mia's lesson in my calendar got moved to Friday at 5"})
         EXPECT_FALSE(CalendarEventIntentDetector::parse(QString::fromUtf8(other), kNow, kBerlin)) << other;
 }
 

@@ -153,6 +153,21 @@ inline QList<EventRequest> reminderEventRequests()
         {"I need a haircut appointment in my calendar on Saturday at 10 am", "haircut appointment", {D::weekday, Qt::Saturday, QTime(10, 0)},
          false},
         {"could I get a tax return reminder in my diary on the 30th at 9 am", "tax return", {D::dayOfMonth, 30, QTime(9, 0)}, false},
+        // The event called whatever it is called, with whatever follows its name: a place, a
+        // person, what it is for; the time after the calendar or before it.
+        {"parents' evening at Hillside School in my diary on Thursday at 6 pm", "parents' evening at Hillside School",
+         {D::weekday, Qt::Thursday, QTime(18, 0)}, false},
+        {"the boiler service visit in my calendar on Tuesday at 10 am", "the boiler service visit", {D::weekday, Qt::Tuesday, QTime(10, 0)},
+         false},
+        {"a reservation at Luigi's in my diary on Saturday at 8 pm", "reservation at Luigi's", {D::weekday, Qt::Saturday, QTime(20, 0)}, false},
+        {"guitar lesson with Mr. Okafor in the calendar tomorrow at 5 pm", "guitar lesson with Mr. Okafor", {D::tomorrow, 0, QTime(17, 0)}, false},
+        {"I'd like the gas engineer's visit in my diary on Wednesday at 8 am", "the gas engineer's visit", {D::weekday, Qt::Wednesday, QTime(8, 0)},
+         false},
+        {"school open evening on the 21st at 7 pm in our family calendar", "school open evening", {D::dayOfMonth, 21, QTime(19, 0)}, false},
+        {"MOT at the Station Road garage into my calendar on Monday at 9:30 am", "MOT at the Station Road garage",
+         {D::weekday, Qt::Monday, QTime(9, 30)}, false},
+        {"check-up at the dental surgery in my diary on Friday at 9 am", "check-up at the dental surgery", {D::weekday, Qt::Friday, QTime(9, 0)},
+         false},
     };
 }
 
