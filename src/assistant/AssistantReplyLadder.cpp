@@ -240,10 +240,10 @@ QString AssistantReplyLadder::userPrompt(const QString& question, const Assistan
     return parts.join(QStringLiteral("\n\n"));
 }
 
-QCoro::Task<QString> AssistantReplyLadder::sanitizeReplyIfNeeded(QString reply, QString question, bool statusIntent)
+QCoro::Task<QString> AssistantReplyLadder::sanitizeReplyIfNeeded(QString reply, QString question, bool statusIntent, bool onDevice)
 {
     const QString trimmed = reply.trimmed();
-    if (trimmed.isEmpty() || !looksOffTopic(trimmed, question, statusIntent) || !store_.localModel())
+    if (trimmed.isEmpty() || !looksOffTopic(trimmed, question, statusIntent) || !onDevice || !store_.localModel())
         co_return reply;
     LocalLLMPolishRequest request;
     request.text = QStringLiteral("USER REQUEST:\n") + question + QStringLiteral("\n\nDRAFT REPLY:\n") + trimmed;
@@ -405,22 +405,30 @@ QCoro::Task<std::optional<AssistantReplyPackage>> AssistantReplyLadder::generate
     request.task = LLMTaskType::complex;
     request.systemPrompt = systemPrompt(style, adaptation, voice().resolvedPreferredUserName());
     request.reasoningMode = tuning.prefersThinking ? LocalLLMReasoningMode::thinking : LocalLLMReasoningMode::fast;
-    if (!store_.localModel()) {
-        LogLine(QStringLiteral("[Assistant]"), QStringLiteral("ℹ️")).text(QStringLiteral("On-device model unavailable for the assistant chat"));
-        co_return package(kModelUnavailable);
+    const bool onDevice = !ops_.cloudAnswer || !ops_.onDeviceChosen || ops_.onDeviceChosen();
+    Result<QString, QString> answer = QString();
+    if (onDevice) {
+        if (!store_.localModel()) {
+            LogLine(QStringLiteral("[Assistant]"), QStringLiteral("ℹ️")).text(QStringLiteral("On-device model unavailable for the assistant chat"));
+            co_return package(kModelUnavailable);
+        }
+        answer = co_await store_.localModel()(request);
+    } else {
+        QCoro::Task<Result<QString, QString>> answering = ops_.cloudAnswer(*request.systemPrompt, request.text, tuning);
+        answer = co_await std::move(answering);
     }
-    const Result<QString, QString> answer = co_await store_.localModel()(request);
     if (!accountHolds())
         co_return std::nullopt;
     if (!answer) {
         LogLine(QStringLiteral("[Assistant]"), QStringLiteral("⚠️"), LogLevel::Warning)
-            .text(QStringLiteral("Terminal failure on localQwen route: ") + answer.error());
-        co_return package(kModelUnavailable);
+            .text((onDevice ? QStringLiteral("Terminal failure on localQwen route: ") : QStringLiteral("Terminal failure on cloud route: "))
+                  + answer.error());
+        co_return package(onDevice ? kModelUnavailable : kCloudModelUnavailable);
     }
     const QString output = answer.value().trimmed();
     if (output.isEmpty())
         co_return package(kEmptyAnswer);
-    const QString message = co_await sanitizeReplyIfNeeded(output, question, status);
+    const QString message = co_await sanitizeReplyIfNeeded(output, question, status, onDevice);
     if (!accountHolds())
         co_return std::nullopt;
     co_return package(message);

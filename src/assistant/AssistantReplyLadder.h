@@ -22,6 +22,7 @@
 #include "assistant/AssistantLocalOverview.h"
 #include "assistant/AssistantMemoryStore.h"
 #include "records/AssistantKnowledgeRecord.h"
+#include "platform/Result.h"
 #include "records/HistoryEntry.h"
 #include "settings/AccountDataScope.h"
 
@@ -89,6 +90,12 @@ public:
         std::function<QCoro::Task<std::optional<AssistantReplyPackage>>(QString question)> utilityReply;
         // The chips a reply with these citations is offered; none: no chips.
         std::function<QList<AssistantActionSuggestion>(const QString& question, const QList<AssistantSourceReference>& sourceRefs)> suggest;
+        // Whether the user chose the on-device model (Local mode); none: they did. In Cloud mode the
+        // model pass is the cloud model's, given the same prompts and the tuning's length and time,
+        // and the on-device runtime is not asked only to say that it has no model.
+        std::function<bool()> onDeviceChosen;
+        std::function<QCoro::Task<Result<QString, QString>>(QString systemPrompt, QString userPrompt, AssistantInferenceTuning tuning)>
+            cloudAnswer;
     };
 
     AssistantReplyLadder(AssistantMemoryStore& store, AccountDataScope& scope, Operations operations);
@@ -113,6 +120,9 @@ public:
 
     static inline const QString kModelUnavailable =
         QStringLiteral("Ploxen local assistant is unavailable right now. Please check the local model and try again.");
+    // The cloud model's failure in Cloud mode, as the fast chat reply says it: no local model to
+    // check is named to a user who does not use one.
+    static inline const QString kCloudModelUnavailable = QStringLiteral("Sorry, I couldn't process that right now. Try again?");
     static inline const QString kNoRetrievedContext = QStringLiteral("No relevant retrieved context for this question.");
     static inline const QString kEmptyAnswer = QStringLiteral("I could not generate a useful answer yet. Please try again.");
 
@@ -121,7 +131,8 @@ public:
 private:
     // The summary of the earlier text a follow-up asks to explain; none when it asks for no summary.
     QCoro::Task<std::optional<QString>> referentialFollowUpReplyIfPossible(QString question);
-    QCoro::Task<QString> sanitizeReplyIfNeeded(QString reply, QString question, bool statusIntent);
+    // `onDevice`: the rewrite may ask the on-device model.
+    QCoro::Task<QString> sanitizeReplyIfNeeded(QString reply, QString question, bool statusIntent, bool onDevice);
     AssistantConversationalReplies& voice();
     QList<AssistantActionSuggestion> suggestionsFor(const QString& question, const QString& message,
                                                     const QList<AssistantSourceReference>& sourceRefs) const;

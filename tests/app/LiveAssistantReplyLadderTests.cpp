@@ -123,6 +123,8 @@ struct LiveReplyLadderFixture : ::testing::Test {
         // settings: neither belongs to this account.
         ops.adaptationHint = {};
         ops.storedContentSummary = {};
+        // The model pass too is on the device (Local mode).
+        ops.onDeviceChosen = [] { return true; };
         ladder = std::make_unique<AssistantReplyLadder>(store, scope, ops);
 
         server.route("GET", "/v1/search",
@@ -222,6 +224,33 @@ TEST_F(LiveReplyLadderFixture, WithoutAnOnDeviceModelTheShortRepliesAskTheCloudM
         EXPECT_TRUE(requests.empty());
         EXPECT_EQ(cloudSystems.size(), 1);
     }
+}
+
+// In Cloud mode the question only the model can answer goes to the cloud model too: no reply
+// says that a local model the user does not use is unavailable.
+TEST_F(LiveReplyLadderFixture, InCloudModeTheModelPassAsksTheCloudModel)
+{
+    AssistantReplyLadder::Operations ops = LiveAssistantReplyLadder::operations(
+        {.settings = settings, .memory = store, .retrieval = retrieval, .voice = *voice, .utility = *utility});
+    ops.adaptationHint = {};
+    ops.storedContentSummary = {};
+    ASSERT_TRUE(ops.onDeviceChosen);
+    EXPECT_FALSE(ops.onDeviceChosen());
+    ASSERT_TRUE(ops.cloudAnswer);
+    QStringList asked;
+    ops.cloudAnswer = [&asked](QString, QString user, AssistantInferenceTuning) -> QCoro::Task<Result<QString, QString>> {
+        asked.append(user);
+        co_return QStringLiteral("Block the morning for the release notes.");
+    };
+    AssistantReplyLadder cloudLadder(store, scope, ops);
+    requests.clear();
+    const auto package = test::finishOnEventLoop(cloudLadder.generateReplyPackage(QStringLiteral("what did I log today")),
+                                                 std::chrono::seconds(20));
+    ASSERT_TRUE(package);
+    EXPECT_EQ(package->message, QStringLiteral("Block the morning for the release notes."));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].endsWith(QStringLiteral("USER QUESTION\nwhat did I log today"))) << asked[0].toStdString();
+    EXPECT_TRUE(requests.empty());
 }
 
 TEST_F(LiveReplyLadderFixture, NewsCitesItsStoriesAndTheGroundedModelReadsTheWorkLog)

@@ -215,6 +215,52 @@ TEST_F(ReplyLadderFixture, AFailingOrEmptyModelGivesItsFixedTexts)
     EXPECT_EQ(test::finishOn(time, ladder.generateReplyPackage(QStringLiteral("plan my day")))->message, AssistantReplyLadder::kEmptyAnswer);
 }
 
+// The model pass asks the model of the user's mode: in Cloud mode the cloud model, given the pass's
+// prompts and its tuning, the on-device runtime never asked; a failing cloud model names no local
+// model the user does not use. In Local mode the on-device model answers, and its failure is its own.
+TEST_F(ReplyLadderFixture, TheModelPassAsksTheModelOfTheUsersModeAndItsFailureNamesThatModel)
+{
+    bool onDevice = false;
+    std::vector<std::pair<QString, QString>> cloudAsked;
+    std::vector<Result<QString, QString>> cloudAnswers;
+    AssistantReplyLadder::Operations ops;
+    ops.onDeviceChosen = [&onDevice] { return onDevice; };
+    ops.cloudAnswer = [&](QString system, QString user, AssistantInferenceTuning tuning) -> QCoro::Task<Result<QString, QString>> {
+        EXPECT_EQ(tuning, AssistantReplyLadder::inferenceTuning(QStringLiteral("plan my day"), false, false));
+        cloudAsked.emplace_back(system, user);
+        Result<QString, QString> answer = cloudAnswers.front();
+        cloudAnswers.erase(cloudAnswers.begin());
+        co_return answer;
+    };
+    AssistantReplyLadder ladder(*store, scope, ops);
+    const struct {
+        bool onDevice;
+        Result<QString, QString> answer;
+        QString told;
+    } cases[] = {
+        {false, QString(QStringLiteral("Plan your day around the two calls.")), QStringLiteral("Plan your day around the two calls.")},
+        {false, failure(QStringLiteral("offline")), AssistantReplyLadder::kCloudModelUnavailable},
+        {true, QString(QStringLiteral("Plan your day around the three meetings.")), QStringLiteral("Plan your day around the three meetings.")},
+        {true, failure(QStringLiteral("no model loaded")), AssistantReplyLadder::kModelUnavailable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told.toStdString());
+        onDevice = c.onDevice;
+        requests.clear();
+        cloudAsked.clear();
+        (c.onDevice ? answers : cloudAnswers) = {c.answer};
+        const auto package = test::finishOn(time, ladder.generateReplyPackage(QStringLiteral("plan my day")));
+        ASSERT_TRUE(package);
+        EXPECT_EQ(package->message, c.told);
+        EXPECT_EQ(requests.size(), c.onDevice ? 1u : 0u);
+        ASSERT_EQ(cloudAsked.size(), c.onDevice ? 0u : 1u);
+        if (!c.onDevice) {
+            EXPECT_TRUE(cloudAsked[0].first.startsWith(QStringLiteral("You are Ploxen, the assistant inside the Ploxen desktop app")));
+            EXPECT_TRUE(cloudAsked[0].second.endsWith(QStringLiteral("USER QUESTION\nplan my day")));
+        }
+    }
+}
+
 TEST_F(ReplyLadderFixture, CalculationsAndLifetimeCountersAnswerWithoutTheModelAndTheLearnedHintReachesIt)
 {
     AssistantReplyLadder::Operations ops;

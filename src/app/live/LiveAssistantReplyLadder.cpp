@@ -134,6 +134,20 @@ QCoro::Task<Result<QString, QString>> cloudFastChat(QString systemPrompt, QStrin
     co_return QString(reply.value());
 }
 
+// The chat's model pass in Cloud mode: the cloud model with the pass's own prompts, length and
+// time.
+QCoro::Task<Result<QString, QString>> cloudModelPass(QString systemPrompt, QString userPrompt, AssistantInferenceTuning tuning)
+{
+    QList<GroqChat::Message> messages{GroqChat::Message(GroqChat::Role::system, std::move(systemPrompt)),
+                                      GroqChat::Message(GroqChat::Role::user, std::move(userPrompt))};
+    QCoro::Task<GroqChatClient::ChatResult<QString>> completing = GroqChatClient::shared().complete(
+        GroqChat::Model::gpt_oss_120b, std::move(messages), 0.3, tuning.maxResponseTokens, false, std::nullopt, tuning.timeBudgetMs);
+    const GroqChatClient::ChatResult<QString> reply = co_await std::move(completing);
+    if (!reply)
+        co_return failure(reply.error().description);
+    co_return QString(reply.value());
+}
+
 QString workDate(Date when)
 {
     return localeDateText(when, LocaleDateStyle::mediumDateShortTime).value_or(when.toDateTime().toLocalTime().toString(Qt::ISODate));
@@ -229,6 +243,8 @@ AssistantReplyLadder::Operations operations(const Parts& parts)
     ops.storedContentSummary = &LiveAssistantMemory::storedContentSummary;
     ops.utilityReply = [utility](QString question) { return utility->replyIfNeeded(std::move(question)); };
     ops.suggest = &LiveAssistantMemory::replySuggestions;
+    ops.onDeviceChosen = [settings] { return LiveAssistantMemory::onDeviceModelChosen(*settings); };
+    ops.cloudAnswer = &cloudModelPass;
     return ops;
 }
 

@@ -47,7 +47,9 @@ struct Parts {
     AssistantConversationalReplies& voice;
     const AssistantUtilityIntentReplies& utility;
 };
-// Every rung bound; each part must outlive the ladder made with them.
+// Every rung bound, and the model pass on the user's mode: the on-device model in Local mode, the
+// cloud model "openai/gpt-oss-120b" (temperature 0.3, the pass's own length and time) in Cloud
+// mode. Each part must outlive the ladder made with them.
 AssistantReplyLadder::Operations operations(const Parts& parts);
 
 }  // namespace LiveAssistantReplyLadder
