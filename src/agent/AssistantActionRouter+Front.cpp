@@ -447,7 +447,7 @@ std::optional<AssistantActionRequest> AssistantActionRouter::routeExplicitAction
 
     // A to-do asked for in everyday words; read before the note phrases, so that "write down ... on
     // my to-do list" is the to-do it names.
-    if (const std::optional<QString> toDo = MultilingualCommandLexicon::toDoWords(command))
+    if (const std::optional<QString> toDo = MultilingualCommandLexicon::toDoWords(command, normalized))
         return makeRequest(I::createTask, QStringLiteral("Create task"), *toDo, {{QStringLiteral("text"), *toDo}});
 
     if (const std::optional<QString> phrased = explicitNotePayload(command)) {

@@ -1,5 +1,6 @@
 #include "app/WakeInlineCommands.h"
 
+#include "app/live/LiveAssistantActions.h"
 #include "commands/CommandParser.h"
 #include "commands/CountdownTimerIntentDetector.h"
 #include "commands/IntentRouter.h"
@@ -37,6 +38,7 @@ void bind(WakeInlineRouting::Operations& ops, const SettingsStore& settings)
     ops.calendarEventDetects = [](const QString& command) {
         return TranscriptionCommandRoutingCoordinator::calendarEventRequest(command).has_value();
     };
+    ops.toDoDetects = [](const QString& words) { return LiveAssistantActions::toDoRequest(words).has_value(); };
     ops.researchDetects = [](const QString& command) { return ResearchIntentDetector::shared().parse(command).has_value(); };
     ops.translateDetects = [](const QString& command) {
         return TranslateIntentDetector::shared().parse(command, QStringLiteral("English")).isTranslate;

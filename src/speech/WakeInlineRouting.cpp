@@ -80,7 +80,9 @@ bool shouldRouteWakeInlineAsAICommand(const Operations& ops, const QString& word
         if (wakeInlineAsks(*detector, text))
             return true;
     }
-    return wakeInlineAsks(ops.isCodingIntent, text);
+    // A to-do is read from the words as said, as the chat reads them: "... . Save that as a to-do"
+    // points at the sentence its command text leaves out.
+    return wakeInlineAsks(ops.toDoDetects, words) || wakeInlineAsks(ops.isCodingIntent, text);
 }
 
 }  // namespace ploxen::WakeInlineRouting

@@ -37,6 +37,9 @@ struct Operations {
     std::function<bool(const QString&)> reminderDetects;
     // An event for the calendar, which the keys hand to the chat's card.
     std::function<bool(const QString&)> calendarEventDetects;
+    // A to-do, which the keys make as the chat makes it; it reads the words as said, not the
+    // command text.
+    std::function<bool(const QString&)> toDoDetects;
     std::function<bool(const QString&)> researchDetects;
     std::function<bool(const QString&)> translateDetects;
     std::function<bool(const QString&)> rephraseDetects;

@@ -60,11 +60,16 @@ QString noteWording(const QString& words);
 // What a request for a to-do asks to be done, however it is asked: a to-do or task opened ("create
 // a to-do: ...", "add a task to ...", "new task ...", "to-do: ..."), something added to the to-do
 // list ("add ... to my to-do list", "put ... on the task list", "add to my to-dos: ...") or added
-// as one ("add ... as a task"), in English, French and Spanish. Reads the command text (its padding
-// already taken off); the words as said, without quotes or the marks at their ends, with a time
-// said after the list ("... to my to-do list for Friday") kept. None when the text asks for no
-// to-do, when nothing is left of it, or when the words only point ("add that to my to-do list").
-std::optional<QString> toDoWords(const QString& command);
+// as one ("add ... as a task"), in English, French and Spanish; or the to-do said first and then
+// asked for as "it" ("I need to remember to renew the car tax, add it as a task", "pick up the dry
+// cleaning - can you put that on my to-do list"). Reads the command text (its padding already
+// taken off); the words as said, without quotes or the marks at their ends, without the
+// speaker's saying that it is to be done ("I need to remember to", "I've got to"), with a time
+// said after the list ("... to my to-do list for Friday") kept. `said`: the words as said, when
+// the command was cut from them, where a command that only points ("save that as a to-do") finds
+// the to-do said in the sentence before it. None when the text asks for no to-do, when nothing is
+// left of it, or when the words only point at nothing said ("add that to my to-do list").
+std::optional<QString> toDoWords(const QString& command, const QString& said = {});
 // Whether the command text asks to add, put or make something rather than asks about it: it opens
 // with a verb of adding ("add", "put", "create", "save", "jot down", ...).
 bool asksToAdd(const QString& command);

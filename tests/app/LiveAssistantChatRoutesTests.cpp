@@ -29,6 +29,7 @@
 #include "support/EverydayGermanTimeCommands.h"
 #include "support/EverydayRefusedTimeCommands.h"
 #include "support/EverydayFileRequests.h"
+#include "support/EverydayToDoRequests.h"
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
 
@@ -359,6 +360,42 @@ TEST(LiveAssistantChatRoutes, ANoteTypedIntoTheChatIsTheNoteTheAIKeysMakeOfTheSa
                          + wording.told();
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " made a note:\n" << wrong.join(u'\n').toStdString();
+}
+
+// The to-do the AI keys (and the agent's keys, and the wake phrase) make of the same words said.
+std::optional<QString> aiKeysToDo(const QString& said)
+{
+    const std::optional<AssistantActionRequest> toDo = LiveAssistantActions::toDoRequest(said);
+    return toDo ? std::optional(toDo->payload.value(QStringLiteral("text"))) : std::nullopt;
+}
+
+// A to-do asked for as people ask for it, the to-do first and then "add it as a task" among them,
+// typed with every padding: one to-do of the user's words without the asking, never a reminder
+// (which would ring unasked), a note or a question for the model; the AI keys read the same to-do
+// of the same words. Words that ask for no to-do make none on either road.
+TEST(LiveAssistantChatRoutes, AToDoTypedInTheChatIsTheToDoTheAIKeysMakeAndNeverAReminder)
+{
+    RecordedChatRoutes chat;
+    QStringList wrong;
+    const QList<EverydayToDoRequests::PaddedToDoRequest> requests = EverydayToDoRequests::paddedRequests();
+    for (const EverydayToDoRequests::PaddedToDoRequest& asked : requests) {
+        chat.type(asked.wording.text);
+        const bool oneToDo = chat.actions.size() == 1 && chat.actions.front().intent == AssistantActionIntent::createTask && chat.agentRuns.empty()
+                             && chat.replies == 0;
+        const QString made = oneToDo ? chat.actions.front().payload.value(QStringLiteral("text"))
+                                     : chat.actions.empty() ? QStringLiteral("(nothing)") : toString(chat.actions.front().intent);
+        const std::optional<QString> keys = aiKeysToDo(asked.wording.text);
+        if (made.compare(QString::fromUtf8(asked.request.toDo), Qt::CaseInsensitive) != 0 || keys != made)
+            wrong << QStringLiteral("chat \"%1\", AI keys \"%2\": ").arg(made, keys.value_or(QStringLiteral("(no to-do)"))) + asked.wording.told();
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << requests.size() << " were not the to-do:\n" << wrong.join(u'\n').toStdString();
+    for (const QString& other : EverydayToDoRequests::others()) {
+        chat.type(other);
+        EXPECT_FALSE(std::any_of(chat.actions.begin(), chat.actions.end(),
+                                 [](const AssistantActionRequest& request) { return request.intent == AssistantActionIntent::createTask; }))
+            << other.toStdString();
+        EXPECT_FALSE(aiKeysToDo(other)) << other.toStdString();
+    }
 }
 
 // A question about what is on the calendar, however it is typed, is answered truly: nothing here

@@ -12,6 +12,7 @@
 #include "commands/TranscriptionCommandRouting.h"
 #include "support/EverydayFileRequests.h"
 #include "support/EverydayRefusedTimeCommands.h"
+#include "support/EverydayToDoRequests.h"
 #include "support/FakeSettingsServices.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,10 @@ QString completionIntent(const QString& text, DictationJobInputMode mode, const 
     asked.commandPrefixes = commands.prefixes;
     asked.commandModeWithoutPrefix = settings.commandModeEnabled() && !settings.commandRequirePrefix();
     const TranscriptionCommandPreflightSnapshot found = preflight(asked);
+    // A to-do is read first on the command keys, as the chat reads the words.
+    if (mode != DictationJobInputMode::dictation)
+        if (const std::optional<AssistantActionRequest> toDo = LiveAssistantActions::toDoRequest(text))
+            return QStringLiteral("to-do:") + toDo->payload.value(QStringLiteral("text"));
     if (found.shouldRunCommandParser) {
         const bool padded = !found.intentCommandText.isEmpty();
         CommandParser::ParseOptions options;
@@ -127,6 +132,33 @@ TEST(WakeInlineCommands, ACommandSaidAfterTheWakePhraseIsTheCommandTheKeysTakeAn
         EXPECT_EQ(road.intentAfterThePhrase(words), QStringLiteral("none")) << words.toStdString();
         ASSERT_EQ(road.handedOn.size(), 1);
         EXPECT_FALSE(road.handedOn.first().second) << words.toStdString();
+    }
+}
+
+// A to-do said after the wake phrase, however it is asked for (the to-do first and then "add it as
+// a task" among the ways), goes on as the command it is and makes the to-do the AI keys and the
+// chat make of the same words; a dictation near one stays a dictation.
+TEST(WakeInlineCommands, AToDoSaidAfterThePhraseIsTheToDoTheKeysAndTheChatMake)
+{
+    WakeRoad road;
+    QStringList wrong;
+    const QList<EverydayToDoRequests::PaddedToDoRequest> requests = EverydayToDoRequests::paddedRequests();
+    for (const EverydayToDoRequests::PaddedToDoRequest& asked : requests) {
+        const QString wanted = QStringLiteral("to-do:") + QString::fromUtf8(asked.request.toDo);
+        const QString onKeys = completionIntent(asked.wording.text, DictationJobInputMode::aiCommand, road.settings);
+        const QString afterPhrase = road.intentAfterThePhrase(asked.wording.text);
+        const std::optional<AssistantActionRequest> inChat = LiveAssistantActions::routeExplicitAction(asked.wording.text);
+        const QString typed = inChat && inChat->intent == AssistantActionIntent::createTask ? QStringLiteral("to-do:") + inChat->payload.value(QStringLiteral("text"))
+                                                                                          : QStringLiteral("none");
+        if (onKeys.compare(wanted, Qt::CaseInsensitive) != 0 || afterPhrase != onKeys || typed != onKeys)
+            wrong << QStringLiteral("keys %1, wake %2, chat %3: ").arg(onKeys, afterPhrase, typed) + asked.wording.told();
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << requests.size() << " wrong:\n" << wrong.join(u'\n').toStdString();
+    for (const char* words : {"I need to remember my passport when we fly", "the task list for the move is on the fridge",
+                              "we have to take it slowly, add some salt too"}) {
+        EXPECT_EQ(road.intentAfterThePhrase(QString::fromUtf8(words)), QStringLiteral("none")) << words;
+        ASSERT_EQ(road.handedOn.size(), 1);
+        EXPECT_FALSE(road.handedOn.first().second) << words;
     }
 }
 

@@ -291,6 +291,14 @@ std::optional<AssistantActionRequest> routeExplicitAction(const QString& text)
     return AssistantActionRouter::routeExplicitActionIntent(text, false, routingServices());
 }
 
+std::optional<AssistantActionRequest> toDoRequest(const QString& text)
+{
+    std::optional<AssistantActionRequest> request = routeExplicitAction(text);
+    if (!request || request->intent != AssistantActionIntent::createTask)
+        return std::nullopt;
+    return request;
+}
+
 std::optional<AssistantActionRequest> calendarEventRequest(const QString& text)
 {
     return AssistantActionRouter::parseCalendarTaskRequest(text, false, routingServices());

@@ -44,6 +44,9 @@ AssistantActionRouter::RoutingServices routingServices();
 AssistantActionRouter router();
 // The chat's explicit route: the front's reading of the text (no calendar connector writes).
 std::optional<AssistantActionRequest> routeExplicitAction(const QString& text);
+// The to-do the text asks for, read as the chat reads it; none when its explicit route is no to-do.
+// The AI keys, the agent's keys and the wake phrase read their words with it.
+std::optional<AssistantActionRequest> toDoRequest(const QString& text);
 // A calendar event the text asks for, read now as the chat reads it: a card to confirm with the
 // time said, or (a time that did not read) a request that creates nothing and says why.
 std::optional<AssistantActionRequest> calendarEventRequest(const QString& text);

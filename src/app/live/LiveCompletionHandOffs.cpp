@@ -33,6 +33,7 @@
 #include "platform/Log.h"
 #include "platform/Workspace.h"
 #include "records/DictationProcessingRecord.h"
+#include "records/NoteEntry.h"
 #include "research/ResearchAnswerPresentationFormatter.h"
 #include "research/ResearchConversationContext.h"
 #include "research/ResearchHistoryStore.h"
@@ -44,6 +45,8 @@
 #include "ui/overlay/OverlayHintPillStyle.h"
 #include "ui/overlay/OverlaySurface.h"
 #include "ui/overlay/ProcessingStatusService.h"
+
+#include <algorithm>
 
 namespace ploxen {
 
@@ -595,6 +598,39 @@ bool LiveCompletionHandOffs::handleCalendarEventRequest(const QString& rawText, 
             delivery->completeOverlayWithoutInjection(true, std::nullopt, false, cycle.rawValue());
         }(std::move(*request), rawText, delegate, delivery, cycle),
         QStringLiteral("calendar_event_request"));
+    return true;
+}
+
+bool LiveCompletionHandOffs::asksForToDo(const QString& rawText)
+{
+    return LiveAssistantActions::toDoRequest(rawText).has_value();
+}
+
+bool LiveCompletionHandOffs::handleToDoRequest(const QString& rawText, const DictationCycleID& cycle, const std::optional<QUuid>& historyEntry)
+{
+    std::optional<AssistantActionRequest> request = LiveAssistantActions::toDoRequest(rawText);
+    if (!request)
+        return false;
+    LiveAssistantMemory::store().appendUserMessage(rawText, AssistantConversationRoutingMode::explicitAction);
+    SettingsStore* settings = d_.settings;
+    LiveTextDelivery* delivery = &d_.delivery;
+    startDetached(
+        [](AssistantActionRequest request, QString rawText, SettingsStore* settings, LiveTextDelivery* delivery, DictationCycleID cycle,
+           std::optional<QUuid> historyEntry) -> QCoro::Task<void> {
+            const QUuid id = request.id;
+            const QString toDo = request.payload.value(AssistantActionRouter::kTextKey);
+            QCoro::Task<QString> handling =
+                LiveAssistantMemory::turns().handleActionRequest(std::move(request), rawText, AssistantConversationRoutingMode::explicitAction);
+            const QString reply = co_await std::move(handling);
+            DictationCycleTaskContext::Binding bound(cycle);
+            // Made when the to-do is in the account's notes now, whatever the reply says.
+            const QList<NoteEntry> notes = settings ? settings->notes.get() : QList<NoteEntry>{};
+            const bool made = std::any_of(notes.begin(), notes.end(), [&id](const NoteEntry& note) { return note.id == id; });
+            if (historyEntry && settings)
+                settings->updateHistoryEntry(*historyEntry, made ? toDo + QStringLiteral(": ") + reply : reply);
+            delivery->completeOverlayWithoutInjection(made, reply, false, cycle.rawValue());
+        }(std::move(*request), rawText, settings, delivery, cycle, historyEntry),
+        QStringLiteral("to_do_request"));
     return true;
 }
 

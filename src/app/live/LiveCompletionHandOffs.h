@@ -88,6 +88,10 @@ public:
     // to add "this" over a selection, the card holds the event the selected text names.
     bool handleCalendarEventRequest(const QString& rawText, const QString& commandText, const DictationCycleID& cycle,
                                     const std::optional<QUuid>& historyEntry, const std::optional<QString>& selectedText) override;
+    bool asksForToDo(const QString& rawText) override;
+    // The chat holds the request and makes the to-do as its own typed turn would, its reply below
+    // the request; the cycle ends with that reply, and History's entry says what became of it.
+    bool handleToDoRequest(const QString& rawText, const DictationCycleID& cycle, const std::optional<QUuid>& historyEntry) override;
     std::optional<QString> frontmostApplicationName() override;
     bool hasFileManagerSelection(const QString& question) override;
     // Where the agent's finished workflows show their answer; none: the assistant chat.

@@ -191,6 +191,16 @@ public:
     {
         return false;
     }
+    // Whether the words said ask for a to-do ("put oat milk on my to-do list", "I need to remember
+    // to renew the car tax, add it as a task"), read as the chat reads the same words typed.
+    virtual bool asksForToDo(const QString& /*rawText*/) { return false; }
+    // The to-do made as the chat makes it, the request and its reply kept in the chat; the cycle
+    // ends saying what became of it. `historyEntry`, when given, is the entry the words were
+    // recorded under.
+    virtual bool handleToDoRequest(const QString& /*rawText*/, const DictationCycleID& /*cycle*/, const std::optional<QUuid>& /*historyEntry*/)
+    {
+        return false;
+    }
     virtual bool presentUnrecognizedAICommandSuggestions(const QString& /*rawTranscription*/,
                                                          const QString& /*normalizedCommandText*/,
                                                          const DictationCycleID& /*cycle*/)

@@ -334,6 +334,16 @@ bool TranscriptionCompletionDriver::continueAfterPreflight(TranscriptionCompleti
         run.externalSelectionText = atPress->normalizedText();
     run.preflight = handOffs.commandPreflight(text, mode, run.externalSelectionAtPress, run.thoughtAware.isActive());
 
+    // A to-do is one reading on every road, the chat's of the same words: read before the spoken
+    // grammar (whose "remember to ..." or "note down ..." would make it a note), the reminders and
+    // the agent.
+    if ((mode == DictationJobInputMode::aiCommand || mode == DictationJobInputMode::agentCommand) && handOffs.asksForToDo(text)) {
+        logCompletionDriver(QStringLiteral("✅"), QStringLiteral("To-do request handed to the chat rawChars=%1").arg(text.size()));
+        if (!handOffs.handleToDoRequest(text, run.cycleID, writeAnswerRequestHistory(run)))
+            endUnavailable(run, QStringLiteral("to-dos"), unboundFailureText());
+        return false;
+    }
+
     if (run.preflight.shouldRunCommandParser) {
         if (handleVoiceCommand(run))
             return false;

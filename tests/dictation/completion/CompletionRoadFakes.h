@@ -219,6 +219,24 @@ struct CompletionHandOffsScript final : CompletionHandOffs {
         calendarRequests.push_back({rawText, commandText, historyEntry, selectedText});
         return true;
     }
+    // The words asked about a to-do; they ask for one when `asksForToDos`.
+    bool asksForToDos = false;
+    QStringList toDoQuestions;
+    bool asksForToDo(const QString& rawText) override
+    {
+        toDoQuestions << rawText;
+        return asksForToDos;
+    }
+    struct ToDoRequest {
+        QString rawText;
+        std::optional<QUuid> historyEntry;
+    };
+    std::vector<ToDoRequest> toDoRequests;
+    bool handleToDoRequest(const QString& rawText, const DictationCycleID&, const std::optional<QUuid>& historyEntry) override
+    {
+        toDoRequests.push_back({rawText, historyEntry});
+        return true;
+    }
     bool hasFileManagerSelection(const QString&) override { return true; }
     std::optional<QString> frontmostApplicationName() override { return QStringLiteral("Files"); }
 };

@@ -1040,6 +1040,44 @@ TEST(CompletionRoad, ACalendarRequestOnEitherKeysGoesToTheChatsCardWithItsHistor
     EXPECT_EQ(road.handOffs.agentCommands.size(), 1u);
 }
 
+// A to-do said on the AI-command keys or the agent's is handed to the chat with the words as said
+// and the history entry they were recorded under, before the spoken grammar (whose "remember to"
+// would make it a note), the routing (whose reminder would ring unasked) and the agent; a dictation
+// is never asked about one.
+TEST(CompletionRoad, AToDoOnEitherKeysGoesToTheChatBeforeTheGrammarAndTheRouting)
+{
+    const QString said = QStringLiteral("I need to remember to renew the car tax, add it as a task");
+    for (const InputMode mode : {InputMode::aiCommand, InputMode::agentCommand}) {
+        SCOPED_TRACE(mode == InputMode::aiCommand ? "AI command" : "agent command");
+        CompletionRoad road;
+        road.handOffs.preflight = CompletionHandOffs::CommandPreflight{};
+        road.handOffs.preflight->shouldRunCommandParser = true;
+        road.handOffs.preflight->intentCommandText = QStringLiteral("remember to renew the car tax, add it as a task");
+        road.handOffs.asksForToDos = true;
+        road.handOffs.takesAgentCommands = true;
+        road.handOffs.takesUniversalFallback = true;
+        road.voiceCommands.parsed = VoiceCommandService::Parsed{VoiceCommand::note(QStringLiteral("renew the car tax, add it as a task")),
+                                                                commandMetaOfCompletion(QStringLiteral("note"), false, 9)};
+        road.dictate(said, 3.0, mode);
+        ASSERT_EQ(road.handOffs.toDoRequests.size(), 1u);
+        EXPECT_EQ(road.handOffs.toDoRequests[0].rawText, said);
+        const QList<HistoryEntry> entries = road.history();
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(road.handOffs.toDoRequests[0].historyEntry, entries[0].id);
+        EXPECT_TRUE(road.voiceCommands.asked.isEmpty()) << road.voiceCommands.asked.join(u'|').toStdString();
+        EXPECT_TRUE(road.voiceCommands.ran.isEmpty());
+        EXPECT_TRUE(road.handOffs.routedPreflights.empty());
+        EXPECT_TRUE(road.handOffs.agentCommands.empty());
+        EXPECT_TRUE(road.handOffs.universalQueries.empty());
+        EXPECT_EQ(road.log.texts().filter(QStringLiteral("To-do request handed to the chat rawChars=%1").arg(said.size())).size(), 1);
+    }
+    CompletionRoad dictated;
+    dictated.handOffs.asksForToDos = true;
+    dictated.dictate(QStringLiteral("put oat milk on my to-do list"), 3.0, InputMode::dictation);
+    EXPECT_TRUE(dictated.handOffs.toDoQuestions.isEmpty());
+    EXPECT_TRUE(dictated.handOffs.toDoRequests.empty());
+}
+
 // "Add this to my calendar" over another application's selection hands the selected text to the
 // chat's card, which reads the event from it; this application's own text, or a request that
 // names its own event, hands none.
