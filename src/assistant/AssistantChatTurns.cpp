@@ -446,11 +446,20 @@ AssistantChatTurns::NoteMove AssistantChatTurns::noteMove(const QString& text) c
     static const Regex whiteSpace(QStringLiteral("\\s+"));
     const QString normalized = whiteSpace.replace(text, QStringLiteral(" ")).trimmed();
     const QString lower = normalized.toLower();
-    if (!lower.contains(QLatin1String("move")) || !lower.contains(QLatin1String("note")) || !lower.contains(QLatin1String("to"))
-        || (!lower.contains(QLatin1String("drawer")) && !lower.contains(QLatin1String("category"))))
+    if (!lower.contains(QLatin1String("move")) || !lower.contains(QLatin1String("note")) || !lower.contains(QLatin1String("to")))
         return {};
-    const std::optional<QString> drawer = AssistantDrawerNameParser::parse(
-        normalized, AssistantDrawerNameParser::knownDrawers(ops_.customNoteCategories ? ops_.customNoteCategories() : QStringList()));
+    // Where it goes: the drawer named as one ("to the Work drawer"), else one of the user's drawers
+    // named alone at the end ("to Work"), with or without the word.
+    const QStringList known = AssistantDrawerNameParser::knownDrawers(ops_.customNoteCategories ? ops_.customNoteCategories() : QStringList());
+    std::optional<QString> drawer;
+    if (lower.contains(QLatin1String("drawer")) || lower.contains(QLatin1String("category")))
+        drawer = AssistantDrawerNameParser::parse(normalized, known);
+    // Without the word, only where the words speak of a note and name no file ("move notes.txt to
+    // Work" is a file's move).
+    static const Regex noteWord(QStringLiteral(R"((?<![\p{L}\p{N}_.-])notes?(?![\p{L}\p{N}_.-]))"), Regex::CaseInsensitive);
+    static const Regex fileName(QStringLiteral(R"([\p{L}\p{N}_-]\.\p{L}[\p{L}\p{N}]{0,4}(?![\p{L}\p{N}]))"));
+    if (!drawer && noteWord.matches(normalized) && !fileName.matches(normalized))
+        drawer = AssistantDrawerNameParser::destination(normalized, known);
     if (!drawer)
         return {};
     // The note its words name, where they name one; the one the chat cited last only where they

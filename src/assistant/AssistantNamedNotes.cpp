@@ -49,8 +49,12 @@ QStringList namingWords(const QString& request, const QString& drawer)
     const Regex destination(QStringLiteral(R"((?:\b(?:to|into|in|inside)\s+)?(?:(?:the|my|our)\s+)?(?:)") + name
                                 + QStringLiteral(R"(\s+(?:drawer|category)|(?:drawer|category)\s+)") + name + QStringLiteral(R"()(?![\p{L}\p{N}]))"),
                             Regex::CaseInsensitive);
+    // Or named alone at the end: "... to Work", "... into my Ideas, please".
+    const Regex alone(QStringLiteral(R"(\b(?:to|into|inside)\s+(?:(?:the|my|our)\s+)?)") + name
+                          + QStringLiteral(R"((?![\p{L}\p{N}])(?=(?:[\s,]+(?:please|thanks|thank\s+you|for\s+me|too))*[\s.!?]*$))"),
+                      Regex::CaseInsensitive);
     if (!name.isEmpty())
-        text = destination.replace(text, QStringLiteral(" "));
+        text = alone.replace(destination.replace(text, QStringLiteral(" ")), QStringLiteral(" "));
     QStringList words;
     for (const QString& word : AssistantWordForms::wordsOf(text)) {
         if (!askingWords().contains(word) && !words.contains(word))

@@ -20,8 +20,8 @@ struct Note {
 };
 
 // The words that name the note, lower case, in the order said; empty when the request names none
-// ("move that note to the Work drawer"). `drawer` is where the request moves the note: its name
-// and the words around it are no part of the note's name.
+// ("move that note to the Work drawer"). `drawer` is where the request moves the note ("... to the
+// Work drawer", "... to Work"): its name and the words around it are no part of the note's name.
 QStringList namingWords(const QString& request, const QString& drawer);
 
 // The notes that hold every naming word (a word's plural and verb forms count as the word), in

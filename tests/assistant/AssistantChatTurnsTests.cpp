@@ -897,6 +897,52 @@ TEST_F(ChatTurnsFixture, AMoveOffersTheNoteItsWordsNameAndSaysSoWhenTheyNameSeve
     EXPECT_TRUE(executed.empty()) << "moved before the click";
 }
 
+// A move that names where the note goes by one of the user's drawers alone ("... to Work", "...
+// into my Garden Project"), without the word "drawer", is the move card of the note its words name,
+// to that drawer in its own spelling, however it is asked; words that name no drawer of the user's
+// ("... to Paris"), or a file's move, are no note move.
+TEST_F(ChatTurnsFixture, AMoveToADrawerNamedWithoutTheWordIsTheCardOfThatDrawer)
+{
+    const QUuid key = QUuid::createUuid();
+    const QUuid trip = QUuid::createUuid();
+    noteIds = {key, trip};
+    noteTexts = {{key, QStringLiteral("The spare key is under the blue flowerpot")}, {trip, QStringLiteral("Trip to Paris in May")}};
+    customDrawers = {QStringLiteral("Garden Project"), QStringLiteral("Reisen 2025")};
+    const char* const paddings[] = {"%1", "please %1", "hey Ploxen, %1", "can you %1?", "%1, thanks", "um, %1"};
+    const char* const wordings[] = {"move my note about the spare key to %1", "move the spare key note into %1",
+                                    "move my note on the spare keys over to my %1", "move the note that says the key is under the flowerpot to the %1",
+                                    "move my flowerpot note to %1, please"};
+    const struct {
+        const char* typed;
+        const char* drawer;
+    } drawers[] = {{"Work", "Work"}, {"ideas", "Ideas"}, {"Garden Project", "Garden Project"}, {"reisen 2025", "Reisen 2025"}};
+    QStringList wrong;
+    int count = 0;
+    for (const char* padding : paddings) {
+        for (const char* wording : wordings) {
+            for (const auto& drawer : drawers) {
+                const QString typed = QString::fromUtf8(padding).arg(QString::fromUtf8(wording).arg(QString::fromUtf8(drawer.typed)));
+                ++count;
+                store->clearAllMemory();
+                turn(typed);
+                const QList<AssistantActionProposal> cards = store->pendingActionProposals();
+                const QString wanted = QStringLiteral("Move \u201CThe spare key is under the blue flowerpot\u201D to ") + QString::fromUtf8(drawer.drawer);
+                if (cards.size() != 1 || cards[0].payload.value(QStringLiteral("noteId")) != key.toString(QUuid::WithoutBraces).toUpper()
+                    || cards[0].payload.value(QStringLiteral("categoryName")) != QString::fromUtf8(drawer.drawer) || cards[0].details != wanted)
+                    wrong << (cards.isEmpty() ? QStringLiteral("no card: ") : cards[0].details + QStringLiteral(": ")) + typed;
+            }
+        }
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << count << " wrong:\n" << wrong.join(u'\n').toStdString();
+    for (const char* typed : {"move my note about the trip to Paris", "move notes.txt to Work", "move the note about the spare key to tomorrow",
+                              "can you move my meeting notes to Friday?"}) {
+        store->clearAllMemory();
+        turn(QString::fromUtf8(typed));
+        EXPECT_TRUE(store->pendingActionProposals().isEmpty()) << typed;
+    }
+    EXPECT_TRUE(executed.empty()) << "moved before the click";
+}
+
 // "/compact" typed, and the user signs into another account while the summary is written: the turn
 // says the account changed, and the other account's chat holds nothing of the command.
 TEST_F(ChatTurnsFixture, ASlashCommandWhoseAccountChangedWhileItRanLeavesTheOtherAccountsChatAlone)
