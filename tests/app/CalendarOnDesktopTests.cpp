@@ -12,6 +12,7 @@
 #include "support/BuildPaths.h"
 #include "support/EverydayCalendarQuestions.h"
 #include "support/EventLoop.h"
+#include "support/FakeSupabaseBackend.h"
 #include "support/KeyboardWalk.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
@@ -426,6 +427,51 @@ TEST_F(CalendarOnDesktop, AnEntryNamedByWhatItIsForIsACardOnTheKeysAndInTheChatA
 
     EXPECT_EQ(storedEvents().size(), 5);
     EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("General assistant request"))) << log();
+    EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("intent=set_reminder"))) << log();
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// An entry called whatever it is called, with whatever follows its name ("piano lesson with Mrs.
+// Clark ...", "a reservation at Luigi's ..."), is the calendar's card, said with the held AI-command
+// keys and typed into the chat alike, and the user's Run and Allow write each at the time said. A
+// question only the model answers, typed beside them, is answered by the cloud model of this
+// user's Cloud mode: no reply blames a local model the user does not use.
+TEST_F(CalendarOnDesktop, AnEntryCalledWhateverItIsIsACardOnTheKeysAndInTheChatAndNoReplyBlamesALocalModel)
+{
+    const QTimeZone berlin(kCalendarZone);
+    using D = EverydayCalendarQuestions::SaidTime::Day;
+    const QDateTime saidAt = QDateTime::currentDateTimeUtc();
+    ASSERT_TRUE(desktop_.sayAsAiCommand(QStringLiteral("Um, piano lesson with Mrs. Clark in my calendar on Monday at 4 pm")))
+        << desktop_.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return texts().contains(QStringLiteral("piano lesson with Mrs. Clark \u2014 "))
+                                             && desktop_.ownElementFrame(kCalendarButton, QStringLiteral("Run")).has_value(); }, 30s))
+        << "no card came up\n" << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(turnToTheFirstCardRunAndAllow());
+    const std::optional<CalendarEventDraft> lesson = storedEvent(QStringLiteral("piano lesson with Mrs. Clark"));
+    ASSERT_TRUE(lesson) << calendarFileBytes(calendarPath_).toStdString() << "\n" << log();
+    EXPECT_EQ(wallClock(lesson->start), (EverydayCalendarQuestions::SaidTime{D::weekday, Qt::Monday, QTime(16, 0)}.after(saidAt, berlin)))
+        << wallClock(lesson->start).toString().toStdString();
+
+    const qsizetype created = texts().count(QStringLiteral("Calendar event created for "));
+    const QDateTime typedAt = QDateTime::currentDateTimeUtc();
+    ASSERT_TRUE(askInTheChat(QStringLiteral("a reservation at Luigi's in my diary on Saturday at 8 pm"))) << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(readTheCardAndRun(QStringLiteral("reservation at Luigi's \u2014 ")));
+    ASSERT_TRUE(test::waitUntil([&] { return texts().count(QStringLiteral("Calendar event created for ")) > created; }, 30s))
+        << texts().toStdString() << "\n" << log();
+    const std::optional<CalendarEventDraft> reservation = storedEvent(QStringLiteral("reservation at Luigi's"));
+    ASSERT_TRUE(reservation) << calendarFileBytes(calendarPath_).toStdString() << "\n" << log();
+    EXPECT_EQ(wallClock(reservation->start), (EverydayCalendarQuestions::SaidTime{D::weekday, Qt::Saturday, QTime(20, 0)}.after(typedAt, berlin)))
+        << wallClock(reservation->start).toString().toStdString();
+
+    const QString modelSays = QStringLiteral("Shopping lists are not something I keep yet.");
+    desktop_.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(modelSays)});
+    const QString asked = QStringLiteral("add stamps to my shopping list");
+    ASSERT_TRUE(askInTheChat(asked)) << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(test::waitUntil([&] { return texts().mid(texts().lastIndexOf(asked)).contains(modelSays); }, 60s))
+        << texts().toStdString() << "\n" << log();
+    EXPECT_FALSE(texts().contains(QStringLiteral("local assistant is unavailable"))) << texts().toStdString();
+    EXPECT_FALSE(texts().contains(QStringLiteral("check the local model"))) << texts().toStdString();
+    EXPECT_EQ(storedEvents().size(), 5);
     EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("intent=set_reminder"))) << log();
     ASSERT_TRUE(desktop_.stopPloxen());
 }
