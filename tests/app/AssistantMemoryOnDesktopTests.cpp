@@ -283,6 +283,60 @@ TEST_F(AssistantMemoryOnDesktop, ToDosAskedForInTheChatAreMadeAndAnAddIsNeverASe
     ASSERT_TRUE(desktop_.stopPloxen());
 }
 
+// To-dos said with the held AI-command keys over the field the user types in, and one typed into
+// the chat, in the words people use: the to-do said first and then asked for as "it" among them.
+// Each is made in the To Do drawer once, as the chat makes it (the request and its reply in the
+// chat, History saying what became of it); none becomes a reminder that would ring unasked, and
+// nothing is typed where the user works.
+TEST_F(AssistantMemoryOnDesktop, AToDoSaidOnTheKeysOrTypedInTheChatIsMadeAndNeverAReminder)
+{
+    const auto drawersOf = [&](const QString& text) {
+        QStringList drawers;
+        for (const QJsonObject& note : kept().notes) {
+            if (note.value(QStringLiteral("text")).toString() == text)
+                drawers << note.value(QStringLiteral("customCategoryName")).toString(note.value(QStringLiteral("section")).toString());
+        }
+        return drawers;
+    };
+    const QStringList once{QStringLiteral("To Do")};
+    const struct {
+        const char* said;
+        const char* toDo;
+    } spoken[] = {
+        {"Um, I need to remember to renew the car tax, add it as a task", "renew the car tax"},
+        {"Could you put oat milk on my to-do list?", "oat milk"},
+    };
+    for (const auto& c : spoken) {
+        SCOPED_TRACE(c.said);
+        ASSERT_TRUE(desktop_.sayAsAiCommand(QString::fromUtf8(c.said))) << desktop_.error().toStdString() << log();
+        ASSERT_TRUE(test::waitUntil([&] { return drawersOf(QString::fromUtf8(c.toDo)) == once; }, 60s))
+            << drawersOf(QString::fromUtf8(c.toDo)).join(u',').toStdString() << "\n" << log();
+        ASSERT_TRUE(test::waitUntil([&] {
+            const QList<QJsonObject> entries = desktop_.historyEntries();
+            return !entries.isEmpty()
+                   && entries.first().value(QStringLiteral("text")).toString() == QString::fromUtf8(c.toDo) + QStringLiteral(": Saved to To Do.");
+        }, 20s)) << log();
+        EXPECT_TRUE(desktop_.fieldText().isEmpty()) << desktop_.fieldText().toStdString();
+    }
+
+    // The chat holds what was said and its reply, and makes the same to-do of words typed.
+    ASSERT_TRUE(chat_.open());
+    ASSERT_TRUE(chat_.waitForText(QStringLiteral("Um, I need to remember to renew the car tax, add it as a task"))) << log();
+    EXPECT_GE(chat_.texts().count(QStringLiteral("Saved to To Do.")), 2) << chat_.texts().toStdString();
+    const qsizetype saved = chat_.texts().count(QStringLiteral("Saved to To Do."));
+    ASSERT_TRUE(chat_.send(QStringLiteral("I've got to ring the school about the trip, can you put that on my to-do list")));
+    ASSERT_TRUE(test::waitUntil([&] { return chat_.texts().count(QStringLiteral("Saved to To Do.")) > saved; }, 60s))
+        << chat_.texts().toStdString() << "\n" << log();
+    EXPECT_TRUE(test::waitUntil([&] { return drawersOf(QStringLiteral("ring the school about the trip")) == once; }, 20s)) << log();
+
+    QTemporaryDir copy;
+    ASSERT_TRUE(copy.isValid() && desktop_.copyHomeTo(copy.path()));
+    EXPECT_TRUE(test::storedHistoryEntries(copy.path(), QStringLiteral("reminders")).isEmpty()) << log();
+    EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("intent=set_reminder"))) << log();
+    EXPECT_FALSE(chat_.texts().contains(QStringLiteral("Reminder created"))) << chat_.texts().toStdString();
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
 // Three notes made in the chat, the last asked about: "move my note about the spare key into the
 // Work drawer" offers the spare key's note, the user's Run moves that one, and the note the chat
 // cited stays where it was; a move whose words name no note says so and offers nothing.
@@ -321,6 +375,38 @@ TEST_F(AssistantMemoryOnDesktop, AMoveOfTheNoteItsWordsNameMovesThatNote)
     EXPECT_FALSE(desktop_.ownElementFrame(kMemoryButton, QStringLiteral("Run")).has_value()) << chat_.texts().toStdString();
     EXPECT_NE(section(QStringLiteral("the meter reader comes on the 14th")), QStringLiteral("work"));
     EXPECT_NE(section(QStringLiteral("ask Priya about the ferry timetable")), QStringLiteral("work"));
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// A move that names where the note goes by one of the user's drawers alone, without the word
+// "drawer" ("move my note about the spare key to Ideas"), offers the note its words name; the
+// user's Run moves it there, and the other note stays where it was.
+TEST_F(AssistantMemoryOnDesktop, AMoveToADrawerNamedWithoutTheWordMovesTheNoteThere)
+{
+    ASSERT_TRUE(chat_.open());
+    for (const char* note : {"the spare key is under the blue flowerpot", "ask Priya about the ferry timetable"}) {
+        const qsizetype saved = chat_.texts().count(QStringLiteral("Saved to Notes."));
+        ASSERT_TRUE(chat_.send(QStringLiteral("create a note: ") + QString::fromUtf8(note)));
+        ASSERT_TRUE(test::waitUntil([&] { return chat_.texts().count(QStringLiteral("Saved to Notes.")) > saved; }, 60s))
+            << chat_.texts().toStdString() << "\n" << log();
+    }
+    ASSERT_TRUE(chat_.send(QStringLiteral("could you move my note about the spare key to Ideas")));
+    ASSERT_TRUE(chat_.waitForText(QStringLiteral("Move \u201Cthe spare key is under the blue flowerpot\u201D to Ideas"))) << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kMemoryButton, QStringLiteral("Run")).has_value(); }, 30s))
+        << chat_.texts().toStdString();
+    test::pauseFor(kMemoryReadingTime);
+    ASSERT_TRUE(desktop_.clickOwnElement(kMemoryButton, QStringLiteral("Run"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(chat_.waitForText(QStringLiteral("Moved note to Ideas."))) << log();
+    const auto section = [&](const QString& text) {
+        for (const QJsonObject& note : kept().notes) {
+            if (note.value(QStringLiteral("text")).toString() == text)
+                return note.value(QStringLiteral("section")).toString();
+        }
+        return QStringLiteral("(no such note)");
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return section(QStringLiteral("the spare key is under the blue flowerpot")) == QStringLiteral("ideas"); }, 20s))
+        << section(QStringLiteral("the spare key is under the blue flowerpot")).toStdString();
+    EXPECT_NE(section(QStringLiteral("ask Priya about the ferry timetable")), QStringLiteral("ideas"));
     ASSERT_TRUE(desktop_.stopPloxen());
 }
 

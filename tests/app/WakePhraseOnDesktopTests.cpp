@@ -81,6 +81,47 @@ TEST(WakePhraseOnDesktop, HeyPloxenSaidIntoTheMicrophoneTakesTheNoteThatFollowsI
     EXPECT_EQ(desktop.fieldText(), QString()) << log();
 }
 
+// "Hey Ploxen, I need to remember to put the recycling out, add it as a task" said into the
+// microphone: the to-do is made in the To Do drawer, as the AI keys and the chat make it of the same
+// words, without the phrase or the asking; no reminder is set and nothing is typed where the user
+// works.
+TEST(WakePhraseOnDesktop, HeyPloxenThenAToDoMakesTheToDoTheKeysAndTheChatMake)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    const QString speech = desktop.workPath(QStringLiteral("hey-ploxen-to-do.wav"));
+    const QString words = QStringLiteral("Hey Ploxen, I need to remember to put the recycling out, add it as a task");
+    if (!test::writeSpokenWords(words, speech))
+        PLOXEN_MISSING_REAL_COMPONENT() << "espeak-ng is not installed (scripts/bootstrap installs it)";
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("wakeWordEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("language"), QStringLiteral("string"), QStringLiteral("en")))
+        << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto stored = [&](const QString& key) {
+        QTemporaryDir copy;
+        return copy.isValid() && desktop.copyHomeTo(copy.path()) ? test::storedHistoryEntries(copy.path(), key) : QList<QJsonObject>{};
+    };
+    const QJsonObject reply{{QStringLiteral("text"), QStringLiteral("I need to remember to put the recycling out, add it as a task")},
+                            {QStringLiteral("languages"), QJsonArray{QJsonObject{{QStringLiteral("code"), QStringLiteral("en")}}}}};
+    desktop.backend().setTranscriptionReply(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+
+    ASSERT_TRUE(test::sayWakePhraseUntilHeard(desktop, speech, words)) << log();
+    QStringList drawers;
+    const bool made = test::waitUntil([&] {
+        drawers.clear();
+        for (const QJsonObject& note : stored(QStringLiteral("notes"))) {
+            if (note.value(QStringLiteral("text")).toString() == QStringLiteral("put the recycling out"))
+                drawers << note.value(QStringLiteral("customCategoryName")).toString(note.value(QStringLiteral("section")).toString());
+        }
+        return !drawers.isEmpty();
+    }, 45s);
+    EXPECT_TRUE(made) << log();
+    EXPECT_EQ(drawers, QStringList{QStringLiteral("To Do")});
+    EXPECT_TRUE(stored(QStringLiteral("reminders")).isEmpty()) << log();
+    EXPECT_EQ(desktop.fieldText(), QString()) << log();
+}
+
 // The notes on disk hold one whose text holds `words`, and none holds the wake phrase.
 bool hasNoteSaying(test::PloxenOnDesktop& desktop, const QString& words)
 {
