@@ -319,18 +319,32 @@ bool looksLikeChecklistPayload(const QString& text)
 
 std::optional<QString> explicitTimerTask(const QString& text, const QString& lower)
 {
+    // The work timer's other names, as the spoken commands read them: the work or focus session
+    // and the work tracker people time their work with.
+    static const Regex otherName(QStringLiteral(R"(\b(?:(?:work|focus)\s+session|work\s*tracker|worktracker)\b)"));
     std::optional<QString> phrase = firstMatchingPhrase(lower, {"start timer", "start a timer", "set timer", "set a timer"});
     if (!phrase) {
+        const bool named = lower.contains(QLatin1String("timer")) || otherName.matches(lower);
         if (lower.startsWith(QLatin1String("set")) && lower.contains(QLatin1String("timer")))
             phrase = QStringLiteral("set");
-        else if (lower.startsWith(QLatin1String("start")) && lower.contains(QLatin1String("timer")))
+        else if (lower.startsWith(QLatin1String("start")) && named)
             phrase = QStringLiteral("start");
+        else if (lower.startsWith(QLatin1String("begin")) && named)
+            phrase = QStringLiteral("begin");
         else
             return std::nullopt;
     }
     // The full stop or question mark a typed request ends with is not the task's.
     static const Regex sentenceEnd(QStringLiteral(R"([\s.!?]+$)"));
-    const QString task = TextTools::trimmed(sentenceEnd.replace(stripLeadingFiller(removingFirstOccurrence(*phrase, text)), QString()));
+    // The timer's own name said after the verb ("start a work timer for ...", "start my focus
+    // session on ...", "start the timer: ...") names the timer, not the task; a name of the
+    // user's own ("the oven timer") is the task.
+    static const Regex timerName(QStringLiteral(R"(^(?:(?:a|an|the|my|our)\s+)?)"
+                                                R"((?:work\s*timer|worktimer|work\s*tracker|worktracker|focus\s*timer|(?:work|focus)\s+session|timer))"
+                                                R"((?:\s*[:,\-\x{2013}\x{2014}]\s*|\s+(?:for|on)\s+|[\s.!?]*$))"),
+                                 Regex::CaseInsensitive);
+    const QString asked = TextTools::trimmed(removingFirstOccurrence(*phrase, text));
+    const QString task = TextTools::trimmed(sentenceEnd.replace(stripLeadingFiller(timerName.replaceFirst(asked, QString())), QString()));
     return task.isEmpty() ? QStringLiteral("Untitled Task") : task;
 }
 

@@ -885,6 +885,12 @@ TEST(LiveAssistantChatRoutes, ATimerOfALengthTypedInTheChatStartsTheCountdownAnd
         {"set a timer for an hour and a half", 5400, nullptr},
         {"set a timer for writing the report", 0, "writing the report"},
         {"start a timer for the quarterly review", 0, "quarterly review"},
+        // The work timer's own name is no part of the task it is started for.
+        {"start a work timer for writing the newsletter", 0, "writing the newsletter"},
+        {"start my focus session on the budget review", 0, "budget review"},
+        {"start the work timer: expense report", 0, "expense report"},
+        {"start a focus timer for reading", 0, "reading"},
+        {"start the timer for the quarterly review", 0, "quarterly review"},
     };
     QList<EverydayGermanTimeCommands::Padding> englishPaddings = EverydayRefusedTimeCommands::englishTypedPaddings();
     englishPaddings.append(EverydayGermanTimeCommands::Padding{"please_after", "%1 please"});
