@@ -58,6 +58,12 @@ void AccountCollections::clearActiveCountdownSnapshot()
     setActiveCountdownSnapshot(std::nullopt);
 }
 
+void AccountCollections::setFinishedCountdownSnapshot(std::optional<CountdownTimerSnapshot> snapshot)
+{
+    finishedCountdownSnapshot = std::move(snapshot);
+    saveFinishedCountdownSnapshotAsync();
+}
+
 void AccountCollections::setActiveWorkTimerSnapshot(std::optional<WorkTimerSnapshot> snapshot)
 {
     activeWorkTimerSnapshot = std::move(snapshot);

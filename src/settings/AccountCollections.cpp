@@ -27,6 +27,7 @@ const QString kMeetingSessionsKey = QStringLiteral("meetingSessions");
 const QString kWorkTimerSessionsKey = QStringLiteral("workTimerSessions");
 const QString kActiveWorkTimerSnapshotKey = QStringLiteral("activeWorkTimerSnapshot");
 const QString kActiveCountdownSnapshotKey = QStringLiteral("activeCountdownSnapshot");
+const QString kFinishedCountdownSnapshotKey = QStringLiteral("finishedCountdownSnapshot");
 
 // The records always encode (a number JSON cannot carry is written as a fallback), so a write
 // fails only where the suite refuses the value or the disk refuses the file; the suite keeps the
@@ -115,6 +116,7 @@ AccountCollections::AccountCollections(SettingsStore& store)
     store.registerStep(Seq::Construction, 31.8, [this] { loadWorkTimerSessions(); });
     store.registerStep(Seq::Construction, 31.9, [this] { loadActiveWorkTimerSnapshot(); });
     store.registerStep(Seq::Construction, 31.91, [this] { loadActiveCountdownSnapshot(); });
+    store.registerStep(Seq::Construction, 31.915, [this] { loadFinishedCountdownSnapshot(); });
     store.registerStep(Seq::Construction, 31.92, [this] { loadNotes(); });
     store.registerStep(Seq::Construction, 31.93, [this] { loadReminders(); });
 
@@ -126,6 +128,7 @@ AccountCollections::AccountCollections(SettingsStore& store)
         workTimerSessions = {};
         activeWorkTimerSnapshot = std::nullopt;
         activeCountdownSnapshot = std::nullopt;
+        finishedCountdownSnapshot = std::nullopt;
     });
     store.registerStep(Seq::AccountSwitch, 5, [this] {
         notes = {};
@@ -137,6 +140,7 @@ AccountCollections::AccountCollections(SettingsStore& store)
     store.registerStep(Seq::AccountSwitch, 9.8, [this] { loadWorkTimerSessions(); });
     store.registerStep(Seq::AccountSwitch, 9.9, [this] { loadActiveWorkTimerSnapshot(); });
     store.registerStep(Seq::AccountSwitch, 9.91, [this] { loadActiveCountdownSnapshot(); });
+    store.registerStep(Seq::AccountSwitch, 9.915, [this] { loadFinishedCountdownSnapshot(); });
     store.registerStep(Seq::AccountSwitch, 9.92, [this] { loadNotes(); });
     store.registerStep(Seq::AccountSwitch, 9.93, [this] { loadReminders(); });
 }
@@ -326,6 +330,17 @@ void AccountCollections::saveActiveCountdownSnapshotAsync()
     });
 }
 
+void AccountCollections::saveFinishedCountdownSnapshotAsync()
+{
+    auto suite = saveDestination();
+    if (!suite)
+        return;
+    store_.saveEngine().enqueueWrite([suite, snapshot = finishedCountdownSnapshot()] {
+        if (!writeSnapshot(*suite, kFinishedCountdownSnapshotKey, snapshot))
+            warn(QStringLiteral("Failed to encode finished countdown snapshot: ") + kWriteRefused);
+    });
+}
+
 // --- Loading ---------------------------------------------------------------------------------------
 
 void AccountCollections::loadMeetingSessions()
@@ -377,6 +392,18 @@ void AccountCollections::loadActiveCountdownSnapshot()
     if (!error.isEmpty())
         warn(QStringLiteral("Failed to decode active countdown snapshot: ") + error);
     activeCountdownSnapshot = std::move(snapshot);
+}
+
+void AccountCollections::loadFinishedCountdownSnapshot()
+{
+    const auto suite = store_.currentAccountSuite();
+    QString error;
+    auto snapshot = suite ? readCollection<CountdownTimerSnapshot>(*suite, kFinishedCountdownSnapshotKey,
+                                                                   objectDecoder<CountdownTimerSnapshot>(), error)
+                          : std::nullopt;
+    if (!error.isEmpty())
+        warn(QStringLiteral("Failed to decode finished countdown snapshot: ") + error);
+    finishedCountdownSnapshot = std::move(snapshot);
 }
 
 void AccountCollections::loadNotes()

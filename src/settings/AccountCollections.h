@@ -32,7 +32,8 @@ struct MeetingSessionUpdate {
 };
 
 // The signed-in account's notes, reminders, custom note categories, saved meetings, finished work
-// sessions and the snapshots of a running work timer and countdown. Each lives in the account's
+// sessions, the snapshots of a running work timer and countdown, and of a finished countdown still
+// waiting for its answer. Each lives in the account's
 // own suite under its property's name (JSON bytes; the categories as a list of strings), is loaded
 // when the store is built and when the account changes, and is written whole on the save queue
 // into the suite of the account current when the save was requested. With nobody signed in, or
@@ -59,6 +60,10 @@ public:
     Published<std::optional<WorkTimerSnapshot>> activeWorkTimerSnapshot{QStringLiteral("activeWorkTimerSnapshot"), std::nullopt};
     Published<std::optional<CountdownTimerSnapshot>> activeCountdownSnapshot{QStringLiteral("activeCountdownSnapshot"),
                                                                               std::nullopt};
+    // The countdown that finished and whose alert the user has not answered yet: kept until the
+    // answer, so that the alert waits across every ending of the process.
+    Published<std::optional<CountdownTimerSnapshot>> finishedCountdownSnapshot{QStringLiteral("finishedCountdownSnapshot"),
+                                                                                std::nullopt};
 
     // The category the assistant's to-do actions give a note that needs one.
     static const QString defaultTodoCategoryName;  // "To Do"
@@ -94,11 +99,13 @@ public:
     void saveWorkTimerSessionsAsync();
     void saveActiveWorkTimerSnapshotAsync();
     void saveActiveCountdownSnapshotAsync();
+    void saveFinishedCountdownSnapshotAsync();
 
     // The timer operations: each changes its property and queues the write at once (main thread).
     // A snapshot of none removes the key.
     void setActiveCountdownSnapshot(std::optional<CountdownTimerSnapshot> snapshot);
     void clearActiveCountdownSnapshot();
+    void setFinishedCountdownSnapshot(std::optional<CountdownTimerSnapshot> snapshot);
     void setActiveWorkTimerSnapshot(std::optional<WorkTimerSnapshot> snapshot);
     void clearActiveWorkTimerSnapshot();
     // Puts the session first, writes the list and, when the store synchronises the services and
@@ -125,6 +132,7 @@ private:
     void loadWorkTimerSessions();
     void loadActiveWorkTimerSnapshot();
     void loadActiveCountdownSnapshot();
+    void loadFinishedCountdownSnapshot();
     void loadNotes();
     void loadReminders();
 

@@ -10,6 +10,8 @@
 // once the user turned to it) ends it. With an answer panel up too, Escape in the field puts away
 // the newer of the two first. Judged by the windows on screen, what they show and the log.
 //
+// A finished countdown left waiting waits again after Ploxen ends however it ends and starts again.
+//
 // Slow: a reminder left unanswered rings again only after its two quiet minutes.
 
 #include "support/DesktopScreen.h"
@@ -17,6 +19,7 @@
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
 #include "support/ResearchPanelOnDesktop.h"
+#include "support/QtPrinters.h"
 #include "support/UiSnapshot.h"
 #include "ui/inspect/UiInspectionServer.h"
 
@@ -34,8 +37,9 @@ const QString kCountdownCard = QStringLiteral("Countdown Finished");
 const QString kNotch = QStringLiteral("Ploxen status");
 const QString kTimerCard = QStringLiteral("Ploxen timer panel");
 const QString kMainWindow = QStringLiteral("Ploxen");
-// What the notch says of a finished countdown that waits for its answer.
+// What the notch says of a finished countdown that waits for its answer, and of a work timer.
 const QString kFinishedAtTheNotch = QStringLiteral("Countdown Finished");
+const QString kWorkTimerAtTheNotch = QStringLiteral("Work Timer");
 
 // A point of `area` the card does not cover, nearest its centre along its own row.
 QPoint outside(const QRect& area, const std::optional<QRect>& card)
@@ -313,6 +317,105 @@ TEST(AlertCardsOnDesktop, AFinishedCountdownPutAwayWithoutAnAnswerWaitsAtTheNotc
     EXPECT_TRUE(test::waitUntil([&] { return putAway(QStringLiteral("escape pending=no")) == 1; }, 10s)) << log();
     EXPECT_TRUE(over()) << "the notch still shows " << notchText().toStdString() << log();
 
+    EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// A finished countdown put away without an answer, and then Ploxen ends: killed outright, quit
+// from the tray menu, or stopped by the system (SIGTERM), with and without a work timer running.
+// Started again, the countdown still waits for its answer, as one that finished while Ploxen was
+// not running does: its card comes up by itself (silent, leaving the keyboard in the field), the
+// notch says "Countdown Finished" (before the work timer) and the tray menu has its line. Its Done
+// ends it, and the next start brings nothing back.
+TEST(AlertCardsOnDesktop, AFinishedCountdownLeftWaitingIsWaitingAgainAfterEveryEndingOfPloxen)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto notchText = [&] { return desktop.windowFrame(kNotch) ? test::UiSnapshot::windowText(socket, kNotch) : QString(); };
+    const auto cardShows = [&] { return desktop.windowFrame(kCountdownCard).has_value(); };
+    const auto alarms = [&] { return desktop.logText().count(QStringLiteral("Playing loop: timerAlarm owner=countdown-due")); };
+    const QString trayLine = QStringLiteral("Timer: Finished (Countdown)");
+
+    enum class Ending { killed, quitFromTheTray, stoppedBySystem };
+    const struct {
+        const char* name;
+        Ending ending;
+        bool working;
+    } rows[] = {
+        {"killed", Ending::killed, false},
+        {"quit from the tray menu", Ending::quitFromTheTray, false},
+        {"stopped by the system", Ending::stoppedBySystem, false},
+        {"killed, a work timer running", Ending::killed, true},
+        {"quit from the tray menu, a work timer running", Ending::quitFromTheTray, true},
+        {"stopped by the system, a work timer running", Ending::stoppedBySystem, true},
+    };
+    bool working = false;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+        if (row.working && !working) {
+            ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("start a work timer for the newsletter"))) << desktop.error().toStdString();
+            ASSERT_TRUE(test::waitUntil([&] { return notchText().contains(kWorkTimerAtTheNotch); }, 30s))
+                << "no work timer at the notch: " << notchText().toStdString() << log();
+            ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << log();
+            working = true;
+        }
+        // The countdown finishes while the user types in the field; a click elsewhere puts its card
+        // away unanswered.
+        const qsizetype rang = alarms();
+        ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("set a timer for 3 seconds"))) << desktop.error().toStdString();
+        ASSERT_TRUE(test::waitUntil([&] { return cardShows() && alarms() > rang && notchText().contains(kFinishedAtTheNotch); }, 40s))
+            << "no finished countdown: " << notchText().toStdString() << log();
+        ASSERT_TRUE(desktop.settledWindowFrame(kCountdownCard)) << log();
+        ASSERT_TRUE(desktop.clickAt(QPoint(20, desktop.screenSize().height() - 20))) << desktop.error().toStdString();
+        ASSERT_TRUE(test::waitUntil([&] {
+            return !cardShows() && desktop.logText().contains(QStringLiteral("Countdown alert put away without an answer way=click_outside pending=yes"));
+        }, 15s)) << log();
+        ASSERT_TRUE(test::waitUntil([&] { return notchText().contains(kFinishedAtTheNotch); }, 10s)) << notchText().toStdString();
+
+        switch (row.ending) {
+        case Ending::killed:
+            ASSERT_TRUE(desktop.killPloxen()) << desktop.error().toStdString();
+            break;
+        case Ending::quitFromTheTray:
+            ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Quit Ploxen"))) << desktop.error().toStdString();
+            ASSERT_TRUE(test::waitUntil([&] { return !desktop.ploxenRunning(); }, 20s)) << "Quit did not end it: " << log();
+            break;
+        case Ending::stoppedBySystem:
+            ASSERT_TRUE(desktop.stopPloxen()) << desktop.error().toStdString();
+            break;
+        }
+        ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+
+        // Back as the start-up shows a countdown that finished while Ploxen was not running.
+        EXPECT_TRUE(test::waitUntil([&] { return cardShows() && notchText().contains(kFinishedAtTheNotch); }, 40s))
+            << "not waiting after the start: " << notchText().toStdString() << log();
+        ASSERT_TRUE(desktop.settledWindowFrame(kCountdownCard)) << log();
+        EXPECT_EQ(alarms(), 0) << "it rang again";
+        EXPECT_EQ(desktop.activeWindowTitle(), QStringLiteral("Target")) << "it took the keyboard from the field";
+        EXPECT_TRUE(desktop.chooseTrayMenuItem(trayLine)) << "no line in the tray menu: " << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Done"), 10s)) << desktop.error().toStdString();
+        EXPECT_TRUE(test::waitUntil([&] { return !cardShows() && !notchText().contains(kFinishedAtTheNotch); }, 10s))
+            << notchText().toStdString() << log();
+        // The work timer, running all along, is at the notch again.
+        if (working)
+            EXPECT_TRUE(test::waitUntil([&] { return notchText().contains(kWorkTimerAtTheNotch); }, 10s)) << notchText().toStdString();
+        ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << log();
+    }
+
+    // Answered, it stays answered: the next start brings nothing back.
+    ASSERT_TRUE(desktop.killPloxen()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return notchText().contains(kWorkTimerAtTheNotch); }, 30s))
+        << "the work timer is not at the notch: " << notchText().toStdString() << log();
+    EXPECT_FALSE(cardShows()) << log();
+    EXPECT_FALSE(notchText().contains(kFinishedAtTheNotch)) << notchText().toStdString();
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
 }

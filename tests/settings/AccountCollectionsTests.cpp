@@ -21,7 +21,7 @@ namespace {
 const QStringList kAccountCollectionsCollectionKeys = {QStringLiteral("notes"),           QStringLiteral("reminders"),
                                      QStringLiteral("meetingSessions"), QStringLiteral("workTimerSessions"),
                                      QStringLiteral("activeWorkTimerSnapshot"), QStringLiteral("activeCountdownSnapshot"),
-                                     QStringLiteral("customNoteCategories")};
+                                     QStringLiteral("finishedCountdownSnapshot"), QStringLiteral("customNoteCategories")};
 
 
 NoteEntry note(const QString& text)
@@ -233,6 +233,7 @@ TEST(AccountCollections, NobodySignedInLoadsAndWritesNothing)
     s.saveMeetingSessionsAsync();
     s.activeCountdownSnapshot = countdown();
     s.saveActiveCountdownSnapshotAsync();
+    s.setFinishedCountdownSnapshot(countdown());
     EXPECT_EQ(s.notes().size(), 1);
     EXPECT_EQ(s.customNoteCategories(), QStringList{QStringLiteral("Trips")});
     EXPECT_EQ(h.saveQueue.pendingCount(), 0);
@@ -256,6 +257,7 @@ TEST(AccountCollections, EveryCollectionRoundTripsThroughTheAccountSuite)
     s.saveActiveWorkTimerSnapshotAsync();
     s.activeCountdownSnapshot = countdown();
     s.saveActiveCountdownSnapshotAsync();
+    s.setFinishedCountdownSnapshot(countdown());
     t.h.settle();
     EXPECT_EQ(log.count({QStringLiteral("🔍 [DEBUG] Meeting sessions saved to UserDefaults - Count: 1")}), 1);
 
@@ -271,15 +273,20 @@ TEST(AccountCollections, EveryCollectionRoundTripsThroughTheAccountSuite)
     EXPECT_EQ(reloaded.workTimerSessions(), QList<WorkTimerSession>{workSession()});
     EXPECT_EQ(reloaded.activeWorkTimerSnapshot(), workSnapshot());
     EXPECT_EQ(reloaded.activeCountdownSnapshot(), countdown());
+    EXPECT_EQ(reloaded.finishedCountdownSnapshot(), countdown());
     EXPECT_EQ(log.count({QStringLiteral("🔍 [DEBUG] Loaded 1 meeting sessions from UserDefaults")}), 1);
 
-    // Clearing a running timer removes its key; the next load has none.
+    // Clearing a running timer (a finished countdown answered) removes its key; the next load has none.
     reloaded.activeWorkTimerSnapshot = std::nullopt;
     reloaded.saveActiveWorkTimerSnapshotAsync();
+    reloaded.setFinishedCountdownSnapshot(std::nullopt);
     t.h.settle();
     EXPECT_FALSE(t.suite()->contains(QStringLiteral("activeWorkTimerSnapshot")));
+    EXPECT_FALSE(t.suite()->contains(QStringLiteral("finishedCountdownSnapshot")));
     t.h.store.reset();
-    EXPECT_EQ(t.make().activeWorkTimerSnapshot(), std::nullopt);
+    auto& again = t.make();
+    EXPECT_EQ(again.activeWorkTimerSnapshot(), std::nullopt);
+    EXPECT_EQ(again.finishedCountdownSnapshot(), std::nullopt);
 }
 
 TEST(AccountCollections, AnAccountSwitchNeverWritesTheEmptiedCollectionsAndEarlierSavesGoToTheOldAccount)

@@ -82,6 +82,9 @@ void TimerPresentation::timerStateMayHaveChanged()
 void TimerPresentation::clearCountdownCompletionAlert(bool hidePopup, bool silence)
 {
     pendingLabel_.reset();
+    // Answered: the next start of the application does not bring it back.
+    if (CountdownTimerEngine* countdown = timerPresentationEngine(s_.countdown))
+        countdown->answerCompletion();
     if (hidePopup)
         hideCountdownPopup();
     if (silence && s_.sounds)
@@ -104,7 +107,8 @@ void TimerPresentation::presentCountdownCompletionAlert(bool playSound)
         handledToken_ = token;
         const QString label = countdown->lastCompletionLabel().value_or(QString()).trimmed();
         pendingLabel_ = label.isEmpty() ? kDefaultCountdownLabel : label;
-        showFinishedCard(playSound);
+        // One restored unanswered from an earlier run comes back silent: its alarm rang then.
+        showFinishedCard(playSound && !countdown->lastCompletionRestored());
     }
     LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⏱️")).text(QStringLiteral("Countdown completed - refreshing notch UI"));
     refreshWorkTimerUI();

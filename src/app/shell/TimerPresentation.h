@@ -7,7 +7,9 @@
 // completion token; answered on its card (Done, its close button, Escape on the card holding the
 // keyboard) its alert ends, while a card put away any other way (a press elsewhere, an Escape in
 // another application, the window manager's close, a panel over it) leaves it pending at the
-// notch and in the menu, where choosing it shows that card again. Main thread only.
+// notch and in the menu, where choosing it shows that card again. Unanswered, it also waits
+// across the end of the process: the countdown engine keeps it, and the next start announces it
+// as one that finished while the application was closed. Main thread only.
 
 #include "notes/timers/TimerPresentationService.h"
 #include "platform/Date.h"

@@ -16,6 +16,7 @@ namespace ploxen {
 namespace {
 
 const QString kCountdownTimerEngineSnapshotKey = QStringLiteral("activeCountdownSnapshot");
+const QString kCountdownTimerEngineFinishedKey = QStringLiteral("finishedCountdownSnapshot");
 constexpr auto kCountdownTimerEngineTickInterval = std::chrono::seconds(1);
 
 double countdownTimerEngineNonNegative(double seconds)
@@ -23,10 +24,12 @@ double countdownTimerEngineNonNegative(double seconds)
     return seconds < 0 ? 0 : seconds;
 }
 
-// The stored countdown of one account's suite; anything missing or unreadable counts as none.
-std::optional<CountdownTimerSnapshot> countdownTimerEngineStoredSnapshot(const std::shared_ptr<UserDefaults>& suite)
+// The stored countdown of one account's suite under `key`; anything missing or unreadable counts
+// as none.
+std::optional<CountdownTimerSnapshot> countdownTimerEngineStoredSnapshot(const std::shared_ptr<UserDefaults>& suite,
+                                                                        const QString& key = kCountdownTimerEngineSnapshotKey)
 {
-    const auto bytes = suite ? suite->dataValue(kCountdownTimerEngineSnapshotKey) : std::nullopt;
+    const auto bytes = suite ? suite->dataValue(key) : std::nullopt;
     if (!bytes)
         return std::nullopt;
     auto decoded = StoredCollectionCoding::decodeObject<CountdownTimerSnapshot>(
@@ -56,6 +59,12 @@ CountdownTimerEngine::CountdownTimerEngine(Services services, QObject* parent)
     // anyone observes: the token and label tell the application to present it afterwards.
     recalculate(currentTime());
     updateTickingState();
+    // A countdown that finished before the process ended (killed, quit or stopped by the system)
+    // and whose alert was never answered is announced again, as though it had finished now.
+    if (!lastCompletionToken_) {
+        if (const std::optional<CountdownTimerSnapshot>& finished = services_.settings->finishedCountdownSnapshot())
+            announceCompletion(finished->label, true);
+    }
 
     AccountDataScope* scope = services_.accountScope;
     accountObserver_ = scope->notificationCenter().addObserver(
@@ -210,13 +219,29 @@ void CountdownTimerEngine::tickFired()
 
 void CountdownTimerEngine::completeCountdown(std::optional<QString> label)
 {
+    // Kept before the running one is removed: a process ended between the two writes still finds
+    // the countdown, finished or due.
+    if (activeSnapshot_)
+        services_.settings->setFinishedCountdownSnapshot(*activeSnapshot_);
+    announceCompletion(std::move(label), false);
+    stop();
+    // Observers find the engine idle and the new token and label in place.
+    services_.notifications->post(QString(AppNotifications::countdownTimerCompleted));
+}
+
+void CountdownTimerEngine::announceCompletion(std::optional<QString> label, bool restored)
+{
+    lastCompletionRestored_ = restored;
     lastCompletionToken_ = QUuid::createUuid();
     Q_EMIT lastCompletionTokenChanged(lastCompletionToken_);
     lastCompletionLabel_ = std::move(label);
     Q_EMIT lastCompletionLabelChanged(lastCompletionLabel_);
-    stop();
-    // Observers find the engine idle and the new token and label in place.
-    services_.notifications->post(QString(AppNotifications::countdownTimerCompleted));
+}
+
+void CountdownTimerEngine::answerCompletion()
+{
+    if (services_.settings->finishedCountdownSnapshot())
+        services_.settings->setFinishedCountdownSnapshot(std::nullopt);
 }
 
 // --- Account switch -----------------------------------------------------------------------------
@@ -226,7 +251,9 @@ void CountdownTimerEngine::replaceAccountSnapshot()
     tick_.cancel();
     tick_ = TimerHandle();
     accountLease_ = services_.accountScope->current();
-    setActiveSnapshot(countdownTimerEngineStoredSnapshot(services_.accountScope->defaults(accountLease_)));
+    const std::shared_ptr<UserDefaults> suite = services_.accountScope->defaults(accountLease_);
+    setActiveSnapshot(countdownTimerEngineStoredSnapshot(suite));
+    lastCompletionRestored_ = false;
     lastCompletionToken_ = std::nullopt;
     Q_EMIT lastCompletionTokenChanged(lastCompletionToken_);
     lastCompletionLabel_ = std::nullopt;
@@ -244,6 +271,11 @@ void CountdownTimerEngine::replaceAccountSnapshot()
         setState(CountdownTimerState::running);
     }
     updateTickingState();
+    // This account's finished countdown whose alert was never answered waits again.
+    if (const std::optional<CountdownTimerSnapshot> finished = countdownTimerEngineStoredSnapshot(suite, kCountdownTimerEngineFinishedKey)) {
+        announceCompletion(finished->label, true);
+        services_.notifications->post(QString(AppNotifications::countdownTimerCompleted));
+    }
 }
 
 // --- Published values ---------------------------------------------------------------------------

@@ -2,7 +2,10 @@
 
 // The single countdown of the signed-in account: start, pause, resume, stop and status, a
 // one-second tick while it runs, and the announcement of its end. The countdown is kept in the
-// settings store as a CountdownTimerSnapshot, so it survives a restart and follows the account.
+// settings store as a CountdownTimerSnapshot, so it survives a restart and follows the account;
+// once it has finished it is kept there as the finished countdown until its alert is answered
+// (answerCompletion), so that an alert left waiting is announced again after any ending of the
+// process, as one that finished while the application was closed is.
 
 #include "settings/AccountDataScope.h"
 #include "records/TimerRecords.h"
@@ -46,7 +49,10 @@ public:
     };
 
     // Restores the store's countdown of the current account; one whose end passed while the
-    // application was closed completes here (see lastCompletionToken).
+    // application was closed completes here (see lastCompletionToken), and a finished one whose
+    // alert was not answered comes back as that completion (lastCompletionRestored). An account
+    // that becomes current later (the session restored at launch, a switch) brings its own back
+    // the same way, announced with countdownTimerCompleted.
     explicit CountdownTimerEngine(Services services, QObject* parent = nullptr);
     ~CountdownTimerEngine() override;
 
@@ -54,9 +60,13 @@ public:
     const std::optional<CountdownTimerSnapshot>& activeSnapshot() const { return activeSnapshot_; }
     // As last recomputed (by the last tick or action), never negative; 0 when idle.
     double remainingSeconds() const { return remainingSeconds_; }
-    // Set anew at every completion, cleared by an account switch; memory only.
+    // Set anew at every completion (and for a finished countdown restored unanswered, at creation
+    // or with its account), cleared by an account switch; memory only.
     const std::optional<QUuid>& lastCompletionToken() const { return lastCompletionToken_; }
     const std::optional<QString>& lastCompletionLabel() const { return lastCompletionLabel_; }
+    // The last completion is a finished countdown restored from the store, unanswered: its alarm
+    // rang when it finished.
+    bool lastCompletionRestored() const { return lastCompletionRestored_; }
     bool isTicking() const { return tick_.isValid(); }
 
     // A duration that is not a finite number greater than 0 is refused. A countdown already
@@ -66,6 +76,8 @@ public:
     CountdownTimerActionOutcome pause(Date now);
     CountdownTimerActionOutcome resume(Date now);
     CountdownTimerActionOutcome stop();
+    // The user answered the finished countdown's alert: it is no longer kept for the next start.
+    void answerCompletion();
     QString statusMessage() const;
 
 Q_SIGNALS:
@@ -83,6 +95,8 @@ private:
     void startTicking();
     void tickFired();
     void completeCountdown(std::optional<QString> label);
+    // Sets a new completion token and the label.
+    void announceCompletion(std::optional<QString> label, bool restored);
     void replaceAccountSnapshot();
     // Keeps the snapshot in memory and hands it to the store.
     void storeSnapshot(const CountdownTimerSnapshot& snapshot);
@@ -97,6 +111,7 @@ private:
     double remainingSeconds_ = 0;
     std::optional<QUuid> lastCompletionToken_;
     std::optional<QString> lastCompletionLabel_;
+    bool lastCompletionRestored_ = false;
     TimerHandle tick_;
     NotificationCenter::Token accountObserver_;
     AccountDataLease accountLease_;

@@ -1,6 +1,9 @@
 #include "app/shell/TimerPresentation.h"
 
+#include "app/shell/WorkTimerMenu.h"
+
 #include "audio/SoundLoopService.h"
+#include "records/AppNotifications.h"
 #include "notes/timers/CountdownTimerEngine.h"
 #include "notes/timers/TimerDuration.h"
 #include "notes/timers/WorkTimerEngine.h"
@@ -236,6 +239,128 @@ TEST(TimerPresentation, ATimerStartedAnywhereShowsWithoutWaitingForARefresh)
     m.t.h.time.settle();
     EXPECT_EQ(m.calls.last(), QStringLiteral("notch.hide"));
     EXPECT_FALSE(m.presentation.isPulseRunning());
+}
+
+// One run of the application over the account's stored data: the store, the two engines, the
+// presentation and the tray menu's timer lines, built as the start-up builds them, and the
+// delegate's answer to a finished countdown. The data on disk is what the save queue wrote before
+// the process ended; nothing else of the run survives. The account is current from the start, or
+// (`sessionRestoredLater`) once its saved session is restored after the start-up.
+struct Launch {
+    test::SignedIn& t;
+    bool signedInLater;
+    bool signedOut = (signedInLater ? (t.h.scope.transition(std::nullopt), true) : false);
+    SettingsStore& store;
+    CountdownTimerEngine countdown;
+    WorkTimerEngine work;
+    QStringList calls;
+    RecordingPopup popup{calls};
+    RecordingNotch notch{calls};
+    RecordingLoops loops{calls};
+    TimerPresentation presentation;
+    WorkTimerMenu menu;
+    NotificationCenter::Token completed;
+
+    Launch(test::SignedIn& signedIn, bool sessionRestoredLater)
+        : t(signedIn)
+        , signedInLater(sessionRestoredLater)
+        , store(t.make())
+        , countdown(CountdownTimerEngine::Services{
+              .settings = &store, .accountScope = &t.h.scope, .notifications = &t.h.notifications, .scheduler = &t.h.time.scheduler()})
+        , work(WorkTimerEngine::Services{.settings = &store, .accountScope = &t.h.scope, .scheduler = &t.h.time.scheduler()})
+        , presentation(TimerPresentation::Services{
+              .countdown = [this] { return &countdown; },
+              .work = [this] { return &work; },
+              .scheduler = &t.h.time.scheduler(),
+              .now = [this] { return now(); },
+              .popup = &popup,
+              .notch = &notch,
+              .sounds = &loops,
+          })
+        , menu(WorkTimerMenu::Services{
+              .countdown = [this] { return &countdown; },
+              .work = [this] { return &work; },
+              .now = [this] { return now(); },
+              .pendingCountdownAlertLabel = [this] { return presentation.pendingCountdownCompletionLabel(); },
+          })
+    {
+        presentation.observe(countdown, work);
+        completed = t.h.notifications.addObserver(QString(AppNotifications::countdownTimerCompleted), nullptr,
+                                                  [this](const Notification&) { presentation.presentCountdownCompletionAlert(true); });
+        // What the start-up does once its observers are in place.
+        presentation.presentCountdownCompletionAlert(false);
+        t.h.time.settle();
+        if (signedInLater) {
+            t.h.scope.transition(t.account);
+            t.h.time.settle();
+        }
+    }
+    ~Launch() { t.h.saveQueue.runUntilIdle(); }
+    Date now() { return Date::fromDateTime(t.h.time.clock().wallNow()); }
+};
+
+// A finished countdown whose alert the user has not answered is waiting at the next start of the
+// application as one that finished while it was closed: its card (silent), the notch and the tray
+// menu's line, with or without a work timer running, whether the account is current at the start
+// or comes with its restored session. An answered one is not back.
+TEST(TimerPresentation, AFinishedCountdownLeftUnansweredWaitsAgainAtTheNextStartAndAnAnsweredOneDoesNot)
+{
+    struct Left {
+        const char* how;
+        std::function<void(Launch&)> leave;
+        bool pending;
+    };
+    const Left lefts[] = {
+        {"put away by a press elsewhere", [](Launch& r) { r.popup.onWentAway(AlertCardDeparture::clickOutside); }, true},
+        {"covered by a panel", [](Launch& r) { r.popup.onWentAway(AlertCardDeparture::covered); }, true},
+        {"left showing", [](Launch&) {}, true},
+        {"answered with Done", [](Launch& r) { r.popup.onDismiss(); }, false},
+        {"answered with Escape on its card", [](Launch& r) { r.popup.onWentAway(AlertCardDeparture::escape); }, false},
+        {"dismissed at the notch", [](Launch& r) { r.notch.onStop(); }, false},
+    };
+    for (const bool later : {false, true})
+    for (const bool working : {false, true}) {
+        for (const Left& left : lefts) {
+            SCOPED_TRACE(std::string(left.how) + (working ? ", a work timer running" : "")
+                         + (later ? ", the session restored after the start" : ""));
+            test::SignedIn t;
+            {
+                Launch first(t, false);
+                if (working)
+                    first.work.start(QStringLiteral("Report"), std::nullopt, std::nullopt, first.now());
+                first.countdown.start(5, QStringLiteral("Tea"), first.now());
+                first.t.h.time.advance(std::chrono::seconds(6));
+                first.presentation.presentCountdownCompletionAlert(true);
+                first.t.h.time.settle();
+                ASSERT_TRUE(first.calls.contains(QStringLiteral("popup.show(Tea, sound)"))) << first.calls.join('\n').toStdString();
+                left.leave(first);
+                first.t.h.time.settle();
+                ASSERT_EQ(first.presentation.pendingCountdownCompletionLabel().has_value(), left.pending);
+            }
+
+            {
+                Launch next(t, later);
+                const QString notch = next.calls.filter(QStringLiteral("notch.")).last();
+                if (left.pending) {
+                    EXPECT_EQ(next.calls.count(QStringLiteral("popup.show(Tea, silent)")), 1) << next.calls.join('\n').toStdString();
+                    EXPECT_EQ(notch, QStringLiteral("notch.finished(Tea)"));
+                    EXPECT_EQ(next.presentation.pendingCountdownCompletionLabel(), QStringLiteral("Tea"));
+                    EXPECT_EQ(next.menu.menuState().statusTitle, QStringLiteral("Timer: Finished (Tea)"));
+                    // Answered there, it is over for good.
+                    next.popup.onDismiss();
+                    next.t.h.time.settle();
+                } else {
+                    EXPECT_TRUE(next.calls.filter(QStringLiteral("popup.show")).isEmpty()) << next.calls.join('\n').toStdString();
+                    EXPECT_FALSE(next.presentation.pendingCountdownCompletionLabel());
+                    EXPECT_TRUE(working ? notch.startsWith(QStringLiteral("notch.work(Report, running")) : notch == QStringLiteral("notch.hide"))
+                        << notch.toStdString();
+                }
+            }
+            Launch last(t, later);
+            EXPECT_TRUE(last.calls.filter(QStringLiteral("popup.show")).isEmpty()) << "answered, it came back";
+            EXPECT_FALSE(last.presentation.pendingCountdownCompletionLabel());
+        }
+    }
 }
 
 }  // namespace
