@@ -3,12 +3,13 @@
 // the user clicks somewhere else (a row of the Reminders page, the sidebar, an empty part of the
 // page) and the card goes with its alarm; two minutes later, left open, the reminder rings again
 // with its card. A finished countdown's card put away without an answer (an answer panel over it,
-// a click elsewhere, an Escape pressed in the user's field, the window manager's close, Done on a
-// reminder's card beside it) is silenced and goes, but the countdown stays pending: the notch
-// says "Countdown Finished" and the tray menu's line says it has finished, and choosing either
-// brings its own card back to be answered. Only the user's answer on the card (Done, or Escape
-// once the user turned to it) ends it. With an answer panel up too, Escape in the field puts away
-// the newer of the two first. Judged by the windows on screen, what they show and the log.
+// a click elsewhere, an Escape pressed in the user's field, the window manager's close) is
+// silenced and goes, but the countdown stays pending: the notch says "Countdown Finished" and the
+// tray menu's line says it has finished, and choosing either brings its own card back, with the
+// keyboard, to be answered. Only the user's answer on the card (Done, or Escape once the user
+// turned to it) ends it; Done on a reminder's card beside it answers the reminder alone. With an
+// answer panel up too, Escape in the field puts away the newer of the two first. Judged by the
+// windows on screen, what they show and the log.
 //
 // A finished countdown left waiting waits again after Ploxen ends however it ends and starts again.
 //
@@ -255,9 +256,11 @@ TEST(AlertCardsOnDesktop, AFinishedCountdownPutAwayWithoutAnAnswerWaitsAtTheNotc
     ASSERT_TRUE(desktop.clickAt(QPoint(20, desktop.screenSize().height() - 20))) << desktop.error().toStdString();
     EXPECT_TRUE(goneButPending(QStringLiteral("click_outside"), 0)) << log();
 
-    // Shown again from the tray, the card leaves the keyboard in the field, where Escape, meant
-    // for the card, puts it away unanswered, and the field's dialog stays.
+    // Shown again from the tray, the card comes with the keyboard; the user goes back to the field,
+    // where Escape, meant for the card, puts it away unanswered, and the field's dialog stays.
     ASSERT_TRUE(broughtBackFromTheTray()) << log();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == kCountdownCard; }, 10s))
+        << "chosen in the tray, it came without the keyboard: " << desktop.activeWindowTitle().toStdString();
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.settledWindowFrame(kCountdownCard)) << log();
     ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape"))) << desktop.error().toStdString();
@@ -269,7 +272,8 @@ TEST(AlertCardsOnDesktop, AFinishedCountdownPutAwayWithoutAnAnswerWaitsAtTheNotc
     ASSERT_TRUE(test::askWindowManagerToClose(display, kCountdownCard));
     EXPECT_TRUE(goneButPending(QStringLiteral("window_manager_close"), 0)) << log();
 
-    // A reminder falls due beside it: Done on the reminder's card answers the reminder only.
+    // A reminder falls due beside it: Done on the reminder's card answers the reminder only; the
+    // countdown's card stays up, waiting, and its own Done ends it.
     ASSERT_TRUE(broughtBackFromTheTray()) << log();
     ASSERT_TRUE(desktop.sayReminder(QStringLiteral("water the plants"), 6)) << desktop.error().toStdString() << log();
     ASSERT_TRUE(test::waitUntil([&] { return desktop.windowFrame(kReminderCard).has_value(); }, 40s)) << log();
@@ -285,7 +289,10 @@ TEST(AlertCardsOnDesktop, AFinishedCountdownPutAwayWithoutAnAnswerWaitsAtTheNotc
     const qsizetype clickedAway = putAway(QStringLiteral("click_outside"));
     ASSERT_TRUE(desktop.clickAt(reminderDone->center())) << desktop.error().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(kReminderCard); }, 10s)) << log();
-    EXPECT_TRUE(goneButPending(QStringLiteral("click_outside"), clickedAway)) << log();
+    EXPECT_TRUE(cardShows()) << "Done on the reminder's card put the countdown's away" << log();
+    EXPECT_EQ(putAway(QStringLiteral("click_outside")), clickedAway) << log();
+    EXPECT_TRUE(notchText().contains(kFinishedAtTheNotch)) << notchText().toStdString();
+    EXPECT_TRUE(itsCardAnswered()) << log();
 
     // An answer up, and the countdown finishes beside it: Escape in the field puts away the
     // newest, the card (the countdown still waits), then the answer.
@@ -305,14 +312,13 @@ TEST(AlertCardsOnDesktop, AFinishedCountdownPutAwayWithoutAnAnswerWaitsAtTheNotc
     EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(test::ResearchPanelOnDesktop::title()); }, 10s)) << log();
     EXPECT_NE(desktop.targetProcessId(), 0) << "an Escape reached the field's dialog";
 
-    // Only the user's answer on the card ends it: Escape there, once the user has turned to it
-    // (a click on its heading gives it the keyboard, which it left with the field as it came up).
+    // Only the user's answer on the card ends it: Escape there. Brought back with the user's click
+    // on the notch, the card comes with the keyboard (the field had it), so Escape is the card's.
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
     ASSERT_TRUE(broughtBackAtTheNotch()) << log();
-    EXPECT_EQ(desktop.activeWindowTitle(), QStringLiteral("Target"));
-    const std::optional<QRect> card = desktop.settledWindowFrame(kCountdownCard);
-    ASSERT_TRUE(card) << log();
-    ASSERT_TRUE(desktop.clickAt(card->topLeft() + QPoint(260, 34))) << desktop.error().toStdString();
-    ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == kCountdownCard; }, 10s)) << desktop.activeWindowTitle().toStdString();
+    ASSERT_TRUE(desktop.settledWindowFrame(kCountdownCard)) << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == kCountdownCard; }, 10s))
+        << "brought back at the notch, it came without the keyboard: " << desktop.activeWindowTitle().toStdString();
     ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape"))) << desktop.error().toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return putAway(QStringLiteral("escape pending=no")) == 1; }, 10s)) << log();
     EXPECT_TRUE(over()) << "the notch still shows " << notchText().toStdString() << log();
@@ -423,7 +429,8 @@ TEST(AlertCardsOnDesktop, AFinishedCountdownLeftWaitingIsWaitingAgainAfterEveryE
 // The keyboard user: a reminder's card and a finished countdown's card come up while the user
 // types in the field, and leave the keyboard there. Alt+Tab reaches each, as it reaches the main
 // window; there Tab walks its buttons, Space or Return presses the one reached, and Escape closes
-// the card as its close button does. Judged by the window with the keyboard, the control with the
+// the card as its close button does. The next card of the same kind opens as the first did, with
+// no button holding the focus. Judged by the window with the keyboard, the control with the
 // focus (as the application describes it), the cards on screen, the alarm's sound and the log.
 TEST(AlertCardsOnDesktop, AKeyboardUserReachesACardThatCameUpByItselfWithAltTabAndAnswersItWithItsKeys)
 {
@@ -475,20 +482,26 @@ TEST(AlertCardsOnDesktop, AKeyboardUserReachesACardThatCameUpByItselfWithAltTabA
         return testing::AssertionFailure() << "Tab never reached " << name.toStdString() << ": " << walked.join(", ").toStdString();
     };
     const auto reminderPutAway = [&] { return desktop.logText().count(QStringLiteral("Due alert put away without an answer")); };
+    // The cards' buttons, each of which acts on a single key.
+    const QStringList buttons{QStringLiteral("Stop Sound"), QStringLiteral("Snooze 10m"), QStringLiteral("Done"), QStringLiteral("Close")};
 
-    // A reminder's card: Snooze 10m, pressed with Space.
+    // A reminder's card: Snooze 10m, pressed with Space. It opens with no button holding the focus.
     ASSERT_TRUE(desktop.sayReminder(QStringLiteral("stretch your legs"), 6)) << desktop.error().toStdString() << log();
     ASSERT_TRUE(reachedWithAltTab(kReminderCard)) << log();
+    const QString reminderOpensOn = focusedIn(kReminderCard);
+    EXPECT_FALSE(buttons.contains(reminderOpensOn)) << "it opened on " << reminderOpensOn.toStdString();
     ASSERT_TRUE(tabTo(kReminderCard, QStringLiteral("Snooze 10m"))) << log();
     ASSERT_TRUE(desktop.tapKey(QStringLiteral("space"))) << desktop.error().toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(kReminderCard) && !notchText().contains(kReminderCard); }, 10s))
         << "Space did not snooze it: " << notchText().toStdString() << log();
     EXPECT_EQ(reminderPutAway(), 0) << "taken for a card put away";
 
-    // Another: Escape on it closes it as its close button does (it rings again later).
+    // Another: it opens as the first did, not on the Snooze 10m pressed there (a Return at once
+    // would snooze it); Escape on it closes it as its close button does (it rings again later).
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.sayReminder(QStringLiteral("drink some water"), 6)) << desktop.error().toStdString() << log();
     ASSERT_TRUE(reachedWithAltTab(kReminderCard)) << log();
+    EXPECT_EQ(focusedIn(kReminderCard), reminderOpensOn) << "the next card opened otherwise";
     ASSERT_TRUE(desktop.tapKey(QStringLiteral("Escape"))) << desktop.error().toStdString();
     EXPECT_TRUE(test::waitUntil([&] {
         return !desktop.windowFrame(kReminderCard) && desktop.logText().contains(QStringLiteral("Due alert put away without an answer way=escape "));
@@ -499,6 +512,8 @@ TEST(AlertCardsOnDesktop, AKeyboardUserReachesACardThatCameUpByItselfWithAltTabA
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("set a timer for 3 seconds"))) << desktop.error().toStdString();
     ASSERT_TRUE(reachedWithAltTab(kCountdownCard)) << log();
+    const QString countdownOpensOn = focusedIn(kCountdownCard);
+    EXPECT_FALSE(buttons.contains(countdownOpensOn)) << "it opened on " << countdownOpensOn.toStdString();
     ASSERT_TRUE(test::waitUntil(alarmPlays, 10s)) << "no alarm";
     ASSERT_TRUE(tabTo(kCountdownCard, QStringLiteral("Stop Sound"))) << log();
     ASSERT_TRUE(desktop.tapKey(QStringLiteral("Return"))) << desktop.error().toStdString();
@@ -509,10 +524,12 @@ TEST(AlertCardsOnDesktop, AKeyboardUserReachesACardThatCameUpByItselfWithAltTabA
     EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(kCountdownCard) && !notchText().contains(QStringLiteral("Countdown")); }, 10s))
         << "Space did not answer it: " << notchText().toStdString() << log();
 
-    // Another: Escape on it ends the countdown.
+    // Another: it opens as the first did, not on the Done pressed there; Escape on it ends the
+    // countdown.
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("set a timer for 3 seconds"))) << desktop.error().toStdString();
     ASSERT_TRUE(reachedWithAltTab(kCountdownCard)) << log();
+    EXPECT_EQ(focusedIn(kCountdownCard), countdownOpensOn) << "the next card opened otherwise";
     ASSERT_TRUE(desktop.tapKey(QStringLiteral("Escape"))) << desktop.error().toStdString();
     EXPECT_TRUE(test::waitUntil([&] {
         return !desktop.windowFrame(kCountdownCard) && !notchText().contains(QStringLiteral("Countdown"))

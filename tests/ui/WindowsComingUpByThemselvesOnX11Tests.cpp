@@ -34,6 +34,7 @@
 #include "ui/research/ResearchClarificationPanelController.h"
 #include "ui/research/ResearchMapPreviewWindow.h"
 #include "ui/theme/EscapeWithoutTheKeyboard.h"
+#include "ui/theme/PlatformVisuals.h"
 #include "ui/theme/SpringValue.h"
 #include "ui/timers/CountdownAuroraPopupController.h"
 #include "ui/timers/FloatingCardWindow.h"
@@ -175,7 +176,7 @@ const ComingUp kComingUp[] = {
          auto popup = std::make_shared<CountdownAuroraPopupController>(
              CountdownAuroraPopupController::Services{{}, {}, nullptr, [&d] { return std::optional<QRectF>(d.screen()); }});
          auto heard = std::make_shared<QStringList>();
-         popup->showDueAlert(QStringLiteral("Tea"), false, hears(heard, QStringLiteral("stop sound")), hears(heard, QStringLiteral("done")), {});
+         popup->showDueAlert(QStringLiteral("Tea"), false, DueAlertOpening::byItself, hears(heard, QStringLiteral("stop sound")), hears(heard, QStringLiteral("done")), {});
          return ComingUpShown{popup, popup->window()->window(), [popup] { popup->hide(); }, heard};
      },
      QPoint(260, 34), true, true, QStringLiteral("doneButton"), QStringLiteral("Return"), QStringLiteral("done")},
@@ -479,6 +480,133 @@ TEST(WindowsComingUpByThemselvesOnX11, TheAgentsPanelOpenedWithAClickInOurWindow
     ASSERT_TRUE(test::waitUntil([&] { return panel.window()->isActive(); }, 10s));
     ASSERT_TRUE(test::sendXTestChord(display, QStringLiteral("Escape"), true, true));
     EXPECT_TRUE(test::waitUntil([&] { return !panel.isVisible(); }, 10s)) << "Escape did not hide it";
+}
+
+// The keyboard user meets the same card again: reached with Alt+Tab, one of its buttons reached
+// with Tab and pressed with Space answers it; when the card comes up next (the same window of the
+// same owner), Alt+Tab finds it as it first did, with no button already holding the focus, so that
+// a Return or Space at once presses nothing the user did not reach.
+TEST(WindowsComingUpByThemselvesOnX11, AnAlertCardComingUpAgainOpensAsItFirstDidWithNoButtonFocused)
+{
+    if (!test::onXcbDisplay())
+        return test::runCurrentTestOnXvfb(true);
+    const QString display = qEnvironmentVariable("DISPLAY");
+    ComingUpDesk d;
+    QWindow main;
+    main.setTitle(QStringLiteral("Ploxen"));
+    main.setGeometry(760, 420, 400, 200);
+    main.show();
+    ASSERT_TRUE(test::waitUntil([&] { return test::findScreenWindow(display, main.title()).has_value(); }, 20s));
+    const ComingUpField field(display);
+    ASSERT_TRUE(field.area.has_value()) << "the field never showed";
+    ASSERT_TRUE(test::sendXTestChord(display, QStringLiteral("Shift_L"), true, true));
+    ASSERT_TRUE(test::windowManagerCaughtUp(display));
+
+    auto reminder = std::make_shared<ReminderAuroraPopupController>(ReminderAuroraPopupController::Services{
+        {}, {}, nullptr, [&d] { return std::optional<QRectF>(d.screen()); }, QLocale::c(), nullptr});
+    auto countdown = std::make_shared<CountdownAuroraPopupController>(
+        CountdownAuroraPopupController::Services{{}, {}, nullptr, [&d] { return std::optional<QRectF>(d.screen()); }});
+    struct Card {
+        const char* kind;
+        QString title;
+        // Brings the card up by itself (its owner puts it away once answered).
+        std::function<void()> comeUp;
+        std::function<QQuickWindow*()> window;
+        QString button;
+    };
+    const Card cards[] = {
+        {"a due reminder's card", QStringLiteral("Reminder"),
+         [&] { reminder->showDueAlert(QStringLiteral("Stretch"), Date::fromDateTime(QDateTime::currentDateTime()), false, {}, {}, {}, {}); },
+         [&] { return reminder->window()->window(); }, QStringLiteral("reminderAlert_snooze")},
+        {"a finished countdown's card", QStringLiteral("Countdown Finished"),
+         [&] {
+             countdown->showDueAlert(QStringLiteral("Tea"), false, DueAlertOpening::byItself, {}, [&] { countdown->hide(); }, {});
+         },
+         [&] { return countdown->window()->window(); }, QStringLiteral("doneButton")},
+    };
+    const auto focused = [](QQuickWindow* window) { return window->activeFocusItem(); };
+    for (const Card& card : cards) {
+        SCOPED_TRACE(card.kind);
+        std::optional<QString> openedOn;
+        for (int showing = 1; showing <= 2; ++showing) {
+            SCOPED_TRACE(showing == 1 ? "the first showing" : "the next showing");
+            ASSERT_TRUE(test::sendXTestClick(display, field.area->center(), 1));
+            ASSERT_TRUE(test::waitUntil([&] { return test::activeWindowTitle(display) == kComingUpField; }, 10s));
+            card.comeUp();
+            ASSERT_TRUE(cameUp(d, display, card.title)) << "never came up";
+            ASSERT_TRUE(test::sendXTestChord(display, QStringLiteral("alt+Tab"), true, true));
+            QQuickWindow* window = card.window();
+            ASSERT_TRUE(test::waitUntil([&] { return test::activeWindowTitle(display) == card.title && window->isActive(); }, 10s))
+                << "Alt+Tab went to " << test::activeWindowTitle(display).toStdString();
+            const QQuickItem* first = focused(window);
+            const QString on = first ? first->objectName() : QString();
+            EXPECT_FALSE(first && first->inherits("QQuickAbstractButton")) << "it opened on the button " << on.toStdString();
+            if (openedOn)
+                EXPECT_EQ(on, *openedOn) << "it opened otherwise than the first time";
+            openedOn = on;
+
+            // Tab to the button, Space presses it, and the card goes.
+            for (int tab = 0; tab < 8 && (!focused(window) || focused(window)->objectName() != card.button); ++tab) {
+                const QQuickItem* before = focused(window);
+                ASSERT_TRUE(test::sendXTestChord(display, QStringLiteral("Tab"), true, true));
+                test::waitUntil([&] { return focused(window) != before; }, 2s);
+            }
+            ASSERT_TRUE(focused(window) && focused(window)->objectName() == card.button) << "Tab never reached it";
+            ASSERT_TRUE(test::sendXTestChord(display, QStringLiteral("space"), true, true));
+            ASSERT_TRUE(test::waitUntil([&] {
+                d.time.advance(50ms);
+                return !window->isVisible();
+            }, 10s)) << "Space did not answer it";
+        }
+    }
+}
+
+// The user's click on the notch brings back a finished countdown's card waiting for its answer: a
+// window the user opened, it comes with the keyboard, and Escape there answers it (the card's
+// Escape with the keyboard), never reaching the field the user came from.
+TEST(WindowsComingUpByThemselvesOnX11, ACardTheUserBringsBackWithAClickAtTheNotchComesWithTheKeyboard)
+{
+    if (!test::onXcbDisplay())
+        return test::runCurrentTestOnXvfb(true);
+    const QString display = qEnvironmentVariable("DISPLAY");
+    ComingUpDesk d;
+    const ComingUpField field(display);
+    ASSERT_TRUE(field.area.has_value()) << "the field never showed";
+    ASSERT_TRUE(test::sendXTestClick(display, field.area->center(), 1));
+    ASSERT_TRUE(test::waitUntil([&] { return test::activeWindowTitle(display) == kComingUpField; }, 10s));
+
+    CountdownAuroraPopupController popup(
+        CountdownAuroraPopupController::Services{{}, {}, nullptr, [&d] { return std::optional<QRectF>(d.screen()); }});
+    QStringList heard;
+    const auto bringBack = [&] {
+        popup.showDueAlert(QStringLiteral("Tea"), false, DueAlertOpening::byTheUser, {}, [&] { heard << QStringLiteral("done"); },
+                           [&](AlertCardDeparture way) { heard << toString(way); });
+    };
+    // The notch: a window of ours that never takes the keyboard, which a click opens the card from.
+    QWindow notch;
+    notch.setTitle(QStringLiteral("Ploxen status"));
+    notch.setFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    makeFloatingPanel(notch, false);
+    comesUpWithoutTheKeyboard(notch);
+    notch.setGeometry(kComingUpNotch.toRect());
+    OpensThePanelOnClick opens(bringBack);
+    notch.installEventFilter(&opens);
+    notch.show();
+    ASSERT_TRUE(test::waitUntil([&] { return test::findScreenWindow(display, notch.title()).has_value(); }, 20s)) << "no notch";
+    ASSERT_TRUE(test::windowManagerCaughtUp(display));
+    ASSERT_EQ(test::activeWindowTitle(display), kComingUpField);
+
+    ASSERT_TRUE(test::sendXTestClick(display, kComingUpNotch.center().toPoint(), 1));
+    ASSERT_TRUE(cameUp(d, display, QStringLiteral("Countdown Finished"))) << "the click brought no card";
+    EXPECT_TRUE(test::waitUntil([&] { return test::activeWindowTitle(display) == QStringLiteral("Countdown Finished"); }, 10s))
+        << "the keyboard stayed on " << test::activeWindowTitle(display).toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return popup.window()->window()->isActive(); }, 10s));
+    ASSERT_TRUE(test::sendXTestChord(display, QStringLiteral("Escape"), true, true));
+    EXPECT_TRUE(test::waitUntil([&] {
+        d.time.advance(50ms);
+        return heard.contains(QStringLiteral("escape"));
+    }, 10s)) << "Escape there was no answer: " << heard.join(',').toStdString();
+    popup.hide();
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ void TimerPresentation::presentCountdownCompletionAlert(bool playSound)
         const QString label = countdown->lastCompletionLabel().value_or(QString()).trimmed();
         pendingLabel_ = label.isEmpty() ? kDefaultCountdownLabel : label;
         // One restored unanswered from an earlier run comes back silent: its alarm rang then.
-        showFinishedCard(playSound && !countdown->lastCompletionRestored());
+        showFinishedCard(playSound && !countdown->lastCompletionRestored(), DueAlertOpening::byItself);
     }
     LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⏱️")).text(QStringLiteral("Countdown completed - refreshing notch UI"));
     refreshWorkTimerUI();
@@ -119,18 +119,19 @@ void TimerPresentation::showPendingCountdownAlert()
     if (!pendingLabel_)
         return;
     LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⏱️")).text(QStringLiteral("Finished countdown shown again"));
-    // Silent: the user came to it; its alarm rang when it finished.
-    showFinishedCard(false);
+    // Silent: the user came to it; its alarm rang when it finished. Chosen by the user, it takes
+    // the keyboard, so that its keys (Escape, Tab to its buttons) answer it at once.
+    showFinishedCard(false, DueAlertOpening::byTheUser);
 }
 
-void TimerPresentation::showFinishedCard(bool playSound)
+void TimerPresentation::showFinishedCard(bool playSound, DueAlertOpening opening)
 {
-    later([this, playSound] {
+    later([this, playSound, opening] {
         if (!s_.popup)
             return;
         QPointer<TimerPresentation> self(this);
         s_.popup->showDueAlert(
-            pendingLabel_.value_or(kDefaultCountdownLabel), playSound,
+            pendingLabel_.value_or(kDefaultCountdownLabel), playSound, opening,
             [self] {
                 if (self)
                     self->stopBothAlarms();

@@ -7,13 +7,14 @@
 // completion token; answered on its card (Done, its close button, Escape on the card holding the
 // keyboard) its alert ends, while a card put away any other way (a press elsewhere, an Escape in
 // another application, the window manager's close, a panel over it) leaves it pending at the
-// notch and in the menu, where choosing it shows that card again. Unanswered, it also waits
-// across the end of the process: the countdown engine keeps it, and the next start announces it
-// as one that finished while the application was closed. Main thread only.
+// notch and in the menu, where choosing it shows that card again, with the keyboard. Unanswered, it
+// also waits across the end of the process: the countdown engine keeps it, and the next start
+// announces it as one that finished while the application was closed. Main thread only.
 
 #include "notes/timers/TimerPresentationService.h"
 #include "platform/Date.h"
 #include "platform/Scheduler.h"
+#include "ui/timers/CountdownDuePopup.h"
 
 #include <QObject>
 #include <QUuid>
@@ -23,7 +24,6 @@
 
 namespace ploxen {
 
-class CountdownDuePopup;
 class CountdownTimerEngine;
 class SoundLoopService;
 class TimerNotch;
@@ -77,7 +77,7 @@ private:
     void schedulePulse();
     void updateNotch();
     // The finished countdown's card, with the pending label (after the current call returns).
-    void showFinishedCard(bool playSound);
+    void showFinishedCard(bool playSound, DueAlertOpening opening);
     void stopBothAlarms();
     // Runs `work` after the current call returns, unless this object is gone by then.
     void later(std::function<void()> work);

@@ -79,7 +79,8 @@ void ReminderAuroraPopupController::showDueAlert(const QString& text, Date dueAt
                                                                               .title = QStringLiteral("Reminder"),
                                                                               .size = QSizeF(kWidth, kHeight),
                                                                               .takesFocus = true,
-                                                                              .listed = true});
+                                                                              .listed = true,
+                                                                              .alert = true});
         // Escape in the alert closes the alert, whatever else the application has going on.
         panel_->setKeepsEscape(true);
         connect(panel_.get(), &FloatingCardWindow::escapePressed, this, [this](bool withTheKeyboard) {
@@ -206,7 +207,7 @@ void ReminderAuroraPopupController::installDismissMonitors()
         return;
     QPointer<ReminderAuroraPopupController> self(this);
     services_.pointer->start([self](QPoint position) {
-        if (self && self->isVisible() && !self->panel_->frame().contains(position))
+        if (self && self->isVisible() && self->panel_->pressIsElsewhere(position))
             self->wentAway(AlertCardDeparture::clickOutside);
     });
 }

@@ -48,7 +48,7 @@ QRectF CountdownAuroraPopupController::cardFrame(const QRectF& visible)
     return QRectF(visible.center().x() - kWidth / 2, visible.center().y() - kAboveCentre - kHeight / 2, kWidth, kHeight);
 }
 
-void CountdownAuroraPopupController::showDueAlert(const QString& label, bool playSound, std::function<void()> onStopSound,
+void CountdownAuroraPopupController::showDueAlert(const QString& label, bool playSound, DueAlertOpening opening, std::function<void()> onStopSound,
                                                   std::function<void()> onDismiss, std::function<void(AlertCardDeparture)> onWentAway)
 {
     if (!panel_) {
@@ -56,7 +56,8 @@ void CountdownAuroraPopupController::showDueAlert(const QString& label, bool pla
                                                                               .title = QStringLiteral("Countdown Finished"),
                                                                               .size = QSizeF(kWidth, kHeight),
                                                                               .takesFocus = true,
-                                                                              .listed = true});
+                                                                              .listed = true,
+                                                                              .alert = true});
         // Escape in the card is the card's: it goes no further.
         panel_->setKeepsEscape(true);
         connect(panel_.get(), &FloatingCardWindow::escapePressed, this, [this](bool withTheKeyboard) {
@@ -84,13 +85,13 @@ void CountdownAuroraPopupController::showDueAlert(const QString& label, bool pla
     panel_->setFrame(services_.layout ? services_.layout->place(TopOfScreenLayout::Surface::countdownAlert, own) : own, 0);
     if (playSound && services_.playAlarmLoop)
         services_.playAlarmLoop();
-    panel_->orderFront();
+    panel_->orderFront(opening == DueAlertOpening::byTheUser);
 
     removeDismissMonitors();
     if (services_.pointer) {
         QPointer<CountdownAuroraPopupController> self(this);
         services_.pointer->start([self](QPoint position) {
-            if (self && self->isVisible() && !self->panel_->frame().contains(position))
+            if (self && self->isVisible() && self->panel_->pressIsElsewhere(position))
                 self->wentAway(AlertCardDeparture::clickOutside);
         });
     }

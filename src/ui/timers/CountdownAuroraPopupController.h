@@ -3,7 +3,8 @@
 // The countdown-finished card in the upper middle of the screen: 430 by 170 points, its centre
 // 190 points above the centre of the screen's available area, "Countdown Finished" over the
 // countdown's label, "Time is up.", "Stop Sound" and "Done", with the countdown's looping alarm.
-// It comes to the front leaving the keyboard where it is, and takes it once the user clicks it;
+// It comes to the front leaving the keyboard where it is, unless the user chose it, and takes it
+// once the user clicks it;
 // Escape there, a press elsewhere, the window
 // manager's close or another panel coming over it silence the alarm, put it away and tell the
 // caller which of them it was. With a reminder's due alert up, it stands under that one instead
@@ -48,7 +49,7 @@ public:
     explicit CountdownAuroraPopupController(Services services, QObject* parent = nullptr);
     ~CountdownAuroraPopupController() override;
 
-    void showDueAlert(const QString& label, bool playSound, std::function<void()> onStopSound,
+    void showDueAlert(const QString& label, bool playSound, DueAlertOpening opening, std::function<void()> onStopSound,
                       std::function<void()> onDismiss, std::function<void(AlertCardDeparture)> onWentAway) override;
     void hide() override;
 

@@ -109,6 +109,8 @@ FloatingCardWindow::FloatingCardWindow(Options options, QObject* parent)
         flags |= Qt::WindowTransparentForInput;
     placedExactly_ = options.placedExactly;
     takesClicks_ = options.takesClicks;
+    takesFocus_ = options.takesFocus;
+    alert_ = options.alert;
     window_->setFlags(flags);
     makeFloatingPanel(*window_, options.listed && options.takesFocus);
     window_->setFormat(translucentWindowFormat());
@@ -130,6 +132,9 @@ FloatingCardWindow::FloatingCardWindow(Options options, QObject* parent)
         return;
     }
     card_->setParentItem(window_->contentItem());
+    // Where the card's keys go as it is built (its root, where it asks for the focus; else nowhere):
+    // where they go at every showing.
+    initialFocus_ = window_->contentItem()->scopedFocusItem();
     clip_ = new WindowShapeClip(*window_);
     apply();
     clip_->follow(card_);
@@ -235,7 +240,7 @@ bool FloatingCardWindow::contentReady() const
     return !ready.isValid() || ready.toBool();
 }
 
-void FloatingCardWindow::orderFront()
+void FloatingCardWindow::orderFront(bool withTheKeyboard)
 {
     // Asked anew at every showing: the window manager forgets it when the window is hidden.
     if (!window_->isVisible()) {
@@ -245,18 +250,52 @@ void FloatingCardWindow::orderFront()
         drawn_ = false;
         readyFrameAsked_ = false;
         apply();
+        restoreInitialFocus();
     }
+    const bool takesTheKeyboard = withTheKeyboard && takesFocus_;
+    // Read at each map (comesUpWithoutTheKeyboard): set for this showing either way.
+    window_->setProperty("_q_showWithoutActivating", !takesTheKeyboard);
     window_->show();
     // A card that takes no clicks says so in its X input shape too, set at every showing.
     if (!takesClicks_)
         setInputRegion(*window_, QRegion());
     window_->raise();
+    if (takesTheKeyboard)
+        window_->requestActivate();
     // On top now: covered by none, and over every card shown before; an Escape pressed in another
     // application is for it before those.
     EscapeWithoutTheKeyboard::shared().cameToFront(*window_);
     frontOrder_ = ++floatingCardFronts;
     coverTold_ = false;
     reportCoveredCards();
+}
+
+void FloatingCardWindow::restoreInitialFocus()
+{
+    // The focus a control took in the last showing (a button clicked or reached with Tab) stays
+    // with it in the window's focus scope, and would be its again once the window has the keyboard.
+    QQuickItem* root = window_->contentItem();
+    QQuickItem* focused = root ? root->scopedFocusItem() : nullptr;
+    if (focused == initialFocus_)
+        return;
+    if (initialFocus_)
+        initialFocus_->setFocus(true);
+    else if (focused)
+        focused->setFocus(false);
+}
+
+bool FloatingCardWindow::pressIsElsewhere(QPoint position) const
+{
+    if (frame_.contains(position))
+        return false;
+    if (!alert_)
+        return true;
+    for (const FloatingCardWindow* other : liveFloatingCards()) {
+        if (other != this && other->alert_ && other->window_->isVisible() && other->restingOpacity_ > 0
+            && other->frame_.contains(position))
+            return false;
+    }
+    return true;
 }
 
 void FloatingCardWindow::orderOut()

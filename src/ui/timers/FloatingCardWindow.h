@@ -12,7 +12,11 @@
 // cards (a card outside the timers' resources has its owner register them).
 // A card comes up without taking the keyboard from the window that has it (another application's
 // field): a dictation or typing begun as it shows goes on where the user was. A card that takes
-// the keyboard at all takes it once the user clicks it, and its keys (Escape) work from then on.
+// the keyboard at all takes it once the user clicks it, and its keys (Escape) work from then on;
+// one the user opened by their own choice (a click at the notch, a line of the tray menu) comes
+// with the keyboard, as a window the user opens does. Every showing opens the card the same way:
+// no control of it holds the focus it had when it was last put away (a button pressed then would
+// act on the first key).
 // A card never goes out of sight behind its owner's back: the window manager's close reaches the
 // owner as closeRequested() and the window stays until the owner hides it (only the application's
 // own quit closes it), and a card that a later card or panel comes over hears covered().
@@ -21,6 +25,7 @@
 #include "ui/theme/FrameTimer.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QUrl>
@@ -56,6 +61,9 @@ public:
         // A card that takes the keyboard (takesFocus) which the window manager lists with the
         // application's windows (Alt+Tab), so that the keyboard reaches it too (makeFloatingPanel).
         bool listed = false;
+        // One of the alert cards (a due reminder's, a finished countdown's), which stand together
+        // at the top of the screen and are answered one at a time (pressIsElsewhere).
+        bool alert = false;
     };
 
     explicit FloatingCardWindow(Options options, QObject* parent = nullptr);
@@ -77,12 +85,17 @@ public:
     void animateTo(const QRectF& frame, double opacity, double duration, CubicBezier curve,
                    std::function<void()> completion = {});
     bool isAnimating() const { return timer_.isActive(); }
-    // Shows the window in front, leaving the keyboard where it is.
-    void orderFront();
+    // Shows the window in front, leaving the keyboard where it is; `withTheKeyboard` (the user
+    // asked for it, and the card takes the keyboard at all) gives the keyboard to it.
+    void orderFront(bool withTheKeyboard = false);
     // Hides the window and ends a running animation without its completion.
     void orderOut();
     bool isVisible() const;
     bool takesClicks() const { return takesClicks_; }
+    // Whether a press at `position` (screen coordinates) leaves this card: it lies outside it and,
+    // for an alert card, outside every other alert card that shows, where the user answers or
+    // turns to that one instead.
+    bool pressIsElsewhere(QPoint position) const;
     void setTakesClicks(bool takesClicks);
     // An Escape pressed in this card is the card's alone: the application's own Escape handling
     // leaves it to the card (see MonitoredKeyEvent::windowKeepsEscape).
@@ -121,15 +134,21 @@ private:
     static void coverCardsUnder(const QRectF& frame, quint64 front, const FloatingCardWindow* over);
     void frameDrawn();
     bool contentReady() const;
+    // The focus inside the card back where it was as the card was built: no control keeps the
+    // focus it took when the card last showed.
+    void restoreInitialFocus();
 
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> window_;
     std::unique_ptr<QQmlComponent> component_;
     QQuickItem* card_ = nullptr;
+    QPointer<QQuickItem> initialFocus_;
     WindowShapeClip* clip_ = nullptr;
     QString buildError_;
     bool placedExactly_ = false;
     bool takesClicks_ = true;
+    bool takesFocus_ = false;
+    bool alert_ = false;
     QRectF frame_;
     double opacity_ = 1;
     QRectF restingFrame_;

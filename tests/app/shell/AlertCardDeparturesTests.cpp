@@ -1,5 +1,5 @@
 // Every alert card a user meets, put away each way a card goes without one of its own buttons: a
-// press elsewhere, the Done of another of our cards, Escape on the card the user turned to, an
+// press elsewhere, Escape on the card the user turned to, an
 // Escape pressed in another application's field, the window manager's close, and an answer panel
 // or the agent's panel coming over it. The real
 // cards (offscreen) report to their real owners on virtual time. Each time the owner hears of it
@@ -11,8 +11,8 @@
 // The panels under the notch that close by
 // themselves (the timer card, the answer panel) tell their owner the same ways. A finished
 // countdown left pending, chosen at the notch or in the tray menu, shows its own card again, never
-// an idle timer's; and a reminder's card and a finished countdown's up at once stand apart, both
-// answerable.
+// an idle timer's, and comes with the keyboard; and a reminder's card and a finished countdown's up
+// at once stand apart, both answerable, the answer to one no departure of the other.
 
 #include "app/shell/TimerPresentation.h"
 
@@ -45,6 +45,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -64,7 +65,6 @@ const QPoint kElsewhere(30, 780);
 
 enum class Way {
     clickOutside,
-    doneOnAnotherCard,
     escape,
     escapeInAnotherApplication,
     windowManagerClose,
@@ -76,7 +76,6 @@ const char* wayName(Way way)
 {
     switch (way) {
     case Way::clickOutside: return "a press elsewhere";
-    case Way::doneOnAnotherCard: return "Done on another of our cards";
     case Way::escape: return "Escape on the card";
     case Way::escapeInAnotherApplication: return "Escape in another application's field";
     case Way::windowManagerClose: return "the window manager's close";
@@ -169,9 +168,6 @@ struct Desk {
     TopOfScreenLayout layout;
     // The screen's available area, as the cards find it.
     QRectF screen = kScreen;
-    // Another of our cards brought up beside the one put away, and the user's press on its Done
-    // (set by the scene, which knows which card is the other one).
-    std::function<void()> doneOnAnotherCard;
 
     Desk()
     {
@@ -207,10 +203,6 @@ struct Desk {
         switch (way) {
         case Way::clickOutside:
             ASSERT_TRUE(pointer.press(kElsewhere)) << "nobody listens for a press elsewhere";
-            break;
-        case Way::doneOnAnotherCard:
-            ASSERT_TRUE(doneOnAnotherCard) << "no other card";
-            doneOnAnotherCard();
             break;
         case Way::escape: {
             // The user turned to the card (clicked it): it has the keyboard, and Escape is its.
@@ -254,21 +246,10 @@ struct AlertScene {
 };
 
 // A due reminder: the manager, its floating card and the notch.
-// The user's press on a card's Done: every card listening for presses hears it, then the card.
-void pressOn(Desk& d, FloatingCardWindow& card, InMemoryGlobalPointerMonitor& own)
-{
-    const QPoint done = card.restingFrame().center().toPoint();
-    d.cardPointer.press(done);
-    own.press(done);
-}
-
 struct ReminderScene final : AlertScene {
     Desk& d;
     ReminderAuroraPopupController popup;
     NoteReminderManager manager;
-    // A finished countdown's card beside it.
-    InMemoryGlobalPointerMonitor otherPointer;
-    CountdownAuroraPopupController other;
 
     explicit ReminderScene(Desk& desk)
         : d(desk)
@@ -277,14 +258,7 @@ struct ReminderScene final : AlertScene {
                                                         &d.cardPointer, [] { return std::optional<QRectF>(kScreen); },
                                                         QLocale::c(), &d.layout})
         , manager({&d.t.h.scope, &d.t.h.time.scheduler(), &d.notch, &popup, &d.alarm})
-        , other({{}, {}, &otherPointer, [] { return std::optional<QRectF>(kScreen); }, &d.layout})
     {
-        d.doneOnAnotherCard = [this] {
-            other.showDueAlert(QStringLiteral("Tea"), false, {}, {}, {});
-            d.advance(0.5);
-            pressOn(d, *other.window(), otherPointer);
-            other.cardCloseClicked();
-        };
     }
     void raise() override
     {
@@ -314,9 +288,6 @@ struct CountdownScene final : AlertScene {
     WorkTimerEngine work{WorkTimerEngine::Services{.settings = &d.store, .accountScope = &d.t.h.scope, .scheduler = &d.t.h.time.scheduler()}};
     CountdownAuroraPopupController popup;
     TimerPresentation presentation;
-    // A due reminder's card beside it.
-    InMemoryGlobalPointerMonitor otherPointer;
-    ReminderAuroraPopupController other;
 
     static TimerPresentation::Services services(CountdownScene& s)
     {
@@ -336,14 +307,7 @@ struct CountdownScene final : AlertScene {
                                                          [this] { d.alarm.stopLoop(SoundLoopService::LoopOwner::countdownDue); },
                                                          &d.cardPointer, [this] { return std::optional<QRectF>(d.screen); }, &d.layout})
         , presentation(services(*this))
-        , other({{}, {}, &otherPointer, [] { return std::optional<QRectF>(kScreen); }, QLocale::c(), &d.layout})
     {
-        d.doneOnAnotherCard = [this] {
-            other.showDueAlert(QStringLiteral("water the plants"), d.now(), false, {}, {}, {}, {});
-            d.advance(0.5);
-            pressOn(d, *other.window(), otherPointer);
-            other.cardDoneClicked();
-        };
     }
     void raise() override
     {
@@ -384,7 +348,7 @@ const Kind kKinds[] = {
      QStringLiteral("countdown"), [](Way way) { return way == Way::escape ? Afterwards::over : Afterwards::staysPending; }},
 };
 
-const Way kWays[] = {Way::clickOutside,       Way::doneOnAnotherCard,    Way::escape,
+const Way kWays[] = {Way::clickOutside,       Way::escape,
                      Way::escapeInAnotherApplication, Way::windowManagerClose, Way::coveredByAnswerPanel,
                      Way::coveredByAgentPanel};
 
@@ -604,8 +568,10 @@ TEST(AlertCardDepartures, AFinishedCountdownLeftPendingShowsItsOwnCardWhereverTh
 {
     const Way ways[] = {Way::coveredByAnswerPanel, Way::coveredByAgentPanel};
     for (const Way way : ways) {
-        for (const Chosen where : {Chosen::atTheNotch, Chosen::inTheTrayMenu}) {
-            SCOPED_TRACE(std::string(wayName(way)) + (where == Chosen::atTheNotch ? ", chosen at the notch" : ", chosen in the tray menu"));
+        for (const Chosen where : {Chosen::atTheNotch, Chosen::inTheTrayMenu})
+        for (const bool withEscape : {false, true}) {
+            SCOPED_TRACE(std::string(wayName(way)) + (where == Chosen::atTheNotch ? ", chosen at the notch" : ", chosen in the tray menu")
+                         + (withEscape ? ", answered with Escape" : ", answered with Done"));
             FinishedCountdownDesk f;
             f.finish();
             ASSERT_TRUE(f.popup.isVisible());
@@ -626,9 +592,17 @@ TEST(AlertCardDepartures, AFinishedCountdownLeftPendingShowsItsOwnCardWhereverTh
             EXPECT_EQ(f.popup.window()->card()->property("label").toString(), QStringLiteral("Tea"));
             EXPECT_EQ(f.timerCardShows(), QString()) << "a timer card shows instead";
             EXPECT_FALSE(f.d.alarm.playing.contains(QStringLiteral("countdown"))) << "chosen by the user, it comes back silent";
+            // Opened by the user's own choice, it comes with the keyboard, as a window the user opens.
+            EXPECT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == f.popup.window()->window(); }, std::chrono::seconds(5)))
+                << "chosen by the user, it came without the keyboard";
 
-            // Answerable: its Done ends the alert everywhere.
-            f.popup.cardCloseClicked();
+            // Answerable: its Done, or Escape there, ends the alert everywhere.
+            if (withEscape) {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(f.popup.window()->window(), &escape);
+            } else {
+                f.popup.cardCloseClicked();
+            }
             f.d.advance(0.5);
             EXPECT_FALSE(f.popup.isVisible());
             EXPECT_FALSE(f.presentation->pendingCountdownCompletionLabel());
@@ -710,6 +684,111 @@ TEST(AlertCardDepartures, TheHintBannerAReminderAndAFinishedCountdownUpAtOnceSta
         EXPECT_FALSE(reminders.activeReminder().has_value());
         EXPECT_FALSE(reminderCard.isVisible() || f.popup.isVisible());
     } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// The item named `objectName` in the visual tree under `root` (a repeater's are not its children).
+QQuickItem* itemNamed(QQuickItem* root, const QString& objectName)
+{
+    if (!root || root->objectName() == objectName)
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = itemNamed(child, objectName))
+            return found;
+    return nullptr;
+}
+
+// The user's click on the control named `objectName` of an alert card: every card listening for
+// presses hears it where it lands, then the control has its press and release.
+testing::AssertionResult clickOnCard(test::VirtualTime& time, FloatingCardWindow& card, const QString& objectName,
+                                     std::initializer_list<InMemoryGlobalPointerMonitor*> pointers)
+{
+    QQuickItem* control = itemNamed(card.card(), objectName);
+    if (!control)
+        return testing::AssertionFailure() << "no " << objectName.toStdString() << " on the card";
+    const auto centre = [control] { return control->mapToScene(QPointF(control->width() / 2, control->height() / 2)); };
+    // Laid out where the card shows it.
+    if (!test::waitUntil([&] {
+            time.advance(std::chrono::milliseconds(20));
+            return control->width() > 0 && QRectF(QPointF(0, 0), card.frame().size()).contains(centre());
+        }, std::chrono::seconds(5)))
+        return testing::AssertionFailure() << objectName.toStdString() << " is not laid out on the card";
+    const QPointF inWindow = centre();
+    const QPoint onScreen = card.window()->mapToGlobal(inWindow.toPoint());
+    for (InMemoryGlobalPointerMonitor* pointer : pointers)
+        pointer->press(onScreen);
+    QMouseEvent press(QEvent::MouseButtonPress, inWindow, QPointF(onScreen), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(card.window(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, inWindow, QPointF(onScreen), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(card.window(), &release);
+    return testing::AssertionSuccess();
+}
+
+// A reminder's card and a finished countdown's card up at once, in either order: the user's answer
+// on one (any of its buttons) is no departure of the other, which stays up, waiting, and is
+// answered with its own Done afterwards.
+TEST(AlertCardDepartures, TheAnswerOnOneOfTwoAlertCardsUpIsNoDepartureOfTheOther)
+{
+    enum class Card { reminder, countdown };
+    const auto name = [](Card card) { return card == Card::reminder ? "the reminder's card" : "the finished countdown's card"; };
+    struct Answer {
+        Card on;
+        const char* button;
+        QString objectName;
+        // Stop Sound leaves its card up.
+        bool cardStays;
+    };
+    const Answer answers[] = {
+        {Card::reminder, "Done", QStringLiteral("reminderAlert_done"), false},
+        {Card::reminder, "Snooze 10m", QStringLiteral("reminderAlert_snooze"), false},
+        {Card::reminder, "Stop Sound", QStringLiteral("reminderAlert_stop"), true},
+        {Card::reminder, "its close button", QStringLiteral("reminderAlertClose"), false},
+        {Card::countdown, "Done", QStringLiteral("doneButton"), false},
+        {Card::countdown, "Stop Sound", QStringLiteral("stopSoundButton"), true},
+        {Card::countdown, "its close button", QStringLiteral("closeButton"), false},
+    };
+    for (const Card first : {Card::reminder, Card::countdown}) {
+        for (const Answer& answer : answers) {
+            const Card other = answer.on == Card::reminder ? Card::countdown : Card::reminder;
+            SCOPED_TRACE(std::string(name(first)) + " up first; " + answer.button + " on " + name(answer.on));
+            FinishedCountdownDesk f;
+            InMemoryGlobalPointerMonitor reminderPointer;
+            ReminderAuroraPopupController reminderCard(ReminderAuroraPopupController::Services{
+                [&] { f.d.alarm.play(QStringLiteral("reminder")); }, [&] { f.d.alarm.stopLoop(SoundLoopService::LoopOwner::reminderDue); },
+                &reminderPointer, [] { return std::optional<QRectF>(kScreen); }, QLocale::c(), &f.layout});
+            NoteReminderManager reminders({&f.d.t.h.scope, &f.d.t.h.time.scheduler(), &f.d.notch, &reminderCard, &f.d.alarm});
+            reminders.start(f.d.store);
+            f.d.store.addReminder(QStringLiteral("water the plants"), f.d.now().addingSeconds(first == Card::reminder ? 2 : 3));
+            f.d.t.h.settle();
+            f.countdown.start(first == Card::countdown ? 2 : 3, QStringLiteral("Tea"), f.d.now());
+            f.presentation->refreshWorkTimerUI();
+            for (int second = 0; second < 4; ++second) {
+                f.d.advance(1);
+                if (f.countdown.lastCompletionToken())
+                    f.presentation->presentCountdownCompletionAlert(true);
+            }
+            f.d.advance(1);
+            ASSERT_TRUE(reminderCard.isVisible() && f.popup.isVisible()) << "not both up";
+
+            FloatingCardWindow& answered = *(answer.on == Card::reminder ? reminderCard.window() : f.popup.window());
+            ASSERT_TRUE(clickOnCard(f.d.t.h.time, answered, answer.objectName, {&f.d.cardPointer, &reminderPointer}));
+            f.d.advance(1);
+            const auto shows = [&](Card card) { return card == Card::reminder ? reminderCard.isVisible() : f.popup.isVisible(); };
+            const auto waits = [&](Card card) {
+                return card == Card::reminder ? reminders.activeReminder().has_value() : f.presentation->pendingCountdownCompletionLabel().has_value();
+            };
+            EXPECT_EQ(shows(answer.on), answer.cardStays) << "the answered card";
+            EXPECT_TRUE(shows(other)) << "the other card was put away";
+            EXPECT_TRUE(waits(other)) << "the other card's owner let it go";
+            // Still waiting after a while, and answered with its own Done.
+            f.d.advance(10);
+            EXPECT_TRUE(shows(other) && waits(other)) << "the other card went later";
+            FloatingCardWindow& rest = *(other == Card::reminder ? reminderCard.window() : f.popup.window());
+            ASSERT_TRUE(clickOnCard(f.d.t.h.time, rest, other == Card::reminder ? QStringLiteral("reminderAlert_done") : QStringLiteral("doneButton"),
+                                    {&f.d.cardPointer, &reminderPointer}));
+            f.d.advance(1);
+            EXPECT_FALSE(shows(other) || waits(other)) << "its Done did not answer it";
+        }
+    }
 }
 
 // The reminders' pill is the timer pill at the notch, as the application wires it.

@@ -24,10 +24,11 @@ struct RecordingPopup : CountdownDuePopup {
     std::function<void()> onDismiss;
     std::function<void(AlertCardDeparture)> onWentAway;
     explicit RecordingPopup(QStringList& journal) : calls(journal) {}
-    void showDueAlert(const QString& label, bool playSound, std::function<void()> stopSound, std::function<void()> dismiss,
-                      std::function<void(AlertCardDeparture)> wentAway) override
+    void showDueAlert(const QString& label, bool playSound, DueAlertOpening opening, std::function<void()> stopSound,
+                      std::function<void()> dismiss, std::function<void(AlertCardDeparture)> wentAway) override
     {
-        calls << QStringLiteral("popup.show(%1, %2)").arg(label, playSound ? "sound" : "silent");
+        calls << QStringLiteral("popup.show(%1, %2%3)")
+                     .arg(label, playSound ? "sound" : "silent", opening == DueAlertOpening::byTheUser ? ", with the keyboard" : "");
         onStopSound = std::move(stopSound);
         onDismiss = std::move(dismiss);
         onWentAway = std::move(wentAway);

@@ -37,7 +37,7 @@ protected:
     }
     void show(const QString& label, bool playSound)
     {
-        popup->showDueAlert(label, playSound, [this] { calls << "onStopSound"; }, [this] { calls << "onDismiss"; },
+        popup->showDueAlert(label, playSound, DueAlertOpening::byItself, [this] { calls << "onStopSound"; }, [this] { calls << "onDismiss"; },
                             [this](AlertCardDeparture way) { calls << QStringLiteral("onWentAway ") + toString(way); });
         advance(0.3);
     }
@@ -135,7 +135,7 @@ TEST(CountdownUnderADueAlert, MovingDownTogetherCoversNothingAndACardThatStaysUn
         r.layout = &layout;
         ReminderAuroraPopupController reminder(std::move(r));
         const auto advance = [&](double seconds) { time.advance(secondsToDuration(seconds)); };
-        countdown.showDueAlert(QStringLiteral("Tea"), false, [] {}, [] {}, [&](AlertCardDeparture way) { calls << toString(way); });
+        countdown.showDueAlert(QStringLiteral("Tea"), false, DueAlertOpening::byItself, [] {}, [] {}, [&](AlertCardDeparture way) { calls << toString(way); });
         advance(0.5);
         reminder.showDueAlert(QStringLiteral("Water the plants"), Date::fromDateTime(QDateTime(QDate(2026, 12, 19), QTime(15, 45), Qt::LocalTime)), false, [] {}, [] {}, [] {}, [](AlertCardDeparture) {});
         advance(0.5);

@@ -78,6 +78,7 @@ Item {
                     }
                 }
                 TimerCloseButton {
+                    objectName: "closeButton"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     onClicked: root.closeClicked()
