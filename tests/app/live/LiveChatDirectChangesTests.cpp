@@ -241,6 +241,13 @@ struct DirectLaunch {
     {
         return test::finishSettling(signedIn.h, std::move(task));
     }
+    // Every write the launch asked for has been carried out: landed, or refused by the kill.
+    void everyWriteDone()
+    {
+        signedIn.h.settle();
+        chat->flush();
+        TaskStateStore::forAccount(scope())->waitForWrites();
+    }
     // The launch's settling is over: no change of the account's data is left open in its records.
     void settled()
     {
@@ -395,6 +402,8 @@ TEST(LiveChatDirectChanges, EveryKindKilledBeforeEachWriteKeepsItsRequestItsRepl
             DirectLaunch app;
             if (change.before)
                 change.before(app);
+            // The kills count from the request's own first write: what was there before is on disk.
+            app.everyWriteDone();
             {
                 std::lock_guard lock(app.disk.mutex);
                 app.disk.killBefore = killBefore;
@@ -402,8 +411,7 @@ TEST(LiveChatDirectChanges, EveryKindKilledBeforeEachWriteKeepsItsRequestItsRepl
             }
             const QString answer = app.finish(send(app, change));
             // What was still to be written in the background.
-            for (int i = 0; i < 3; ++i)
-                app.signedIn.h.settle();
+            app.everyWriteDone();
             const bool killed = app.disk.wasKilled();
             if (!killed)
                 EXPECT_TRUE(answer.startsWith(change.done)) << answer.toStdString();
