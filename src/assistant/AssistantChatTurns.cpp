@@ -209,6 +209,12 @@ QString AssistantChatTurns::nativeCommandLink(const QUuid& messageId)
     return QStringLiteral("chat:") + messageId.toString(QUuid::WithoutBraces).toUpper();
 }
 
+QUuid AssistantChatTurns::messageOfLink(const QString& link)
+{
+    static const QString kChat = QStringLiteral("chat:");
+    return link.startsWith(kChat) ? QUuid::fromString(QStringView(link).mid(kChat.size())) : QUuid();
+}
+
 QList<std::pair<QUuid, QString>> AssistantChatTurns::unansweredRequests() const
 {
     QList<std::pair<QUuid, QString>> unanswered;
@@ -223,13 +229,19 @@ QList<std::pair<QUuid, QString>> AssistantChatTurns::unansweredRequests() const
     return unanswered;
 }
 
-QString AssistantChatTurns::newestRequestLink() const
+std::optional<AssistantChatMessage> AssistantChatTurns::newestRequest() const
 {
     const QList<AssistantChatMessage>& messages = store_.messages();
     for (auto message = messages.crbegin(); message != messages.crend(); ++message)
         if (message->role == AssistantMessageRole::user)
-            return nativeCommandLink(message->id);
-    return QString();
+            return *message;
+    return std::nullopt;
+}
+
+QString AssistantChatTurns::newestRequestLink() const
+{
+    const std::optional<AssistantChatMessage> request = newestRequest();
+    return request ? nativeCommandLink(request->id) : QString();
 }
 
 void AssistantChatTurns::settleUnansweredNativeCommands()
@@ -257,19 +269,41 @@ QCoro::Task<void> AssistantChatTurns::settleUnansweredDirectChanges()
     const QHash<QString, Operations::KeptChange> kept = co_await settling();
     if (!guard || !leaseHolds(lease))
         co_return;
+    const auto replyUnder = [this](const QUuid& asked, const Operations::KeptChange& change) {
+        AssistantActionRequest request;
+        request.intent = change.intent;
+        AssistantReply reply;
+        reply.routingMode = AssistantConversationRoutingMode::explicitAction;
+        reply.content = displayMessage(change.result);
+        reply.sourceRefs = sourceRefsForActionResult(change.result, request);
+        store_.insertAssistantMessageAfter(asked, reply);
+    };
     for (const auto& [asked, link] : unansweredRequests()) {
         const auto change = kept.constFind(link);
         if (change == kept.cend())
             continue;
-        LogLine(kChatTurnsTag).text(QStringLiteral("A typed request's change was made before its reply was kept; replied now"))
-            .kv(QStringLiteral("intent"), toString(change->intent));
-        AssistantActionRequest request;
-        request.intent = change->intent;
-        AssistantReply reply;
-        reply.routingMode = AssistantConversationRoutingMode::explicitAction;
-        reply.content = displayMessage(change->result);
-        reply.sourceRefs = sourceRefsForActionResult(change->result, request);
-        store_.insertAssistantMessageAfter(asked, reply);
+        LogLine(kChatTurnsTag).text(QStringLiteral("A typed request's change ended before its reply was kept; replied now"))
+            .kv(QStringLiteral("intent"), toString(change->intent))
+            .kv(QStringLiteral("made"), change->result.status == AssistantActionResultStatus::success);
+        replyUnder(asked, *change);
+    }
+    // The application died after the change's record was kept and before the chat's own save:
+    // the record holds the request, which comes back with what became of it.
+    bool restored = false;
+    for (auto change = kept.cbegin(); change != kept.cend(); ++change) {
+        const QUuid asked = messageOfLink(change.key());
+        if (change->asked.trimmed().isEmpty() || asked.isNull()
+            || !store_.appendLostUserMessage(asked, change->asked, AssistantConversationRoutingMode::explicitAction))
+            continue;
+        LogLine(kChatTurnsTag).text(QStringLiteral("A typed request the chat had not kept when the application ended is back with its reply"))
+            .kv(QStringLiteral("intent"), toString(change->intent))
+            .kv(QStringLiteral("made"), change->result.status == AssistantActionResultStatus::success);
+        replyUnder(asked, *change);
+        restored = true;
+    }
+    if (restored) {
+        QCoro::Task<bool> keeping = store_.keepNow();
+        co_await std::move(keeping);
     }
 }
 
@@ -1166,11 +1200,12 @@ QCoro::Task<QString> AssistantChatTurns::handleActionRequest(AssistantActionRequ
     if (request.intent != AssistantActionIntent::agentWorkflow) {
         // The change's record, then the request's message, are on disk before the change is
         // made: a crash right after it leaves what tells the next launch the reply it had.
-        const QString link = newestRequestLink();
+        const std::optional<AssistantChatMessage> asked = newestRequest();
+        const QString link = asked ? nativeCommandLink(asked->id) : QString();
         if (ops_.keepDirectChange && !link.isEmpty()) {
             nativeCommandsRunning_.insert(link);
             const auto keep = ops_.keepDirectChange;
-            QCoro::Task<bool> keepingChange = keep(request, link);
+            QCoro::Task<bool> keepingChange = keep(request, link, asked->content);
             if (co_await std::move(keepingChange) && guard) {
                 QCoro::Task<bool> keepingRequest = store_.keepNow();
                 co_await std::move(keepingRequest);

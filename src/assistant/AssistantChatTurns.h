@@ -84,16 +84,19 @@ public:
         std::function<QCoro::Task<ActionResult>(AssistantActionRequest request, AccountDataLease lease)> executeAction;
         // A direct change of the account's own data (a note, a to-do, a reminder, a timer, a
         // calendar event, a note's move) is kept before it runs, under `link` (the request's
-        // message, `nativeCommandLink`), so that what it did is told after a crash; resumes once
-        // that is on disk (or could not be). False, and nothing kept, for a request that changes
-        // none. Empty: nothing is kept.
-        std::function<QCoro::Task<bool>(AssistantActionRequest request, QString link)> keepDirectChange;
+        // message, `nativeCommandLink`) with the request's words (`asked`), so that what it did
+        // is told after a crash; resumes once that is on disk (or could not be). False, and
+        // nothing kept, for a request that changes none. Empty: nothing is kept.
+        std::function<QCoro::Task<bool>(AssistantActionRequest request, QString link, QString asked)> keepDirectChange;
         // What each direct change kept under a link ended as, by link, once the changes the
-        // application died making are settled from what the account's data holds (one of which
-        // nothing happened says nothing). Empty: none is known.
+        // application died making are settled from what the account's data holds (made, or not
+        // made and why). Empty: none is known.
         struct KeptChange {
             AssistantActionIntent intent = AssistantActionIntent::createNote;
             ActionResult result;
+            // The request's words, for a change this launch settled: the application died making
+            // it, perhaps before the chat kept the request's message.
+            QString asked;
         };
         std::function<QCoro::Task<QHash<QString, KeptChange>>()> settleDirectChanges;
         // The agent runtime: readiness for a user's command, then the streamed run of a workflow
@@ -194,6 +197,8 @@ public:
     void settleFinishedCards();
     // "chat:" and the message's id: what ties a typed native command to the change it made.
     static QString nativeCommandLink(const QUuid& messageId);
+    // The message id such a link names; null for any other text.
+    static QUuid messageOfLink(const QString& link);
     // What the answer of a confirmed change's run says after the change itself (its first
     // paragraph), the list of actions taken left out: the words of a request that went on after
     // it. Empty when it says nothing more.
@@ -300,7 +305,8 @@ private:
     QCoro::Task<void> settleUnansweredDirectChanges();
     // The requests whose messages got no reply, with their links; none of those running now.
     QList<std::pair<QUuid, QString>> unansweredRequests() const;
-    // The link of the newest user message: the request being handled.
+    // The newest user message, and its link: the request being handled.
+    std::optional<AssistantChatMessage> newestRequest() const;
     QString newestRequestLink() const;
     // A card's outcome kept: its status, the event the assistant remembers and, for a native
     // action, the reply that says it. The message shown.

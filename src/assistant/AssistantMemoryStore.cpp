@@ -517,19 +517,37 @@ std::optional<QList<AssistantActionSuggestion>> contextualizedSuggestions(const 
 
 }  // namespace
 
-void AssistantMemoryStore::appendUserMessage(const QString& text, std::optional<AssistantConversationRoutingMode> routingMode)
+std::optional<QUuid> AssistantMemoryStore::appendUserMessage(const QString& text, std::optional<AssistantConversationRoutingMode> routingMode)
 {
     if (!hasAccount())
-        return;
+        return std::nullopt;
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
-        return;
+        return std::nullopt;
     AssistantChatMessage message;
     message.role = AssistantMessageRole::user;
     message.content = trimmed;
     message.createdAt = now();
     messages_.append(message);
     threadBookkeeping(trimmed, nullptr, routingMode);
+    return message.id;
+}
+
+bool AssistantMemoryStore::appendLostUserMessage(const QUuid& id, const QString& text,
+                                                 std::optional<AssistantConversationRoutingMode> routingMode)
+{
+    const QString trimmed = text.trimmed();
+    if (!hasAccount() || id.isNull() || trimmed.isEmpty()
+        || std::any_of(messages_.cbegin(), messages_.cend(), [&id](const AssistantChatMessage& m) { return m.id == id; }))
+        return false;
+    AssistantChatMessage message;
+    message.id = id;
+    message.role = AssistantMessageRole::user;
+    message.content = trimmed;
+    message.createdAt = now();
+    messages_.append(message);
+    threadBookkeeping(trimmed, nullptr, routingMode);
+    return true;
 }
 
 std::optional<QUuid> AssistantMemoryStore::appendAssistantMessage(const AssistantReply& reply)

@@ -106,8 +106,12 @@ public:
     void setThreadMetadata(const AssistantThreadMetadata& metadata);
 
     // The message log. Each change saves; none records an event.
-    // Nothing while signed out or for a blank text.
-    void appendUserMessage(const QString& text, std::optional<AssistantConversationRoutingMode> routingMode = std::nullopt);
+    // The new message's id; nothing (none) while signed out or for a blank text.
+    std::optional<QUuid> appendUserMessage(const QString& text, std::optional<AssistantConversationRoutingMode> routingMode = std::nullopt);
+    // A request the chat lost (the application died before it was saved) that another record
+    // kept with the id of its message: appended again under that id. False (nothing added) when
+    // the chat holds that id, while signed out or for a blank text.
+    bool appendLostUserMessage(const QUuid& id, const QString& text, std::optional<AssistantConversationRoutingMode> routingMode);
     // The new message's id; none while signed out or when the cleaned text is empty.
     std::optional<QUuid> appendAssistantMessage(const AssistantReply& reply);
     // A reply put right after the message `after` (the request it answers), or appended when no

@@ -425,7 +425,7 @@ std::optional<TaskState> openDirectChange(const QUuid& id)
 }
 
 // The record of a direct change, finished as it ended: done with what it said, or failed with the
-// reply that said why (none when nothing of it happened).
+// reply that said why (when nothing of it happened: that the application closed first).
 void finishDirectChange(TaskState change, const std::optional<ActionResult>& result)
 {
     if (result && result->status == AssistantActionResultStatus::success) {
@@ -434,10 +434,13 @@ void finishDirectChange(TaskState change, const std::optional<ActionResult>& res
         change.advance(TaskLifecycle::done);
     } else {
         change.failCount = 1;
-        if (result)
+        if (result) {
             change.voiceResponse = AssistantChatTurns::displayMessage(*result);
-        else
-            change.voiceResponse.reset();
+        } else {
+            const std::optional<AssistantActionIntent> intent =
+                change.resolvedToolName ? assistantActionIntentFromString(*change.resolvedToolName) : std::nullopt;
+            change.voiceResponse = notMadeBeforeClosing(intent.value_or(I::createNote));
+        }
         change.errorMessage = result ? result->userMessage : QStringLiteral("Interrupted; nothing of it was made.");
         change.advance(TaskLifecycle::failed);
     }
@@ -446,11 +449,32 @@ void finishDirectChange(TaskState change, const std::optional<ActionResult>& res
 
 }  // namespace
 
-QCoro::Task<bool> keepDirectChange(AssistantActionRequest request, QString link)
+QString notMadeBeforeClosing(AssistantActionIntent intent)
+{
+    // What is so now, and what sending it again does.
+    const auto said = [](const char* now, const char* again) {
+        return QStringLiteral("Ploxen closed before this was done; %1. Send it again to %2.").arg(QLatin1String(now), QLatin1String(again));
+    };
+    switch (intent) {
+    case I::createTask: return said("no to-do was saved", "save it");
+    case I::createReminder: return said("no reminder was set", "set it");
+    case I::startWorkTimer: return said("no timer was started", "start it");
+    case I::pauseWorkTimer: return said("the timer was not paused", "pause it");
+    case I::resumeWorkTimer: return said("the timer was not resumed", "resume it");
+    case I::stopWorkTimer: return said("the timer was not stopped", "stop it");
+    case I::createCalendarEvent: return said("nothing was added to the calendar", "add it");
+    case I::moveNoteToDrawer: return said("the note was not moved", "move it");
+    default: return said("no note was saved", "save it");
+    }
+}
+
+QCoro::Task<bool> keepDirectChange(AssistantActionRequest request, QString link, QString asked)
 {
     if (!changesAccountData(request.intent) || request.id.isNull())
         co_return false;
-    TaskState change = TaskState::make(request.title);
+    // The request's words: after a crash they are what tells the chat the request, should its
+    // own save not have landed.
+    TaskState change = TaskState::make(asked.trimmed().isEmpty() ? request.title : asked.trimmed());
     change.id = request.id;
     change.cardActionId = link;
     change.resolvedToolName = rawValueOf(request.intent);
@@ -728,6 +752,7 @@ QCoro::Task<QHash<QString, AssistantChatTurns::Operations::KeptChange>> settleDi
         if (!direct || !intent || !recorded.cardActionId || TaskStateStore::isBeingMade(recorded.id))
             continue;
         TaskState change = recorded;
+        QString asked;
         if (!change.isTerminal()) {
             // The application died while making it: the account's data tells how far it got.
             QCoro::Task<std::optional<ActionResult>> looking = accountChangeMade(change.id, *intent, change.plannedChange->details);
@@ -743,6 +768,7 @@ QCoro::Task<QHash<QString, AssistantChatTurns::Operations::KeptChange>> settleDi
                 .kv(QStringLiteral("made"), made.has_value());
             finishDirectChange(*still, made);
             change = tasks->withId(change.id).value_or(*still);
+            asked = change.utterance;
         }
         if (!change.voiceResponse || change.voiceResponse->trimmed().isEmpty())
             continue;
@@ -752,7 +778,7 @@ QCoro::Task<QHash<QString, AssistantChatTurns::Operations::KeptChange>> settleDi
             result.createdObjectRef = change.id.toString(QUuid::WithoutBraces);
         else if (change.lifecycle == TaskLifecycle::done && *intent == I::moveNoteToDrawer)
             result.createdObjectRef = change.plannedChange->details.value(QStringLiteral("noteId"));
-        kept.insert(*change.cardActionId, {*intent, result});
+        kept.insert(*change.cardActionId, {*intent, result, asked});
     }
     co_return kept;
 }

@@ -65,13 +65,17 @@ QString dismissedCalendarHistoryText(const AssistantActionProposal& card);
 QCoro::Task<ActionResult> execute(AssistantActionRequest request, AccountDataLease lease);
 // A direct change of the account's data the chat makes (a note, a to-do, a reminder, a work timer
 // command, a calendar event, a note's move): its record kept in the account's task records under
-// `link` before it runs, with what it was asked (and the work timer as it was before); false for
-// a request that changes none, or when it could not be written.
-QCoro::Task<bool> keepDirectChange(AssistantActionRequest request, QString link);
+// `link` before it runs, with the request's words (`asked`) and what it was asked to do (and the
+// work timer as it was before); false for a request that changes none, or when it could not be
+// written.
+QCoro::Task<bool> keepDirectChange(AssistantActionRequest request, QString link, QString asked);
 // The direct changes the application died making, settled from what the account's data holds
-// now (done with what it did; failed, and saying nothing, when nothing of it is there), and what
-// each kept change ended as, by its link.
+// now (done with what it did; failed when nothing of it is there, saying so and how to ask
+// again), and what each kept change ended as, by its link.
 QCoro::Task<QHash<QString, AssistantChatTurns::Operations::KeptChange>> settleDirectChanges();
+// What the chat says of a direct change the application died making before any of it was made:
+// "Ploxen closed before this was done; no reminder was set. Send it again to set it.".
+QString notMadeBeforeClosing(AssistantActionIntent intent);
 // A card as an adjustment the user typed for it changes it (a calendar event's card: its time,
 // length or title), or the words that say why nothing changed; none for a card of another kind.
 std::optional<Result<AssistantActionRouter::RevisedCalendarEvent, QString>> reviseCard(const AssistantActionProposal& card,

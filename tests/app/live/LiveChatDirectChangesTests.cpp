@@ -4,7 +4,9 @@
 // the disk held at that moment. Whatever the moment: once the change is in the account's data,
 // the chat holds its request with the reply that says it right under it, once, and "undo that"
 // is about this change (it says it cannot undo it) and never takes back the file move made
-// before; while the change is not there, nothing claims it and "undo that" is about that move.
+// before; while the change is not there, nothing claims it and "undo that" is about that move,
+// and a request any of whose writes reached the disk is in the chat with the reply that says it
+// was not made and how to ask for it again.
 
 #include "app/live/LiveAssistantActions.h"
 #include "app/live/LiveCalendarService.h"
@@ -300,8 +302,10 @@ struct DirectChange {
     // (not from typed words), the request itself.
     QString asked;
     std::function<std::optional<AssistantActionRequest>(DirectLaunch&)> request;
-    // The reply that says it was done (its beginning).
+    // The reply that says it was done (its beginning), and what the one that says it was not made
+    // says is so.
     QString done;
+    QString notMade;
     // How many times the change is in the account's data: 0 or 1.
     std::function<int(DirectLaunch&)> made;
     // Other changes of the account's data were made after the move: while this one is not there,
@@ -341,21 +345,21 @@ TEST(LiveChatDirectChanges, EveryKindKilledBeforeEachWriteKeepsItsRequestItsRepl
         app.signedIn.h.settle();
     };
     const std::vector<DirectChange> changes{
-        {"a note", {}, QStringLiteral("note: buy oat milk"), {}, QStringLiteral("Saved to Notes."),
+        {"a note", {}, QStringLiteral("note: buy oat milk"), {}, QStringLiteral("Saved to Notes."), QStringLiteral("no note was saved"),
          [](DirectLaunch& app) { return int(app.notesSaying(QStringLiteral("oat milk")).size()); }},
-        {"a to-do", {}, QStringLiteral("create task call the harbour office"), {}, QStringLiteral("Saved to To Do."),
+        {"a to-do", {}, QStringLiteral("create task call the harbour office"), {}, QStringLiteral("Saved to To Do."), QStringLiteral("no to-do was saved"),
          [](DirectLaunch& app) { return int(app.notesSaying(QStringLiteral("harbour office")).size()); }},
-        {"a reminder", {}, QStringLiteral("remind me to water the plants in 20 minutes"), {}, QStringLiteral("Reminder created for 20m"),
+        {"a reminder", {}, QStringLiteral("remind me to water the plants in 20 minutes"), {}, QStringLiteral("Reminder created for 20m"), QStringLiteral("no reminder was set"),
          [](DirectLaunch& app) { return int(app.remindersSaying(QStringLiteral("water the plants"))); }},
         {"a reminder after other changes", madeBefore, QStringLiteral("remind me to call the harbour office in 20 minutes"), {},
-         QStringLiteral("Reminder created for 20m"), [](DirectLaunch& app) { return int(app.remindersSaying(QStringLiteral("harbour office"))); },
+         QStringLiteral("Reminder created for 20m"), QStringLiteral("no reminder was set"), [](DirectLaunch& app) { return int(app.remindersSaying(QStringLiteral("harbour office"))); },
          true},
-        {"a timer started", {}, QStringLiteral("start timer for the quarterly report"), {}, QStringLiteral("Timer started: "),
+        {"a timer started", {}, QStringLiteral("start timer for the quarterly report"), {}, QStringLiteral("Timer started: "), QStringLiteral("no timer was started"),
          [](DirectLaunch& app) {
              const std::optional<WorkTimerSnapshot> timer = app.settings->activeWorkTimerSnapshot.get();
              return timer && timer->taskName.contains(QStringLiteral("quarterly report")) ? 1 : 0;
          }},
-        {"a timer stopped", timerRunning, QStringLiteral("stop timer"), {}, QStringLiteral("Timer stopped: budget review"),
+        {"a timer stopped", timerRunning, QStringLiteral("stop timer"), {}, QStringLiteral("Timer stopped: budget review"), QStringLiteral("the timer was not stopped"),
          [](DirectLaunch& app) {
              const QList<WorkTimerSession>& sessions = app.settings->workTimerSessions.get();
              return !app.settings->activeWorkTimerSnapshot.get()
@@ -366,7 +370,8 @@ TEST(LiveChatDirectChanges, EveryKindKilledBeforeEachWriteKeepsItsRequestItsRepl
          }},
         {"a calendar event", {}, QStringLiteral("Add to calendar: lunch with Anna tomorrow at noon"),
          [](DirectLaunch&) { return LiveAssistantActions::calendarEventRequest(QStringLiteral("add lunch with Anna tomorrow at noon to my calendar")); },
-         QStringLiteral("Calendar event created for "), [](DirectLaunch& app) { return app.eventsTitled(QStringLiteral("lunch with Anna")); }},
+         QStringLiteral("Calendar event created for "), QStringLiteral("nothing was added to the calendar"),
+         [](DirectLaunch& app) { return app.eventsTitled(QStringLiteral("lunch with Anna")); }},
         {"a note moved to a drawer",
          [](DirectLaunch& app) {
              ASSERT_TRUE(app.settings->addNoteReturningId(QStringLiteral("packing list: tent, stove"), QStringLiteral("Personal")));
@@ -387,7 +392,7 @@ TEST(LiveChatDirectChanges, EveryKindKilledBeforeEachWriteKeepsItsRequestItsRepl
                                 {QStringLiteral("fromCategoryName"), QStringLiteral("Personal")}};
              return request;
          },
-         QStringLiteral("Moved note to Work."),
+         QStringLiteral("Moved note to Work."), QStringLiteral("the note was not moved"),
          [](DirectLaunch& app) {
              const QList<NoteEntry> notes = app.notesSaying(QStringLiteral("packing list"));
              return notes.size() == 1 && notes.first().categoryName() == QLatin1String("Work") ? 1 : 0;
@@ -443,6 +448,26 @@ TEST(LiveChatDirectChanges, EveryKindKilledBeforeEachWriteKeepsItsRequestItsRepl
             } else {
                 EXPECT_TRUE(killed) << "a run never killed did not make its change";
                 EXPECT_EQ(replies, 0) << "a change that is not there is said to be made: " << chat;
+                // Once any of its writes reached the disk, Ploxen knew of the request: it is in the
+                // chat, once, with the one reply that says it was not made and how to ask again.
+                if (killBefore > 0) {
+                    const qsizetype request = said.indexOf(change.asked);
+                    ASSERT_GE(request, 0) << "the request is gone: " << chat;
+                    EXPECT_EQ(said.count(change.asked), 1) << chat;
+                    ASSERT_LT(request + 1, said.size()) << "no reply: " << chat;
+                    EXPECT_TRUE(said.at(request + 1).startsWith(QStringLiteral("Ploxen closed before this was done; ") + change.notMade
+                                                                + QStringLiteral(". Send it again to ")))
+                        << chat;
+                    EXPECT_EQ(std::count_if(said.begin(), said.end(), [](const QString& text) { return text.startsWith(QStringLiteral("Ploxen closed")); }), 1)
+                        << chat;
+                    // Told once: the launch after that one adds nothing of it.
+                    app.relaunch();
+                    app.settled();
+                    QStringList again;
+                    for (const AssistantChatMessage& message : app.chat->messages())
+                        again.append(message.content);
+                    EXPECT_EQ(again, said) << again.join(QStringLiteral(" | ")).toStdString();
+                }
                 if (change.changedSinceTheMove) {
                     EXPECT_TRUE(undone.startsWith(QStringLiteral("Nothing was undone: the last change (Saved to Notes)"))) << undone.toStdString();
                     EXPECT_TRUE(receiptFiled);
