@@ -22,8 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -141,6 +144,38 @@ protected:
         const QString config = desktop_.environment().value(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral(".config")));
         const std::optional<test::FakeSupabaseBackend::User> user = desktop_.backend().user(QStringLiteral("ada@example.com"));
         return user ? config + QStringLiteral("/Ploxen/defaults.") + AccountDataScope::suiteName(user->id) + QStringLiteral(".json") : QString();
+    }
+    // The account's task records, where a change is kept before it is made.
+    QString taskRecordsFile()
+    {
+        const QString data = desktop_.environment().value(QStringLiteral("XDG_DATA_HOME"), home_.filePath(QStringLiteral(".local/share")));
+        const std::optional<test::FakeSupabaseBackend::User> user = desktop_.backend().user(QStringLiteral("ada@example.com"));
+        return user ? data + QStringLiteral("/Ploxen/TaskStates/Accounts/") + user->id.toString(QUuid::WithoutBraces).toLower()
+                          + QStringLiteral("/tasks.json")
+                    : QString();
+    }
+    // The records are there and none is in the middle of its change: nothing is still to be
+    // written to them.
+    bool taskRecordsAtRest()
+    {
+        QFile file(taskRecordsFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QJsonArray records = QJsonDocument::fromJson(file.readAll()).array();
+        return !records.isEmpty() && std::all_of(records.begin(), records.end(), [](const QJsonValue& record) {
+            const QString lifecycle = record.toObject().value(QStringLiteral("lifecycle")).toString();
+            return lifecycle == QLatin1String("done") || lifecycle == QLatin1String("failed") || lifecycle == QLatin1String("cancelled");
+        });
+    }
+    // How many of the account's stored `key` entries ("notes", "reminders") hold `words`.
+    qsizetype storedSaying(const QString& key, const QString& words)
+    {
+        QTemporaryDir copy;
+        if (!copy.isValid() || !desktop_.copyHomeTo(copy.path()))
+            return -1;
+        const QList<QJsonObject> entries = test::storedHistoryEntries(copy.path(), key);
+        return std::count_if(entries.begin(), entries.end(),
+                             [&](const QJsonObject& entry) { return entry.value(QStringLiteral("text")).toString().contains(words); });
     }
     // A move of the ferry receipt from the Desktop to Documents, said with the agent's keys and
     // confirmed in the application's alert.
@@ -429,5 +464,66 @@ TEST_F(KilledCardsOnDesktop, ANoteOrAReminderTypedInTheChatThatLandsAsPloxenDies
     ASSERT_TRUE(desktop_.waitUntilEveryCycleHasEnded()) << desktop_.error().toStdString() << log();
     EXPECT_TRUE(QFile::exists(at(QStringLiteral("Documents/receipt-ferry.jpg"))));
     EXPECT_FALSE(QFile::exists(at(QStringLiteral("Desktop/receipt-ferry.jpg"))));
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// Typed in the chat, a note and then a reminder, each with Ploxen killed the moment the change's
+// record reaches the task records, before the chat could keep the request: launched again, the
+// chat holds each request once, with the reply right under it that says truly what became of it
+// (not made, as Ploxen closed first, and to send it again; or made, where the kill came late), as
+// the account's data holds it; "Send again" on the reminder then sets it.
+TEST_F(KilledCardsOnDesktop, ARequestKilledAsItsChangeRecordIsKeptIsInTheChatAfterTheRelaunchWithWhatBecameOfIt)
+{
+    ASSERT_TRUE(desktop_.startTray()) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.startSignedInWithCloudTranscription()) << desktop_.error().toStdString();
+    ASSERT_TRUE(openTheChat()) << desktop_.error().toStdString() << "\n" << log();
+    // A to-do made before: the task records are there, as they are for anyone who has used the chat.
+    ASSERT_TRUE(askInTheChat(QStringLiteral("create task check the mooring lines"))) << texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(test::waitUntil([&] { return shows(QStringLiteral("Saved to To Do.")); }, 30s)) << texts().toStdString() << "\n" << log();
+    const QString records = taskRecordsFile();
+    ASSERT_FALSE(records.isEmpty());
+
+    struct Typed {
+        const char* asked;
+        const char* key;
+        const char* words;
+        const char* made;
+        const char* notMade;
+    };
+    const QString reminder = QStringLiteral("remind me to call the harbour office in 20 minutes");
+    for (const Typed& typed : {Typed{"take a note: ferry times for the island trip", "notes", "ferry times", "Saved to Notes.",
+                                     "Ploxen closed before this was done; no note was saved. Send it again to save it."},
+                               Typed{"remind me to call the harbour office in 20 minutes", "reminders", "harbour office",
+                                     "Reminder created for 20m from now.",
+                                     "Ploxen closed before this was done; no reminder was set. Send it again to set it."}}) {
+        SCOPED_TRACE(typed.asked);
+        const QString asked = QString::fromLatin1(typed.asked);
+        // Nothing of the last launch is still to be written to the records the kill watches.
+        ASSERT_TRUE(test::waitUntil([&] { return taskRecordsAtRest(); }, 30s)) << records.toStdString() << "\n" << log();
+        ASSERT_TRUE(desktop_.killPloxenWhenChanged(records, [&] { return typeIntoTheChat(asked); }, 60s))
+            << desktop_.error().toStdString() << "\n" << log();
+        QString said;
+        ASSERT_TRUE(relaunchedShowsDone(QString::fromLatin1(typed.notMade), QStringLiteral("Run"), QString::fromLatin1(typed.made), &said));
+        EXPECT_TRUE(answeredRightUnder(asked, said));
+        EXPECT_EQ(texts().count(asked), 1) << texts().toStdString();
+        // What it says is what the account holds.
+        EXPECT_EQ(storedSaying(QString::fromLatin1(typed.key), QString::fromLatin1(typed.words)), said == QLatin1String(typed.made) ? 1 : 0)
+            << said.toStdString();
+    }
+
+    // "Send again" on the reminder's request, as the reply says: it is set now, once.
+    const qsizetype before = storedSaying(QStringLiteral("reminders"), QStringLiteral("harbour office"));
+    const std::optional<QRect> request = desktop_.ownElementFrame(kKilledTexts, reminder);
+    ASSERT_TRUE(request) << texts().toStdString();
+    std::optional<QRect> again;
+    for (const QRect& button : desktop_.ownElementFrames(kKilledButton, QStringLiteral("Send again")))
+        if (button.top() >= request->top() && (!again || button.top() < again->top()))
+            again = button;
+    ASSERT_TRUE(again) << "no Send again under the request\n" << texts().toStdString();
+    ASSERT_TRUE(desktop_.clickAt(again->center())) << desktop_.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return storedSaying(QStringLiteral("reminders"), QStringLiteral("harbour office")) == before + 1; }, 30s))
+        << texts().toStdString() << "\n" << log();
+    EXPECT_TRUE(test::waitUntil([&] { return texts().count(QStringLiteral("Reminder created for 20m from now.")) == before + 1; }, 30s))
+        << texts().toStdString();
     ASSERT_TRUE(desktop_.stopPloxen());
 }
