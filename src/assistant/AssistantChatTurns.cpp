@@ -331,7 +331,7 @@ QCoro::Task<void> AssistantChatTurns::settleFinished()
 }
 
 QString AssistantChatTurns::keepOutcome(const AssistantActionProposal& card, AssistantActionResultStatus status, const QString& message,
-                                        bool reply, const QList<AssistantSourceReference>& references)
+                                        bool reply, const QList<AssistantSourceReference>& references, const QUuid& under)
 {
     const bool completed = status == AssistantActionResultStatus::success;
     store_.setActionProposalStatus(card.id, completed ? AssistantActionStatus::completed : AssistantActionStatus::failed);
@@ -341,17 +341,17 @@ QString AssistantChatTurns::keepOutcome(const AssistantActionProposal& card, Ass
                             {QStringLiteral("status"), completed ? QStringLiteral("completed") : QStringLiteral("failed")}});
     }
     if (reply)
-        replyWithAction(message, references);
+        replyWithAction(message, references, under);
     return message;
 }
 
-void AssistantChatTurns::replyWithAction(const QString& content, const QList<AssistantSourceReference>& references)
+void AssistantChatTurns::replyWithAction(const QString& content, const QList<AssistantSourceReference>& references, const QUuid& under)
 {
     AssistantReply reply;
     reply.content = content;
     reply.sourceRefs = references;
     reply.routingMode = AssistantConversationRoutingMode::explicitAction;
-    store_.appendAssistantMessage(reply);
+    store_.insertAssistantMessageAfter(under, reply);
 }
 
 std::optional<AssistantChatTurns::Refinement> AssistantChatTurns::refinementRequest(const QString& text)
@@ -937,10 +937,13 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
         co_return leaseHolds(lease) ? answer.value_or(QString()) : kAccountChanged;
     }
 
+    // The request's own message: every reply of this turn goes under it, whatever other requests
+    // (said with the agent's keys, typed meanwhile) were answered while this one waited.
     bool logged = false;
+    QUuid asked;
     const auto logUser = [&](AssistantConversationRoutingMode mode) {
         if (!logged)
-            store_.appendUserMessage(text, mode);
+            asked = store_.appendUserMessage(text, mode).value_or(QUuid());
         logged = true;
     };
 
@@ -963,7 +966,7 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
     if (const std::optional<Refinement> refinement = refinementRequest(text)) {
         if (const std::optional<QString> told = refineCard(*refinement)) {
             logUser(AssistantConversationRoutingMode::explicitAction);
-            replyWithAction(*told);
+            replyWithAction(*told, {}, asked);
             co_return *told;
         }
     }
@@ -971,7 +974,7 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
     const QList<AssistantActionProposal> pendingCards = store_.pendingActionProposals();
     if (isAffirmationOnly(text) && !pendingCards.isEmpty()) {
         logUser(AssistantConversationRoutingMode::explicitAction);
-        co_return co_await confirmActionProposal(pendingCards.first().id);
+        co_return co_await confirmCard(pendingCards.first().id, std::nullopt, std::nullopt, asked);
     }
 
     if (inlineWriting) {
@@ -990,7 +993,7 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
         // The written text is the user's own, as the runner cleaned it: the reply clean-up would
         // take a greeting ("Hi Duzi,") off a rewritten e-mail.
         reply.verbatim = written && !reply.content.isEmpty();
-        store_.appendAssistantMessage(reply);
+        store_.insertAssistantMessageAfter(asked, reply);
         co_return reply.content;
     }
 
@@ -1014,7 +1017,7 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
         } else {
             reply.content = AssistantResponseSanitizer::sanitizeForUserFacingOutput(QStringLiteral("Email draft failed: ") + draft.error());
         }
-        store_.appendAssistantMessage(reply);
+        store_.insertAssistantMessageAfter(asked, reply);
         co_return reply.content;
     }
 
@@ -1024,7 +1027,7 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
         AssistantReply reply;
         reply.routingMode = AssistantConversationRoutingMode::conversational;
         reply.content = kRememberedReplyStart + factSaidBack(*fact) + QLatin1Char('.');
-        store_.appendAssistantMessage(reply);
+        store_.insertAssistantMessageAfter(asked, reply);
         co_return reply.content;
     }
 
@@ -1038,7 +1041,7 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
             reply.routingMode = AssistantConversationRoutingMode::conversational;
             reply.content = *told;
             reply.verbatim = true;
-            store_.appendAssistantMessage(reply);
+            store_.insertAssistantMessageAfter(asked, reply);
             if (store_.threadMetadata().lastTopicAnchor != topic) {
                 AssistantThreadMetadata thread = store_.threadMetadata();
                 thread.lastTopicAnchor = topic;
@@ -1060,7 +1063,7 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
             AssistantReply reply;
             reply.content = AssistantResponseSanitizer::sanitizeForUserFacingOutput(*transformed);
             reply.routingMode = AssistantConversationRoutingMode::conversational;
-            store_.appendAssistantMessage(reply);
+            store_.insertAssistantMessageAfter(asked, reply);
             co_return reply.content;
         }
     }
@@ -1080,7 +1083,7 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
         co_return co_await handleActionRequest(*move.request, text, AssistantConversationRoutingMode::explicitAction);
     } else if (move.told) {
         logUser(AssistantConversationRoutingMode::explicitAction);
-        replyWithAction(*move.told);
+        replyWithAction(*move.told, {}, asked);
         co_return *move.told;
     }
 
@@ -1091,7 +1094,7 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
         if (!guard || !leaseHolds(lease))
             co_return kAccountChanged;
         const AssistantReply reply = chatTurnPackageReply(package);
-        store_.appendAssistantMessage(reply);
+        store_.insertAssistantMessageAfter(asked, reply);
         co_return reply.content;
     }
 
@@ -1105,7 +1108,7 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
             reply.routingMode = decision.routingMode();
             reply.content = *refusal;
             reply.verbatim = true;
-            store_.appendAssistantMessage(reply);
+            store_.insertAssistantMessageAfter(asked, reply);
             co_return reply.content;
         }
     }
@@ -1114,7 +1117,7 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
             store_.setPendingClarificationRequest(std::nullopt);
             // Its change keeps the request's message, so that a reply lost to a crash is given
             // at the next launch.
-            const QString link = newestRequestLink();
+            const QString link = asked.isNull() ? QString() : nativeCommandLink(asked);
             nativeCommandsRunning_.insert(link);
             QCoro::Task<QString> running = (*native)(link);
             const QString told = co_await std::move(running);
@@ -1127,7 +1130,7 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
             reply.routingMode = decision.routingMode();
             reply.content = told;
             reply.verbatim = true;
-            store_.appendAssistantMessage(reply);
+            store_.insertAssistantMessageAfter(asked, reply);
             co_return reply.content;
         }
     }
@@ -1143,7 +1146,7 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
     }
     std::optional<QUuid> pendingId;
     if (const auto descriptor = conversationalPendingDescriptor(text, ops_.looksLikeArticleRequest))
-        pendingId = store_.appendPendingAssistantMessage(descriptor->text, descriptor->kind);
+        pendingId = store_.appendPendingAssistantMessage(descriptor->text, descriptor->kind, std::nullopt, asked);
     std::optional<AssistantReplyPackage> package;
     if (ops_.generateReply) {
         package = co_await ops_.generateReply(text, lease);
@@ -1161,7 +1164,7 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
     if (pendingId)
         store_.resolvePendingAssistantMessage(*pendingId, reply);
     else
-        store_.appendAssistantMessage(reply);
+        store_.insertAssistantMessageAfter(asked, reply);
     co_return reply.content;
 }
 
@@ -1172,6 +1175,9 @@ QCoro::Task<QString> AssistantChatTurns::handleActionRequest(AssistantActionRequ
     const AccountDataLease lease = store_.accountLease();
     if (!lease.accountID)
         co_return kSignIn;
+    // The request is the newest message as it is handled; its replies go under it.
+    const std::optional<AssistantChatMessage> asked = newestRequest();
+    const QUuid under = asked ? asked->id : QUuid();
     AssistantReply reply;
     reply.routingMode = routingMode;
 
@@ -1179,7 +1185,7 @@ QCoro::Task<QString> AssistantChatTurns::handleActionRequest(AssistantActionRequ
         store_.setPendingClarificationRequest(request);
         reply.content = AssistantResponseSanitizer::sanitizeForUserFacingOutput(
             request.clarificationPrompt.value_or(QStringLiteral("What should it say?")));
-        store_.appendAssistantMessage(reply);
+        store_.insertAssistantMessageAfter(under, reply);
         co_return reply.content;
     }
 
@@ -1192,7 +1198,7 @@ QCoro::Task<QString> AssistantChatTurns::handleActionRequest(AssistantActionRequ
         card.fileOperation = request.fileOperation;
         card.createdAt = Date::fromDateTime(QDateTime::currentDateTimeUtc());
         reply.content = kDraftReady;
-        card.sourceMessageID = store_.appendAssistantMessage(reply);
+        card.sourceMessageID = store_.insertAssistantMessageAfter(under, reply);
         store_.insertActionProposal(card);
         co_return kDraftReady;
     }
@@ -1200,7 +1206,6 @@ QCoro::Task<QString> AssistantChatTurns::handleActionRequest(AssistantActionRequ
     if (request.intent != AssistantActionIntent::agentWorkflow) {
         // The change's record, then the request's message, are on disk before the change is
         // made: a crash right after it leaves what tells the next launch the reply it had.
-        const std::optional<AssistantChatMessage> asked = newestRequest();
         const QString link = asked ? nativeCommandLink(asked->id) : QString();
         if (ops_.keepDirectChange && !link.isEmpty()) {
             nativeCommandsRunning_.insert(link);
@@ -1219,7 +1224,7 @@ QCoro::Task<QString> AssistantChatTurns::handleActionRequest(AssistantActionRequ
         }
         std::optional<QUuid> pendingId;
         if (const std::optional<PendingDescriptor> descriptor = pendingDescriptor(request, triggeringInput))
-            pendingId = store_.appendPendingAssistantMessage(descriptor->text, descriptor->kind);
+            pendingId = store_.appendPendingAssistantMessage(descriptor->text, descriptor->kind, std::nullopt, under);
         ActionResult result = ActionResult::unavailable(QStringLiteral("That action didn't work."));
         if (ops_.executeAction)
             result = co_await ops_.executeAction(request, lease);
@@ -1239,12 +1244,12 @@ QCoro::Task<QString> AssistantChatTurns::handleActionRequest(AssistantActionRequ
             reply.usedLocalContext = false;
             store_.resolvePendingAssistantMessage(*pendingId, reply);
         } else {
-            store_.appendAssistantMessage(reply);
+            store_.insertAssistantMessageAfter(under, reply);
         }
         co_return reply.content;
     }
 
-    const AgentRoadOutcome outcome = co_await runAgentRoad(request, agentQuery(request, triggeringInput), lease, routingMode);
+    const AgentRoadOutcome outcome = co_await runAgentRoad(request, agentQuery(request, triggeringInput), lease, routingMode, under);
     co_return outcome.message;
 }
 
@@ -1276,7 +1281,7 @@ QCoro::Task<std::optional<AssistantAgentExecutionOutcome>> AssistantChatTurns::r
 
 QCoro::Task<AssistantChatTurns::AgentRoadOutcome> AssistantChatTurns::runAgentRoad(AssistantActionRequest request, QString query,
                                                                                   AccountDataLease lease,
-                                                                                  AssistantConversationRoutingMode routingMode)
+                                                                                  AssistantConversationRoutingMode routingMode, QUuid under)
 {
     QPointer<AssistantChatTurns> guard(this);
     // What the run streamed so far, shared with the step relay.
@@ -1287,7 +1292,7 @@ QCoro::Task<AssistantChatTurns::AgentRoadOutcome> AssistantChatTurns::runAgentRo
     };
     const auto streamed = std::make_shared<Streamed>();
     streamed->progress = agentProgressText(request);
-    const QUuid pendingId = store_.appendPendingAssistantMessage(streamed->progress);
+    const QUuid pendingId = store_.appendPendingAssistantMessage(streamed->progress, AssistantPendingMessageKind::generic, std::nullopt, under);
     QPointer<AssistantMemoryStore> store(&store_);
     AccountDataScope* scope = &scope_;
     const auto label = ops_.progressLabel;
@@ -1445,6 +1450,13 @@ QString AssistantChatTurns::applyOpenWorkspaceDocumentSuggestion(const Assistant
 QCoro::Task<QString> AssistantChatTurns::confirmActionProposal(QUuid id, std::optional<QString> selectedNextActionId,
                                                               std::optional<QString> adjustment)
 {
+    // A click: what it says goes at the end of the chat, as the newest.
+    co_return co_await confirmCard(id, std::move(selectedNextActionId), std::move(adjustment), QUuid());
+}
+
+QCoro::Task<QString> AssistantChatTurns::confirmCard(QUuid id, std::optional<QString> selectedNextActionId, std::optional<QString> adjustment,
+                                                    QUuid under)
+{
     QPointer<AssistantChatTurns> guard(this);
     const AccountDataLease lease = store_.accountLease();
     if (!lease.accountID)
@@ -1472,7 +1484,7 @@ QCoro::Task<QString> AssistantChatTurns::confirmActionProposal(QUuid id, std::op
                                                                                              : AssistantActionStatus::failed);
                 co_return kAccountChanged;
             }
-            co_return keepOutcome(*card, done->status, displayMessage(*done), true);
+            co_return keepOutcome(*card, done->status, displayMessage(*done), true, {}, under);
         }
         if (!leaseHolds(lease)) {
             confirming_.remove(id);
@@ -1491,7 +1503,7 @@ QCoro::Task<QString> AssistantChatTurns::confirmActionProposal(QUuid id, std::op
                                             : QStringLiteral("Nothing ran: this card takes no adjustment here (") + asked
                                                   + QStringLiteral("). Choose Apply edit to send it, or clear the field to run the card as "
                                                                    "it is.");
-            replyWithAction(refused);
+            replyWithAction(refused, {}, under);
             co_return refused;
         }
         store_.reviseActionProposal(id, revised->value().title, revised->value().details, revised->value().payload);
@@ -1533,7 +1545,7 @@ QCoro::Task<QString> AssistantChatTurns::confirmActionProposal(QUuid id, std::op
         status = result.status;
     } else {
         const AgentRoadOutcome outcome =
-            co_await runAgentRoad(request, agentQuery(request, std::nullopt), lease, AssistantConversationRoutingMode::conversationalWithTools);
+            co_await runAgentRoad(request, agentQuery(request, std::nullopt), lease, AssistantConversationRoutingMode::conversationalWithTools, under);
         if (!guard)
             co_return kAccountChanged;
         confirming_.remove(id);
@@ -1553,11 +1565,11 @@ QCoro::Task<QString> AssistantChatTurns::confirmActionProposal(QUuid id, std::op
         // them, so they follow it as a reply of their own.
         if (!outcome.proposed && status == AssistantActionResultStatus::success)
             if (const QString rest = wordsAfterTheConfirmedChange(message); !rest.isEmpty())
-                replyWithAction(rest);
+                replyWithAction(rest, {}, under);
     }
     if (!changed.isEmpty())
         message = changed + QLatin1Char(' ') + message;
-    co_return keepOutcome(*card, status, message, request.intent != AssistantActionIntent::agentWorkflow, references);
+    co_return keepOutcome(*card, status, message, request.intent != AssistantActionIntent::agentWorkflow, references, under);
 }
 
 }  // namespace ploxen

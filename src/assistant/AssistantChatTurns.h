@@ -288,8 +288,12 @@ private:
         bool ran = true;              // false: the account changed before the run began
         bool proposed = false;        // it ended with a change waiting for the user's click
     };
+    // `under`: the request whose message the run's progress and answer go under (none: the end).
     QCoro::Task<AgentRoadOutcome> runAgentRoad(AssistantActionRequest request, QString query, AccountDataLease lease,
-                                               AssistantConversationRoutingMode routingMode);
+                                               AssistantConversationRoutingMode routingMode, QUuid under);
+    // `confirmActionProposal`, with what it says under the request `under` (a typed "yes"; none:
+    // a click, at the end).
+    QCoro::Task<QString> confirmCard(QUuid id, std::optional<QString> selectedNextActionId, std::optional<QString> adjustment, QUuid under);
     // None when the account changed while the runtime got ready: nothing ran.
     QCoro::Task<std::optional<AssistantAgentExecutionOutcome>> runOnAgent(AssistantActionRequest request, QString query, AccountDataLease lease,
                                                            std::function<void(const AgentStep&)> onStep);
@@ -310,13 +314,14 @@ private:
     QString newestRequestLink() const;
     // A card's outcome kept: its status, the event the assistant remembers and, for a native
     // action, the reply that says it. The message shown.
-    // `references`: what the reply cites (the note a confirmed card made or moved).
+    // `references`: what the reply cites (the note a confirmed card made or moved); `under`: the
+    // request the reply goes under (none: the end).
     QString keepOutcome(const AssistantActionProposal& card, AssistantActionResultStatus status, const QString& message, bool reply,
-                        const QList<AssistantSourceReference>& references = {});
+                        const QList<AssistantSourceReference>& references = {}, const QUuid& under = {});
     // The reply of a refinement request typed for a waiting card; none when no waiting card of a
     // kind that takes an adjustment here is the one it names.
     std::optional<QString> refineCard(const Refinement& refinement);
-    void replyWithAction(const QString& content, const QList<AssistantSourceReference>& references = {});
+    void replyWithAction(const QString& content, const QList<AssistantSourceReference>& references = {}, const QUuid& under = {});
     QString applyOpenWorkspaceDocumentSuggestion(const AssistantActionSuggestion& suggestion);
 
     AssistantMemoryStore& store_;

@@ -571,18 +571,24 @@ std::optional<QUuid> AssistantMemoryStore::insertAssistantMessageAfter(const QUu
     message.actionSuggestions = contextualizedSuggestions(reply.actionSuggestions, message.id);
     message.agentPayload = reply.agentPayload;
     message.usedLocalContext = reply.usedLocalContext;
-    const auto request = after.isNull() ? messages_.end()
-                                        : std::find_if(messages_.begin(), messages_.end(), [&after](const AssistantChatMessage& m) { return m.id == after; });
-    if (request == messages_.end())
-        messages_.append(message);
-    else
-        messages_.insert(std::next(request), message);
+    messages_.insert(replyPlace(after), message);
     threadBookkeeping(text, &reply, reply.routingMode);
     return message.id;
 }
 
+qsizetype AssistantMemoryStore::replyPlace(const QUuid& request) const
+{
+    if (request.isNull())
+        return messages_.size();
+    const auto asked = std::find_if(messages_.cbegin(), messages_.cend(), [&request](const AssistantChatMessage& m) { return m.id == request; });
+    if (asked == messages_.cend())
+        return messages_.size();
+    const auto next = std::find_if(std::next(asked), messages_.cend(), [](const AssistantChatMessage& m) { return m.role == AssistantMessageRole::user; });
+    return std::distance(messages_.cbegin(), next);
+}
+
 QUuid AssistantMemoryStore::appendPendingAssistantMessage(const QString& progressText, AssistantPendingMessageKind kind,
-                                                          std::optional<AssistantAgentRenderPayload> agentPayload)
+                                                          std::optional<AssistantAgentRenderPayload> agentPayload, const QUuid& under)
 {
     QString text = AssistantResponseSanitizer::sanitizeForUserFacingOutput(progressText).trimmed();
     if (text.isEmpty())
@@ -598,7 +604,7 @@ QUuid AssistantMemoryStore::appendPendingAssistantMessage(const QString& progres
     message.isPending = true;
     message.pendingKind = kind;
     message.pendingProgressText = text;
-    messages_.append(message);
+    messages_.insert(replyPlace(under), message);
     trimMessages();
     Q_EMIT messagesChanged();
     save();
@@ -999,6 +1005,9 @@ QCoro::Task<std::optional<QString>> AssistantMemoryStore::runSlashCommand(QStrin
     const QString trimmed = text.trimmed();
     if (!trimmed.startsWith(QLatin1Char('/')))
         co_return std::nullopt;
+    // The command's own message: its answer goes under it, whatever came while it ran.
+    const auto newest = std::find_if(messages_.crbegin(), messages_.crend(), [](const AssistantChatMessage& m) { return m.role == AssistantMessageRole::user; });
+    const QUuid asked = newest == messages_.crend() ? QUuid() : newest->id;
     // The word ends at the first space only: "/clear" with a line break after it is no command.
     const QStringList pieces = trimmed.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const QString command = (pieces.isEmpty() ? trimmed : pieces.first()).toLower();
@@ -1029,7 +1038,7 @@ QCoro::Task<std::optional<QString>> AssistantMemoryStore::runSlashCommand(QStrin
     }
     AssistantReply reply;
     reply.content = answer;
-    appendAssistantMessage(reply);
+    insertAssistantMessageAfter(asked, reply);
     co_return answer;
 }
 

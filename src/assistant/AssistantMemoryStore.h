@@ -114,13 +114,15 @@ public:
     bool appendLostUserMessage(const QUuid& id, const QString& text, std::optional<AssistantConversationRoutingMode> routingMode);
     // The new message's id; none while signed out or when the cleaned text is empty.
     std::optional<QUuid> appendAssistantMessage(const AssistantReply& reply);
-    // A reply put right after the message `after` (the request it answers), or appended when no
+    // A reply put under the message `after` (the request it answers): after it and after what
+    // already answers it, before the next request, however many came meanwhile; appended when no
     // message has that id; as `appendAssistantMessage` otherwise.
     std::optional<QUuid> insertAssistantMessageAfter(const QUuid& after, const AssistantReply& reply);
-    // A reply still being produced ("Working…" for an empty text).
+    // A reply still being produced ("Working…" for an empty text); under the request `under`, as
+    // `insertAssistantMessageAfter` puts a reply, when it is given.
     QUuid appendPendingAssistantMessage(const QString& progressText,
                                         AssistantPendingMessageKind kind = AssistantPendingMessageKind::generic,
-                                        std::optional<AssistantAgentRenderPayload> agentPayload = std::nullopt);
+                                        std::optional<AssistantAgentRenderPayload> agentPayload = std::nullopt, const QUuid& under = {});
     // Only a pending assistant message changes.
     void updatePendingAssistantMessage(const QUuid& id, const QString& progressText,
                                        std::optional<AssistantAgentRenderPayload> agentPayload = std::nullopt);
@@ -216,6 +218,9 @@ private:
     void onAccountChanged();
     void threadBookkeeping(const QString& text, const AssistantReply* reply, std::optional<AssistantConversationRoutingMode> mode);
     void trimMessages();
+    // Where a reply to the message `request` goes: after it and what already answers it; the end
+    // when no message has that id.
+    qsizetype replyPlace(const QUuid& request) const;
     void trimActionProposals();
     QCoro::Task<QString> summarizeMessages(QList<AssistantChatMessage> older);
     Date now() const;

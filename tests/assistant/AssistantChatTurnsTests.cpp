@@ -80,6 +80,13 @@ struct ChatTurnsFixture : ::testing::Test {
     int doneAsked = 0;
     // The operations the turns were made with, to make them again as a relaunch does.
     AssistantChatTurns::Operations madeWith;
+    // What happens while a turn waits for its answer (a model, an action, a draft, a run), once.
+    std::function<void()> meanwhile;
+    void whileWaiting()
+    {
+        if (const std::function<void()> happens = std::exchange(meanwhile, {}))
+            happens();
+    }
 
     ChatTurnsFixture()
     {
@@ -92,10 +99,12 @@ struct ChatTurnsFixture : ::testing::Test {
             executed.push_back(request);
             if (actionTakes > 0s)
                 co_await sleepFor(time.scheduler(), actionTakes);
+            whileWaiting();
             co_return ActionResult(nextResult);
         };
         ops.generateReply = [this](QString, AccountDataLease) -> QCoro::Task<std::optional<AssistantReplyPackage>> {
             lastMessageWhileReplying = store->messages().isEmpty() ? std::nullopt : std::optional(store->messages().last());
+            whileWaiting();
             co_return std::optional<AssistantReplyPackage>(replyPackage);
         };
         ops.looksLikeArticleRequest = [](const QString& text) { return text.startsWith(QLatin1String("write an article")); };
@@ -111,6 +120,7 @@ struct ChatTurnsFixture : ::testing::Test {
                 co_await sleepFor(time.scheduler(), 1s);
                 onStep(step);
             }
+            whileWaiting();
             co_return AssistantAgentExecutionOutcome(agentAnswer);
         };
         ops.progressLabel = [](const AgentStep& step) -> std::optional<QString> {
@@ -150,12 +160,14 @@ struct ChatTurnsFixture : ::testing::Test {
             draftRequests.append(text);
             if (switchAccountWhileDrafting)
                 scope.transition(accountB);
+            whileWaiting();
             co_return Result<QString, QString>(draftAnswer);
         };
         ops.writeInline = [this](QString text) -> QCoro::Task<Result<QString, QString>> {
             inlineRequests.append(text);
             if (switchAccountWhileWriting)
                 scope.transition(accountB);
+            whileWaiting();
             co_return Result<QString, QString>(inlineAnswer);
         };
         ops.storedContentSummary = [this](const QString&) -> std::optional<AssistantChatTurns::Operations::StoredSummary> {
@@ -164,6 +176,7 @@ struct ChatTurnsFixture : ::testing::Test {
             return [this](AccountDataLease) -> QCoro::Task<AssistantReplyPackage> {
                 if (switchAccountWhileSummarizing)
                     scope.transition(accountB);
+                whileWaiting();
                 co_return AssistantReplyPackage(*storedSummary);
             };
         };
@@ -1530,6 +1543,91 @@ TEST_F(ChatTurnsFixture, AConversationalReplyIsKeptOnlyForTheAccountThatAsked)
     EXPECT_EQ(store->preferredUserName(), QStringLiteral("Anna Lena"));
     scope.transition(std::nullopt);
     EXPECT_EQ(turn(QStringLiteral("hello")), AssistantChatTurns::kSignIn);
+}
+
+// A request that waits for its answer (a model, an action, a draft, a run) while another one is
+// asked and answered meanwhile, as a request said with the agent's keys is: its reply, or its
+// failure, stands right under it, and the other keeps its answer under itself.
+TEST_F(ChatTurnsFixture, EveryReplyAndEveryFailureStandsUnderTheRequestItBelongsTo)
+{
+    struct Row {
+        const char* what;
+        QString typed;
+        std::function<void(ChatTurnsFixture&)> arrange;
+        QString reply;
+    };
+    const auto directly = [](AssistantActionIntent intent) {
+        AssistantActionRequest request;
+        request.intent = intent;
+        request.executionMode = AssistantActionExecutionMode::direct;
+        return request;
+    };
+    const std::vector<Row> rows{
+        {"a question whose answer failed", QStringLiteral("what should I pack for the ferry"),
+         [](ChatTurnsFixture& f) { f.replyPackage = AssistantReplyPackage{AssistantConversationalReplies::kFastChatSorry}; },
+         AssistantConversationalReplies::kFastChatSorry},
+        {"a question answered", QStringLiteral("how long is the crossing"),
+         [](ChatTurnsFixture& f) { f.replyPackage = AssistantReplyPackage{QStringLiteral("About forty minutes.")}; },
+         QStringLiteral("About forty minutes.")},
+        {"a note made", QStringLiteral("note: buy oat milk"),
+         [&](ChatTurnsFixture& f) {
+             f.explicitRequest = directly(AssistantActionIntent::createNote);
+             f.nextResult = ActionResult::success(QStringLiteral("Saved to Notes."));
+         },
+         QStringLiteral("Saved to Notes.")},
+        {"a reminder that failed", QStringLiteral("remind me to call the harbour office in 20 minutes"),
+         [&](ChatTurnsFixture& f) {
+             f.explicitRequest = directly(AssistantActionIntent::createReminder);
+             f.nextResult = ActionResult::failure(QStringLiteral("Reminder not set: the reminders could not be saved."));
+         },
+         QStringLiteral("Reminder not set: the reminders could not be saved.")},
+        {"a message drafted", QStringLiteral("write an email to Duzi about the delay"),
+         [](ChatTurnsFixture& f) { f.draftAnswer = QStringLiteral("Hi Duzi, the ferry is running late."); },
+         QStringLiteral("Hi Duzi, the ferry is running late.")},
+        {"a reply written", QStringLiteral("draft a reply to this message: is the ferry on time?"),
+         [](ChatTurnsFixture& f) { f.inlineAnswer = QStringLiteral("Yes, it leaves at nine."); }, QStringLiteral("Yes, it leaves at nine.")},
+        {"notes summarised", QStringLiteral("summarize my notes about the ferry"),
+         [](ChatTurnsFixture& f) { f.storedSummary = AssistantReplyPackage{QStringLiteral("The ferry leaves at nine from pier 3.")}; },
+         QStringLiteral("The ferry leaves at nine from pier 3.")},
+        {"an agent run", QStringLiteral("which of my files is the ferry booking"),
+         [&](ChatTurnsFixture& f) {
+             f.explicitRequest = directly(AssistantActionIntent::agentWorkflow);
+             f.agentAnswer.finalMessage = QStringLiteral("travel-booking.pdf in Documents is the booking.");
+             f.agentAnswer.actionStatus = AssistantActionResultStatus::success;
+         },
+         QStringLiteral("travel-booking.pdf in Documents is the booking.")},
+        {"a yes to a waiting card", QStringLiteral("yes"),
+         [](ChatTurnsFixture& f) {
+             f.cardWaiting();
+             f.nextResult = ActionResult::success(QStringLiteral("Saved to To Do."));
+         },
+         QStringLiteral("Saved to To Do.")},
+    };
+    const QString said = QStringLiteral("find my ferry ticket");
+    const QString found = QStringLiteral("ferry-ticket.pdf is in your Downloads folder.");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // A chat of its own, and nothing arranged for another row.
+        scope.transition(QUuid::createUuid());
+        explicitRequest.reset();
+        replyPackage.reset();
+        storedSummary.reset();
+        agentAnswer = {};
+        row.arrange(*this);
+        meanwhile = [&] {
+            store->appendUserMessage(said, AssistantConversationRoutingMode::conversationalWithTools);
+            AssistantReply answer;
+            answer.content = found;
+            answer.routingMode = AssistantConversationRoutingMode::conversationalWithTools;
+            store->appendAssistantMessage(answer);
+        };
+        const QString told = turn(row.typed);
+        EXPECT_FALSE(meanwhile) << "nothing was asked while it waited: " << told.toStdString();
+        QStringList chat;
+        for (const AssistantChatMessage& message : store->messages())
+            chat.append(message.content);
+        EXPECT_EQ(chat, (QStringList{row.typed, row.reply, said, found}));
+    }
 }
 
 TEST_F(ChatTurnsFixture, AConfirmedAgentCardRunsOnTheRuntimeAndItsAnswerReplacesTheProgressBubble)
