@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QPromise>
 #include <QSet>
 
@@ -289,7 +290,7 @@ bool TaskState::isUndo() const
 bool TaskState::madeAChange() const
 {
     const bool did = lifecycle == TaskLifecycle::done
-                     || (lifecycle == TaskLifecycle::failed && (successCount > 0 || (undoAction && undoAction->isValid())));
+                     || (lifecycle == TaskLifecycle::failed && (successCount > 0 || undoLetGo || (undoAction && undoAction->isValid())));
     if (!did || isUndo())
         return false;
     const std::optional<ToolDefinition> tool = resolvedToolName ? ToolRegistry::shared().definition(*resolvedToolName) : std::nullopt;
@@ -352,6 +353,8 @@ QJsonObject TaskState::toJson() const
         object.insert("plannedChange", plannedChange->toJson());
     if (cardActionId)
         object.insert("cardActionId", *cardActionId);
+    if (undoLetGo)
+        object.insert("undoLetGo", true);
     return object;
 }
 
@@ -425,6 +428,7 @@ std::optional<TaskState> TaskState::fromJson(const QJsonValue& value)
         && readOptional(object, "cardActionId", state.cardActionId, taskString);
     if (!optionalsRead)
         return std::nullopt;
+    state.undoLetGo = object.value("undoLetGo").toBool(false);
     return state;
 }
 
@@ -555,8 +559,50 @@ std::optional<TaskState> TaskStateStore::newestChange() const
     return std::nullopt;
 }
 
+namespace {
+
+qsizetype encodedSize(const TaskState& state)
+{
+    return QJsonDocument(state.toJson()).toJson(QJsonDocument::Compact).size() + 1;
+}
+
+// What undo needs of a change goes; what the user was told of it stays.
+void letGoOfUndo(TaskState& state)
+{
+    state.undoAction.reset();
+    state.resolvedPaths.clear();
+    state.plannedChange.reset();
+    state.undoLetGo = true;
+}
+
+}  // namespace
+
 void TaskStateStore::dropWhatUndoCannotReach()
 {
+    // The bounds of undo's reach, from the newest record down: the change that falls beyond them
+    // is where undo stops and says so; every change older than it lets go of its undo as well,
+    // as none can be reached past it.
+    qsizetype bytes = 0;
+    int reached = 0;
+    bool beyond = false;
+    for (TaskState& state : recent_) {
+        if (beyond) {
+            if (state.isTerminal() && (state.undoAction || state.plannedChange))
+                letGoOfUndo(state);
+            continue;
+        }
+        bytes += encodedSize(state);
+        if (!state.madeAChange() || state.undoConsumedAt)
+            continue;
+        // The first change that cannot be undone ends the reach.
+        if (!state.hasUnconsumedUndoAction())
+            break;
+        ++reached;
+        if (reached > 1 && (reached > maxUndoReach || bytes > maxUndoBytes)) {
+            letGoOfUndo(state);
+            beyond = true;
+        }
+    }
     if (recent_.size() <= maxRetained)
         return;
     // What "undo that" reaches, one undo after another: the newest change, and while each can be
@@ -766,6 +812,9 @@ QString cannotUndoSentence(const TaskState& change)
         said.chop(1);
     if (said.isEmpty())
         said = QStringLiteral("\"%1\"").arg(change.utterance.simplified());
+    if (change.undoLetGo)
+        return QStringLiteral("Nothing was undone: the last change (%1) can no longer be undone; Ploxen keeps the undo of its newest changes only.")
+            .arg(said);
     return QStringLiteral("Nothing was undone: the last change (%1) cannot be undone.").arg(said);
 }
 

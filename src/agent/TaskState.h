@@ -1,7 +1,8 @@
 #pragma once
 
 // The record of one native tool command, from planning to its end, and the store that keeps the
-// newest twenty ("tasks.json") so that undo outlives a restart. A file change is kept in its
+// newest twenty, and the changes undo reaches beyond them ("tasks.json"), so that undo outlives a
+// restart. A file change is kept in its
 // record on disk before its first item is touched; a record the application died with in the
 // middle of its change is settled from what is on disk when the store is next made.
 
@@ -128,6 +129,8 @@ struct TaskState {
     std::optional<TaskPlannedChange> plannedChange;
     // The confirmation id of the chat card whose click this record carries out.
     std::optional<QString> cardActionId;
+    // Its undo was let go: it lay beyond what the store keeps of undo (see `TaskStateStore`).
+    bool undoLetGo = false;
 
     // A fresh record made now.
     static TaskState make(const QString& utterance, const QDateTime& now = QDateTime::currentDateTimeUtc());
@@ -165,14 +168,19 @@ QString removedCopiesSentence(const QStringList& copies);
 // What the undo of a copy asks before it takes the copy away: "Remove the copy a.pdf from Desktop?".
 QString removeCopiesQuestion(const QStringList& copies);
 // What "undo that" says of a newest change it cannot undo, naming it by what the user was told
-// of it: "Nothing was undone: the last change (Moved note to Work) cannot be undone.".
+// of it: "Nothing was undone: the last change (Moved note to Work) cannot be undone."; of one
+// whose undo the store let go: "Nothing was undone: the last change (Moved a.pdf to Documents) can
+// no longer be undone; Ploxen keeps the undo of its newest changes only.".
 QString cannotUndoSentence(const TaskState& change);
 
 // The plan's own JSON form: its field names as keys.
 
-// The records, newest first, in memory: the newest twenty, and beyond them every change "undo
-// that" can still reach one undo after another (it is kept until it is undone or a newer change
-// that cannot be undone stands before it); the finished ones, and those in the middle
+// The records, newest first, in memory: the newest twenty, and beyond them the changes "undo
+// that" can still reach one undo after another (each is kept until it is undone or a newer change
+// that cannot be undone stands before it), at most `maxUndoReach` of them and no more than fit in
+// `maxUndoBytes` from the newest record down (the newest change's undo is kept whatever its size):
+// the change beyond that keeps what the user was told of it and lets go of its undo, which "undo
+// that" says when it comes to it, and nothing older is reached. The finished ones, and those in the middle
 // of a change kept before it started, are written to the file in the background, one write after
 // another, each replacing the whole file atomically. Records that do not decode are kept aside
 // beside the file, never dropped with the rest. A record the file holds in the middle of its
@@ -183,6 +191,10 @@ QString cannotUndoSentence(const TaskState& change);
 class TaskStateStore {
 public:
     static constexpr int maxRetained = 20;
+    // What undo reaches, one undo after another: far more than anyone takes back in a row, and a
+    // file read in a moment.
+    static constexpr int maxUndoReach = 50;
+    static constexpr qsizetype maxUndoBytes = 1024 * 1024;
     // Replaces the file at `path` with `content`, atomically; the error text when it could not.
     using FileWriter = std::function<Result<void, QString>(const QString& path, const QByteArray& content)>;
 
@@ -232,7 +244,8 @@ public:
 private:
     void writeFile();
     QByteArray encodedFile() const;
-    // Over `maxRetained`, the oldest records undo can no longer reach go (see the class).
+    // Beyond the bounds of undo, undo is let go; over `maxRetained`, the oldest records undo can no
+    // longer reach go (see the class).
     void dropWhatUndoCannotReach();
     void settleInterrupted();
 

@@ -180,7 +180,8 @@ namespace {
 
 // The records one by one, oldest first, as the commands that kept them would: "M" a move that can
 // be undone, "u" a move already undone, "N" a note (a change that cannot be undone), "L" a look
-// that only read, "F" a command that failed, "A" a move in the middle of being made.
+// that only read, "F" a command that failed, "A" a move in the middle of being made; "B" and "H"
+// moves that can be undone of four thousand and of ten thousand files.
 QList<TaskState> keptInTurn(const QString& kinds)
 {
     QList<TaskState> records;
@@ -189,6 +190,20 @@ QList<TaskState> keptInTurn(const QString& kinds)
         const QString from = QStringLiteral("/h/Downloads/file%1.pdf").arg(i);
         const QString to = QStringLiteral("/h/Documents/file%1.pdf").arg(i);
         switch (kinds.at(i).toLatin1()) {
+        case 'B':
+        case 'H': {
+            QStringList froms;
+            QStringList tos;
+            for (int item = 0; item < (kinds.at(i) == QLatin1Char('B') ? 4000 : 10000); ++item) {
+                froms.append(QStringLiteral("/home/someone/Downloads/scanned receipt from the harbour office %1-%2.pdf").arg(i).arg(item));
+                tos.append(QStringLiteral("/home/someone/Documents/Receipts/scanned receipt from the harbour office %1-%2.pdf").arg(i).arg(item));
+            }
+            state.resolvedToolName = QStringLiteral("move_files");
+            state.recordUndoAction(QStringLiteral("move_files"), froms, tos);
+            state.successCount = int(froms.size());
+            state.advance(TaskLifecycle::done);
+            break;
+        }
         case 'M':
         case 'u':
             state.resolvedToolName = QStringLiteral("move_files");
@@ -305,6 +320,60 @@ TEST(NativeToolTaskStore, ARecordUndoCanStillReachStaysAndOnlyUnreachableOnesGoO
         TaskStateStore reloaded(dir.filePath("kept.json"));
         SCOPED_TRACE("read back from the file");
         check(reloaded);
+    }
+}
+
+// However long the run of changes undo can still reach, the file keeps the undo of at most fifty of
+// them and no more than a megabyte of records from the newest down, the newest change's undo
+// whatever its size. The change beyond keeps what it was and, reached, "undo that" says it can no
+// longer be undone; nothing older is reached. The file keeps what memory keeps.
+TEST(NativeToolTaskStore, AnUnbrokenRunOfUndoableChangesIsBoundedAndUndoSaysWhereItEnds)
+{
+    struct Row {
+        const char* what;
+        QString kinds;
+        // How many changes undo takes back in turn before the one it says it no longer can.
+        qsizetype undone;
+        // The most the file may take.
+        qint64 fileAtMost;
+    };
+    const std::vector<Row> rows{
+        {"sixty moves in a row", QString(60, QLatin1Char('M')), 50, TaskStateStore::maxUndoBytes},
+        {"three moves of four thousand files", QStringLiteral("BBB"), 1, TaskStateStore::maxUndoBytes},
+        {"a move of ten thousand files after one of four thousand", QStringLiteral("BH"), 1, 3 * TaskStateStore::maxUndoBytes},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        NativeToolHome h;
+        const QString file = h.dir.filePath("state/tasks.json");
+        const QList<TaskState> kept = keptInTurn(row.kinds);
+        for (const TaskState& state : kept)
+            h.store.save(state);
+        h.store.waitForWrites();
+        EXPECT_LE(QFileInfo(file).size(), row.fileAtMost);
+        ASSERT_TRUE(QFile::copy(file, h.dir.filePath("state/kept.json")));
+        const auto check = [&](TaskStateStore& store) {
+            // The newest first, one undo after another, and then the one it can no longer undo.
+            QStringList expected;
+            for (qsizetype i = kept.size() - 1; i >= kept.size() - 1 - row.undone && i >= 0; --i)
+                expected.append(kept.at(i).utterance);
+            EXPECT_EQ(reachedByUndo(store), expected);
+        };
+        {
+            SCOPED_TRACE("in memory");
+            check(h.store);
+            const std::optional<TaskState> beyond = h.store.newestChange();
+            ASSERT_TRUE(beyond);
+            EXPECT_EQ(h.say(QStringLiteral("undo that"), "undo").response,
+                      QStringLiteral("Nothing was undone: the last change (\"%1\") can no longer be undone; Ploxen keeps the undo of its newest "
+                                     "changes only.")
+                          .arg(beyond->utterance));
+            h.store.waitForWrites();
+        }
+        TaskStateStore reloaded(h.dir.filePath("state/kept.json"));
+        SCOPED_TRACE("read back from the file");
+        check(reloaded);
+        reloaded.waitForWrites();
     }
 }
 
