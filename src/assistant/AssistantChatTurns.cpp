@@ -20,6 +20,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace ploxen {
 
@@ -1209,9 +1210,14 @@ QCoro::Task<QString> AssistantChatTurns::handleActionRequest(AssistantActionRequ
         const QString link = asked ? nativeCommandLink(asked->id) : QString();
         if (ops_.keepDirectChange && !link.isEmpty()) {
             nativeCommandsRunning_.insert(link);
+            // The request reaches the chat's file only after the change's record: a request the
+            // chat kept always has the record that tells what became of it.
+            std::shared_ptr<void> held = store_.holdSaves();
             const auto keep = ops_.keepDirectChange;
             QCoro::Task<bool> keepingChange = keep(request, link, asked->content);
-            if (co_await std::move(keepingChange) && guard) {
+            const bool kept = co_await std::move(keepingChange);
+            held.reset();
+            if (kept && guard) {
                 QCoro::Task<bool> keepingRequest = store_.keepNow();
                 co_await std::move(keepingRequest);
             }

@@ -339,14 +339,25 @@ void AssistantMemoryStore::save()
     if (!hasAccount() || !d_.scope.isCurrent(lease_))
         return;
     dirty_ = true;
-    if (saveTimer_.isValid())
+    if (savesHeld_ > 0 || saveTimer_.isValid())
         return;
     QPointer<AssistantMemoryStore> guard(this);
     saveTimer_ = d_.scheduler.schedule(d_.saveDelay, [guard] {
         if (!guard)
             return;
         guard->saveTimer_ = {};
-        guard->writePending();
+        if (guard->savesHeld_ == 0)
+            guard->writePending();
+    });
+}
+
+std::shared_ptr<void> AssistantMemoryStore::holdSaves()
+{
+    ++savesHeld_;
+    QPointer<AssistantMemoryStore> guard(this);
+    return std::shared_ptr<void>(nullptr, [guard](void*) {
+        if (guard && --guard->savesHeld_ == 0 && guard->dirty_)
+            guard->save();
     });
 }
 

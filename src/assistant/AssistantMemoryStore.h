@@ -185,6 +185,9 @@ public:
     // the other account's chat.
     QCoro::Task<std::optional<QString>> runSlashCommand(QString text);
 
+    // While the token lives, changes wait for `keepNow`, `flush` or the token's end instead of the
+    // short debounce: what must reach the disk before them (a change's record) goes first.
+    std::shared_ptr<void> holdSaves();
     // Writes what is pending now and waits for it.
     void flush();
     // Writes what is pending now, without blocking, and resumes once it is on disk: whether it
@@ -239,6 +242,7 @@ private:
     // Keys of the file this store does not own (and elements kept aside), written back unchanged.
     QJsonObject preserved_;
     bool dirty_ = false;
+    int savesHeld_ = 0;
     std::shared_ptr<Snapshot> pendingSnapshot_;
     TimerHandle saveTimer_;
     std::shared_ptr<WriteState> writeState_;

@@ -1248,6 +1248,39 @@ TEST_F(ChatTurnsFixture, ATypedCommandWhoseChangeOutlivedTheApplicationIsAnswere
                                    QStringLiteral("what is the weather")}));
 }
 
+// A direct change of the account's data keeps its record before it runs, and the chat's file takes
+// the request only after that record, however long the record takes to land: a launch that finds
+// the request in the chat finds the record that tells what became of it.
+TEST_F(ChatTurnsFixture, ADirectChangesRequestReachesTheChatsFileOnlyAfterItsRecord)
+{
+    const QString asked = QStringLiteral("note: buy oat milk");
+    const auto chatFileHolds = [this, &asked] {
+        QFile file(store->filePath().value_or(QString()));
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(asked.toUtf8());
+    };
+    std::optional<bool> chatHeldItBeforeTheRecord;
+    madeWith.keepDirectChange = [&](AssistantActionRequest, QString, QString) -> QCoro::Task<bool> {
+        // The record lands long after the chat's own save delay.
+        co_await sleepFor(time.scheduler(), 5s);
+        chatHeldItBeforeTheRecord = chatFileHolds();
+        co_return true;
+    };
+    turns = std::make_unique<AssistantChatTurns>(*store, scope, madeWith);
+    AssistantActionRequest note;
+    note.intent = AssistantActionIntent::createNote;
+    note.executionMode = AssistantActionExecutionMode::direct;
+    explicitRequest = note;
+    nextResult = ActionResult::success(QStringLiteral("Saved to Notes."));
+
+    std::optional<QString> answer;
+    auto running = test::storeResult(turns->processUserInput(asked), &answer);
+    time.advance(10s);
+    EXPECT_EQ(answer, QStringLiteral("Saved to Notes."));
+    ASSERT_TRUE(chatHeldItBeforeTheRecord) << "no record was kept";
+    EXPECT_FALSE(*chatHeldItBeforeTheRecord) << "the chat's file took the request before its change's record";
+    EXPECT_TRUE(chatFileHolds()) << "the request never reached the chat's file";
+}
+
 // The account whose card's action happened loads after the chat does (its sign-in is restored at
 // launch): the card is settled from what every owner of the account's data holds once each has
 // loaded it, not from what one that loads after the chat held a moment before.
