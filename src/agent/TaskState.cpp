@@ -587,7 +587,8 @@ void TaskStateStore::dropWhatUndoCannotReach()
     bool beyond = false;
     for (TaskState& state : recent_) {
         if (beyond) {
-            if (state.isTerminal() && (state.undoAction || state.plannedChange))
+            const bool fileChange = state.undoAction || (state.plannedChange && state.plannedChange->kind != TaskPlannedChange::Kind::accountData);
+            if (state.isTerminal() && fileChange)
                 letGoOfUndo(state);
             continue;
         }
