@@ -12,6 +12,8 @@
 #include "platform/Unbound.h"
 #include "platform/Log.h"
 #include "platform/Regex.h"
+#include "text/CommandPaddingNormalizer.h"
+#include "text/MultilingualCommandLexicon.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -443,7 +445,10 @@ bool AssistantChatTurns::shouldUseMessageComposer(const QString& text)
     static const Regex draft(QStringLiteral(
         "(?i)^\\s*(?:write|draft|compose|create|rewrite|polish|schreib(?:e)?|verfasse|erstelle|formuliere|überarbeite)\\b.*\\b(?:email|e-?mail|mail|message|nachricht)\\b"));
     static const Regex addressed(QStringLiteral("(?i)\\b(?:email|e-?mail|message|nachricht)\\s+(?:to|an)\\b"));
-    return (draft.isValid() && draft.matches(text)) || (addressed.isValid() && addressed.matches(text));
+    // A message to someone named however it is opened ("schick Tom eine SMS: ...", "sag Anna,
+    // dass ..."), read as the AI keys read it.
+    return (draft.isValid() && draft.matches(text)) || (addressed.isValid() && addressed.matches(text))
+        || MultilingualCommandLexicon::messageToName(CommandPaddingNormalizer::commandText(text)).has_value();
 }
 
 bool AssistantChatTurns::isLikelyClarificationReply(const QString& text)

@@ -61,21 +61,20 @@ QString parserTrimmedOfNoteEdges(const QString& text)
 }
 
 // The grammar's own note phrases beside the shared note openings: what is to be remembered
-// ("remember to ...", "merke dir ...", which the chat keeps for its memory) and "note that".
+// ("remember to ...", which the chat keeps for its reminders and its memory) and "note that".
 const QStringList& parserOwnNotePhrases()
 {
     static const QStringList phrases = {
-        QStringLiteral("don't forget to"),    QStringLiteral("dont forget to"),   QStringLiteral("i have to remember"),
-        QStringLiteral("i need to remember"), QStringLiteral("i must remember"),  QStringLiteral("remember to"),
-        QStringLiteral("remember that"),      QStringLiteral("merke dir"),        QStringLiteral("note that"),
-        QStringLiteral("note dass"),
+        QStringLiteral("don't forget to"),    QStringLiteral("dont forget to"),  QStringLiteral("i have to remember"),
+        QStringLiteral("i need to remember"), QStringLiteral("i must remember"), QStringLiteral("remember to"),
+        QStringLiteral("remember that"),      QStringLiteral("note that"),       QStringLiteral("note dass"),
     };
     return phrases;
 }
 
 // What the note says, after the phrase that asked for it: the shared openings' reading, without
 // the words that introduce it ("that says", "saying", "which reads", ...). The "that" of "note
-// that" is one of them ("note that says ..."); "merke dir, dass ..." keeps its "dass".
+// that" is one of them ("note that says ..."); "merk dir, dass ..." keeps its "dass".
 QString parserNoteWording(const QString& phrase, const QString& said)
 {
     if (phrase == QLatin1String("note that")) {

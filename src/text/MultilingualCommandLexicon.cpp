@@ -89,7 +89,8 @@ const QSet<QString>& messageNoRecipient()
 {
     static const QSet<QString> words = lexiconSet({"me", "us", "you", "him", "her", "them", "it", "this", "that", "these", "those",
                                                    "myself", "yourself", "from", "of", "in", "on", "for", "with", "about", "and", "or",
-                                                   "is", "was", "are", "a", "an", "to", "into", "back", "box", "field", "size"});
+                                                   "is", "was", "are", "a", "an", "to", "into", "back", "box", "field", "size",
+                                                   "mir", "mich", "uns", "dir", "dich", "euch", "ihm", "ihnen", "es", "das", "dies"});
     return words;
 }
 
@@ -119,7 +120,8 @@ const QSet<QString>& messageCourtesyOpenings()
 
 const QSet<QString>& messageDeterminers()
 {
-    static const QSet<QString> words = lexiconSet({"my", "our", "the", "your", "his", "her"});
+    static const QSet<QString> words = lexiconSet({"my", "our", "the", "your", "his", "her", "meiner", "meinem", "meinen", "unserer",
+                                                   "unserem", "unseren", "deiner", "deinem", "dem", "der", "den"});
     return words;
 }
 
@@ -183,7 +185,7 @@ qsizetype recipientLength(const QList<LexiconWord>& words, qsizetype from, qsize
 // "that", a colon). "saying that it works" says "that it works", as a message's connector reads.
 std::optional<QString> messageWords(const QString& text, qsizetype from)
 {
-    static const Regex lead(QStringLiteral("^[\\s,:;\\-\u2014]*(?:(?:saying|that\\s+says)\\b|that\\b)?[\\s,:;\\-\u2014]*"),
+    static const Regex lead(QStringLiteral("^[\\s,:;\\-\u2014]*(?:(?:saying|that\\s+says)\\b|that\\b|dass\\b)?[\\s,:;\\-\u2014]*"),
                             Regex::CaseInsensitive);
     const QString rest = TextTools::trimmed(lead.replaceFirst(text.mid(from), QString()));
     if (rest.isEmpty())
@@ -193,19 +195,38 @@ std::optional<QString> messageWords(const QString& text, qsizetype from)
 
 }  // namespace
 
+namespace {
+
+// A German imperative is said with its -e and without it ("merke dir", "merk dir"): a phrase
+// written "merk(e) dir" stands for both, the longer first.
+QStringList withGermanImperatives(const QStringList& phrases)
+{
+    QStringList out;
+    for (const QString& phrase : phrases) {
+        if (!phrase.contains(QLatin1String("(e)"))) {
+            out << phrase;
+            continue;
+        }
+        out << QString(phrase).replace(QLatin1String("(e)"), QLatin1String("e")) << QString(phrase).remove(QLatin1String("(e)"));
+    }
+    return out;
+}
+
+}  // namespace
+
 const QStringList& noteOpenings()
 {
-    static const QStringList openings = lexiconList(
+    static const QStringList openings = withGermanImperatives(lexiconList(
         {"brain dump for", "brain dump about", "brain-dump", "braindump", "brain dump", "save a note to remember", "save a note for",
          "save a note", "make a note of", "make a note", "take a not for", "take a note for", "save this as note", "save as note",
-         "take a note", "write this down", "note to self", "note to remember", "save note", "schreibe dir auf", "schreib dir auf",
-         "mach eine notiz", "notiz fur", "notiz für", "speicher eine notiz", "notiere dir", "notitz", "notiz",
+         "take a note", "write this down", "note to self", "note to remember", "save note", "schreib(e) dir auf", "mach(e) eine notiz",
+         "notiz fur", "notiz für", "speicher(e) eine notiz", "notier(e) dir", "merk(e) dir", "notitz", "notiz",
          // The everyday ones.
          "take note of", "take note", "take a quick note", "make a quick note", "jot this down", "jot that down", "jot it down",
          "jot down", "write that down", "write it down", "write down", "note down", "put this in my notes", "put that in my notes",
          "put it in my notes", "add this to my notes", "add that to my notes", "add it to my notes", "add to my notes", "add a note",
          "create a new note", "create a note", "create new note", "create note", "write a note", "new note", "prends une note",
-         "cree une note", "crée une note", "crea una nota", "note"});
+         "cree une note", "crée une note", "crea una nota", "note"}));
     return openings;
 }
 
@@ -510,6 +531,70 @@ QString noteWording(const QString& words)
     return rest.isEmpty() ? words : rest;
 }
 
+namespace {
+
+// The German forms of a message to a name, as German speakers say them (an imperative with or
+// without its -e): "schreib Anna eine Nachricht, dass ...", "schick meiner Mutter eine kurze SMS:
+// ...", the name standing before the message's noun; "schreib Anna, dass ...", "sag Tom Bescheid,
+// dass ...", whose words must then follow as a message's do. Sets where the name stands and where
+// the message's words begin; `nameStart` stays -1 where the words are none of these.
+void germanMessageToName(const QList<LexiconWord>& words, qsizetype& nameStart, qsizetype& nameLength, qsizetype& wordsFrom, bool& needsLead)
+{
+    static const QSet<QString> writeVerbs = lexiconSet({"schreib", "schreibe", "schick", "schicke", "sende"});
+    static const QSet<QString> tellVerbs = lexiconSet({"sag", "sage", "schreib", "schreibe"});
+    static const QSet<QString> articles = lexiconSet({"eine", "ne", "'ne", "einen", "ein"});
+    static const QSet<QString> sizes = lexiconSet({"kurze", "kurzes", "kleine", "schnelle", "knappe"});
+    static const QSet<QString> nouns = lexiconSet({"nachricht", "textnachricht", "sms", "whatsapp", "whatsapp-nachricht", "mail", "e-mail",
+                                                   "email", "zeile"});
+    const qsizetype n = words.size();
+    const QString& verb = words[0].bare;
+    if (words[0].setOff)
+        return;
+    // "eine kurze Nachricht" from `at`: where it ends, or -1.
+    const auto nounEnd = [&](qsizetype at) -> qsizetype {
+        if (at < n && articles.contains(words[at].bare))
+            ++at;
+        if (at < n && sizes.contains(words[at].bare))
+            ++at;
+        return at < n && nouns.contains(words[at].bare) ? at + 1 : -1;
+    };
+    if (writeVerbs.contains(verb)) {
+        for (qsizetype length = 1; length <= 3 && 1 + length < n; ++length) {
+            if (messageNoRecipient().contains(words[length].bare) || articles.contains(words[length].bare))
+                break;
+            if (const qsizetype end = nounEnd(1 + length); end > 0) {
+                nameStart = 1;
+                nameLength = recipientLength(words, 1, 1 + length) == 0 ? 0 : length;
+                wordsFrom = end;
+                return;
+            }
+        }
+    }
+    if (!tellVerbs.contains(verb) || words[1].bare == QLatin1String("bescheid"))
+        return;
+    // The name is the capitalised words after the verb ("Tom Becker"), or after a determiner
+    // ("meiner Schwester"), up to a mark, "Bescheid" or "dass".
+    qsizetype length = messageDeterminers().contains(words[1].bare) && !words[1].setOff ? 1 : 0;
+    const qsizetype first = length;
+    while (length < 3 && 1 + length < n && words[1 + length].capitalised && words[1 + length].bare != QLatin1String("bescheid")) {
+        ++length;
+        if (words[length].setOff)
+            break;
+    }
+    if (length == first)
+        return;
+    if (length == 0 || recipientLength(words, 1, 1 + length) == 0)
+        return;
+    nameStart = 1;
+    nameLength = length;
+    wordsFrom = 1 + length;
+    if (wordsFrom < n && words[wordsFrom].bare == QLatin1String("bescheid") && !words[wordsFrom - 1].setOff)
+        ++wordsFrom;
+    needsLead = true;
+}
+
+}  // namespace
+
 std::optional<MessageToName> messageToName(const QString& command)
 {
     const QString text = TextTools::trimmed(command);
@@ -567,6 +652,8 @@ std::optional<MessageToName> messageToName(const QString& command)
             }
         }
     }
+    if (nameStart < 0)
+        germanMessageToName(words, nameStart, nameLength, wordsFrom, needsLead);
     if (nameStart < 0 || nameLength == 0)
         return std::nullopt;
     const qsizetype nameEnd = nameStart + nameLength;
@@ -576,8 +663,8 @@ std::optional<MessageToName> messageToName(const QString& command)
         if (wordsFrom >= n)
             return std::nullopt;
         const QString& next = words[wordsFrom].bare;
-        if (next != QLatin1String("that") && next != QLatin1String("saying") && !words[nameEnd - 1].setOff
-            && !messageCourtesyOpenings().contains(next))
+        if (next != QLatin1String("that") && next != QLatin1String("saying") && next != QLatin1String("dass")
+            && !words[wordsFrom - 1].setOff && !messageCourtesyOpenings().contains(next))
             return std::nullopt;
     }
     MessageToName message;

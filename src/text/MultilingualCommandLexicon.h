@@ -22,8 +22,9 @@ bool containsAny(const QString& text, const QStringList& phrases);
 
 // The phrases that open a request to take a note, in the order they are tried (a phrase before
 // any shorter one it begins with, so "note to self" before "note"): "take a note", "note to self",
-// "brain dump", "mach eine notiz", then the everyday ones ("jot down", "new note", "add to my
-// notes", "prends une note", ...) and "note" last. Lower case. The voice-command grammar reads its
+// "brain dump", "mach eine notiz", "merk dir", then the everyday ones ("jot down", "new note", "add
+// to my notes", "prends une note", ...) and "note" last; a German imperative with and without its
+// -e ("merke dir", "merk dir"). Lower case. The voice-command grammar reads its
 // notes from them (with its own "remember to", which the chat keeps for its memory), and so does the
 // assistant's router from what is typed into the chat.
 const QStringList& noteOpenings();

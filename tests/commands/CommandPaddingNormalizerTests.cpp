@@ -803,6 +803,37 @@ TEST(CommandPadding, AMessageToANameIsAMessageHoweverItIsOpened)
         EXPECT_FALSE(MultilingualCommandLexicon::messageToName(QString::fromUtf8(said))) << said;
 }
 
+// A German message to a name as German speakers say it, the imperative with or without its -e:
+// the name before the message's noun ("Schreib Anna eine Nachricht, dass ..."), or before the
+// message's words ("Sag Tom Bescheid, dass ..."). The AI keys compose it to that name with those
+// words, and typed it is the same message; a message to the speaker, or no message, is none.
+TEST(CommandPadding, AGermanMessageToANameIsAMessageHoweverItIsOpened)
+{
+    const char* const openings[] = {"Schreib %1 eine Nachricht, dass %2", "Schreibe %1 eine kurze Nachricht, dass %2",
+                                    "Schick %1 eine SMS: %2",              "Schicke %1 eine WhatsApp, dass %2",
+                                    "Schreib %1 eine Mail, dass %2",      "Schreib %1, dass %2",
+                                    "Sag %1 Bescheid, dass %2",           "Sage %1, dass %2"};
+    const char* const names[] = {"Anna", "meiner Schwester", "Tom Becker", "dem Team", "Mama"};
+    const char* const words[] = {"ich später komme", "das Essen um acht fertig ist", "der Zug Verspätung hat", "wir uns morgen sehen"};
+    const char* const paddings[] = {"%1", "Bitte %1", "Äh, %1", "Hey Ploxen, %1", "Also, %1"};
+    int row = 0;
+    for (const char* padding : paddings) {
+        for (const char* opening : openings) {
+            const QString name = QString::fromUtf8(names[row % std::size(names)]);
+            const QString said = QString::fromUtf8(words[row % std::size(words)]);
+            ++row;
+            const QString spoken = QString::fromUtf8(padding).arg(QString::fromUtf8(opening).arg(name, said));
+            EXPECT_EQ(messageReading(spoken), QStringLiteral("message to %1: %2").arg(name, said)) << "said: " << spoken.toStdString();
+            const MessageIntent typed = MessageIntentDetector::shared().parse(spoken);
+            EXPECT_EQ(typed.recipient.value_or(QString()), name) << "typed: " << spoken.toStdString();
+            EXPECT_EQ(typed.body.value_or(QString()), said) << "typed: " << spoken.toStdString();
+        }
+    }
+    for (const char* said : {"Schreib mir eine Nachricht", "Schreib eine Liste mit Äpfeln und Birnen", "Sag mir, dass alles gut wird",
+                             "Schreib das bitte auf", "Sag Bescheid, wenn du da bist"})
+        EXPECT_FALSE(MultilingualCommandLexicon::messageToName(QString::fromUtf8(said))) << said;
+}
+
 // "tell me ..." and "tell us ..." ask the assistant for something: an answer, never a message to
 // send; "tell" with someone else's name or "my sister" after it is a message, however it is said.
 TEST(CommandPadding, ATellToUsIsAskedOfTheAssistantAndATellToSomeoneIsAMessage)

@@ -4,6 +4,8 @@
 #include "commands/CommandParser.h"
 #include "commands/TranscriptionCommandRouting.h"
 
+#include "support/CommandReading.h"
+#include "support/EverydayGermanCommands.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +58,24 @@ TEST(NoteCommandForms, EverydayOpeningsCountWhereTheyOpenTheRequestOnly)
     // "dass" after a German request stays part of the note.
     EXPECT_EQ(CommandParser::extractNoteIntentBody(QStringLiteral("merke dir, dass der Schlüssel unter der Matte liegt")),
               QStringLiteral("dass der Schlüssel unter der Matte liegt"));
+}
+
+// A German note request as German speakers say it, its imperative with or without the -e ("Merk
+// dir", "Merke dir", "Notier dir", "Mache eine Notiz"), with the paddings said around it, is the
+// note on the AI keys, its words as said.
+TEST(NoteCommandForms, AGermanNoteRequestIsTheNoteWithOrWithoutTheImperativesE)
+{
+    const char* const paddings[] = {"%1", "Bitte %1", "Äh, %1", "Hey Ploxen, %1", "Also, äh, %1"};
+    QStringList wrong;
+    for (const char* padding : paddings) {
+        for (const EverydayGermanCommands::NoteRequest& request : EverydayGermanCommands::noteRequests()) {
+            const QString said = QString::fromUtf8(padding).arg(QString::fromUtf8(request.said));
+            const QString read = test::commandReading(said, DictationJobInputMode::aiCommand);
+            if (read != QStringLiteral("note: ") + QString::fromUtf8(request.note))
+                wrong << QStringLiteral("%1: %2").arg(said, read);
+        }
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
 }
 
 // With the trigger key alone the grammar runs only for the note openings that key carries; the
