@@ -120,6 +120,12 @@ Found takeGermanTimes(QString& body)
                                               "(?:(?:am|an\\s+dem|diesen|diesem|nächsten|nächste|nächstem|naechsten|naechste|kommenden|"
                                               "kommende|am\\s+kommenden|am\\s+nächsten|am\\s+naechsten|am\\s+diesem)\\s+)?" PLOXEN_DE_WEEKDAY
                                               "(?:\\s*" PLOXEN_DE_PART ")?\\b"));
+    // "nächste Woche (am) Mittwoch", "(am) Mittwoch (in der) nächsten Woche", "Mittwoch nächster Woche".
+    static const Regex nextWeekThenWeekday(QStringLiteral("\\b" PLOXEN_DE_NOT_OF "(?:nächste|nächsten|naechste|naechsten|kommende|kommenden)\\s+woche\\s+"
+                                                          "(?:am\\s+)?" PLOXEN_DE_WEEKDAY "(?:\\s*" PLOXEN_DE_PART ")?\\b"));
+    static const Regex weekdayThenNextWeek(QStringLiteral("\\b" PLOXEN_DE_NOT_OF PLOXEN_DE_NOT_REPEATED "(?:am\\s+)?" PLOXEN_DE_WEEKDAY
+                                                          "(?:\\s*" PLOXEN_DE_PART ")?\\s+(?:in\\s+der\\s+)?(?:nächste|nächsten|nächster|naechste|naechsten|"
+                                                          "naechster|kommende|kommenden|kommender)\\s+woche\\b"));
     // "am 19 März" (the full stop of "19." is gone), "am neunzehnten", "am 3 5", "am 1ten"; only
     // after "am": "an den dritten Termin" is the third.
     static const Regex date(QStringLiteral(
@@ -158,6 +164,11 @@ Found takeGermanTimes(QString& body)
     if (auto a = takeGerman(afterTomorrow, body)) {
         found.day = DayKind::afterTomorrow;
         partSaid(*a, 1);
+    } else if (std::optional<RegexMatch> n = takeGerman(nextWeekThenWeekday, body); n || (n = takeGerman(weekdayThenNextWeek, body))) {
+        found.day = DayKind::weekday;
+        found.weekday = germanWeekdayNumber(n->captured(1));
+        found.nextWeek = true;
+        partSaid(*n, 2);
     } else if (auto w = takeGerman(weekday, body)) {
         found.day = DayKind::weekday;
         found.weekday = germanWeekdayNumber(w->captured(1));
@@ -304,9 +315,23 @@ std::optional<Cue> germanCue(const QString& normalized)
                              "(?:stellen|setzen|erstellen|anlegen|machen|eintragen)(?:\\s+bitte)?\\s*$")),
         Regex(QStringLiteral("^\\s*(?:(?:eine|1)\\s+)?(?:neue\\s+)?erinnerung\\s+(.+?)\\s*$")),
     }};
+    // A wake-up at a time is the reminder at that time: "weck mich morgen um 7 (auf)", "kannst du
+    // mich um 6 wecken", "stell mir einen Wecker für morgen um 7", "Wecker um halb 7".
+    static const QString modal = QStringLiteral("(?:(?:kannst|könntest|konntest|würdest|wurdest)\\s+du\\s+|(?:können|konnen|könnten|konnten|würden|wurden)\\s+sie\\s+)?");
+    static const std::array<Regex, 3> wakeUps{{
+        Regex(QStringLiteral("^\\s*(?:bitte\\s+)?(?:weck|wecke|weckt)\\s+(?:mich|uns)\\s+(?:bitte\\s+)?(?:auf\\s+)?(.+?)(?:\\s+auf)?(?:\\s+bitte)?\\s*$")),
+        Regex(QStringLiteral("^\\s*") + modal + QStringLiteral("(?:mich|uns)\\s+(.+?)\\s+(?:wecken|aufwecken)(?:\\s+bitte)?\\s*$")),
+        Regex(QStringLiteral("^\\s*") + modal
+              + QStringLiteral("(?:(?:stell|stelle|setz|setze|mach|mache)\\s+)?(?:(?:mir|uns)\\s+)?(?:(?:einen|den|1|nen)\\s+)?(?:neuen\\s+)?"
+                               "wecker\\s+(?:auf\\s+)?(.+?)(?:\\s+(?:stellen|setzen|machen|an|ein))?(?:\\s+bitte)?\\s*$")),
+    }};
     // "Bitte ..." opens a typed request as it does a spoken one, which the command text has without it.
     static const Regex please(QStringLiteral("^\\s*(?:bitte|also|ok|okay)\\s+"));
     const QString asked = please.replace(normalized, QString());
+    for (std::size_t i = 0; i < wakeUps.size(); ++i) {
+        if (const std::optional<RegexMatch> m = wakeUps[i].firstMatch(asked))
+            return Cue{m->captured(1), QString(), QStringLiteral("Wecker"), i != 2};
+    }
     for (const Regex& cue : cues) {
         if (const std::optional<RegexMatch> m = cue.firstMatch(asked))
             return Cue{m->hasGroup(2) ? m->captured(1) + QStringLiteral(" ") + m->captured(2) : m->captured(1), QString()};
@@ -444,7 +469,8 @@ bool leavesNoGermanWording(const QString& cleaned)
 std::optional<TimeAlone> germanTimeAlone(const QString& normalized, Date now, const QTimeZone& zone)
 {
     const std::optional<Cue> cue = germanCue(normalized);
-    if (!cue)
+    // A wake-up names what it is for.
+    if (!cue || !cue->called.isEmpty())
         return std::nullopt;
     QString wording = SpokenDuration::withGermanNumbers(cue->wording);
     bool repeats = false;
@@ -477,8 +503,13 @@ std::optional<ReminderIntent> ReminderIntentDetector::parseGermanSpokenTimes(con
     if (germanRepeatIn(wording) || firstRecurrencePhrase(wording))
         return std::nullopt;
     const QString said = wording.simplified();
-    const Found found = takeGermanTimes(wording);
-    const QString text = cleanedGermanWording(wording);
+    Found found = takeGermanTimes(wording);
+    wakeUpInTheMorning(*cue, found);
+    const std::optional<QString> wakeUp = wakeUpWording(*cue, cleanedGermanWording(wording), found.relativeSeconds.has_value(),
+                                                        leavesNoGermanWording(cleanedGermanWording(wording)));
+    if (!wakeUp)
+        return std::nullopt;
+    const QString text = *wakeUp;
     const auto unreadable = [&](const QString& words) { return ReminderIntent{text, now, std::nullopt, words}; };
     if (found.unread)
         return unreadable(*found.unread);
@@ -507,7 +538,9 @@ std::optional<ReminderIntent> ReminderIntentDetector::parseGermanSeries(const QS
     wording = wording.left(repeat->start) + QStringLiteral(" ") + wording.mid(repeat->end);
     const QString said = wording.simplified();
     Found found = takeGermanTimes(wording);
-    const QString text = cleanedGermanWording(wording);
+    wakeUpInTheMorning(*cue, found);
+    const QString cleaned = cleanedGermanWording(wording);
+    const QString text = cleaned.isEmpty() ? cue->called : cleaned;
     if (text.isEmpty())
         return std::nullopt;
     if (repeat->unkept)

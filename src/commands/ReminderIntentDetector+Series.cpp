@@ -257,7 +257,8 @@ std::optional<ReminderIntent> ReminderIntentDetector::parseCalendarSeries(const 
         if (!found.unread)
             found.unread = early.unread;
     }
-    const QString text = cleanedWording(wording);
+    const QString cleaned = cleanedWording(wording);
+    const QString text = cleaned.isEmpty() ? cue->called : cleaned;
     if (text.isEmpty())
         return std::nullopt;
     if (phrase->unkept)

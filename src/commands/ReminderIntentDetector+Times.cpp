@@ -242,6 +242,11 @@ Found takeTimes(QString& body)
     static const Regex dayAlone(QStringLiteral("\\b(?:(?:on|for|by)\\s+(?:(?:") + weekdayAlternatives() + QStringLiteral(")\\s+)?|(?:")
                                 + weekdayAlternatives() + QStringLiteral(")\\s+)the\\s+") + ordinalDay + QStringLiteral("\\b(?!\\s+(?:of\\s+)?(?:") + monthAlternatives()
                                 + QStringLiteral(")\\b)(?!\\s+(?:floor|time|half|quarter|round|try|attempt|place|row|draft|version|one|week|day|month|year)s?\\b)"));
+    // "next week on Wednesday", "on Wednesday next week", "Wednesday of next week".
+    static const Regex nextWeekThenWeekday(QStringLiteral("\\b(?:(?:for|by)\\s+)?next\\s+week\\s+(?:on\\s+)?(") + weekdayAlternatives()
+                                           + QStringLiteral(")" PLOXEN_NOT_POSSESSIVE "(?:\\s+(morning|afternoon|evening|night))?\\b"));
+    static const Regex weekdayThenNextWeek(QStringLiteral("\\b(?:(?:for|on|by)\\s+)?(") + weekdayAlternatives()
+                                           + QStringLiteral(")(?:\\s+(morning|afternoon|evening|night))?\\s+(?:of\\s+|in\\s+)?next\\s+week\\b"));
     static const Regex today(QStringLiteral("\\b(?:(?:for|by)\\s+)?(?:later\\s+)?today\\b" PLOXEN_NOT_POSSESSIVE));
     static const Regex part(QStringLiteral("\\b(?:(?:for|by)\\s+)?(?:this|in\\s+the)\\s+(morning|afternoon|evening)\\b|\\bat\\s+(night)\\b"));
 
@@ -301,9 +306,10 @@ Found takeTimes(QString& body)
         found.day = DayKind::today;
         found.tonight = true;
         found.part = PartOfDay::evening;
-    } else if (auto w = take(weekday, body)) {
+    } else if (std::optional<RegexMatch> w = take(nextWeekThenWeekday, body); w || (w = take(weekdayThenNextWeek, body)) || (w = take(weekday, body))) {
         found.day = DayKind::weekday;
         found.weekday = weekdayNumber(w->captured(1));
+        found.nextWeek = w->captured(0).contains(QLatin1String("next week"));
         if (w->hasGroup(2))
             found.part = partNamed(w->captured(2));
     } else if (take(today, body)) {
@@ -409,10 +415,28 @@ bool leavesNoWording(const QString& cleaned)
     return lone.matches(cleaned);
 }
 
+std::optional<QString> wakeUpWording(const Cue& cue, const QString& wording, bool saysLength, bool saysNothingElse)
+{
+    if (cue.called.isEmpty())
+        return wording;
+    if (saysLength && !cue.takesLength)
+        return std::nullopt;
+    return saysNothingElse ? cue.called : wording;
+}
+
+void wakeUpInTheMorning(const Cue& cue, Found& found)
+{
+    if (cue.called.isEmpty() || !found.clock || found.clock->fixed || found.clock->meridiem != Meridiem::none || found.tonight
+        || found.part != PartOfDay::none || found.clock->hour < 1 || found.clock->hour > 11)
+        return;
+    found.part = PartOfDay::morning;
+}
+
 std::optional<TimeAlone> englishTimeAlone(const QString& normalized, Date now, const QTimeZone& zone)
 {
     const std::optional<Cue> cue = englishCue(normalized);
-    if (!cue || !cue->before.isEmpty())
+    // A wake-up names what it is for.
+    if (!cue || !cue->before.isEmpty() || !cue->called.isEmpty())
         return std::nullopt;
     QString wording = cue->wording;
     const std::optional<Repeat> repeat = repeatIn(wording);
@@ -448,6 +472,16 @@ std::optional<Cue> englishCue(const QString& normalized)
     static const Regex reminder(QStringLiteral("^\\s*(?:new\\s+)?reminder\\s+(.+?)\\s*$"));
     static const Regex rememberTo(QStringLiteral("^\\s*remember\\s+to\\s+(.+?)\\s*$"));
     static const Regex cueInside(QStringLiteral("^\\s*(.+?)\\s+remind\\s+me\\s+(.+?)\\s*$"));
+    // A wake-up at a time is the reminder at that time: "wake me up at 7", "set an alarm for 6:30".
+    static const Regex wakeMe(QStringLiteral(
+        "^\\s*(?:(?:hey|ok|okay|please)\\s+)*(?:(?:can|could|would|will)\\s+you\\s+)?(?:please\\s+)?wake\\s+(?:me|us)(?:\\s+up)?\\s+(.+?)\\s*$"));
+    static const Regex setAlarm(QStringLiteral(
+        "^\\s*(?:(?:hey|ok|okay|please)\\s+)*(?:(?:can|could|would|will)\\s+you\\s+)?(?:please\\s+)?"
+        "(?:set|make|put|create|schedule)\\s+(?:me\\s+|us\\s+)?(?:(?:a|an|my|the|1)\\s+)?(?:new\\s+)?(?:wake-?up\\s+)?alarm\\s+(.+?)\\s*$"));
+    if (const auto m = wakeMe.firstMatch(normalized))
+        return Cue{m->captured(1), QString(), QStringLiteral("Alarm"), true};
+    if (const auto m = setAlarm.firstMatch(normalized))
+        return Cue{m->captured(1), QString(), QStringLiteral("Alarm"), false};
     for (const Regex* pattern : {&remindMe, &setReminder, &reminder, &rememberTo}) {
         if (const auto m = pattern->firstMatch(normalized))
             return Cue{m->captured(1), QString()};
@@ -623,7 +657,12 @@ std::optional<ReminderIntent> ReminderIntentDetector::parseSpokenTimes(const QSt
             found.unread = early.unread;
     }
 
-    const QString text = cleanedWording(wording);
+    wakeUpInTheMorning(*cue, found);
+    const std::optional<QString> wakeUp =
+        wakeUpWording(*cue, cleanedWording(wording), found.relativeSeconds.has_value(), leavesNoWording(cleanedWording(wording)));
+    if (!wakeUp)
+        return std::nullopt;
+    const QString text = *wakeUp;
     const auto unreadable = [&](const QString& words) {
         return ReminderIntent{text, now, std::nullopt, words};
     };
@@ -665,7 +704,10 @@ Moment momentOf(const Found& found, Date now, const QTimeZone& givenZone)
         case DayKind::tomorrow: return todayDate.addDays(1);
         case DayKind::afterTomorrow: return todayDate.addDays(2);
         case DayKind::weekday: {
-            // The coming one: never today.
+            // Of the week after this one (weeks begin on Monday) ...
+            if (found.nextWeek)
+                return todayDate.addDays(8 - todayDate.dayOfWeek() + found.weekday - 1);
+            // ... or the coming one: never today.
             int ahead = (found.weekday - todayDate.dayOfWeek() + 7) % 7;
             return todayDate.addDays(ahead == 0 ? 7 : ahead);
         }

@@ -37,6 +37,9 @@ struct Found {
     std::optional<double> relativeSeconds;
     DayKind day = DayKind::none;
     int weekday = 0;  // 1 Monday ... 7 Sunday
+    // The weekday of the week after this one ("Wednesday next week", "nächste Woche Mittwoch"),
+    // not the coming one.
+    bool nextWeek = false;
     int dayOfMonth = 0;
     int month = 0;  // 1 January ... 12 December; 0 when only the day was said
     bool tonight = false;
@@ -85,7 +88,20 @@ struct Cue {
     QString wording;
     // The time phrases said before the cue ("in 45 minutes remind me to check the bread").
     QString before;
+    // For a wake-up ("wake me up at 7", "weck mich morgen um 7", "stell mir einen Wecker für 7"):
+    // what the reminder is called when nothing but its time is said. Empty for any other cue.
+    QString called {};
+    // A wake-up asked for with a verb takes a length ("weck mich in 20 Minuten"); one asked for
+    // by its noun leaves a length to the countdown ("Wecker auf 20 Minuten").
+    bool takesLength = true;
 };
+
+// The wording a wake-up's cue leaves: its own name when nothing else is said. None when the cue
+// leaves a length to the countdown.
+std::optional<QString> wakeUpWording(const Cue& cue, const QString& wording, bool saysLength, bool saysNothingElse);
+// One wakes in the morning: a wake-up's bare hour said without a part of the day is one of the
+// morning ("weck mich morgen um sechs" is 6:00, not the working day's 18:00).
+void wakeUpInTheMorning(const Cue& cue, Found& found);
 
 // A reminder cue followed by nothing but its time ("remind me tomorrow at 8", "set a reminder for
 // 9 am", "remind me every Monday"): the time as said, and the moment it names where it names one

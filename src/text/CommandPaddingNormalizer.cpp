@@ -104,7 +104,7 @@ bool paddingLooksGerman(const QString& text)
     static const QStringList words = QString::fromUtf16(
         u"erinnere erinnerung uhr mich mir bitte morgen heute notiz notiere stelle stell setze setz wecker übersetze wetter wie "
         u"ist und der das den dem einen eine minuten stunden halb viertel zwei drei vier fünf sechs sieben acht neun zehn zwölf "
-        u"kannst könntest würdest erinnern stopp stoppe stoppen beende beenden lösche brich")
+        u"kannst könntest würdest erinnern stopp stoppe stoppen beende beenden lösche brich weck wecke wecken")
                                          .split(QLatin1Char(' '));
     static const Regex german(QStringLiteral("\\b(?:") + words.join(QLatin1Char('|')) + QStringLiteral(")\\b"));
     // A word the pattern finds has none of the words' letters beside it (a letter there would be
@@ -351,7 +351,7 @@ const std::vector<PaddingRule>& paddingLeadingRules()
                            QStringLiteral("$1 ")));
         // "stell bitte einen Timer ...", "erinnere mich doch mal ...", "stopp bitte den Timer".
         out.push_back(rule(paddingPattern(
-                               uR"re(^((?:stell|stelle|setz|setze|mach|mache|start|starte|stopp|stoppe|stop|beende|lösche|brich|halt|halte|pausiere|erinnere|erinner|erstell|erstelle|leg|lege|lass|lasse|zeig|zeige)(?:\s+(?:mir|mich|uns))?)\s*,?\s+(?:bitte|mal|doch|kurz|eben|schnell)(?:\s+(?:bitte|mal|doch|kurz|eben|schnell))*\b\s*,?\s*)re"),
+                               uR"re(^((?:stell|stelle|setz|setze|mach|mache|start|starte|stopp|stoppe|stop|beende|lösche|brich|halt|halte|pausiere|erinnere|erinner|weck|wecke|erstell|erstelle|leg|lege|lass|lasse|zeig|zeige)(?:\s+(?:mir|mich|uns))?)\s*,?\s+(?:bitte|mal|doch|kurz|eben|schnell)(?:\s+(?:bitte|mal|doch|kurz|eben|schnell))*\b\s*,?\s*)re"),
                            QStringLiteral("$1 ")));
         for (PaddingRule& made : out)
             made.gate = std::make_shared<const PaddingStartGate>(made.regex);
@@ -361,17 +361,17 @@ const std::vector<PaddingRule>& paddingLeadingRules()
 }
 
 // "Kannst du mich morgen um acht an den Müll erinnern?", "Könntest du bitte einen Timer auf fünf
-// Minuten stellen?", "Kannst du den Timer stoppen?": the German question puts the command's verb
-// last, so what is left without it is the command said as an infinitive ("mich morgen um acht an
-// den Müll erinnern", "mich daran erinnern, die Wäsche aufzuhängen", "einen Timer auf fünf
-// Minuten stellen"), as it is also said bare. Only a reminder's or a timer's: other requests read
-// their question whole.
+// Minuten stellen?", "Kannst du mich um sechs wecken?", "Kannst du den Timer stoppen?": the German
+// question puts the command's verb last, so what is left without it is the command said as an
+// infinitive ("mich morgen um acht an den Müll erinnern", "mich daran erinnern, die Wäsche
+// aufzuhängen", "einen Timer auf fünf Minuten stellen"), as it is also said bare. Only a
+// reminder's, a wake-up's or a timer's: other requests read their question whole.
 std::optional<QString> paddingWithoutGermanAsking(const QString& text)
 {
     static const Regex asking(paddingRegex(paddingPattern(
         uR"re(^(?:(?:kannst|könntest|konntest|würdest|wurdest)\s+du|(?:können|konnen|könnten|konnten|würden|wurden)\s+sie)(?:\s+(?:bitte|mal|kurz|eben|schnell|noch|vielleicht|gerade))*[\s,]+(.+?)[\s?.!]*$)re")));
     static const Regex command(paddingRegex(paddingPattern(
-        uR"re(\b(?:(?:mich|uns)\b.*\berinnern\b.*|(?:timer|countdown|wecker|kurzzeitwecker|eieruhr|erinnerung|arbeitstimer|zeiterfassung)\b.*\b(?:stellen|setzen|einstellen|starten|stoppen|beenden|abbrechen|löschen|loschen|anhalten|pausieren|fortsetzen|ausmachen|ausschalten|erstellen|anlegen|machen|laufen\s+lassen|weiterlaufen\s+lassen))(?:\s+bitte)?$)re")));
+        uR"re(\b(?:(?:mich|uns)\b.*\berinnern\b.*|(?:mich|uns)\b.*\b(?:wecken|aufwecken)|(?:timer|countdown|wecker|kurzzeitwecker|eieruhr|erinnerung|arbeitstimer|zeiterfassung)\b.*\b(?:stellen|setzen|einstellen|starten|stoppen|beenden|abbrechen|löschen|loschen|anhalten|pausieren|fortsetzen|ausmachen|ausschalten|erstellen|anlegen|machen|laufen\s+lassen|weiterlaufen\s+lassen))(?:\s+bitte)?$)re")));
     const std::optional<RegexMatch> match = asking.firstMatch(text);
     if (!match || !command.firstMatch(match->captured(1)))
         return std::nullopt;

@@ -6,6 +6,7 @@
 // a reminder refused with its reason, never a question for the quick answers.
 
 #include "support/CommandReading.h"
+#include "support/EverydayGermanCommands.h"
 #include "support/EverydayGermanTimeCommands.h"
 
 #include <gtest/gtest.h>
@@ -124,5 +125,65 @@ TEST(GermanTimeCommands, EveryPaddingOfEveryTimerCommandReachesTheTimerItNames)
         ++count;
         expectReading(QString::fromUtf8(said), QString::fromUtf8(reading), wrong);
     }
+    EXPECT_TRUE(wrong.isEmpty()) << shown(wrong, count);
+}
+
+// A wake-up at a time, however it is asked for ("weck mich ...", "kannst du mich ... wecken?",
+// "stell mir einen Wecker für ..."), with every padding, is the reminder at that time, called
+// "Wecker" (in English "Alarm"); a bare hour is one of the morning. Said on Wednesday 12 March at
+// 08:00.
+TEST(GermanTimeCommands, EveryPaddingOfAWakeUpAtATimeIsTheReminderAtThatTime)
+{
+    const QDateTime now = test::commandReadingNow().toDateTime().toLocalTime();
+    QStringList wrong;
+    int count = 0;
+    for (const German::Padding& padding : German::spokenPaddings()) {
+        for (const EverydayGermanCommands::WakeUp& wakeUp : EverydayGermanCommands::wakeUps()) {
+            if (padding.asks && !wakeUp.infinitive)
+                continue;
+            ++count;
+            const QDateTime due = wakeUp.when.after(now);
+            expectReading(German::padded(padding, QString::fromUtf8(wakeUp.imperative), QString::fromUtf8(wakeUp.infinitive ? wakeUp.infinitive : "")),
+                          QStringLiteral("reminder: %1 at %2 (in %3 s)")
+                              .arg(QString::fromUtf8(wakeUp.called), due.toString(QStringLiteral("HH:mm")))
+                              .arg(now.secsTo(due)),
+                          wrong);
+        }
+    }
+    // A length on the alarm clock's noun stays the countdown's; a wake-up with more to say is
+    // called by it; an alarm switched off is no wake-up.
+    for (const auto& [said, reading] : {std::pair{"Stell den Wecker auf zwanzig Minuten", "countdown: 1200 s"},
+                                        std::pair{"Wecker in 20 Minuten", "countdown: 1200 s"},
+                                        std::pair{"Weck mich morgen um sieben, ich muss zum Zug", "reminder: ich muss zum Zug at 07:00 (in 82800 s)"},
+                                        std::pair{"Stell den Wecker aus", "nothing"}}) {
+        ++count;
+        expectReading(QString::fromUtf8(said), QString::fromUtf8(reading), wrong);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << shown(wrong, count);
+}
+
+// A weekday of next week, said before or after "nächste Woche" ("next week"), is that day of the
+// week after this one, which on a Wednesday is not the coming Friday; "nächste Woche" alone stays
+// a time that does not read.
+TEST(GermanTimeCommands, AWeekdayOfNextWeekIsThatDayOfTheWeekAfterThisOne)
+{
+    const QDateTime now = test::commandReadingNow().toDateTime().toLocalTime();
+    const German::Padding paddings[] = {{"bare", "%1"}, {"bitte", "Bitte %1"}, {"äh", "Äh, %1, danke"}};
+    QStringList wrong;
+    int count = 0;
+    for (const German::Padding& padding : paddings) {
+        for (const EverydayGermanCommands::NextWeekReminder& reminder : EverydayGermanCommands::nextWeekReminders()) {
+            ++count;
+            const QDateTime due(EverydayGermanCommands::dayOfNextWeek(now.date(), reminder.weekday), reminder.at);
+            expectReading(German::padded(padding, QString::fromUtf8(reminder.said), QString()),
+                          QStringLiteral("reminder: %1 at %2 (in %3 s)")
+                              .arg(QString::fromUtf8(reminder.text), due.toString(QStringLiteral("HH:mm")))
+                              .arg(now.secsTo(due)),
+                          wrong);
+        }
+    }
+    ++count;
+    expectReading(QStringLiteral("erinnere mich nächste Woche an den Ölwechsel"), QStringLiteral("reminder: nächste Woche an den Ölwechsel, time unread"),
+                  wrong);
     EXPECT_TRUE(wrong.isEmpty()) << shown(wrong, count);
 }
