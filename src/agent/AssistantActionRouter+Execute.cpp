@@ -12,8 +12,10 @@
 #include "platform/Unbound.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 #include <QUuid>
 
+#include <cmath>
 #include <limits>
 
 namespace ploxen {
@@ -77,6 +79,19 @@ std::optional<qint64> AssistantActionRouter::strictInteger(const QString& text)
         return std::nullopt;
     }
     return text.front() == QLatin1Char('-') ? -value : value;
+}
+
+QString AssistantActionRouter::dueAtValue(Date due)
+{
+    return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(std::floor(due.unixSeconds())), QTimeZone::utc()).toString(Qt::ISODate);
+}
+
+std::optional<Date> AssistantActionRouter::dueAtIn(const QMap<QString, QString>& payload)
+{
+    const QDateTime due = QDateTime::fromString(payload.value(kDueAtKey), Qt::ISODate);
+    if (!due.isValid())
+        return std::nullopt;
+    return Date::fromDateTime(due);
 }
 
 ActionResult AssistantActionRouter::reminderCreated(const QMap<QString, QString>& payload, const std::function<QString(qint64)>& recurrenceLabel)
@@ -204,15 +219,28 @@ QCoro::Task<ActionResult> AssistantActionRouter::execute(AssistantActionRequest 
                                             QStringLiteral("Say it with the time, like \u201Cremind me every Monday at 9 to put the bins out\u201D."));
         }
         const qint64 offset = strictInteger(payload.value(QStringLiteral("offsetMinutes"))).value_or(0);
-        if (text.isEmpty() || offset < 1 || offset > std::numeric_limits<qint64>::max() / 60)
+        // The moment asked for, where it was read: a clock time is due at its minute, as on the keys.
+        const std::optional<Date> asked = dueAtIn(payload);
+        if (text.isEmpty() || (!asked && (offset < 1 || offset > std::numeric_limits<qint64>::max() / 60)))
             co_return ActionResult::failure(QStringLiteral("Reminder payload is invalid."),
                                             QStringLiteral("Try: remind me <text> in 30 minutes"));
+        const Date now = ops.now();
+        if (asked && asked->secondsSince(now) <= 0) {
+            // Read, and already past: said so, rather than set to ring at once or at a guessed time.
+            Ops::PassedReminderWords passed{QStringLiteral("Reminder not set: its time has already passed."), QString()};
+            if (ops.passedReminder)
+                passed = ops.passedReminder(*asked, now);
+            std::optional<QString> hint;
+            if (!passed.hint.isEmpty())
+                hint = passed.hint;
+            co_return ActionResult::failure(passed.message, hint);
+        }
         if (!ops.addReminder)
             co_return notAvailable(QStringLiteral("addReminder"));
         std::optional<qint64> recurrence = strictInteger(payload.value(QStringLiteral("recurrenceMinutes")));
         if (recurrence && *recurrence < 1)
             recurrence.reset();
-        const Date due = ops.now().addingSeconds(static_cast<double>(offset) * 60.0);
+        const Date due = asked ? *asked : now.addingSeconds(static_cast<double>(offset) * 60.0);
         // A reminder the store refused is not reported as set.
         if (!ops.addReminder(text, due, recurrence, request.id))
             co_return ActionResult::failure(QStringLiteral("Could not create reminder."),

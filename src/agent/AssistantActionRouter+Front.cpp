@@ -95,11 +95,14 @@ RoutedUnit unitOf(const QString& raw)
 
 // ---- reminders -------------------------------------------------------------------------------
 
-AssistantActionRequest reminderRequest(const QString& text, qint64 offset, std::optional<qint64> recurrence = std::nullopt)
+AssistantActionRequest reminderRequest(const QString& text, qint64 offset, std::optional<qint64> recurrence = std::nullopt,
+                                       std::optional<Date> due = std::nullopt)
 {
     Payload payload{{QStringLiteral("text"), text}, {QStringLiteral("offsetMinutes"), QString::number(offset)}};
     if (recurrence)
         payload.insert(QStringLiteral("recurrenceMinutes"), QString::number(*recurrence));
+    if (due)
+        payload.insert(AssistantActionRouter::kDueAtKey, AssistantActionRouter::dueAtValue(*due));
     return AssistantActionRouter::makeRequest(AssistantActionIntent::createReminder, QStringLiteral("Create reminder"),
                                               text + QStringLiteral(" (") + QString::number(offset) + QStringLiteral("m)"), payload);
 }
@@ -632,9 +635,11 @@ std::optional<AssistantActionRequest> AssistantActionRouter::parseReminderReques
                     refused.insert(kUnkeptRepeatKey, *found->unkeptRepeat);
                 return makeRequest(AssistantActionIntent::createReminder, QStringLiteral("Create reminder"), found->text, refused);
             }
+            // Set at the moment read (a time already past is refused when it is carried out); the
+            // minutes to it are what the answer tells.
             const double minutes = std::ceil(found->dueAt.secondsSince(now) / 60.0);
             const qint64 offset = minutes < 2 ? 1 : static_cast<qint64>(std::min<double>(minutes, kMaximumRoutedMinutes));
-            return reminderRequest(found->text, offset, found->recurrenceMinutes);
+            return reminderRequest(found->text, offset, found->recurrenceMinutes, found->dueAt);
         }
     }
     if (std::optional<AssistantActionRequest> request = relativeDayReminder(normalized, lower))
@@ -663,8 +668,7 @@ std::optional<AssistantActionRequest> AssistantActionRouter::parseReminderReques
                 if (minutes >= 1) {
                     AssistantActionRequest asking = reminderClarification(static_cast<qint64>(std::min<double>(minutes, kMaximumRoutedMinutes)),
                                                                           QStringLiteral("What should I remind you about?"));
-                    asking.payload.insert(kDueAtKey, QDateTime::fromSecsSinceEpoch(static_cast<qint64>(std::floor(alone->dueAt->unixSeconds())), Qt::UTC)
-                                                         .toString(Qt::ISODate));
+                    asking.payload.insert(kDueAtKey, dueAtValue(*alone->dueAt));
                     return asking;
                 }
             }

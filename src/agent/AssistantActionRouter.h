@@ -89,6 +89,15 @@ public:
         WriteConfirmation::Check remindersWritten;
         // The label of a repeat interval ("every 30 minutes").
         std::function<QString(qint64 intervalMinutes)> recurrenceLabel;
+        // A reminder whose moment is not after now is not set, as on the AI keys: what says so
+        // ("Reminder not set: today at 7:00 AM has already passed."), and what to say instead.
+        struct PassedReminderWords {
+            QString message;
+            QString hint;
+        };
+        std::function<PassedReminderWords(Date due, Date now)> passedReminder = [](Date, Date) {
+            return PassedReminderWords{QStringLiteral("Reminder not set: its time has already passed."), QString()};
+        };
         enum class TimerCommand { start, pause, resume, stop };
         struct TimerOutcome {
             bool didChange = false;
@@ -124,8 +133,8 @@ public:
     // The time of a reminder asked for with nothing to be reminded of, where no question can ask
     // for it ("every Monday"), of which none is set.
     static inline const QString kWordingMissingKey = QStringLiteral("wordingMissing");
-    // The moment a reminder asked about was said for (UTC, "2027-01-07T08:00:00Z"): the answer sets
-    // it then, however long the answer took.
+    // The moment a reminder was asked for, in whole seconds (UTC, "2027-01-07T08:00:00+00:00"): it
+    // is set then, a clock time at its minute, however long a question about it or its answer took.
     static inline const QString kDueAtKey = QStringLiteral("dueAt");
     // The length of a countdown that does not read ("a few minutes"), of which none is started.
     static inline const QString kUnreadLengthKey = QStringLiteral("unreadLength");
@@ -165,6 +174,10 @@ public:
     QCoro::Task<ActionResult> execute(AssistantActionRequest request, AccountDataLease lease, bool userConfirmed = false) const;
     // A decimal integer: an optional sign and digits only, within 64 bits.
     static std::optional<qint64> strictInteger(const QString& text);
+    // `kDueAtKey`'s value of `due`, and the moment a payload's value names (none when absent or
+    // not a date-time).
+    static QString dueAtValue(Date due);
+    static std::optional<Date> dueAtIn(const QMap<QString, QString>& payload);
 
     // The failure message of an action whose account changed or that was cancelled meanwhile;
     // callers show their own text instead of it.

@@ -142,7 +142,8 @@ std::optional<AssistantActionRequest> fallbackRequest(const AssistantActionSugge
         const QString count = QString::number(minutes);
         return AssistantActionRouter::makeRequest(I::createReminder, QStringLiteral("Create reminder"),
                                                   prompt + QStringLiteral(" (") + count + QStringLiteral("m)"),
-                                                  {{text, prompt}, {QStringLiteral("offsetMinutes"), count}});
+                                                  {{text, prompt}, {QStringLiteral("offsetMinutes"), count},
+                                                   {AssistantActionRouter::kDueAtKey, AssistantActionRouter::dueAtValue(*due)}});
     }
     case T::createTask:
         return AssistantActionRouter::makeRequest(I::createTask, QStringLiteral("Create task"), prompt, {{text, prompt}});

@@ -778,9 +778,11 @@ QCoro::Task<std::optional<QString>> AssistantChatTurns::resolvePendingClarificat
         co_return reply.content;
     }
     std::optional<qint64> minutes = strictInteger(pending.payload.value(QStringLiteral("offsetMinutes")));
-    // Asked for at a moment ("tomorrow at 8"): due then, however long the answer took.
-    if (const QDateTime due = QDateTime::fromString(pending.payload.value(AssistantActionRouter::kDueAtKey), Qt::ISODate); due.isValid())
-        minutes = std::max<qint64>(1, static_cast<qint64>(std::ceil(QDateTime::currentDateTimeUtc().secsTo(due) / 60.0)));
+    // Asked for at a moment ("tomorrow at 8"): due then, however long the answer took; a moment
+    // that passed meanwhile is refused when it is carried out, as on every road.
+    const std::optional<Date> due = AssistantActionRouter::dueAtIn(pending.payload);
+    if (due)
+        minutes = std::max<qint64>(1, static_cast<qint64>(std::ceil(due->secondsSince(Date::fromDateTime(QDateTime::currentDateTimeUtc())) / 60.0)));
     store_.setPendingClarificationRequest(std::nullopt);
     if (!minutes || *minutes < 1) {
         reply.content = QStringLiteral("What should the reminder say?");
@@ -790,6 +792,8 @@ QCoro::Task<std::optional<QString>> AssistantChatTurns::resolvePendingClarificat
     AssistantActionRequest completed = pending;
     completed.details = trimmed + QStringLiteral(" (") + QString::number(*minutes) + QStringLiteral("m)");
     completed.payload = {{QStringLiteral("text"), trimmed}, {QStringLiteral("offsetMinutes"), QString::number(*minutes)}};
+    if (due)
+        completed.payload.insert(AssistantActionRouter::kDueAtKey, AssistantActionRouter::dueAtValue(*due));
     completed.requiresConfirmation = false;
     completed.executionMode = AssistantActionExecutionMode::direct;
     completed.resultKind = AssistantActionResultKind::actionResult;

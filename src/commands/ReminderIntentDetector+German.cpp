@@ -519,6 +519,9 @@ std::optional<ReminderIntent> ReminderIntentDetector::parseGermanSpokenTimes(con
     if (!namesTime(found) || leavesNoGermanWording(text))
         return std::nullopt;
     const Moment moment = momentOf(found, now, zone);
+    // A time already past is the moment it names: setting it is refused for that reason.
+    if (moment.passed)
+        return ReminderIntent{text, *moment.passed, std::nullopt};
     if (!moment.at)
         return unreadable(timeWordsOf(said, text));
     return ReminderIntent{text, *moment.at, std::nullopt};

@@ -674,6 +674,9 @@ std::optional<ReminderIntent> ReminderIntentDetector::parseSpokenTimes(const QSt
     if (!namesTime(found) || leavesNoWording(text))
         return std::nullopt;
     const Moment moment = momentOf(found, now, givenZone);
+    // A time already past is the moment it names: setting it is refused for that reason.
+    if (moment.passed)
+        return ReminderIntent{text, *moment.passed, std::nullopt};
     if (!moment.at)
         return unreadable(moment.unread.value_or(QStringLiteral("today")));
     return ReminderIntent{text, *moment.at, std::nullopt};
@@ -760,6 +763,7 @@ Moment momentOf(const Found& found, Date now, const QTimeZone& givenZone)
     }
 
     std::optional<QDateTime> best;
+    std::optional<QDateTime> latestPassed;
     for (const int hour : hours) {
         QDateTime due = localAt(dateOfDay().addDays(daysLater), hour, minute, zone);
         if (found.day == DayKind::none && due <= local)
@@ -769,9 +773,15 @@ Moment momentOf(const Found& found, Date now, const QTimeZone& givenZone)
             due = localAt(dates[1].addDays(daysLater), hour, minute, zone);
         if (due > local && (!best || due < *best))
             best = due;
+        if (due <= local && (!latestPassed || due > *latestPassed))
+            latestPassed = due;
     }
-    if (!best)
-        return {std::nullopt, found.tonight ? QStringLiteral("tonight") : QStringLiteral("today")};
+    if (!best) {
+        Moment past{std::nullopt, found.tonight ? QStringLiteral("tonight") : QStringLiteral("today")};
+        if (latestPassed)
+            past.passed = Date::fromDateTime(*latestPassed);
+        return past;
+    }
     return {Date::fromDateTime(*best), std::nullopt};
 }
 

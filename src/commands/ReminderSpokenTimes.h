@@ -70,10 +70,12 @@ bool namesTime(const Found& found);
 // on a named day is one of the working day ("on Friday at 3" is 3 pm, "tomorrow at 9" 9 am). A day
 // of the month is the next one still ahead ("on the 5th" this month or the next, "on January 5th"
 // this year or the next). None, with the words, when the time named is already past ("tonight at
-// 8" said at 9 pm) or the date does not exist ("on February 30th").
+// 8" said at 9 pm; then `passed` is that moment, the latest it may stand for) or the date does not
+// exist ("on February 30th").
 struct Moment {
     std::optional<Date> at;
     std::optional<QString> unread;
+    std::optional<Date> passed {};
 };
 Moment momentOf(const Found& found, Date now, const QTimeZone& zone);
 

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QTimeZone>
+
 using namespace ploxen;
 
 namespace routerExecuteTests {
@@ -17,7 +20,8 @@ using Ops = AssistantActionRouter::Operations;
 
 struct Fixture {
     const AccountDataLease lease{QUuid::createUuid(), QUuid::createUuid()};
-    const Date now = Date(800000000);
+    Date now = Date(800000000);
+    std::function<Ops::PassedReminderWords(Date, Date)> passedReminder;
     const QUuid noteId = QUuid::fromString(QStringLiteral("{0b7e6f2a-1c3d-4e5f-8a9b-0c1d2e3f4a5b}"));
     bool current = true;
     bool storeTakes = true;
@@ -53,6 +57,8 @@ struct Fixture {
         };
         ops.remindersWritten = [this]() -> QCoro::Task<bool> { co_return written; };
         ops.recurrenceLabel = [](qint64 minutes) { return QStringLiteral("every %1 minutes").arg(minutes); };
+        if (passedReminder)
+            ops.passedReminder = passedReminder;
         ops.workTimer = [](Ops::TimerCommand command, const QString& task, Date) {
             if (command == Ops::TimerCommand::start)
                 return Ops::TimerOutcome{true, QStringLiteral("Started ") + task};
@@ -170,6 +176,56 @@ TEST(AssistantActionRouterExecute, ReadsTheFlagsAndNumbersOfThePayloadStrictly)
     ASSERT_EQ(f.reminders.size(), 1);
     EXPECT_EQ(f.reminders[0].text, QStringLiteral("Stretch"));
     EXPECT_DOUBLE_EQ(f.reminders[0].dueInSeconds, 1800);
+}
+
+// A reminder routed with the moment it was read for is due at that moment, however long it took to
+// carry out, so a clock time is due at its minute with the seconds at 0; one whose moment is not
+// after now is refused in the words the keys use, and nothing is stored.
+TEST(AssistantActionRouterExecute, AReminderIsDueAtTheMomentReadAndOneAlreadyPastIsRefused)
+{
+    const Date now = Date::fromDateTime(QDateTime(QDate(2026, 3, 1), QTime(11, 59, 42), QTimeZone::utc()));
+    const auto at = [](int hour, int minute, int second = 0) {
+        return AssistantActionRouter::dueAtValue(Date::fromDateTime(QDateTime(QDate(2026, 3, 1), QTime(hour, minute, second), QTimeZone::utc())));
+    };
+    const struct {
+        const char* name;
+        Payload payload;
+        std::optional<double> dueIn;  // none: refused as passed
+    } cases[] = {
+        {"noon, typed at 11:59:42", {{"text", "call Anna"}, {"offsetMinutes", "1"}, {"dueAt", at(12, 0)}}, 18},
+        {"an hour on, its minutes counted long ago", {{"text", "call Anna"}, {"offsetMinutes", "999"}, {"dueAt", at(13, 0)}}, 3618},
+        {"a repeat", {{"text", "stretch"}, {"offsetMinutes", "61"}, {"recurrenceMinutes", "1440"}, {"dueAt", at(13, 0)}}, 3618},
+        {"earlier today", {{"text", "call Anna"}, {"offsetMinutes", "1"}, {"dueAt", at(9, 0)}}, std::nullopt},
+        {"this very second", {{"text", "call Anna"}, {"offsetMinutes", "1"}, {"dueAt", at(11, 59, 42)}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.now = now;
+        QList<std::pair<Date, Date>> asked;
+        f.passedReminder = [&asked](Date due, Date at) {
+            asked.append({due, at});
+            return Ops::PassedReminderWords{QStringLiteral("Reminder not set: it has passed."), QStringLiteral("Say another time.")};
+        };
+        const ActionResult result = f.run(AssistantActionIntent::createReminder, c.payload);
+        if (c.dueIn) {
+            EXPECT_EQ(result.status, AssistantActionResultStatus::success) << result.userMessage.toStdString();
+            ASSERT_EQ(f.reminders.size(), 1);
+            EXPECT_DOUBLE_EQ(f.reminders[0].dueInSeconds, *c.dueIn);
+            EXPECT_TRUE(asked.isEmpty());
+        } else {
+            EXPECT_EQ(result, ActionResult::failure("Reminder not set: it has passed.", QStringLiteral("Say another time.")));
+            EXPECT_TRUE(f.reminders.isEmpty());
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_EQ(asked[0].first, *AssistantActionRouter::dueAtIn(c.payload));
+            EXPECT_EQ(asked[0].second, now);
+        }
+    }
+    // Without words of its own the refusal still says so.
+    Fixture f;
+    f.now = now;
+    EXPECT_EQ(f.run(AssistantActionIntent::createReminder, {{"text", "call Anna"}, {"offsetMinutes", "1"}, {"dueAt", at(9, 0)}}),
+              ActionResult::failure("Reminder not set: its time has already passed."));
 }
 
 // What the store refused or the disk did not take is not reported as saved.

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QTimeZone>
+
 using namespace ploxen;
 
 namespace routerFrontTests {
@@ -268,6 +271,26 @@ TEST(AssistantActionRouterFront, TheDetectorsReminderIsRoundedUpToWholeMinutesAn
         EXPECT_EQ(request->payload.contains(QStringLiteral("recurrenceMinutes")), c.recurrence.has_value());
         if (c.recurrence)
             EXPECT_EQ(request->payload.value(QStringLiteral("recurrenceMinutes")), QString::number(*c.recurrence));
+    }
+}
+
+// The moment the detector read is the request's own, to the second: a clock time typed at 11:59:42
+// is due at 12:00:00, not one minute after the typing; a moment already past goes on with its
+// moment, which the carrying out refuses.
+TEST(AssistantActionRouterFront, TheDetectorsMomentIsTheRequestsDueMomentToTheSecond)
+{
+    const Date now = Date::fromDateTime(QDateTime(QDate(2026, 3, 1), QTime(11, 59, 42), QTimeZone::utc()));
+    for (const double dueIn : {18.0, 3618.0, -9000.0}) {
+        SCOPED_TRACE(dueIn);
+        AssistantActionRouter::RoutingServices s = services();
+        s.now = [now] { return now; };
+        s.detectReminder = [dueIn](const QString&, Date at) -> std::optional<AssistantActionRouter::RoutingServices::DetectedReminder> {
+            return AssistantActionRouter::RoutingServices::DetectedReminder{QStringLiteral("call Anna"), at.addingSeconds(dueIn), std::nullopt};
+        };
+        const auto request = AssistantActionRouter::routeIntent(QStringLiteral("remind me at noon to call Anna"), false, s);
+        ASSERT_TRUE(request.has_value());
+        const QDateTime due = QDateTime::fromString(request->payload.value(AssistantActionRouter::kDueAtKey), Qt::ISODate);
+        EXPECT_EQ(due, now.addingSeconds(dueIn).toDateTime()) << request->payload.value(AssistantActionRouter::kDueAtKey).toStdString();
     }
 }
 

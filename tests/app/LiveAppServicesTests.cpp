@@ -70,6 +70,7 @@
 #include "notes/timers/WorkTimerEngine.h"
 #include "audio/SavedDictationRecordings.h"
 #include "records/HistoryEntry.h"
+#include "records/ReminderEntry.h"
 #include "speech/SpeechService.h"
 #include "speech/SonvaleModelCache.h"
 #include "speech/TranscriptionRegistryService.h"
@@ -2015,6 +2016,44 @@ TEST(LiveAppServices, TheChatsExplicitActionsLandInTheStoresOfTheAccountThatAske
     ASSERT_TRUE(test::waitUntil([&] { return stale.has_value(); }));
     EXPECT_EQ(stale->userMessage, AssistantActionRouter::cancelledAgentExecutionMarker);
     EXPECT_TRUE(h.settings.notes.get().isEmpty());
+}
+
+// A reminder typed into the chat at a clock time lands in the account's reminders due at that
+// minute with the seconds at 0, as one said on the AI keys does, never at the seconds of the
+// moment it was typed; a wake-up at a time is such a reminder too.
+TEST(LiveAppServices, AReminderTypedInTheChatAtAClockTimeIsStoredAtItsMinute)
+{
+    LiveAppServicesHarness h;
+    h.startSignedInWithMicrophone();
+    auto& time = h.settingsHarness.time;
+    const struct {
+        const char* typed;
+        const char* text;
+        QTime at;
+    } cases[] = {
+        {"remind me tomorrow at 7 am to call the garage", "call the garage", QTime(7, 0)},
+        {"Erinnere mich morgen um 17:45 Uhr an den Elternabend", "den Elternabend", QTime(17, 45)},
+        {"Weck mich morgen um sechs", "Wecker", QTime(6, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QDate before = QDate::currentDate();
+        const std::optional<AssistantActionRequest> request = LiveAssistantActions::routeExplicitAction(QString::fromUtf8(c.typed));
+        ASSERT_TRUE(request.has_value());
+        std::optional<ActionResult> result;
+        auto task = test::storeResult(LiveAssistantActions::execute(*request, h.settingsHarness.scope.current()), &result);
+        ASSERT_TRUE(test::waitUntil([&] {
+            time.advance(std::chrono::milliseconds(100));
+            return result.has_value();
+        }));
+        EXPECT_EQ(result->status, AssistantActionResultStatus::success) << result->userMessage.toStdString();
+        const QList<ReminderEntry> reminders = h.settings.reminders.get();
+        const auto stored = std::find_if(reminders.begin(), reminders.end(), [&](const ReminderEntry& r) { return r.text == QString::fromUtf8(c.text); });
+        ASSERT_NE(stored, reminders.end());
+        const QDateTime due = stored->dueAt.toDateTime().toLocalTime();
+        EXPECT_TRUE(due == QDateTime(before.addDays(1), c.at) || due == QDateTime(QDate::currentDate().addDays(1), c.at))
+            << due.toString(Qt::ISODateWithMs).toStdString();
+    }
 }
 
 // The running application decides agent work with the action router's hand-off everywhere: the

@@ -26,6 +26,7 @@
 #include "support/FakeSettingsServices.h"
 #include "support/KeptDocuments.h"
 #include "support/EverydayCalendarQuestions.h"
+#include "support/EverydayGermanCommands.h"
 #include "support/EverydayGermanTimeCommands.h"
 #include "support/EverydayRefusedTimeCommands.h"
 #include "support/EverydayFileRequests.h"
@@ -66,6 +67,8 @@ struct RecordedChatRoutes {
     std::unique_ptr<AssistantMemoryStore> store;
     std::vector<AssistantActionRequest> actions;
     std::vector<AssistantActionRequest> agentRuns;
+    // What the message composer was asked to draft.
+    QStringList composed;
     int replies = 0;
     // Carries the actions out when set; else each only says "Done.".
     std::function<QCoro::Task<ActionResult>(AssistantActionRequest request, AccountDataLease lease)> run;
@@ -99,6 +102,10 @@ struct RecordedChatRoutes {
             ++replies;
             co_return AssistantReplyPackage{QStringLiteral("Fine, thanks."), std::nullopt, {}, {}, false};
         };
+        ops.composeMessage = [this](QString text) -> QCoro::Task<Result<QString, QString>> {
+            composed << text;
+            co_return Result<QString, QString>(QStringLiteral("Drafted."));
+        };
         turns = std::make_unique<AssistantChatTurns>(*store, scope, ops);
     }
     ~RecordedChatRoutes()
@@ -111,6 +118,7 @@ struct RecordedChatRoutes {
     {
         actions.clear();
         agentRuns.clear();
+        composed.clear();
         replies = 0;
         test::finishOn(time, turns->processUserInput(input));
     }
@@ -799,6 +807,82 @@ TEST(LiveAssistantChatRoutes, AGermanReminderTypedInTheChatIsSetAtTheTimeSaidAnd
             wrong << QStringLiteral("%1: %2, %3 replies, not refused").arg(QString::fromUtf8(typed), action ? toString(action->intent) : QStringLiteral("no action")).arg(chat.replies);
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << count << " wrong:\n" << wrong.mid(0, 40).join(u'\n').toStdString();
+}
+
+// The everyday German commands typed into the chat with the paddings people type around them are
+// what the AI keys make of the same words: a note asked for with the imperative with or without its
+// -e is that note; a message to a name is drafted; a wake-up at a time, a weekday of next week and
+// a reminder asked about and then named are reminders due at the moment said, a clock time at its
+// minute with the seconds at 0 (the minutes to it counted from the typing are only what is told).
+TEST(LiveAssistantChatRoutes, EverydayGermanCommandsTypedInTheChatAreWhatTheAIKeysMakeOfTheSameWords)
+{
+    namespace German = EverydayGermanTimeCommands;
+    namespace Everyday = EverydayGermanCommands;
+    const auto oneAction = [](const RecordedChatRoutes& chat) {
+        return chat.actions.size() == 1 && chat.agentRuns.empty() && chat.replies == 0 && chat.composed.isEmpty() ? &chat.actions.front()
+                                                                                                               : nullptr;
+    };
+    QStringList wrong;
+    RecordedChatRoutes chat;
+    for (const German::Padding& padding : German::typedPaddings()) {
+        if (padding.asks)
+            continue;
+        for (const Everyday::NoteRequest& request : Everyday::noteRequests()) {
+            const QString typed = German::padded(padding, QString::fromUtf8(request.said), QString());
+            chat.type(typed);
+            const AssistantActionRequest* action = oneAction(chat);
+            const QString note = action && action->intent == AssistantActionIntent::createNote ? action->payload.value(QStringLiteral("text"))
+                                                                                                 : QStringLiteral("(no note)");
+            if (note != QString::fromUtf8(request.note) || aiKeysNote(typed) != note)
+                wrong << QStringLiteral("%1: chat \"%2\", AI keys \"%3\"").arg(typed, note, aiKeysNote(typed).value_or(QStringLiteral("(no note)")));
+        }
+    }
+    for (const char* typed : {"Schreib Anna eine Nachricht, dass ich später komme", "Schick Tom eine SMS: bin gleich da",
+                              "Bitte sag Mama, dass das Essen fertig ist", "Schreibe meiner Schwester eine kurze Nachricht, dass der Zug Verspätung hat"}) {
+        chat.type(QString::fromUtf8(typed));
+        if (chat.composed != QStringList{QString::fromUtf8(typed)} || !chat.actions.empty() || chat.replies != 0)
+            wrong << QStringLiteral("%1: drafted %2, %3 actions, %4 replies").arg(QString::fromUtf8(typed)).arg(chat.composed.size()).arg(chat.actions.size()).arg(chat.replies);
+    }
+
+    // A reminder's moment, read before and after the typing: the one it names either way.
+    const auto dueRight = [](const AssistantActionRequest* action, const QString& text, const std::function<QDateTime(const QDateTime&)>& due,
+                             const QDateTime& before, const QDateTime& after) {
+        const QDateTime at = action ? QDateTime::fromString(action->payload.value(AssistantActionRouter::kDueAtKey), Qt::ISODate) : QDateTime();
+        return action && action->intent == AssistantActionIntent::createReminder && action->payload.value(QStringLiteral("text")) == text
+               && at.isValid() && (at.toLocalTime() == due(before) || at.toLocalTime() == due(after));
+    };
+    for (const German::Padding& padding : German::typedPaddings()) {
+        for (const Everyday::WakeUp& wakeUp : Everyday::wakeUps()) {
+            if ((padding.asks && !wakeUp.infinitive) || wakeUp.when.kind == German::When::Kind::in)
+                continue;
+            const QString typed = German::padded(padding, QString::fromUtf8(wakeUp.imperative), QString::fromUtf8(wakeUp.infinitive ? wakeUp.infinitive : ""));
+            const QDateTime before = QDateTime::currentDateTime();
+            chat.type(typed);
+            const QDateTime after = QDateTime::currentDateTime();
+            const AssistantActionRequest* action = oneAction(chat);
+            if (!dueRight(action, QString::fromUtf8(wakeUp.called), [&](const QDateTime& now) { return wakeUp.when.after(now); }, before, after))
+                wrong << QStringLiteral("%1: %2 \"%3\" at %4").arg(typed, action ? toString(action->intent) : QStringLiteral("no action"),
+                                                                  action ? action->payload.value(QStringLiteral("text")) : QString(),
+                                                                  action ? action->payload.value(AssistantActionRouter::kDueAtKey) : QString());
+        }
+    }
+    for (const Everyday::NextWeekReminder& reminder : Everyday::nextWeekReminders()) {
+        const QDateTime before = QDateTime::currentDateTime();
+        chat.type(QString::fromUtf8(reminder.said));
+        const QDateTime after = QDateTime::currentDateTime();
+        const AssistantActionRequest* action = oneAction(chat);
+        const auto due = [&](const QDateTime& now) { return QDateTime(Everyday::dayOfNextWeek(now.date(), reminder.weekday), reminder.at); };
+        if (!dueRight(action, QString::fromUtf8(reminder.text), due, before, after))
+            wrong << QStringLiteral("%1: %2").arg(QString::fromUtf8(reminder.said), action ? action->payload.value(AssistantActionRouter::kDueAtKey) : QStringLiteral("no action"));
+    }
+    const QDateTime before = QDateTime::currentDateTime();
+    chat.type(QStringLiteral("Erinnere mich morgen um acht"));
+    chat.type(QStringLiteral("den Müll rausbringen"));
+    const QDateTime after = QDateTime::currentDateTime();
+    if (!dueRight(oneAction(chat), QStringLiteral("den Müll rausbringen"), [](const QDateTime& now) { return QDateTime(now.date().addDays(1), QTime(8, 0)); },
+                  before, after))
+        wrong << QStringLiteral("asked, then named: %1").arg(chat.actions.empty() ? QStringLiteral("no action") : chat.actions.front().payload.value(AssistantActionRouter::kDueAtKey));
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " wrong:\n" << wrong.mid(0, 40).join(u'\n').toStdString();
 }
 
 // A reminder or a countdown typed into the chat that cannot be set as it is said never reaches the

@@ -11,6 +11,7 @@
 #include "commands/TimerIntentDetector.h"
 #include "commands/TranscriptionCommandRouting.h"
 #include "support/EverydayFileRequests.h"
+#include "support/EverydayGermanCommands.h"
 #include "support/EverydayRefusedTimeCommands.h"
 #include "support/EverydayToDoRequests.h"
 #include "support/FakeSettingsServices.h"
@@ -56,7 +57,7 @@ QString completionIntent(const QString& text, DictationJobInputMode mode, const 
     const std::pair<bool, const char*> intents[] = {
         {s.hasReminderIntent(), "reminder"}, {s.hasCountdownIntent(), "countdown"}, {s.hasTimerIntent(), "timer"},
         {s.hasTranslateIntent(), "translate"}, {s.hasResearchIntent(), "research"}, {s.canRunRephraseIntent(), "rephrase"},
-        {s.hasCodingIntent, "coding"}, {s.hasTimeCommandRefusal(), "refused"},
+        {s.hasCodingIntent, "coding"}, {s.hasMessageIntent(), "message"}, {s.hasTimeCommandRefusal(), "refused"},
     };
     for (const auto& [present, name] : intents) {
         if (present)
@@ -159,6 +160,30 @@ TEST(WakeInlineCommands, AToDoSaidAfterThePhraseIsTheToDoTheKeysAndTheChatMake)
         EXPECT_EQ(road.intentAfterThePhrase(QString::fromUtf8(words)), QStringLiteral("none")) << words;
         ASSERT_EQ(road.handedOn.size(), 1);
         EXPECT_FALSE(road.handedOn.first().second) << words;
+    }
+}
+
+// The everyday German commands said after the wake phrase, as German speakers say them, are the
+// commands the keys take of the same words: a note with the imperative with or without its -e, a
+// message to a name opened as one, a wake-up at a time, a weekday of next week, a reminder at a clock time of
+// today already past (which the keys' routing refuses as passed).
+TEST(WakeInlineCommands, EverydayGermanCommandsAfterThePhraseAreTheCommandsTheKeysTake)
+{
+    WakeRoad road;
+    QStringList said;
+    for (const EverydayGermanCommands::NoteRequest& request : EverydayGermanCommands::noteRequests())
+        said << QString::fromUtf8(request.said);
+    for (const EverydayGermanCommands::WakeUp& wakeUp : EverydayGermanCommands::wakeUps())
+        said << EverydayGermanTimeCommands::padded({"bare", "%1"}, QString::fromUtf8(wakeUp.imperative), QString());
+    for (const EverydayGermanCommands::NextWeekReminder& reminder : EverydayGermanCommands::nextWeekReminders())
+        said << QString::fromUtf8(reminder.said);
+    said << QStringLiteral("Schreib Anna eine Nachricht, dass ich später komme")
+         << QStringLiteral("Schreibe meiner Schwester eine kurze Nachricht, dass der Zug Verspätung hat")
+         << QStringLiteral("Erinnere mich heute früh um sieben an den Bäcker");
+    for (const QString& words : said) {
+        const QString onTheKeys = completionIntent(words, DictationJobInputMode::aiCommand, road.settings);
+        EXPECT_NE(onTheKeys, QStringLiteral("none")) << words.toStdString();
+        EXPECT_EQ(road.intentAfterThePhrase(words), onTheKeys) << words.toStdString();
     }
 }
 

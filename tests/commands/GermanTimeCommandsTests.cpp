@@ -85,7 +85,7 @@ TEST(GermanTimeCommands, RepeatsAreSeriesAndTimesThatDoNotReadAreRefused)
         {"erinnere mich nächste Woche an den Ölwechsel", "reminder: nächste Woche an den Ölwechsel, time unread"},
         {"erinnere mich in drei Tagen an die Rechnung", "reminder: in 3 Tagen an die Rechnung, time unread"},
         {"erinnere mich später daran, die Katze zu füttern", "reminder: später daran die Katze zu füttern, time unread"},
-        {"erinnere mich heute früh um sieben an den Bäcker", "reminder: den Bäcker, time unread"},
+        {"erinnere mich heute früh um sieben an den Bäcker", "reminder: den Bäcker at 07:00, already passed"},
         {"erinnere mich am dreißigsten Februar um neun an die Steuer", "reminder: die Steuer, time unread"},
     };
     const German::Padding paddings[] = {{"bare", "%1"}, {"bitte", "Bitte %1"}, {"äh", "Äh, %1, danke"}};

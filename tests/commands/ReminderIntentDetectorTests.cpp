@@ -443,6 +443,27 @@ TEST(ReminderIntentDetector, ReadsClockTimesDaysAndSpokenLengths)
         expectOneOff(detector, now, c);
 }
 
+// A clock time of today said after it has passed, at 21:17: the moment it names, read in full and
+// left to the one who sets it to refuse, never a time that "could not be read"; one still ahead
+// today, or one of no named day, is the next such moment as before.
+TEST(ReminderIntentDetector, AClockTimeOfTodayAlreadyPastIsTheMomentItNames)
+{
+    const Date now = reminderIntentDetectorAt(QDateTime(kNoon.date(), QTime(21, 17), kReminderIntentDetectorBerlin));
+    const ReminderIntentDetector detector(fixedOperations(kReminderIntentDetectorBerlin, now));
+    const OneOffCase cases[] = {
+        {"remind me at 9 tonight to call mom", "call mom", {}, 0, QTime(21, 0)},
+        {"Remind me tonight at 8 to take out the bins.", "take out the bins", {}, 0, QTime(20, 0)},
+        {"remind me today at 6 pm to water the plants", "water the plants", {}, 0, QTime(18, 0)},
+        {"Erinnere mich heute Abend um acht an die Wäsche", "die Wäsche", {}, 0, QTime(20, 0)},
+        {"erinnere mich heute um 15 Uhr an den Rückruf", "den Rückruf", {}, 0, QTime(15, 0)},
+        {"Bitte erinnere mich heute früh um sieben an den Bäcker", "den Bäcker", {}, 0, QTime(7, 0)},
+        {"erinnere mich heute Abend um zehn an das Licht", "das Licht", {}, 0, QTime(22, 0)},
+        {"remind me at 9 to lock up", "lock up", {}, 1, QTime(9, 0)},
+    };
+    for (const auto& c : cases)
+        expectOneOff(detector, now, c);
+}
+
 TEST(ReminderIntentDetector, ADailySeriesAtAClockTimeStartsAtThatTime)
 {
     auto operations = fixedOperations();

@@ -163,6 +163,9 @@ QString commandReading(const QString& spoken, DictationJobInputMode mode, bool o
         if (s.reminderIntent->unkeptRepeat)
             return QStringLiteral("reminder: %1, repeat unkept").arg(s.reminderIntent->text);
         const double in = s.reminderIntent->dueAt.secondsSinceReferenceDate() - commandReadingNow().secondsSinceReferenceDate();
+        const QString at = s.reminderIntent->dueAt.toDateTime().toLocalTime().toString(QStringLiteral("HH:mm"));
+        if (in <= 0)
+            return QStringLiteral("reminder: %1 at %2, already passed").arg(s.reminderIntent->text, at);
         const QString reading = QStringLiteral("reminder: %1 at %2 (in %3 s)")
                                     .arg(s.reminderIntent->text,
                                          s.reminderIntent->dueAt.toDateTime().toLocalTime().toString(QStringLiteral("HH:mm")))

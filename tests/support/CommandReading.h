@@ -1,8 +1,8 @@
 #pragma once
 
 // What the application's readers make of one spoken command, as one line ("countdown: 600 s",
-// "reminder: call mom at 17:00 (in 32400 s)", "voice command: open_app", "nothing"), for the
-// tables of wordings the commands' tests hold.
+// "reminder: call mom at 17:00 (in 32400 s)", "reminder: call mom at 07:00, already passed",
+// "voice command: open_app", "nothing"), for the tables of wordings the commands' tests hold.
 
 #include "commands/TranscriptionCommandRouting.h"
 #include "dictation/PendingTranscriptionJob.h"

@@ -20,6 +20,7 @@
 #endif
 #include "notes/calendar/CalendarIntegrationService.h"
 #include "notes/timers/CountdownTimerEngine.h"
+#include "notes/timers/TimeCommandCoordinator.h"
 #include "notes/timers/TimerDuration.h"
 #include "notes/timers/WorkTimerEngine.h"
 #include "platform/Log.h"
@@ -229,6 +230,9 @@ AssistantActionRouter router()
             return store->addReminder(text, due, std::nullopt, recurrence, id).has_value();
         };
         ops.remindersWritten = [store] { return store->remindersWritten(); };
+        ops.passedReminder = [](Date due, Date now) {
+            return Ops::PassedReminderWords{TimeCommandCoordinator::passedReminderMessage(due, now), TimeCommandCoordinator::passedReminderHint()};
+        };
         ops.recurrenceLabel = [](qint64 minutes) {
             const std::optional<ReminderRecurrence> recurrence = ReminderRecurrence::make(minutes);
             return recurrence ? recurrence->label() : QString();

@@ -67,6 +67,17 @@ std::optional<QString> TimeCommandCoordinator::confirmationDateText(Date due, Da
     return day + QStringLiteral(" at ") + time;
 }
 
+QString TimeCommandCoordinator::passedReminderMessage(Date due, Date now)
+{
+    return QStringLiteral("Reminder not set: ") + confirmationDateText(due, now).value_or(QStringLiteral("its time"))
+           + QStringLiteral(" has already passed.");
+}
+
+QString TimeCommandCoordinator::passedReminderHint()
+{
+    return QStringLiteral("Say a time still ahead, like \u201Ctomorrow at 9\u201D or \u201Cin 20 minutes\u201D.");
+}
+
 TimeCommandOutcome TimeCommandCoordinator::startCountdown(double seconds, const std::optional<QString>& label) const
 {
     const bool replaces = operations_.countdownState() != CountdownTimerState::idle;
@@ -137,6 +148,11 @@ QCoro::Task<std::optional<TimeCommandOutcome>> TimeCommandCoordinator::executeRe
             .text(QStringLiteral("Reminder refused: unreadable due date"))
             .kv(QStringLiteral("dueAt"), intent.dueAt.secondsSinceReferenceDate());
         co_return refusalOutcome(QStringLiteral("Reminder not set: its time could not be read."));
+    }
+    if (intent.dueAt.secondsSince(operations.now()) <= 0) {
+        // Read, and already past: said so, rather than set to ring at once or at a guessed time.
+        LogLine(kLogTag, QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Reminder refused: its time has passed"));
+        co_return refusalOutcome(passedReminderMessage(intent.dueAt, operations.now()) + QLatin1Char(' ') + passedReminderHint());
     }
 
     Result<void, ReminderCreationFailure> created = operations.createReminder(ReminderIntent{text, intent.dueAt, intent.recurrence});

@@ -146,6 +146,11 @@ public:
     // date no calendar writes (not finite, or outside the years 1 to 9999).
     static std::optional<QString> confirmationDateText(Date due, Date now);
 
+    // A reminder whose moment is not after `now` is not set, on every road that sets one: what
+    // says so ("Reminder not set: today at 7:00 AM has already passed."), and what to say instead.
+    static QString passedReminderMessage(Date due, Date now);
+    static QString passedReminderHint();
+
     const Operations& operations() const { return operations_; }
 
 private:

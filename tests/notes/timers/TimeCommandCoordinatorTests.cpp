@@ -256,11 +256,46 @@ TEST(TimeCommandCoordinator, ConfirmationDateText)
         EXPECT_EQ(TimeCommandCoordinator::confirmationDateText(c.date, now), c.text) << c.date.secondsSinceReferenceDate();
 }
 
+// A reminder at a moment already past (a clock time of today said after it, or one reached while
+// the command was on its way) is read, and not set: the answer says it has passed, whatever the
+// seconds, and nothing is stored; a moment one second ahead is set.
+TEST(TimeCommandCoordinator, AReminderWhoseMomentIsNotAheadIsRefusedAsPassedAndNotStored)
+{
+    const Date now = dateAt(2026, 3, 1, 21, 17);
+    const QString hint = QStringLiteral(" Say a time still ahead, like \u201Ctomorrow at 9\u201D or \u201Cin 20 minutes\u201D.");
+    const struct {
+        Date due;
+        const char* refusal;  // none: set
+    } cases[] = {
+        {dateAt(2026, 3, 1, 21, 0), "Reminder not set: today at 9:00\u202FPM has already passed."},
+        {dateAt(2026, 3, 1, 7, 0), "Reminder not set: today at 7:00\u202FAM has already passed."},
+        {now, "Reminder not set: today at 9:17\u202FPM has already passed."},
+        {now.addingSeconds(-0.5), "Reminder not set: today at 9:16\u202FPM has already passed."},
+        {dateAt(2026, 2, 28, 20, 0), "Reminder not set: Feb 28, 2026 at 8:00\u202FPM has already passed."},
+        {now.addingSeconds(1), nullptr},
+    };
+    for (const auto& c : cases) {
+        RecordingTimers timers;
+        timers.now = now;
+        const auto outcome = run(timers.coordinator(), std::nullopt, ReminderIntent{QStringLiteral("call mom"), c.due, std::nullopt}, std::nullopt);
+        ASSERT_TRUE(outcome) << c.due.secondsSince(now);
+        if (c.refusal) {
+            EXPECT_EQ(*outcome, refusal(QString::fromUtf8(c.refusal) + hint)) << outcome->finalText.toStdString();
+            EXPECT_TRUE(timers.calls.filter(QStringLiteral("createReminder")).isEmpty()) << timers.calls.join(", ").toStdString();
+        } else {
+            EXPECT_TRUE(outcome->finalText.startsWith(QStringLiteral("Reminder set for today at 9:17"))) << outcome->finalText.toStdString();
+        }
+    }
+}
+
 // ---- Operations left unset answer as the application does without its delegate
 
 TEST(TimeCommandCoordinator, UnsetOperationsRefuseWithTheFallbackTexts)
 {
-    const TimeCommandCoordinator bare{TimeCommandCoordinator::Operations{}};
+    // Only the moment is given, before the reminder is due.
+    TimeCommandCoordinator::Operations unset;
+    unset.now = [] { return dateAt(2026, 3, 1, 7, 0); };
+    const TimeCommandCoordinator bare{unset};
     const struct {
         TimerIntentAction action;
         const char* text;

@@ -36,6 +36,7 @@ Carried carried(const QString& said)
 {
     Carried c{test::commandRoute(said, DictationJobInputMode::aiCommand), std::nullopt, {}};
     test::RecordingTimers timers;
+    timers.now = test::commandReadingNow();
     test::VirtualTime time;
     const TranscriptionCommandRoutingSnapshot& s = c.route.snapshot;
     c.outcome = test::finishOn(time, timers.coordinator().executeFirst(s.countdownIntent, s.reminderIntent, s.timerIntent, s.timeCommandRefusal));
@@ -96,4 +97,31 @@ TEST(TimeCommandRefusals, EveryPaddingOfAReminderOrCountdownThatCannotBeSetIsRef
             wrong << QStringLiteral("\"%1\": %2").arg(QString::fromUtf8(c.said), shown(run));
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << all.size() + std::size(cases) << " wrong:\n" << wrong.mid(0, 30).join(u'\n').toStdString();
+}
+
+// A clock time of today said after it has passed is read, and refused for that reason on the chord,
+// in English as in German, with nothing stored: never "I couldn't read the time", never a reminder
+// that rings at once or one day later. Said at 08:00.
+TEST(TimeCommandRefusals, AClockTimeOfTodayAlreadyPastIsRefusedAsPassedAndSetsNothing)
+{
+    const struct {
+        const char* said;
+        const char* refusal;
+    } cases[] = {
+        {"erinnere mich heute früh um sieben an den Bäcker", "Reminder not set: today at 7:00\u202FAM has already passed."},
+        {"Bitte erinnere mich heute Morgen um halb acht an die Tabletten", "Reminder not set: today at 7:30\u202FAM has already passed."},
+        {"Kannst du mich heute Morgen um sieben an den Bus erinnern?", "Reminder not set: today at 7:00\u202FAM has already passed."},
+        {"remind me today at 7 am to call the bakery", "Reminder not set: today at 7:00\u202FAM has already passed."},
+        {"Hey Ploxen, remind me today at 6:45 am to stretch, thanks", "Reminder not set: today at 6:45\u202FAM has already passed."},
+    };
+    QStringList wrong;
+    for (const auto& c : cases) {
+        const Carried run = carried(QString::fromUtf8(c.said));
+        const bool refused = run.outcome && run.outcome->presentation.isRefusal()
+                             && run.outcome->finalText.startsWith(QString::fromUtf8(c.refusal))
+                             && run.outcome->finalText.endsWith(QStringLiteral("Say a time still ahead, like \u201Ctomorrow at 9\u201D or \u201Cin 20 minutes\u201D."));
+        if (!refused || !run.calls.filter(QStringLiteral("createReminder")).isEmpty())
+            wrong << QStringLiteral("\"%1\": %2").arg(QString::fromUtf8(c.said), shown(run));
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
 }
