@@ -175,11 +175,13 @@ std::optional<AssistantActionRequest> calendarRequestOf(const std::optional<Assi
     const QString title = TextTools::trimmed(found->title);
     if (title.isEmpty())
         return std::nullopt;
-    if (found->unreadTime || found->unofferedRepeat) {
+    if (found->unreadTime || found->unofferedRepeat || found->passedStart) {
         // Nothing would land in the calendar: no card to confirm, the answer says why at once.
         QMap<QString, QString> refused{{Router::kTextKey, title}};
         if (found->unofferedRepeat)
             refused.insert(Router::kUnofferedRepeatKey, *found->unofferedRepeat);
+        else if (found->passedStart)
+            refused.insert(Router::kPassedStartKey, calendarStartText(*found->passedStart));
         else
             refused.insert(Router::kUnreadTimeKey, *found->unreadTime);
         AssistantActionRequest request =
@@ -221,7 +223,8 @@ Result<AssistantActionRouter::RevisedCalendarEvent, QString> AssistantActionRout
                        + QStringLiteral("). The draft stays as it was, and nothing was added to your calendar."));
     };
     const QString title = TextTools::trimmed(payload.value(kTextKey));
-    if (title.isEmpty() || payload.contains(kUnreadTimeKey) || payload.contains(kUnofferedRepeatKey) || !services.readEventAdjustment)
+    if (title.isEmpty() || payload.contains(kUnreadTimeKey) || payload.contains(kUnofferedRepeatKey) || payload.contains(kPassedStartKey)
+        || !services.readEventAdjustment)
         return unchanged();
     const Date now = services.now ? services.now() : Date::fromDateTime(QDateTime::currentDateTimeUtc());
     const std::optional<Date> start = calendarStartOf(payload.value(kStartDateKey));
@@ -261,6 +264,13 @@ QCoro::Task<ActionResult> AssistantActionRouter::executeCalendarEvent(AssistantA
         co_return ActionResult::failure(QStringLiteral("Event not created: I couldn't read the time \u201C") + request.payload.value(kUnreadTimeKey)
                                             + QStringLiteral("\u201D."),
                                         QStringLiteral("Say it like \u201Ctomorrow at noon\u201D, \u201Con Friday at 3 pm\u201D or \u201Cin 2 hours\u201D."));
+    }
+    if (const std::optional<Date> passed = calendarStartOf(request.payload.value(kPassedStartKey))) {
+        // Read, and already past: said so, as a reminder at such a time is.
+        logRouter(QStringLiteral("⚠️"), QStringLiteral("Calendar event refused: its time has passed"));
+        const QString when = ops.formatEventStart ? ops.formatEventStart(*passed) : calendarStartText(*passed);
+        co_return ActionResult::failure(QStringLiteral("Event not created: ") + when + QStringLiteral(" has already passed."),
+                                        QStringLiteral("Say a time still ahead, like \u201Ctomorrow at noon\u201D or \u201Cin 2 hours\u201D."));
     }
     if (request.payload.contains(kUnofferedRepeatKey)) {
         logRouter(QStringLiteral("⚠️"), QStringLiteral("Calendar event refused: a repeat without a first day"));

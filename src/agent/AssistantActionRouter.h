@@ -145,6 +145,9 @@ public:
     // one with no day to start on ("every weekday"), of which it creates nothing.
     static inline const QString kRepeatKey = QStringLiteral("repeat");
     static inline const QString kUnofferedRepeatKey = QStringLiteral("unofferedRepeat");
+    // The start a calendar request named that has already passed (as `kStartDateKey` writes it),
+    // of which it creates nothing.
+    static inline const QString kPassedStartKey = QStringLiteral("passedStart");
 
     explicit AssistantActionRouter(Operations operations);
 
@@ -255,6 +258,8 @@ public:
             std::optional<QString> unreadTime;
             std::optional<QString> repeat;
             std::optional<QString> unofferedRepeat;
+            // A clock time of today already past: the moment it names, of which no event is made.
+            std::optional<Date> passedStart {};
         };
         std::function<std::optional<DetectedCalendarEvent>(const QString& text, Date now)> detectCalendarEvent;
         std::function<DetectedCalendarEvent(const QString& words, Date now)> readEventWords;

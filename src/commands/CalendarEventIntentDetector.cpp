@@ -455,6 +455,8 @@ CalendarEventIntent readEvent(const QString& words, Date now, const QTimeZone& z
     }
     if (moment.at && std::abs(moment.at->secondsSince(now)) <= kFarthestStartSeconds)
         intent.start = moment.at;
+    else if (moment.passed)
+        intent.passedStart = moment.passed;
     else
         intent.unreadTime = moment.at ? intent.words : moment.unread;
     return intent;

@@ -45,6 +45,9 @@ struct CalendarEventIntent {
     // A repeat with no one day to start on ("every weekday", "every Monday and Wednesday",
     // "every month"): no event is to be made of it.
     std::optional<QString> unofferedRepeat;
+    // A clock time of today that has already passed ("today at 8 am" said at noon): the moment it
+    // names, read; no event is to be made of it either, and the answer says it has passed.
+    std::optional<Date> passedStart {};
 
     friend bool operator==(const CalendarEventIntent&, const CalendarEventIntent&) = default;
 };

@@ -328,6 +328,30 @@ TEST(AssistantActionRouter, ACalendarEventStartsAtTheMomentSaidHoweverLateTheCli
                                              QStringLiteral("Say it like \u201Ctomorrow at noon\u201D, \u201Con Friday at 3 pm\u201D or \u201Cin 2 hours\u201D.")));
 }
 
+// A calendar request at a clock time of today already past is answered at once, in words that say
+// it has passed; no card waits for it and nothing is written.
+TEST(AssistantActionRouter, ACalendarEventAtATimeAlreadyPastIsRefusedAsPassed)
+{
+    CalendarEventFixture f;
+    AssistantActionRouter::RoutingServices services;
+    services.now = [&f] { return f.now; };
+    services.formatEventStart = [&f](Date start) { return QStringLiteral("+%1s").arg(start.secondsSince(f.now)); };
+    services.detectCalendarEvent = [](const QString&, Date now) -> std::optional<AssistantActionRouter::RoutingServices::DetectedCalendarEvent> {
+        return AssistantActionRouter::RoutingServices::DetectedCalendarEvent{.title = QStringLiteral("breakfast with Sam"),
+                                                                             .words = QStringLiteral("breakfast with Sam today at 8 am"),
+                                                                             .passedStart = now.addingSeconds(-8400)};
+    };
+    const std::optional<AssistantActionRequest> request =
+        AssistantActionRouter::routeIntent(QStringLiteral("add breakfast with Sam to my calendar today at 8 am"), false, services);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->intent, AssistantActionIntent::createCalendarEvent);
+    EXPECT_FALSE(request->requiresConfirmation);
+    EXPECT_EQ(f.run(request->payload),
+              ActionResult::failure(QStringLiteral("Event not created: +-8400s has already passed."),
+                                    QStringLiteral("Say a time still ahead, like \u201Ctomorrow at noon\u201D or \u201Cin 2 hours\u201D.")));
+    EXPECT_TRUE(f.asked.isEmpty());
+}
+
 // A card's request is saved under the card's own id, so that a second run, or one after the
 // application died, finds its event instead of adding another; a repeat's first event says it is
 // the only one, and a repeat with no day to start on adds nothing.

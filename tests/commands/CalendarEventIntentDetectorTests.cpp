@@ -326,6 +326,27 @@ TEST(CalendarEventIntentDetector, ADateNoCalendarHasIsNotReadAsAnotherDay)
     }
 }
 
+// A clock time of today that has already passed (said at 10:20) is read as that moment, which no
+// event is made of; never a time that "could not be read", nor tomorrow's.
+TEST(CalendarEventIntentDetector, AClockTimeOfTodayAlreadyPastIsReadAsPassed)
+{
+    const struct {
+        const char* text;
+        Date passed;
+    } cases[] = {
+        {"add breakfast with Sam to my calendar today at 8 am", local(kBerlin, 1, 6, 8, 0)},
+        {"put the call with the bank in my diary for today at 7:15 am", local(kBerlin, 1, 6, 7, 15)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<CalendarEventIntent> read = CalendarEventIntentDetector::parse(QString::fromUtf8(c.text), kNow, kBerlin);
+        ASSERT_TRUE(read);
+        EXPECT_FALSE(read->start);
+        EXPECT_FALSE(read->unreadTime) << read->unreadTime->toStdString();
+        EXPECT_EQ(read->passedStart, c.passed);
+    }
+}
+
 // "Add this to my calendar" over a selection asks for the selected text's event, however it is
 // padded; a request that names its own event, or another list, does not.
 TEST(CalendarEventIntentDetector, AddingThisToTheCalendarAsksForTheSelectedTextsEvent)

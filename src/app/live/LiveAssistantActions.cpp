@@ -184,7 +184,8 @@ AssistantActionRouter::RoutingServices routingServices()
     };
     using DetectedEvent = AssistantActionRouter::RoutingServices::DetectedCalendarEvent;
     const auto detected = [](const CalendarEventIntent& event) {
-        return DetectedEvent{event.title, event.words, event.start, event.durationMinutes, event.unreadTime, event.repeat, event.unofferedRepeat};
+        return DetectedEvent{event.title,      event.words,  event.start,           event.durationMinutes,
+                             event.unreadTime, event.repeat, event.unofferedRepeat, event.passedStart};
     };
     // Events are read in the zone of the user's calendar, as reminders are.
     s.detectCalendarEvent = [detected](const QString& text, Date now) -> std::optional<DetectedEvent> {
