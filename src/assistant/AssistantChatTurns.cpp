@@ -269,9 +269,20 @@ QCoro::Task<void> AssistantChatTurns::settleUnansweredDirectChanges()
     QPointer<AssistantChatTurns> guard(this);
     const AccountDataLease lease = store_.accountLease();
     const auto settling = ops_.settleDirectChanges;
-    const QHash<QString, Operations::KeptChange> kept = co_await settling();
-    if (!guard || !leaseHolds(lease))
-        co_return;
+    Operations::TellKeptChanges tell = keepingCaptures([guard, lease](QHash<QString, Operations::KeptChange> kept) -> QCoro::Task<bool> {
+        if (!guard)
+            co_return false;
+        QCoro::Task<bool> telling = guard->tellKeptChanges(std::move(kept), lease);
+        co_return co_await std::move(telling);
+    });
+    QCoro::Task<void> settled = settling(std::move(tell));
+    co_await std::move(settled);
+}
+
+QCoro::Task<bool> AssistantChatTurns::tellKeptChanges(QHash<QString, Operations::KeptChange> kept, AccountDataLease lease)
+{
+    if (!leaseHolds(lease))
+        co_return false;
     const auto replyUnder = [this](const QUuid& asked, const Operations::KeptChange& change) {
         AssistantActionRequest request;
         request.intent = change.intent;
@@ -292,7 +303,6 @@ QCoro::Task<void> AssistantChatTurns::settleUnansweredDirectChanges()
     }
     // The application died after the change's record was kept and before the chat's own save:
     // the record holds the request, which comes back with what became of it.
-    bool restored = false;
     for (auto change = kept.cbegin(); change != kept.cend(); ++change) {
         const QUuid asked = messageOfLink(change.key());
         if (change->asked.trimmed().isEmpty() || asked.isNull()
@@ -302,12 +312,11 @@ QCoro::Task<void> AssistantChatTurns::settleUnansweredDirectChanges()
             .kv(QStringLiteral("intent"), toString(change->intent))
             .kv(QStringLiteral("made"), change->result.status == AssistantActionResultStatus::success);
         replyUnder(asked, *change);
-        restored = true;
     }
-    if (restored) {
-        QCoro::Task<bool> keeping = store_.keepNow();
-        co_await std::move(keeping);
-    }
+    // On disk before the changes' records are closed: until then each next launch tells them again.
+    // With nothing new told here, the wait is behind what another settling of this launch told.
+    QCoro::Task<bool> keeping = store_.keepNow();
+    co_return co_await std::move(keeping);
 }
 
 QCoro::Task<void> AssistantChatTurns::settleFinished()

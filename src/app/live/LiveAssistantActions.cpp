@@ -431,7 +431,7 @@ std::optional<TaskState> openDirectChange(const QUuid& id)
 
 // The record of a direct change, finished as it ended: done with what it said, or failed with the
 // reply that said why (when nothing of it happened: that the application closed first).
-void finishDirectChange(TaskState change, const std::optional<ActionResult>& result)
+TaskState finishedDirectChange(TaskState change, const std::optional<ActionResult>& result)
 {
     if (result && result->status == AssistantActionResultStatus::success) {
         change.successCount = 1;
@@ -449,7 +449,12 @@ void finishDirectChange(TaskState change, const std::optional<ActionResult>& res
         change.errorMessage = result ? result->userMessage : QStringLiteral("Interrupted; nothing of it was made.");
         change.advance(TaskLifecycle::failed);
     }
-    accountTasks()->save(change);
+    return change;
+}
+
+void finishDirectChange(const TaskState& change, const std::optional<ActionResult>& result)
+{
+    accountTasks()->save(finishedDirectChange(change, result));
 }
 
 }  // namespace
@@ -741,12 +746,15 @@ QCoro::Task<std::optional<ActionResult>> actionAlreadyDone(AssistantActionPropos
     co_return done;
 }
 
-QCoro::Task<QHash<QString, AssistantChatTurns::Operations::KeptChange>> settleDirectChanges()
+QCoro::Task<void> settleDirectChanges(AssistantChatTurns::Operations::TellKeptChanges tell)
 {
     AccountDataScope* scope = installed().accountScope;
     const AccountDataLease lease = scope ? scope->current() : AccountDataScope::shared().current();
     const std::shared_ptr<TaskStateStore> tasks = accountTasks();
+    const auto current = [scope, &lease] { return scope ? scope->isCurrent(lease) : AccountDataScope::shared().isCurrent(lease); };
     QHash<QString, AssistantChatTurns::Operations::KeptChange> kept;
+    // The records this launch settles, closed once the chat holds what they tell.
+    QList<TaskState> closing;
     // A copy: settling one saves it, which reorders the store's list under a loop over it (and
     // the waits let other changes be saved meanwhile).
     const QList<TaskState> records = tasks->all();
@@ -762,8 +770,8 @@ QCoro::Task<QHash<QString, AssistantChatTurns::Operations::KeptChange>> settleDi
             // The application died while making it: the account's data tells how far it got.
             QCoro::Task<std::optional<ActionResult>> looking = accountChangeMade(change.id, *intent, change.plannedChange->details);
             const std::optional<ActionResult> made = co_await std::move(looking);
-            if (!(scope ? scope->isCurrent(lease) : AccountDataScope::shared().isCurrent(lease)))
-                co_return {};
+            if (!current())
+                co_return;
             const std::optional<TaskState> still = tasks->withId(change.id);
             if (!still || still->isTerminal())
                 continue;
@@ -771,8 +779,8 @@ QCoro::Task<QHash<QString, AssistantChatTurns::Operations::KeptChange>> settleDi
                 .text(QStringLiteral("A change of the account's data the application stopped in the middle of is settled from it"))
                 .kv(QStringLiteral("intent"), *recorded.resolvedToolName)
                 .kv(QStringLiteral("made"), made.has_value());
-            finishDirectChange(*still, made);
-            change = tasks->withId(change.id).value_or(*still);
+            change = finishedDirectChange(*still, made);
+            closing.append(change);
             asked = change.utterance;
         }
         if (!change.voiceResponse || change.voiceResponse->trimmed().isEmpty())
@@ -785,7 +793,15 @@ QCoro::Task<QHash<QString, AssistantChatTurns::Operations::KeptChange>> settleDi
             result.createdObjectRef = change.plannedChange->details.value(QStringLiteral("noteId"));
         kept.insert(*change.cardActionId, {*intent, result, asked});
     }
-    co_return kept;
+    // Closed only once the chat's file holds each request and its reply: a launch that ends before
+    // finds the records open and settles them again, and the request is never lost between.
+    QCoro::Task<bool> telling = tell(std::move(kept));
+    const bool told = co_await std::move(telling);
+    if (!told || !current())
+        co_return;
+    for (const TaskState& settled : closing)
+        if (openDirectChange(settled.id))
+            tasks->save(settled);
 }
 
 }  // namespace ploxen::LiveAssistantActions

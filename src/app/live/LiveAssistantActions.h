@@ -71,8 +71,9 @@ QCoro::Task<ActionResult> execute(AssistantActionRequest request, AccountDataLea
 QCoro::Task<bool> keepDirectChange(AssistantActionRequest request, QString link, QString asked);
 // The direct changes the application died making, settled from what the account's data holds
 // now (done with what it did; failed when nothing of it is there, saying so and how to ask
-// again), and what each kept change ended as, by its link.
-QCoro::Task<QHash<QString, AssistantChatTurns::Operations::KeptChange>> settleDirectChanges();
+// again); what each kept change ended as, by its link, goes to `tell`, and the records of those
+// settled here are closed once it has them on disk.
+QCoro::Task<void> settleDirectChanges(AssistantChatTurns::Operations::TellKeptChanges tell);
 // What the chat says of a direct change the application died making before any of it was made:
 // "Ploxen closed before this was done; no reminder was set. Send it again to set it.".
 QString notMadeBeforeClosing(AssistantActionIntent intent);

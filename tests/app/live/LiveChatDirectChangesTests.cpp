@@ -6,7 +6,9 @@
 // is about this change (it says it cannot undo it) and never takes back the file move made
 // before; while the change is not there, nothing claims it and "undo that" is about that move,
 // and a request any of whose writes reached the disk is in the chat with the reply that says it
-// was not made and how to ask for it again.
+// was not made and how to ask for it again. The launch after a kill is killed in its turn before
+// each write of its settling: the launch after that tells the same, once, and a chat the user
+// cleared then stays clear.
 
 #include "app/live/LiveAssistantActions.h"
 #include "app/live/LiveCalendarService.h"
@@ -36,8 +38,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
 
 using namespace ploxen;
 using namespace std::chrono_literals;
@@ -214,8 +219,8 @@ struct DirectLaunch {
         turns = std::make_unique<AssistantChatTurns>(*chat, scope(), ops);
     }
     // Killed (or, never killed, quit): what was in memory goes; the next launch reads the disk as
-    // the kill left it.
-    void relaunch()
+    // the kill left it, and is killed in its turn before its `killBefore`-th write, when given.
+    void relaunch(std::optional<int> killBefore = std::nullopt)
     {
         turns.reset();
         LiveAssistantActions::use({});
@@ -225,6 +230,12 @@ struct DirectLaunch {
         signedIn.h.store.reset();
         const bool killed = disk.wasKilled();
         disk.nextLaunch();
+        if (killBefore) {
+            std::lock_guard lock(disk.mutex);
+            disk.killBefore = *killBefore;
+            disk.landed = 0;
+            disk.armed = true;
+        }
         TaskStateStore::useFileWriter(disk.writer());
         if (killed) {
             const std::shared_ptr<UserDefaults> suite = signedIn.suite();
@@ -250,17 +261,37 @@ struct DirectLaunch {
         chat->flush();
         TaskStateStore::forAccount(scope())->waitForWrites();
     }
+    bool noChangeOpen()
+    {
+        const QList<TaskState>& records = TaskStateStore::forAccount(scope())->all();
+        return std::none_of(records.begin(), records.end(), [](const TaskState& state) {
+            return !state.isTerminal() && state.plannedChange && state.plannedChange->kind == TaskPlannedChange::Kind::accountData;
+        });
+    }
     // The launch's settling is over: no change of the account's data is left open in its records.
     void settled()
     {
         EXPECT_TRUE(test::waitUntil([&] {
             signedIn.h.settle();
-            const QList<TaskState>& records = TaskStateStore::forAccount(scope())->all();
-            return std::none_of(records.begin(), records.end(), [](const TaskState& state) {
-                return !state.isTerminal() && state.plannedChange && state.plannedChange->kind == TaskPlannedChange::Kind::accountData;
-            });
+            return noChangeOpen();
         }, 20s));
         signedIn.h.settle();
+    }
+    // The launch's settling is over or was killed, and every write it asked for was carried out.
+    void settledOrKilled()
+    {
+        EXPECT_TRUE(test::waitUntil([&] {
+            signedIn.h.settle();
+            return disk.wasKilled() || noChangeOpen();
+        }, 20s));
+        everyWriteDone();
+    }
+    QStringList chatSays() const
+    {
+        QStringList said;
+        for (const AssistantChatMessage& message : chat->messages())
+            said.append(message.content);
+        return said;
     }
     QList<NoteEntry> notesSaying(const QString& text) const
     {
@@ -403,79 +434,98 @@ TEST(LiveChatDirectChanges, EveryKindKilledBeforeEachWriteKeepsItsRequestItsRepl
         // kills comes after the change is in the account's data.
         bool killedOnceItWasMade = false;
         for (int killBefore = 0;; ++killBefore) {
-            SCOPED_TRACE(std::string(change.kind) + ", killed before write " + std::to_string(killBefore));
-            DirectLaunch app;
-            if (change.before)
-                change.before(app);
-            // The kills count from the request's own first write: what was there before is on disk.
-            app.everyWriteDone();
-            {
-                std::lock_guard lock(app.disk.mutex);
-                app.disk.killBefore = killBefore;
-                app.disk.armed = true;
-            }
-            const QString answer = app.finish(send(app, change));
-            // What was still to be written in the background.
-            app.everyWriteDone();
-            const bool killed = app.disk.wasKilled();
-            if (!killed)
-                EXPECT_TRUE(answer.startsWith(change.done)) << answer.toStdString();
+            bool killed = false;
+            bool relaunchKilled = false;
+            // Launched again after the kill: settling unkilled, then killed in turn before each
+            // write of that launch's settling until one settles whole; then launched once more.
+            for (int killAgain = -1;; ++killAgain) {
+                SCOPED_TRACE(std::string(change.kind) + ", killed before write " + std::to_string(killBefore)
+                             + (killAgain < 0 ? std::string() : ", then before write " + std::to_string(killAgain) + " of the next launch"));
+                DirectLaunch app;
+                if (change.before)
+                    change.before(app);
+                // The kills count from the request's own first write: what was there before is on disk.
+                app.everyWriteDone();
+                {
+                    std::lock_guard lock(app.disk.mutex);
+                    app.disk.killBefore = killBefore;
+                    app.disk.armed = true;
+                }
+                const QString answer = app.finish(send(app, change));
+                // What was still to be written in the background.
+                app.everyWriteDone();
+                killed = app.disk.wasKilled();
+                if (!killed)
+                    EXPECT_TRUE(answer.startsWith(change.done)) << answer.toStdString();
+                bool killedAgain = false;
+                if (killed && killAgain >= 0) {
+                    app.relaunch(killAgain);
+                    app.settledOrKilled();
+                    killedAgain = app.disk.wasKilled();
+                    relaunchKilled = relaunchKilled || killedAgain;
+                }
 
-            app.relaunch();
-            app.settled();
-            const int made = change.made(app);
-            EXPECT_LE(made, 1) << "the change was made twice";
-            const QList<AssistantChatMessage> messages = app.chat->messages();
-            QStringList said;
-            for (const AssistantChatMessage& message : messages)
-                said.append(message.content);
-            const std::string chat = said.join(QStringLiteral(" | ")).toStdString();
-            const qsizetype replies = std::count_if(said.begin(), said.end(), [&](const QString& text) { return text.startsWith(change.done); });
-            const QString undone = app.undoThat();
-            const bool receiptFiled = QFile::exists(app.at(QStringLiteral("Documents/receipt.jpg")));
-            killedOnceItWasMade = killedOnceItWasMade || (killed && made == 1);
-            if (made == 1) {
-                const qsizetype request = said.indexOf(change.asked);
-                ASSERT_GE(request, 0) << "the request is gone: " << chat;
-                ASSERT_LT(request + 1, said.size()) << "no reply: " << chat;
-                EXPECT_TRUE(said.at(request + 1).startsWith(change.done)) << chat;
-                EXPECT_EQ(replies, 1) << chat;
-                QString named = change.done;
-                while (named.endsWith(QLatin1Char('.')))
-                    named.chop(1);
-                EXPECT_TRUE(undone.startsWith(QStringLiteral("Nothing was undone: the last change (") + named)) << undone.toStdString();
-                EXPECT_TRUE(receiptFiled) << "the move before it was undone: " << undone.toStdString();
-            } else {
-                EXPECT_TRUE(killed) << "a run never killed did not make its change";
-                EXPECT_EQ(replies, 0) << "a change that is not there is said to be made: " << chat;
-                // Once any of its writes reached the disk, Ploxen knew of the request: it is in the
-                // chat, once, with the one reply that says it was not made and how to ask again.
-                if (killBefore > 0) {
+                app.relaunch();
+                app.settled();
+                const int made = change.made(app);
+                EXPECT_LE(made, 1) << "the change was made twice";
+                const QStringList said = app.chatSays();
+                const std::string chat = said.join(QStringLiteral(" | ")).toStdString();
+                const qsizetype replies = std::count_if(said.begin(), said.end(), [&](const QString& text) { return text.startsWith(change.done); });
+                const QString undone = app.undoThat();
+                const bool receiptFiled = QFile::exists(app.at(QStringLiteral("Documents/receipt.jpg")));
+                killedOnceItWasMade = killedOnceItWasMade || (killed && made == 1);
+                if (made == 1) {
                     const qsizetype request = said.indexOf(change.asked);
                     ASSERT_GE(request, 0) << "the request is gone: " << chat;
-                    EXPECT_EQ(said.count(change.asked), 1) << chat;
                     ASSERT_LT(request + 1, said.size()) << "no reply: " << chat;
-                    EXPECT_TRUE(said.at(request + 1).startsWith(QStringLiteral("Ploxen closed before this was done; ") + change.notMade
-                                                                + QStringLiteral(". Send it again to ")))
-                        << chat;
-                    EXPECT_EQ(std::count_if(said.begin(), said.end(), [](const QString& text) { return text.startsWith(QStringLiteral("Ploxen closed")); }), 1)
-                        << chat;
-                    // Told once: the launch after that one adds nothing of it.
-                    app.relaunch();
-                    app.settled();
-                    QStringList again;
-                    for (const AssistantChatMessage& message : app.chat->messages())
-                        again.append(message.content);
-                    EXPECT_EQ(again, said) << again.join(QStringLiteral(" | ")).toStdString();
-                }
-                if (change.changedSinceTheMove) {
-                    EXPECT_TRUE(undone.startsWith(QStringLiteral("Nothing was undone: the last change (Saved to Notes)"))) << undone.toStdString();
-                    EXPECT_TRUE(receiptFiled);
+                    EXPECT_TRUE(said.at(request + 1).startsWith(change.done)) << chat;
+                    EXPECT_EQ(replies, 1) << chat;
+                    QString named = change.done;
+                    while (named.endsWith(QLatin1Char('.')))
+                        named.chop(1);
+                    EXPECT_TRUE(undone.startsWith(QStringLiteral("Nothing was undone: the last change (") + named)) << undone.toStdString();
+                    EXPECT_TRUE(receiptFiled) << "the move before it was undone: " << undone.toStdString();
                 } else {
-                    EXPECT_EQ(undone, QStringLiteral("Undid last file action.")) << chat;
-                    EXPECT_FALSE(receiptFiled);
+                    EXPECT_TRUE(killed) << "a run never killed did not make its change";
+                    EXPECT_EQ(replies, 0) << "a change that is not there is said to be made: " << chat;
+                    // Once any of its writes reached the disk, Ploxen knew of the request: it is in the
+                    // chat, once, with the one reply that says it was not made and how to ask again.
+                    if (killBefore > 0) {
+                        const qsizetype request = said.indexOf(change.asked);
+                        ASSERT_GE(request, 0) << "the request is gone: " << chat;
+                        EXPECT_EQ(said.count(change.asked), 1) << chat;
+                        ASSERT_LT(request + 1, said.size()) << "no reply: " << chat;
+                        EXPECT_TRUE(said.at(request + 1).startsWith(QStringLiteral("Ploxen closed before this was done; ") + change.notMade
+                                                                    + QStringLiteral(". Send it again to ")))
+                            << chat;
+                        EXPECT_EQ(std::count_if(said.begin(), said.end(), [](const QString& text) { return text.startsWith(QStringLiteral("Ploxen closed")); }), 1)
+                            << chat;
+                        // Told once: the launch after that one adds nothing of it.
+                        app.relaunch();
+                        app.settled();
+                        EXPECT_EQ(app.chatSays(), said) << app.chatSays().join(QStringLiteral(" | ")).toStdString();
+                        // Nor does one after the user cleared the chat.
+                        EXPECT_TRUE(app.finish(app.turns->processUserInput(QStringLiteral("/clear"))).startsWith(QStringLiteral("Cleared ")));
+                        app.everyWriteDone();
+                        app.relaunch();
+                        app.settled();
+                        EXPECT_FALSE(app.chatSays().contains(change.asked)) << app.chatSays().join(QStringLiteral(" | ")).toStdString();
+                    }
+                    if (change.changedSinceTheMove) {
+                        EXPECT_TRUE(undone.startsWith(QStringLiteral("Nothing was undone: the last change (Saved to Notes)"))) << undone.toStdString();
+                        EXPECT_TRUE(receiptFiled);
+                    } else {
+                        EXPECT_EQ(undone, QStringLiteral("Undid last file action.")) << chat;
+                        EXPECT_FALSE(receiptFiled);
+                    }
                 }
+                if (!killed || (killAgain >= 0 && !killedAgain))
+                    break;
             }
+            // Whatever of the request reached the disk is settled at the next launch, which writes.
+            if (killed && killBefore > 0)
+                EXPECT_TRUE(relaunchKilled) << change.kind << ": no kill came in the settling of the launch after";
             if (!killed)
                 break;
         }
