@@ -452,6 +452,9 @@ TEST_F(KilledCardsOnDesktop, ANoteOrAReminderTypedInTheChatThatLandsAsPloxenDies
                                Typed{"remind me to call the harbour office in 20 minutes", "Reminder created for 20m from now."}}) {
         SCOPED_TRACE(typed.asked);
         const QString asked = QString::fromLatin1(typed.asked);
+        // What the change before (or the relaunch's settling of it) keeps is on disk: its record
+        // is closed only once the chat's file holds its reply, so the kill falls on this change.
+        ASSERT_TRUE(test::waitUntil([&] { return taskRecordsAtRest(); }, 30s)) << taskRecordsFile().toStdString() << "\n" << log();
         ASSERT_TRUE(desktop_.killPloxenWhenChanged(account, [&] { return typeIntoTheChat(asked); }, 60s))
             << desktop_.error().toStdString() << "\n" << log();
         ASSERT_TRUE(relaunchedShowsDone(QString::fromLatin1(typed.said), QStringLiteral("Run")));
