@@ -2,9 +2,15 @@
 
 #include "agent/AgentFileResults.h"
 #include "agent/NativeToolDispatcher.h"
+#include "agent/TuskelFileContent.h"
+#include "platform/PdfText.h"
 
+#include <qcoro6/qcoro/qcorofuture.h>
+
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QtConcurrent/QtConcurrent>
 
 #include <algorithm>
 
@@ -141,6 +147,68 @@ std::optional<QJsonObject> AgentLoopbackRoutes::legacyFileSearchItem(const QJson
     else if (entry.value(QStringLiteral("modified")).isString())
         item.insert(QStringLiteral("modifiedAt"), entry.value(QStringLiteral("modified")));
     return item;
+}
+
+namespace {
+
+// What a read of a document found: its text, or the sentence that says why there is none.
+struct DocumentRead {
+    std::optional<QString> text;
+    QString kind;
+    QString refusal;
+};
+
+bool startsAsPdf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-";
+}
+
+// Off the main thread: a PDF of many pages takes a while to read.
+DocumentRead readDocument(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("pdf") || startsAsPdf(path)) {
+        std::optional<QString> text = PdfText::read(path, TuskelFileContent::kReadLimit);
+        if (!text)
+            return {std::nullopt, QStringLiteral("pdf"),
+                    QStringLiteral("%1 has no text Ploxen can read: it may be a scan, locked, or not a PDF after all.").arg(name)};
+        return {std::move(text), QStringLiteral("pdf"), {}};
+    }
+    if (TuskelFileContent::isReadableText(path)) {
+        if (std::optional<QString> text = TuskelFileContent::read(path))
+            return {std::move(text), QStringLiteral("text"), {}};
+    }
+    return {std::nullopt, QString(), QStringLiteral("%1 is not a text file or a PDF, so Ploxen cannot read it.").arg(name)};
+}
+
+}  // namespace
+
+QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::filesRead(AgentLoopbackRequest request) const
+{
+    const std::optional<QString> path = request.bodyText(QStringLiteral("path"));
+    if (!path)
+        co_return AgentLoopbackResponse::error(400, QStringLiteral("Missing 'path' field"));
+    // Only what the agent may read: the workspace's read roots, links resolved, no hidden names.
+    const auto resolved = workspace_.resolvePath(*path, TuskelAgentWorkspace::Access::read);
+    if (!resolved)
+        co_return AgentLoopbackResponse::error(400, resolved.error());
+    const QString file = resolved.value().resolved;
+    if (!QFileInfo(file).isFile())
+        co_return AgentLoopbackResponse::error(400, QStringLiteral("That path is not a file: ") + resolved.value().standardized);
+    QFuture<DocumentRead> reading = QtConcurrent::run([file] { return readDocument(file); });
+    const DocumentRead read = co_await reading;
+    // A read that ran and found no text is answered, as the image reader answers one: what the
+    // file is, and why nothing of it can be read.
+    if (!read.text)
+        co_return AgentLoopbackResponse{200, {{QStringLiteral("path"), file},
+                                              {QStringLiteral("readable"), false},
+                                              {QStringLiteral("reason"), read.refusal}}};
+    co_return AgentLoopbackResponse{200, {{QStringLiteral("path"), file},
+                                          {QStringLiteral("readable"), true},
+                                          {QStringLiteral("kind"), read.kind},
+                                          {QStringLiteral("size"), static_cast<double>(QFileInfo(file).size())},
+                                          {QStringLiteral("content"), *read.text}}};
 }
 
 namespace {

@@ -169,6 +169,9 @@ private:
     QCoro::Task<AgentLoopbackResponse> filesSearch(AgentLoopbackRequest request) const;
     QCoro::Task<AgentLoopbackResponse> filesCreateFolder(AgentLoopbackRequest request) const;
     QCoro::Task<AgentLoopbackResponse> filesMove(AgentLoopbackRequest request) const;
+    // The text of a document the runtime cannot read itself (a PDF, through the application's PDF
+    // reader), or the sentence that says it has none.
+    QCoro::Task<AgentLoopbackResponse> filesRead(AgentLoopbackRequest request) const;
     // The newest change that can be undone (what goes back where, the folders it takes away), and
     // its undo for the card the user confirmed.
     AgentLoopbackResponse filesUndoable() const;

@@ -444,6 +444,27 @@ std::optional<ActionResult> refusedChangeFailure(const QList<AgentStep>& steps)
                                      .arg(done, detail.endsWith(QLatin1Char('.')) ? detail : detail + QLatin1Char('.')));
 }
 
+std::optional<ActionResult> unreadableDocumentFailure(const QList<AgentStep>& steps)
+{
+    if (std::any_of(steps.cbegin(), steps.cend(), isFileRead))
+        return std::nullopt;
+    QStringList told;
+    for (const AgentStep& step : steps) {
+        if (step.kind != AgentStepKind::toolResult || step.toolResultIsError != true
+            || !nameHasAny(loweredToolName(step.toolName), {"read_file", "read-file", "read_text_file", "readtextfile"}))
+            continue;
+        const std::optional<QJsonObject> object = resultObject(step.toolResultContent);
+        if (!object || !flagTrue(*object, "unreadable"))
+            continue;
+        const QString detail = AgentRuntimeIntentCheck::extractedToolErrorDetail(step.toolResultContent).value_or(QString()).trimmed();
+        if (!detail.isEmpty() && !told.contains(detail))
+            told << detail;
+    }
+    if (told.isEmpty())
+        return std::nullopt;
+    return ActionResult::failure(told.join(QLatin1Char(' ')));
+}
+
 ActionResult filesNotLookedAt(const QList<AgentStep>& steps, const QString& finalText, const QString& recovery)
 {
     // Only what happened: the agent did not look (nothing says the files could not be reached).
@@ -474,6 +495,9 @@ std::optional<ActionResult> requiredToolValidationFailure(const QList<AgentStep>
     // A change the runtime would not propose is told as that change, never as a look not made.
     if (std::optional<ActionResult> refused = refusedChangeFailure(steps))
         return refused;
+    // A document that holds no text is told as what it is, never as a look not made.
+    if (std::optional<ActionResult> unreadable = unreadableDocumentFailure(steps))
+        return unreadable;
     const bool anyRequired = r.requiresFilesystemTools || r.requiresFetchTools || r.requiresWorkspaceShellTools
                           || r.requiresLocalAppTools || r.requiresOpenURLTools || r.requiresDesktopContextTools
                           || r.requiresSelectedTextTools || r.requiresClipboardTools || r.requiresMacOSAutomationTools;

@@ -64,6 +64,10 @@ ActionResult filesNotLookedAt(const QList<AgentStep>& steps, const QString& fina
 // A change the run asked for and the runtime refused (a new folder, a move, an undo), with none
 // proposed after it: what was refused and why, and that nothing changed. None otherwise.
 std::optional<ActionResult> refusedChangeFailure(const QList<AgentStep>& steps);
+// A document the run tried to read that holds no text to give (a kind that is not text, a PDF
+// without text), with no file read after all: what the runtime said of each, in its words. None
+// otherwise.
+std::optional<ActionResult> unreadableDocumentFailure(const QList<AgentStep>& steps);
 
 // The failure of a run that did not use, or did not usefully use, the families it needed: the
 // runtime's own refusal first, then which family did not trigger its tools or gave nothing

@@ -5,6 +5,7 @@
 
 #include "platform/Clipboard.h"
 #include "support/EventLoop.h"
+#include "support/SmallPdf.h"
 #include "support/TaskResult.h"
 
 #include <gtest/gtest.h>
@@ -763,6 +764,52 @@ TEST_F(AgentLoopbackRoutesTest, ImagesAreReadOnlyInsideTheAllowedRoots)
         EXPECT_FALSE(refused.body.contains("fileSize"));
     }
     EXPECT_EQ(call("POST", "/agent/images/ocr", {{"path", " "}}).status, 400);
+}
+
+// A document the runtime asks for is read as its text: a PDF whose page is compressed by its
+// pages' words (by its name or by its bytes), a text file as written; a kind that holds no text is
+// said to be one, and nothing outside the allowed folders is read.
+TEST_F(AgentLoopbackRoutesTest, ADocumentIsReadAsItsTextOnlyInsideTheAllowedRoots)
+{
+    const QByteArray lease = test::smallPdf(QStringLiteral("Pets are allowed with written consent."), {}, {}, true);
+    ASSERT_FALSE(lease.contains("Pets")) << "the fixture's page is not compressed";
+    loopbackRoutesTouch(home() + "/Documents/lease.pdf", lease);
+    loopbackRoutesTouch(home() + "/Downloads/scan-0042", lease);
+    loopbackRoutesTouch(home() + "/Documents/plan.md", "# Garden\nTulips in October.");
+    loopbackRoutesTouch(home() + "/Documents/budget.ods", QByteArray("PK\x03\x04\x14\x00\x00\x00", 8) + QByteArray(64, '\0'));
+    loopbackRoutesTouch(home() + "/.ssh/notes.pdf", lease);
+    const auto read = [this](const QString& path) {
+        return test::finishSettling(time, routes().route(AgentLoopbackRequest{"POST", "/agent/files/read", {}, {}, {{"path", path}}}));
+    };
+    struct DocumentCase {
+        const char* path;
+        const char* words;  // in the text read; empty: no text is read
+    };
+    const DocumentCase cases[] = {
+        {"~/Documents/lease.pdf", "Pets are allowed with written consent."},
+        {"~/Downloads/scan-0042", "Pets are allowed with written consent."},
+        {"~/Documents/plan.md", "Tulips in October."},
+        {"~/Documents/budget.ods", ""},
+    };
+    for (const DocumentCase& c : cases) {
+        const AgentLoopbackResponse answer = read(QString::fromUtf8(c.path));
+        EXPECT_EQ(answer.status, 200) << c.path;
+        EXPECT_EQ(answer.body.value("readable").toBool(), *c.words != '\0') << c.path;
+        const QString content = answer.body.value("content").toString();
+        if (*c.words)
+            EXPECT_TRUE(content.contains(QString::fromUtf8(c.words)) && !content.contains(QLatin1String("%PDF")))
+                << c.path << ": " << content.left(80).toStdString();
+        else
+            EXPECT_TRUE(content.isEmpty()) << c.path;
+    }
+    EXPECT_EQ(read("~/Documents/budget.ods").body.value("reason").toString(),
+              "budget.ods is not a text file or a PDF, so Ploxen cannot read it.");
+    for (const QString& path : {QStringLiteral("~/.ssh/notes.pdf"), QStringLiteral("/etc/hostname"), QStringLiteral("~/Documents"),
+                                QStringLiteral("~/Documents/missing.pdf"), QStringLiteral("")}) {
+        const AgentLoopbackResponse refused = read(path);
+        EXPECT_EQ(refused.status, 400) << path.toStdString();
+        EXPECT_FALSE(refused.body.contains("content")) << path.toStdString();
+    }
 }
 
 TEST_F(AgentLoopbackRoutesTest, AFileSearchAnswersTheFirstReadableFileToolResult)

@@ -525,6 +525,48 @@ TEST(AgentOutcomeChecks, ARefusedChangeSaysWhatWasRefused)
     }
 }
 
+// A document the run could not read for what it is (no text file, a PDF without text) is told as
+// the runtime said it, whatever the model answered: never as a look the agent did not make. A
+// read that failed otherwise, or a file read after it, is judged as before.
+TEST(AgentOutcomeChecks, ADocumentWithoutTextIsToldAsWhatItIs)
+{
+    const AgentAvailabilitySnapshot snapshot;
+    AgentToolingRequirements contentQuestion;
+    contentQuestion.requiresFilesystemTools = true;
+    contentQuestion.requiresLocalFileSearch = true;
+    const char* const spreadsheet = R"({"error":"budget.ods is not a text file or a PDF, so Ploxen cannot read it.","unreadable":true})";
+    const char* const scan = R"({"error":"scan.pdf has no text Ploxen can read: it may be a scan, locked, or not a PDF after all.","unreadable":true})";
+    const char* const read = R"({"path":"/home/u/Documents/notes.txt","size":8,"content":"The fees"})";
+    struct UnreadableCase {
+        const char* name;
+        QList<AgentStep> steps;
+        std::optional<QString> told;  // none: no such failure
+    };
+    const QList<UnreadableCase> cases{
+        {"a kind that is no text", outcomeRun("read_file", spreadsheet, true),
+         QStringLiteral("budget.ods is not a text file or a PDF, so Ploxen cannot read it.")},
+        {"two such documents, one twice", outcomeRun("read_file", spreadsheet, true) + outcomeRun("read_file", scan, true)
+                                              + outcomeRun("read_file", spreadsheet, true),
+         QStringLiteral("budget.ods is not a text file or a PDF, so Ploxen cannot read it. scan.pdf has no text Ploxen can read: it may "
+                        "be a scan, locked, or not a PDF after all.")},
+        {"a text read after it", outcomeRun("read_file", spreadsheet, true) + outcomeRun("read_file", read), std::nullopt},
+        {"a read that failed for its path", outcomeRun("read_file", R"({"error":"That path does not exist."})", true), std::nullopt},
+        {"another tool's failure so marked", outcomeRun("list_directory", spreadsheet, true), std::nullopt},
+    };
+    for (const UnreadableCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<ActionResult> unreadable = unreadableDocumentFailure(c.steps);
+        EXPECT_EQ(unreadable ? std::optional<QString>(unreadable->userMessage) : std::nullopt, c.told);
+        const auto failure = requiredToolValidationFailure(c.steps, QStringLiteral("I could not open it."), contentQuestion, false, snapshot);
+        if (c.told) {
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(failure->userMessage, *c.told);
+        } else {
+            EXPECT_FALSE(failure && failure->userMessage.contains(QLatin1String("cannot read"))) << failure->userMessage.toStdString();
+        }
+    }
+}
+
 // Tool output is whatever the runtime or a model made of it: no shape of it may crash a check or
 // count as an outcome it does not show.
 TEST(AgentOutcomeChecks, HostileToolOutputShowsNoOutcome)

@@ -9,6 +9,7 @@
 #include "support/FakeHttpServer.h"
 #include "support/RealComponents.h"
 #include "support/ReservedLoopbackPorts.h"
+#include "support/SmallPdf.h"
 #include "support/TaskResult.h"
 
 #include <gtest/gtest.h>
@@ -422,6 +423,74 @@ TEST_F(AgentRuntimeLoop, ReadsStayInTheAllowedFoldersAndSkipHiddenNames)
     for (const RuntimeReadCase& c : cases) {
         const AgentResult result = execute(agent, {QString::fromLatin1(c.path)});
         EXPECT_EQ(result.finalText, c.refused ? QStringLiteral("refused") : QStringLiteral("read")) << c.name;
+    }
+}
+
+// A document reaches the model as its text, never as its bytes: a PDF, whose compressed page holds
+// none of its words, as the application's PDF reader reads it (asked for the file the path
+// resolves to); a text file in any encoding as written, whatever its name. A kind that holds no
+// text is told so to the model, and to the user below the model's answer, in the runtime's own
+// words; its bytes are not handed over.
+TEST_F(AgentRuntimeLoop, ADocumentReachesTheModelAsItsTextAndAKindWithoutTextIsToldToTheUser)
+{
+    const QString home = QDir(home_.path()).canonicalPath();
+    const QByteArray lease = test::smallPdf(QStringLiteral("Pets are allowed with written consent."), {}, {}, true);
+    const QList<std::pair<const char*, QByteArray>> files{
+        {"Documents/lease.pdf", lease},
+        {"Documents/scan-0042", lease},
+        {"Documents/budget.xlsx", QByteArray("PK\x03\x04\x14\x00\x08\x00", 8) + QByteArray(200, '\x01')},
+        {"Documents/mooring.conf", "berth = 14\ncrane = tuesday\n"},
+        {"Documents/brief.txt", "Caf\xe9 at noon, then the harbour.\n"},
+    };
+    for (const auto& [name, bytes] : files) {
+        QFile out(home + QLatin1Char('/') + QString::fromLatin1(name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+    }
+    const QString pdfText = QStringLiteral("Pets are allowed with written consent.");
+    api_.route("POST", "/agent/files/read", [pdfText](const test::RecordedRequest& request) {
+        const QString path = request.json().object().value(QStringLiteral("path")).toString();
+        return ApiResponse::json(200, QJsonDocument(QJsonObject{{QStringLiteral("path"), path},
+                                                                {QStringLiteral("readable"), true},
+                                                                {QStringLiteral("kind"), QStringLiteral("pdf")},
+                                                                {QStringLiteral("content"), pdfText}}));
+    });
+    // The model reads the path the user gave, then answers with what it was given, or that it
+    // could not read it.
+    scriptModel([](const QJsonArray& messages) {
+        const QString last = lastMessage(messages);
+        if (!last.startsWith(QLatin1String("Result of")))
+            return toolTurn("read_file", {{QStringLiteral("path"), last}});
+        const QJsonObject output = toolOutput(last);
+        return answer(output.contains(QStringLiteral("error")) ? QStringLiteral("I could not read it.")
+                                                               : output.value(QStringLiteral("content")).toString().trimmed());
+    });
+    startRuntime();
+    LocalAgentClient agent = client();
+    const QString unreadable = QStringLiteral("budget.xlsx is not a text file or a PDF, so Ploxen cannot read it.");
+    const struct {
+        const char* path;
+        QString told;
+        const char* readByTheApplication;  // the file the application was asked to read; empty: none
+    } cases[] = {
+        {"~/Documents/lease.pdf", pdfText, "Documents/lease.pdf"},
+        {"~/Documents/scan-0042", pdfText, "Documents/scan-0042"},
+        {"~/Documents/budget.xlsx", QStringLiteral("I could not read it.\n\n") + unreadable, ""},
+        {"~/Documents/mooring.conf", QStringLiteral("berth = 14\ncrane = tuesday"), ""},
+        {"~/Documents/brief.txt", QStringLiteral("Caf\u00e9 at noon, then the harbour."), ""},
+    };
+    for (const auto& c : cases) {
+        api_.clearRequests();
+        EXPECT_EQ(execute(agent, {QString::fromLatin1(c.path)}).finalText, c.told) << c.path;
+        QStringList asked;
+        for (const test::RecordedRequest& request : api_.requests()) {
+            if (request.path == "/agent/files/read")
+                asked << request.json().object().value(QStringLiteral("path")).toString();
+            else if (request.body.contains("%PDF") || request.body.contains("PK\\u0003"))
+                ADD_FAILURE() << c.path << ": the model was given the file's bytes";
+        }
+        EXPECT_EQ(asked, *c.readByTheApplication ? QStringList{home + QLatin1Char('/') + QString::fromLatin1(c.readByTheApplication)}
+                                                 : QStringList())
+            << c.path;
     }
 }
 

@@ -882,6 +882,35 @@ TEST_F(AgentFileRequestsOnDesktop, AQuestionNamingADocumentByItsTitleOrSubjectIs
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
+// A question about a PDF, typed in the chat, reaches the runtime's model with the PDF's text,
+// though its page is compressed as PDF writers store pages: the answer made of its words is what
+// the user reads. Said with the agent chord, a question about a document of a kind that holds no
+// text is answered with what it is, in words the user reads below the model's; no model turn is
+// given either file's bytes.
+TEST_F(AgentFileRequestsOnDesktop, APdfIsReadAsItsTextAndADocumentWithoutTextIsSaidToBeOne)
+{
+    PLOXEN_NEEDS_AGENT_RUNTIME();
+    const QByteArray lease = test::smallPdf(QStringLiteral("Pets are allowed with written consent."), {}, {}, true);
+    ASSERT_FALSE(lease.contains("Pets")) << "the fixture's page is not compressed";
+    const QByteArray spreadsheet = QByteArray("PK\x03\x04\x14\x00\x08\x00", 8) + QByteArray(512, '\0');
+    const QString pets = QStringLiteral("Your lease allows pets with written consent.");
+    ASSERT_TRUE(startOnTheAssistant({{QStringLiteral("Documents/lease.pdf"), lease}, {QStringLiteral("Documents/budget.ods"), spreadsheet}},
+                                    {toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/lease.pdf")}}),
+                                     answerTurn(pets)}));
+    EXPECT_TRUE(answersFromTheFiles(chat, [&] { return chat.type(QStringLiteral("what does my lease say about pets?")); }, pets, 2,
+                                    "Pets are allowed with written consent."));
+
+    const QString told = QStringLiteral("budget.ods is not a text file or a PDF, so Ploxen cannot read it.");
+    desktop.backend().setChatReplies({toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/budget.ods")}}),
+                                      answerTurn(QStringLiteral("I could not open your budget."))});
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("what does my budget say about the harbour fees")));
+    EXPECT_TRUE(test::waitUntil([&] { return chat.shownOverAtSpi().contains(told); }, 240s))
+        << chat.shownOverAtSpi().toStdString() << "\n" << chat.log();
+    for (const test::RecordedRequest& turn : desktop.backend().requestsTo(kAgentModel))
+        EXPECT_FALSE(turn.body.contains("%PDF") || turn.body.contains("PK\\u0003")) << "a model turn was given a file's bytes";
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 // Typed in the chat, a question about a document the user names by what it is about ("my car
 // service file") reaches the agent with the file tools, never the chat model: the runtime reads
 // the file and the answer made of its words is what the chat shows. A listing of Documents, then

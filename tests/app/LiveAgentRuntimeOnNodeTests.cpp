@@ -19,6 +19,7 @@
 #include "support/ProcessSignals.h"
 #include "support/RealComponents.h"
 #include "support/ReservedLoopbackPorts.h"
+#include "support/SmallPdf.h"
 #include "support/TaskResult.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +131,14 @@ protected:
         QJsonObject said;
         if (question.contains(QLatin1String("without looking"), Qt::CaseInsensitive))
             said = {{QStringLiteral("answer"), QStringLiteral("I can search your Documents folder for you.")}};
-        else if (question.contains(QLatin1String("move my notes"), Qt::CaseInsensitive))
+        else if (question.contains(QLatin1String("my lease"), Qt::CaseInsensitive) && !hasResult)
+            said = liveAgentOnNodeTool("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/lease.pdf")}});
+        else if (question.contains(QLatin1String("my lease"), Qt::CaseInsensitive)) {
+            // What the read gave, as the model would pass it on.
+            const QString result = messages.last().toObject().value(QStringLiteral("content")).toString();
+            const QJsonObject read = QJsonDocument::fromJson(result.mid(result.indexOf(QLatin1Char('{'))).toUtf8()).object();
+            said = {{QStringLiteral("answer"), QStringLiteral("Your lease says: ") + read.value(QStringLiteral("content")).toString()}};
+        } else if (question.contains(QLatin1String("move my notes"), Qt::CaseInsensitive))
             said = liveAgentOnNodeTool("move_file", {{QStringLiteral("sourcePath"), QStringLiteral("~/Documents/notes.txt")},
                                                      {QStringLiteral("destinationPath"), QStringLiteral("~/Desktop/notes.txt")}});
         else if (!hasResult)
@@ -266,6 +274,24 @@ TEST_F(LiveAgentOnNode, ARuntimeKilledMidAnswerFailsThatAnswerOnceAndTheNextComm
     EXPECT_NE(manager.trackedPid(), first);
     EXPECT_GT(manager.trackedPid(), 0);
     EXPECT_EQ(failures, 1) << "the lost answer was reported more than once";
+}
+
+// A question about a PDF reaches the model with the PDF's text, as the application's PDF reader
+// reads it, though its page is compressed as PDF writers store pages: the answer is made of its
+// words, and no model turn carries the file's bytes.
+TEST_F(LiveAgentOnNode, AQuestionAboutAPdfIsAnsweredFromItsText)
+{
+    const QByteArray lease = test::smallPdf(QStringLiteral("Pets are allowed with written consent."), {}, {}, true);
+    QFile pdf(home_path_ + QStringLiteral("/Documents/lease.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly) && pdf.write(lease) == lease.size());
+    pdf.close();
+    const AgentExecutionCoordinator coordinator(AgentExecutionCoordinator::routedBy({}));
+    const QString asked = QStringLiteral("what does my lease say about pets");
+    const AssistantAgentExecutionOutcome read = run(asked, coordinator.makeWorkflowRequest(QStringLiteral("Agent"), asked));
+    EXPECT_EQ(read.actionStatus, AssistantActionResultStatus::success) << read.finalMessage.toStdString();
+    EXPECT_EQ(read.finalMessage, QStringLiteral("Your lease says: Pets are allowed with written consent."));
+    for (const test::RecordedRequest& turn : model_.requests())
+        EXPECT_FALSE(turn.body.contains("%PDF")) << "a model turn carried the PDF's bytes";
 }
 
 // The request the command flow builds from the words says which tools the run needs, and the run

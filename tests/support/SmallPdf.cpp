@@ -16,9 +16,12 @@ QByteArray pdfString(const QString& text)
 
 }  // namespace
 
-QByteArray smallPdf(const QString& text, const QString& title, const QString& subject)
+QByteArray smallPdf(const QString& text, const QString& title, const QString& subject, bool compressedPage)
 {
-    const QByteArray content = "BT /F1 12 Tf 72 720 Td " + pdfString(text) + " Tj ET";
+    const QByteArray plain = "BT /F1 12 Tf 72 720 Td " + pdfString(text) + " Tj ET";
+    // qCompress puts the length before the zlib stream that FlateDecode reads.
+    const QByteArray content = compressedPage ? qCompress(plain).mid(4) : plain;
+    const QByteArray filter = compressedPage ? " /Filter /FlateDecode" : "";
     QByteArray info = "<<";
     if (!title.isEmpty())
         info += " /Title " + pdfString(title);
@@ -29,7 +32,7 @@ QByteArray smallPdf(const QString& text, const QString& title, const QString& su
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
-        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Length " + QByteArray::number(content.size()) + filter + " >>\nstream\n" + content + "\nendstream",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
         info,
     };

@@ -8,7 +8,7 @@
 const crypto = require('node:crypto');
 const path = require('node:path');
 const { chatCompletion } = require('./local-api');
-const { TOOLS, scopeOf, runTool, runConfirmed, proposals } = require('./agent-tools');
+const { TOOLS, UnreadableFileError, scopeOf, runTool, runConfirmed, proposals } = require('./agent-tools');
 
 const MAX_TOOL_CALLS = 8;
 const MAX_RESULT_CHARS = 24000;
@@ -174,13 +174,19 @@ function sameCall(one, other) {
 // confirmed, when the request goes on after one: the model asking for it again has nothing left
 // to do, and the request ends with nothing more to say rather than run or offer it twice.
 async function runTurns(messages, { scope, context, signal, call, result, propose, confirmed }) {
+  // What could not be read for its kind is the runtime's to tell, whatever the model makes of it.
+  const unreadable = [];
+  const told = (text) => {
+    const untold = unreadable.filter((sentence) => !text.includes(sentence));
+    return untold.length === 0 ? text : [text.trim(), ...untold].filter((part) => part).join('\n\n');
+  };
   for (let calls = 0; ; ) {
     if (signal && signal.aborted) throw new Error('aborted');
     const content = await chatCompletion(messages, { signal });
     const turn = readTurn(content);
-    if (turn.answer !== undefined) return turn.answer;
-    if (confirmed && sameCall(turn, confirmed)) return '';
-    if (calls >= MAX_TOOL_CALLS) return 'I stopped after eight tool calls without an answer.';
+    if (turn.answer !== undefined) return told(turn.answer);
+    if (confirmed && sameCall(turn, confirmed)) return told('');
+    if (calls >= MAX_TOOL_CALLS) return told('I stopped after eight tool calls without an answer.');
     calls += 1;
     const id = call(turn.tool, turn.args);
     let output;
@@ -190,6 +196,10 @@ async function runTurns(messages, { scope, context, signal, call, result, propos
     } catch (error) {
       output = { error: error.message };
       isError = true;
+      if (error instanceof UnreadableFileError) {
+        output.unreadable = true;
+        if (!unreadable.includes(error.message)) unreadable.push(error.message);
+      }
     }
     result(id, turn.tool, output, isError);
     // What the application says itself ("the last change cannot be undone") ends the request.

@@ -13,6 +13,8 @@ const crypto = require('node:crypto');
 const { getJSON, postJSON } = require('./local-api');
 
 const MAX_READ_BYTES = 200 * 1024;
+// How much of a file is looked at to tell its kind.
+const SNIFFED_BYTES = 4096;
 const MAX_LISTED = 500;
 const MAX_MATCHES = 50;
 const MAX_VISITS = 5000;
@@ -121,12 +123,61 @@ async function listDirectory(args, scope) {
   return { path: folder, entries, truncated: entries.length === MAX_LISTED };
 }
 
-async function readFile(args, scope) {
+// A file that holds no text the model could be given: what it is, said to the model and, with the
+// answer, to the user.
+class UnreadableFileError extends ToolError {
+  constructor(message) {
+    super(message);
+    this.unreadable = true;
+  }
+}
+
+async function headOf(file) {
+  const handle = await fs.open(file, 'r');
+  try {
+    const head = Buffer.alloc(SNIFFED_BYTES);
+    const { bytesRead } = await handle.read(head, 0, SNIFFED_BYTES, 0);
+    return head.subarray(0, bytesRead);
+  } finally {
+    await handle.close();
+  }
+}
+
+// The bytes as text: UTF-8, else a one-byte encoding (Latin-1) where no control character but
+// the layout ones stands among them; null for bytes that are no text (a NUL, or other controls).
+function textOf(bytes) {
+  if (bytes.includes(0)) return null;
+  try {
+    return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+  } catch {
+    const layout = new Set([0x09, 0x0a, 0x0c, 0x0d]);
+    if (bytes.some((byte) => (byte < 0x20 && !layout.has(byte)) || byte === 0x7f)) return null;
+    return bytes.toString('latin1');
+  }
+}
+
+// A document as its text, never its bytes: a PDF (its pages are compressed, so its words are not
+// in its bytes) through the application's PDF reader, a text file as it is; any other kind is
+// refused as what it is.
+async function readFile(args, scope, context) {
   const file = await allowedPath(args.path, scope);
   const stat = await fs.stat(file);
   if (!stat.isFile()) throw new ToolError('That path is not a file.');
+  const name = path.basename(file);
+  const head = await headOf(file);
+  if (path.extname(file).toLowerCase() === '.pdf' || head.subarray(0, 5).toString('latin1') === '%PDF-') {
+    const read = await postJSON('/agent/files/read', { path: file }, { signal: context && context.signal });
+    if (!read.readable || typeof read.content !== 'string') {
+      throw new UnreadableFileError(typeof read.reason === 'string' && read.reason ? read.reason : `${name} has no text Ploxen can read.`);
+    }
+    return { path: file, size: stat.size, kind: 'pdf', content: read.content };
+  }
+  const unreadable = `${name} is not a text file or a PDF, so Ploxen cannot read it.`;
+  if (head.includes(0)) throw new UnreadableFileError(unreadable);
   if (stat.size > MAX_READ_BYTES) throw new ToolError('That file is larger than 200 KB.');
-  return { path: file, size: stat.size, content: await fs.readFile(file, 'utf8') };
+  const content = textOf(await fs.readFile(file));
+  if (content === null) throw new UnreadableFileError(unreadable);
+  return { path: file, size: stat.size, content };
 }
 
 async function findFiles(args, scope) {
@@ -279,7 +330,7 @@ async function runConfirmed(confirmationId, context) {
 
 const TOOLS = {
   list_directory: { run: listDirectory, describe: 'list_directory {"path"}: the visible files and folders of a folder' },
-  read_file: { run: readFile, describe: 'read_file {"path"}: the text of a file of at most 200 KB' },
+  read_file: { run: readFile, describe: 'read_file {"path"}: the text of a text file of at most 200 KB, or of a PDF' },
   find_files: { run: findFiles, describe: 'find_files {"query","path"?}: files and folders whose name contains the query' },
   web_search: { run: webSearch, describe: 'web_search {"query"}: search the web' },
   get_active_browser_page: {
@@ -313,4 +364,4 @@ async function runTool(name, args, scope, context) {
   return tool.run(args && typeof args === 'object' ? args : {}, scope, context);
 }
 
-module.exports = { TOOLS, ToolError, scopeOf, runTool, runConfirmed, proposals };
+module.exports = { TOOLS, ToolError, UnreadableFileError, scopeOf, runTool, runConfirmed, proposals };
