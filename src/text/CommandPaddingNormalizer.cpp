@@ -323,12 +323,27 @@ const std::vector<PaddingRule>& paddingLeadingRules()
         const QString files = paddingPattern(
             uR"re(((?:[\w'’.-]+\s+){0,5}?(?:[\w'’-]+\.[a-z0-9]{2,5}|(?:pdfs?|files?|documents?|docs|folders?|invoices?|receipts?|photos?|pictures?|images?|screenshots?|spreadsheets?|reports?|letters?|scans?|downloads?|tickets?|contracts?|leases?|statements?))(?:\s+files?)?))re");
         const QString toAPlace = paddingPattern(uR"re(\s+(?=(?:to|into|in|onto|over\s+to|back\s+to)\s))re");
-        out.push_back(rule(askFor + files + QStringLiteral("\\s+moved") + toAPlace, QStringLiteral("move $1 "), true));
-        out.push_back(rule(askFor + files + QStringLiteral("\\s+copied") + toAPlace, QStringLiteral("copy $1 "), true));
-        // "report.pdf needs to go into Documents", "the invoices should be moved to Archive".
-        out.push_back(rule(QStringLiteral("^(?!(?:what|which|who|how|where|when|why|does|do|did|is|are)\\b)") + files
-                               + paddingPattern(uR"re(\s+(?:(?:needs|need|has|have|ought)\s+to|should)\s+(?:go|be\s+moved|be\s+put))re") + toAPlace,
-                           QStringLiteral("move $1 "), true));
+        // Or anything at all, named by its own words ("the boat papers", "my tax return"), where
+        // it goes is a folder: a home folder by its name, one called a folder, a path. "I'd like
+        // the meeting moved to Friday" names no folder, and is no move of files. Only a thing's
+        // name: no clause of its own ("I want to find the files I copied to Backup").
+        const QString thing = paddingPattern(
+            uR"re(((?:(?!(?:to|i|we|you|they|he|she|that|which|who|whom)\b)[\w'’.-]+\s+){0,5}?(?!(?:to|i|we|you|they|he|she|that|which|who|whom)\b)[\w'’.-]+))re");
+        const QString toAFolder = paddingPattern(
+            uR"re(\s+(?=(?:to|into|in|onto|over\s+to|back\s+to)\s+(?:(?:the|my|our)\s+)?(?:(?:desktop|documents|downloads|pictures|music|videos|home\s+folder)\b|(?:[\w'’.-]+\s+){1,3}?(?:folder|directory)\b|~?/)))re");
+        const QString moved = paddingPattern(uR"re(\s+(?:moved|put|placed|filed|transferred))re");
+        const QString copied = paddingPattern(uR"re(\s+(?:copied|duplicated))re");
+        out.push_back(rule(askFor + files + moved + toAPlace, QStringLiteral("move $1 "), true));
+        out.push_back(rule(askFor + files + copied + toAPlace, QStringLiteral("copy $1 "), true));
+        out.push_back(rule(askFor + thing + moved + toAFolder, QStringLiteral("move $1 "), true));
+        out.push_back(rule(askFor + thing + copied + toAFolder, QStringLiteral("copy $1 "), true));
+        // "report.pdf needs to go into Documents", "the invoices should be moved to Archive", "the
+        // boat papers need to go in my documents".
+        const QString notAQuestion = QStringLiteral("^(?!(?:what|which|who|how|where|when|why|does|do|did|is|are)\\b)");
+        const QString needsToGo =
+            paddingPattern(uR"re(\s+(?:(?:needs|need|has|have|ought)\s+to|should)\s+(?:go|be\s+moved|be\s+put))re");
+        out.push_back(rule(notAQuestion + files + needsToGo + toAPlace, QStringLiteral("move $1 "), true));
+        out.push_back(rule(notAQuestion + thing + needsToGo + toAFolder, QStringLiteral("move $1 "), true));
         // Said without a verb at all ("a new folder called Receipts in Documents, please").
         out.push_back(rule(paddingPattern(uR"re(^((?:an?|another)\s+new\s+(?:empty\s+)?(?:folder|directory|subfolder)\b))re"),
                            QStringLiteral("make $1"), true));

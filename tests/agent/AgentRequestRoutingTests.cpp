@@ -3,6 +3,7 @@
 #include "agent/AgentExecutionCoordinator.h"
 #include "agent/AgentExecutionContext.h"
 #include "agent/AgentVoiceControlPlanner.h"
+#include "commands/TranscriptionCommandRouting.h"
 #include "platform/FileSelection.h"
 #include "support/EverydayCalendarQuestions.h"
 #include "support/EverydayFileRequests.h"
@@ -411,7 +412,26 @@ TEST(AgentRequestRouting, AChangeAskedForAsAWishTravelsAsThatChange)
             const AssistantActionRequest spoken = coordinator.makeWorkflowRequest(QStringLiteral("Agent"), wording.text);
             if (carriedOperation(spoken) != operation || !spoken.fileOperation || spoken.fileOperation->mode != FileMode::execute)
                 missed << QStringLiteral("said, as %1: ").arg(carriedOperation(spoken)) + wording.told();
+            // On the agent keys the words are read as the spoken road reads them, and the
+            // application's own file tools take the change.
+            const std::optional<AgentVoiceControlPlan> keys =
+                AssistantActionRouter::nativeVoicePlan(TranscriptionCommandRoutingCoordinator::spokenCommandText(wording.text), {});
+            if (!keys || keys->operation != operation)
+                missed << QStringLiteral("on the keys, as %1: ").arg(keys ? keys->operation.value_or(QString()) : QStringLiteral("nothing"))
+                              + wording.told();
         }
+    }
+    // A wish that names no folder changes no file, on any road.
+    for (const EverydayFileRequests::Wording& wording :
+         EverydayFileRequests::padded(EverydayFileRequests::wishPaddings(), EverydayFileRequests::wishesOfNoFileChange())) {
+        ++asked;
+        const auto request = routeToAgentIfAvailable(wording.text, false, {}, {}, kRoutingHome);
+        if (request && request->fileOperation && request->fileOperation->mode == FileMode::execute)
+            missed << QStringLiteral("typed, a change of files: ") + wording.told();
+        const std::optional<AgentVoiceControlPlan> keys =
+            AssistantActionRouter::nativeVoicePlan(TranscriptionCommandRoutingCoordinator::spokenCommandText(wording.text), {});
+        if (keys && QStringList({"move", "copy_to_folder", "create_folder"}).contains(keys->operation.value_or(QString())))
+            missed << QStringLiteral("on the keys, a %1: ").arg(*keys->operation) + wording.told();
     }
     EXPECT_TRUE(missed.isEmpty()) << missed.size() << " of " << asked << " missed:\n" << missed.join(u'\n').toStdString();
 }

@@ -434,6 +434,47 @@ TEST_F(AgentFileRequestsOnDesktop, SpokenRequestsNameWhatTheyFindAndChangeOnlyWh
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
+// Said on the agent keys as a wish ("I'd like … moved to my documents", "I want … copied to …"),
+// of a file named by its own words, a change to it is the change it asks for, as it is typed: the
+// application's alert asks it of the one file the words name, and only the click makes it. No
+// model is asked what the words mean.
+TEST_F(AgentFileRequestsOnDesktop, SaidOnTheAgentKeysAWishedForMoveOrCopyAsksAndIsMadeByTheClick)
+{
+    ASSERT_TRUE(switchAgent(ChatAgentSwitch::onWithoutItsRuntime));
+    const QMap<QString, QByteArray> downloaded{{QStringLiteral("boat-papers.pdf"), "%PDF-1.4 boat"},
+                                               {QStringLiteral("tax-return-2025.pdf"), "%PDF-1.4 tax"}};
+    ASSERT_TRUE(write(downloaded, QStringLiteral("Downloads")));
+    ASSERT_TRUE(write({{QStringLiteral("Desktop/"), {}}, {QStringLiteral("Documents/"), {}}}));
+    ASSERT_TRUE(launch());
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto alertTexts = [&] { return desktop.ownElementNames(kFileRequestTexts).join(QLatin1Char('|')); };
+    const QString downloads = home.filePath(QStringLiteral("Downloads"));
+
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("I'd like the boat papers moved to my documents, please")))
+        << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return alertTexts().contains(QStringLiteral("Move boat-papers.pdf to Documents?")); }, 60s))
+        << alertTexts().toStdString() << "\n" << log();
+    test::pauseFor(kReadingTime);
+    EXPECT_EQ(fileRequestTree(downloads), downloaded) << "moved before the click";
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Confirm"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(home.filePath(QStringLiteral("Documents/boat-papers.pdf"))); }, 30s)) << log();
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("Downloads/boat-papers.pdf"))));
+
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("um, I want my tax return copied to my desktop")))
+        << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return alertTexts().contains(QStringLiteral("Copy tax-return-2025.pdf to Desktop?")); }, 60s))
+        << alertTexts().toStdString() << "\n" << log();
+    test::pauseFor(kReadingTime);
+    EXPECT_TRUE(fileRequestTree(home.filePath(QStringLiteral("Desktop"))).isEmpty()) << "copied before the click";
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Confirm"))) << desktop.error().toStdString() << log();
+    const QMap<QString, QByteArray> copied{{QStringLiteral("tax-return-2025.pdf"), "%PDF-1.4 tax"}};
+    EXPECT_TRUE(test::waitUntil([&] { return fileRequestTree(home.filePath(QStringLiteral("Desktop"))) == copied; }, 30s)) << log();
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Downloads/tax-return-2025.pdf"))));
+    EXPECT_TRUE(desktop.backend().requestsTo(kAgentModel).isEmpty()) << log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 TEST_F(AgentFileRequestsOnDesktop, TypedInTheChatAProposedMoveSaysNothingMovedUntilRunAndAListingIsTrue)
 {
     PLOXEN_NEEDS_AGENT_RUNTIME();
@@ -645,7 +686,7 @@ TEST_F(AgentFileRequestsOnDesktop, TypedInTheChatANewFolderAMoveAndTheirUndoWait
 TEST_F(AgentFileRequestsOnDesktop, TypedInTheChatAWishedForFolderAndAMoveFollowedUpWaitForTheClickAndAreMade)
 {
     PLOXEN_NEEDS_AGENT_RUNTIME();
-    ASSERT_TRUE(start({{QStringLiteral("Downloads/harbour-invoice.pdf"), "%PDF-1.4 harbour"},
+    ASSERT_TRUE(start({{QStringLiteral("Downloads/tax-return-2025.pdf"), "%PDF-1.4 harbour"},
                        {QStringLiteral("Downloads/travel-booking.pdf"), "%PDF-1.4 travel"}},
                       {toolTurn("create_folder", {{QStringLiteral("path"), QStringLiteral("~/Documents/Receipts")}})}));
     const auto untrue = [&] {

@@ -178,6 +178,24 @@ inline QList<std::pair<QString, QString>> changeWishes()
         {"I'd like report.pdf moved to the Archive folder", "move"},
         {"notes.txt needs to go into documents", "move"},
         {"I want the invoice pdf copied to my desktop", "copy_to_folder"},
+        // The file named by its own words, where it goes a folder.
+        {"I'd like the boat papers moved to my documents", "move"},
+        {"I would like my tax return put in the Archive folder", "move"},
+        {"the packing list needs to go onto the desktop", "move"},
+        {"I want Anna's CV copied to my desktop", "copy_to_folder"},
+        {"we'd like the harbour minutes filed in the Club Papers folder", "move"},
+    };
+}
+
+// Wishes that something be moved or sent that name no folder: a meeting, a car, a message.
+inline QStringList wishesOfNoFileChange()
+{
+    return {
+        "I'd like the meeting moved to Friday",
+        "I'd like my car moved to the garage",
+        "I want the invoice sent to Anna",
+        "I'd like the dentist moved to next week",
+        "we need the sofa moved into the living room",
     };
 }
 
