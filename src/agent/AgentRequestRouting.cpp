@@ -980,10 +980,12 @@ std::optional<QString> lookAtFilesFollowedUp(const QString& input, const Assista
 
 namespace {
 
-// The file a follow-up to a change names, and the folder it names, if any.
+// The file a follow-up to a change names, the folder it names, if any, and the change it says
+// with a verb of its own ("copy the ferry tickets as well").
 struct FollowedChange {
     QString subject;
     std::optional<QString> destination;
+    std::optional<QString> operation;
 };
 
 // "and the travel booking pdf too, into documents", "the lease as well", "also the ferry tickets",
@@ -1012,12 +1014,23 @@ std::optional<FollowedChange> followedChange(const QString& command, const QStri
         R"((?i)\.[a-z0-9]{2,5}$|\b(?:pdfs?|files?|documents?|docs?|invoices?|receipts?|letters?|tickets?|bookings?|confirmations?|)"
         R"(contracts?|leases?|statements?|scans?|photos?|pictures?|images?|screenshots?|spreadsheets?|reports?|notes|passes|forms?|)"
         R"(certificates?|polic(?:y|ies)|bills?|quotes?|itinerar(?:y|ies)|slides|presentations?|drafts?|payslips?|warrant(?:y|ies))\b)"));
-    const QString subject = match->captured(2).trimmed();
-    const bool marked = match->hasGroup(3) || match->hasGroup(5) || routingMatches(opened, command)
-                     || (!said.isEmpty() && routingMatches(opened, said)) || routingMatches(aFile, subject);
+    QString subject = match->captured(2).trimmed();
+    const bool added = match->hasGroup(3) || match->hasGroup(5) || routingMatches(opened, command)
+                    || (!said.isEmpty() && routingMatches(opened, said));
+    // "copy the ferry tickets as well", "and move the lease too": the change said again, of
+    // another file; said so only with the word that adds it to the one before.
+    static const Regex verbFirst(QStringLiteral(R"((?i)^(move|put|send|copy|duplicate)\s+(.+)$)"));
+    std::optional<QString> operation;
+    if (const std::optional<RegexMatch> verb = verbFirst.firstMatch(subject); verb && (added || routingMatches(aFile, verb->captured(2)))) {
+        const QString word = verb->captured(1).toLower();
+        operation = word == QLatin1String("copy") || word == QLatin1String("duplicate") ? QStringLiteral("copy_to_folder")
+                                                                                          : QStringLiteral("move");
+        subject = verb->captured(2).trimmed();
+    }
+    const bool marked = added || routingMatches(aFile, subject);
     if (!marked || subject.isEmpty() || subject.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() > 8 || routingMatches(notAFile, subject))
         return std::nullopt;
-    FollowedChange change{subject, std::nullopt};
+    FollowedChange change{subject, std::nullopt, operation};
     if (match->hasGroup(4))
         change.destination = match->captured(4).trimmed();
     return change;
@@ -1034,17 +1047,23 @@ std::optional<QString> changeOfFilesFollowedUp(const QString& input, const Assis
     // continue ("and the lease too", then "the invoice as well"), read back over a few at most.
     constexpr int kMostFollowUps = 64;
     int followUps = 0;
+    const auto isChange = [](const QString& operation) {
+        return operation == QLatin1String("move") || operation == QLatin1String("copy_to_folder");
+    };
     for (const QString& message : context.recentUserMessages()) {
         const QString command = commandText(message);
-        if (followedChange(command)) {
+        const std::optional<AgentVoiceControlPlan> plan = routingPlan(command);
+        const QString before = plan ? plan->operation.value_or(QString()) : QString();
+        // A change said whole ("copy the lease to Documents too") is the one followed up, though
+        // it is worded as one.
+        if (!isChange(before) && followedChange(command)) {
             if (++followUps > kMostFollowUps)
                 return std::nullopt;
             continue;
         }
-        const std::optional<AgentVoiceControlPlan> plan = routingPlan(command);
-        const QString operation = plan ? plan->operation.value_or(QString()) : QString();
-        if (operation != QLatin1String("move") && operation != QLatin1String("copy_to_folder"))
+        if (!isChange(before))
             return std::nullopt;
+        const QString operation = said->operation.value_or(before);
         std::optional<QString> destination = said->destination;
         if (!destination) {
             // Where the change before it went, said as a folder ("the Finance folder").

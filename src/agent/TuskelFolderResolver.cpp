@@ -138,12 +138,37 @@ std::optional<QString> extractSourceName(const QString& utterance)
     return std::nullopt;
 }
 
+namespace {
+
+// The particles that add a request to the one before ("too", "as well", "also", "again") and the
+// courtesies said after a name: they ask nothing of the thing named, and are taken off its end.
+void dropAddedWords(QStringList& words, const QSet<QString>& alsoTaken = {})
+{
+    static const QSet<QString> single{QStringLiteral("too"), QStringLiteral("also"), QStringLiteral("again"), QStringLiteral("please"),
+                                      QStringLiteral("thanks")};
+    static const QSet<QString> pairs{QStringLiteral("as well"), QStringLiteral("for me"), QStringLiteral("thank you")};
+    for (;;) {
+        const QString last = words.isEmpty() ? QString() : trimmedPunctuation(words.last()).toLower();
+        if (!words.isEmpty() && (single.contains(last) || alsoTaken.contains(last)))
+            words.removeLast();
+        else if (words.size() > 1
+                 && pairs.contains(trimmedPunctuation(words.at(words.size() - 2)).toLower() + QLatin1Char(' ') + last))
+            words = words.mid(0, words.size() - 2);
+        else
+            break;
+    }
+}
+
+}  // namespace
+
 QString spokenFolderName(const QString& named)
 {
     static const QSet<QString> leading{QStringLiteral("my"), QStringLiteral("the"), QStringLiteral("your"), QStringLiteral("our"),
                                        QStringLiteral("a"), QStringLiteral("an")};
+    // After the name: the folder word and the place words, besides the words that add the request
+    // to the one before.
     static const QSet<QString> trailing{QStringLiteral("folder"), QStringLiteral("folders"), QStringLiteral("directory"),
-                                        QStringLiteral("please"), QStringLiteral("now"), QStringLiteral("over"), QStringLiteral("here"),
+                                        QStringLiteral("now"),    QStringLiteral("over"),    QStringLiteral("here"),
                                         QStringLiteral("there")};
     QStringList words;
     for (const QString& word : spokenWords(named)) {
@@ -158,8 +183,7 @@ QString spokenFolderName(const QString& named)
     if (words.size() > 2 && words.first().toLower() == QLatin1String("folder")
         && (words.at(1).toLower() == QLatin1String("called") || words.at(1).toLower() == QLatin1String("named")))
         words = words.mid(2);
-    while (!words.isEmpty() && trailing.contains(words.last().toLower()))
-        words.removeLast();
+    dropAddedWords(words, trailing);
     return (words.isEmpty() ? said : words).join(QLatin1Char(' '));
 }
 
@@ -324,6 +348,8 @@ SpokenTransfer spokenTransfer(const QString& utterance)
             break;
         }
     }
+    // "copy the ferry tickets as well": the tickets.
+    dropAddedWords(subject);
     transfer.subject = subject.join(QLatin1Char(' '));
     qsizetype to = -1;
     for (qsizetype i = keys.size() - 1; i >= 0 && to < 0; --i)

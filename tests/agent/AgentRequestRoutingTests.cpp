@@ -3,6 +3,7 @@
 #include "agent/AgentExecutionCoordinator.h"
 #include "agent/AgentExecutionContext.h"
 #include "agent/AgentVoiceControlPlanner.h"
+#include "agent/TuskelFolderResolver.h"
 #include "commands/TranscriptionCommandRouting.h"
 #include "platform/FileSelection.h"
 #include "support/EverydayCalendarQuestions.h"
@@ -437,7 +438,8 @@ TEST(AgentRequestRouting, AChangeAskedForAsAWishTravelsAsThatChange)
 }
 
 // A short follow-up to a move or a copy that names another file ("and the travel booking pdf too",
-// "the boat insurance letter as well, into documents") is that change of that file, typed or said,
+// "the boat insurance letter as well, into documents", "copy the ferry tickets as well", after a
+// change said with words after its folder or without) is that change of that file, typed or said,
 // on the agent's road and the native tools' alike: to the folder it names, else where the change
 // before it went. After a look, or said as no file at all, it is no change.
 TEST(AgentRequestRouting, AFollowUpToAChangeOfFilesIsThatChangeOfTheFileItNames)
@@ -447,7 +449,8 @@ TEST(AgentRequestRouting, AFollowUpToAChangeOfFilesIsThatChangeOfTheFileItNames)
     for (const auto& [before, operation] : EverydayFileRequests::followedChanges()) {
         const AssistantActionRouter::VoicePlanContext context = chatBefore({before});
         const AgentExecutionCoordinator said(AgentExecutionCoordinator::routedBy(context));
-        for (const auto& [followUp, named] : EverydayFileRequests::changeFollowUps()) {
+        const QString verb = operation == QLatin1String("move") ? QStringLiteral("move") : QStringLiteral("copy");
+        for (const auto& [followUp, named] : EverydayFileRequests::changeFollowUps() + EverydayFileRequests::verbFollowUps(verb)) {
             for (const EverydayFileRequests::Wording& wording : EverydayFileRequests::padded(EverydayFileRequests::followUpPaddings(), {followUp})) {
                 ++asked;
                 const QString told = before + QStringLiteral(" → ") + wording.told();
@@ -462,6 +465,14 @@ TEST(AgentRequestRouting, AFollowUpToAChangeOfFilesIsThatChangeOfTheFileItNames)
                 const std::optional<AgentVoiceControlPlan> native = AssistantActionRouter::resolvedVoicePlan(commandText(wording.text), context);
                 if (!native || native->operation != operation)
                     wrong << QStringLiteral("no native change: ") + told;
+                // The native tool finds the file by the words the request names it with, and only those.
+                const QStringList names =
+                    TuskelFolderResolver::spokenFileNames(TuskelFolderResolver::spokenTransfer(commandText(wording.text)).subject);
+                if (!names.contains(named, Qt::CaseInsensitive)
+                    || std::any_of(names.cbegin(), names.cend(), [](const QString& name) {
+                           return QStringList({"too", "well", "also"}).contains(name, Qt::CaseInsensitive);
+                       }))
+                    wrong << QStringLiteral("the native tool looks for %1: ").arg(names.join(u' ')) + told;
             }
         }
         for (const QString& other : EverydayFileRequests::notLookFollowUps() + QStringList{QStringLiteral("and the desktop?"), QStringLiteral("and what does it say?")}) {

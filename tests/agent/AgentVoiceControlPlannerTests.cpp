@@ -621,7 +621,7 @@ TEST(AgentVoiceControlPlanner, ReadsTheFilesFoldersSearchesAndWayBackARequestNam
 }
 
 // A copy said in any of the ways people say it is a copy into the folder it names, of the file it
-// names, however it is padded, in the one command text every detector reads: the planner's plan,
+// names, however it is padded (words after the folder that add it to an earlier request included), in the one command text every detector reads: the planner's plan,
 // the resolver's reading of where from and where to (which the native tool acts on), the router's
 // change to confirm. A move said in the same words stays a move, a copy that already exists
 // ("the copy of the invoice") included.
@@ -661,7 +661,8 @@ TEST(AgentVoiceControlPlanner, ACopyIsACopyHoweverItIsSaidAndAMoveStaysAMove)
         for (const TransferCase& c : copying ? copies : moves) {
             const QString bare = QString::fromUtf8(c.said);
             for (const EverydayFileRequests::Wording& wording :
-                 EverydayFileRequests::padded(EverydayFileRequests::commandPaddings(), QStringList{bare})) {
+                 EverydayFileRequests::padded(EverydayFileRequests::commandPaddings() + EverydayFileRequests::additiveTails(),
+                                              QStringList{bare})) {
                 const QString command = AgentRequestRouting::commandText(wording.text);
                 const std::optional<AgentVoiceControlPlan> plan = Planner::plan(command);
                 const TuskelFolderResolver::SpokenTransfer transfer = TuskelFolderResolver::spokenTransfer(command);

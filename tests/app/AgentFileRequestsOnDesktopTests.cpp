@@ -1150,6 +1150,55 @@ TEST_F(AgentFileRequestsOnDesktop, TypedInTheChatACopySaidAsPeopleSayItWaitsForT
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
+// A copy said with words after its folder that ask nothing ("… into my documents as well"), typed
+// in the chat, is the copy into that folder; after it, "copy the … as well" and "and the … too"
+// are the same copy of the files they name, each waiting in the alert for the user's Confirm. Said
+// on the agent keys, a copy with such words is a copy into its folder too. No model is asked.
+TEST_F(AgentFileRequestsOnDesktop, ACopyWithWordsAfterItsFolderAndTheCopiesThatFollowItUpWaitForTheConfirm)
+{
+    PLOXEN_NEEDS_AGENT_RUNTIME();
+    const QMap<QString, QByteArray> downloaded{{QStringLiteral("harbour-lease.pdf"), "%PDF-1.4 lease"},
+                                               {QStringLiteral("ferry-tickets.pdf"), "%PDF-1.4 ferry"},
+                                               {QStringLiteral("boat-papers.pdf"), "%PDF-1.4 boat"},
+                                               {QStringLiteral("hotel-receipt.pdf"), "%PDF-1.4 hotel"}};
+    ASSERT_TRUE(write(downloaded, QStringLiteral("Downloads")));
+    ASSERT_TRUE(startOnTheAssistant({{QStringLiteral("Desktop/"), {}}}));
+    const QString downloads = home.filePath(QStringLiteral("Downloads"));
+    const QString documents = home.filePath(QStringLiteral("Documents"));
+    const QMap<QString, QByteArray> downloadsBefore = fileRequestTree(downloads);
+    QMap<QString, QByteArray> copied;
+    const struct {
+        const char* typed;
+        const char* file;
+    } copies[] = {
+        {"copy the lease into my documents as well", "harbour-lease.pdf"},
+        {"copy the ferry tickets as well", "ferry-tickets.pdf"},
+        {"and the boat papers too", "boat-papers.pdf"},
+    };
+    for (const auto& c : copies) {
+        const QString file = QString::fromLatin1(c.file);
+        copied.insert(file, downloaded.value(file));
+        EXPECT_TRUE(chat.copiesAfterTheConfirm(QString::fromLatin1(c.typed), QStringLiteral("Copy %1 to Documents?").arg(file), documents, copied,
+                                               QStringLiteral("Copied %1 to Documents.").arg(file), downloads))
+            << c.typed;
+    }
+
+    const auto alertTexts = [&] { return desktop.ownElementNames(kFileRequestTexts).join(QLatin1Char('|')); };
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("copy the hotel receipt onto my desktop too")))
+        << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return alertTexts().contains(QStringLiteral("Copy hotel-receipt.pdf to Desktop?")); }, 60s))
+        << alertTexts().toStdString() << "\n" << chat.log();
+    test::pauseFor(kReadingTime);
+    EXPECT_TRUE(fileRequestTree(home.filePath(QStringLiteral("Desktop"))).isEmpty()) << "copied before the click";
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Confirm"))) << desktop.error().toStdString() << chat.log();
+    const QMap<QString, QByteArray> onTheDesktop{{QStringLiteral("hotel-receipt.pdf"), "%PDF-1.4 hotel"}};
+    EXPECT_TRUE(test::waitUntil([&] { return fileRequestTree(home.filePath(QStringLiteral("Desktop"))) == onTheDesktop; }, 30s)) << chat.log();
+    EXPECT_EQ(fileRequestTree(downloads), downloadsBefore);
+    EXPECT_TRUE(desktop.backend().requestsTo(kAgentModel).isEmpty()) << chat.log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 // Typed in the chat, "undo that" is about the newest change. After a move made on its card and a
 // copy confirmed in the application's alert, it offers to take away the copy, not to move the
 // file back; clicked, only the copy goes. After a note moved to a drawer on its card, it says that

@@ -210,13 +210,39 @@ inline QList<Padding> wishPaddings()
     } + spokenPaddings();
 }
 
-// A change to files the follow-ups below continue, and its operation.
+// A change to files the follow-ups below continue, and its operation; some with words after the
+// folder that ask nothing.
 inline QList<std::pair<QString, QString>> followedChanges()
 {
     return {
         {"move the harbour invoice pdf to documents", "move"},
         {"put budget.pdf in the Finance folder", "move"},
         {"copy the lease pdf to my desktop", "copy_to_folder"},
+        {"copy the lease into Documents as well", "copy_to_folder"},
+        {"move the boat papers to my desktop too", "move"},
+    };
+}
+
+// Words said after a change's folder that add it to the one before and ask nothing more.
+inline QList<Padding> additiveTails()
+{
+    return {
+        around("as well", "", " as well"),
+        around("too", "", " too"),
+        around("also", "", " also"),
+        around("as well please", "", " as well, please"),
+        around("too for me", "", " too for me"),
+    };
+}
+
+// A follow-up that says the change again with its own verb (`verb`: "move" or "copy") for another
+// file, and the words of its name the change then goes by.
+inline QList<std::pair<QString, QString>> verbFollowUps(const QString& verb)
+{
+    return {
+        {verb + QStringLiteral(" the ferry tickets as well"), "ferry"},
+        {QStringLiteral("and ") + verb + QStringLiteral(" the hotel receipt too"), "hotel"},
+        {QStringLiteral("also ") + verb + QStringLiteral(" the boat insurance letter"), "insurance"},
     };
 }
 
