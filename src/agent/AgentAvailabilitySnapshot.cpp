@@ -74,6 +74,10 @@ bool AgentAvailabilitySnapshot::localFileSearchKnownUnavailable() const
 
 QString AgentAvailabilitySnapshot::localFileSearchRecoverySuggestion() const
 {
+    // A search that is ready is no way out of a failure: saying so under a reply reads as if the
+    // request had been a file search. What helps then is the request put in so many words.
+    if (localFileSearchReadiness.isAvailable)
+        return QStringLiteral("Try again naming the file or folder, for example: what's in my Documents folder?");
     const QString message = localFileSearchReadiness.message.trimmed();
     if (!message.isEmpty())
         return message;

@@ -43,6 +43,8 @@ struct AgentAvailabilitySnapshot {
     };
     static AgentAvailabilitySnapshot from(const Sources& sources);
 
+    // What to do when a file request failed: the way to ask again while the search is ready,
+    // else what its readiness says.
     QString localFileSearchRecoverySuggestion() const;
     QString fileAccessRepairDetail() const;
     std::optional<QString> runtimeStatusHeadline() const;

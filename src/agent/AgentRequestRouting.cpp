@@ -357,10 +357,15 @@ std::optional<QString> followedUpFolder(const QString& folded)
 // meetings, appointments and free time to come, asked after, never a change to it.
 bool readsTheCalendar(const QString& folded)
 {
-    // Asked at the start of the request or of a clause ("I'm double-booked a lot, so am I free ...").
+    // "remind me" before a question asks to be told ("remind me what's on tomorrow"); before a
+    // time or "to ..." it sets a reminder ("remind me to check my calendar").
+    static const QString remindedOf = QStringLiteral(R"(\bremind\s+(?:me|us)(?:\s+again)?(?:\s+(?:of|about))?\s+)");
+    // Asked at the start of the request or of a clause ("I'm double-booked a lot, so am I free ..."),
+    // or after "remind me".
     static const Regex asked(QStringLiteral(
-        R"((?:^|[,.;:!?]\s+|\b(?:so|and|but|know|wondering)\s+))"
-        R"((?:what's|whats|what|which|when|where|is|are|was|do|does|have|has|am|any|anything|how|show|check|list|read|tell|look|see|give|go\s+through|can|could|would|will)\b)"));
+        R"((?:^|[,.;:!?]\s+|\b(?:so|and|but|know|wondering)\s+|%1))"
+        R"((?:what's|whats|what|which|when|where|is|are|was|do|does|have|has|am|any|anything|how|show|check|list|read|tell|look|see|give|go\s+through|can|could|would|will)\b)")
+                                 .arg(remindedOf));
     // Theirs by name: "my calendar", "my work calendar", "on the calendar", "my schedule".
     static const Regex calendar(QStringLiteral(
         R"(\b(?:(?:my|our)\s+(?:[a-z']+\s+)?(?:calendars?|schedule|agenda|diary)|(?:on|in)\s+the\s+calendar)\b)"
@@ -373,14 +378,30 @@ bool readsTheCalendar(const QString& folded)
         R"(|\b(?:do|have)\s+i\s+(?:have|got)\s+anything\s+(?:on|planned|scheduled|booked|lined\s+up|for)\b)"
         R"(|\b(?:anything|something|what's|what\s+is)\s+(?:scheduled|planned|booked)\s+(?:for|on|this|next|today|tomorrow|tonight)\b)"
         R"(|\bam\s+i\s+(?:free|busy|available|booked)\s+(?:on|at|this|next|today|tonight|tomorrow|in\s+the|all|for)\b)"));
-    // A change to the calendar, the recorded meetings, a file.
+    // The user's own day, asked after with nothing but the day ("what's on tomorrow", "what have I
+    // got on Friday", "what am I doing this weekend", "what does tomorrow look like"); "what's on
+    // tv tonight" asks after something else.
+    static const QString day = QStringLiteral(
+        R"((?:today|tonight|tomorrow(?:\s+(?:morning|afternoon|evening|night))?|this\s+(?:morning|afternoon|evening|week|weekend|month)|)"
+        R"(next\s+(?:week|weekend|month|(?:mon|tues|wednes|thurs|fri|satur|sun)day)|the\s+weekend|the\s+rest\s+of\s+(?:the\s+)?(?:day|week)|)"
+        R"((?:mon|tues|wednes|thurs|fri|satur|sun)day(?:\s+(?:morning|afternoon|evening|night))?))");
+    static const Regex theirDay(QStringLiteral(
+        R"(\bwhat(?:'s|s|\s+is)\s+(?:on|happening|planned|up|going\s+on)\s+(?:for\s+|on\s+)?%1[\s.?!]*$)"
+        R"(|\bwhat\s+(?:am\s+i|are\s+we|i'm|i\s+am|we're|we\s+are)\s+(?:doing|up\s+to)\s+(?:on\s+|for\s+)?%1[\s.?!]*$)"
+        R"(|\bwhat\s+(?:(?:have|do|did)\s+(?:i|we)|(?:i|we)(?:'ve|\s+have|\s+had)?)\s+(?:got\s+|have\s+|get\s+)?)"
+        R"((?:on\s+|planned\s+|scheduled\s+|booked\s+|lined\s+up\s+)?(?:for\s+|on\s+)?%1[\s.?!]*$)"
+        R"(|\bwhat\s+(?:does|will)\s+(?:my\s+)?(?:%1|day|week|weekend|morning|afternoon|evening)\s+look\s+like\b)"
+        R"(|\bhow\s+(?:does|is)\s+my\s+(?:day|week|weekend|morning|afternoon|evening)\s+(?:look|looking)\b)")
+                                    .arg(day));
+    // A change to the calendar, the recorded meetings, a file; a reminder set.
     static const Regex other(QStringLiteral(
         R"(\b(?:add|put|create|book|set\s+up|make|move|moving|cancel|delete|remove|clear|block|invite|sync|update|export|import|share|)"
-        R"(schedule\s+(?:a|an|the|my|me|in|it|this|that)|remind|summari[sz]e|transcri(?:be|pt)|recording|recorded|notes?)\b)"
+        R"(schedule\s+(?:a|an|the|my|me|in|it|this|that)|summari[sz]e|transcri(?:be|pt)|recording|recorded|notes?)\b)"
+        R"(|\bremind\b(?!\s+(?:me|us)(?:\s+again)?(?:\s+(?:of|about))?\s+(?:what's|whats|what|which|when|where|who|how|whether|if)\b))"
         R"(|\b(?:file|files|folder|folders|pdf|pdfs|document|documents|downloads|desktop)\b|\.[a-z]{2,4}\b)"));
     if (!routingMatches(asked, folded) || routingMatches(other, folded))
         return false;
-    return routingMatches(calendar, folded) || routingMatches(plans, folded);
+    return routingMatches(calendar, folded) || routingMatches(plans, folded) || routingMatches(theirDay, folded);
 }
 
 // The courtesies people open a command with, one after the other ("could you please", "I'd like
@@ -726,10 +747,14 @@ bool isDirectoryInspectionIntent(const QString& text, const QString& home)
         return false;
     if (containsAnyOf(n, {"show me files in", "list files in", "list the files in", "list files on", "list the files on",
                           "list everything in", "list everything on", "show everything in", "show everything on", "show files in",
-                          "show files on", "show the files in", "show the files on", "what's in", "whats in", "what's on",
-                          "whats on", "contents of", "inside", "scan folder", "scan the folder", "sorted by", "sort by date"}))
+                          "show files on", "show the files in", "show the files on", "what's in", "whats in", "contents of", "inside",
+                          "scan folder", "scan the folder", "sorted by", "sort by date"}))
         return true;
     const bool folderKnown = explicitTargetRootPath(text, home).has_value();
+    // "what's on my desktop" looks at a folder; "what's on tv tonight" and "what's on tomorrow"
+    // name none.
+    if (containsAnyOf(n, {"what's on", "whats on"}) && (folderKnown || n.contains(u" folder") || n.contains(u"directory")))
+        return true;
     if (folderKnown
         && containsAnyOf(n, {"just folders", "only folders", "folders only", "just files", "only files", "files only", "nur ordner",
                              "nur verzeichnisse", "nur dateien"}))

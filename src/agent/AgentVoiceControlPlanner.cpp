@@ -886,7 +886,14 @@ std::optional<AgentVoiceControlPlan> shortcutPlan(const QString& command)
 
 std::optional<AgentVoiceControlPlan> reminderPlan(const QString& command)
 {
-    if (!mentionsAnyOf(normalized(command), {"remind me", "set reminder", "create reminder", "remember to"}))
+    const QString n = normalized(command);
+    if (!mentionsAnyOf(n, {"remind me", "set reminder", "create reminder", "remember to"}))
+        return std::nullopt;
+    // "remind me what's on tomorrow", "remind me when the dentist is": a question, as the
+    // reminder reader takes it; a time or "to ..." between makes the question what is reminded of.
+    static const Regex asks(QStringLiteral(
+        R"((?:^|\s)remind\s+(?:me|us)(?:\s+again)?(?:\s+(?:of|about))?\s+(?:what|whats|what s|when|where|who|whom|whose|how|which)\b)"));
+    if (asks.matches(n))
         return std::nullopt;
     AgentVoiceControlPlan plan = fixedPlan(
         "macOSAutomation", {"desktopAutomation"}, QStringLiteral("Create a local reminder notification."),

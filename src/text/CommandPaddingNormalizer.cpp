@@ -464,9 +464,10 @@ std::optional<QString> paddingWithoutPreamble(const QString& text, const std::fu
     static const Regex pointsBack(paddingRegex(QStringLiteral(
         R"((?<!\bis\s|\bare\s|\bwas\s|\bwill\s|\bdoes\s|\bdid\s)\b(?:there|it)\b|\b(?:its|them|him|her|he|she|they|those)\b)")));
     // A reminder cue with no wording of its own ("remind me an hour earlier") reminds of the
-    // statement before it.
+    // statement before it; one before a question ("remind me what's on tomorrow") asks it.
     static const Regex cueOnly(paddingRegex(QStringLiteral(
-        R"(^(?:remind\s+me|(?:set\s+)?(?:a\s+)?reminder)\b(?!.*\b(?:to|that|about|of)\s+\w))")));
+        R"(^(?:remind\s+me|(?:set\s+)?(?:a\s+)?reminder)\b)"
+        R"((?!\s+(?:again\s+)?(?:what|what's|whats|when|where|who|whom|whose|which|how|whether|if)\b)(?!.*\b(?:to|that|about|of)\s+\w))")));
     if (!opener.matches(text))
         return std::nullopt;
     const bool causalPreamble = causal.matches(text);

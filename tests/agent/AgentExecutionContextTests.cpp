@@ -1,5 +1,8 @@
 #include "agent/AgentExecutionContext.h"
 
+#include "agent/AgentAvailabilitySnapshot.h"
+#include "agent/AgentOutcomeChecks.h"
+
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +185,36 @@ TEST(AgentAvailabilitySnapshot, TakesOneMomentAndExplainsIt)
     EXPECT_EQ(launchFailed.fileSearchRecoverySuggestion(mcp), AgentProcessManager::recoveryHint(Issue::launchFailed));
     EXPECT_EQ(launchFailed.fileSearchRecoverySuggestion({}), launchFailed.localFileSearchRecoverySuggestion());
     EXPECT_EQ(launchFailed.runtimeStartupDetail(), AgentProcessManager::headline(Issue::launchFailed));
+}
+
+// A file search that is ready is no way out of a failed request: no text a reply may carry (a
+// failure's recovery, the repair detail) is the search's status line, and
+// the way out offered is to ask again in so many words.
+TEST(AgentAvailabilitySnapshot, NoReplyCarriesTheFileSearchsStatusLine)
+{
+    AgentAvailabilitySnapshot::Sources sources;
+    sources.state.isOperational = true;
+    sources.state.loadedTools = QStringList{QStringLiteral("find_files"), QStringLiteral("read_file")};
+    sources.searchHelper = {true, QStringLiteral("Ready to find files by name, type, folder, and recency."), std::nullopt};
+    AgentToolingRequirements files;
+    files.requiresFilesystemTools = true;
+    AgentToolingRequirements integration = files;
+    integration.requiresFilesystemMCP = true;
+    for (const std::optional<Issue> issue : {std::optional<Issue>(), std::optional<Issue>(Issue::mcpToolsLoading)}) {
+        sources.state.runtimeIssue = issue;
+        const AgentAvailabilitySnapshot ready = AgentAvailabilitySnapshot::from(sources);
+        ASSERT_TRUE(ready.hasLocalFileSearch);
+        QStringList told{ready.localFileSearchRecoverySuggestion(), ready.fileSearchRecoverySuggestion(files),
+                         ready.fileSearchRecoverySuggestion(integration), ready.fileAccessRepairDetail()};
+        // A prose answer to "undo that", judged as a file request that never looked.
+        const QList<AgentStep> none;
+        if (const auto failed = AgentOutcomeChecks::requiredToolValidationFailure(none, QStringLiteral("Sure, I undid it."), files, false, ready))
+            told << failed->userMessage << failed->recoverySuggestion.value_or(QString());
+        for (const QString& text : told)
+            EXPECT_FALSE(text.contains(QLatin1String("Ploxen file search is ready."))) << text.toStdString();
+        EXPECT_EQ(ready.fileSearchRecoverySuggestion(files),
+                  QStringLiteral("Try again naming the file or folder, for example: what's in my Documents folder?"));
+    }
 }
 
 struct AgentStateTextsCase {

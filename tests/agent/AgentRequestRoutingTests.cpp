@@ -489,10 +489,12 @@ TEST(AgentRequestRouting, AFollowUpToAChangeOfFilesIsThatChangeOfTheFileItNames)
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " went wrong, over " << asked << " follow-ups:\n" << wrong.join(u'\n').toStdString();
 }
 
-// A question about what is on the user's calendar is agent work, as a calendar check is, and no
-// look at a folder ("what's on" names none here): it goes without the file tools, and is known for
-// what it is, however it is put. Adding to the calendar, recorded meetings, events in the world and
-// a folder's contents are no such question.
+// A question about what is on the user's calendar or their day ("what's on tomorrow", "remind me
+// what I have on Friday") is agent work, as a calendar check is, and no look at a folder ("what's
+// on" names none here): it goes without the file tools, is known for what it is however it is put,
+// and on the agent keys is no reminder to set. Adding to the calendar, recorded meetings, events in
+// the world and a folder's contents are no such question, and what is on in the world is no look
+// at a folder either.
 TEST(AgentRequestRouting, CalendarQuestionsAreAgentWorkWithoutFileTools)
 {
     QStringList wrong;
@@ -504,10 +506,17 @@ TEST(AgentRequestRouting, CalendarQuestionsAreAgentWorkWithoutFileTools)
                  || request->payload.value(QStringLiteral("requiresFilesystemTools")) != QLatin1String("false")
                  || request->payload.value(QStringLiteral("requiresLocalFileSearch")) != QLatin1String("false"))
             wrong << QStringLiteral("not agent work without files: ") + wording.told();
+        if (const auto keys = AssistantActionRouter::nativeVoicePlan(TranscriptionCommandRoutingCoordinator::spokenCommandText(wording.text), {}))
+            wrong << QStringLiteral("on the keys, a %1: ").arg(keys->operation.value_or(QString())) + wording.told();
     }
     for (const QString& other : EverydayCalendarQuestions::others()) {
         if (asksWhatIsOnTheCalendar(other))
             wrong << QStringLiteral("read as a calendar question: ") + other;
+    }
+    for (const char* world : {"what's on tv tonight", "what's on the radio tomorrow", "what's on at the cinema this weekend"}) {
+        const auto request = routeToAgentIfAvailable(QString::fromUtf8(world), false, {}, {}, kRoutingHome);
+        if (request && request->payload.value(QStringLiteral("requiresFilesystemTools")) == QLatin1String("true"))
+            wrong << QStringLiteral("a look at files: ") + QString::fromUtf8(world);
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " went wrong:\n" << wrong.join(u'\n').toStdString();
     // A folder's contents are still a look at it.

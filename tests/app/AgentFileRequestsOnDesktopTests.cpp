@@ -1122,6 +1122,39 @@ TEST_F(AgentFileRequestsOnDesktop, TypedInTheChatAfterTheAgentIsTurnedOnACalenda
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
+// A question about the user's day, typed in the chat ("remind me what's on tomorrow") or said on
+// the agent keys ("what have I got on Friday"), is no file request and no reminder: each is told
+// truly that nothing here reads the calendar, and no model is asked. No reply carries the file
+// search's status line, the failure of a prose answer to "undo that" included.
+TEST_F(AgentFileRequestsOnDesktop, AQuestionAboutTheDayIsNoFileRequestAndNoReplyCarriesTheSearchsStatusLine)
+{
+    PLOXEN_NEEDS_AGENT_RUNTIME();
+    const QString undone = QStringLiteral("Sure, I have undone that for you.");
+    ASSERT_TRUE(startOnTheAssistant({}, {answerTurn(undone)}));
+    const QString truly = AgentRequestRouting::calendarNotReadableMessage();
+    const QString statusLine = QStringLiteral("Ploxen file search is ready.");
+    const auto shown = [&] { return chat.shownOverAtSpi() + QLatin1Char('\n') + chat.shown(); };
+    const auto modelTurns = [&] { return desktop.backend().requestsTo(kAgentModel).size(); };
+
+    ASSERT_TRUE(chat.type(QStringLiteral("remind me what's on tomorrow"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return chat.shownOverAtSpi().contains(truly); }, 60s)) << shown().toStdString() << "\n" << chat.log();
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("um, what have I got on Friday"))) << desktop.error().toStdString() << chat.log();
+    // The typed answer stays in the chat; the spoken one shows beside it, in the hint.
+    ASSERT_TRUE(test::waitUntil([&] { return chat.shown().count(truly) >= 2; }, 60s)) << shown().toStdString() << "\n" << chat.log();
+    test::pauseFor(kReadingTime);
+    EXPECT_EQ(modelTurns(), 0) << "a model was asked what nothing here can read\n" << chat.log();
+    for (const char* untrue : {"Create reminder", "Reminder set", "could not get to your files", "did not look at your files"})
+        EXPECT_FALSE(shown().contains(QString::fromUtf8(untrue))) << untrue << "\n" << shown().toStdString();
+
+    ASSERT_TRUE(chat.type(QStringLiteral("undo that"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return chat.shownOverAtSpi().contains(undone); }, 240s)) << shown().toStdString() << "\n" << chat.log();
+    test::pauseFor(kReadingTime);
+    EXPECT_FALSE(shown().contains(statusLine)) << shown().toStdString();
+    EXPECT_FALSE(desktop.logText().contains(statusLine)) << chat.log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 // Typed in the chat as people say a copy ("put a copy of … on …", "make a copy of … in …"), the copy
 // is a copy, not a move: the application's alert asks to copy, nothing is copied until the user's
 // click on Confirm, read after a while, and then the folder said holds the file byte for byte while

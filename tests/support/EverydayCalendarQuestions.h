@@ -32,6 +32,13 @@ inline QStringList questions()
         "how busy is my calendar on Wednesday",
         "do I have anything planned for Saturday",
         "what have I got on my work calendar tomorrow",
+        // The day itself, asked after with nothing but the day.
+        "what's on tomorrow",
+        "what am I doing this weekend",
+        "what have I got on tomorrow morning",
+        "what does tomorrow look like",
+        "what's happening this afternoon",
+        "how does my week look",
     };
 }
 
@@ -44,6 +51,10 @@ inline QStringList commands()
         "look at my schedule for next week",
         "tell me what's on my calendar tomorrow",
         "go through my agenda for today",
+        // "remind me" before the question: asked to be told.
+        "remind me what's on tomorrow",
+        "remind me what I have on Friday",
+        "remind me when my next appointment is",
     };
 }
 
@@ -67,6 +78,10 @@ inline QStringList others()
         "what's on tv tonight",
         "what is a calendar year",
         "how do I share my calendar with Anna",
+        "remind me tomorrow to check what's on",
+        "remind me to look at my schedule tomorrow",
+        "what's on the radio tomorrow",
+        "what's on at the cinema this weekend",
     };
 }
 
