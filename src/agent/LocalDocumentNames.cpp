@@ -142,12 +142,13 @@ struct OwnNames {
     QStringList names;
 };
 
-// A listed document with the naming words of each of its names, and whether that name is one
-// word alone.
+// A listed document with the naming words of each of its names, whether that name is one word
+// alone, and whether that word is a plural ("minutes").
 struct Listed {
     Document document;
     QList<QStringList> words;
     QList<bool> oneWord;
+    QList<bool> plural;
 };
 
 // The listing, and the names each file gives itself as it was when last read.
@@ -248,8 +249,10 @@ QList<Listed> listed(const QString& home)
             Listed document{Document{path, {info.completeBaseName()}}, {}, {}};
             document.document.names += ownNamesOf(c, info, reading.elapsed() < kOwnNamesBudgetMs);
             for (const QString& name : document.document.names) {
+                const QStringList plain = plainWords(name);
                 document.words << namingWords(name);
-                document.oneWord << (plainWords(name).size() == 1);
+                document.oneWord << (plain.size() == 1);
+                document.plural << (plain.size() == 1 && singular(plain.first()) != plain.first());
             }
             listing.append(document);
         }
@@ -271,12 +274,54 @@ QList<Document> documents(const QString& home)
     return documents;
 }
 
+namespace {
+
+// Every word of a text, lower-cased and folded, short ones included: what stands before a name.
+QStringList allWords(const QString& text)
+{
+    static const Regex separators(QStringLiteral(R"([^\p{L}\p{N}']+)"));
+    return separators.replace(withoutDiacritics(text.toLower()), QStringLiteral(" ")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// Whether the text says a document's one-word name as what any thing of that kind is, not as the
+// user's own document: after "a", "any", "every" and their like, an adjective or two between ("what
+// should a good resume include"), or, where the name is no plural, in the plural ("what do resumes
+// usually say"). "my resume", "the resume" and the name said bare are the document's. (A name of
+// more words said so is what the question is about: "what did they say about a courtesy car".)
+bool saidOfAnyThingOfItsKind(const QStringList& said, const QStringList& named, bool plural)
+{
+    static const QSet<QString> indefinite{"a", "an", "any", "every", "each", "another", "such", "some"};
+    static const QSet<QString> definite{"my", "the", "this", "that", "our", "your", "his", "her", "their", "mine", "these", "those"};
+    constexpr qsizetype kWordsBefore = 3;
+    for (qsizetype at = 0; at < said.size(); ++at) {
+        const QString word = said.at(at);
+        if (!named.contains(singular(word)))
+            continue;
+        if (!plural && singular(word) != word)
+            return true;
+        for (qsizetype before = at - 1; before >= 0 && before >= at - kWordsBefore; --before) {
+            const QString& earlier = said.at(before);
+            if (definite.contains(earlier))
+                return false;
+            if (indefinite.contains(earlier))
+                return true;
+            if (!named.contains(singular(earlier)) && unnamingWords().contains(earlier))
+                break;
+        }
+        return false;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::optional<QString> namedDocument(const QString& text, const QString& home)
 {
     const QStringList asked = namingWords(text);
     if (asked.isEmpty())
         return std::nullopt;
     const QSet<QString> words(asked.cbegin(), asked.cend());
+    const QStringList said = allWords(text);
     for (const Listed& document : listed(home)) {
         for (qsizetype name = 0; name < document.words.size(); ++name) {
             const QStringList& named = document.words.at(name);
@@ -285,7 +330,8 @@ std::optional<QString> namedDocument(const QString& text, const QString& home)
                 matched += words.contains(word) ? 1 : 0;
             // One word names a document only when it is all its name ("minutes.pdf"), and long
             // enough not to be any word: "meeting notes" is named by more than "meeting".
-            if (matched >= 2 || (matched == 1 && named.size() == 1 && document.oneWord.at(name) && named.first().size() >= 5))
+            const bool oneWord = matched == 1 && named.size() == 1 && document.oneWord.at(name) && named.first().size() >= 5;
+            if (matched >= 2 || (oneWord && !saidOfAnyThingOfItsKind(said, named, document.plural.at(name))))
                 return document.document.path;
         }
     }

@@ -32,8 +32,9 @@ QList<Document> documents(const QString& home);
 QStringList namingWords(const QString& text);
 
 // The path of the first document one of whose names `text` names: two of the name's words, or
-// the one word of a name that is a single word of five letters or more. None when no document is
-// named so.
+// the one word of a name that is a single word of five letters or more. Words said of any thing of
+// their kind name no document ("what should a resume include", "what do resumes usually say",
+// with Resume.pdf there). None when no document is named so.
 std::optional<QString> namedDocument(const QString& text, const QString& home);
 
 }  // namespace ploxen::LocalDocumentNames

@@ -952,6 +952,36 @@ TEST_F(AgentFileRequestsOnDesktop, APdfIsReadAsItsTextAndADocumentWithoutTextIsS
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
+// A general question that uses a document's one-word name ("what should a resume include?", with
+// Resume.pdf in Documents) asks about any resume, not that file: typed in the chat it is the chat
+// model's to answer, with no agent run; said on the agent keys it is answered as the question it
+// is, never failed as a look at the files the agent did not make. The document is not read.
+TEST_F(AgentFileRequestsOnDesktop, AGeneralQuestionUsingADocumentsOneWordNameIsNoQuestionAboutThatDocument)
+{
+    PLOXEN_NEEDS_AGENT_RUNTIME();
+    const QString typed = QStringLiteral("A resume usually lists your experience, your education and your skills.");
+    ASSERT_TRUE(startOnTheAssistant({{QStringLiteral("Documents/Resume.pdf"), test::smallPdf(QStringLiteral("Boatyard foreman 2019 to 2024"))}},
+                                    {test::FakeSupabaseBackend::chatReply(typed)}));
+    const auto shown = [&] { return chat.shownOverAtSpi() + QLatin1Char('\n') + chat.shown(); };
+    const QString notLooked = QStringLiteral("without looking at your files");
+    ASSERT_TRUE(chat.type(QStringLiteral("what should a resume include?"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return chat.shownOverAtSpi().contains(typed); }, 60s)) << shown().toStdString() << "\n" << chat.log();
+    test::pauseFor(kReadingTime);
+    EXPECT_TRUE(desktop.backend().requestsTo(kAgentModel).isEmpty()) << "the question went to the agent\n" << chat.log();
+    EXPECT_FALSE(shown().contains(notLooked)) << shown().toStdString();
+
+    const QString said = QStringLiteral("A good resume fits on two pages.");
+    desktop.backend().setChatReplies({answerTurn(said)});
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("how long should a good resume be"))) << desktop.error().toStdString() << chat.log();
+    ASSERT_TRUE(test::waitUntil([&] { return shown().contains(said); }, 240s)) << shown().toStdString() << "\n" << chat.log();
+    EXPECT_FALSE(shown().contains(notLooked)) << shown().toStdString();
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Failure words"))) << chat.log();
+    for (const test::RecordedRequest& turn : desktop.backend().requestsTo(kAgentModel))
+        EXPECT_FALSE(turn.body.contains("Boatyard")) << "the document was read";
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 // Typed in the chat, a question about a document the user names by what it is about ("my car
 // service file") reaches the agent with the file tools, never the chat model: the runtime reads
 // the file and the answer made of its words is what the chat shows. A listing of Documents, then

@@ -489,6 +489,7 @@ inline QList<KeptDocument> keptDocuments()
         {"Downloads/agm-2026.txt", "# Boat club AGM", ""},
         {"Documents/holiday-packing-list.txt", "Packing list", ""},
         {"Downloads/invoice-7781.pdf", "Invoice 7781", ""},
+        {"Documents/Resume.pdf", "", ""},
     };
 }
 
@@ -514,6 +515,11 @@ inline QStringList questionsNamingNothingThere()
         "what is a courtesy call",
         "how many minutes are in a day",
         "which insurance is best for a boat",
+        // A document's one-word name said of any thing of its kind.
+        "what should a resume include",
+        "how long should a good resume be",
+        "what do resumes usually leave out",
+        "is a resume the same thing as a cover letter",
     };
 }
 
