@@ -1042,11 +1042,17 @@ std::optional<FollowedChange> followedChange(const QString& command, const QStri
     QString subject = match->captured(2).trimmed();
     const bool added = match->hasGroup(3) || match->hasGroup(5) || routingMatches(opened, command)
                     || (!said.isEmpty() && routingMatches(opened, said));
-    // "copy the ferry tickets as well", "and move the lease too": the change said again, of
-    // another file; said so only with the word that adds it to the one before.
+    // "copy the ferry tickets as well", "and move the lease too", "copy the boat insurance
+    // letter": the change said again, of another file, with the word that adds it to the one
+    // before or with no place of its own. "put a copy of the invoice on my desktop" is a change
+    // of its own.
     static const Regex verbFirst(QStringLiteral(R"((?i)^(move|put|send|copy|duplicate)\s+(.+)$)"));
     std::optional<QString> operation;
-    if (const std::optional<RegexMatch> verb = verbFirst.firstMatch(subject); verb && (added || routingMatches(aFile, verb->captured(2)))) {
+    if (const std::optional<RegexMatch> verb = verbFirst.firstMatch(subject);
+        verb
+        && (added
+            || (routingMatches(aFile, verb->captured(2)) && !match->hasGroup(4)
+                && !TuskelFolderResolver::spokenTransfer(command).destination))) {
         const QString word = verb->captured(1).toLower();
         operation = word == QLatin1String("copy") || word == QLatin1String("duplicate") ? QStringLiteral("copy_to_folder")
                                                                                           : QStringLiteral("move");

@@ -479,6 +479,12 @@ TEST(AgentRequestRouting, AFollowUpToAChangeOfFilesIsThatChangeOfTheFileItNames)
             if (const auto read = changeOfFilesFollowedUp(other, context))
                 wrong << QStringLiteral("read as \"%1\" after \"%2\": ").arg(*read, before) + other;
         }
+        // A change said whole is its own, though the chat holds it as its newest turn already.
+        for (const char* whole : {"put a copy of the invoice on my desktop", "put the harbour invoice pdf into my documents",
+                                  "copy the packing list to my desktop", "move the boat papers into the Archive folder"}) {
+            if (const auto read = changeOfFilesFollowedUp(QString::fromUtf8(whole), chatBefore({QString::fromUtf8(whole), before})))
+                wrong << QStringLiteral("read as \"%1\" after \"%2\": ").arg(*read, before) + QString::fromUtf8(whole);
+        }
     }
     for (const QString& look : EverydayFileRequests::followedLooks()) {
         for (const auto& [followUp, named] : EverydayFileRequests::changeFollowUps()) {
