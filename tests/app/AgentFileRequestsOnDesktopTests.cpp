@@ -686,7 +686,7 @@ TEST_F(AgentFileRequestsOnDesktop, TypedInTheChatANewFolderAMoveAndTheirUndoWait
 TEST_F(AgentFileRequestsOnDesktop, TypedInTheChatAWishedForFolderAndAMoveFollowedUpWaitForTheClickAndAreMade)
 {
     PLOXEN_NEEDS_AGENT_RUNTIME();
-    ASSERT_TRUE(start({{QStringLiteral("Downloads/tax-return-2025.pdf"), "%PDF-1.4 harbour"},
+    ASSERT_TRUE(start({{QStringLiteral("Downloads/harbour-invoice.pdf"), "%PDF-1.4 harbour"},
                        {QStringLiteral("Downloads/travel-booking.pdf"), "%PDF-1.4 travel"}},
                       {toolTurn("create_folder", {{QStringLiteral("path"), QStringLiteral("~/Documents/Receipts")}})}));
     const auto untrue = [&] {
