@@ -1,6 +1,8 @@
 // The Escape key monitors and the text-editing shortcut monitor. Escape, in the application's own
-// windows or in any other, tears the running dictation or AI presentation down; the standard
-// editing shortcuts reach the application's own controls that do not handle them themselves.
+// windows or in any other, tears the running dictation or AI presentation down; one that nothing
+// in our window took is that screen's (the meeting's); the standard editing shortcuts reach the
+// application's own controls that do not handle them themselves. None of them acts on a key that
+// a popup, menu, list or sheet of ours has.
 
 #include "dictation/RecordingCycle.h"
 
@@ -33,21 +35,26 @@ bool RecordingCycle::setupEscKeyMonitor()
     removeEscKeyMonitors();
     QPointer<RecordingCycle> self(this);
     // The application's own windows: an Escape that ends something is the application's and is
-    // kept from the window; otherwise the window still gets it (its popups and dialogs close on
-    // Escape) and the handling runs all the same.
-    // A window that answers Escape itself (a due alert) keeps its Escape: the user pressed it there
-    // to close that window, not to end what runs behind it.
+    // kept from the window. Otherwise the window has it, and the application's handling runs only
+    // when nothing there took it.
+    // A window that answers Escape itself (a due alert) keeps its Escape, and a popup, menu, list or
+    // sheet of ours that has the keyboard keeps every key: the user pressed it there to close that,
+    // not to end what runs behind it.
     escKeyMonitor_ = monitor->addApplicationFilter([self](const MonitoredKeyEvent& event) {
-        if (!self || !isEscapeKeyDown(event) || event.windowKeepsEscape)
+        if (!self || !isEscapeKeyDown(event) || event.windowKeepsEscape || event.popupHasTheKeys || !self->escapeTearsSomethingDown())
             return false;
-        const bool consume = self->escapeTearsSomethingDown();
-        self->queueEscAction();
-        return consume;
+        self->queueEscAction(nullptr);
+        return true;
     });
-    // Other applications: observed only.
+    unclaimedEscKeyMonitor_ = monitor->addMonitor(KeyEventMonitor::Scope::unclaimed, [self](const MonitoredKeyEvent& event) {
+        if (self && isEscapeKeyDown(event) && !event.windowKeepsEscape && !event.popupHasTheKeys)
+            self->queueEscAction(event.window);
+    });
+    // Other applications: observed only. Their Escape was the user's there (a dialog of theirs
+    // closed with it) and never reaches a screen of ours.
     globalEscKeyMonitor_ = monitor->addMonitor(KeyEventMonitor::Scope::global, [self](const MonitoredKeyEvent& event) {
         if (self && isEscapeKeyDown(event))
-            self->queueEscAction();
+            self->queueEscAction(nullptr);
     });
     return true;
 }
@@ -78,21 +85,25 @@ void RecordingCycle::removeKeyMonitors()
 void RecordingCycle::removeEscKeyMonitors()
 {
     ++escKeyMonitorGeneration_;
-    for (std::optional<KeyEventMonitor::Token>* handle : {&escKeyMonitor_, &globalEscKeyMonitor_}) {
+    for (std::optional<KeyEventMonitor::Token>* handle : {&escKeyMonitor_, &globalEscKeyMonitor_, &unclaimedEscKeyMonitor_}) {
         if (*handle && services_.keyMonitor)
             services_.keyMonitor->removeMonitor(**handle);
         handle->reset();
     }
 }
 
-void RecordingCycle::queueEscAction()
+void RecordingCycle::queueEscAction(QObject* unclaimedIn)
 {
-    // Handled after the key's event returns, as any other main-thread work.
+    // Handled after the key's event returns, as any other main-thread work. A window that went
+    // meanwhile is no screen to act on.
     QPointer<RecordingCycle> self(this);
     const quint64 generation = escKeyMonitorGeneration_;
-    services_.scheduler->schedule(Duration::zero(), [self, generation] {
-        if (self && self->escKeyMonitorGeneration_ == generation)
-            self->handleEscAction();
+    const QPointer<QObject> window(unclaimedIn);
+    const bool inWindow = unclaimedIn != nullptr;
+    services_.scheduler->schedule(Duration::zero(), [self, generation, window, inWindow] {
+        if (!self || self->escKeyMonitorGeneration_ != generation || (inWindow && !window))
+            return;
+        self->handleEscAction(window.data());
     });
 }
 
@@ -116,6 +127,9 @@ bool RecordingCycle::handleTextEditingKey(const MonitoredKeyEvent& event)
         return false;
     ResponderChain* responders = services_.responders;
     if (!responders || !responders->isApplicationActive())
+        return false;
+    // A popup, menu, list or sheet of ours with the keyboard takes its keys itself.
+    if (event.popupHasTheKeys)
         return false;
     const std::optional<QString> selector =
         TextEditingShortcutPolicy::standardTextEditingSelector(quint16(*event.keyCode), event.modifierFlags);

@@ -60,7 +60,7 @@ bool RecordingCycle::hasAIPresentationWork(bool countEndedCommand) const
            || s().aiUIOwner == AIUIOwner::notch;
 }
 
-void RecordingCycle::handleEscAction()
+void RecordingCycle::handleEscAction(QObject* unclaimedIn)
 {
     if (!ready())
         return;
@@ -82,7 +82,11 @@ void RecordingCycle::handleEscAction()
         return;
     }
     if (!ui().isShowingTransientResultState()) {
-        AppNotifications::post(*services_.notifications, AppNotifications::meetingEscapeAction);
+        // The meeting's Escape: one that nothing took in a window of ours, which the meeting's
+        // screen answers when it is that window's. An Escape in another application was that
+        // application's.
+        if (unclaimedIn)
+            AppNotifications::postMeetingEscape(*services_.notifications, unclaimedIn);
         return;
     }
     // Escape puts away what the pill shows, a notice with it.

@@ -241,7 +241,10 @@ public:
                                          const std::optional<DictationCycleID>& cycleID);
 
     // --- Teardown ----------------------------------------------------------------------------------
-    void handleEscAction();
+    // `unclaimedIn`: the window of ours where nothing took the Escape, which then may be the
+    // meeting screen's own; null for an Escape pressed in another application or kept from the
+    // window because it ended something.
+    void handleEscAction(QObject* unclaimedIn = nullptr);
     void cancelActiveAIResearch(const QString& reason);
     bool hasActiveAIPresentationState() const;
     // The same without the pill's hidden AI presentation: something under way to end. Without
@@ -285,8 +288,10 @@ private:
 
     // The key monitors: an Escape key down is handled on the main thread after its event (and
     // dropped when the monitors were removed meanwhile); the local monitor keeps it from the
-    // window only when it tears something down. A text-editing shortcut goes to the responders.
-    void queueEscAction();
+    // window only when it tears something down, and otherwise leaves it to the window, whose
+    // own Escape it is unless nothing there takes it. A key a popup, menu, list or sheet of ours
+    // has is that popup's alone. A text-editing shortcut goes to the responders.
+    void queueEscAction(QObject* unclaimedIn);
     bool escapeTearsSomethingDown() const;
     bool handleTextEditingKey(const MonitoredKeyEvent& event);
     void removeEscKeyMonitors();
@@ -310,6 +315,7 @@ private:
     std::unique_ptr<DictationCycleControl> control_;
     std::optional<KeyEventMonitor::Token> escKeyMonitor_;
     std::optional<KeyEventMonitor::Token> globalEscKeyMonitor_;
+    std::optional<KeyEventMonitor::Token> unclaimedEscKeyMonitor_;
     std::optional<KeyEventMonitor::Token> textEditingKeyMonitor_;
     // Raised whenever the Escape monitors go: an Escape queued before then is dropped.
     quint64 escKeyMonitorGeneration_ = 0;

@@ -54,6 +54,15 @@ bool InMemoryKeyEventMonitor::report(Scope scope, const MonitoredKeyEvent& event
     return false;
 }
 
+bool InMemoryKeyEventMonitor::pressInWindow(const MonitoredKeyEvent& event, bool windowTakesIt)
+{
+    if (report(Scope::application, event))
+        return true;
+    if (!windowTakesIt)
+        report(Scope::unclaimed, event);
+    return false;
+}
+
 int InMemoryKeyEventMonitor::monitorCount(Scope scope) const
 {
     int count = 0;

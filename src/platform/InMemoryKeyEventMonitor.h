@@ -3,7 +3,8 @@
 // Key monitors that tests drive: a test reports a key to a scope, the monitors of that scope see
 // it, and for the application scope the filters decide, in the order they were added, whether
 // the window would still get it. The test can count what is installed. While Escape is kept, a
-// global Escape without modifiers goes to the taker first, marked as kept.
+// global Escape without modifiers goes to the taker first, marked as kept. A key the window left
+// unclaimed is reported to the unclaimed scope by the test, or by pressInWindow.
 
 #include "platform/KeyEventMonitor.h"
 
@@ -22,6 +23,10 @@ public:
     // true when a filter kept it from the window, or, for the global scope, when the application
     // kept it from the other application (it kept Escape).
     bool report(Scope scope, const MonitoredKeyEvent& event);
+    // A key pressed in a window of ours as the window delivers it: the application scope first,
+    // then, when no filter kept it and nothing in the window took it (`windowTakesIt` false), the
+    // unclaimed scope. True when a filter kept it.
+    bool pressInWindow(const MonitoredKeyEvent& event, bool windowTakesIt = false);
     bool keepsEscape() const { return bool(escapeTaker_); }
 
     int monitorCount(Scope scope) const;

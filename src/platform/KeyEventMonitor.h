@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class QObject;
+
 namespace ploxen {
 
 struct MonitoredKeyEvent {
@@ -29,6 +31,13 @@ struct MonitoredKeyEvent {
     // Addressed to one of the application's own windows that answers Escape itself (a due alert):
     // such an Escape is that window's alone.
     bool windowKeepsEscape = false;
+    // Addressed to a window of ours whose keyboard is in one of its popups, menus, lists or sheets,
+    // or to a popup window of ours (a menu): such a key is that popup's alone, and no monitor
+    // beside the focus acts on it.
+    bool popupHasTheKeys = false;
+    // The window of ours it was addressed to (application and unclaimed scopes); null for keys of
+    // other applications. An identity to compare, never to reach the window by.
+    QObject* window = nullptr;
     // An Escape the session listener kept from the application it was pressed in (see
     // GlobalKeyListener::setKeepsEscape): that application never had it.
     bool keptFromOtherApplications = false;
@@ -39,9 +48,11 @@ inline constexpr char kWindowKeepsEscapeProperty[] = "ploxenKeepsEscape";
 
 class KeyEventMonitor {
 public:
-    // `application`: events addressed to this application's own windows; `global`: events of
-    // other applications, as far as the platform lets an ordinary program see them.
-    enum class Scope { application, global };
+    // `application`: events addressed to this application's own windows, before the window has
+    // them; `global`: events of other applications, as far as the platform lets an ordinary
+    // program see them; `unclaimed`: key downs of this application's own windows that nothing in
+    // the window took (no control, popup, sheet or page answered them), once the window is done.
+    enum class Scope { application, global, unclaimed };
     using Handler = std::function<void(const MonitoredKeyEvent&)>;
     // True keeps the event from the window it was addressed to.
     using Filter = std::function<bool(const MonitoredKeyEvent&)>;

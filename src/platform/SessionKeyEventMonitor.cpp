@@ -29,8 +29,8 @@ SessionKeyEventMonitor::~SessionKeyEventMonitor()
 KeyEventMonitor::Token SessionKeyEventMonitor::addMonitor(Scope scope, Handler handler)
 {
     const Token token = nextToken_++;
-    if (scope == Scope::application) {
-        applicationTokens_.emplace(token, application_.addMonitor(Scope::application, std::move(handler)));
+    if (scope != Scope::global) {
+        applicationTokens_.emplace(token, application_.addMonitor(scope, std::move(handler)));
         return token;
     }
     globalHandlers_.emplace(token, std::move(handler));

@@ -3,6 +3,9 @@
 #include "records/JsonCoding.h"
 #include "platform/NotificationCenter.h"
 
+#include <QObject>
+#include <QVariant>
+
 #include <cmath>
 
 namespace ploxen::AppNotifications {
@@ -50,6 +53,17 @@ void post(QLatin1StringView name, const QVariantMap& userInfo)
 void post(NotificationCenter& center, QLatin1StringView name, const QVariantMap& userInfo)
 {
     center.post(QString(name), nullptr, userInfo);
+}
+
+void postMeetingEscape(NotificationCenter& center, QObject* window)
+{
+    post(center, meetingEscapeAction, {{QString(Key::window), QVariant::fromValue(window)}});
+}
+
+QObject* meetingEscapeWindow(const QVariantMap& userInfo)
+{
+    const QVariant value = userInfo.value(QString(Key::window));
+    return value.metaType() == QMetaType::fromType<QObject*>() ? value.value<QObject*>() : nullptr;
 }
 
 namespace {

@@ -18,6 +18,8 @@
 
 #include <optional>
 
+class QObject;
+
 namespace ploxen {
 
 class NotificationCenter;
@@ -87,6 +89,7 @@ inline constexpr QLatin1StringView injectionId("injectionId");
 inline constexpr QLatin1StringView accepted("accepted");
 inline constexpr QLatin1StringView mode("mode");
 inline constexpr QLatin1StringView provider("provider");
+inline constexpr QLatin1StringView window("window");
 }  // namespace Key
 
 // Posts `name` with no sender to `center` (the application's own by default).
@@ -100,6 +103,12 @@ std::optional<float> floatValue(const QVariantMap& userInfo, QLatin1StringView k
 std::optional<QString> stringValue(const QVariantMap& userInfo, QLatin1StringView key);
 // Hyphenated UUID text, either case.
 std::optional<QUuid> uuidValue(const QVariantMap& userInfo, QLatin1StringView key);
+
+// meetingEscapeAction: the window of ours where nothing took the Escape, which only the meeting
+// screen showing in that window answers. The window is an identity to compare, never reached
+// through; none when the key is missing.
+void postMeetingEscape(NotificationCenter& center, QObject* window);
+QObject* meetingEscapeWindow(const QVariantMap& userInfo);
 
 // audioLevelUpdated
 QVariantMap audioLevelInfo(float level);

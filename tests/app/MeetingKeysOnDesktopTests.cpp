@@ -2,8 +2,10 @@
 // support/PloxenOnDesktop.h): the user reaches the page with Tab and Return, as a keyboard's user
 // does, at a person's pace. Space presses the control that has the keyboard, the sidebar's as
 // much as the dock's, and never starts, pauses or resumes a meeting from there; Return on the
-// dock's Record starts the meeting and Return on its Stop ends it. Judged by what a screen reader
-// reads of the focused control and the page, and by the log's meeting lines.
+// dock's Record starts the meeting and Return on its Stop ends it. During a meeting, an Escape
+// that a popup of ours or another application takes is theirs alone, and only one pressed on the
+// meeting's screen with nothing of ours open stops it. Judged by what a screen reader reads of
+// the focused control and the page, and by the log's meeting lines.
 
 #include "MeetingsPageOnDesktop.h"
 #include "support/EventLoop.h"
@@ -63,6 +65,104 @@ TEST(MeetingKeysOnDesktop, SpacePressesTheFocusedSidebarEntryAndReturnOnTheDocks
     ASSERT_TRUE(press("Return"));
     EXPECT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Session ended"), 30s)) << "Return on Stop did not stop\n" << log();
     EXPECT_EQ(desktop.logText().count(started), 1) << log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// The meeting chord starts a meeting and puts the main window on its Meetings page. There, from
+// the keyboard, each popup of ours closes with Escape and hands the keyboard back to its opener:
+// the page's "How to" (opened with Space), the sidebar's Help and Settings (opened with Return);
+// then Escape typed in another application's dialog closes that dialog alone. The meeting records on
+// through all of them, and an Escape on the meeting's screen with nothing of ours open stops it.
+TEST(MeetingKeysOnDesktop, AnEscapeAPopupOfOursOrAnotherApplicationTakesLeavesTheMeetingRecording)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const QString started = QStringLiteral("[StreamingTranscriber] Starting session");
+    const QString ended = QStringLiteral("[StreamingTranscriber] Session ended");
+    const auto focusedName = [&] {
+        const std::optional<test::FocusedControl> focused = desktop.ownFocus();
+        return focused ? focused->name : QString();
+    };
+    const auto press = [&](const char* key) { return test::pressAtAPersonsPace(desktop, QString::fromLatin1(key)); };
+    // The meeting records: every session started is still going, and the dock offers its Stop.
+    const auto recording = [&] {
+        const QString all = desktop.logText();
+        return all.count(started) > all.count(ended) && desktop.ownElementFrame({QStringLiteral("push button")}, QStringLiteral("Stop")).has_value();
+    };
+    // A meeting from the chord, on the Meetings page where the chord puts the main window. A row
+    // after one whose Escape stopped the meeting starts another, so each row is judged alone.
+    const auto meetingByTheChord = [&]() -> ::testing::AssertionResult {
+        const qsizetype before = desktop.logText().count(started);
+        if (!desktop.meetingChord())
+            return ::testing::AssertionFailure() << desktop.error().toStdString();
+        if (!test::waitUntil([&] { return desktop.logText().count(started) > before; }, 30s))
+            return ::testing::AssertionFailure() << "the chord started no meeting\n" << log();
+        if (!test::waitUntil([&] { return desktop.ownElementFrame(test::kMeetingsPageTab, QStringLiteral("Recent")).has_value(); }, 30s))
+            return ::testing::AssertionFailure() << desktop.ownElementNames(test::kMeetingsPageTab).join(QStringLiteral(", ")).toStdString();
+        if (!test::waitUntil(recording, 20s))
+            return ::testing::AssertionFailure() << "the meeting does not record\n" << log();
+        return ::testing::AssertionSuccess();
+    };
+    const auto stopped = [&] { return desktop.ownElementFrame({QStringLiteral("push button")}, QStringLiteral("Record")).has_value(); };
+    const auto againIfStopped = [&]() -> ::testing::AssertionResult {
+        if (recording())
+            return ::testing::AssertionSuccess();
+        if (!test::waitUntil(stopped, 60s))
+            return ::testing::AssertionFailure() << "the stopped meeting was never saved\n" << log();
+        return meetingByTheChord();
+    };
+
+    ASSERT_TRUE(meetingByTheChord());
+
+    struct Popup {
+        const char* opener;
+        const char* opens;
+        // What shows while it is open; none where it shows nothing of its own on the bus.
+        const char* shows;
+    };
+    const Popup popups[] = {
+        {"How to", "space", nullptr},
+        {"Help", "Return", nullptr},
+        {"Settings", "Return", "Close settings"},
+    };
+    for (const Popup& popup : popups) {
+        ASSERT_TRUE(againIfStopped()) << popup.opener;
+        const QString opener = QString::fromLatin1(popup.opener);
+        ASSERT_TRUE(test::tabTo(desktop, opener)) << popup.opener;
+        ASSERT_TRUE(press(popup.opens)) << desktop.error().toStdString();
+        ASSERT_TRUE(test::waitUntil([&] { return focusedName() != opener; }, 15s)) << popup.opener << " did not open";
+        if (popup.shows)
+            ASSERT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame({QStringLiteral("push button")}, QString::fromLatin1(popup.shows)).has_value(); }, 15s))
+                << popup.opener;
+        ASSERT_TRUE(press("Escape")) << desktop.error().toStdString();
+        EXPECT_TRUE(test::waitUntil([&] { return focusedName() == opener; }, 15s))
+            << popup.opener << ": the keyboard did not go back to it, it is on " << focusedName().toStdString();
+        if (popup.shows)
+            EXPECT_TRUE(test::waitUntil([&] { return !desktop.ownElementFrame({QStringLiteral("push button")}, QString::fromLatin1(popup.shows)).has_value(); }, 15s))
+                << popup.opener << " did not close";
+        EXPECT_TRUE(recording()) << "Escape closing " << popup.opener << " stopped the meeting\n" << log();
+    }
+
+    // Escape typed in another application's dialog, which closes it.
+    ASSERT_TRUE(againIfStopped());
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.typeText(QStringLiteral("agenda"))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText() == QStringLiteral("agenda"); }, 15s)) << desktop.fieldText().toStdString();
+    ASSERT_TRUE(press("Escape")) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.targetProcessId() == 0; }, 15s)) << "the other application's dialog stayed";
+
+    // Back on the meeting's screen, nothing of ours open: Escape there is the meeting's.
+    ASSERT_TRUE(desktop.focusWindow(QStringLiteral("Ploxen"))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !focusedName().isEmpty(); }, 15s));
+    EXPECT_TRUE(recording()) << "Escape in the other application's dialog stopped the meeting\n" << log();
+    EXPECT_EQ(desktop.logText().count(started), 1) << "an Escape for a popup stopped the meeting\n" << log();
+    ASSERT_TRUE(press("Escape")) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.logText().count(ended) == desktop.logText().count(started); }, 30s))
+        << "Escape on the meeting's screen did not stop it\n" << log();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

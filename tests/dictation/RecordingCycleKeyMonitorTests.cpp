@@ -33,6 +33,7 @@ TEST(RecordingCycleKeyMonitors, InstallReplaceAndRemove)
     ASSERT_TRUE(h.c().setupEscKeyMonitor());
     EXPECT_EQ(h.keys.filterCount(), 1);
     EXPECT_EQ(h.keys.monitorCount(KeyScope::global), 1);
+    EXPECT_EQ(h.keys.monitorCount(KeyScope::unclaimed), 1);
     ASSERT_TRUE(h.c().setupTextEditingKeyMonitor());
     EXPECT_EQ(h.keys.filterCount(), 2);
     // Set up again, each replaces its own monitors instead of adding more.
@@ -45,6 +46,7 @@ TEST(RecordingCycleKeyMonitors, InstallReplaceAndRemove)
     h.c().removeKeyMonitors();
     EXPECT_EQ(h.keys.filterCount(), 0);
     EXPECT_EQ(h.keys.monitorCount(KeyScope::global), 0);
+    EXPECT_EQ(h.keys.monitorCount(KeyScope::unclaimed), 0);
 
     // A cycle that goes takes its monitors with it: the key source may outlive it.
     ASSERT_TRUE(h.c().setupEscKeyMonitor());
@@ -165,14 +167,129 @@ TEST(RecordingCycleKeyMonitors, AnEscapeThatEndsNothingStillReachesTheWindow)
         RecordingCycleHarness h;
         ASSERT_TRUE(h.c().setupEscKeyMonitor());
         row.setUp(h);
-        bool meetingEscape = false;
-        auto observer = h.h.notifications.addObserver(QString(AppNotifications::meetingEscapeAction), nullptr,
-                                                      [&](const Notification&) { meetingEscape = true; });
-        EXPECT_EQ(h.keys.report(KeyScope::application, InMemoryKeyEventMonitor::keyDown(kKeyMonitorEscape)), row.consumed)
-            << row.name;
+        QObject window;
+        const QObject* meetingEscapeIn = nullptr;
+        auto observer = h.h.notifications.addObserver(
+            QString(AppNotifications::meetingEscapeAction), nullptr,
+            [&](const Notification& escape) { meetingEscapeIn = AppNotifications::meetingEscapeWindow(escape.userInfo); });
+        MonitoredKeyEvent escape = InMemoryKeyEventMonitor::keyDown(kKeyMonitorEscape);
+        escape.window = &window;
+        // Nothing in the window takes it.
+        EXPECT_EQ(h.keys.pressInWindow(escape), row.consumed) << row.name;
         h.settle();
-        EXPECT_EQ(meetingEscape, row.meetingEscape) << row.name;
+        EXPECT_EQ(meetingEscapeIn == &window, row.meetingEscape) << row.name;
         EXPECT_EQ(h.state.aiCommandPresentationState, AICommandPresentationState::idle) << row.name;
+    }
+}
+
+// The meeting's Escape is one pressed in a window of ours that nothing there took: not one a
+// control, a popup, a menu, a list or a sheet of ours had, nor one of another application.
+TEST(RecordingCycleKeyMonitors, AnEscapeIsTheMeetingsOnlyWhereNothingOfOursTookIt)
+{
+    struct Row {
+        const char* name;
+        std::function<bool(RecordingCycleHarness&, MonitoredKeyEvent&)> press;
+        bool meetingEscape;
+    };
+    const std::vector<Row> rows = {
+        {"nothing in the window took it", [](RecordingCycleHarness& h, MonitoredKeyEvent& e) { return h.keys.pressInWindow(e); }, true},
+        {"a control of the window took it",
+         [](RecordingCycleHarness& h, MonitoredKeyEvent& e) { return h.keys.pressInWindow(e, true); }, false},
+        {"a popup, menu, list or sheet of ours had the keys",
+         [](RecordingCycleHarness& h, MonitoredKeyEvent& e) {
+             e.popupHasTheKeys = true;
+             return h.keys.pressInWindow(e);
+         },
+         false},
+        {"a window that answers Escape itself",
+         [](RecordingCycleHarness& h, MonitoredKeyEvent& e) {
+             e.windowKeepsEscape = true;
+             return h.keys.pressInWindow(e);
+         },
+         false},
+        {"another application's",
+         [](RecordingCycleHarness& h, MonitoredKeyEvent& e) {
+             e.window = nullptr;
+             return h.keys.report(KeyScope::global, e);
+         },
+         false},
+    };
+    for (const Row& row : rows) {
+        RecordingCycleHarness h;
+        ASSERT_TRUE(h.c().setupEscKeyMonitor());
+        h.state.overlayCompletionState = OverlayCompletionState::finished;
+        QObject window;
+        int meetingEscapes = 0;
+        auto observer = h.h.notifications.addObserver(QString(AppNotifications::meetingEscapeAction), nullptr, [&](const Notification& escape) {
+            meetingEscapes += AppNotifications::meetingEscapeWindow(escape.userInfo) == &window ? 1 : 100;
+        });
+        MonitoredKeyEvent escape = InMemoryKeyEventMonitor::keyDown(kKeyMonitorEscape);
+        escape.window = &window;
+        EXPECT_FALSE(row.press(h, escape)) << row.name << ": kept from the window";
+        h.settle();
+        EXPECT_EQ(meetingEscapes, row.meetingEscape ? 1 : 0) << row.name;
+    }
+
+    // A window gone before the Escape is handled is no screen to act on.
+    RecordingCycleHarness h;
+    ASSERT_TRUE(h.c().setupEscKeyMonitor());
+    h.state.overlayCompletionState = OverlayCompletionState::finished;
+    bool meetingEscape = false;
+    auto observer = h.h.notifications.addObserver(QString(AppNotifications::meetingEscapeAction), nullptr,
+                                                  [&](const Notification&) { meetingEscape = true; });
+    auto window = std::make_unique<QObject>();
+    MonitoredKeyEvent escape = InMemoryKeyEventMonitor::keyDown(kKeyMonitorEscape);
+    escape.window = window.get();
+    h.keys.pressInWindow(escape);
+    window.reset();
+    h.settle();
+    EXPECT_FALSE(meetingEscape);
+}
+
+// While a popup, menu, list or sheet of ours has the keyboard, Escape is its alone: it goes to the
+// popup and ends nothing behind it, whatever runs.
+TEST(RecordingCycleKeyMonitors, AnEscapeAPopupOfOursHasEndsNothingBehindIt)
+{
+    struct Row {
+        const char* name;
+        std::function<void(RecordingCycleHarness&)> setUp;
+        std::function<bool(RecordingCycleHarness&)> stillThere;
+    };
+    const std::vector<Row> rows = {
+        {"a recording", [](RecordingCycleHarness& h) { startKeyMonitorRecording(h); },
+         [](RecordingCycleHarness& h) { return h.state.isRecording; }},
+        {"an AI command presenting",
+         [](RecordingCycleHarness& h) {
+             h.state.overlayCompletionState = OverlayCompletionState::finished;
+             h.state.aiCommandPresentationState = AICommandPresentationState::presenting;
+         },
+         [](RecordingCycleHarness& h) { return h.state.aiCommandPresentationState == AICommandPresentationState::presenting; }},
+        {"a result showing",
+         [](RecordingCycleHarness& h) {
+             h.state.overlayCompletionState = OverlayCompletionState::finished;
+             h.presentation.transientResult = true;
+         },
+         [](RecordingCycleHarness& h) { return !h.journal.contains(QStringLiteral("Wake.update(escDismissTransientResult)")); }},
+        {"the research panel open",
+         [](RecordingCycleHarness& h) {
+             h.state.overlayCompletionState = OverlayCompletionState::finished;
+             h.presentation.researchPanelVisible = true;
+         },
+         [](RecordingCycleHarness& h) { return !h.journal.contains(QStringLiteral("Research.close(true)")); }},
+    };
+    for (const Row& row : rows) {
+        RecordingCycleHarness h;
+        ASSERT_TRUE(h.c().setupEscKeyMonitor());
+        row.setUp(h);
+        h.journal.clear();
+        QObject window;
+        MonitoredKeyEvent escape = InMemoryKeyEventMonitor::keyDown(kKeyMonitorEscape);
+        escape.window = &window;
+        escape.popupHasTheKeys = true;
+        EXPECT_FALSE(h.keys.pressInWindow(escape)) << row.name << ": the popup gets its Escape";
+        h.settle();
+        EXPECT_TRUE(row.stillThere(h)) << row.name;
+        EXPECT_FALSE(h.outcome()) << row.name;
     }
 }
 
@@ -284,6 +401,13 @@ TEST(RecordingCycleKeyMonitors, EditingShortcutsReachTheResponders)
         {"Super+C", down(8, kKeyMonitorCommand), handles({"copy:"}), false, {}},
         {"Ctrl+C going up", InMemoryKeyEventMonitor::keyUp(8, kKeyMonitorControl), handles({"copy:"}), false, {}},
         {"Escape", down(kKeyMonitorEscape, 0), handles({"copy:"}), false, {}},
+        {"Ctrl+C while a menu of ours has the keys",
+         [&] {
+             MonitoredKeyEvent inMenu = down(8, kKeyMonitorControl);
+             inMenu.popupHasTheKeys = true;
+             return inMenu;
+         }(),
+         handles({"copy:"}), false, {}},
     };
     for (const Row& row : rows) {
         RecordingCycleHarness h;

@@ -807,8 +807,9 @@ TEST(RecordingCycle, EscapeInEachState)
              h.dictate(2.0);
          },
          cancelled("research_esc"), "Pill.resetToMini(false)"},
-        {"with nothing active", [](RecordingCycleHarness& h) { h.state.overlayCompletionState = OverlayCompletionState::finished; },
-         std::nullopt, "Notification(meetingEscapeAction)"},
+        {"with nothing active, unclaimed in a window of ours",
+         [](RecordingCycleHarness& h) { h.state.overlayCompletionState = OverlayCompletionState::finished; }, std::nullopt,
+         "Notification(meetingEscapeAction)"},
         {"with a result showing",
          [](RecordingCycleHarness& h) {
              h.state.overlayCompletionState = OverlayCompletionState::finished;
@@ -823,7 +824,8 @@ TEST(RecordingCycle, EscapeInEachState)
         bool meetingEscape = false;
         auto observer = h.h.notifications.addObserver(QString(AppNotifications::meetingEscapeAction), nullptr,
                                                       [&](const Notification&) { meetingEscape = true; });
-        h.c().handleEscAction();
+        QObject window;
+        h.c().handleEscAction(&window);
         h.settle();
         if (meetingEscape)
             h.journal.add(QStringLiteral("Notification(meetingEscapeAction)"));

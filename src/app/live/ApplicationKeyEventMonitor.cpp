@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QWindow>
 
 #include <chrono>
@@ -73,7 +75,9 @@ ApplicationKeyEventMonitor::~ApplicationKeyEventMonitor()
 KeyEventMonitor::Token ApplicationKeyEventMonitor::addMonitor(Scope scope, Handler handler)
 {
     const Token token = nextToken_++;
-    (scope == Scope::application ? applicationHandlers_ : globalHandlers_).emplace(token, std::move(handler));
+    std::map<Token, Handler>& handlers =
+        scope == Scope::application ? applicationHandlers_ : (scope == Scope::unclaimed ? unclaimedHandlers_ : globalHandlers_);
+    handlers.emplace(token, std::move(handler));
     updateFilter();
     return token;
 }
@@ -90,6 +94,7 @@ void ApplicationKeyEventMonitor::removeMonitor(Token token)
 {
     applicationHandlers_.erase(token);
     globalHandlers_.erase(token);
+    unclaimedHandlers_.erase(token);
     applicationFilters_.erase(token);
     updateFilter();
 }
@@ -97,7 +102,7 @@ void ApplicationKeyEventMonitor::removeMonitor(Token token)
 void ApplicationKeyEventMonitor::updateFilter()
 {
     QCoreApplication* app = QCoreApplication::instance();
-    const bool wanted = (!applicationHandlers_.empty() || !applicationFilters_.empty()) && app;
+    const bool wanted = (!applicationHandlers_.empty() || !applicationFilters_.empty() || !unclaimedHandlers_.empty()) && app;
     if (wanted == filterInstalled_)
         return;
     if (wanted)
@@ -126,21 +131,48 @@ std::optional<MonitoredKeyEvent> ApplicationKeyEventMonitor::translate(const QEv
     return monitored;
 }
 
+MonitoredKeyEvent ApplicationKeyEventMonitor::addressedTo(MonitoredKeyEvent event, QWindow* window) const
+{
+    event.window = window;
+    event.windowKeepsEscape = window->property(kWindowKeepsEscapeProperty).toBool();
+    event.popupHasTheKeys = window->type() == Qt::Popup || (popupHasTheKeys_ && popupHasTheKeys_(window));
+    return event;
+}
+
 bool ApplicationKeyEventMonitor::eventFilter(QObject* watched, QEvent* event)
 {
+    if (!event || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+        return QObject::eventFilter(watched, event);
+    // A Qt Quick window hands a key to its focused item, then to each item above it until one
+    // takes it: one that reaches the window's root came back from every item unanswered.
+    if (auto* item = qobject_cast<QQuickItem*>(watched); item && event->type() == QEvent::KeyPress && !unclaimedHandlers_.empty()) {
+        QQuickWindow* window = item->window();
+        if (window && item == window->contentItem()) {
+            const double now = std::chrono::duration<double>(clock_.now().time_since_epoch()).count();
+            if (const auto monitored = translate(*event, now)) {
+                const MonitoredKeyEvent unclaimed = addressedTo(*monitored, window);
+                const auto handlers = unclaimedHandlers_;
+                for (const auto& [token, handler] : handlers) {
+                    if (unclaimedHandlers_.count(token))
+                        handler(unclaimed);
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
     // Each key event is delivered to the window first and then to its widgets: take it once, at
     // the window.
-    if (event && qobject_cast<QWindow*>(watched)) {
+    if (auto* window = qobject_cast<QWindow*>(watched)) {
         const double now = std::chrono::duration<double>(clock_.now().time_since_epoch()).count();
-        if (auto monitored = translate(*event, now)) {
-            monitored->windowKeepsEscape = watched->property(kWindowKeepsEscapeProperty).toBool();
+        if (auto translated = translate(*event, now)) {
+            const MonitoredKeyEvent monitored = addressedTo(*translated, window);
             const auto handlers = applicationHandlers_;
             for (const auto& [token, handler] : handlers)
-                handler(*monitored);
+                handler(monitored);
             // A filter removed by an earlier one in this round no longer decides.
             const auto filters = applicationFilters_;
             for (const auto& [token, filter] : filters) {
-                if (applicationFilters_.count(token) && filter(*monitored))
+                if (applicationFilters_.count(token) && filter(monitored))
                     return true;
             }
         }

@@ -136,6 +136,7 @@
 #include "ui/overlay/PillStatusSequencer.h"
 #include "ui/overlay/TopOfScreenLayout.h"
 #include "ui/theme/EscapeWithoutTheKeyboard.h"
+#include "ui/theme/PopupKeys.h"
 #include "ui/theme/PloxenAppearance.h"
 #include "ui/theme/PloxenQml.h"
 #include "ui/inspect/UiInspectionServer.h"
@@ -284,8 +285,11 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         || !platform_.clipboard || !platform_.keySynthesizer || !platform_.accessibilityTrust || !platform_.audioInput
         || !platform_.soundPlayers)
         qFatal("LiveAppServices needs every platform form but the optional ones");
-    if (!platform_.keyEventMonitor)
-        platform_.keyEventMonitor = std::make_unique<ApplicationKeyEventMonitor>(d_.scheduler.clock());
+    if (!platform_.keyEventMonitor) {
+        auto keys = std::make_unique<ApplicationKeyEventMonitor>(d_.scheduler.clock());
+        keys->setPopupHasTheKeys(&PopupKeys::haveTheKeysOf);
+        platform_.keyEventMonitor = std::move(keys);
+    }
 
     Scheduler& scheduler = d_.scheduler;
     const auto services = [this] { return this->services(); };

@@ -83,7 +83,8 @@ MeetingScreenController::MeetingScreenController(Services services, QObject* par
     observers_.push_back(s_.notifications.addObserver(
         QString(AppNotifications::meetingHotkeyToggleRecording), nullptr, [this](const Notification&) { hotkeyToggle(); }, this));
     observers_.push_back(s_.notifications.addObserver(
-        QString(AppNotifications::meetingEscapeAction), nullptr, [this](const Notification&) { escapePressed(); }, this));
+        QString(AppNotifications::meetingEscapeAction), nullptr,
+        [this](const Notification& escape) { escapePressed(AppNotifications::meetingEscapeWindow(escape.userInfo)); }, this));
     refreshDock();
     refreshRows();
     refreshInsights();
@@ -544,9 +545,18 @@ void MeetingScreenController::hotkeyToggle()
         s_.meeting.startMeeting();
 }
 
-void MeetingScreenController::escapePressed()
+void MeetingScreenController::setHostWindow(QObject* window)
 {
-    if (!s_.answersShortcuts())
+    if (hostWindow_ == window)
+        return;
+    hostWindow_ = window;
+    Q_EMIT hostWindowChanged();
+}
+
+void MeetingScreenController::escapePressed(const QObject* window)
+{
+    // An Escape pressed elsewhere (another window of ours, another application) was for that.
+    if (!window || window != hostWindow_ || !s_.answersShortcuts())
         return;
     if (s_.meeting.isRecording()) {
         s_.meeting.stopMeeting();

@@ -77,6 +77,9 @@ class MeetingScreenController final : public QObject {
     Q_PROPERTY(QVariantMap document READ document NOTIFY documentChanged)
     // The connector sheet's model while one shows; null otherwise.
     Q_PROPERTY(QObject* connectorSheet READ connectorSheet NOTIFY connectorSheetChanged)
+    // The window the screen shows in, set by the view while it shows (null once it is gone): an
+    // Escape is the meeting's only when nothing took it in that window.
+    Q_PROPERTY(QObject* hostWindow READ hostWindow WRITE setHostWindow NOTIFY hostWindowChanged)
     Q_PROPERTY(bool showExportSuccess READ showExportSuccess NOTIFY meetingChanged)
     Q_PROPERTY(QString exportMessage READ exportMessage NOTIFY meetingChanged)
 
@@ -172,7 +175,12 @@ public:
     // The sign-in changed: the readiness is read again.
     void signInChanged();
     void hotkeyToggle();
-    void escapePressed();
+    // An Escape that nothing took in `window`, as the application's Escape handling hands it on:
+    // it stops the meeting, or closes an idle floating window, when `window` is the one this
+    // screen shows in.
+    void escapePressed(const QObject* window);
+    QObject* hostWindow() const { return hostWindow_; }
+    void setHostWindow(QObject* window);
 
 Q_SIGNALS:
     void stateChanged();
@@ -183,6 +191,7 @@ Q_SIGNALS:
     void recentChanged();
     void connectorSheetChanged();
     void documentChanged();
+    void hostWindowChanged();
 
 private:
     void meetingUpdated();
@@ -202,6 +211,7 @@ private:
     QString selectedSideTab_ = QStringLiteral("summary");
     std::optional<MeetingConnectorActionRequest> connectorRequest_;
     QPointer<QObject> connectorSheet_;
+    QPointer<QObject> hostWindow_;
     // What was typed into the last sheet and not sent, cancelled or dismissed (a QVariant of
     // the kept sheet; invalid for none).
     QVariant keptConnector_;

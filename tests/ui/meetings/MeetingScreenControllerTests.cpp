@@ -50,19 +50,55 @@ protected:
 
 TEST_F(MeetingScreenControllerTest, TheShortcutStartsAndStopsAndEscapeStopsBeforeItCloses)
 {
-    screen(true);
+    QObject window;
+    screen(true).setHostWindow(&window);
     post(AppNotifications::meetingHotkeyToggleRecording);
     time().settle();
     ASSERT_TRUE(viewModel->isRecording());
     speak(2);
 
-    post(AppNotifications::meetingEscapeAction);
+    AppNotifications::postMeetingEscape(t.h.notifications, &window);
     EXPECT_FALSE(viewModel->isRecording());
     EXPECT_EQ(closes, 0);
     time().settle();
-    post(AppNotifications::meetingEscapeAction);
+    AppNotifications::postMeetingEscape(t.h.notifications, &window);
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(viewModel->isRecording());
+}
+
+// Only an Escape that went unclaimed in the window the screen shows in is the meeting's: one of
+// another window of ours, one without a window (another application's), or one after the page
+// left its window, leaves the meeting recording and the window open.
+TEST_F(MeetingScreenControllerTest, AnEscapeOfAnotherWindowOrApplicationLeavesTheMeetingRecording)
+{
+    QObject window;
+    QObject otherWindow;
+    MeetingScreenController& page = screen(true);
+    page.setHostWindow(&window);
+    post(AppNotifications::meetingHotkeyToggleRecording);
+    time().settle();
+    ASSERT_TRUE(viewModel->isRecording());
+    speak(2);
+
+    struct Row {
+        const char* name;
+        std::function<void()> escape;
+    };
+    const Row rows[] = {
+        {"another window of ours", [&] { AppNotifications::postMeetingEscape(t.h.notifications, &otherWindow); }},
+        {"another application", [&] { post(AppNotifications::meetingEscapeAction); }},
+        {"the page gone from its window",
+         [&] {
+             page.setHostWindow(nullptr);
+             AppNotifications::postMeetingEscape(t.h.notifications, &window);
+         }},
+    };
+    for (const Row& row : rows) {
+        row.escape();
+        time().settle();
+        EXPECT_TRUE(viewModel->isRecording()) << row.name;
+        EXPECT_EQ(closes, 0) << row.name;
+    }
 }
 
 // The start hint names the keys of the user's meeting shortcut in this desktop's key names.

@@ -39,6 +39,10 @@ Item {
         root.page.appeared()
         root.holdTheKeysWhereNoControlDoes()
     }
+    // The window this screen shows in: an Escape nothing takes there is the meeting's. A page
+    // left behind (the main window shows another section now) is no longer in any.
+    Binding { target: root.page; property: "hostWindow"; value: root.Window.window }
+    Component.onDestruction: if (root.page) root.page.hostWindow = null
 
     MeetingAmbientBackground { anchors.fill: parent }
 
