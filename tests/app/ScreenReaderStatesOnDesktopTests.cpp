@@ -3,12 +3,14 @@
 // checked on the bus, and only that one of its group; a combo box reads its value; a switch
 // flipped with Space sends one change; the sidebar's page buttons keep their names collapsed; the
 // open note editor keeps Shift+Tab; and a sign-in, a reply, a card and an empty search are each
-// said once. Keys go at a person's pace (support/PloxenOnDesktop.h's tapKey, a few hundred
+// said once. What is drawn as off (dimmed, skipped by Tab), chosen or set is so on the bus, and
+// each change of it is sent, walked from the keyboard. Keys go at a person's pace (support/PloxenOnDesktop.h's tapKey, a few hundred
 // milliseconds apart as the user waits for what each did).
 
 #include "support/ChatOnDesktop.h"
 #include "support/EventLoop.h"
 #include "support/FakeSupabaseBackend.h"
+#include "support/KeyboardWalk.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
 
@@ -243,6 +245,136 @@ TEST_F(ScreenReaderStatesOnDesktop, ASignInAReplyACardAndAnEmptySearchAreEachSai
     EXPECT_EQ(times(card), 1) << heard();
     EXPECT_EQ(times(none), 1) << heard();
     EXPECT_EQ(times(QStringLiteral("No notes match \u201Cz\u201D.")), 0) << heard();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// From the keyboard, as a screen reader user goes: the Meetings page's dock, its insights tabs
+// and a meeting started and stopped there, then a new note's category, the Dictionary's new
+// word and a reply's vote. Each control the page draws dimmed, and Tab skips, is neither enabled nor sensitive on
+// the bus, and its going dim and coming back is sent; the tab shown is the one checked, and the
+// category box reads the category chosen, the vote given is the thumb checked.
+TEST_F(ScreenReaderStatesOnDesktop, WhatIsDrawnOffChosenOrSetIsSoOnTheBusAndEachChangeIsSent)
+{
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    test::ChatOnDesktop chat(desktop);
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.listenToOwnAnnouncements()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.settledWindowFrame(QStringLiteral("Ploxen")).has_value()) << "the main window did not come to rest";
+    const auto key = [&](const char* name) { return test::pressAtAPersonsPace(desktop, QString::fromLatin1(name)); };
+    const auto go = [&](const char* control, const char* with) {
+        return test::tabTo(desktop, QString::fromUtf8(control)).has_value() && key(with);
+    };
+    // The controls of `names` that the bus reads as on (enabled and sensitive), once all show.
+    const auto onAmong = [&](const QStringList& names) {
+        QStringList on;
+        test::waitUntil(
+            [&] {
+                on.clear();
+                int showing = 0;
+                for (const BusElement& element : desktop.ownBusElements(kStateButtons)) {
+                    if (!names.contains(element.name))
+                        continue;
+                    ++showing;
+                    if (element.states.has(AccessibleState::enabled) || element.states.has(AccessibleState::sensitive))
+                        on << element.name;
+                }
+                return showing >= names.size();
+            },
+            15s);
+        return on;
+    };
+    const QStringList dock{QStringLiteral("Summarize meeting"), QStringLiteral("Extract key points"), QStringLiteral("Clear transcript"),
+                           QStringLiteral("Show recent meetings")};
+    const QStringList tabs{QStringLiteral("Summary"), QStringLiteral("Key Points"), QStringLiteral("Info"), QStringLiteral("Recent")};
+    const auto enabledChanges = [&] { return desktop.ownEnabledChanges().join(QStringLiteral(" | ")).toStdString(); };
+
+    // The Meetings page before a meeting: nothing to summarize yet; the first tab shown.
+    ASSERT_TRUE(go("Meetings", "Return"));
+    ASSERT_TRUE(test::waitUntil([&] { return !named(QStringLiteral("Record")).isEmpty(); }, 30s)) << shown();
+    EXPECT_EQ(onAmong(dock), (QStringList{QStringLiteral("Clear transcript"), QStringLiteral("Show recent meetings")})) << shown();
+    EXPECT_EQ(chosenAmong(tabs), QStringList{QStringLiteral("Summary")}) << shown();
+
+    // Another tab chosen with Space: it is the one checked, and the change is sent.
+    ASSERT_TRUE(go("Key Points", "space"));
+    EXPECT_TRUE(test::waitUntil([&] { return chosenAmong(tabs) == QStringList{QStringLiteral("Key Points")}; }, 10s)) << shown();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.ownCheckedChanges().contains(QStringLiteral("Key Points: checked")); }, 10s))
+        << desktop.ownCheckedChanges().join(QStringLiteral(" | ")).toStdString();
+
+    // A meeting started with Return on Record dims the whole dock around it, and said so; stopped,
+    // what it dimmed comes back.
+    ASSERT_TRUE(go("Record", "Return"));
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Starting session"), 30s)) << desktop.logText().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return onAmong(dock).isEmpty(); }, 15s)) << shown();
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            const QStringList changes = desktop.ownEnabledChanges();
+            return changes.contains(QStringLiteral("Clear transcript: disabled")) && changes.contains(QStringLiteral("Show recent meetings: disabled"));
+        },
+        10s))
+        << enabledChanges();
+    ASSERT_TRUE(go("Stop", "Return"));
+    EXPECT_TRUE(test::waitUntil([&] { return onAmong(dock).contains(QStringLiteral("Show recent meetings")); }, 60s)) << shown();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.ownEnabledChanges().contains(QStringLiteral("Show recent meetings: enabled")); }, 10s))
+        << enabledChanges();
+
+    // A new note: its category box reads the category, and another chosen from its list.
+    ASSERT_TRUE(go("Notes", "Return"));
+    ASSERT_TRUE(go("Add note or todo manually", "space"));
+    const auto category = [&]() -> std::optional<BusElement> {
+        for (const BusElement& element : desktop.ownBusElements(kStateButtons)) {
+            if (element.name.startsWith(QStringLiteral("Category: ")))
+                return element;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return category().has_value(); }, 15s)) << shown();
+    EXPECT_EQ(category()->role, QStringLiteral("combo box"));
+    const QString first = category()->name.mid(QStringLiteral("Category: ").size());
+    ASSERT_TRUE(go(category()->name.toUtf8().constData(), "space"));
+    QStringList rows;
+    QStringList checkedRows;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            rows.clear();
+            checkedRows.clear();
+            for (const BusElement& element : desktop.ownBusElements({QStringLiteral("menu item")})) {
+                rows << element.name;
+                if (element.states.has(AccessibleState::checked))
+                    checkedRows << element.name;
+            }
+            return rows.size() > 1;
+        },
+        15s))
+        << shown();
+    EXPECT_EQ(checkedRows, QStringList{first}) << rows.join(QStringLiteral(", ")).toStdString();
+    const QString other = rows.constFirst() == first ? rows.at(1) : rows.constFirst();
+    ASSERT_TRUE(test::tabTo(desktop, other, {QStringLiteral("menu item")}, 20, true)) << other.toStdString();
+    ASSERT_TRUE(key("Return"));
+    EXPECT_TRUE(test::waitUntil([&] { return category() && category()->name == QStringLiteral("Category: ") + other; }, 10s)) << shown();
+    ASSERT_TRUE(key("Escape"));
+
+    // The Dictionary's new word: Add is dim until there is a word, and the change is sent.
+    ASSERT_TRUE(test::waitUntil([&] { return !category().has_value(); }, 10s)) << "the note editor stayed";
+    ASSERT_TRUE(go("Dictionary", "Return"));
+    ASSERT_TRUE(go("New word", "space"));
+    EXPECT_TRUE(test::waitUntil([&] { return onAmong({QStringLiteral("Add")}).isEmpty(); }, 15s)) << shown();
+    ASSERT_TRUE(desktop.typeText(QStringLiteral("Kubernetes"))) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return onAmong({QStringLiteral("Add")}) == QStringList{QStringLiteral("Add")}; }, 15s)) << shown();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.ownEnabledChanges().contains(QStringLiteral("Add: enabled")); }, 10s)) << enabledChanges();
+    ASSERT_TRUE(key("Escape"));
+
+    // A reply's vote given with Space: the thumb drawn on is the one checked.
+    desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(QStringLiteral("Low tide is at four this afternoon."))});
+    ASSERT_TRUE(chat.open());
+    ASSERT_TRUE(chat.send(QStringLiteral("when is low tide today?")));
+    ASSERT_TRUE(chat.waitForText(QStringLiteral("Low tide is at four this afternoon.")));
+    const QStringList votes{QStringLiteral("Mark response as helpful"), QStringLiteral("Mark response as needing improvement")};
+    EXPECT_EQ(chosenAmong(votes), QStringList()) << shown();
+    ASSERT_TRUE(go("Mark response as helpful", "space"));
+    EXPECT_TRUE(test::waitUntil([&] { return chosenAmong(votes) == QStringList{votes.constFirst()}; }, 10s)) << shown();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

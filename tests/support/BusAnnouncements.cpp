@@ -32,7 +32,8 @@ std::unique_ptr<BusAnnouncements> BusAnnouncements::listen(const QDBusConnection
     // Applications send state changes only once someone asked the registry for them.
     QDBusMessage registration = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
                                                                QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
-    for (const QString& event : {QStringLiteral("object:state-changed:showing"), QStringLiteral("object:state-changed:checked")}) {
+    for (const QString& event : {QStringLiteral("object:state-changed:showing"), QStringLiteral("object:state-changed:checked"),
+                                 QStringLiteral("object:state-changed:enabled")}) {
         registration.setArguments({event});
         if (bus.call(registration).type() != QDBusMessage::ReplyMessage) {
             registration.setArguments({event, QStringList(), QString()});
@@ -76,6 +77,17 @@ QStringList BusAnnouncements::checkedChangesFrom(const QString& service) const
     return changes;
 }
 
+QStringList BusAnnouncements::enabledChangesFrom(const QString& service) const
+{
+    const QMutexLocker held(&lock_);
+    QStringList changes;
+    for (const auto& [from, change] : enabledChanges_) {
+        if (from == service)
+            changes.append(change);
+    }
+    return changes;
+}
+
 void BusAnnouncements::heard(const QDBusMessage& message)
 {
     // (state, on, unused, any, properties)
@@ -101,6 +113,12 @@ void BusAnnouncements::heard(const QDBusMessage& message)
         const QString change = nameNow() + (on ? QStringLiteral(": checked") : QStringLiteral(": unchecked"));
         const QMutexLocker held(&lock_);
         checkedChanges_.append({message.service(), change});
+        return;
+    }
+    if (state == QLatin1String("enabled")) {
+        const QString change = nameNow() + (on ? QStringLiteral(": enabled") : QStringLiteral(": disabled"));
+        const QMutexLocker held(&lock_);
+        enabledChanges_.append({message.service(), change});
         return;
     }
     if (state != QLatin1String("showing") || !on)

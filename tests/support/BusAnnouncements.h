@@ -7,7 +7,8 @@
 // comes, as a reader does, whatever the test's own thread is waiting for, and keeps each
 // notification's words with the application's name on the bus. It also keeps every change of an
 // element's checked state the applications send, with the element's name, as a reader hears a
-// switch or a choice flip.
+// switch or a choice flip, and every change of an element's enabled state, as a reader hears a
+// control go dim or come back.
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -36,6 +37,9 @@ public:
     // The checked-state changes `service` sent so far, in order, as "<name>: checked" or
     // "<name>: unchecked".
     QStringList checkedChangesFrom(const QString& service) const;
+    // The enabled-state changes `service` sent so far, in order, as "<name>: enabled" or
+    // "<name>: disabled".
+    QStringList enabledChangesFrom(const QString& service) const;
 
 private Q_SLOTS:
     void heard(const QDBusMessage& message);
@@ -48,6 +52,7 @@ private:
     mutable QMutex lock_;
     QList<std::pair<QString, QString>> heard_;
     QList<std::pair<QString, QString>> checkedChanges_;
+    QList<std::pair<QString, QString>> enabledChanges_;
 };
 
 }  // namespace ploxen::test

@@ -1461,6 +1461,18 @@ QStringList PloxenOnDesktop::ownCheckedChanges() const
     return {};
 }
 
+QStringList PloxenOnDesktop::ownEnabledChanges() const
+{
+    if (!announcements_)
+        return {};
+    const qint64 pid = ploxen_.processId();
+    for (const AccessibleElement& root : ax_->applications()) {
+        if (ax_->processIdentifier(root) == pid)
+            return announcements_->enabledChangesFrom(root.service);
+    }
+    return {};
+}
+
 std::optional<PloxenOnDesktop::BusElement> PloxenOnDesktop::ownFocusedElement() const
 {
     const qint64 pid = ploxen_.processId();

@@ -363,6 +363,9 @@ public:
     // Since then, each change of a checked state of Ploxen's elements the bus carried, in order,
     // as "<name>: checked" or "<name>: unchecked".
     QStringList ownCheckedChanges() const;
+    // Since then, each change of an enabled state of Ploxen's elements the bus carried, in order,
+    // as "<name>: enabled" or "<name>: disabled".
+    QStringList ownEnabledChanges() const;
     // The element of Ploxen's windows that has the keyboard focus, as a screen reader reads it
     // (its window left empty); none when none has it.
     std::optional<BusElement> ownFocusedElement() const;

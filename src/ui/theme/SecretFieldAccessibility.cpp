@@ -1,9 +1,15 @@
 #include "ui/theme/SecretFieldAccessibility.h"
 
+#include "ui/theme/DrawnStates.h"
+
 #include <QAccessible>
 #include <QAccessibleObject>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QGuiApplication>
 #include <QPointer>
@@ -201,8 +207,62 @@ QAccessibleInterface* secretFieldFactory(const QString& className, QObject* obje
     return item ? new SecretFieldAccessible(item) : nullptr;
 }
 
+constexpr char kElementPathPrefix[] = "/org/a11y/atspi/accessible/";
+constexpr char kDrawnDisabledProperty[] = "_ploxenBusDisabled";
+
+// The element the bridge names /org/a11y/atspi/accessible/<id>; null for another path.
+QAccessibleInterface* elementAt(const QString& path)
+{
+    bool numbered = false;
+    const QAccessible::Id id = path.section(QLatin1Char('/'), -1).toUInt(&numbered);
+    QAccessibleInterface* element = numbered ? QAccessible::accessibleInterface(id) : nullptr;
+    return element && element->isValid() ? element : nullptr;
+}
+
+// Tells the bus that `item`, drawn as off or on again, is (not) enabled and sensitive, as the
+// bridge tells a change of state: one signal for each of the two states, from the element.
+void sendDrawnEnabledChange(QQuickItem* item)
+{
+    const bool disabled = DrawnStates::drawnDisabled(item);
+    if (item->property(kDrawnDisabledProperty).toBool() == disabled)
+        return;
+    item->setProperty(kDrawnDisabledProperty, disabled);
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(item);
+    QDBusConnection bus(QStringLiteral("a11y"));
+    if (!element || !bus.isConnected())
+        return;
+    const QString path = QLatin1String(kElementPathPrefix) + QString::number(QAccessible::uniqueId(element));
+    for (const char* state : {"enabled", "sensitive"}) {
+        QDBusMessage change = QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
+        QDBusArgument application;
+        application.beginStructure();
+        application << bus.baseService() << QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"));
+        application.endStructure();
+        change << QString::fromLatin1(state) << int(disabled ? 0 : 1) << 0 << QVariant::fromValue(QDBusVariant(QVariant(0)))
+               << QVariant::fromValue(application);
+        bus.send(change);
+    }
+}
+
+// From the first time the bus asks of `item`, its being drawn as off or on again is sent.
+void watchDrawnEnabled(QQuickItem* item)
+{
+    if (item->property(kDrawnDisabledProperty).isValid())
+        return;
+    item->setProperty(kDrawnDisabledProperty, DrawnStates::drawnDisabled(item));
+    QPointer<QQuickItem> watched(item);
+    const auto changed = [watched] {
+        if (watched)
+            sendDrawnEnabledChange(watched);
+    };
+    QObject::connect(item, &QQuickItem::enabledChanged, item, changed);
+    // A control of ours that says it is disabled leaves the Tab chain with it (PloxenButton).
+    QObject::connect(item, &QQuickItem::activeFocusOnTabChanged, item, changed);
+}
+
 // In front of the bridge's objects on the accessibility bus: a password field's role name agrees
-// with its role; every other message is the bridge's.
+// with its role, and the states of a control drawn as off say so; every other message is the
+// bridge's.
 class RoleNameAgreement final : public QDBusVirtualObject {
 public:
     RoleNameAgreement(QDBusVirtualObject* bridge, QObject* parent) : QDBusVirtualObject(parent), bridge_(bridge) {}
@@ -214,12 +274,23 @@ public:
             return false;
         if (message.interface() == QLatin1String("org.a11y.atspi.Accessible")
             && (message.member() == QLatin1String("GetRoleName") || message.member() == QLatin1String("GetLocalizedRoleName"))) {
-            // The bridge names its elements /org/a11y/atspi/accessible/<id>.
-            bool numbered = false;
-            const QAccessible::Id id = message.path().section(QLatin1Char('/'), -1).toUInt(&numbered);
-            QAccessibleInterface* element = numbered ? QAccessible::accessibleInterface(id) : nullptr;
-            if (element && element->isValid() && element->role() == QAccessible::EditableText && element->state().passwordEdit)
+            QAccessibleInterface* element = elementAt(message.path());
+            if (element && element->role() == QAccessible::EditableText && element->state().passwordEdit)
                 return connection.send(message.createReply(QVariant(QStringLiteral("password text"))));
+        }
+        if (message.interface() == QLatin1String("org.a11y.atspi.Accessible") && message.member() == QLatin1String("GetState")) {
+            QAccessibleInterface* element = elementAt(message.path());
+            if (auto* item = element ? qobject_cast<QQuickItem*>(element->object()) : nullptr) {
+                watchDrawnEnabled(item);
+                if (DrawnStates::drawnDisabled(item)) {
+                    QAccessible::State state = element->state();
+                    state.disabled = true;
+                    state.focusable = false;
+                    const quint64 states = DrawnStates::atspiStates(state, element->role());
+                    const QList<uint> words{uint(states & 0xffffffffu), uint(states >> 32)};
+                    return connection.send(message.createReply(QVariant::fromValue(words)));
+                }
+            }
         }
         return bridge_->handleMessage(message, connection);
     }

@@ -26,6 +26,8 @@ Rectangle {
     activeFocusOnTab: true
     Accessible.role: Accessible.ListItem
     Accessible.name: fileRow.file.name || ""
+    Accessible.selectable: true
+    Accessible.selected: fileRow.selected
     Keys.onSpacePressed: fileRow.select()
     Keys.onReturnPressed: { fileRow.select(); fileRow.openRequested() }
     Keys.onEnterPressed: { fileRow.select(); fileRow.openRequested() }

@@ -604,6 +604,7 @@ Item {
                 keyboardReachable: true
                 pendingFocus: root.pendingToolbarFocus
                 objectName: "assistantBubbleThumbUp"
+                toggles: true
                 systemName: root.message.vote === "up" ? "hand.thumbsup.fill" : "hand.thumbsup"
                 isActive: root.message.vote === "up"
                 Accessible.name: "Mark response as helpful"
@@ -615,6 +616,7 @@ Item {
                 keyboardReachable: true
                 pendingFocus: root.pendingToolbarFocus
                 objectName: "assistantBubbleThumbDown"
+                toggles: true
                 systemName: root.message.vote === "down" ? "hand.thumbsdown.fill" : "hand.thumbsdown"
                 isActive: root.message.vote === "down"
                 Accessible.name: "Mark response as needing improvement"

@@ -4,12 +4,18 @@ import Ploxen.Theme
 import Ploxen.Visuals
 
 // The small square icon button of a bubble's toolbar: lit while hovered, and kept lit while its
-// function is on (`isActive`, e.g. the thumb of the vote given). The host adds the tooltip and the
-// accessible name.
+// function is on (`isActive`, e.g. the thumb of the vote given, then also checked for a screen
+// reader). The host adds the tooltip and the accessible name.
 AbstractButton {
     id: button
     property string systemName: ""
     property bool isActive: false
+    // Whether `isActive` is a state the user set with this button (the vote given): it is then
+    // checked on the bus while it is drawn on. The host keeps the state; a press only asks.
+    property bool toggles: false
+    checkable: toggles
+    checked: toggles && isActive
+    onToggled: checked = Qt.binding(() => button.toggles && button.isActive)
     property real buttonSize: 32
     property real iconSize: 11
     property real cornerRadius: 9

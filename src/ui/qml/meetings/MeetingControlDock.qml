@@ -164,16 +164,19 @@ Item {
         x: 24
         width: parent.width - 48
         spacing: 16
+        // The controls stay as what they show changes (dimmed while a meeting records): the
+        // keyboard on one stays there, and a screen reader hears the change on the same control.
         Repeater {
-            model: dock.secondaries.slice(0, 2)
+            model: 2
             delegate: MeetingDockIconLabel {
-                required property var modelData
-                objectName: "meetingDock_" + modelData.action
-                caption: modelData.caption
-                accessibleName: modelData.accessibleName
-                symbol: modelData.icon
-                isDisabled: modelData.disabled
-                onClicked: dock.act(modelData.action)
+                required property int index
+                readonly property var control: dock.secondaries[index] || ({})
+                objectName: "meetingDock_" + (control.action || "")
+                caption: control.caption || ""
+                accessibleName: control.accessibleName || ""
+                symbol: control.icon || ""
+                isDisabled: control.disabled === true
+                onClicked: dock.act(control.action)
             }
         }
     }
@@ -184,15 +187,16 @@ Item {
         spacing: 16
         layoutDirection: Qt.LeftToRight
         Repeater {
-            model: dock.secondaries.slice(2, 4)
+            model: 2
             delegate: MeetingDockIconLabel {
-                required property var modelData
-                objectName: "meetingDock_" + modelData.action
-                caption: modelData.caption
-                accessibleName: modelData.accessibleName
-                symbol: modelData.icon
-                isDisabled: modelData.disabled
-                onClicked: dock.act(modelData.action)
+                required property int index
+                readonly property var control: dock.secondaries[index + 2] || ({})
+                objectName: "meetingDock_" + (control.action || "")
+                caption: control.caption || ""
+                accessibleName: control.accessibleName || ""
+                symbol: control.icon || ""
+                isDisabled: control.disabled === true
+                onClicked: dock.act(control.action)
             }
         }
     }

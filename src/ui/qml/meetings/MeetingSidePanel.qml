@@ -27,32 +27,41 @@ MeetingGlassPanel {
     borderOpacity: 0.042
     includeTint: true
 
-    component Pill: AbstractButton {
+    // A tab of the insights: the one shown is the chosen one on the bus too.
+    component Pill: Item {
         id: pill
         property string caption
         property bool isSelected: false
-        padding: 0
+        signal clicked()
         // 10 rather than 14 at the sides: four captions fit the column's 284 points then.
-        leftPadding: 10
-        rightPadding: 10
-        topPadding: 8
-        bottomPadding: 8
-        hoverEnabled: true
-        focusPolicy: Qt.StrongFocus
-        Accessible.role: Accessible.Button
-        Accessible.name: caption
-        background: Rectangle {
+        implicitWidth: pillText.implicitWidth + 20
+        implicitHeight: pillText.implicitHeight + 16
+        Rectangle {
+            anchors.fill: parent
             radius: 10
             color: Qt.rgba(1, 1, 1, pill.isSelected ? 0.04 : 0.026)
             border.width: 1
-            border.color: pill.activeFocus ? Theme.alpha(Theme.ploxenCyan, 0.5) : Qt.rgba(1, 1, 1, pill.isSelected ? 0.11 : 0.04)
+            border.color: pillPress.activeFocus ? Theme.alpha(Theme.ploxenCyan, 0.5) : Qt.rgba(1, 1, 1, pill.isSelected ? 0.11 : 0.04)
         }
-        contentItem: Text {
+        Text {
+            id: pillText
+            anchors.centerIn: parent
             text: pill.caption
             textFormat: Text.PlainText
             font.pixelSize: 11
             font.weight: Font.DemiBold
             color: pill.isSelected ? Theme.alpha(Theme.ploxenText, 0.9) : Theme.ploxenTextMuted
+        }
+        // A press here is the tab's alone, not the page's behind it as well.
+        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds }
+        PloxenPressArea {
+            id: pillPress
+            ringRadius: 13
+            name: pill.caption
+            Accessible.role: Accessible.PageTab
+            Accessible.checkable: true
+            Accessible.checked: pill.isSelected
+            onActivated: pill.clicked()
         }
     }
 

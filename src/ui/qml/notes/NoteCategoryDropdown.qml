@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
+import Ploxen.Controls
 
 // The editor's category: a trigger with the chosen category's symbol, its name and a chevron,
 // opening a panel with every category (six rows show, more scroll) and a field that creates a new
@@ -14,31 +15,27 @@ Item {
     function white(opacity) { return Qt.rgba(1, 1, 1, opacity) }
     function isSelected(name) { return name.toLowerCase() === dropdown.model.selectedCategoryName.toLowerCase() }
 
-    AbstractButton {
+    Item {
         id: trigger
-        objectName: "noteCategoryTrigger"
-        focusPolicy: Qt.StrongFocus
-        padding: 0
-        leftPadding: 12
-        rightPadding: 12
-        topPadding: 8
-        bottomPadding: 8
-        hoverEnabled: true
-        Accessible.role: Accessible.Button
-        Accessible.name: "Category"
-        Keys.onReturnPressed: clicked()
+        implicitWidth: triggerRow.implicitWidth + 24
+        implicitHeight: triggerRow.implicitHeight + 16
+        readonly property bool hovered: triggerHover.hovered
+        HoverHandler { id: triggerHover }
         ToolTip.visible: hovered
         ToolTip.text: "Category"
         ToolTip.delay: 600
-        onClicked: dropdown.model.isCategoryDropdownOpen = !list.opened
-        background: Rectangle {
+        Rectangle {
+            anchors.fill: parent
             radius: 8
             color: dropdown.white(trigger.hovered ? 0.07 : 0.04)
-            border.width: trigger.visualFocus ? 2 : 1
-            border.color: trigger.visualFocus ? Theme.ploxenBlue : dropdown.white(0.05)
+            border.width: 1
+            border.color: dropdown.white(0.05)
             Behavior on color { ColorAnimation { duration: 120 } }
         }
-        contentItem: Row {
+        Row {
+            id: triggerRow
+            x: 12
+            anchors.verticalCenter: parent.verticalCenter
             spacing: 8
             Symbol {
                 anchors.verticalCenter: parent.verticalCenter
@@ -65,6 +62,16 @@ Item {
                 weight: 600
                 color: dropdown.white(0.4)
             }
+        }
+        // A press here is the box's alone: the dimmed page behind the editor closes it on a tap.
+        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds }
+        // A combo box whose name carries the category chosen, as a screen reader reads a box's value.
+        PloxenPressArea {
+            objectName: "noteCategoryTrigger"
+            name: "Category: " + dropdown.model.selectedCategoryName
+            Accessible.role: Accessible.ComboBox
+            Accessible.description: dropdown.model.selectedCategoryName
+            onActivated: dropdown.model.isCategoryDropdownOpen = !list.opened
         }
     }
 
@@ -96,33 +103,27 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 model: dropdown.model.categoryOptions
                 ScrollBar.vertical: ScrollBar { policy: options.count > 6 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
-                delegate: AbstractButton {
+                // A choice of the list: the chosen category is the one checked on the bus.
+                delegate: Item {
                     id: row
                     required property var modelData
                     readonly property bool selected: dropdown.isSelected(modelData.name)
+                    readonly property bool hovered: rowHover.hovered
                     objectName: "categoryOption"
                     width: options.width - (options.count > 6 ? 10 : 0)
                     height: 32
-                    padding: 0
-                    leftPadding: 10
-                    rightPadding: 10
-                    focusPolicy: Qt.StrongFocus
-                    hoverEnabled: true
-                    Accessible.role: Accessible.Button
-                    Accessible.name: modelData.name
-                    Keys.onReturnPressed: clicked()
-                    onClicked: {
-                        dropdown.model.selectedCategoryName = modelData.name
-                        dropdown.model.isCategoryDropdownOpen = false
-                    }
-                    background: Rectangle {
+                    HoverHandler { id: rowHover }
+                    // A press here is the row's alone.
+                    TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds }
+                    Rectangle {
+                        anchors.fill: parent
                         radius: 8
                         color: row.selected ? Theme.alpha(Theme.ploxenBlue, 0.3) : (row.hovered ? dropdown.white(0.06) : "transparent")
-                        border.width: row.visualFocus ? 2 : 0
-                        border.color: Theme.ploxenBlue
                         Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.InOutQuad } }
                     }
-                    contentItem: Row {
+                    Row {
+                        x: 10
+                        anchors.verticalCenter: parent.verticalCenter
                         spacing: 10
                         Symbol {
                             anchors.verticalCenter: parent.verticalCenter
@@ -133,13 +134,23 @@ Item {
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            width: row.availableWidth - 22
+                            width: row.width - 20 - 22
                             text: row.modelData.name
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.pixelSize: 13
                             font.weight: Font.Medium
                             color: dropdown.white(row.selected ? 0.92 : 0.75)
+                        }
+                    }
+                    PloxenPressArea {
+                        name: row.modelData.name
+                        Accessible.role: Accessible.MenuItem
+                        Accessible.checkable: true
+                        Accessible.checked: row.selected
+                        onActivated: {
+                            dropdown.model.selectedCategoryName = row.modelData.name
+                            dropdown.model.isCategoryDropdownOpen = false
                         }
                     }
                 }
