@@ -3,9 +3,13 @@
 // announced once, in its words (a notification that comes to show, as Orca announces it;
 // support/BusAnnouncements.h), and each window that came up reads its texts as texts. The user
 // holds the trigger key while speech plays, asks a quick question on the AI chord, sets a
-// countdown and a reminder by voice, and waits for each to come.
+// countdown and a reminder by voice, and waits for each to come. What happens out of the user's
+// sight is said once, in the words the screen shows: a meeting the chord starts and stops, a
+// countdown said on the AI keys, a dictation that found no place to type, a note moved from the
+// keyboard to a drawer.
 
 #include "support/EventLoop.h"
+#include "support/KeyboardWalk.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
 
@@ -101,6 +105,91 @@ TEST_F(ScreenReaderAnnouncementsOnDesktop, ARecordingItsAnswerAndTheCardsThatCom
         << heard() << "\n" << log();
     EXPECT_EQ(unreadIn(QStringLiteral("Reminder"), {QStringLiteral("Time Is Up")}), QStringList());
     ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Done"))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+TEST_F(ScreenReaderAnnouncementsOnDesktop, WhatHappensOutOfSightIsSaidOnceInTheWordsTheScreenShows)
+{
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.listenToOwnAnnouncements()) << desktop.error().toStdString();
+    const auto startingWith = [&](const QString& start) {
+        const QStringList all = desktop.ownAnnouncements();
+        return int(std::count_if(all.cbegin(), all.cend(), [&](const QString& one) { return one.startsWith(start); }));
+    };
+    const auto key = [&](const char* name) { return test::pressAtAPersonsPace(desktop, QString::fromLatin1(name)); };
+    const QString note = QStringLiteral("the spare oars are in the shed");
+    const QString noPlace = QStringLiteral("Nothing was pasted: no text field had the focus where you began dictating. The text is in History.");
+
+    struct Row {
+        const char* name;
+        std::function<::testing::AssertionResult()> act;
+        // The words said, each once, or the start of them where a clock may have ticked.
+        QStringList words;
+    };
+    const Row rows[] = {
+        {"a meeting the chord starts in another application's field",
+         [&]() -> ::testing::AssertionResult {
+             if (!desktop.focusTarget() || !desktop.meetingChord())
+                 return ::testing::AssertionFailure() << desktop.error().toStdString();
+             return ::testing::AssertionResult(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Starting session"), 30s));
+         },
+         {QStringLiteral("Meeting 00:0")}},
+        {"the meeting the chord stops",
+         [&]() -> ::testing::AssertionResult {
+             if (!desktop.focusTarget() || !desktop.meetingChord())
+                 return ::testing::AssertionFailure() << desktop.error().toStdString();
+             return ::testing::AssertionResult(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Session ended"), 30s));
+         },
+         {QStringLiteral("Finishing transcript"), QStringLiteral("Meeting saved")}},
+        {"a countdown said on the AI keys",
+         [&]() -> ::testing::AssertionResult {
+             if (!desktop.focusTarget() || !desktop.sayAsAiCommand(QStringLiteral("set a timer for 5 minutes")))
+                 return ::testing::AssertionFailure() << desktop.error().toStdString();
+             return ::testing::AssertionSuccess();
+         },
+         {QStringLiteral("Countdown started: 05:00")}},
+        {"a note moved to a drawer from its card's menu",
+         [&]() -> ::testing::AssertionResult {
+             if (!desktop.focusTarget() || !desktop.sayAsAiCommand(QStringLiteral("take a note: ") + note))
+                 return ::testing::AssertionFailure() << desktop.error().toStdString();
+             if (!announced(QStringLiteral("Quick Note: ") + note))
+                 return ::testing::AssertionFailure() << "the note was not made: " << heard();
+             if (!desktop.chooseTrayMenuItem(QStringLiteral("Settings...")) || !test::tabTo(desktop, QStringLiteral("Notes")) || !key("Return"))
+                 return ::testing::AssertionFailure() << "no Notes page: " << desktop.error().toStdString();
+             if (!test::tabTo(desktop, QStringLiteral("Note: ") + note, {}, 60) || !key("Menu"))
+                 return ::testing::AssertionFailure() << "no card to move";
+             if (!test::pressUntilFocused(desktop, QStringLiteral("Down"), QStringLiteral("Ideas"), {QStringLiteral("menu item")}, 12) || !key("Return"))
+                 return ::testing::AssertionFailure() << "no Ideas in the card's menu";
+             return ::testing::AssertionSuccess();
+         },
+         {QStringLiteral("Moved note to Ideas.")}},
+        {"a dictation begun where no field had the focus",
+         [&]() -> ::testing::AssertionResult {
+             // Escape closes the other application's dialog, and with it its field.
+             if (!desktop.focusTarget() || !desktop.pressKey(QStringLiteral("Escape")))
+                 return ::testing::AssertionFailure() << desktop.error().toStdString();
+             if (!test::waitUntil([&] { return desktop.targetProcessId() == 0; }, 15s))
+                 return ::testing::AssertionFailure() << "the dialog stayed";
+             if (!desktop.sayAsDictationWhereFocused(QStringLiteral("Thanks for the numbers.")))
+                 return ::testing::AssertionFailure() << desktop.error().toStdString();
+             return ::testing::AssertionResult(desktop.waitUntilEveryCycleHasEnded());
+         },
+         {noPlace}},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(row.act()) << row.name << "\n" << log();
+        for (const QString& words : row.words)
+            EXPECT_TRUE(test::waitUntil([&] { return startingWith(words) > 0; }, 40s)) << row.name << ": no \"" << words.toStdString()
+                                                                                       << "\" was heard\n" << heard();
+    }
+    // Each once, and none said again by what came after.
+    for (const Row& row : rows) {
+        for (const QString& words : row.words)
+            EXPECT_EQ(startingWith(words), 1) << row.name << ": \"" << words.toStdString() << "\"\n" << heard();
+    }
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

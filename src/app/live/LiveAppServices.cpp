@@ -777,6 +777,11 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         };
         notch.hasActiveReminder = [this] { return reminders_ && reminders_->dueAlerts().activeReminder().has_value(); };
         notch.banner = hintBanner_.get();
+        // Said through the pill's notices, which a screen reader hears whatever has the keyboard.
+        notch.announce = [this](const QString& words) {
+            if (OverlaySurface* pill = delegate_ ? delegate_->overlayWindow() : nullptr)
+                pill->announce(words);
+        };
         launchIntro_ = std::make_unique<NotchLaunchIntroController>(NotchLaunchIntroController::Services{
             [settings = &d_.settings] { return settings->hasCompletedOnboarding(); }, false,
             [this] {

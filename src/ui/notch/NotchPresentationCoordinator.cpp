@@ -702,6 +702,12 @@ void NotchPresentationCoordinator::restoreTimerCompact()
                        weakly(&NotchPresentationCoordinator::openPendingTimerIfAvailable), nullptr);
 }
 
+void NotchPresentationCoordinator::say(const QString& words)
+{
+    if (s_.announce && !words.trimmed().isEmpty())
+        s_.announce(words);
+}
+
 // --- Meetings ----------------------------------------------------------------------------------------------------
 
 bool NotchPresentationCoordinator::meetingEligible() const
@@ -733,6 +739,11 @@ void NotchPresentationCoordinator::showMeetingRecordingCompact(double elapsedSec
     updateCompact(model(std::clamp(audioLevel, 0.1, 0.95), label + QLatin1Char(' ') + TimerDuration::formatDuration(elapsedSeconds),
                              std::nullopt, label, wholeMilliseconds(elapsedSeconds)),
                        false, nullptr, nullptr);
+    if (saidMeeting_ != label) {
+        say(label + QLatin1Char(' ') + TimerDuration::formatDuration(elapsedSeconds));
+        saidMeeting_ = label;
+        saidMeetingStop_ = false;
+    }
     lastMeetingRecordingSecond_ = second;
     lastMeetingRecordingLabel_ = label;
     lastMeetingProgressBucket_ = bucket;
@@ -752,6 +763,12 @@ void NotchPresentationCoordinator::showMeetingProcessingCompact(const QString& t
     if (isCompactVisible() && lastMeetingProgressText_ == text && bucket == lastMeetingProgressBucket_)
         return;
     updateCompact(model(0.34, text, std::nullopt, std::nullopt, static_cast<qint64>(q * 1000)), false, nullptr, nullptr);
+    // The recording's end is said as it goes into its last phase; the insight jobs a user asks
+    // for later are shown where they were asked for.
+    if (saidMeeting_ && !saidMeetingStop_) {
+        say(text);
+        saidMeetingStop_ = true;
+    }
     lastMeetingProgressText_ = text;
     lastMeetingProgressBucket_ = bucket;
     lastMeetingRecordingSecond_ = -1;
@@ -769,6 +786,10 @@ void NotchPresentationCoordinator::showMeetingOutcomeCompact(const QString& text
     state_ = NotchPresentationState::compactProgress;
     resetMeetingRecord();
     updateCompact(model(isError ? 0.12 : 0.26, text), true, nullptr, nullptr);
+    if (saidMeeting_)
+        say(text);
+    saidMeeting_.reset();
+    saidMeetingStop_ = false;
     state_ = NotchPresentationState::retracting;
     const double hold = durationSeconds.value_or(isError ? 3.0 : 3.4);
     s_.compact->hide(hold, true);

@@ -88,6 +88,11 @@ public:
         CommandHintBanner* banner = nullptr;
         // The launch introduction; none: it never plays.
         NotchLaunchIntroController* intro = nullptr;
+        // Says words to a screen reader once, whichever window has the keyboard; none: nothing is
+        // said. A meeting, which comes to show here by itself, is said in the words it shows: its
+        // start, the phase it goes into and its outcome; the clock's ticks say nothing. A timer's
+        // start is said by its own notice on the pill.
+        std::function<void(const QString& words)> announce;
     };
 
     explicit NotchPresentationCoordinator(Services services);
@@ -197,6 +202,7 @@ private:
                             const std::optional<QString>& hover = std::nullopt, qint64 elapsedMs = 0,
                             bool expandable = false, bool cancelable = false) const;
     Action weakly(void (NotchPresentationCoordinator::*step)());
+    void say(const QString& words);
 
     Services s_;
     std::shared_ptr<NotchPresentationCoordinator*> self_;
@@ -217,6 +223,10 @@ private:
     std::optional<QString> lastMeetingRecordingLabel_;
     int lastMeetingProgressBucket_ = -1;
     std::optional<QString> lastMeetingProgressText_;
+    // What was said of the meeting since it began showing (its recording's label, then the text
+    // of its stop), and whether its stop was said; reset by its outcome.
+    std::optional<QString> saidMeeting_;
+    bool saidMeetingStop_ = false;
     QStringList agentSteps_;
 };
 

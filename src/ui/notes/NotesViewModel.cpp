@@ -8,6 +8,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ReduceMotion.h"
 #include "records/AppNotifications.h"
+#include "records/NoteSection.h"
 #include "records/RecordSupport.h"
 #include "settings/NoteClassification.h"
 #include "settings/SettingsStore.h"
@@ -769,7 +770,21 @@ void NotesViewModel::toggleTask(const QString& noteId, const QString& taskId)
 void NotesViewModel::moveNote(const QString& id, const QString& categoryName)
 {
     if (const std::optional<QUuid> parsed = idFromText(id))
-        s_.settings.moveNote(*parsed, categoryName);
+        moveAndSay(*parsed, categoryName);
+}
+
+void NotesViewModel::moveAndSay(const QUuid& id, const QString& categoryName)
+{
+    const NoteEntry* note = findNote(s_.settings.notes(), id);
+    const QString trimmed = categoryName.trimmed();
+    if (!note || trimmed.isEmpty())
+        return;
+    const NoteCategoryAssignment filing = NoteClassification::categoryAssignment(trimmed);
+    const bool moves = note->section != filing.section || note->customCategoryName != filing.customCategoryName;
+    s_.settings.moveNote(id, trimmed);
+    // Said as the chat says it: the card goes on in its place, and its drawer is not in view.
+    if (moves)
+        Q_EMIT announced(QStringLiteral("Moved note to ") + filing.customCategoryName.value_or(title(filing.section)) + QLatin1Char('.'));
 }
 
 // --- Dragging onto a chip ------------------------------------------------------------------------
@@ -835,7 +850,7 @@ void NotesViewModel::handleNoteDragEnded(const QString& noteId, qreal x, qreal y
     dragState_ = QStringLiteral("dropping");
     committedDrop_ = target;
     Q_EMIT dragChanged();
-    s_.settings.moveNote(*id, target);
+    moveAndSay(*id, target);
     QPointer<NotesViewModel> self(this);
     const quint64 session = dragSession_;
     const double clearAfter = reduceMotion() ? Policy::reducedMotionDropDuration : Policy::dropAnimationDuration;

@@ -285,8 +285,12 @@ Q_SIGNALS:
     void dragChanged();
     void reduceMotionChanged();
     void connectorSheetChanged();
+    // Words a screen reader is told of a change it does not see happen (a note moved to a drawer).
+    void announced(const QString& words);
 
 private:
+    // Moves the note to the drawer named `categoryName` and, when it truly moves, says so.
+    void moveAndSay(const QUuid& id, const QString& categoryName);
     void bootstrapNotesPipelineIfNeeded();
     void loadMoreVisibleNotesIfNeeded(const QUuid& appeared);
     QList<NoteCardDisplayModel> buildCardDisplayModels(const QList<QUuid>& ids, const QHash<QUuid, const NoteEntry*>& byId);

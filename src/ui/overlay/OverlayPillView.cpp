@@ -490,15 +490,23 @@ void OverlayPillView::fitRestingPillToToast()
 
 void OverlayPillView::showToast(const QString& text, double duration)
 {
+    // A notice that comes to show is said once, in its words, wherever the keyboard is: the pill
+    // is out of the way of what the user looks at.
+    if (placeToast(text, duration))
+        announce(OverlayPillPainter::toastDisplayText(*toastText_));
+}
+
+bool OverlayPillView::placeToast(const QString& text, double duration)
+{
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
-        return;
+        return false;
     // The same words again are not shown anew nor prolonged, unless they are asked for longer than
     // they showed for: a failure's words that follow their own passing notice stay for the
     // failure's time instead of going with the notice.
     const bool showing = toastText_ == trimmed && toastTimer_.isValid();
     if (showing && duration > 0 && duration <= toastDuration_)
-        return;
+        return false;
     if (!showing) {
         toastText_ = trimmed;
         isHovered_ = false;
@@ -526,6 +534,7 @@ void OverlayPillView::showToast(const QString& text, double duration)
         });
     }
     markForDisplay();
+    return !showing;
 }
 
 double OverlayPillView::toastRemainingSeconds() const
@@ -539,7 +548,8 @@ void OverlayPillView::resumeToast(const QString& text, double seconds)
 {
     if (seconds <= 0)
         return;
-    showToast(text, seconds);
+    // Carried over, not new: it was said as it first showed.
+    placeToast(text, seconds);
     if (!isToastActive())
         return;
     currentWidth_ = targetWidth_;

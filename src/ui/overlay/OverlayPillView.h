@@ -138,6 +138,7 @@ public:
     void setSuccessStatus(const QString& text);
     void setListeningHint(const QString& text);
     void showAutoLockHint();
+    // A toast that was not showing is said to a screen reader as it comes (announcementRequested).
     void showToast(const QString& text, double duration = defaultToastDuration);
     // Seconds left of a timed toast now showing; 0 without one (or for one that lasts until
     // replaced).
@@ -240,6 +241,8 @@ Q_SIGNALS:
     void announcementRequested(const QString& words);
 
 private:
+    // Shows `text` for `duration` (as showToast); true when it was not showing before.
+    bool placeToast(const QString& text, double duration);
     void setTarget(double width, double height);
     double statusTextWidth(const QString& trimmed) const;
     void clearText(bool keepTransition);

@@ -41,6 +41,7 @@ public:
             researchPanelClose = request.onDidClose;
             return true;
         };
+        s.announce = [this](const QString& words) { said << words; };
         s.showAgentPanel = [this] { agentCalls << QStringLiteral("show"); };
         s.hideAgentPanel = [this] { agentCalls << QStringLiteral("hide"); };
         notch = std::make_unique<NotchPresentationCoordinator>(s);
@@ -72,6 +73,8 @@ public:
     std::function<void()> researchPanelClose;
     QStringList agentCalls;
     QStringList stops;
+    // What the notch said to a screen reader, in order.
+    QStringList said;
 };
 
 // --- Progress ------------------------------------------------------------------------------------------
@@ -491,6 +494,58 @@ TEST_F(NotchCoordinatorTest, AfterAnOutcomeCompletionStillWaitsForTheMeetingKind
 }
 
 // --- The agent panel -----------------------------------------------------------------------------------------
+
+// A meeting, which comes to show at the notch by itself, is said once in the words it shows, and
+// its clock's ticks say nothing: its start, a pause, its stop and its outcome, again for the next
+// meeting. An insight job asked for after the meeting is shown where it was asked for, and a
+// timer's start is said by its own notice on the pill, not twice.
+TEST_F(NotchCoordinatorTest, WhatComesToShowByItselfIsSaidOnceInItsWords)
+{
+    struct Step {
+        const char* name;
+        std::function<void()> show;
+        QStringList heard;
+    };
+    const auto countdown = [this](double remaining, WorkTimerState state = WorkTimerState::running) {
+        notch->showCountdownCompact(std::nullopt, state, remaining, [] {}, [] {}, [] {});
+    };
+    const Step steps[] = {
+        {"a meeting starts", [&] { notch->showMeetingRecordingCompact(0, 0.1, QStringLiteral("Meeting")); }, {QStringLiteral("Meeting 00:00")}},
+        {"its clock ticks", [&] {
+             notch->showMeetingRecordingCompact(1, 0.3, QStringLiteral("Meeting"));
+             notch->showMeetingRecordingCompact(2, 0.5, QStringLiteral("Meeting"));
+         }, {}},
+        {"it pauses", [&] { notch->showMeetingRecordingCompact(3, 0.05, QStringLiteral("Meeting paused")); },
+         {QStringLiteral("Meeting paused 00:03")}},
+        {"it stops", [&] {
+             notch->showMeetingProcessingCompact(QStringLiteral("Finishing transcript"), 0.92);
+             notch->showMeetingProcessingCompact(QStringLiteral("Finishing transcript"), 0.95);
+         }, {QStringLiteral("Finishing transcript")}},
+        {"it is saved", [&] { notch->showMeetingOutcomeCompact(QStringLiteral("Meeting saved"), false, std::nullopt); },
+         {QStringLiteral("Meeting saved")}},
+        {"a summary asked for afterwards", [&] {
+             advance(4);
+             notch->showMeetingProcessingCompact(QStringLiteral("Summarizing\u2026 7%"), 0.07);
+             notch->showMeetingOutcomeCompact(QStringLiteral("Summary ready"), false, std::nullopt);
+             advance(4);
+         }, {}},
+        {"a countdown and a work timer", [&] {
+             countdown(300);
+             countdown(299);
+             workTimer(0);
+         }, {}},
+        {"the next meeting", [&] {
+             notch->hideWorkTimerCompact(false);
+             advance(1);
+             notch->showMeetingRecordingCompact(0, 0.1, QStringLiteral("Meeting"));
+         }, {QStringLiteral("Meeting 00:00")}},
+    };
+    for (const Step& step : steps) {
+        said.clear();
+        step.show();
+        EXPECT_EQ(said, step.heard) << step.name;
+    }
+}
 
 TEST_F(NotchCoordinatorTest, TheAgentPanelRetractsAPinnedCompactFirst)
 {

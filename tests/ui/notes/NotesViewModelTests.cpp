@@ -508,6 +508,44 @@ TEST(NotesBoard, DraggingACardOntoAChipMovesTheNote)
     EXPECT_EQ(b.model.committedDropCategoryName(), QString());
 }
 
+// A note moved to a drawer by its card's menu, or dropped on a drawer's chip, is said once to a
+// screen reader, in the words the chat says it with; a move that leaves it where it was says
+// nothing.
+TEST(NotesBoard, ANoteMovedToADrawerIsSaidOnceAndOneLeftWhereItWasIsNot)
+{
+    Board b;
+    b.fill(2);
+    b.store.ensureCustomCategory(QStringLiteral("Garden"));
+    b.model.pageAppeared();
+    b.model.setDragContainerSize(1000, 700);
+    b.model.setChipFrame(QStringLiteral("Ideas"), 300, 100, 60, 30);
+    QStringList said;
+    QObject::connect(&b.model, &NotesViewModel::announced, [&](const QString& words) { said << words; });
+    const QString first = Board::idText(b.store.notes()[0].id);
+    struct Row {
+        const char* name;
+        std::function<void()> move;
+        QStringList heard;
+    };
+    const Row rows[] = {
+        {"its menu's Work", [&] { b.model.moveNote(first, QStringLiteral("Work")); }, {QStringLiteral("Moved note to Work.")}},
+        {"its menu's Work again", [&] { b.model.moveNote(first, QStringLiteral("Work")); }, {}},
+        {"a drawer of the user's own", [&] { b.model.moveNote(first, QStringLiteral("Garden")); }, {QStringLiteral("Moved note to Garden.")}},
+        {"dropped on Ideas", [&] {
+             b.model.handleNoteDragChanged(first, 330, 115);
+             b.model.handleNoteDragEnded(first, 330, 115);
+         }, {QStringLiteral("Moved note to Ideas.")}},
+        {"a note that is not there", [&] { b.model.moveNote(Board::idText(QUuid::createUuid()), QStringLiteral("Work")); }, {}},
+    };
+    for (const Row& row : rows) {
+        said.clear();
+        row.move();
+        b.settle();
+        EXPECT_EQ(said, row.heard) << row.name;
+    }
+    EXPECT_EQ(b.store.notes()[0].section, NoteSection::ideas);
+}
+
 // The ghost stands for its card: one line of the text the card shows (without the captured quick
 // context), cut with an ellipsis where it runs long.
 TEST(NotesBoard, TheGhostSummarisesTheCardsTextOnOneLine)

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
+#include <functional>
+
 namespace ploxen {
 namespace {
 
@@ -233,6 +237,41 @@ TEST_F(OverlayPillViewTest, ANoticeOverAnActiveLookShowsItsWholeTextFromItsFirst
         view.updateState(S::success);
         advance(1.0 / 60);
         EXPECT_GE(view.currentSize().width() + 1e-6, noticeSize.width());
+    }
+}
+
+// A notice that comes to show on the pill is said to a screen reader once, in its words: asked
+// again while it shows it is not new, carried over a reset of the pill it was said already, and a
+// notice of other words, or the same words once the first has gone, is said as it comes.
+TEST_F(OverlayPillViewTest, ANoticeThatComesToShowIsSaidOnceInItsWords)
+{
+    QStringList said;
+    QObject::connect(&view, &OverlayPillView::announcementRequested, [&](const QString& words) { said << words; });
+    const QString history = QStringLiteral("Nothing was pasted: no text field had the focus where you began dictating. The text is in History.");
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        QStringList heard;
+    };
+    const Step steps[] = {
+        {"a notice comes", [&] { view.showToast(QStringLiteral("  ") + history, 3.0); }, {history}},
+        {"the same notice asked again while it shows", [&] { view.showToast(history, 2.0); }, {}},
+        {"it is carried over a reset of the pill", [&] {
+             const double left = view.toastRemainingSeconds();
+             view.dismissToast();
+             view.resumeToast(history, left);
+         }, {}},
+        {"a notice of other words", [&] { view.showToast(QStringLiteral("Copied"), 1.0); }, {QStringLiteral("Copied")}},
+        {"the same words once the first has gone", [&] {
+             advance(2);
+             view.showToast(QStringLiteral("Copied"), 1.0);
+         }, {QStringLiteral("Copied")}},
+        {"words of nothing", [&] { view.showToast(QStringLiteral("   "), 1.0); }, {}},
+    };
+    for (const Step& step : steps) {
+        said.clear();
+        step.act();
+        EXPECT_EQ(said, step.heard) << step.name;
     }
 }
 

@@ -637,6 +637,13 @@ Rectangle {
         Text { id: copiedText; anchors.centerIn: parent; textFormat: Text.PlainText; text: root.page.copiedToast; font.pixelSize: 12; font.weight: Font.Medium; color: Theme.neutral200 }
     }
 
+    // What a change made on the page says to a screen reader (a note moved by its menu).
+    PloxenAnnouncement { id: pageAnnouncement; objectName: "notesAnnouncement" }
+    Connections {
+        target: root.page
+        function onAnnounced(words) { pageAnnouncement.announce(words) }
+    }
+
     // The editor card over a dimmed page; a click on the dimmed part closes it without saving.
     Item {
         id: editorLayer
