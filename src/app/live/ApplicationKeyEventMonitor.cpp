@@ -135,7 +135,9 @@ MonitoredKeyEvent ApplicationKeyEventMonitor::addressedTo(MonitoredKeyEvent even
 {
     event.window = window;
     event.windowKeepsEscape = window->property(kWindowKeepsEscapeProperty).toBool();
-    event.popupHasTheKeys = window->type() == Qt::Popup || (popupHasTheKeys_ && popupHasTheKeys_(window));
+    // Asked of key downs alone, which are what acts: a popup's keys are looked for once a press.
+    event.popupHasTheKeys = event.type == MonitoredKeyEvent::Type::keyDown
+                            && (window->type() == Qt::Popup || (popupHasTheKeys_ && popupHasTheKeys_(window)));
     return event;
 }
 

@@ -7,9 +7,9 @@
 // of the key Qt names (none where the mac keyboard has none). Filters see a key before the
 // window does and may keep it from it. A key down of a Qt Quick window that comes back from every
 // item of the window to its root unanswered goes to the unclaimed scope. Each event names its
-// window, and whether a popup, menu, list or sheet of ours has that window's keys (as the
-// `popupHasTheKeys` rule given says; a popup window, such as a menu, always has its own). Main
-// thread only.
+// window, and each key down whether a popup, menu, list or sheet of ours has that window's keys
+// (as the `popupHasTheKeys` rule given says; a popup window, such as a menu, always has its own).
+// Main thread only.
 
 #include "platform/KeyEventMonitor.h"
 
