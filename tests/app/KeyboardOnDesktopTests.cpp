@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -307,8 +308,9 @@ TEST_F(KeyboardOnDesktop, AReminderIsMadeRenamedAndDoneFromTheKeyboardWhileItsRo
     ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
 }
 
-// Settings -> Keyboard from the keyboard: Down on a closed key choice opens its list and changes
-// nothing; in the list the arrows move, Escape and Tab leave it unchanged, Return picks; closing
+// Settings -> Keyboard from the keyboard: Down on a closed key choice opens its list on the
+// binding chosen and changes nothing; in the list the arrows move, Escape and Tab leave it
+// unchanged, Return picks; closing
 // Settings with Escape puts the focus back on the button that opened them.
 TEST_F(KeyboardOnDesktop, AKeyBindingChangesOnlyWhenPickedFromItsListAndTheFocusGoesBackToTheOpener)
 {
@@ -352,11 +354,12 @@ TEST_F(KeyboardOnDesktop, AKeyBindingChangesOnlyWhenPickedFromItsListAndTheFocus
     for (const Walk& walk : walks) {
         SCOPED_TRACE(walk.name);
         ASSERT_TRUE(tabToTranslate(true, 4) || tabToTranslate(false, 40)) << focusText().toStdString();
-        const QString unopened = focusText();
+        // The list opens on the binding chosen, which a screen reader reads as the focus moves to it.
+        const QString chosen = desktop.ownFocus()->name.section(QStringLiteral(": "), 1);
         ASSERT_TRUE(test::pressAtAPersonsPace(desktop, walk.keys[0]));
         ASSERT_TRUE(test::waitUntil(listOpen, 10s)) << "the list did not open";
         EXPECT_EQ(storedBindings(), before) << "the binding changed as the list opened";
-        EXPECT_EQ(focusText(), unopened);
+        EXPECT_TRUE(focusComesTo(chosen, {QStringLiteral("list item")})) << "the focus is on " << focusText().toStdString();
         for (const QString& key : walk.keys.mid(1))
             ASSERT_TRUE(test::pressAtAPersonsPace(desktop, key));
         EXPECT_TRUE(test::waitUntil([&] { return !listOpen(); }, 10s)) << "the list stayed open";
@@ -374,6 +377,86 @@ TEST_F(KeyboardOnDesktop, AKeyBindingChangesOnlyWhenPickedFromItsListAndTheFocus
     // Escape closes Settings: the focus is back on the sidebar's Settings.
     ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Escape")));
     EXPECT_TRUE(focusComesTo(QStringLiteral("Settings"), kButton)) << "after Settings closed the focus is on " << focusText().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
+}
+
+// Every kind of choice list of ours, walked from the keyboard as a screen reader hears it: the
+// list's opening and closing as its control's expanded state, the option under the keyboard as
+// the focused and selected element as it moves, the focus back on the control once the list
+// closes with it.
+TEST_F(KeyboardOnDesktop, EveryChoiceListIsHeardOpeningMovingAndClosing)
+{
+    ASSERT_TRUE(openMainWindow());
+    ASSERT_TRUE(desktop.listenToOwnAnnouncements()) << desktop.error().toStdString();
+    const QStringList options{QStringLiteral("list item"), QStringLiteral("menu item")};
+    struct ChoiceList {
+        const char* page;       // the sidebar's button
+        QStringList after;      // then, within the page: Tab to each and Space
+        const char* control;    // the start of the combo box's name
+        const char* open;       // the key that opens its list
+        const char* move;       // the key that goes to the next option
+        const char* close;      // the key that closes the list (Escape, or a pick)
+    };
+    const ChoiceList lists[] = {
+        // A list that leaves the keyboard on its box, with our own rows and with the style's.
+        {"Settings", {QStringLiteral("Keyboard")}, "Translate: ", "Down", "Down", "Escape"},
+        // A panel whose rows take the keyboard.
+        {"Work Timer", {}, "Grouping ", "Down", "Down", "Escape"},
+        // Its chosen option is the last: the one before it.
+        {"History", {}, "Keep history", "Down", "Up", "Escape"},
+        // A list that opens in place, its rows in the Tab chain.
+        {"Settings", {QStringLiteral("Transcription")}, "Polish Level: ", "space", "Tab", "Return"},
+    };
+    for (const ChoiceList& list : lists) {
+        const QString control = QString::fromUtf8(list.control);
+        SCOPED_TRACE(list.control);
+        const auto onControl = [&] {
+            const auto at = desktop.ownFocus();
+            return at && at->role == QLatin1String("combo box") && at->name.startsWith(control);
+        };
+        ASSERT_TRUE(goToPage(QString::fromUtf8(list.page)));
+        for (const QString& step : list.after)
+            ASSERT_TRUE(tabToAndPress(step, kButton, QStringLiteral("space")));
+        ASSERT_TRUE(test::settledFocus(desktop)) << "the page took the focus away";
+        for (int presses = 0; presses < 60 && !onControl(); ++presses)
+            test::pressAndFollowTheFocus(desktop, QStringLiteral("Tab"));
+        ASSERT_TRUE(onControl()) << "Tab never reaches " << list.control << "; the focus is on " << focusText().toStdString();
+        const auto heard = [&](const QString& state) { return desktop.ownStateChanges(state).join(QStringLiteral(" | ")).toStdString(); };
+        const auto expandedChanges = [&] {
+            return desktop.ownStateChanges(QStringLiteral("expanded")).filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(control)));
+        };
+        const qsizetype expandedBefore = expandedChanges().size();
+
+        // Opened: heard expanded, the focus on an option of the list, selected.
+        ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QString::fromLatin1(list.open)));
+        EXPECT_TRUE(test::waitUntil([&] { return expandedChanges().mid(expandedBefore).filter(QStringLiteral(": expanded")).size() == 1; }, 10s))
+            << heard(QStringLiteral("expanded"));
+        std::optional<test::FocusedControl> first;
+        ASSERT_TRUE(test::waitUntil([&] { return (first = desktop.ownFocus()) && options.contains(first->role); }, 10s))
+            << "the open list's option has no focus; the focus is on " << focusText().toStdString();
+        // An option the list's highlight alone moves to is its selected one.
+        if (first->role == QLatin1String("list item"))
+            EXPECT_TRUE(first->states.has(AccessibleState::selected)) << first->describe().toStdString();
+        EXPECT_TRUE(desktop.ownStateChanges(QStringLiteral("focused")).contains(first->name + QStringLiteral(": focused"))) << heard(QStringLiteral("focused"));
+
+        // The next option, heard as the keyboard moves to it.
+        const auto next = test::pressAndFollowTheFocus(desktop, QString::fromLatin1(list.move));
+        ASSERT_TRUE(next && options.contains(next->role) && next->name != first->name) << "the focus is on " << focusText().toStdString();
+        if (next->role == QLatin1String("list item"))
+            EXPECT_TRUE(next->states.has(AccessibleState::selected)) << next->describe().toStdString();
+        EXPECT_TRUE(test::waitUntil([&] { return desktop.ownStateChanges(QStringLiteral("focused")).contains(next->name + QStringLiteral(": focused")); }, 10s))
+            << heard(QStringLiteral("focused"));
+
+        // Closed: heard collapsed, the focus back on the control.
+        ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QString::fromLatin1(list.close)));
+        EXPECT_TRUE(test::waitUntil([&] { return expandedChanges().mid(expandedBefore).filter(QStringLiteral(": not expanded")).size() == 1; }, 10s))
+            << heard(QStringLiteral("expanded"));
+        EXPECT_TRUE(test::waitUntil(onControl, 10s)) << "after the list closed the focus is on " << focusText().toStdString();
+        const auto back = desktop.ownFocus();
+        EXPECT_TRUE(back && !back->states.has(AccessibleState::selected)) << focusText().toStdString();
+        if (QByteArray(list.close) == "Escape" && QByteArray(list.page) == "Settings")
+            ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Escape")));
+    }
     ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
 }
 

@@ -33,7 +33,8 @@ std::unique_ptr<BusAnnouncements> BusAnnouncements::listen(const QDBusConnection
     QDBusMessage registration = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
                                                                QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
     for (const QString& event : {QStringLiteral("object:state-changed:showing"), QStringLiteral("object:state-changed:checked"),
-                                 QStringLiteral("object:state-changed:enabled")}) {
+                                 QStringLiteral("object:state-changed:enabled"), QStringLiteral("object:state-changed:expanded"),
+                                 QStringLiteral("object:state-changed:focused"), QStringLiteral("object:state-changed:selected")}) {
         registration.setArguments({event});
         if (bus.call(registration).type() != QDBusMessage::ReplyMessage) {
             registration.setArguments({event, QStringList(), QString()});
@@ -79,10 +80,15 @@ QStringList BusAnnouncements::checkedChangesFrom(const QString& service) const
 
 QStringList BusAnnouncements::enabledChangesFrom(const QString& service) const
 {
+    return stateChangesFrom(service, QStringLiteral("enabled"));
+}
+
+QStringList BusAnnouncements::stateChangesFrom(const QString& service, const QString& state) const
+{
     const QMutexLocker held(&lock_);
     QStringList changes;
-    for (const auto& [from, change] : enabledChanges_) {
-        if (from == service)
+    for (const auto& [from, which, change] : stateChanges_) {
+        if (from == service && which == state)
             changes.append(change);
     }
     return changes;
@@ -118,7 +124,13 @@ void BusAnnouncements::heard(const QDBusMessage& message)
     if (state == QLatin1String("enabled")) {
         const QString change = nameNow() + (on ? QStringLiteral(": enabled") : QStringLiteral(": disabled"));
         const QMutexLocker held(&lock_);
-        enabledChanges_.append({message.service(), change});
+        stateChanges_.append({message.service(), state, change});
+        return;
+    }
+    if (state == QLatin1String("expanded") || state == QLatin1String("focused") || state == QLatin1String("selected")) {
+        const QString change = nameNow() + (on ? QStringLiteral(": ") : QStringLiteral(": not ")) + state;
+        const QMutexLocker held(&lock_);
+        stateChanges_.append({message.service(), state, change});
         return;
     }
     if (state != QLatin1String("showing") || !on)

@@ -7,8 +7,9 @@
 // comes, as a reader does, whatever the test's own thread is waiting for, and keeps each
 // notification's words with the application's name on the bus. It also keeps every change of an
 // element's checked state the applications send, with the element's name, as a reader hears a
-// switch or a choice flip, and every change of an element's enabled state, as a reader hears a
-// control go dim or come back.
+// switch or a choice flip, every change of an element's enabled state, as a reader hears a
+// control go dim or come back, and every change of the states a reader follows in a list (a combo
+// box's expanded, the focused and selected option).
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -20,6 +21,7 @@
 #include <QThread>
 
 #include <memory>
+#include <tuple>
 #include <utility>
 
 namespace ploxen::test {
@@ -40,6 +42,9 @@ public:
     // The enabled-state changes `service` sent so far, in order, as "<name>: enabled" or
     // "<name>: disabled".
     QStringList enabledChangesFrom(const QString& service) const;
+    // The changes of `state` ("expanded", "focused", "selected") `service` sent so far, in order,
+    // as "<name>: <state>" or "<name>: not <state>".
+    QStringList stateChangesFrom(const QString& service, const QString& state) const;
 
 private Q_SLOTS:
     void heard(const QDBusMessage& message);
@@ -52,7 +57,8 @@ private:
     mutable QMutex lock_;
     QList<std::pair<QString, QString>> heard_;
     QList<std::pair<QString, QString>> checkedChanges_;
-    QList<std::pair<QString, QString>> enabledChanges_;
+    // (service, state, change)
+    QList<std::tuple<QString, QString, QString>> stateChanges_;
 };
 
 }  // namespace ploxen::test

@@ -1463,12 +1463,17 @@ QStringList PloxenOnDesktop::ownCheckedChanges() const
 
 QStringList PloxenOnDesktop::ownEnabledChanges() const
 {
+    return ownStateChanges(QStringLiteral("enabled"));
+}
+
+QStringList PloxenOnDesktop::ownStateChanges(const QString& state) const
+{
     if (!announcements_)
         return {};
     const qint64 pid = ploxen_.processId();
     for (const AccessibleElement& root : ax_->applications()) {
         if (ax_->processIdentifier(root) == pid)
-            return announcements_->enabledChangesFrom(root.service);
+            return announcements_->stateChangesFrom(root.service, state);
     }
     return {};
 }

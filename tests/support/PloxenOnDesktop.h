@@ -366,6 +366,9 @@ public:
     // Since then, each change of an enabled state of Ploxen's elements the bus carried, in order,
     // as "<name>: enabled" or "<name>: disabled".
     QStringList ownEnabledChanges() const;
+    // The same for a change of `state` ("expanded", "focused", "selected"), as "<name>: <state>" or
+    // "<name>: not <state>".
+    QStringList ownStateChanges(const QString& state) const;
     // The element of Ploxen's windows that has the keyboard focus, as a screen reader reads it
     // (its window left empty); none when none has it.
     std::optional<BusElement> ownFocusedElement() const;

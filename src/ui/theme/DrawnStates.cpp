@@ -1,46 +1,60 @@
 #include "ui/theme/DrawnStates.h"
 
+#include "ui/theme/AccessibilityBusFront.h"
+
+#include <QAccessible>
 #include <QObject>
+#include <QPointer>
 #include <QQuickItem>
+#include <QString>
 
 namespace ploxen::DrawnStates {
 
 namespace {
 
-// AT-SPI's state numbers (atspi-constants.h).
-enum AtspiState : int {
-    active = 1,
-    busy = 3,
-    checked = 4,
-    collapsed = 5,
-    editable = 7,
-    enabled = 8,
-    expandable = 9,
-    expanded = 10,
-    focusable = 11,
-    focused = 12,
-    modal = 16,
-    multiLine = 17,
-    multiSelectable = 18,
-    pressed = 20,
-    resizable = 21,
-    selectable = 22,
-    selected = 23,
-    sensitive = 24,
-    showing = 25,
-    transient = 28,
-    visible = 30,
-    managesDescendants = 31,
-    indeterminate = 32,
-    animated = 35,
-    isDefault = 37,
-    visited = 38,
-    readOnly = 42,
-};
+// AT-SPI's state numbers.
+constexpr int kEnabled = 8;
+constexpr int kFocusable = 11;
+constexpr int kSensitive = 24;
 
-void set(quint64& states, AtspiState state)
+// Kept on an item the bus has asked of: whether it was last told drawn as off.
+constexpr char kToldDisabledProperty[] = "_ploxenBusDisabled";
+
+// Tells the bus that `item`, drawn as off or on again, is (not) enabled and sensitive, as the
+// bridge tells a change of state.
+void sendDrawnEnabledChange(QQuickItem* item)
 {
-    states |= quint64(1) << int(state);
+    const bool disabled = drawnDisabled(item);
+    if (item->property(kToldDisabledProperty).toBool() == disabled)
+        return;
+    item->setProperty(kToldDisabledProperty, disabled);
+    for (const char* state : {"enabled", "sensitive"})
+        AccessibilityBusFront::sendStateChange(item, QString::fromLatin1(state), !disabled);
+}
+
+// From the first time the bus asks of `item`, its being drawn as off or on again is sent.
+void watchDrawnEnabled(QQuickItem* item)
+{
+    if (item->property(kToldDisabledProperty).isValid())
+        return;
+    item->setProperty(kToldDisabledProperty, drawnDisabled(item));
+    QPointer<QQuickItem> watched(item);
+    const auto changed = [watched] {
+        if (watched)
+            sendDrawnEnabledChange(watched);
+    };
+    QObject::connect(item, &QQuickItem::enabledChanged, item, changed);
+    // A control of ours that says it is disabled leaves the Tab chain with it (PloxenButton).
+    QObject::connect(item, &QQuickItem::activeFocusOnTabChanged, item, changed);
+}
+
+quint64 adjustedStates(QAccessibleInterface& element, quint64 states)
+{
+    auto* item = qobject_cast<QQuickItem*>(element.object());
+    if (!item)
+        return states;
+    watchDrawnEnabled(item);
+    return statesOnTheBus(item, states);
 }
 
 }  // namespace
@@ -51,48 +65,20 @@ bool drawnDisabled(const QObject* object)
     return item && (!item->isEnabled() || item->property("isDisabled").toBool());
 }
 
-quint64 atspiStates(QAccessible::State state, QAccessible::Role role)
+quint64 statesOnTheBus(const QObject* object, quint64 bridgeStates)
 {
-    quint64 states = 0;
-    const std::pair<bool, AtspiState> flags[] = {
-        {bool(state.active), active},
-        {bool(state.editable), editable},
-        {bool(state.selected), selected},
-        {bool(state.focused), focused},
-        {bool(state.pressed), pressed},
-        {bool(state.checked), checked},
-        {bool(state.checkStateMixed), indeterminate},
-        {bool(state.readOnly), readOnly},
-        {bool(state.defaultButton), isDefault},
-        {bool(state.expandable), expandable},
-        {bool(state.expanded), expanded},
-        {bool(state.collapsed), collapsed},
-        {bool(state.busy), busy},
-        {state.marqueed || state.animated, animated},
-        {bool(state.sizeable), resizable},
-        {bool(state.focusable), focusable},
-        {state.selectable || state.extSelectable, selectable},
-        {bool(state.traversed), visited},
-        {bool(state.multiSelectable), multiSelectable},
-        {bool(state.modal), modal},
-        {bool(state.multiLine), multiLine},
-    };
-    for (const auto& [on, bit] : flags) {
-        if (on)
-            set(states, bit);
-    }
-    if (!state.disabled) {
-        set(states, enabled);
-        set(states, sensitive);
-    }
-    if (!state.invisible && !state.offscreen) {
-        set(states, showing);
-        set(states, visible);
-    }
-    // The bridge tells clients not to keep the items of lists and trees.
-    if (role == QAccessible::ListItem || role == QAccessible::TreeItem)
-        set(states, transient);
-    return states;
+    if (!drawnDisabled(object))
+        return bridgeStates;
+    return bridgeStates & ~((quint64(1) << kEnabled) | (quint64(1) << kSensitive) | (quint64(1) << kFocusable));
+}
+
+void install()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    AccessibilityBusFront::adjustStatesInFront(&adjustedStates);
 }
 
 }  // namespace ploxen::DrawnStates

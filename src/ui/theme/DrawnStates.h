@@ -6,7 +6,7 @@
 // does, and keeps its item enabled). Such an element is answered on the bus as neither enabled nor
 // sensitive, and its turning on and off is sent as the bridge sends a change of state.
 
-#include <QAccessible>
+#include <QtGlobal>
 
 class QObject;
 
@@ -15,8 +15,12 @@ namespace ploxen::DrawnStates {
 // `object` is a Qt Quick item drawn as off.
 bool drawnDisabled(const QObject* object);
 
-// The AT-SPI state set (bit n is AT-SPI state n) this desktop's bridge gives an element of `role`
-// in `state`.
-quint64 atspiStates(QAccessible::State state, QAccessible::Role role);
+// The AT-SPI state set (bit n is AT-SPI state n) the bus gets for `object`, given the one the
+// bridge gives it: a control drawn as off is neither enabled, sensitive nor focusable.
+quint64 statesOnTheBus(const QObject* object, quint64 bridgeStates);
+
+// Answers the bus so from now on, and sends each control's being drawn off or on again from the
+// first time the bus asks of it; on the main thread, once the application object exists.
+void install();
 
 }  // namespace ploxen::DrawnStates

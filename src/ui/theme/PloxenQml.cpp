@@ -1,6 +1,8 @@
 #include "ui/theme/PloxenQml.h"
 
 #include "ui/agent/AgentMarkdownText.h"
+#include "ui/theme/AccessibleChoiceList.h"
+#include "ui/theme/DrawnStates.h"
 #include "ui/theme/DrawnBlurPicture.h"
 #include "ui/theme/KeyboardFocus.h"
 #include "ui/theme/LocalOnlyNetworkAccess.h"
@@ -49,6 +51,9 @@ void registerTypes()
         initPloxenControlsResources();
         // Before any view: a secret field's text never reaches the accessibility bus.
         SecretFieldAccessibility::install();
+        // A combo box's list is heard opening and closing, and its options as the keyboard moves.
+        AccessibleChoiceList::install();
+        DrawnStates::install();
         // One theme object for every engine: the callback form may hand the same object to many
         // engines, which keep their hands off it (C++ ownership).
         qmlRegisterSingletonType<Theme>("Ploxen.Theme", 1, 0, "Theme", [](QQmlEngine*, QJSEngine*) -> QObject* {
@@ -61,6 +66,7 @@ void registerTypes()
         qmlRegisterType<SpringValue>("Ploxen.Theme", 1, 0, "SpringValue");
         qmlRegisterType<TimedValue>("Ploxen.Theme", 1, 0, "TimedValue");
         qmlRegisterType<UiTimer>("Ploxen.Theme", 1, 0, "UiTimer");
+        qmlRegisterType<AccessibleChoiceList>("Ploxen.Theme", 1, 0, "AccessibleChoiceList");
         registerVisualTypes();
         qmlRegisterSingletonType<AgentMarkdownText>("Ploxen.Agent", 1, 0, "AgentMarkdown",
                                                     [](QQmlEngine*, QJSEngine*) -> QObject* { return new AgentMarkdownText; });

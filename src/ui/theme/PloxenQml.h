@@ -1,7 +1,7 @@
 #pragma once
 
 // Makes the shared theme, visuals and controls importable in a QML engine:
-//   import Ploxen.Theme      Theme (the singleton of every token), SpringValue
+//   import Ploxen.Theme      Theme (the singleton of every token), SpringValue, AccessibleChoiceList
 //   import Ploxen.Visuals    the painted waveforms, orbs, borders and the pill
 //   import Ploxen.Controls   the shared controls (QML files in the application's resources)
 //   import Ploxen.Agent      AgentMarkdown (answer text as blocks and checked rich text)

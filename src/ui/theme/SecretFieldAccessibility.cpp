@@ -1,18 +1,11 @@
 #include "ui/theme/SecretFieldAccessibility.h"
 
-#include "ui/theme/DrawnStates.h"
+#include "ui/theme/AccessibilityBusFront.h"
 
 #include <QAccessible>
 #include <QAccessibleObject>
-#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusObjectPath>
-#include <QDBusVariant>
-#include <QDBusVirtualObject>
-#include <QGuiApplication>
-#include <QPointer>
 #include <QMetaObject>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -207,127 +200,16 @@ QAccessibleInterface* secretFieldFactory(const QString& className, QObject* obje
     return item ? new SecretFieldAccessible(item) : nullptr;
 }
 
-constexpr char kElementPathPrefix[] = "/org/a11y/atspi/accessible/";
-constexpr char kDrawnDisabledProperty[] = "_ploxenBusDisabled";
-
-// The element the bridge names /org/a11y/atspi/accessible/<id>; null for another path.
-QAccessibleInterface* elementAt(const QString& path)
+// A password field's role name on the bus agrees with its role.
+bool answerPasswordRoleName(QAccessibleInterface& element, const QDBusMessage& message, const QDBusConnection& connection)
 {
-    bool numbered = false;
-    const QAccessible::Id id = path.section(QLatin1Char('/'), -1).toUInt(&numbered);
-    QAccessibleInterface* element = numbered ? QAccessible::accessibleInterface(id) : nullptr;
-    return element && element->isValid() ? element : nullptr;
+    if (message.interface() != QLatin1String("org.a11y.atspi.Accessible")
+        || (message.member() != QLatin1String("GetRoleName") && message.member() != QLatin1String("GetLocalizedRoleName")))
+        return false;
+    if (element.role() != QAccessible::EditableText || !element.state().passwordEdit)
+        return false;
+    return connection.send(message.createReply(QVariant(QStringLiteral("password text"))));
 }
-
-// Tells the bus that `item`, drawn as off or on again, is (not) enabled and sensitive, as the
-// bridge tells a change of state: one signal for each of the two states, from the element.
-void sendDrawnEnabledChange(QQuickItem* item)
-{
-    const bool disabled = DrawnStates::drawnDisabled(item);
-    if (item->property(kDrawnDisabledProperty).toBool() == disabled)
-        return;
-    item->setProperty(kDrawnDisabledProperty, disabled);
-    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(item);
-    QDBusConnection bus(QStringLiteral("a11y"));
-    if (!element || !bus.isConnected())
-        return;
-    const QString path = QLatin1String(kElementPathPrefix) + QString::number(QAccessible::uniqueId(element));
-    for (const char* state : {"enabled", "sensitive"}) {
-        QDBusMessage change = QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
-        QDBusArgument application;
-        application.beginStructure();
-        application << bus.baseService() << QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"));
-        application.endStructure();
-        change << QString::fromLatin1(state) << int(disabled ? 0 : 1) << 0 << QVariant::fromValue(QDBusVariant(QVariant(0)))
-               << QVariant::fromValue(application);
-        bus.send(change);
-    }
-}
-
-// From the first time the bus asks of `item`, its being drawn as off or on again is sent.
-void watchDrawnEnabled(QQuickItem* item)
-{
-    if (item->property(kDrawnDisabledProperty).isValid())
-        return;
-    item->setProperty(kDrawnDisabledProperty, DrawnStates::drawnDisabled(item));
-    QPointer<QQuickItem> watched(item);
-    const auto changed = [watched] {
-        if (watched)
-            sendDrawnEnabledChange(watched);
-    };
-    QObject::connect(item, &QQuickItem::enabledChanged, item, changed);
-    // A control of ours that says it is disabled leaves the Tab chain with it (PloxenButton).
-    QObject::connect(item, &QQuickItem::activeFocusOnTabChanged, item, changed);
-}
-
-// In front of the bridge's objects on the accessibility bus: a password field's role name agrees
-// with its role, and the states of a control drawn as off say so; every other message is the
-// bridge's.
-class RoleNameAgreement final : public QDBusVirtualObject {
-public:
-    RoleNameAgreement(QDBusVirtualObject* bridge, QObject* parent) : QDBusVirtualObject(parent), bridge_(bridge) {}
-
-    QString introspect(const QString& path) const override { return bridge_ ? bridge_->introspect(path) : QString(); }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
-    {
-        if (!bridge_)
-            return false;
-        if (message.interface() == QLatin1String("org.a11y.atspi.Accessible")
-            && (message.member() == QLatin1String("GetRoleName") || message.member() == QLatin1String("GetLocalizedRoleName"))) {
-            QAccessibleInterface* element = elementAt(message.path());
-            if (element && element->role() == QAccessible::EditableText && element->state().passwordEdit)
-                return connection.send(message.createReply(QVariant(QStringLiteral("password text"))));
-        }
-        if (message.interface() == QLatin1String("org.a11y.atspi.Accessible") && message.member() == QLatin1String("GetState")) {
-            QAccessibleInterface* element = elementAt(message.path());
-            if (auto* item = element ? qobject_cast<QQuickItem*>(element->object()) : nullptr) {
-                watchDrawnEnabled(item);
-                if (DrawnStates::drawnDisabled(item)) {
-                    QAccessible::State state = element->state();
-                    state.disabled = true;
-                    state.focusable = false;
-                    const quint64 states = DrawnStates::atspiStates(state, element->role());
-                    const QList<uint> words{uint(states & 0xffffffffu), uint(states >> 32)};
-                    return connection.send(message.createReply(QVariant::fromValue(words)));
-                }
-            }
-        }
-        return bridge_->handleMessage(message, connection);
-    }
-
-private:
-    QPointer<QDBusVirtualObject> bridge_;
-};
-
-// Once the bridge has put its objects on the bus (it does as the bus is switched on, after
-// telling the activation observers): the answerer goes in front of them, once.
-void standInFrontOfTheBridge()
-{
-    const QDBusConnection bus(QStringLiteral("a11y"));
-    const QString path = QStringLiteral("/org/a11y/atspi/accessible");
-    if (!bus.isConnected())
-        return;
-    auto* bridge = qobject_cast<QDBusVirtualObject*>(bus.objectRegisteredAt(path));
-    if (!bridge || dynamic_cast<RoleNameAgreement*>(bridge))
-        return;
-    // It goes with the bridge's object.
-    auto* agreement = new RoleNameAgreement(bridge, bridge);
-    QDBusConnection registry = bus;
-    registry.unregisterObject(path, QDBusConnection::UnregisterTree);
-    if (!registry.registerVirtualObject(path, agreement, QDBusConnection::SubPath)) {
-        registry.registerVirtualObject(path, bridge, QDBusConnection::SubPath);
-        delete agreement;
-    }
-}
-
-class BridgeWatch final : public QAccessible::ActivationObserver {
-public:
-    void accessibilityActiveChanged(bool active) override
-    {
-        if (active)
-            QMetaObject::invokeMethod(qApp, &standInFrontOfTheBridge, Qt::QueuedConnection);
-    }
-};
 
 QAccessible::UpdateHandler previousHandler = nullptr;
 
@@ -408,14 +290,7 @@ void install()
     installed = true;
     QAccessible::installFactory(&secretFieldFactory);
     previousHandler = QAccessible::installUpdateHandler(&maskingHandler);
-    static BridgeWatch watch;
-    QAccessible::installActivationObserver(&watch);
-    // The bridge may have come up already, or come up later without a change of activation (its
-    // bus connected late): the next window to take the focus looks again.
-    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        QMetaObject::invokeMethod(application, &standInFrontOfTheBridge, Qt::QueuedConnection);
-        QObject::connect(application, &QGuiApplication::focusWindowChanged, application, [] { standInFrontOfTheBridge(); });
-    }
+    AccessibilityBusFront::answerInFront(&answerPasswordRoleName);
 }
 
 }  // namespace ploxen::SecretFieldAccessibility

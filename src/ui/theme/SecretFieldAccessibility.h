@@ -7,9 +7,8 @@
 // accessible name.
 //
 // Qt 6.4's bridge answers a password field's role (GetRole) as the password text role but its role
-// name (GetRoleName) as "text", the name of the editable text role: the bridge's objects on the
-// accessibility bus are answered for in front of it, the role name of a password field as
-// "password text", everything else by the bridge as before.
+// name (GetRoleName) as "text", the name of the editable text role: the role name of a password
+// field is answered as "password text" in front of the bridge (ui/theme/AccessibilityBusFront.h).
 //
 // A secret field is a text input whose echo mode hides what is typed, or one that names the secret
 // it holds with a string property `secretName` (a key the user may show on screen is still a

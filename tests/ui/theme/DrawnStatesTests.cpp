@@ -4,6 +4,7 @@
 // and say what else they are as this desktop's bridge says it.
 
 #include "support/OffscreenView.h"
+#include "ui/theme/AccessibilityBusFront.h"
 #include "ui/theme/DrawnStates.h"
 #include "ui/theme/PloxenQml.h"
 
@@ -89,26 +90,30 @@ TEST(DrawnStates, AControlDrawnOffIsOffOnTheBusWhetherItsItemOrItsOwnWordSaysSo)
 
 TEST(DrawnStates, TheBusStatesOfAControlDrawnOffAreNeitherEnabledNorSensitive)
 {
-    QAccessible::State off;
-    off.disabled = true;
-    off.checked = true;
-    const quint64 offStates = DrawnStates::atspiStates(off, QAccessible::Button);
+    QQuickItem dimmed;
+    dimmed.setEnabled(false);
+    QQuickItem shown;
+    QAccessible::State bridge;
+    bridge.checked = true;
+    bridge.focusable = true;
+    const quint64 bridgeStates = AccessibilityBusFront::busStates(bridge, QAccessible::Button);
+    ASSERT_TRUE(has(bridgeStates, kAtspiEnabled) && has(bridgeStates, kAtspiSensitive) && has(bridgeStates, kAtspiFocusable));
+
+    const quint64 offStates = DrawnStates::statesOnTheBus(&dimmed, bridgeStates);
     EXPECT_FALSE(has(offStates, kAtspiEnabled));
     EXPECT_FALSE(has(offStates, kAtspiSensitive));
     EXPECT_FALSE(has(offStates, kAtspiFocusable));
     EXPECT_TRUE(has(offStates, kAtspiShowing));
     EXPECT_TRUE(has(offStates, kAtspiVisible));
     EXPECT_TRUE(has(offStates, kAtspiChecked));
+    EXPECT_EQ(DrawnStates::statesOnTheBus(&shown, bridgeStates), bridgeStates);
 
-    QAccessible::State on;
-    on.focusable = true;
-    const quint64 onStates = DrawnStates::atspiStates(on, QAccessible::ListItem);
-    EXPECT_TRUE(has(onStates, kAtspiEnabled) && has(onStates, kAtspiSensitive) && has(onStates, kAtspiFocusable));
-    // The bridge's own word for the items of lists: not to be kept by clients.
-    EXPECT_TRUE(has(onStates, kAtspiTransient));
+    // As this desktop's bridge says it: the items of lists are not to be kept by clients, and a
+    // hidden element is not showing.
+    EXPECT_TRUE(has(AccessibilityBusFront::busStates(bridge, QAccessible::ListItem), kAtspiTransient));
     QAccessible::State hidden;
     hidden.invisible = true;
-    EXPECT_FALSE(has(DrawnStates::atspiStates(hidden, QAccessible::Button), kAtspiShowing));
+    EXPECT_FALSE(has(AccessibilityBusFront::busStates(hidden, QAccessible::Button), kAtspiShowing));
 }
 
 }  // namespace

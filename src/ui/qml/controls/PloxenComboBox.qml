@@ -1,12 +1,22 @@
 import QtQuick
 import QtQuick.Controls
+import Ploxen.Theme
 
 // A combo box of ours, whose choice changes only when the user picks an item: on the closed box
 // Up, Down, Return and a typed letter open the list (Qt's own box would change the choice at
 // once); in the open list Up and Down move, a letter finds, Return or Space picks, and Escape or
-// Tab closes it unchanged. Its list must not take the focus, which stays with the box.
+// Tab closes it unchanged. Its list must not take the focus, which stays with the box; on the bus
+// the list is heard opening and closing, and the option under the keyboard as the focused one.
 ComboBox {
     id: box
+    AccessibleChoiceList {
+        control: box
+        expanded: box.popup.visible
+        // The list of every popup of ours and of the style is a view whose current item follows
+        // the highlight.
+        option: box.popup.opened && box.popup.contentItem && box.popup.contentItem.currentItem !== undefined
+                ? box.popup.contentItem.currentItem : null
+    }
     Keys.onPressed: (event) => {
         if (box.popup.visible)
             return

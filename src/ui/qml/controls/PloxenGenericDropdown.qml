@@ -8,7 +8,8 @@ import Ploxen.Visuals
 // symbol. Only the trigger and a row fold it. A row writes `selection` and reports `selected`; an
 // owner that binds `selection` to its own value sets the binding again on `selected`.
 // The trigger and, while open, every row take the keyboard focus in turn (Space or Return
-// chooses); `accessibleName` names the trigger.
+// chooses), the chosen row first when the keyboard opened it; `accessibleName` names the trigger,
+// a combo box on the bus.
 Column {
     id: root
     property var options: []
@@ -22,31 +23,38 @@ Column {
     readonly property bool hovered: trigger.hovered
     spacing: 0
 
-    component Press: AbstractButton {
-        focusPolicy: Qt.StrongFocus
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
+    function focusChosenRow() {
+        let first = null
+        for (let i = 0; i < rows.children.length; ++i) {
+            const row = rows.children[i]
+            if (row.isSelected === undefined || !row.enabled)
+                continue
+            if (row.isSelected) {
+                row.forceActiveFocus(Qt.TabFocusReason)
+                return
+            }
+            first = first || row
+        }
+        if (first)
+            first.forceActiveFocus(Qt.TabFocusReason)
     }
 
-    Press {
+    // The trigger: drawn here, a combo box of the keyboard and the bus by the press area over it
+    // (a button control names itself a push button on the bus, whatever it is told).
+    Rectangle {
         id: trigger
         objectName: "trigger"
+        readonly property bool hovered: triggerHover.hovered
         width: root.width
         height: triggerRow.implicitHeight + 16
-        Accessible.role: Accessible.ComboBox
-        // The name carries the value, which a screen reader reads from a combo box's name.
-        Accessible.name: root.accessibleName.length > 0 ? root.accessibleName + ": " + root.displayText(root.selection)
-                                                        : root.displayText(root.selection)
-        Accessible.description: root.displayText(root.selection)
-        onClicked: root.isExpanded = !root.isExpanded
-        background: Rectangle {
-            radius: 6
-            color: trigger.hovered ? Theme.ploxenBgLight : Theme.ploxenBg850
-            Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.Bezier; easing.bezierCurve: Theme.easeInOut } }
-            border.width: trigger.visualFocus ? 2 : 1
-            border.color: trigger.visualFocus ? Theme.ploxenBlue : Theme.ploxenBorder5
-        }
-        contentItem: Item {
+        radius: 6
+        color: hovered ? Theme.ploxenBgLight : Theme.ploxenBg850
+        Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.Bezier; easing.bezierCurve: Theme.easeInOut } }
+        border.width: 1
+        border.color: Theme.ploxenBorder5
+        HoverHandler { id: triggerHover }
+        Item {
+            anchors.fill: parent
             Row {
                 id: triggerRow
                 x: 12
@@ -88,6 +96,25 @@ Column {
                 Behavior on rotation { NumberAnimation { duration: 200; easing.type: Easing.Bezier; easing.bezierCurve: Theme.easeInOut } }
             }
         }
+        PloxenPressArea {
+            id: triggerPress
+            // The name carries the value, which a screen reader reads from a combo box's name.
+            name: root.accessibleName.length > 0 ? root.accessibleName + ": " + root.displayText(root.selection)
+                                                 : root.displayText(root.selection)
+            Accessible.role: Accessible.ComboBox
+            Accessible.description: root.displayText(root.selection)
+            onActivated: {
+                root.isExpanded = !root.isExpanded
+                // Opened from the keyboard, the list has it on its chosen row.
+                if (root.isExpanded && byKeyboard)
+                    Qt.callLater(root.focusChosenRow)
+            }
+            // Its rows take the focus themselves: the bus hears the list open and close.
+            AccessibleChoiceList {
+                control: triggerPress
+                expanded: root.isExpanded
+            }
+        }
     }
     Item {
         id: listHolder
@@ -121,23 +148,34 @@ Column {
                 spacing: 2
                 Repeater {
                     model: root.options
-                    delegate: Press {
+                    // A menu item: its own role and checked state are what the bus reads (a
+                    // control's C++ sets them as it completes, over constants given here).
+                    delegate: MenuItem {
                         id: row
                         required property var modelData
                         readonly property bool isSelected: modelData === root.selection
                         objectName: "option:" + root.displayText(modelData)
                         width: rows.width
                         height: rowText.implicitHeight + 16
+                        padding: 0
+                        indicator: null
+                        arrow: null
                         enabled: root.isExpanded
-                        Accessible.role: Accessible.MenuItem
+                        focusPolicy: Qt.StrongFocus
+                        Keys.onReturnPressed: clicked()
+                        Keys.onEnterPressed: clicked()
+                        checkable: true
+                        checked: isSelected
                         Accessible.name: root.displayText(modelData)
-                        Accessible.checkable: true
-                        Accessible.checked: isSelected
                         onClicked: {
+                            // A pick the owner did not take leaves the row as the selection says.
+                            checked = Qt.binding(() => row.isSelected)
+                            // Asked first: the row is disabled as the list folds, and its focus
+                            // goes with it.
+                            if (row.activeFocus)
+                                triggerPress.forceActiveFocus(Qt.TabFocusReason)
                             root.selection = row.modelData
                             root.isExpanded = false
-                            if (row.activeFocus)
-                                trigger.forceActiveFocus(Qt.TabFocusReason)
                             root.selected(row.modelData)
                         }
                         background: Rectangle {

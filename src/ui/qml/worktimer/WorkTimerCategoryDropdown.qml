@@ -68,6 +68,11 @@ PloxenAnchoredDropdown {
             }
         }
     }
+    // Its rows take the focus themselves: the bus hears the panel open and close.
+    AccessibleChoiceList {
+        control: triggerPress
+        expanded: root.isExpanded
+    }
 
     content: Rectangle {
         width: root.panelWidth
