@@ -155,6 +155,15 @@ TEST(FirstRunSetupOnDesktop, TheWholeSetupIsDoneFromTheKeyboardAlone)
 
     // The model's download button goes as the setup starts: the focus goes on.
     ASSERT_TRUE(shows(QStringLiteral("Set Up Your Engine"))) << shown.toStdString();
+    // A model chosen with Space keeps the focus, checked, and the other one back the same way.
+    for (const QString& model : {QStringLiteral("Select 2B"), QStringLiteral("Select 0.8B")}) {
+        ASSERT_TRUE(test::tabTo(desktop, model, {QStringLiteral("radio button")}, 30)) << focusText();
+        ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("space")));
+        EXPECT_TRUE(test::waitUntil([&] { const auto at = desktop.ownFocus(); return at && at->states.has(AccessibleState::checked); }, 10s))
+            << focusText();
+        const auto at = test::settledFocus(desktop);
+        EXPECT_TRUE(at && at->name == model) << "after the choice the focus is on " << focusText();
+    }
     ASSERT_TRUE(press(QStringLiteral("Start local setup for the 0.8B model"), QStringLiteral("Return")));
     ASSERT_TRUE(shows(QStringLiteral("Both models are ready. You can continue."), 120s)) << shown.toStdString() << "\n" << log();
     ASSERT_TRUE(press(QStringLiteral("Continue"), QStringLiteral("KP_Enter")));

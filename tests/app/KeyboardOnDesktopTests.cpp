@@ -460,6 +460,64 @@ TEST_F(KeyboardOnDesktop, EveryChoiceListIsHeardOpeningMovingAndClosing)
     ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
 }
 
+// A choice made from the keyboard in every kind of choice group of ours: the option chosen is
+// checked (or selected) and keeps the focus, and the focus goes nowhere else on the way: a
+// reader's last words name the option chosen, and a second Space there changes nothing.
+TEST_F(KeyboardOnDesktop, AfterAChoiceTheFocusStaysOnTheOptionChosenInEveryGroup)
+{
+    ASSERT_TRUE(openMainWindow());
+    ASSERT_TRUE(desktop.listenToOwnAnnouncements()) << desktop.error().toStdString();
+    struct Choice {
+        const char* page;      // the sidebar's button
+        QStringList after;     // then, within the page: Tab to each and Space
+        QStringList options;   // chosen in turn with Space, each after a Tab to it
+    };
+    const Choice choices[] = {
+        // The speech provider's cards, which show each one's live status.
+        {"Settings", {QStringLiteral("Transcription")}, {QStringLiteral("On-device transcription"), QStringLiteral("Cloud transcription")}},
+        // The segmented rows of the settings.
+        {nullptr, {}, {QStringLiteral("Transcription engine GPT Transcribe"), QStringLiteral("Transcription engine Groq Turbo"),
+                       QStringLiteral("Dictation post-processing Quality")}},
+        // A new reminder's chips.
+        {"Reminders", {QStringLiteral("Create Reminder")}, {QStringLiteral("30m"), QStringLiteral("Daily")}},
+        // The dictionary's filter tabs.
+        {"Dictionary", {}, {QStringLiteral("Manually-added"), QStringLiteral("All")}},
+    };
+    const auto chosen = [&](const QString& name) {
+        for (const test::PloxenOnDesktop::BusElement& element : desktop.ownBusElements()) {
+            if (element.name == name && (element.states.has(AccessibleState::checked) || element.states.has(AccessibleState::selected)))
+                return true;
+        }
+        return false;
+    };
+    for (const Choice& choice : choices) {
+        if (choice.page) {
+            // Out of the layer the row before opened (Settings, a popover) first, with Escape.
+            if (desktop.ownElementFrame(kButton, QStringLiteral("Close settings")).has_value()
+                || desktop.ownElementFrame(kButton, QStringLiteral("Cancel")).has_value())
+                ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Escape")));
+            ASSERT_TRUE(goToPage(QString::fromUtf8(choice.page)));
+        }
+        for (const QString& step : choice.after)
+            ASSERT_TRUE(tabToAndPress(step, kButton, QStringLiteral("space")));
+        for (const QString& option : choice.options) {
+            SCOPED_TRACE(option.toStdString());
+            ASSERT_TRUE(test::tabTo(desktop, option, {}, 60)) << "Tab never reaches it; the focus is on " << focusText().toStdString();
+            const auto at = desktop.ownFocus();
+            const qsizetype before = desktop.ownStateChanges(QStringLiteral("focused")).size();
+            ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("space")));
+            EXPECT_TRUE(test::waitUntil([&] { return chosen(option); }, 10s)) << "it was not chosen";
+            const auto after = test::settledFocus(desktop);
+            EXPECT_TRUE(after && after->name == option && after->role == at->role) << "after the choice the focus is on " << focusText().toStdString();
+            // Where the focus went meanwhile, as a reader hears it.
+            const QStringList gained = desktop.ownStateChanges(QStringLiteral("focused")).mid(before).filter(QRegularExpression(QStringLiteral(": focused$")));
+            for (const QString& stop : gained)
+                EXPECT_EQ(stop, option + QStringLiteral(": focused")) << "the focus went by " << gained.join(QStringLiteral(" | ")).toStdString();
+        }
+    }
+    ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
+}
+
 // An answer of the AI Research page opened from the keyboard: Tab to its entry, Return opens it,
 // and its Close (Return again) closes it with the focus back on the entry.
 TEST_F(KeyboardOnDesktop, AResearchEntryOpensOnReturnAndClosesBackToItself)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Controls
 import Ploxen.Visuals
 
 // The model step's choice: the two local models (a click chooses and loads one), the chosen one's
@@ -44,10 +45,19 @@ Column {
                     role: root.setup.chipRole
                 }
             }
+            // The rows stay in place as the choice and the statuses change: the model chosen from
+            // the keyboard keeps the focus.
+            PloxenKeyedListModel { id: modelRows }
+            Connections {
+                target: root.setup
+                function onChanged() { modelRows.sync(root.setup.models) }
+            }
+            Component.onCompleted: modelRows.sync(root.setup.models)
             Repeater {
-                model: root.setup.models
+                model: modelRows
                 AbstractButton {
                     id: row
+                    readonly property var modelData: model
                     objectName: "modelRow"
                     width: models.width
                     implicitHeight: rowTexts.implicitHeight + 20

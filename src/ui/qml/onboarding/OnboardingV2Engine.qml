@@ -170,9 +170,18 @@ Flickable {
                 font.pixelSize: 12
                 wrapMode: Text.WordWrap
             }
+            // The rows stay in place as the choice and the statuses change: the model chosen from
+            // the keyboard keeps the focus.
+            PloxenKeyedListModel { id: modelRows }
+            Connections {
+                target: root.engine
+                function onChanged() { modelRows.sync(root.engine.models) }
+            }
+            Component.onCompleted: modelRows.sync(root.engine ? root.engine.models : [])
             Repeater {
-                model: root.engine ? root.engine.models : []
+                model: modelRows
                 Rectangle {
+                    readonly property var modelData: model
                     objectName: "modelRow" + index
                     width: parent.width
                     implicitHeight: Math.max(rowText.implicitHeight, 28) + 16

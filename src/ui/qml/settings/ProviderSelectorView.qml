@@ -13,11 +13,24 @@ Column {
     width: parent ? parent.width : 600
     spacing: 12
 
+    // The cards stay in place as their statuses and the choice change: the card chosen from the
+    // keyboard keeps the focus.
+    PloxenKeyedListModel { id: cards }
+    function syncCards() {
+        cards.sync(root.picker.cards.map(card => Object.assign({ id: card.type }, card)))
+    }
+    Component.onCompleted: syncCards()
+    Connections {
+        target: root.picker
+        function onChanged() { root.syncCards() }
+    }
+
     Repeater {
-        model: root.picker.cards
+        model: cards
         delegate: Column {
             id: category
-            required property var modelData
+            required property var model
+            readonly property var modelData: model
             width: root.width
             spacing: 6
             Text {
