@@ -131,9 +131,17 @@ Rectangle {
                     positionViewAtEnd()
             }
             // The control the keyboard reached in a bubble (its buttons, its files, a card's)
-            // scrolls into view; the list no longer keeps to its end.
+            // scrolls into view; the list no longer keeps to its end. Only a move from one control
+            // to another (a Tab) does: the focus that comes back with the window, or that is given
+            // to a control as the page is made again or a layer over it closes (from nothing, or
+            // from the window as a whole), leaves the list where the user left it.
+            property Item focusBefore: null
             function showFocused() {
                 const item = root.Window.activeFocusItem
+                const from = focusBefore
+                focusBefore = item
+                if (!item || !from || from === item || !from.activeFocusOnTab || !from.visible)
+                    return
                 let inside = false
                 for (let above = item; above; above = above.parent)
                     inside = inside || above === contentItem
