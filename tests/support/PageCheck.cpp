@@ -844,6 +844,12 @@ bool PageCheck::checkPage(const PageSpec& page, QStringList& faults)
         faults << prefix + QStringLiteral("on arrival, ") + fault;
     for (const QString& fault : topSurfaceFaults(*window, true))
         faults << prefix + fault;
+    // What a screen reader finds to press, the keyboard reaches: in every window that takes the
+    // keyboard (the surfaces at the top of the screen never do).
+    if (!kTopSurfaces.contains(page.window)) {
+        for (const QString& fault : controlsTabNeverReaches(*window))
+            faults << prefix + fault;
+    }
     checkNewLogLines(page.name + QLatin1Char(' ') + label, faults);
     // The keys below go to the window that has the keyboard: the page's window takes it when it
     // shows, once the window manager has given it (late on a busy machine), or, when it comes up

@@ -8,7 +8,8 @@
 // page it fails on text cut off or cut short where nobody planned it, text over text, anything
 // outside the window, a QML warning in the log, surfaces at the top of the screen covering one
 // another on arrival or once settled (the pill, the timer pill, the cards, the hint banner, a due
-// alert, as the screen shows them, cut to their shapes); it walks the controls with Tab (each
+// alert, as the screen shows them, cut to their shapes), and a control a screen reader finds to
+// press that Tab never reaches; it walks the controls with Tab (each
 // visible, all reached, in the order the page names, back to the first), checks that Escape closes
 // what should close (in a window that comes up by itself, once the user has clicked it; that it
 // came up without the keyboard is checked too), and keeps a picture

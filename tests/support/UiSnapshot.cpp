@@ -255,6 +255,7 @@ std::optional<UiSnapshot> UiSnapshot::fromJson(const QByteArray& json)
             item.known = i.value(QStringLiteral("known")).toBool(true);
             item.focus = i.value(QStringLiteral("focus")).toBool();
             item.tabStop = i.value(QStringLiteral("tab")).toBool();
+            item.busFocusable = i.value(QStringLiteral("busFocusable")).toBool();
             item.enabled = i.value(QStringLiteral("enabled")).toBool(true);
             item.elide = i.value(QStringLiteral("elide")).toInt();
             item.wrap = i.value(QStringLiteral("wrap")).toInt();
@@ -274,6 +275,28 @@ const UiWindow* UiSnapshot::window(const QString& title) const
             return &window;
     }
     return nullptr;
+}
+
+QStringList controlsTabNeverReaches(const UiWindow& window)
+{
+    static const QStringList acting{QStringLiteral("Button"),      QStringLiteral("CheckBox"), QStringLiteral("RadioButton"),
+                                    QStringLiteral("PageTab"),     QStringLiteral("ComboBox"), QStringLiteral("Link"),
+                                    QStringLiteral("ButtonMenu"),  QStringLiteral("ButtonDropDown")};
+    int topPopup = -1;
+    for (const UiItem& item : window.items) {
+        if (item.popup && window.shows(item))
+            topPopup = item.index;
+    }
+    QStringList faults;
+    for (const UiItem& item : window.items) {
+        if (!acting.contains(item.role) || !item.busFocusable || item.accessibleName.trimmed().isEmpty() || !item.enabled || item.tabStop
+            || !window.shows(item))
+            continue;
+        if (topPopup >= 0 && !window.descends(item, window.items[topPopup]))
+            continue;
+        faults << QStringLiteral("%1 is a control on the bus that Tab never reaches").arg(window.describe(item));
+    }
+    return faults;
 }
 
 QStringList layoutFaults(const UiWindow& window, const LayoutRules& rules)

@@ -39,6 +39,8 @@ struct UiItem {
     bool known = true;  // a symbol's name has a glyph
     bool focus = false;
     bool tabStop = false;
+    // What the accessibility bus says: the keyboard can go to it.
+    bool busFocusable = false;
     bool enabled = true;
     int elide = 0;
     int wrap = 0;
@@ -104,6 +106,12 @@ struct LayoutRules {
 
 // Every fault of `window`, one readable line each; empty when it looks right.
 QStringList layoutFaults(const UiWindow& window, const LayoutRules& rules = {});
+
+// The controls of `window` that a screen reader finds as ones that act and that the keyboard goes
+// to (a button, a check box, a choice, a tab, a combo box or a link, named, focusable on the bus,
+// showing and enabled) and that Tab never reaches, one readable line each: of the topmost open
+// popup alone when one is open.
+QStringList controlsTabNeverReaches(const UiWindow& window);
 
 // Qt Quick's warnings in a log (a QML file's line, binding loops, type errors), one per line.
 QStringList qmlWarnings(const QString& log);

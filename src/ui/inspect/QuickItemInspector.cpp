@@ -1,6 +1,7 @@
 #include "ui/inspect/QuickItemInspector.h"
 
 #include <QAccessible>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QMetaProperty>
 #include <QMetaEnum>
@@ -31,7 +32,8 @@ namespace {
 //               "glyph" (a symbol: its name as text, and whether it has a glyph, known); only for those
 //   text, px py pw ph (the painted extent of the text), truncated, elide, wrap, lines, maxLines
 //   focus (has the active focus), tab (takes the focus with Tab), enabled
-//   a11y, role  accessible name and role, where the item is accessible
+//   a11y, role  accessible name and role, where the item is accessible (no role for one kept off
+//               the bus); busFocusable, whether the bus says the keyboard can go to it
 
 double rounded(double v)
 {
@@ -334,13 +336,24 @@ void describe(QQuickItem& item, int parent, double parentOpacity, JsonText& out,
     }
     if (item.activeFocusOnTab())
         out.field("tab", true);
-    out.field("enabled", item.isEnabled());
+    // A design-system button that is off says so in its own flag (its item stays enabled for the
+    // pointer's hover).
+    out.field("enabled", item.isEnabled() && !item.property("isDisabled").toBool());
     QString accessibleName;
+    // An item kept off the accessibility bus (Accessible.ignored) has no role there; its name
+    // still finds it.
+    bool ignored = false;
+    for (const QObject* child : item.children()) {
+        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0)
+            ignored = child->property("ignored").toBool();
+    }
     if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&item)) {
         accessibleName = accessible->text(QAccessible::Name);
         const QAccessible::Role role = accessible->role();
-        if (role != QAccessible::NoRole && role != QAccessible::Client)
+        if (!ignored && role != QAccessible::NoRole && role != QAccessible::Client)
             out.field("role", QMetaEnum::fromType<QAccessible::Role>().valueToKey(role));
+        if (!ignored && accessible->state().focusable)
+            out.field("busFocusable", true);
     }
     // Without an assistive technology listening, buttons leave their default name (their text)
     // unset.

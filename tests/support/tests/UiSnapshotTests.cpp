@@ -106,6 +106,62 @@ const SceneCase kScenes[] = {
 INSTANTIATE_TEST_SUITE_P(Scenes, LayoutRulesOnScenes, ::testing::ValuesIn(kScenes),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct KeyboardScene {
+    const char* name;
+    const char* qml;
+    QStringList outOfTheChain;  // the names of the controls Tab never reaches
+};
+
+class KeyboardRulesOnScenes : public ::testing::TestWithParam<KeyboardScene> {};
+
+TEST_P(KeyboardRulesOnScenes, FindTheControlsTabNeverReaches)
+{
+    const KeyboardScene& scene = GetParam();
+    QQmlEngine engine;
+    PloxenQml::prepareEngine(engine);
+    std::unique_ptr<QObject> keep;
+    const auto window = describeScene(engine, scene.qml, keep);
+    ASSERT_TRUE(window);
+    const QStringList faults = test::controlsTabNeverReaches(*window);
+    QStringList named;
+    for (const QString& fault : faults) {
+        for (const test::UiItem& item : window->items) {
+            if (!item.accessibleName.isEmpty() && fault.startsWith(window->describe(item)))
+                named << item.accessibleName;
+        }
+    }
+    named.removeDuplicates();
+    EXPECT_EQ(named, scene.outOfTheChain) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+const KeyboardScene kKeyboardScenes[] = {
+    // A tile drawn as a button that only the pointer presses.
+    {"ADrawnButtonTabSkips",
+     R"(Rectangle { width: 120; height: 40; Accessible.role: Accessible.Button; Accessible.name: "Active reminders: 0"; TapHandler {} })",
+     {QStringLiteral("Active reminders: 0")}},
+    {"ADrawnButtonTabTakes",
+     R"(Rectangle { width: 120; height: 40; activeFocusOnTab: true; Accessible.role: Accessible.Button; Accessible.name: "Active reminders: 0" })", {}},
+    {"ADrawnTabTabSkips", R"(Rectangle { width: 60; height: 20; Accessible.role: Accessible.PageTab; Accessible.name: "Manually-added" })",
+     {QStringLiteral("Manually-added")}},
+    {"ATextIsNoControl", R"(Text { text: "Active reminders: 0" })", {}},
+    // A step's dot, read as a choice that is no stop of the keyboard.
+    {"AnIndicatorTheBusSaysIsNoStop",
+     R"(Rectangle { width: 8; height: 8; Accessible.role: Accessible.RadioButton; Accessible.name: "Step 2 of 6"; Accessible.focusable: false })", {}},
+    {"ADisabledButtonActsOnNothing",
+     R"(Rectangle { width: 60; height: 20; enabled: false; Accessible.role: Accessible.Button; Accessible.name: "Send" })", {}},
+    // The pointer's duplicate of a row's own keys, kept off the bus.
+    {"AButtonKeptOffTheBus",
+     R"(Rectangle { width: 60; height: 20; Accessible.role: Accessible.Button; Accessible.name: "Copy"; Accessible.ignored: true })", {}},
+    // A design-system button that is off by its own flag.
+    {"AButtonOffByItsFlag",
+     R"(Rectangle { property bool isDisabled: true; width: 60; height: 20; Accessible.role: Accessible.Button; Accessible.name: "Previous" })", {}},
+    {"AHiddenButtonIsNotThere", R"(Rectangle { width: 60; height: 20; opacity: 0; Accessible.role: Accessible.Button; Accessible.name: "Delete" })",
+     {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scenes, KeyboardRulesOnScenes, ::testing::ValuesIn(kKeyboardScenes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(LayoutSnapshot, TellsFocusAndTabStopsAndFindsItemsByName)
 {
     QQmlEngine engine;

@@ -34,9 +34,13 @@ AbstractButton {
     readonly property bool isHovered: hovered
 
     hoverEnabled: true
-    // Like the reply's other content, a pointer target: Tab stays with the page's controls.
-    focusPolicy: Qt.NoFocus
+    // A row that acts is a stop of the Tab chain, as the reply's buttons are (a click leaves the
+    // focus where it was); a static row is the reply's text.
+    focusPolicy: isActionable ? Qt.TabFocus : Qt.NoFocus
     Accessible.role: isActionable ? Accessible.Button : Accessible.StaticText
+    // A static row is no button on the bus (a control's C++ names it one whatever it is told):
+    // its texts are read as they are.
+    Accessible.ignored: !isActionable
     Accessible.name: (badgeText.length > 0 ? badgeText + ": " : "") + mainText + (hasSuggestion ? ", " + actionSuggestion.title : "")
     leftPadding: 10
     rightPadding: 10

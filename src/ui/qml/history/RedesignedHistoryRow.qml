@@ -250,6 +250,8 @@ Item {
                     font.pixelSize: 11
                     font.weight: Font.Medium
                     focusPolicy: Qt.NoFocus
+                    // The pointer's: the row's own keys do the same, and the bus reads the row.
+                    Accessible.ignored: true
                     ToolTip.visible: hovered
                     ToolTip.text: "Retry using the saved recording"
                     onClicked: row.page.retry(row.entryId)
@@ -273,6 +275,8 @@ Item {
                 ChromeIconButton {
                     objectName: "historyCopy"
                     focusPolicy: Qt.NoFocus
+                    // The pointer's: the row's own keys do the same, and the bus reads the row.
+                    Accessible.ignored: true
                     visible: row.showsActions
                     symbol: "doc.on.doc"
                     tooltip: "Copy"
@@ -282,6 +286,8 @@ Item {
                 ChromeIconButton {
                     objectName: "historyRetry"
                     focusPolicy: Qt.NoFocus
+                    // The pointer's: the row's own keys do the same, and the bus reads the row.
+                    Accessible.ignored: true
                     visible: row.showsActions && row.retryOffered && !row.isFailure
                     symbol: "arrow.clockwise"
                     tooltip: "Retry from cached audio"
@@ -292,6 +298,8 @@ Item {
                 ChromeIconButton {
                     objectName: "historyDelete"
                     focusPolicy: Qt.NoFocus
+                    // The pointer's: the row's own keys do the same, and the bus reads the row.
+                    Accessible.ignored: true
                     visible: row.showsActions
                     symbol: "trash"
                     tooltip: "Delete"
@@ -302,6 +310,8 @@ Item {
                     id: moreButton
                     objectName: "historyMore"
                     focusPolicy: Qt.NoFocus
+                    // The pointer's: the row's own keys do the same, and the bus reads the row.
+                    Accessible.ignored: true
                     visible: row.showsActions && (row.canCopyOriginal || row.canCopyTrace)
                     symbol: "ellipsis"
                     tooltip: "More actions"

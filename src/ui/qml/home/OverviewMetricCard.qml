@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Shapes as S
 import Ploxen.Theme
+import Ploxen.Controls
 import Ploxen.Visuals
 
 // One usage figure of the overview column: a round badge with the figure's symbol, the value over
@@ -17,7 +18,8 @@ Item {
     required property string value
     property bool animateOverview: true
     property real animationDelay: 0
-    // A card that leads somewhere (the reminders figure opens the Reminders page) takes clicks.
+    // A card that leads somewhere (the reminders figure opens the Reminders page) is a button: it
+    // takes clicks, and Tab, Space and Return.
     property bool opensPage: false
     signal activated()
 
@@ -37,9 +39,10 @@ Item {
     implicitHeight: row.implicitHeight + 24
     implicitWidth: 150
 
-    Accessible.role: opensPage ? Accessible.Button : Accessible.StaticText
+    // A figure is read as its text; one that leads somewhere as the button over it.
+    Accessible.role: Accessible.StaticText
     Accessible.name: title + ": " + value
-    Accessible.onPressAction: if (opensPage) card.activated()
+    Accessible.ignored: opensPage
 
     HomePalette { id: homePalette }
 
@@ -89,9 +92,15 @@ Item {
     }
 
     HoverHandler { id: hover; cursorShape: card.opensPage ? Qt.PointingHandCursor : Qt.ArrowCursor }
-    TapHandler {
+    PloxenPressArea {
+        objectName: "metricPress"
+        // Over the drawn card, its focus ring too.
+        z: 1
+        visible: card.opensPage
         enabled: card.opensPage
-        onTapped: card.activated()
+        name: card.title + ": " + card.value
+        ringRadius: 14
+        onActivated: card.activated()
     }
 
     // The whole card, scaled about its centre while hovered (never with reduced effects).

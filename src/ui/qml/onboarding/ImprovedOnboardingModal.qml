@@ -265,9 +265,11 @@ Item {
                     Repeater {
                         model: root.page.stepCount
                         Rectangle {
-                            // Read as the steps they stand for, the current one checked.
+                            // Read as the steps they stand for, the current one checked; no
+                            // choice the keyboard goes to.
                             Accessible.role: Accessible.RadioButton
                             Accessible.name: "Step " + (index + 1) + " of " + root.page.stepCount
+                            Accessible.focusable: false
                             Accessible.checkable: true
                             Accessible.checked: index === root.page.step
                             width: index === root.page.step ? 24 : 6

@@ -81,9 +81,11 @@ Item {
             model: 6
             Rectangle {
                 objectName: "phaseDot"
-                // Read as the steps they stand for, the current one checked.
+                // Read as the steps they stand for, the current one checked; no choice the
+                // keyboard goes to.
                 Accessible.role: Accessible.RadioButton
                 Accessible.name: "Step " + (index + 1) + " of 6"
+                Accessible.focusable: false
                 Accessible.checkable: true
                 Accessible.checked: index === root.page.phase
                 anchors.verticalCenter: parent.verticalCenter

@@ -27,6 +27,8 @@ PlainButton {
             Text {
                 objectName: "chipText"
                 anchors.verticalCenter: parent.verticalCenter
+                // Read on its own when the chip is no button (one that only shows a setting).
+                Accessible.name: chip.accessibleName
                 text: chip.text
                 textFormat: Text.PlainText
                 font.pixelSize: 11

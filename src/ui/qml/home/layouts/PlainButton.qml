@@ -3,7 +3,9 @@ import QtQuick.Controls
 import Ploxen.Theme
 import "../../window"
 
-// A button without chrome: its look is its content; the keyboard focus shows as a ring.
+// A button without chrome: its look is its content; the keyboard focus shows as a ring. One the
+// keyboard does not reach (the pointer's alone) is no button on the accessibility bus either: its
+// texts are read as they are.
 AbstractButton {
     id: control
     property real ringRadius: 6
@@ -13,6 +15,7 @@ AbstractButton {
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: text
+    Accessible.ignored: !activeFocusOnTab
     Keys.onReturnPressed: clicked()
     background: Item {
         FocusRing { shown: control.visualFocus; radius: control.ringRadius }
