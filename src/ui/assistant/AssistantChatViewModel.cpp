@@ -663,8 +663,11 @@ QVariantMap AssistantChatViewModel::contentFields(const AssistantChatMessage& m)
         out.insert(QStringLiteral("structured"), structuredRows(*m.structuredResult));
         break;
     case K::savedNote:
-        if (const auto note = AssistantBubble::noteFeedbackPayload(text, m.sourceRefs.value_or(QList<AssistantSourceReference>())))
+        if (const auto note = AssistantBubble::noteFeedbackPayload(text, m.sourceRefs.value_or(QList<AssistantSourceReference>()))) {
             out.insert(QStringLiteral("savedNote"), note->text);
+            // The note it saved, for the chip's "Open note"; empty when the reply names none.
+            out.insert(QStringLiteral("savedNoteRef"), note->sourceRef.value_or(QString()));
+        }
         break;
     case K::status:
         if (const auto hint = AssistantBubbleContent::statusHintPayload(text))
@@ -774,6 +777,31 @@ bool AssistantChatViewModel::openSource(const QString& messageId, int index)
     if (!address || !s_.openAddress)
         return false;
     return s_.openAddress(*address);
+}
+
+bool AssistantChatViewModel::openSourceReference(const QString& reference)
+{
+    if (const std::optional<QUuid> note = AssistantBubble::noteID(reference)) {
+        s_.notifications.post(QString(AppNotifications::showNotes), nullptr, AppNotifications::showNotesInfo(*note));
+        return true;
+    }
+    const QString trimmed = reference.trimmed();
+    const QString lower = trimmed.toLower();
+    if (!lower.startsWith(QLatin1String("http://")) && !lower.startsWith(QLatin1String("https://")))
+        return false;
+    const QUrl address(trimmed, QUrl::StrictMode);
+    if (!address.isValid() || address.host().isEmpty() || !s_.openAddress)
+        return false;
+    return s_.openAddress(address);
+}
+
+bool AssistantChatViewModel::copyText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || !s_.clipboard)
+        return false;
+    s_.clipboard->setText(trimmed);
+    return true;
 }
 
 bool AssistantChatViewModel::applySuggestion(const QString& messageId, const QString& suggestionId)

@@ -175,6 +175,11 @@ public:
     // The web page of a reply's source, by its place in the row's `sources` [{title, address}]
     // (the web pages a lookup's answer rests on); false when it has no address or none opened.
     Q_INVOKABLE bool openSource(const QString& messageId, int index);
+    // What a source reference names, opened: a note (the Notes page opens it), or a web page;
+    // false when it names neither or nothing opened it. The saved-note chip's "Open note".
+    Q_INVOKABLE bool openSourceReference(const QString& reference);
+    // `text`, trimmed, on the clipboard; false when there is nothing to copy or no clipboard.
+    Q_INVOKABLE bool copyText(const QString& text);
     // A reply's web sources as its row lists them: title (else the address) and address (empty
     // when the source has none).
     static QVariantList sourceRows(const AssistantChatMessage& message);

@@ -640,6 +640,78 @@ TEST_F(AssistantChatViewModelFixture, AnAnswerListsItsWebSourcesAndEachOpensItsP
     EXPECT_EQ(model()->messages().constFirst().toMap().value(QStringLiteral("sources")).toList().size(), 3);
 }
 
+// A reply that saved a note shows its chip with "Open note", which opens that note on the Notes
+// page; a reference opens as a note or a web page only, and what nothing opens can be copied.
+TEST_F(AssistantChatViewModelFixture, ASavedNotesChipOpensTheNoteItSaved)
+{
+    const QUuid note = QUuid::createUuid();
+    AssistantSourceReference saved;
+    saved.sourceType = AssistantKnowledgeSourceType::note;
+    saved.title = QStringLiteral("Saved note");
+    saved.sourceRef = QStringLiteral("note:") + note.toString(QUuid::WithoutBraces);
+    store->appendAssistantMessage(AssistantReply{.content = QStringLiteral("Saved to Notes."), .sourceRefs = QList<AssistantSourceReference>{saved}});
+    store->appendAssistantMessage(AssistantReply{.content = QStringLiteral("Saved to Notes.")});
+
+    QList<QUrl> opened;
+    AssistantChatViewModel::Services services{*store, *turns, notifications, &clipboard};
+    services.openAddress = [&](const QUrl& address) {
+        opened << address;
+        return true;
+    };
+    AssistantChatViewModel vm(std::move(services));
+    QList<QVariantMap> shown;
+    const auto observer =
+        notifications.addObserver(QString(AppNotifications::showNotes), nullptr, [&](const Notification& n) { shown << n.userInfo; });
+    const QVariantList rows = vm.messages();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toMap().value(QStringLiteral("savedNoteRef")).toString(), saved.sourceRef);
+    EXPECT_EQ(rows[1].toMap().value(QStringLiteral("savedNoteRef")).toString(), QString());
+
+    // What a reference opens: a note, a web page; nothing else.
+    struct Reference {
+        QString reference;
+        bool opens;
+    };
+    const Reference references[] = {
+        {saved.sourceRef, true},
+        {QStringLiteral("https://tower.example/history"), true},
+        {QStringLiteral("javascript:alert(1)"), false},
+        {QStringLiteral("research:web:2"), false},
+        {QStringLiteral("https://"), false},
+        {QString(), false},
+    };
+    for (const Reference& row : references)
+        EXPECT_EQ(vm.openSourceReference(row.reference), row.opens) << row.reference.toStdString();
+    EXPECT_EQ(shown, QList<QVariantMap>{AppNotifications::showNotesInfo(note)});
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://tower.example/history"))});
+    EXPECT_TRUE(vm.copyText(QStringLiteral("  research:web:2 ")));
+    EXPECT_EQ(clipboard.text(), QStringLiteral("research:web:2"));
+
+    // On the page: the reply with its note has the button, the other none; a click opens the note.
+    shown.clear();
+    AssistantChatShownPage page(vm);
+    ASSERT_TRUE(page.page) << page.warnings.join(QLatin1Char('\n')).toStdString();
+    QList<QQuickItem*> buttons;
+    assistantChatCollect(page.page.get(), QStringLiteral("assistantSavedNoteOpen"), buttons);
+    QList<QQuickItem*> showing;
+    for (QQuickItem* button : buttons) {
+        if (button->isVisible())
+            showing << button;
+    }
+    ASSERT_EQ(showing.size(), 1);
+    EXPECT_EQ(showing.first()->property("title").toString(), QStringLiteral("Open note"));
+    const std::optional<QPointF> still = whereItStandsStill(page.window, *showing.first());
+    ASSERT_TRUE(still) << "the button never stood still";
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, *still, page.window.mapToGlobal(*still), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&page.window, &event);
+        test::processEvents();
+    }
+    EXPECT_EQ(shown, QList<QVariantMap>{AppNotifications::showNotesInfo(note)});
+    EXPECT_EQ(page.warnings, QStringList());
+}
+
 TEST_F(AssistantChatViewModelFixture, AFileCardsManualRoadsPostStepsAndLeaveTheCardWaiting)
 {
     AssistantActionProposal card;

@@ -29,6 +29,8 @@ Item {
     signal revisionEdited(string cardId, string text)
     signal suggestionTapped(string suggestionId)
     signal sourceOpened(int index)
+    // The saved-note chip's "Open note": the reference of the note the reply saved.
+    signal savedNoteOpened(string reference)
     signal followUpTapped(string text)
     signal rowAction(string rowId, string action)
     signal openInPanelRequested()
@@ -384,33 +386,51 @@ Item {
     }
     Component {
         id: chipBody
-        Row {
-            readonly property bool isStatus: root.message.kind === "status"
-            readonly property bool reminderTint: isStatus && root.message.status.reminder
+        Column {
             spacing: 8
-            Rectangle {
-                width: chipLabel.implicitWidth + 14
-                height: chipLabel.implicitHeight + 6
-                radius: height / 2
-                color: parent.reminderTint ? Qt.rgba(Theme.ploxenCyan.r, Theme.ploxenCyan.g, Theme.ploxenCyan.b, 0.16) : Theme.ploxenBorder5
+            Row {
+                readonly property bool isStatus: root.message.kind === "status"
+                readonly property bool reminderTint: isStatus && root.message.status.reminder
+                spacing: 8
+                Rectangle {
+                    width: chipLabel.implicitWidth + 14
+                    height: chipLabel.implicitHeight + 6
+                    radius: height / 2
+                    color: parent.reminderTint ? Qt.rgba(Theme.ploxenCyan.r, Theme.ploxenCyan.g, Theme.ploxenCyan.b, 0.16) : Theme.ploxenBorder5
+                    PloxenText {
+                        id: chipLabel
+                        anchors.centerIn: parent
+                        text: parent.parent.isStatus ? root.message.status.label : qsTr("Saved note")
+                        textFormat: Text.PlainText
+                        color: parent.parent.reminderTint ? Theme.ploxenCyan : Theme.ploxenTextMuted
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
+                    }
+                }
                 PloxenText {
-                    id: chipLabel
-                    anchors.centerIn: parent
-                    text: parent.parent.isStatus ? root.message.status.label : qsTr("Saved note")
+                    objectName: "assistantChipText"
+                    width: reply.width - chipLabel.implicitWidth - 22
+                    text: parent.isStatus ? root.message.status.message : root.message.savedNote
                     textFormat: Text.PlainText
-                    color: parent.parent.reminderTint ? Theme.ploxenCyan : Theme.ploxenTextMuted
-                    font.pixelSize: 11
-                    font.weight: Font.DemiBold
+                    wrapMode: Text.Wrap
+                    color: Theme.ploxenText
+                    font.pixelSize: 13
                 }
             }
-            PloxenText {
-                objectName: "assistantChipText"
-                width: reply.width - chipLabel.implicitWidth - 22
-                text: parent.isStatus ? root.message.status.message : root.message.savedNote
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: Theme.ploxenText
-                font.pixelSize: 13
+            // The note the reply saved, opened on the Notes page.
+            PloxenButton {
+                objectName: "assistantSavedNoteOpen"
+                visible: root.message.kind === "savedNote" && (root.message.savedNoteRef || "").length > 0
+                title: qsTr("Open note")
+                icon: "arrow.up.forward.square"
+                iconPosition: PloxenButton.IconPosition.Trailing
+                size: PloxenButton.Size.Small
+                variant: PloxenButton.Variant.Ghost
+                Accessible.description: qsTr("Open saved note")
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: qsTr("Open saved note")
+                onClicked: root.savedNoteOpened(root.message.savedNoteRef)
             }
         }
     }

@@ -251,6 +251,11 @@ Rectangle {
                         }
                         onRevisionEdited: (cardId, text) => root.page.setRevisionDraft(cardId, text)
                         onSourceOpened: index => root.page.openSource(row.modelData.id, index)
+                        // A reference nothing can open is copied instead, with the confirmation.
+                        onSavedNoteOpened: reference => {
+                            if (!root.page.openSourceReference(reference) && root.page.copyText(reference))
+                                bubble.markCopied()
+                        }
                         onSuggestionTapped: suggestionId => {
                             if (root.page.applySuggestion(row.modelData.id, suggestionId))
                                 root.focusComposer()
