@@ -12,6 +12,9 @@
 #include "support/RealHome.h"
 #include "support/QtPrinters.h"
 #include "support/StoredHistory.h"
+#include "support/UiSnapshot.h"
+
+#include "ui/inspect/UiInspectionServer.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 using namespace ploxen;
@@ -249,6 +253,53 @@ TEST_F(KeyboardOnDesktop, ANotesCardOpensItsMenuFromTheKeyboardAndMovesTheNote)
         EXPECT_TRUE(focusComesTo(card)) << "the focus is on " << focusText().toStdString();
     }
     EXPECT_TRUE(test::waitUntil([&] { return section() == QStringLiteral("ideas"); }, 10s)) << section().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
+}
+
+// A note's card shows its buttons while the pointer is over it or the keyboard is on it: a click
+// on one of them leaves the card as the pointer leaves it, and a card reached with Tab keeps them.
+TEST_F(KeyboardOnDesktop, ANotesCardIsHoveredOnlyUnderThePointerOrWhileTheKeyboardIsOnIt)
+{
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    ASSERT_TRUE(openMainWindow());
+    ASSERT_TRUE(goToPage(QStringLiteral("Notes")));
+    const QString card = QStringLiteral("Note: Buy oat milk, eggs and a loaf of sourdough");
+    std::optional<QRect> frame;
+    ASSERT_TRUE(test::waitUntil([&] { return (frame = desktop.ownElementFrame(kButton, card)).has_value(); }, 15s));
+    // A card's buttons show (and take clicks) while it is hovered, as its window draws them.
+    const auto buttonsShow = [&] {
+        const std::optional<test::UiSnapshot> snapshot = test::UiSnapshot::describe(socket);
+        const test::UiWindow* window = snapshot ? snapshot->window(QStringLiteral("Ploxen")) : nullptr;
+        if (!window)
+            return false;
+        return std::any_of(window->items.cbegin(), window->items.cend(), [](const test::UiItem& item) {
+            return item.name == QLatin1String("noteActions") && item.enabled && item.opacity > 0;
+        });
+    };
+    // Somewhere of the window that is no card: the sidebar's strip below its buttons.
+    const std::optional<QRect> window = desktop.windowClientArea(QStringLiteral("Ploxen"));
+    ASSERT_TRUE(window);
+    const QPoint away(window->left() + 20, window->bottom() - 20);
+
+    // Clicked with the pointer: the buttons go as the pointer leaves.
+    for (const char* button : {"Copy note", "Edit note"}) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(desktop.movePointer(frame->center())) << desktop.error().toStdString();
+        ASSERT_TRUE(test::waitUntil(buttonsShow, 10s)) << "the card under the pointer shows no buttons";
+        ASSERT_TRUE(desktop.clickOwnElement(kButton, QString::fromUtf8(button))) << desktop.error().toStdString();
+        if (QByteArray(button) == "Edit note") {
+            ASSERT_TRUE(focusComesTo(QStringLiteral("Note text"), kField)) << focusText().toStdString();
+            ASSERT_TRUE(desktop.clickOwnElement(kButton, QStringLiteral("Cancel"))) << desktop.error().toStdString();
+        }
+        ASSERT_TRUE(desktop.movePointer(away)) << desktop.error().toStdString();
+        EXPECT_TRUE(test::waitUntil([&] { return !buttonsShow(); }, 10s)) << "the card stayed hovered; the focus is on " << focusText().toStdString();
+    }
+
+    // Reached with Tab: the buttons show with the pointer away, and take Tab in turn.
+    ASSERT_TRUE(test::tabTo(desktop, card, kButton, 60)) << focusText().toStdString();
+    EXPECT_TRUE(test::waitUntil(buttonsShow, 10s)) << "the card the keyboard is on shows no buttons";
+    EXPECT_TRUE(test::tabTo(desktop, QStringLiteral("Copy note"), kButton, 3)) << focusText().toStdString();
     ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
 }
 

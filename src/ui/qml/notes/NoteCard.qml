@@ -8,8 +8,9 @@ import "../reminders"
 // its text (at most 12 lines), up to four tasks that tick in place and its tags. A double click
 // (or Return) opens the editor; the right button (or the Menu key, or Shift+F10) asks the page for
 // the menu that moves the note to a category. While the keyboard is on the card or on one of its
-// controls, the card shows as hovered and its buttons take Tab. It tells the page when it comes
-// near the visible part of the board, for paging.
+// controls, the card shows as hovered and its buttons take Tab; a click on them leaves the focus
+// where it was, so the hover ends as the pointer leaves. It tells the page when it comes near the
+// visible part of the board, for paging.
 Rectangle {
     id: card
 
@@ -22,7 +23,9 @@ Rectangle {
         padding: 0
         topPadding: 4
         bottomPadding: 4
-        focusPolicy: Qt.StrongFocus
+        // A click ticks it and leaves the focus where it was: the card is hovered only while the
+        // pointer is over it, or the keyboard is on it.
+        focusPolicy: Qt.TabFocus
         hoverEnabled: true
         scale: hovered ? 1.01 : 1
         Behavior on scale { NumberAnimation { duration: 100; easing.type: Easing.OutQuad } }
@@ -197,6 +200,9 @@ Rectangle {
     }
 
     component CardIconButton: ReminderPlainButton {
+        // A click presses it and leaves the focus where it was, as a toolbar's button: the card
+        // is hovered only while the pointer is over it, or the keyboard is on it.
+        focusPolicy: Qt.TabFocus
         frameSide: 24
         radius: 6
         symbolSize: 13
@@ -343,7 +349,8 @@ Rectangle {
                         objectName: "noteTag"
                         width: tagRow.implicitWidth + 16
                         height: tagRow.implicitHeight + 10
-                        focusPolicy: Qt.StrongFocus
+                        // Tab reaches it; a click leaves the focus where it was.
+                        focusPolicy: Qt.TabFocus
                         Accessible.role: Accessible.Button
                         Accessible.name: modelData.label
                         Keys.onReturnPressed: clicked()
