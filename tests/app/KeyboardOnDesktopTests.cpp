@@ -455,8 +455,8 @@ TEST_F(KeyboardOnDesktop, EveryChoiceListIsHeardOpeningMovingAndClosing)
         {"Work Timer", {}, "Grouping ", "Down", "Down", "Escape"},
         // Its chosen option is the last: the one before it.
         {"History", {}, "Keep history", "Down", "Up", "Escape"},
-        // A list that opens in place, its rows in the Tab chain.
-        {"Settings", {QStringLiteral("Transcription")}, "Polish Level: ", "space", "Tab", "Return"},
+        // A list that opens in place, its rows in the Tab chain: the same keys.
+        {"Settings", {QStringLiteral("Transcription")}, "Polish Level: ", "Down", "Down", "Escape"},
     };
     for (const ChoiceList& list : lists) {
         const QString control = QString::fromUtf8(list.control);

@@ -8,8 +8,9 @@ import Ploxen.Visuals
 // symbol. Only the trigger and a row fold it. A row writes `selection` and reports `selected`; an
 // owner that binds `selection` to its own value sets the binding again on `selected`.
 // The trigger and, while open, every row take the keyboard focus in turn (Space or Return
-// chooses), the chosen row first when the keyboard opened it; `accessibleName` names the trigger,
-// a combo box on the bus.
+// chooses; Up and Down move too, Escape folds the list unchanged), the chosen row first when the
+// keyboard opened it (Space, Return or Down); `accessibleName` names the trigger, a combo box on
+// the bus.
 Column {
     id: root
     property var options: []
@@ -23,20 +24,34 @@ Column {
     readonly property bool hovered: trigger.hovered
     spacing: 0
 
-    function focusChosenRow() {
-        let first = null
+    // The list's rows, in order.
+    function optionRows() {
+        const found = []
         for (let i = 0; i < rows.children.length; ++i) {
             const row = rows.children[i]
-            if (row.isSelected === undefined || !row.enabled)
-                continue
-            if (row.isSelected) {
-                row.forceActiveFocus(Qt.TabFocusReason)
-                return
-            }
-            first = first || row
+            if (row.isSelected !== undefined && row.enabled)
+                found.push(row)
         }
-        if (first)
-            first.forceActiveFocus(Qt.TabFocusReason)
+        return found
+    }
+    function focusChosenRow() {
+        const found = optionRows()
+        const chosen = found.find(row => row.isSelected) || found[0]
+        if (chosen)
+            chosen.forceActiveFocus(Qt.TabFocusReason)
+    }
+    // Up and Down from a row to its neighbour.
+    function stepRow(from, step) {
+        const found = optionRows()
+        const at = found.indexOf(from)
+        const next = found[Math.max(0, Math.min(found.length - 1, at + step))]
+        if (next && next !== from)
+            next.forceActiveFocus(Qt.TabFocusReason)
+    }
+    // Escape on a row: the list folds unchanged, the keyboard back on the trigger.
+    function foldToTrigger() {
+        triggerPress.forceActiveFocus(Qt.TabFocusReason)
+        isExpanded = false
     }
 
     // The trigger: drawn here, a combo box of the keyboard and the bus by the press area over it
@@ -109,6 +124,13 @@ Column {
                 if (root.isExpanded && byKeyboard)
                     Qt.callLater(root.focusChosenRow)
             }
+            // Down opens it too, as it opens every combo box of ours.
+            Keys.onDownPressed: {
+                byKeyboard = true
+                if (!root.isExpanded)
+                    root.isExpanded = true
+                Qt.callLater(root.focusChosenRow)
+            }
             // Its rows take the focus themselves: the bus hears the list open and close.
             AccessibleChoiceList {
                 control: triggerPress
@@ -164,6 +186,9 @@ Column {
                         focusPolicy: Qt.StrongFocus
                         Keys.onReturnPressed: clicked()
                         Keys.onEnterPressed: clicked()
+                        Keys.onUpPressed: root.stepRow(row, -1)
+                        Keys.onDownPressed: root.stepRow(row, 1)
+                        Keys.onEscapePressed: root.foldToTrigger()
                         checkable: true
                         checked: isSelected
                         Accessible.name: root.displayText(modelData)
