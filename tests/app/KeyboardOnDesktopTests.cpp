@@ -223,7 +223,8 @@ TEST_F(KeyboardOnDesktop, ANoteWrittenAndEditedFromTheKeyboardIsStoredAsTypedAnd
 }
 
 // A note's card from the keyboard: the Menu key and Shift+F10 open its menu, the arrows and Return
-// move the note to another category, Escape closes the menu; the focus is back on the card after.
+// move the note to another category, Escape closes the menu; Delete asks first, and Escape keeps
+// the note; the focus is back on the card after each.
 TEST_F(KeyboardOnDesktop, ANotesCardOpensItsMenuFromTheKeyboardAndMovesTheNote)
 {
     ASSERT_TRUE(openMainWindow());
@@ -253,6 +254,14 @@ TEST_F(KeyboardOnDesktop, ANotesCardOpensItsMenuFromTheKeyboardAndMovesTheNote)
         EXPECT_TRUE(focusComesTo(card)) << "the focus is on " << focusText().toStdString();
     }
     EXPECT_TRUE(test::waitUntil([&] { return section() == QStringLiteral("ideas"); }, 10s)) << section().toStdString();
+
+    // Delete asks first, its Cancel with the keyboard; Escape keeps the note, the focus back on it.
+    ASSERT_TRUE(focusComesTo(card)) << focusText().toStdString();
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Delete")));
+    EXPECT_TRUE(focusComesTo(QStringLiteral("Cancel"), kButton)) << "Delete asked nothing; the focus is on " << focusText().toStdString();
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Escape")));
+    EXPECT_TRUE(focusComesTo(card)) << "the focus is on " << focusText().toStdString();
+    EXPECT_TRUE(storedWithText(QStringLiteral("notes"), text).has_value()) << "the note was deleted";
     ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
 }
 
