@@ -155,14 +155,20 @@ TEST(FirstRunSetupOnDesktop, TheWholeSetupIsDoneFromTheKeyboardAlone)
 
     // The model's download button goes as the setup starts: the focus goes on.
     ASSERT_TRUE(shows(QStringLiteral("Set Up Your Engine"))) << shown.toStdString();
-    // A model chosen with Space keeps the focus, checked, and the other one back the same way.
+    // A model chosen with Space keeps the focus, checked, and the other one back the same way; the
+    // focus goes nowhere else on the way, as a screen reader hears it.
+    ASSERT_TRUE(desktop.listenToOwnAnnouncements()) << desktop.error().toStdString();
     for (const QString& model : {QStringLiteral("Select 2B"), QStringLiteral("Select 0.8B")}) {
         ASSERT_TRUE(test::tabTo(desktop, model, {QStringLiteral("radio button")}, 30)) << focusText();
+        const qsizetype before = desktop.ownStateChanges(QStringLiteral("focused")).size();
         ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("space")));
         EXPECT_TRUE(test::waitUntil([&] { const auto at = desktop.ownFocus(); return at && at->states.has(AccessibleState::checked); }, 10s))
             << focusText();
         const auto at = test::settledFocus(desktop);
         EXPECT_TRUE(at && at->name == model) << "after the choice the focus is on " << focusText();
+        const QStringList gained = desktop.ownStateChanges(QStringLiteral("focused")).mid(before).filter(QStringLiteral(": focused"));
+        for (const QString& stop : gained)
+            EXPECT_EQ(stop, model + QStringLiteral(": focused")) << "the focus went by " << gained.join(QStringLiteral(" | ")).toStdString();
     }
     ASSERT_TRUE(press(QStringLiteral("Start local setup for the 0.8B model"), QStringLiteral("Return")));
     ASSERT_TRUE(shows(QStringLiteral("Both models are ready. You can continue."), 120s)) << shown.toStdString() << "\n" << log();
