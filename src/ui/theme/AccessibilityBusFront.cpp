@@ -238,11 +238,10 @@ quint64 busStates(QAccessible::State state, QAccessible::Role role)
     return bits;
 }
 
-quint64 busStates(const QAccessibleInterface& element)
+quint64 busStates(QAccessibleInterface& element)
 {
     quint64 bits = busStates(element.state(), element.role());
-    QAccessibleInterface& asked = const_cast<QAccessibleInterface&>(element);
-    if (asked.tableInterface())
+    if (element.tableInterface())
         bits |= quint64(1) << int(managesDescendants);
     return bits;
 }

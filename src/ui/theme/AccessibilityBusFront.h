@@ -40,7 +40,7 @@ void adjustStatesInFront(StateAdjustment adjustment);
 
 // The bus's state bits (numbered as AT-SPI numbers them) for a state as Qt's bridge gives them:
 // of an element, and of a state of an element of `role`.
-quint64 busStates(const QAccessibleInterface& element);
+quint64 busStates(QAccessibleInterface& element);
 quint64 busStates(QAccessible::State state, QAccessible::Role role);
 // The reply to a GetState call for those bits.
 QDBusMessage stateReply(const QDBusMessage& call, quint64 states);

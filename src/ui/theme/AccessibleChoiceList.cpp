@@ -3,6 +3,7 @@
 #include "ui/theme/AccessibilityBusFront.h"
 
 #include <QAccessible>
+#include <QByteArray>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QMetaObject>
