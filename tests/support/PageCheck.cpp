@@ -70,12 +70,12 @@ void pause(std::chrono::milliseconds duration)
 }
 
 // The items Tab should reach: enabled, showing, and inside the topmost open popup when one is
-// open (a popover or modal keeps the focus to itself).
+// open (a popover or modal keeps the focus to itself; a tooltip takes none).
 QList<const UiItem*> tabCandidates(const UiWindow& window)
 {
     int topPopup = -1;
     for (const UiItem& item : window.items) {
-        if (item.popup && window.shows(item))
+        if (item.popup && !item.tooltip && window.shows(item))
             topPopup = item.index;
     }
     QList<const UiItem*> out;

@@ -250,6 +250,7 @@ std::optional<UiSnapshot> UiSnapshot::fromJson(const QByteArray& json)
             item.clip = i.value(QStringLiteral("clip")).toBool();
             item.flickable = i.value(QStringLiteral("flick")).toBool();
             item.popup = i.value(QStringLiteral("popup")).toBool();
+            item.tooltip = i.value(QStringLiteral("tooltip")).toBool();
             item.overlay = i.value(QStringLiteral("overlay")).toBool();
             item.truncated = i.value(QStringLiteral("truncated")).toBool();
             item.known = i.value(QStringLiteral("known")).toBool(true);
@@ -284,7 +285,7 @@ QStringList controlsTabNeverReaches(const UiWindow& window)
                                     QStringLiteral("ButtonMenu"),  QStringLiteral("ButtonDropDown")};
     int topPopup = -1;
     for (const UiItem& item : window.items) {
-        if (item.popup && window.shows(item))
+        if (item.popup && !item.tooltip && window.shows(item))
             topPopup = item.index;
     }
     QStringList faults;

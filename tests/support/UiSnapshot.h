@@ -34,6 +34,8 @@ struct UiItem {
     bool clip = false;
     bool flickable = false;
     bool popup = false;
+    // A tooltip's popup: it takes no keyboard.
+    bool tooltip = false;
     bool overlay = false;
     bool truncated = false;
     bool known = true;  // a symbol's name has a glyph

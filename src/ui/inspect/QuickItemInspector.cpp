@@ -25,9 +25,9 @@ namespace {
 //   name        objectName
 //   x y w h     the item's rectangle in window coordinates (after scales and rotations)
 //   opacity     effective opacity (the product along the parents)
-//   clip, z, flick (a Flickable), popup (a Popup's root item, a tooltip's aside, or a sheet over
-//               the page that keeps Tab inside itself as a popup does: one holding a
-//               PloxenTabFence), overlay (the popup layer)
+//   clip, z, flick (a Flickable), popup (a Popup's root item, or a sheet over the page that keeps
+//               Tab inside itself as a popup does: one holding a PloxenTabFence), tooltip (a
+//               tooltip's popup, which takes no keyboard), overlay (the popup layer)
 //   kind        "text" (Text, Label), "input" (TextInput, TextField), "edit" (TextEdit, TextArea),
 //               "glyph" (a symbol: its name as text, and whether it has a glyph, known); only for those
 //   text, px py pw ph (the painted extent of the text), truncated, elide, wrap, lines, maxLines
@@ -302,10 +302,11 @@ void describe(QQuickItem& item, int parent, double parentOpacity, JsonText& out,
         out.field("clip", true);
     if (c.flickable)
         out.field("flick", true);
-    // A tooltip takes no keyboard: the page's Tab chain goes on under it.
-    const bool tooltip = item.parent() && item.parent()->inherits("QQuickToolTip");
-    if ((c.popup && !tooltip) || keepsTabInside(item))
+    if (c.popup || keepsTabInside(item))
         out.field("popup", true);
+    // A tooltip's popup takes no keyboard: the page's Tab chain goes on under it.
+    if (c.popup && item.parent() && item.parent()->inherits("QQuickToolTip"))
+        out.field("tooltip", true);
     if (c.overlay)
         out.field("overlay", true);
 
