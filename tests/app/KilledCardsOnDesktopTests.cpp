@@ -132,7 +132,9 @@ protected:
             return ::testing::AssertionFailure() << "not under its request:\n" << shown.join(QLatin1Char('\n')).toStdString();
         if (shown.count(said) != 1)
             return ::testing::AssertionFailure() << "said more than once:\n" << shown.join(QLatin1Char('\n')).toStdString();
-        const QStringList replyButtons{QStringLiteral("doc.on.doc"), QStringLiteral("hand.thumbsup"), QStringLiteral("hand.thumbsdown")};
+        // The reply's toolbar, and a saved note's Open note.
+        const QStringList replyButtons{QStringLiteral("doc.on.doc"), QStringLiteral("hand.thumbsup"), QStringLiteral("hand.thumbsdown"),
+                                       QStringLiteral("Open note"), QStringLiteral("arrow.up.forward.square")};
         for (const QString& between : shown.mid(reply + 1, request - reply - 1))
             if (!replyButtons.contains(between))
                 return ::testing::AssertionFailure() << between.toStdString() << " stands between:\n" << shown.join(QLatin1Char('\n')).toStdString();
