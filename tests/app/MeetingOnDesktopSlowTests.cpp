@@ -84,7 +84,7 @@ TEST(MeetingOnDesktop, TheChordRecordsTranscribesAndSavesAMeeting)
         << log();
 
     // The transcript bundle, from the insights panel's Info tab.
-    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Info"))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("page tab")}, QStringLiteral("Info"))) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Export transcript"))) << desktop.error().toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame({QStringLiteral("push button")}, QStringLiteral("Show in Files")).has_value(); }, 10s))
         << log();
@@ -99,8 +99,13 @@ TEST(MeetingOnDesktop, TheChordRecordsTranscribesAndSavesAMeeting)
     // tells the dock's control from the insights panel's tab of the same caption, and reads the
     // summary's overview.
     const QStringList buttons = desktop.ownElementNames({QStringLiteral("push button")});
-    EXPECT_EQ(buttons.count(QStringLiteral("Summary")), 1) << buttons.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(buttons.count(QStringLiteral("Key Points")), 1) << buttons.join(QStringLiteral(" | ")).toStdString();
+    const QStringList tabs = desktop.ownElementNames({QStringLiteral("page tab")});
+    for (const char* control : {"Summarize meeting", "Extract key points"})
+        EXPECT_EQ(buttons.count(QString::fromUtf8(control)), 1) << control << ": " << buttons.join(QStringLiteral(" | ")).toStdString();
+    for (const char* tab : {"Summary", "Key Points"}) {
+        EXPECT_EQ(tabs.count(QString::fromUtf8(tab)), 1) << tab << ": " << tabs.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FALSE(buttons.contains(QString::fromUtf8(tab))) << tab << ": " << buttons.join(QStringLiteral(" | ")).toStdString();
+    }
     const QString overview = QStringLiteral("The team agreed to publish version two on Friday and to go over the marketing budget "
                                             "with finance early next week.");
     const QJsonObject summary{{QStringLiteral("title"), QStringLiteral("Release planning")},
