@@ -341,6 +341,15 @@ void AccountCollections::saveFinishedCountdownSnapshotAsync()
     });
 }
 
+void AccountCollections::forgetFinishedCountdownSnapshot(std::shared_ptr<UserDefaults> suite)
+{
+    if (!suite)
+        return;
+    store_.saveEngine().enqueueWrite([suite = std::move(suite)] {
+        writeSnapshot<CountdownTimerSnapshot>(*suite, kFinishedCountdownSnapshotKey, std::nullopt);
+    });
+}
+
 // --- Loading ---------------------------------------------------------------------------------------
 
 void AccountCollections::loadMeetingSessions()

@@ -106,6 +106,9 @@ public:
     void setActiveCountdownSnapshot(std::optional<CountdownTimerSnapshot> snapshot);
     void clearActiveCountdownSnapshot();
     void setFinishedCountdownSnapshot(std::optional<CountdownTimerSnapshot> snapshot);
+    // Removes the finished countdown kept in `suite`, an account's that is not current (one whose
+    // waiting alert was answered as it signed out), queued behind the writes made for it.
+    void forgetFinishedCountdownSnapshot(std::shared_ptr<UserDefaults> suite);
     void setActiveWorkTimerSnapshot(std::optional<WorkTimerSnapshot> snapshot);
     void clearActiveWorkTimerSnapshot();
     // Puts the session first, writes the list and, when the store synchronises the services and

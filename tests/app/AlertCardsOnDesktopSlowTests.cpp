@@ -11,7 +11,8 @@
 // answer panel up too, Escape in the field puts away the newer of the two first. Judged by the
 // windows on screen, what they show and the log.
 //
-// A finished countdown left waiting waits again after Ploxen ends however it ends and starts again.
+// A finished countdown left waiting waits again after Ploxen ends however it ends and starts again,
+// and goes and comes back with the account that had it.
 //
 // Slow: a reminder left unanswered rings again only after its two quiet minutes.
 
@@ -422,6 +423,108 @@ TEST(AlertCardsOnDesktop, AFinishedCountdownLeftWaitingIsWaitingAgainAfterEveryE
         << "the work timer is not at the notch: " << notchText().toStdString() << log();
     EXPECT_FALSE(cardShows()) << log();
     EXPECT_FALSE(notchText().contains(kFinishedAtTheNotch)) << notchText().toStdString();
+    EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// Two people use Ploxen on one machine, signing in and out in the account popover from the tray.
+// Ada's countdown finishes and she puts its card away without answering it; she signs out. Her
+// countdown goes with her: its card and the notch's "Countdown Finished" go, and while Grace is
+// signed in (in that run and after a kill and relaunch that restores her session) nothing of it
+// is on screen: the notch shows Grace's own work timer, which a waiting countdown would come
+// before. Ada signs in again and it is back as it was left (silent, at the notch and in the tray
+// menu); her Done there ends it, and her next start brings nothing back.
+TEST(AlertCardsOnDesktop, AFinishedCountdownWaitingForItsAnswerGoesAndComesBackWithItsAccount)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startTarget() && desktop.completeOnboarding()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("productionQualityProfileVersion"), QStringLiteral("integer"), 2)
+                && desktop.setPreference(QStringLiteral("selectedProvider"), QStringLiteral("string"), QStringLiteral("groq-cloud")))
+        << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.prepareSignIn()) << desktop.error().toStdString();
+    const QString ada = QStringLiteral("ada@example.com");
+    const QString grace = QStringLiteral("grace@example.com");
+    desktop.backend().addUser(ada, QStringLiteral("correct horse"));
+    desktop.backend().addUser(grace, QStringLiteral("battery staple"));
+    ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString() << "\n" << log();
+    const auto notchText = [&] { return desktop.windowFrame(kNotch) ? test::UiSnapshot::windowText(socket, kNotch) : QString(); };
+    const auto cardShows = [&] { return desktop.windowFrame(kCountdownCard).has_value(); };
+    const auto alarms = [&] { return desktop.logText().count(QStringLiteral("Playing loop: timerAlarm owner=countdown-due")); };
+    const QString trayLine = QStringLiteral("Timer: Finished (Countdown)");
+    const QStringList button{QStringLiteral("push button")};
+    const auto signIn = [&](const QString& who, const QString& password) {
+        return desktop.focusTarget() && desktop.signInWithPassword(who, password)
+               && desktop.waitForLog(QStringLiteral("Post-auth refresh finished"), 30s);
+    };
+    const auto signOut = [&] {
+        const qsizetype before = desktop.logText().count(QStringLiteral("Sign out successful"));
+        if (!desktop.focusTarget() || !desktop.openAccountPopover() || !desktop.clickOwnElement(button, QStringLiteral("Sign Out"), 20s))
+            return false;
+        return test::waitUntil([&] { return desktop.logText().count(QStringLiteral("Sign out successful")) > before; }, 30s);
+    };
+    // Nothing of Ada's countdown while Grace is signed in: her work timer is what the notch shows.
+    const auto gracesOwnTimerAtTheNotch = [&] {
+        return test::waitUntil([&] { return notchText().contains(kWorkTimerAtTheNotch); }, 30s) && !cardShows()
+               && !notchText().contains(kFinishedAtTheNotch);
+    };
+
+    ASSERT_TRUE(signIn(ada, QStringLiteral("correct horse"))) << desktop.error().toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("set a timer for 3 seconds"))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return cardShows() && alarms() > 0 && notchText().contains(kFinishedAtTheNotch); }, 40s))
+        << "no finished countdown: " << notchText().toStdString() << log();
+    ASSERT_TRUE(desktop.settledWindowFrame(kCountdownCard)) << log();
+    ASSERT_TRUE(desktop.clickAt(QPoint(20, desktop.screenSize().height() - 20))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !cardShows() && desktop.logText().contains(QStringLiteral("Countdown alert put away without an answer way=click_outside pending=yes"));
+    }, 15s)) << log();
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << log();
+
+    // Ada signs out: her countdown goes with her.
+    ASSERT_TRUE(signOut()) << desktop.error().toStdString() << "\n" << log();
+    EXPECT_TRUE(test::waitUntil([&] { return !cardShows() && !notchText().contains(kFinishedAtTheNotch); }, 15s))
+        << "still waiting after the sign-out: " << notchText().toStdString() << log();
+
+    // Grace signs in and starts her own work timer; nothing of Ada's countdown, in this run and
+    // after a kill and relaunch that restores her session.
+    ASSERT_TRUE(signIn(grace, QStringLiteral("battery staple"))) << desktop.error().toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("start a work timer for the quarterly figures"))) << desktop.error().toStdString();
+    EXPECT_TRUE(gracesOwnTimerAtTheNotch()) << "Ada's countdown is Grace's: " << notchText().toStdString() << log();
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << log();
+    ASSERT_TRUE(desktop.killPloxen()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString() << "\n" << log();
+    EXPECT_TRUE(gracesOwnTimerAtTheNotch()) << "Ada's countdown is Grace's after the relaunch: " << notchText().toStdString() << log();
+
+    // Ada signs in again: her countdown is back as she left it, silent.
+    ASSERT_TRUE(signOut()) << desktop.error().toStdString() << "\n" << log();
+    ASSERT_TRUE(signIn(ada, QStringLiteral("correct horse"))) << desktop.error().toStdString() << "\n" << log();
+    EXPECT_TRUE(test::waitUntil([&] { return cardShows() && notchText().contains(kFinishedAtTheNotch); }, 30s))
+        << "not back with Ada: " << notchText().toStdString() << log();
+    EXPECT_EQ(alarms(), 0) << "it rang again";
+    ASSERT_TRUE(desktop.chooseTrayMenuItem(trayLine)) << "no line in the tray menu: " << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.settledWindowFrame(kCountdownCard)) << log();
+    ASSERT_TRUE(desktop.clickOwnElement(button, QStringLiteral("Done"), 10s)) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return !cardShows() && !notchText().contains(kFinishedAtTheNotch); }, 10s))
+        << notchText().toStdString() << log();
+
+    // Answered by Ada, it is over: her next start brings nothing back.
+    ASSERT_TRUE(desktop.killPloxen()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("start a work timer for the invoices"))) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return notchText().contains(kWorkTimerAtTheNotch); }, 30s)) << notchText().toStdString() << log();
+    EXPECT_FALSE(cardShows()) << log();
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
 }

@@ -64,6 +64,11 @@ void TimerPresentation::observe(CountdownTimerEngine& countdown, WorkTimerEngine
     connect(&countdown, &CountdownTimerEngine::stateChanged, this, &TimerPresentation::timerStateMayHaveChanged, Qt::QueuedConnection);
     connect(&work, &WorkTimerEngine::stateChanged, this, &TimerPresentation::timerStateMayHaveChanged, Qt::QueuedConnection);
     seenStates_ = {int(countdown.state()), int(work.state())};
+    // At once, before the new account's own finished countdown (if any) is announced.
+    connect(&countdown, &CountdownTimerEngine::lastCompletionTokenChanged, this, [this](const std::optional<QUuid>& token) {
+        if (!token)
+            putAwayWithItsAccount();
+    });
 }
 
 void TimerPresentation::timerStateMayHaveChanged()
@@ -83,12 +88,42 @@ void TimerPresentation::clearCountdownCompletionAlert(bool hidePopup, bool silen
 {
     pendingLabel_.reset();
     // Answered: the next start of the application does not bring it back.
-    if (CountdownTimerEngine* countdown = timerPresentationEngine(s_.countdown))
-        countdown->answerCompletion();
+    if (CountdownTimerEngine* countdown = timerPresentationEngine(s_.countdown); countdown && countdown->lastCompletionToken())
+        countdown->answerCompletion(*countdown->lastCompletionToken());
     if (hidePopup)
         hideCountdownPopup();
     if (silence && s_.sounds)
         s_.sounds->stopLoop(SoundLoopService::LoopOwner::countdownDue);
+}
+
+void TimerPresentation::putAwayWithItsAccount()
+{
+    if (!pendingLabel_)
+        return;
+    LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⏱️")).text(QStringLiteral("Finished countdown kept for the account that had it"));
+    pendingLabel_.reset();
+    if (s_.sounds)
+        s_.sounds->stopLoop(SoundLoopService::LoopOwner::countdownDue);
+    // Unless the next account's own waiting one is up by then: it takes the same card.
+    later([this] {
+        if (s_.popup && !pendingLabel_)
+            s_.popup->hide();
+    });
+    refreshWorkTimerUI();
+}
+
+void TimerPresentation::answerCard(const std::optional<QUuid>& token, bool hidePopup)
+{
+    const CountdownTimerEngine* countdown = timerPresentationEngine(s_.countdown);
+    if (!token || (countdown && countdown->lastCompletionToken() == token)) {
+        clearCountdownCompletionAlert(hidePopup, true);
+        refreshWorkTimerUI();
+        return;
+    }
+    // The card of one an account change put away, answered as it went: the answer is the
+    // account's that had it, and changes nothing of what waits now.
+    if (CountdownTimerEngine* engine = timerPresentationEngine(s_.countdown))
+        engine->answerCompletion(*token);
 }
 
 void TimerPresentation::hideCountdownPopup()
@@ -130,19 +165,19 @@ void TimerPresentation::showFinishedCard(bool playSound, DueAlertOpening opening
         if (!s_.popup)
             return;
         QPointer<TimerPresentation> self(this);
+        // The completion the card is of: its answer is that one's, whoever is signed in by then.
+        const std::optional<QUuid> token = handledToken_;
         s_.popup->showDueAlert(
             pendingLabel_.value_or(kDefaultCountdownLabel), playSound, opening,
             [self] {
                 if (self)
                     self->stopBothAlarms();
             },
-            [self] {
-                if (!self)
-                    return;
-                self->clearCountdownCompletionAlert(true, true);
-                self->refreshWorkTimerUI();
+            [self, token] {
+                if (self)
+                    self->answerCard(token, true);
             },
-            [self](AlertCardDeparture departure) {
+            [self, token](AlertCardDeparture departure) {
                 if (!self)
                     return;
                 // Escape on the card the user turned to closes it as its close button does: the
@@ -155,9 +190,11 @@ void TimerPresentation::showFinishedCard(bool playSound, DueAlertOpening opening
                     .text(QStringLiteral("Countdown alert put away without an answer"))
                     .kv(QStringLiteral("way"), toString(departure))
                     .kv(QStringLiteral("pending"), answered ? "no" : "yes");
-                if (answered)
-                    self->clearCountdownCompletionAlert(false, true);
-                else if (self->s_.sounds)
+                if (answered) {
+                    self->answerCard(token, false);
+                    return;
+                }
+                if (self->s_.sounds)
                     self->s_.sounds->stopLoop(SoundLoopService::LoopOwner::countdownDue);
                 self->refreshWorkTimerUI();
             });

@@ -9,7 +9,9 @@
 // another application, the window manager's close, a panel over it) leaves it pending at the
 // notch and in the menu, where choosing it shows that card again, with the keyboard. Unanswered, it
 // also waits across the end of the process: the countdown engine keeps it, and the next start
-// announces it as one that finished while the application was closed. Main thread only.
+// announces it as one that finished while the application was closed. It also belongs to the
+// account that had it: another account signing in (or nobody) puts it away, and it is back when
+// its account signs in again; an answer is always that account's. Main thread only.
 
 #include "notes/timers/TimerPresentationService.h"
 #include "platform/Date.h"
@@ -78,6 +80,11 @@ private:
     void updateNotch();
     // The finished countdown's card, with the pending label (after the current call returns).
     void showFinishedCard(bool playSound, DueAlertOpening opening);
+    // The account changed: the alert waiting goes with the account that had it (its engine keeps
+    // it there), off the notch, out of the menu, its card put away and silenced.
+    void putAwayWithItsAccount();
+    // The card of the completion `token` was answered (Done, its close button, Escape on it).
+    void answerCard(const std::optional<QUuid>& token, bool hidePopup);
     void stopBothAlarms();
     // Runs `work` after the current call returns, unless this object is gone by then.
     void later(std::function<void()> work);

@@ -238,10 +238,17 @@ void CountdownTimerEngine::announceCompletion(std::optional<QString> label, bool
     Q_EMIT lastCompletionLabelChanged(lastCompletionLabel_);
 }
 
-void CountdownTimerEngine::answerCompletion()
+void CountdownTimerEngine::answerCompletion(const QUuid& token)
 {
-    if (services_.settings->finishedCountdownSnapshot())
-        services_.settings->setFinishedCountdownSnapshot(std::nullopt);
+    if (token == lastCompletionToken_) {
+        if (services_.settings->finishedCountdownSnapshot())
+            services_.settings->setFinishedCountdownSnapshot(std::nullopt);
+        return;
+    }
+    if (putAway_ && putAway_->first == token) {
+        services_.settings->forgetFinishedCountdownSnapshot(services_.accountScope->defaults(putAway_->second));
+        putAway_.reset();
+    }
 }
 
 // --- Account switch -----------------------------------------------------------------------------
@@ -250,6 +257,11 @@ void CountdownTimerEngine::replaceAccountSnapshot()
 {
     tick_.cancel();
     tick_ = TimerHandle();
+    // A finished countdown still waiting stays the account's that had it: stored there, it comes
+    // back when that account does, and an answer given as it goes is that account's.
+    putAway_.reset();
+    if (lastCompletionToken_)
+        putAway_.emplace(*lastCompletionToken_, accountLease_);
     accountLease_ = services_.accountScope->current();
     const std::shared_ptr<UserDefaults> suite = services_.accountScope->defaults(accountLease_);
     setActiveSnapshot(countdownTimerEngineStoredSnapshot(suite));

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace ploxen {
 
@@ -76,8 +77,11 @@ public:
     CountdownTimerActionOutcome pause(Date now);
     CountdownTimerActionOutcome resume(Date now);
     CountdownTimerActionOutcome stop();
-    // The user answered the finished countdown's alert: it is no longer kept for the next start.
-    void answerCompletion();
+    // The user answered the alert of the completion `token`: its finished countdown is no longer
+    // kept for the next start, in the account it belongs to. That is the current account's for the
+    // last completion; for the one an account change put away (its card answered as it went), the
+    // account that had it. Any other token changes nothing.
+    void answerCompletion(const QUuid& token);
     QString statusMessage() const;
 
 Q_SIGNALS:
@@ -115,6 +119,8 @@ private:
     TimerHandle tick_;
     NotificationCenter::Token accountObserver_;
     AccountDataLease accountLease_;
+    // The completion the last account change put away, and the account it belongs to.
+    std::optional<std::pair<QUuid, AccountDataLease>> putAway_;
 };
 
 }  // namespace ploxen

@@ -14,6 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
 using namespace ploxen;
 
 namespace {
@@ -250,6 +256,7 @@ TEST(TimerPresentation, ATimerStartedAnywhereShowsWithoutWaitingForARefresh)
 struct Launch {
     test::SignedIn& t;
     bool signedInLater;
+    QUuid restoredAccount;
     bool signedOut = (signedInLater ? (t.h.scope.transition(std::nullopt), true) : false);
     SettingsStore& store;
     CountdownTimerEngine countdown;
@@ -262,9 +269,12 @@ struct Launch {
     WorkTimerMenu menu;
     NotificationCenter::Token completed;
 
-    Launch(test::SignedIn& signedIn, bool sessionRestoredLater)
+    // `restored`: the account whose session is restored after the start-up (`t.account` when
+    // none is named).
+    Launch(test::SignedIn& signedIn, bool sessionRestoredLater, std::optional<QUuid> restored = std::nullopt)
         : t(signedIn)
         , signedInLater(sessionRestoredLater)
+        , restoredAccount(restored.value_or(signedIn.account))
         , store(t.make())
         , countdown(CountdownTimerEngine::Services{
               .settings = &store, .accountScope = &t.h.scope, .notifications = &t.h.notifications, .scheduler = &t.h.time.scheduler()})
@@ -292,7 +302,7 @@ struct Launch {
         presentation.presentCountdownCompletionAlert(false);
         t.h.time.settle();
         if (signedInLater) {
-            t.h.scope.transition(t.account);
+            t.h.scope.transition(restoredAccount);
             t.h.time.settle();
         }
     }
@@ -360,6 +370,139 @@ TEST(TimerPresentation, AFinishedCountdownLeftUnansweredWaitsAgainAtTheNextStart
             Launch last(t, later);
             EXPECT_TRUE(last.calls.filter(QStringLiteral("popup.show")).isEmpty()) << "answered, it came back";
             EXPECT_FALSE(last.presentation.pendingCountdownCompletionLabel());
+        }
+    }
+}
+
+// Two people sign in to the application on one machine, one after the other, over several runs of
+// it. A finished countdown waiting for its answer belongs to the account that had it: while another
+// account is signed in, or nobody is, it is off the notch, out of the tray menu and its card is
+// gone; it is back (silent) when its account signs in again, in the same run or after a relaunch;
+// and an answer (on its card, even one given as the other account signs in) clears it for that
+// account alone, never another's waiting one. Checked after every step against what each account
+// has waiting, on screen and in each account's stored data.
+TEST(TimerPresentation, AFinishedCountdownWaitingForItsAnswerBelongsToTheAccountThatHadIt)
+{
+    enum class Step {
+        toGrace,
+        toAda,
+        signOut,
+        relaunch,
+        // Relaunched signed out, the current account's session restored after the start-up.
+        relaunchRestoringLater,
+        graceFinishes,
+        // Done on the card showing for the account signed in.
+        answerShown,
+        // "stop the timer" said: the coordinator clears a finished countdown's alert.
+        stopSaid,
+        // Ada's card, up when Grace signs in, answered with Done as it fades.
+        adaCardAnsweredAsGraceSignsIn,
+    };
+    using enum Step;
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } rows[] = {
+        {"another account signs in, then the first again", {toGrace, toAda}},
+        {"signed out, then in again", {signOut, toAda}},
+        {"another account signs in, relaunched, the first again", {toGrace, relaunch, toAda}},
+        {"signed out and relaunched, the first signs in after the start", {signOut, relaunchRestoringLater}},
+        {"another account signs in and relaunches with its session restored late", {toGrace, relaunchRestoringLater, toAda}},
+        {"each account its own", {toGrace, graceFinishes, toAda, answerShown, toGrace, relaunch, answerShown, toAda}},
+        {"each account its own across relaunches", {toGrace, graceFinishes, relaunch, toAda, relaunch, toGrace, answerShown, toAda}},
+        {"a stop said while another account's waits", {toGrace, stopSaid, toAda, relaunch}},
+        {"the card answered as another account signs in", {adaCardAnsweredAsGraceSignsIn, toAda, relaunch}},
+        {"the card answered as another account's own comes back", {toGrace, graceFinishes, toAda, adaCardAnsweredAsGraceSignsIn, relaunch, toAda}},
+    };
+    const auto named = [](Step step) {
+        static const char* const names[] = {"to Grace", "to Ada", "sign out", "relaunch", "relaunch, session restored later",
+                                            "Grace's countdown finishes", "answered on its card", "stop said",
+                                            "Ada's card answered as Grace signs in"};
+        return std::string(names[int(step)]);
+    };
+
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::SignedIn t;
+        const QUuid ada = t.account;
+        const QUuid grace = QUuid::createUuid();
+        std::optional<QUuid> current = ada;
+        // What each account has waiting, as the user left it.
+        std::map<QUuid, QString> waiting;
+        std::optional<Launch> run;
+        run.emplace(t, false);
+        const auto finish = [&](const QString& label) {
+            run->countdown.start(5, label, run->now());
+            t.h.time.advance(std::chrono::seconds(6));
+            t.h.time.settle();
+            t.h.saveQueue.runUntilIdle();
+        };
+        finish(QStringLiteral("Tea"));
+        waiting[ada] = QStringLiteral("Tea");
+        ASSERT_EQ(run->presentation.pendingCountdownCompletionLabel(), QStringLiteral("Tea"));
+
+        std::string path = "Ada's countdown finishes";
+        for (const Step step : row.steps) {
+            path += " / " + named(step);
+            SCOPED_TRACE(path);
+            const std::optional<QString> before = current && waiting.count(*current) ? std::optional(waiting[*current]) : std::nullopt;
+            run->calls.clear();
+            switch (step) {
+            case toGrace: current = grace; t.h.scope.transition(grace); break;
+            case toAda: current = ada; t.h.scope.transition(ada); break;
+            case signOut: current.reset(); t.h.scope.transition(std::nullopt); break;
+            case relaunch: run.reset(); run.emplace(t, false); break;
+            case relaunchRestoringLater: {
+                const QUuid who = current.value_or(ada);
+                current = who;
+                run.reset();
+                run.emplace(t, true, who);
+                break;
+            }
+            case graceFinishes:
+                finish(QStringLiteral("Eggs"));
+                waiting[grace] = QStringLiteral("Eggs");
+                break;
+            case answerShown:
+                run->popup.onDismiss();
+                waiting.erase(*current);
+                break;
+            case stopSaid: run->presentation.clearCountdownCompletionAlert(true, false); break;
+            case adaCardAnsweredAsGraceSignsIn: {
+                ASSERT_EQ(current, ada);
+                const std::function<void()> done = run->popup.onDismiss;
+                current = grace;
+                t.h.scope.transition(grace);
+                done();
+                waiting.erase(ada);
+                break;
+            }
+            }
+            t.h.time.settle();
+            t.h.saveQueue.runUntilIdle();
+
+            const std::optional<QString> wanted = current && waiting.count(*current) ? std::optional(waiting[*current]) : std::nullopt;
+            const QString journal = run->calls.join(QStringLiteral("; "));
+            EXPECT_EQ(run->presentation.pendingCountdownCompletionLabel(), wanted) << journal.toStdString();
+            const QStringList notch = run->calls.filter(QStringLiteral("notch."));
+            if (wanted) {
+                EXPECT_TRUE(!notch.isEmpty() && notch.last() == QStringLiteral("notch.finished(%1)").arg(*wanted)) << journal.toStdString();
+                EXPECT_EQ(run->menu.menuState().statusTitle, QStringLiteral("Timer: Finished (%1)").arg(*wanted));
+            } else {
+                EXPECT_FALSE(!notch.isEmpty() && notch.last().startsWith(QStringLiteral("notch.finished"))) << journal.toStdString();
+                EXPECT_FALSE(run->menu.menuState().statusTitle.contains(QStringLiteral("Finished"))) << run->menu.menuState().statusTitle.toStdString();
+            }
+            // The card of one that waits comes up when its account comes (silent: it rang when it
+            // finished); one of an account that went is put away and silenced.
+            if (wanted && step != graceFinishes && (wanted != before || step == relaunch || step == relaunchRestoringLater))
+                EXPECT_TRUE(run->calls.contains(QStringLiteral("popup.show(%1, silent)").arg(*wanted))) << journal.toStdString();
+            if (before && !wanted)
+                EXPECT_TRUE(run->calls.contains(QStringLiteral("popup.hide")) && run->calls.contains(QStringLiteral("stopLoop(countdown)")))
+                    << journal.toStdString();
+            // Each account's stored data keeps what it has waiting, and nothing else.
+            for (const QUuid& who : {ada, grace})
+                EXPECT_EQ(t.suite(who)->dataValue(QStringLiteral("finishedCountdownSnapshot")).has_value(), waiting.count(who) == 1)
+                    << (who == ada ? "Ada" : "Grace");
         }
     }
 }
