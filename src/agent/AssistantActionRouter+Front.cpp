@@ -517,7 +517,13 @@ std::optional<AssistantActionRequest> AssistantActionRouter::routeExplicitAction
         if (const std::optional<QString> length = services.unreadCountdownLength(normalized))
             return makeRequest(I::startWorkTimer, QStringLiteral("Start timer"), *length, {{kUnreadLengthKey, *length}});
     // The task is cut from the command as it is said, without the padding around it ("can you
-    // ...?", "..., thanks").
+    // ...?", "..., thanks"): where the AI keys read a work timer's start, as they name it, so that
+    // the same words name the same timer on every road.
+    if (services.detectWorkTimerStart)
+        if (const std::optional<QString> started = services.detectWorkTimerStart(command)) {
+            const QString task = started->isEmpty() ? QStringLiteral("Untitled Task") : *started;
+            return makeRequest(I::startWorkTimer, QStringLiteral("Start work timer"), task, {{QStringLiteral("task"), task}});
+        }
     if (const std::optional<QString> task = explicitTimerTask(command, commandLower))
         return makeRequest(I::startWorkTimer, QStringLiteral("Start work timer"), *task, {{QStringLiteral("task"), *task}});
     if (lower.contains(QLatin1String("pause timer")) || lower == QLatin1String("pause work timer"))

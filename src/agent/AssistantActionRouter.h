@@ -240,6 +240,10 @@ public:
             std::optional<QString> label;
         };
         std::function<std::optional<DetectedCountdown>(const QString& text)> detectCountdown;
+        // A start of the work timer, as the AI keys read it ("start a work timer for writing the
+        // newsletter", "track work on the website"): the task named, in the words as said, or an
+        // empty text where none is named. None for any other text.
+        std::function<std::optional<QString>(const QString& text)> detectWorkTimerStart;
         std::function<Date()> now = [] { return Date::fromDateTime(QDateTime::currentDateTimeUtc()); };
         QStringList researchPhrases;
         // Whether the text asks to write or send a message (an e-mail, a chat message).

@@ -3,6 +3,7 @@
 #include "commands/SpokenDuration.h"
 #include "platform/Regex.h"
 
+#include <QList>
 #include <QStringList>
 
 #include <array>
@@ -251,24 +252,40 @@ struct Tables {
         uR"(^\s*(?:timer\s+status|status\s+timer|how\s+long\s+timer|wie\s+lange\s+timer)\s*[.!?]*\s*$)",
     });
 
-    // An English start reads the work timer's other names too: the "focus timer" and the work or
-    // focus "session" people time their work with (the words the onboarding's timer step teaches).
-    std::vector<Regex> startWorkWithoutTask = compiled({
-        uR"(^\s*(?:start|begin)\s+(?:(?:a|the|my)\s+)?(?:work\s*timer|worktimer|work\s*tracker|worktracker|focus\s*timer|(?:work|focus)\s+session)\s*[.!?]*\s*$)",
-        uR"(^\s*starte\s+(?:(?:den|einen|meinen)\s+)?(?:arbeit\s*timer|arbeitstimer|work\s*timer|worktimer|work\s*tracker|worktracker)\s*[.!?]*\s*$)",
-        uR"(^\s*(?:work\s*timer|worktimer|work\s*tracker|worktracker)\s*[.!?]*\s*$)",
-    });
-    // Task in group 1. People say "start a work timer" as often as "start work timer", so an
-    // article before the timer's name is allowed. The optional "for"/"on" ("für"/"fur") before a
-    // task is taken only as a whole word, so "start work timer onboarding" keeps its task whole.
-    std::vector<Regex> startWorkWithTask = compiled({
-        uR"(^\s*(?:work\s*timer|worktimer|work\s*tracker|worktracker)\s*:\s*(.+?)\s*[.!?]*\s*$)",
-        uR"(^\s*(?:work\s*timer|worktimer|work\s*tracker|worktracker)\s+(.+?)\s*[.!?]*\s*$)",
-        uR"(^\s*(?:start|begin)\s+(?:(?:a|the|my)\s+)?(?:work\s*timer|worktimer|work\s*tracker|worktracker|focus\s*timer|(?:work|focus)\s+session)\s+(?:(?:for|on)(?![\p{L}\p{N}]))?\s*(.+?)\s*[.!?]*\s*$)",
-        uR"(^\s*starte\s+(?:(?:den|einen|meinen)\s+)?(?:arbeit\s*timer|arbeitstimer|work\s*timer|worktimer|work\s*tracker|worktracker)\s+(?:(?:für|fur)(?![\p{L}\p{N}]))?\s*(.+?)\s*[.!?]*\s*$)",
-        uR"(^\s*arbeits\s*timer\s+(.+?)\s*[.!?]*\s*$)",
-        uR"(^\s*track\s+work\s+(?:for|on)\s+(.+?)\s*[.!?]*\s*$)",
-    });
+    // A start of the work timer, read from the words as said (`saidForm`), so that its task keeps
+    // the user's own words: their case, their number words, the article they said. The timer is
+    // named by one of its names in English (the "focus timer" and the work or focus "session" people
+    // time their work with, the words the onboarding's timer step teaches) or German, after an
+    // optional article ("start a work timer", "starte den Arbeitstimer"); the task (group 1) comes
+    // after a pause mark or "for"/"on" ("für"), which counts only as a whole word, so that "start
+    // work timer onboarding" keeps its task whole; a plain "timer" started for a task ("start a
+    // timer for the quarterly review") is the work timer too, as the chat reads it (one "set" for
+    // something, "set a timer for the pasta", is no work timer).
+    std::vector<Regex> startWork = [] {
+        const QString english = QStringLiteral(
+            R"((?:work[\s-]*timer|worktimer|work[\s-]*tracker|worktracker|focus[\s-]*timer|(?:work|focus)[\s-]+session))");
+        const QString german = QStringLiteral(R"((?:arbeits?[\s-]*timer|work[\s-]*timer|worktimer|work[\s-]*tracker|worktracker))");
+        const QString bare = QStringLiteral(R"((?:work[\s-]*timer|worktimer|work[\s-]*tracker|worktracker|arbeits[\s-]*timer))");
+        const QString pause = QStringLiteral(R"((?:\s*[:,;\-\x{2013}\x{2014}]\s*|\s+))");
+        const auto joined = [&pause](const QString& words) {
+            return pause + QStringLiteral("(?:(?:") + words + QStringLiteral(R"()(?![\p{L}\p{N}])[\s:,]*)?)");
+        };
+        const QString end = QStringLiteral(R"([\s.!?]*$)");
+        QList<QString> patterns{
+            QStringLiteral(R"(^(?:start|begin)\s+(?:(?:a|an|the|my|our)\s+)?(?:new\s+)?)") + english + QStringLiteral("(?:")
+                + joined(QStringLiteral("for|on")) + QStringLiteral("(.+?))?") + end,
+            QStringLiteral(R"(^(?:starte|start|beginne)\s+(?:(?:den|einen|meinen)\s+)?(?:neuen\s+)?)") + german + QStringLiteral("(?:")
+                + joined(QStringLiteral("für|fur")) + QStringLiteral("(.+?))?") + end,
+            QStringLiteral("^") + bare + QStringLiteral("(?:") + pause + QStringLiteral("(.+?))?") + end,
+            QStringLiteral(R"(^track\s+work\s+(?:for|on)\s+(.+?))") + end,
+            QStringLiteral(R"(^(?:start|begin)\s+(?:(?:a|the|my)\s+)?timer\s+(?:for|on)\s+(.+?))") + end,
+            QStringLiteral(R"(^(?:start|begin)\s+(?:(?:a|the|my)\s+)?timer)") + end,
+        };
+        std::vector<Regex> out;
+        for (const QString& pattern : patterns)
+            out.emplace_back(pattern, Regex::CaseInsensitive);
+        return out;
+    }();
     // German lengths of a countdown as people ask for one ("stell einen Timer auf zwei Minuten",
     // "setz mir einen Zehn-Minuten-Timer", "Timer für eine halbe Stunde", "Wecker in 20 Minuten",
     // "ich brauche einen Timer für 5 Minuten", "einen Timer auf 3 Minuten stellen"); the length is
@@ -542,12 +559,21 @@ std::optional<QString> cleanedTask(const QString& raw)
         QStringLiteral("stop"), QStringLiteral("pause"), QStringLiteral("resume"), QStringLiteral("status"),
         QStringLiteral("pausieren"), QStringLiteral("fortsetzen"), QStringLiteral("beenden"),
     };
+    // "... for me" after the task asks nothing of it: the timer is the speaker's anyway.
+    static const Regex forTheSpeaker(QStringLiteral(R"([\s,]+for\s+(?:me|us)[\s.!?]*$)"), Regex::CaseInsensitive);
     const Tables& t = tables();
     QString task = t.leadingTaskPreposition.replace(raw, QString()).trimmed();
-    task = t.taskEdgePunctuation.replace(task, QString());
+    task = t.taskEdgePunctuation.replace(forTheSpeaker.replace(task, QString()), QString());
     if (task.isEmpty() || kRejected.contains(task.toLower()))
         return std::nullopt;
     return task;
+}
+
+// The words as said, for a task to be cut from: composed (a decomposed "ü" reads like the one in
+// the patterns), white space collapsed; case, number words and marks kept.
+QString saidForm(const QString& text)
+{
+    return tables().whitespaceRuns.replace(text.normalized(QString::NormalizationForm_C), QStringLiteral(" ")).trimmed();
 }
 
 // "Timer: design review", as the timers' own examples teach it, and as a recogniser writes the
@@ -555,31 +581,36 @@ std::optional<QString> cleanedTask(const QString& raw)
 // or with a length after it, the words are no task ("timer for 0 minutes").
 std::optional<QString> taskAfterTimerAndAPause(const QString& said, const QString& text)
 {
-    static const Regex timerAndAPause(QStringLiteral(R"(^\s*timer\s*[:,.\x{2013}\x{2014}-]\s*[\p{L}\p{N}])"), Regex::CaseInsensitive);
+    static const Regex timerAndAPause(QStringLiteral(R"(^timer\s*[:,.\x{2013}\x{2014}-]\s*([\p{L}\p{N}].*?)[\s.!?]*$)"), Regex::CaseInsensitive);
     static const Regex timerWord(QStringLiteral(R"(^timer\s+)"));
     static const Regex aLength(QStringLiteral(R"(^(?:(?:for|of)\s+)?(?:)") + SpokenDuration::pattern() + QStringLiteral(R"()$)"),
                                Regex::CaseInsensitive);
-    if (!timerAndAPause.matches(said) || !timerWord.matches(text))
+    const std::optional<RegexMatch> match = timerAndAPause.firstMatch(said);
+    if (!match || !timerWord.matches(text))
         return std::nullopt;
-    const QString words = timerWord.replace(text, QString());
-    if (aLength.matches(words))
+    if (aLength.matches(timerWord.replace(text, QString())))
         return std::nullopt;
-    return cleanedTask(words);
+    return cleanedTask(match->captured(1));
 }
 
+// The start of the work timer, its task in the words as said; `text` is their normalised form.
+// A length that does not read is no task: "set a timer for a few minutes" is that countdown.
 std::optional<TimerIntentAction> workTimerStart(const QString& said, const QString& text)
 {
     const Tables& t = tables();
-    if (anyMatches(t.startWorkWithoutTask, text))
-        return TimerIntentAction::startWork();
-    for (const Regex& regex : t.startWorkWithTask) {
-        const std::optional<RegexMatch> match = regex.firstMatch(text);
-        if (!match || !match->hasGroup(1))
+    const QString words = saidForm(said);
+    for (const Regex& regex : t.startWork) {
+        const std::optional<RegexMatch> match = regex.firstMatch(words);
+        if (!match)
             continue;
+        if (!match->hasGroup(1) || match->length(1) == 0)
+            return TimerIntentAction::startWork();
+        if (unreadCountdownLength(text))
+            return std::nullopt;
         if (std::optional<QString> task = cleanedTask(match->captured(1)))
             return TimerIntentAction::startWork(std::move(task));
     }
-    if (std::optional<QString> task = taskAfterTimerAndAPause(said, text))
+    if (std::optional<QString> task = taskAfterTimerAndAPause(words, text))
         return TimerIntentAction::startWork(std::move(task));
     return std::nullopt;
 }

@@ -4,8 +4,9 @@
 // for 10 minutes", "stell einen Timer auf zwei Minuten", "einen Zehn-Minuten-Timer"), opening the
 // timer panel, pausing, resuming, stopping or asking about the running timer ("stopp den Timer",
 // "brich den Countdown ab", "Timer pausieren"), and starting the work timer, optionally for a
-// named task. A rule-based classifier over normalised text; it holds
-// no state, so the shared instance serves every thread.
+// named task, which is named in the words as said (the chat names the work timer with the same
+// reading). A rule-based classifier over normalised text; it holds no state, so the shared
+// instance serves every thread.
 
 #include "notes/timers/TimeCommandIntents.h"
 

@@ -968,13 +968,14 @@ TEST(LiveAssistantChatRoutes, ATimerOfALengthTypedInTheChatStartsTheCountdownAnd
         {"start a countdown for 2 minutes", 120, nullptr},
         {"set a timer for an hour and a half", 5400, nullptr},
         {"set a timer for writing the report", 0, "writing the report"},
-        {"start a timer for the quarterly review", 0, "quarterly review"},
-        // The work timer's own name is no part of the task it is started for.
+        {"start a timer for the quarterly review", 0, "the quarterly review"},
+        // The work timer's own name is no part of the task it is started for; the task is in the
+        // words said, as the AI keys name it.
         {"start a work timer for writing the newsletter", 0, "writing the newsletter"},
-        {"start my focus session on the budget review", 0, "budget review"},
+        {"start my focus session on the budget review", 0, "the budget review"},
         {"start the work timer: expense report", 0, "expense report"},
         {"start a focus timer for reading", 0, "reading"},
-        {"start the timer for the quarterly review", 0, "quarterly review"},
+        {"start the timer for the quarterly review", 0, "the quarterly review"},
     };
     QList<EverydayGermanTimeCommands::Padding> englishPaddings = EverydayRefusedTimeCommands::englishTypedPaddings();
     englishPaddings.append(EverydayGermanTimeCommands::Padding{"please_after", "%1 please"});
@@ -1045,7 +1046,7 @@ TEST(LiveAssistantChatRoutes, WhatTheChatSaysOfAChangeItWasAskedForIsWhatTheServ
         {"remind me to call Anna in 20 minutes", Outcome::notWritten, "Reminder not saved: the disk refused it.", "reminder call Anna"},
         {"set a timer for 5 minutes", Outcome::done, "Countdown started: 05:00", "countdown 300"},
         {"set a timer for 5 minutes", Outcome::refused, "The countdown could not start.", ""},
-        {"start a timer for the budget review", Outcome::done, "Started budget review", "work timer budget review"},
+        {"start a timer for the budget review", Outcome::done, "Started the budget review", "work timer the budget review"},
         {"start a timer for the budget review", Outcome::refused, "A work timer is already running.", ""},
     };
     using Ops = AssistantActionRouter::Operations;

@@ -12,6 +12,7 @@
 #include "commands/TranscriptionCommandRouting.h"
 #include "support/EverydayFileRequests.h"
 #include "support/EverydayGermanCommands.h"
+#include "support/EverydayGermanTimeCommands.h"
 #include "support/EverydayRefusedTimeCommands.h"
 #include "support/EverydayToDoRequests.h"
 #include "support/FakeSettingsServices.h"
@@ -54,6 +55,9 @@ QString completionIntent(const QString& text, DictationJobInputMode mode, const 
     const TranscriptionCommandRoutingSnapshot s = route(routed, found);
     if (postRouteDisposition(routed, s).kind == TranscriptionCommandPostRouteDisposition::Kind::calendarEvent)
         return QStringLiteral("calendar");
+    // The work timer with the name the time commands give it.
+    if (s.timerIntent && s.timerIntent->action.kind() == TimerIntentAction::Kind::startWork)
+        return QStringLiteral("work timer:") + s.timerIntent->action.task().value_or(QStringLiteral("Untitled Task"));
     const std::pair<bool, const char*> intents[] = {
         {s.hasReminderIntent(), "reminder"}, {s.hasCountdownIntent(), "countdown"}, {s.hasTimerIntent(), "timer"},
         {s.hasTranslateIntent(), "translate"}, {s.hasResearchIntent(), "research"}, {s.canRunRephraseIntent(), "rephrase"},
@@ -185,6 +189,69 @@ TEST(WakeInlineCommands, EverydayGermanCommandsAfterThePhraseAreTheCommandsTheKe
         EXPECT_NE(onTheKeys, QStringLiteral("none")) << words.toStdString();
         EXPECT_EQ(road.intentAfterThePhrase(words), onTheKeys) << words.toStdString();
     }
+}
+
+// A work timer started for a task, said on the AI keys, after the wake phrase or typed in the
+// chat, however it is padded, is one timer with one name: the task in the user's own words (the
+// case, the number words and the article they said), without the timer's own name, the "for" or
+// "on" before the task and the words around the request.
+TEST(WakeInlineCommands, AWorkTimerStartedForATaskIsNamedAlikeOnEveryRoad)
+{
+    const struct {
+        const char* words;
+        const char* task;
+        // Said as the timer's name and the task, with no verb: padded as such a command is.
+        bool terse = false;
+    } english[] = {
+        {"start a work timer for writing the newsletter", "writing the newsletter"},
+        {"start the work timer for the quarterly figures", "the quarterly figures"},
+        {"start my focus session on the budget review", "the budget review"},
+        {"begin a work session on Project Apollo", "Project Apollo"},
+        {"start a timer for the Q3 report", "the Q3 report"},
+        {"begin the timer for writing chapter two", "writing chapter two"},
+        {"start the work timer: expense report", "expense report"},
+        {"work timer: tidying the garage", "tidying the garage", true},
+        {"track work on the website", "the website"},
+        {"start a new work timer for the blog post", "the blog post"},
+    };
+    const struct {
+        const char* words;
+        const char* task;
+    } german[] = {
+        {"starte | den Arbeitstimer für die Steuererklärung", "die Steuererklärung"},
+        {"starte | einen Arbeitstimer für das Angebot an Familie Weber", "das Angebot an Familie Weber"},
+        {"starte | den Worktimer für Kapitel drei", "Kapitel drei"},
+    };
+    WakeRoad road;
+    QStringList wrong;
+    int count = 0;
+    const auto check = [&](const QString& said, const QString& task) {
+        ++count;
+        const QString wanted = QStringLiteral("work timer:") + task;
+        const QString onKeys = completionIntent(said, DictationJobInputMode::aiCommand, road.settings);
+        const QString afterPhrase = road.intentAfterThePhrase(said);
+        const std::optional<AssistantActionRequest> inChat = LiveAssistantActions::routeExplicitAction(said);
+        const QString typed = inChat && inChat->intent == AssistantActionIntent::startWorkTimer && inChat->payload.contains(QStringLiteral("task"))
+                                  ? QStringLiteral("work timer:") + inChat->payload.value(QStringLiteral("task"))
+                                  : QStringLiteral("none");
+        if (onKeys.compare(wanted, Qt::CaseInsensitive) != 0 || afterPhrase != onKeys || typed != onKeys)
+            wrong << QStringLiteral("\"%1\": keys %2, wake %3, chat %4").arg(said, onKeys, afterPhrase, typed);
+    };
+    // A terse command takes no ask or preamble before it ("can you work timer: ...").
+    QList<EverydayFileRequests::Padding> terse;
+    for (const EverydayFileRequests::Padding& padding : EverydayFileRequests::commandPaddings())
+        if (QStringList{"bare", "hey", "please trailing", "capitals", "shouted", "um", "er", "greeting", "thanks", "inner uh", "inner um"}
+                .contains(QString::fromUtf8(padding.name)))
+            terse.append(padding);
+    for (const auto& asked : english)
+        for (const EverydayFileRequests::Wording& wording :
+             EverydayFileRequests::padded(asked.terse ? terse : EverydayFileRequests::commandPaddings(), {QString::fromUtf8(asked.words)}))
+            check(wording.text, QString::fromUtf8(asked.task));
+    for (const auto& asked : german)
+        for (const EverydayGermanTimeCommands::Padding& padding : EverydayGermanTimeCommands::spokenPaddings())
+            if (!padding.asks)
+                check(EverydayGermanTimeCommands::padded(padding, QString::fromUtf8(asked.words), QString()), QString::fromUtf8(asked.task));
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << count << " wrong:\n" << wrong.join(u'\n').toStdString();
 }
 
 // A reminder or countdown that cannot be set as it is said, said after the wake phrase, goes on as

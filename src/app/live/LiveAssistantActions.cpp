@@ -176,6 +176,12 @@ AssistantActionRouter::RoutingServices routingServices()
             return std::optional<QString>();
         return TimerIntentDetector::shared().parseUnreadLength(command);
     };
+    s.detectWorkTimerStart = [](const QString& command) -> std::optional<QString> {
+        const std::optional<TimerIntent> timer = TimerIntentDetector::shared().parse(command);
+        if (!timer || timer->action.kind() != TimerIntentAction::Kind::startWork)
+            return std::nullopt;
+        return timer->action.task().value_or(QString());
+    };
     s.detectCountdown = [](const QString& text) -> std::optional<AssistantActionRouter::RoutingServices::DetectedCountdown> {
         const std::optional<CountdownTimerIntent> countdown = CountdownTimerIntentDetector::shared().parse(CommandPaddingNormalizer::commandText(text));
         if (!countdown)
