@@ -1,6 +1,7 @@
 #include "app/WakeInlineCommands.h"
 
 #include "app/live/LiveAssistantActions.h"
+#include "assistant/AssistantChatTurns.h"
 #include "commands/CommandParser.h"
 #include "commands/CountdownTimerIntentDetector.h"
 #include "commands/IntentRouter.h"
@@ -39,6 +40,9 @@ void bind(WakeInlineRouting::Operations& ops, const SettingsStore& settings)
         return TranscriptionCommandRoutingCoordinator::calendarEventRequest(command).has_value();
     };
     ops.toDoDetects = [](const QString& words) { return LiveAssistantActions::toDoRequest(words).has_value(); };
+    ops.noteMoveDetects = [store](const QString& words) {
+        return AssistantChatTurns::noteMoveDrawer(words, store->customNoteCategories.get()).has_value();
+    };
     ops.researchDetects = [](const QString& command) { return ResearchIntentDetector::shared().parse(command).has_value(); };
     ops.translateDetects = [](const QString& command) {
         return TranslateIntentDetector::shared().parse(command, QStringLiteral("English")).isTranslate;

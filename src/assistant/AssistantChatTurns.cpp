@@ -490,16 +490,16 @@ std::optional<AssistantActionRequest> AssistantChatTurns::moveNoteToDrawerReques
     return noteMove(text).request;
 }
 
-AssistantChatTurns::NoteMove AssistantChatTurns::noteMove(const QString& text) const
+std::optional<QString> AssistantChatTurns::noteMoveDrawer(const QString& text, const QStringList& customCategories)
 {
     static const Regex whiteSpace(QStringLiteral("\\s+"));
-    const QString normalized = whiteSpace.replace(text, QStringLiteral(" ")).trimmed();
+    const QString normalized = whiteSpace.replace(CommandPaddingNormalizer::commandText(text), QStringLiteral(" ")).trimmed();
     const QString lower = normalized.toLower();
     if (!lower.contains(QLatin1String("move")) || !lower.contains(QLatin1String("note")) || !lower.contains(QLatin1String("to")))
-        return {};
+        return std::nullopt;
     // Where it goes: the drawer named as one ("to the Work drawer"), else one of the user's drawers
     // named alone at the end ("to Work"), with or without the word.
-    const QStringList known = AssistantDrawerNameParser::knownDrawers(ops_.customNoteCategories ? ops_.customNoteCategories() : QStringList());
+    const QStringList known = AssistantDrawerNameParser::knownDrawers(customCategories);
     std::optional<QString> drawer;
     if (lower.contains(QLatin1String("drawer")) || lower.contains(QLatin1String("category")))
         drawer = AssistantDrawerNameParser::parse(normalized, known);
@@ -509,8 +509,17 @@ AssistantChatTurns::NoteMove AssistantChatTurns::noteMove(const QString& text) c
     static const Regex fileName(QStringLiteral(R"([\p{L}\p{N}_-]\.\p{L}[\p{L}\p{N}]{0,4}(?![\p{L}\p{N}]))"));
     if (!drawer && noteWord.matches(normalized) && !fileName.matches(normalized))
         drawer = AssistantDrawerNameParser::destination(normalized, known);
+    return drawer;
+}
+
+AssistantChatTurns::NoteMove AssistantChatTurns::noteMove(const QString& text) const
+{
+    const std::optional<QString> drawer = noteMoveDrawer(text, ops_.customNoteCategories ? ops_.customNoteCategories() : QStringList());
     if (!drawer)
         return {};
+    // Read as the drawer was: without the padding said around the request.
+    static const Regex whiteSpace(QStringLiteral("\\s+"));
+    const QString normalized = whiteSpace.replace(CommandPaddingNormalizer::commandText(text), QStringLiteral(" ")).trimmed();
     // The note its words name, where they name one; the one the chat cited last only where they
     // name none.
     std::optional<QUuid> note;
@@ -556,6 +565,20 @@ AssistantChatTurns::NoteMove AssistantChatTurns::noteMove(const QString& text) c
     request.resolvedFeature = AssistantActionResolvedFeature::notes;
     request.resultKind = AssistantActionResultKind::actionResult;
     return {request, std::nullopt};
+}
+
+QCoro::Task<AssistantChatTurns::NoteMove> AssistantChatTurns::offerNoteMove(QString text, QMap<QString, QString> payload)
+{
+    NoteMove move = noteMove(text);
+    if (move.request) {
+        for (auto entry = payload.cbegin(); entry != payload.cend(); ++entry)
+            move.request->payload.insert(entry.key(), entry.value());
+        QCoro::Task<QString> offering = handleActionRequest(*move.request, text, AssistantConversationRoutingMode::explicitAction);
+        co_await std::move(offering);
+    } else if (move.told) {
+        replyWithAction(*move.told);
+    }
+    co_return move;
 }
 
 QString AssistantChatTurns::noteTitle(const QString& text)

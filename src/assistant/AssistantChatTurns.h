@@ -28,8 +28,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -256,6 +258,15 @@ public:
         std::optional<QString> told;
     };
     NoteMove noteMove(const QString& text) const;
+    // The drawer `text` asks to move a note to, read as `noteMove` reads it (the padding said around
+    // the request left out): one of the built-in drawers or `customCategories`, named as a drawer
+    // or alone at the end. None where the words ask no note's move, whatever notes there are.
+    static std::optional<QString> noteMoveDrawer(const QString& text, const QStringList& customCategories);
+    // The note move `text` asks for, offered as a typed turn offers it, the request already in the
+    // chat: its card (with `payload` added), which waits for the user's click, or what to say where
+    // the words name no note or several. The move as offered; neither where the text asks no move
+    // of a note there is.
+    QCoro::Task<NoteMove> offerNoteMove(QString text, QMap<QString, QString> payload = {});
     // A note as a card names it: its first line, white space collapsed, at most 60 characters.
     static QString noteTitle(const QString& text);
     // What a reply cites of the note a note, to-do or move action made or moved: "Saved note" or

@@ -81,8 +81,8 @@ bool shouldRouteWakeInlineAsAICommand(const Operations& ops, const QString& word
             return true;
     }
     // A to-do is read from the words as said, as the chat reads them: "... . Save that as a to-do"
-    // points at the sentence its command text leaves out.
-    return wakeInlineAsks(ops.toDoDetects, words) || wakeInlineAsks(ops.isCodingIntent, text);
+    // points at the sentence its command text leaves out. So is a note's move to a drawer.
+    return wakeInlineAsks(ops.toDoDetects, words) || wakeInlineAsks(ops.noteMoveDetects, words) || wakeInlineAsks(ops.isCodingIntent, text);
 }
 
 }  // namespace ploxen::WakeInlineRouting

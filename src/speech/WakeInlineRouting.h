@@ -40,6 +40,9 @@ struct Operations {
     // A to-do, which the keys make as the chat makes it; it reads the words as said, not the
     // command text.
     std::function<bool(const QString&)> toDoDetects;
+    // A note's move to one of the user's drawers, which the keys hand to the chat's card; it reads
+    // the words as said.
+    std::function<bool(const QString&)> noteMoveDetects;
     std::function<bool(const QString&)> researchDetects;
     std::function<bool(const QString&)> translateDetects;
     std::function<bool(const QString&)> rephraseDetects;

@@ -410,6 +410,57 @@ TEST_F(AssistantMemoryOnDesktop, AMoveToADrawerNamedWithoutTheWordMovesTheNoteTh
     ASSERT_TRUE(desktop_.stopPloxen());
 }
 
+// Two notes made in the chat; then, with the held AI-command keys over the field the user types in,
+// "Um, could you move my note about the spare key to Ideas?" said: the chat comes up with the move's
+// card naming that note, as the same words typed make it, History saying it waits there; nothing
+// moves while the user reads it and nothing is typed into the field. The user's Run moves that note
+// to Ideas, History says so, and the other note stays where it was.
+TEST_F(AssistantMemoryOnDesktop, ANoteMoveSaidWithTheKeysIsTheChatsCardAndWaitsForTheUsersRun)
+{
+    ASSERT_TRUE(chat_.open());
+    for (const char* note : {"the spare key is under the blue flowerpot", "ask Priya about the ferry timetable"}) {
+        const qsizetype saved = chat_.texts().count(QStringLiteral("Saved to Notes."));
+        ASSERT_TRUE(chat_.send(QStringLiteral("create a note: ") + QString::fromUtf8(note)));
+        ASSERT_TRUE(test::waitUntil([&] { return chat_.texts().count(QStringLiteral("Saved to Notes.")) > saved; }, 60s))
+            << chat_.texts().toStdString() << "\n" << log();
+    }
+    const auto section = [&](const QString& text) {
+        for (const QJsonObject& note : kept().notes) {
+            if (note.value(QStringLiteral("text")).toString() == text)
+                return note.value(QStringLiteral("section")).toString();
+        }
+        return QStringLiteral("(no such note)");
+    };
+    const QString key = QStringLiteral("the spare key is under the blue flowerpot");
+    const QString before = section(key);
+    ASSERT_NE(before, QStringLiteral("ideas"));
+    const auto newestHistory = [&] {
+        const QList<QJsonObject> entries = desktop_.historyEntries();
+        return entries.isEmpty() ? QString() : entries.first().value(QStringLiteral("text")).toString();
+    };
+    const QString card = QStringLiteral("Move \u201Cthe spare key is under the blue flowerpot\u201D to Ideas");
+
+    ASSERT_TRUE(desktop_.focusTarget()) << desktop_.error().toStdString();
+    ASSERT_TRUE(desktop_.sayAsAiCommand(QStringLiteral("Um, could you move my note about the spare key to Ideas?")))
+        << desktop_.error().toStdString() << log();
+    ASSERT_TRUE(chat_.waitForText(card)) << chat_.texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kMemoryButton, QStringLiteral("Run")).has_value(); }, 30s))
+        << chat_.texts().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return newestHistory() == QStringLiteral("Note move to confirm in the chat: ") + card; }, 20s))
+        << newestHistory().toStdString();
+    EXPECT_TRUE(chat_.texts().contains(QStringLiteral("Um, could you move my note about the spare key to Ideas?"))) << chat_.texts().toStdString();
+    test::pauseFor(kMemoryReadingTime);
+    EXPECT_EQ(section(key), before) << "moved before the user's Run";
+    EXPECT_TRUE(desktop_.fieldText().isEmpty()) << desktop_.fieldText().toStdString();
+
+    ASSERT_TRUE(desktop_.clickOwnElement(kMemoryButton, QStringLiteral("Run"))) << desktop_.error().toStdString();
+    ASSERT_TRUE(chat_.waitForText(QStringLiteral("Moved note to Ideas."))) << log();
+    EXPECT_TRUE(test::waitUntil([&] { return section(key) == QStringLiteral("ideas"); }, 20s)) << section(key).toStdString();
+    EXPECT_NE(section(QStringLiteral("ask Priya about the ferry timetable")), QStringLiteral("ideas"));
+    EXPECT_TRUE(test::waitUntil([&] { return newestHistory() == QStringLiteral("Moved note to Ideas."); }, 20s)) << newestHistory().toStdString();
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
 // A lookup typed in the chat: the answer shows the web pages it rests on under it (not the link
 // to a search page found beside them), and the question is kept in the research history with those
 // sources, as the same lookup said with the AI keys is.

@@ -5,6 +5,7 @@
 #include "app/WakeInlineCommands.h"
 
 #include "app/live/LiveAssistantActions.h"
+#include "assistant/AssistantChatTurns.h"
 
 #include "commands/CommandParser.h"
 #include "commands/CountdownTimerIntentDetector.h"
@@ -34,10 +35,14 @@ QString completionIntent(const QString& text, DictationJobInputMode mode, const 
     asked.commandPrefixes = commands.prefixes;
     asked.commandModeWithoutPrefix = settings.commandModeEnabled() && !settings.commandRequirePrefix();
     const TranscriptionCommandPreflightSnapshot found = preflight(asked);
-    // A to-do is read first on the command keys, as the chat reads the words.
-    if (mode != DictationJobInputMode::dictation)
+    // A to-do is read first on the command keys, as the chat reads the words, and then a note's
+    // move to one of the user's drawers.
+    if (mode != DictationJobInputMode::dictation) {
         if (const std::optional<AssistantActionRequest> toDo = LiveAssistantActions::toDoRequest(text))
             return QStringLiteral("to-do:") + toDo->payload.value(QStringLiteral("text"));
+        if (const std::optional<QString> drawer = AssistantChatTurns::noteMoveDrawer(text, settings.customNoteCategories.get()))
+            return QStringLiteral("note move:") + *drawer;
+    }
     if (found.shouldRunCommandParser) {
         const bool padded = !found.intentCommandText.isEmpty();
         CommandParser::ParseOptions options;
@@ -188,6 +193,46 @@ TEST(WakeInlineCommands, EverydayGermanCommandsAfterThePhraseAreTheCommandsTheKe
         const QString onTheKeys = completionIntent(words, DictationJobInputMode::aiCommand, road.settings);
         EXPECT_NE(onTheKeys, QStringLiteral("none")) << words.toStdString();
         EXPECT_EQ(road.intentAfterThePhrase(words), onTheKeys) << words.toStdString();
+    }
+}
+
+// "Hey Ploxen, move my note about the spare key to Work": a note's move to one of the user's drawers
+// said after the wake phrase, padded as speech is, goes on as the command it is, never typed where
+// the user works, and is the move the AI keys hand to the chat's card, to the same drawer; words
+// near one (a place that is no drawer, a file, a sentence about notes) stay a dictation.
+TEST(WakeInlineCommands, ANoteMoveSaidAfterThePhraseIsTheMoveTheKeysHandToTheChatsCard)
+{
+    WakeRoad road;
+    road.settings.customNoteCategories = QStringList{QStringLiteral("Garden Project")};
+    const struct {
+        const char* words;
+        const char* drawer;
+    } moves[] = {
+        {"move my note about the spare key to Work", "Work"},
+        {"move the note about the dentist into my garden project", "Garden Project"},
+        {"move my note on the ferry times over to the Ideas drawer", "Ideas"},
+        {"move that note to Inbox", "Inbox"},
+    };
+    QStringList wrong;
+    int count = 0;
+    for (const auto& move : moves)
+        for (const EverydayFileRequests::Wording& wording :
+             EverydayFileRequests::padded(EverydayFileRequests::commandPaddings(), {QString::fromUtf8(move.words)})) {
+            ++count;
+            const QString wanted = QStringLiteral("note move:") + QString::fromUtf8(move.drawer);
+            const QString onKeys = completionIntent(wording.text, DictationJobInputMode::aiCommand, road.settings);
+            const QString afterPhrase = road.intentAfterThePhrase(wording.text);
+            const bool asCommand = road.handedOn.size() == 1 && road.handedOn.first().second;
+            if (onKeys != wanted || afterPhrase != onKeys || !asCommand)
+                wrong << QStringLiteral("keys %1, wake %2%3: ").arg(onKeys, afterPhrase, asCommand ? QString() : QStringLiteral(" (typed)"))
+                             + wording.told();
+        }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << count << " wrong:\n" << wrong.join(u'\n').toStdString();
+    for (const char* words : {"I moved my notes to the new laptop last night", "the note about the move to Leeds is on the fridge",
+                              "we should move the meeting notes to Friday"}) {
+        EXPECT_EQ(road.intentAfterThePhrase(QString::fromUtf8(words)), QStringLiteral("none")) << words;
+        ASSERT_EQ(road.handedOn.size(), 1);
+        EXPECT_FALSE(road.handedOn.first().second) << words;
     }
 }
 

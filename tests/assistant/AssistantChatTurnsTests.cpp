@@ -956,6 +956,58 @@ TEST_F(ChatTurnsFixture, AMoveToADrawerNamedWithoutTheWordIsTheCardOfThatDrawer)
     EXPECT_TRUE(executed.empty()) << "moved before the click";
 }
 
+// A note's move said with the keys is offered as the same words typed are: said with the padding
+// speech has around it ("never mind, ...", "I keep losing things, so ..."), it is the card of the
+// note its words name, carrying what the keys gave it and waiting for the click; words that name no
+// note are told so; what asks no note's move is nothing. The drawer is read alike with the notes
+// unknown, as the keys decide to hand the words over.
+TEST_F(ChatTurnsFixture, ANoteMoveSaidWithTheKeysIsOfferedAsTheSameWordsTypedAre)
+{
+    const QUuid key = QUuid::createUuid();
+    const QUuid trip = QUuid::createUuid();
+    noteIds = {key, trip};
+    noteTexts = {{key, QStringLiteral("The spare key is under the blue flowerpot")}, {trip, QStringLiteral("Trip to Paris in May")}};
+    customDrawers = {QStringLiteral("Garden Project")};
+    const char* const paddings[] = {"%1", "Um, %1", "er, %1", "Never mind, %1", "Okay so %1", "I keep losing things, so %1",
+                                    "My computer is a mess today. %1", "%1, thanks.", "So, um, hey Ploxen, %1, thanks", "Could you please %1?"};
+    const struct {
+        const char* words;
+        const char* drawer;
+    } moves[] = {{"move my note about the spare key to Work", "Work"}, {"move the spare key note into my garden project", "Garden Project"},
+                 {"move my note on the spare keys over to the Ideas drawer", "Ideas"}};
+    QStringList wrong;
+    int count = 0;
+    for (const char* padding : paddings) {
+        for (const auto& move : moves) {
+            const QString said = QString::fromUtf8(padding).arg(QString::fromUtf8(move.words));
+            ++count;
+            store->clearAllMemory();
+            const std::optional<QString> drawer = AssistantChatTurns::noteMoveDrawer(said, customDrawers);
+            const AssistantChatTurns::NoteMove offered = test::finishOn(time, turns->offerNoteMove(said, {{QStringLiteral("spoken"), QStringLiteral("7")}}));
+            const QList<AssistantActionProposal> cards = store->pendingActionProposals();
+            const QString wanted = QStringLiteral("Move \u201CThe spare key is under the blue flowerpot\u201D to ") + QString::fromUtf8(move.drawer);
+            if (drawer != QString::fromUtf8(move.drawer) || !offered.request || cards.size() != 1 || cards[0].details != wanted
+                || cards[0].payload.value(QStringLiteral("noteId")) != key.toString(QUuid::WithoutBraces).toUpper()
+                || cards[0].payload.value(QStringLiteral("spoken")) != QStringLiteral("7"))
+                wrong << (cards.isEmpty() ? QStringLiteral("no card: ") : cards[0].details + QStringLiteral(": ")) + said;
+        }
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << count << " wrong:\n" << wrong.join(u'\n').toStdString();
+
+    store->clearAllMemory();
+    const AssistantChatTurns::NoteMove unknown = test::finishOn(time, turns->offerNoteMove(QStringLiteral("Um, move my note about the boiler to Work")));
+    EXPECT_FALSE(unknown.request);
+    ASSERT_TRUE(unknown.told);
+    EXPECT_EQ(store->messages().last().content, *unknown.told);
+    EXPECT_TRUE(store->pendingActionProposals().isEmpty());
+    for (const char* other : {"move notes.txt to Work", "Um, move my note about the trip to Paris", "put the kettle on, thanks"}) {
+        EXPECT_FALSE(AssistantChatTurns::noteMoveDrawer(QString::fromUtf8(other), customDrawers)) << other;
+        const AssistantChatTurns::NoteMove none = test::finishOn(time, turns->offerNoteMove(QString::fromUtf8(other)));
+        EXPECT_FALSE(none.request || none.told) << other;
+    }
+    EXPECT_TRUE(executed.empty()) << "moved before the click";
+}
+
 // "/compact" typed, and the user signs into another account while the summary is written: the turn
 // says the account changed, and the other account's chat holds nothing of the command.
 TEST_F(ChatTurnsFixture, ASlashCommandWhoseAccountChangedWhileItRanLeavesTheOtherAccountsChatAlone)

@@ -52,14 +52,18 @@ QMetaObject::Connection& dismissals()
     return connection;
 }
 
-// A calendar card said under a history entry and dismissed: the entry says it was not added.
+// A calendar card or a note's move said under a history entry and dismissed: the entry says
+// nothing was added or moved.
 void noteDismissedCard(const AssistantActionProposal& card)
 {
     const QUuid spoken = QUuid::fromString(card.payload.value(kSpokenHistoryEntryKey));
-    if (card.type != AssistantActionType::createCalendarTask || spoken.isNull())
+    if (spoken.isNull())
         return;
-    if (SettingsStore* settings = installed().settings)
+    SettingsStore* settings = installed().settings;
+    if (settings && card.type == AssistantActionType::createCalendarTask)
         settings->updateHistoryEntry(spoken, dismissedCalendarHistoryText(card));
+    else if (settings && card.type == AssistantActionType::moveNoteToDrawer)
+        settings->updateHistoryEntry(spoken, dismissedNoteMoveHistoryText(card));
 }
 
 QMetaObject::Connection& accountLoads()
@@ -338,6 +342,16 @@ QString dismissedCalendarHistoryText(const AssistantActionProposal& card)
     return QStringLiteral("Calendar event not added (dismissed in the chat): ") + card.details;
 }
 
+QString waitingNoteMoveHistoryText(const AssistantActionRequest& request)
+{
+    return QStringLiteral("Note move to confirm in the chat: ") + request.details;
+}
+
+QString dismissedNoteMoveHistoryText(const AssistantActionProposal& card)
+{
+    return QStringLiteral("Note not moved (dismissed in the chat): ") + card.details;
+}
+
 namespace {
 
 using I = AssistantActionIntent;
@@ -512,9 +526,10 @@ QCoro::Task<bool> keepDirectChange(AssistantActionRequest request, QString link,
 QCoro::Task<ActionResult> execute(AssistantActionRequest request, AccountDataLease lease)
 {
     const AssistantActionRouter actions = router();
-    const std::optional<QUuid> spoken = request.intent == AssistantActionIntent::createCalendarEvent
-                                            ? std::optional(QUuid::fromString(request.payload.value(kSpokenHistoryEntryKey)))
-                                            : std::nullopt;
+    const std::optional<QUuid> spoken =
+        request.intent == AssistantActionIntent::createCalendarEvent || request.intent == AssistantActionIntent::moveNoteToDrawer
+            ? std::optional(QUuid::fromString(request.payload.value(kSpokenHistoryEntryKey)))
+            : std::nullopt;
     const AssistantActionRequest asked = request;
     const AccountDataLease heldFor = lease;
     QCoro::Task<ActionResult> running = actions.execute(std::move(request), std::move(lease));
@@ -538,7 +553,8 @@ QCoro::Task<ActionResult> execute(AssistantActionRequest request, AccountDataLea
     // The words said for it are in history: they now say what became of them.
     if (spoken && !spoken->isNull())
         if (SettingsStore* settings = installed().settings)
-            settings->updateHistoryEntry(*spoken, finishedCalendarHistoryText(asked, result));
+            settings->updateHistoryEntry(*spoken, asked.intent == AssistantActionIntent::moveNoteToDrawer ? result.userMessage
+                                                                                                         : finishedCalendarHistoryText(asked, result));
     co_return result;
 }
 

@@ -52,14 +52,18 @@ std::optional<AssistantActionRequest> toDoRequest(const QString& text);
 std::optional<AssistantActionRequest> calendarEventRequest(const QString& text);
 // The same for the event a selected text names ("add this to my calendar").
 std::optional<AssistantActionRequest> selectedCalendarEventRequest(const QString& selectedText);
-// The payload key naming the history entry a spoken calendar request was recorded under: once
-// its event is created or refused, the entry says so.
+// The payload key naming the history entry a spoken calendar request (or note move) was recorded
+// under: once its event is created or refused, the entry says so.
 inline const QString kSpokenHistoryEntryKey = QStringLiteral("spokenHistoryEntry");
 // What that entry says while the card waits for the user's click, and once it ran.
 QString waitingCalendarHistoryText(const AssistantActionRequest& request);
 QString finishedCalendarHistoryText(const AssistantActionRequest& request, const ActionResult& result);
 // And once the user dismissed its card: nothing was added.
 QString dismissedCalendarHistoryText(const AssistantActionProposal& card);
+// The same for a note's move said with the keys (the entry's key is the same): while its card
+// waits, once it ran (what the move said) and once the user dismissed it (nothing was moved).
+QString waitingNoteMoveHistoryText(const AssistantActionRequest& request);
+QString dismissedNoteMoveHistoryText(const AssistantActionProposal& card);
 // Runs the request for the lease's account. A direct change kept with `keepDirectChange` is
 // finished in its record once what it changed is on disk.
 QCoro::Task<ActionResult> execute(AssistantActionRequest request, AccountDataLease lease);

@@ -13,6 +13,7 @@
 #include "app/live/LiveAssistantMemory.h"
 #include "agent/AssistantActionRouter.h"
 #include "app/live/LiveNativeTools.h"
+#include "assistant/AssistantChatTurns.h"
 #include "assistant/AssistantResponseSanitizer.h"
 #include "app/live/LiveTextDelivery.h"
 #include "commands/GeneralAssistantRequestJob.h"
@@ -45,6 +46,8 @@
 #include "ui/overlay/OverlayHintPillStyle.h"
 #include "ui/overlay/OverlaySurface.h"
 #include "ui/overlay/ProcessingStatusService.h"
+
+#include <QMap>
 
 #include <algorithm>
 
@@ -631,6 +634,42 @@ bool LiveCompletionHandOffs::handleToDoRequest(const QString& rawText, const Dic
             delivery->completeOverlayWithoutInjection(made, reply, false, cycle.rawValue());
         }(std::move(*request), rawText, settings, delivery, cycle, historyEntry),
         QStringLiteral("to_do_request"));
+    return true;
+}
+
+bool LiveCompletionHandOffs::asksToMoveANote(const QString& rawText)
+{
+    const AssistantChatTurns::NoteMove move = LiveAssistantMemory::turns().noteMove(rawText);
+    return move.request || move.told;
+}
+
+bool LiveCompletionHandOffs::handleNoteMoveRequest(const QString& rawText, const DictationCycleID& cycle, const std::optional<QUuid>& historyEntry)
+{
+    if (!delegate_ || !asksToMoveANote(rawText))
+        return false;
+    LiveAssistantMemory::store().appendUserMessage(rawText, AssistantConversationRoutingMode::explicitAction);
+    QPointer<AppDelegate> delegate = delegate_;
+    SettingsStore* settings = d_.settings;
+    LiveTextDelivery* delivery = &d_.delivery;
+    startDetached(
+        [](QString rawText, QPointer<AppDelegate> delegate, SettingsStore* settings, LiveTextDelivery* delivery, DictationCycleID cycle,
+           std::optional<QUuid> historyEntry) -> QCoro::Task<void> {
+            // The card carries the entry, which it brings up to date when the user runs or
+            // dismisses it.
+            QMap<QString, QString> payload;
+            if (historyEntry)
+                payload.insert(LiveAssistantActions::kSpokenHistoryEntryKey, historyEntry->toString(QUuid::WithoutBraces));
+            QCoro::Task<AssistantChatTurns::NoteMove> offering = LiveAssistantMemory::turns().offerNoteMove(rawText, payload);
+            const AssistantChatTurns::NoteMove move = co_await std::move(offering);
+            const std::optional<QString> reply = move.request ? std::optional(LiveAssistantActions::waitingNoteMoveHistoryText(*move.request)) : move.told;
+            DictationCycleTaskContext::Binding bound(cycle);
+            if (historyEntry && settings && reply)
+                settings->updateHistoryEntry(*historyEntry, *reply);
+            if (delegate)
+                delegate->recordingCyclePresentation().openAssistantChat();
+            delivery->completeOverlayWithoutInjection(true, std::nullopt, false, cycle.rawValue());
+        }(rawText, delegate, settings, delivery, cycle, historyEntry),
+        QStringLiteral("note_move_request"));
     return true;
 }
 

@@ -92,6 +92,11 @@ public:
     // The chat holds the request and makes the to-do as its own typed turn would, its reply below
     // the request; the cycle ends with that reply, and History's entry says what became of it.
     bool handleToDoRequest(const QString& rawText, const DictationCycleID& cycle, const std::optional<QUuid>& historyEntry) override;
+    // Read by the chat with the account's notes and drawers now: a move of a note there is.
+    bool asksToMoveANote(const QString& rawText) override;
+    // The chat holds the request and offers the move's card (or says why there is none) and comes
+    // up; History's entry says the move waits there, then what became of it.
+    bool handleNoteMoveRequest(const QString& rawText, const DictationCycleID& cycle, const std::optional<QUuid>& historyEntry) override;
     std::optional<QString> frontmostApplicationName() override;
     bool hasFileManagerSelection(const QString& question) override;
     // Where the agent's finished workflows show their answer; none: the assistant chat.

@@ -201,6 +201,17 @@ public:
     {
         return false;
     }
+    // Whether the words said ask to move one of the user's notes to one of their drawers ("move my
+    // note about the spare key to Work"), read as the chat reads the same words typed.
+    virtual bool asksToMoveANote(const QString& /*rawText*/) { return false; }
+    // The chat holds the request and offers the move's card as its own typed turn would (or says
+    // why there is none); the move waits for the user's click there. The cycle ends with the chat
+    // showing it. `historyEntry`, when given, is the entry the words were recorded under.
+    virtual bool handleNoteMoveRequest(const QString& /*rawText*/, const DictationCycleID& /*cycle*/,
+                                       const std::optional<QUuid>& /*historyEntry*/)
+    {
+        return false;
+    }
     virtual bool presentUnrecognizedAICommandSuggestions(const QString& /*rawTranscription*/,
                                                          const QString& /*normalizedCommandText*/,
                                                          const DictationCycleID& /*cycle*/)

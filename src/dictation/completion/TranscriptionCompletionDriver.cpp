@@ -343,6 +343,14 @@ bool TranscriptionCompletionDriver::continueAfterPreflight(TranscriptionCompleti
             endUnavailable(run, QStringLiteral("to-dos"), unboundFailureText());
         return false;
     }
+    // So is a note's move to one of the user's drawers: the chat's card, waiting for the user's
+    // click, read before the grammar and the routing, whose "move ... to ..." is a file's.
+    if ((mode == DictationJobInputMode::aiCommand || mode == DictationJobInputMode::agentCommand) && handOffs.asksToMoveANote(text)) {
+        logCompletionDriver(QStringLiteral("✅"), QStringLiteral("Note move handed to the chat rawChars=%1").arg(text.size()));
+        if (!handOffs.handleNoteMoveRequest(text, run.cycleID, writeAnswerRequestHistory(run)))
+            endUnavailable(run, QStringLiteral("note moves"), unboundFailureText());
+        return false;
+    }
 
     if (run.preflight.shouldRunCommandParser) {
         if (handleVoiceCommand(run))

@@ -237,6 +237,20 @@ struct CompletionHandOffsScript final : CompletionHandOffs {
         toDoRequests.push_back({rawText, historyEntry});
         return true;
     }
+    // The words asked about a note's move; they ask for one when `asksToMoveNotes`.
+    bool asksToMoveNotes = false;
+    QStringList noteMoveQuestions;
+    bool asksToMoveANote(const QString& rawText) override
+    {
+        noteMoveQuestions << rawText;
+        return asksToMoveNotes;
+    }
+    std::vector<ToDoRequest> noteMoveRequests;
+    bool handleNoteMoveRequest(const QString& rawText, const DictationCycleID&, const std::optional<QUuid>& historyEntry) override
+    {
+        noteMoveRequests.push_back({rawText, historyEntry});
+        return true;
+    }
     bool hasFileManagerSelection(const QString&) override { return true; }
     std::optional<QString> frontmostApplicationName() override { return QStringLiteral("Files"); }
 };

@@ -1078,6 +1078,44 @@ TEST(CompletionRoad, AToDoOnEitherKeysGoesToTheChatBeforeTheGrammarAndTheRouting
     EXPECT_TRUE(dictated.handOffs.toDoRequests.empty());
 }
 
+// A note's move to one of the user's drawers said on the AI-command keys or the agent's is handed to
+// the chat's card with the words as said and the history entry they were recorded under, before the
+// spoken grammar, the routing (whose "move ... to ..." would be a file's) and the agent; a dictation
+// is never asked about one.
+TEST(CompletionRoad, ANoteMoveOnEitherKeysGoesToTheChatsCardBeforeTheGrammarTheRoutingAndTheAgent)
+{
+    const QString said = QStringLiteral("Um, could you move my note about the spare key to Ideas?");
+    for (const InputMode mode : {InputMode::aiCommand, InputMode::agentCommand}) {
+        SCOPED_TRACE(mode == InputMode::aiCommand ? "AI command" : "agent command");
+        CompletionRoad road;
+        road.handOffs.preflight = CompletionHandOffs::CommandPreflight{};
+        road.handOffs.preflight->shouldRunCommandParser = true;
+        road.handOffs.preflight->intentCommandText = QStringLiteral("move my note about the spare key to Ideas");
+        road.handOffs.asksToMoveNotes = true;
+        road.handOffs.takesAgentCommands = true;
+        road.handOffs.takesUniversalFallback = true;
+        road.voiceCommands.parsed = VoiceCommandService::Parsed{VoiceCommand::note(QStringLiteral("my note about the spare key to Ideas")),
+                                                                commandMetaOfCompletion(QStringLiteral("note"), false, 9)};
+        road.dictate(said, 3.0, mode);
+        ASSERT_EQ(road.handOffs.noteMoveRequests.size(), 1u);
+        EXPECT_EQ(road.handOffs.noteMoveRequests[0].rawText, said);
+        const QList<HistoryEntry> entries = road.history();
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(road.handOffs.noteMoveRequests[0].historyEntry, entries[0].id);
+        EXPECT_TRUE(road.voiceCommands.asked.isEmpty()) << road.voiceCommands.asked.join(u'|').toStdString();
+        EXPECT_TRUE(road.handOffs.routedPreflights.empty());
+        EXPECT_TRUE(road.handOffs.agentCommands.empty());
+        EXPECT_TRUE(road.handOffs.universalQueries.empty());
+        EXPECT_TRUE(road.handOffs.toDoRequests.empty());
+        EXPECT_EQ(road.log.texts().filter(QStringLiteral("Note move handed to the chat rawChars=%1").arg(said.size())).size(), 1);
+    }
+    CompletionRoad dictated;
+    dictated.handOffs.asksToMoveNotes = true;
+    dictated.dictate(QStringLiteral("move my note about the spare key to Ideas"), 3.0, InputMode::dictation);
+    EXPECT_TRUE(dictated.handOffs.noteMoveQuestions.isEmpty());
+    EXPECT_TRUE(dictated.handOffs.noteMoveRequests.empty());
+}
+
 // "Add this to my calendar" over another application's selection hands the selected text to the
 // chat's card, which reads the event from it; this application's own text, or a request that
 // names its own event, hands none.
