@@ -8,6 +8,7 @@
 // meeting's own words are never taken for the phrase, and it listens once everything has ended.
 
 #include "support/AgentSettingsOnDesktop.h"
+#include "support/ChatOnDesktop.h"
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
@@ -119,6 +120,55 @@ TEST(WakePhraseOnDesktop, HeyPloxenThenAToDoMakesTheToDoTheKeysAndTheChatMake)
     EXPECT_TRUE(made) << log();
     EXPECT_EQ(drawers, QStringList{QStringLiteral("To Do")});
     EXPECT_TRUE(stored(QStringLiteral("reminders")).isEmpty()) << log();
+    EXPECT_EQ(desktop.fieldText(), QString()) << log();
+}
+
+// A note typed into the chat; then "Hey Ploxen, move my note about the spare key to Ideas" said into
+// the microphone: nothing is typed where the user works, and the chat holds the move's card that
+// the AI keys and typed words make, naming that note; it waits for the user's Run, which moves it.
+TEST(WakePhraseOnDesktop, HeyPloxenThenANoteMoveIsTheChatsCardTheKeysAndTypedWordsMake)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    test::ChatOnDesktop chat(desktop);
+    const QString speech = desktop.workPath(QStringLiteral("hey-ploxen-move.wav"));
+    const QString words = QStringLiteral("Hey Ploxen, move my note about the spare key to Ideas");
+    if (!test::writeSpokenWords(words, speech))
+        PLOXEN_MISSING_REAL_COMPONENT() << "espeak-ng is not installed (scripts/bootstrap installs it)";
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("wakeWordEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("language"), QStringLiteral("string"), QStringLiteral("en")))
+        << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const QString note = QStringLiteral("the spare key is under the blue pot");
+    const auto section = [&] {
+        QTemporaryDir copy;
+        for (const QJsonObject& entry :
+             copy.isValid() && desktop.copyHomeTo(copy.path()) ? test::storedHistoryEntries(copy.path(), QStringLiteral("notes")) : QList<QJsonObject>{})
+            if (entry.value(QStringLiteral("text")).toString() == note)
+                return entry.value(QStringLiteral("section")).toString();
+        return QStringLiteral("(no such note)");
+    };
+    ASSERT_TRUE(chat.open());
+    ASSERT_TRUE(chat.send(QStringLiteral("create a note: ") + note));
+    ASSERT_TRUE(chat.waitForText(QStringLiteral("Saved to Notes."))) << log();
+    const QString before = section();
+    ASSERT_NE(before, QStringLiteral("ideas"));
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    const QJsonObject reply{{QStringLiteral("text"), QStringLiteral("move my note about the spare key to Ideas")},
+                            {QStringLiteral("languages"), QJsonArray{QJsonObject{{QStringLiteral("code"), QStringLiteral("en")}}}}};
+    desktop.backend().setTranscriptionReply(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+
+    ASSERT_TRUE(test::sayWakePhraseUntilHeard(desktop, speech, words)) << log();
+    ASSERT_TRUE(chat.waitForText(QStringLiteral("Move \u201C") + note + QStringLiteral("\u201D to Ideas"))) << chat.texts().toStdString() << "\n" << log();
+    const QStringList button{QStringLiteral("push button")};
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(button, QStringLiteral("Run")).has_value(); }, 30s)) << chat.texts().toStdString();
+    EXPECT_EQ(section(), before) << "moved before the user's Run";
+    EXPECT_EQ(desktop.fieldText(), QString()) << log();
+    ASSERT_TRUE(desktop.clickOwnElement(button, QStringLiteral("Run"))) << desktop.error().toStdString();
+    ASSERT_TRUE(chat.waitForText(QStringLiteral("Moved note to Ideas."))) << log();
+    EXPECT_TRUE(test::waitUntil([&] { return section() == QStringLiteral("ideas"); }, 20s)) << section().toStdString();
     EXPECT_EQ(desktop.fieldText(), QString()) << log();
 }
 
