@@ -30,7 +30,8 @@ void AppDelegate::wakeWordDetected(const QString& phrase, float confidence, cons
         services_.recordingCycle->startRecording(false, InputMode::dictation, RecordingTriggerSource::wakeWord);
     };
     ops.runInlineUtterance = [this](const PloxenTranscriptionResult& result, bool isAICommand) {
-        services_.recordingCycle->handOffTranscribedUtterance(result, isAICommand ? InputMode::aiCommand : InputMode::dictation);
+        services_.recordingCycle->handOffTranscribedUtterance(result, isAICommand ? InputMode::aiCommand : InputMode::dictation,
+                                                              TranscribedUtteranceOrigin::wakePhrase);
     };
     WakeInlineCommands::bind(ops, settings_);
     WakeInlineRouting::wakeWordDetected(ops, phrase, confidence, trailingText);
@@ -43,7 +44,7 @@ void AppDelegate::wakeWordError(WakeWordManagerError, const QString& description
 
 void AppDelegate::transcriptionCompleted(const PloxenTranscriptionResult& result)
 {
-    services_.recordingCycle->handOffTranscribedUtterance(result, InputMode::dictation);
+    services_.recordingCycle->handOffTranscribedUtterance(result, InputMode::dictation, TranscribedUtteranceOrigin::transcriptionManager);
 }
 
 void AppDelegate::transcriptionFailed(const std::optional<TranscriptionError>& error, const std::optional<SpeechError>& providerError)

@@ -8,13 +8,16 @@
 #include "input/HotkeyService.h"
 #include "platform/Log.h"
 
+#include <optional>
+#include <utility>
+
 namespace ploxen {
 
 namespace {
 using PillState = RecordingCyclePresentation::PillState;
 }
 
-bool RecordingCycle::handOffTranscribedUtterance(const PloxenTranscriptionResult& result, InputMode mode)
+bool RecordingCycle::handOffTranscribedUtterance(const PloxenTranscriptionResult& result, InputMode mode, TranscribedUtteranceOrigin origin)
 {
     if (!ready())
         return false;
@@ -35,6 +38,16 @@ bool RecordingCycle::handOffTranscribedUtterance(const PloxenTranscriptionResult
     s().capturedExternalDeliveryTarget.reset();
     s().capturedExternalDeliveryWindow.reset();
     s().capturedHadEditableFocusAtRecordingStart = false;
+    if (origin == TranscribedUtteranceOrigin::wakePhrase) {
+        // No key press saved the application in front: the one the user works in now, and the
+        // field in focus there, which only the words' own text may go into.
+        std::optional<RunningApplicationInfo> preferred =
+            operations_.preferredExternalAppForInjection ? operations_.preferredExternalAppForInjection() : std::nullopt;
+        s().capturedExternalDeliveryTarget =
+            operations_.captureExactEditableTarget ? operations_.captureExactEditableTarget(preferred) : std::nullopt;
+        s().capturedPreferredExternalAppForInjection = std::move(preferred);
+        s().capturedHadEditableFocusAtRecordingStart = s().capturedExternalDeliveryTarget.has_value();
+    }
     s().retryCount = 0;
     s().lastAudioData.reset();
     s().currentAudioFileId.reset();

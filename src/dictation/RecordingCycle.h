@@ -164,7 +164,7 @@ public:
     void cancelRecording() override;
     void retryTranscription(const QUuid& audioFileId) override;
     void retryLocalTranscriptionSetup() override;
-    bool handOffTranscribedUtterance(const PloxenTranscriptionResult& result, InputMode mode) override;
+    bool handOffTranscribedUtterance(const PloxenTranscriptionResult& result, InputMode mode, TranscribedUtteranceOrigin origin) override;
     void showStillProcessingHintIfNeeded(const QString& source) override;
     void cancelPendingRecordingStart(const QString& reason) override;
     TranslationTargetLanguage configureTranslationTargetPickerForRecording() override;

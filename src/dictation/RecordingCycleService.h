@@ -17,6 +17,11 @@ namespace ploxen {
 struct Notification;
 struct RunningApplicationInfo;
 
+// Where words that are already text come from: said after the wake phrase, where the user works
+// (their text goes to the field in focus as they were said, as a recording's goes to the one in
+// focus at its start), or finished by the transcription manager, for no place of the user's.
+enum class TranscribedUtteranceOrigin { wakePhrase, transcriptionManager };
+
 class RecordingCycleService : public AudioEngineDelegate {
 public:
     ~RecordingCycleService() override = default;
@@ -30,7 +35,11 @@ public:
     // Words that are already text (said after the wake phrase, or finished by the transcription
     // manager) go on as a finished transcript of `mode` in a cycle of their own. False when they
     // were not taken (no cycle, or a dictation runs).
-    virtual bool handOffTranscribedUtterance(const PloxenTranscriptionResult& /*result*/, InputMode /*mode*/) { return false; }
+    virtual bool handOffTranscribedUtterance(const PloxenTranscriptionResult& /*result*/, InputMode /*mode*/,
+                                             TranscribedUtteranceOrigin /*origin*/)
+    {
+        return false;
+    }
     // A partial transcript of the transcription manager.
     virtual void transcriptionPartialResult(const QString& /*text*/, float /*progress*/) {}
     virtual void showStillProcessingHintIfNeeded(const QString& /*source*/) {}

@@ -873,7 +873,7 @@ TEST(RecordingCycle, WhateverBeginsWhileACommandWaitsForItsAnswerLeavesTheQuesti
          [](RecordingCycle& c) {
              c.handOffTranscribedUtterance({QStringLiteral("take a note the oars are in the shed"), QStringLiteral("en"), 0, true,
                                             QStringLiteral("wakeword-inline"), QStringLiteral("on-device"), std::nullopt, 0},
-                                           InputMode::aiCommand);
+                                           InputMode::aiCommand, TranscribedUtteranceOrigin::wakePhrase);
          }},
     };
     for (const Row& row : rows) {
@@ -1290,6 +1290,47 @@ TEST(RecordingCycle, TheDeliveryTargetIsTakenAtTheStartAndTheSelectionOnceThePil
         h.advance(1s);
         EXPECT_EQ(calls->selectionAtPress, 0);
         EXPECT_TRUE(calls->trace.filter(QStringLiteral("post_visual")).isEmpty());
+    }
+}
+
+// The words said after the wake phrase go to the field in focus where the user works as they are
+// said, as a recording's go to the one in focus at its start: the application in front then, not
+// the one an earlier key press was made over; over no field they have no place. The transcription
+// manager's transcripts are said nowhere of the user's.
+TEST(RecordingCycle, TheWordsSaidAfterTheWakePhraseGoToTheFieldInFocusWhereTheUserWorks)
+{
+    const RunningApplicationInfo editor{QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), 4242};
+    const RunningApplicationInfo earlier{QStringLiteral("org.example.Mail"), QStringLiteral("Mail"), 99};
+    struct Row {
+        const char* name;
+        TranscribedUtteranceOrigin origin;
+        bool fieldFocused;
+        std::optional<qint64> target;  // the process the text goes to
+    };
+    const Row rows[] = {
+        {"after the wake phrase, a field in focus", TranscribedUtteranceOrigin::wakePhrase, true, 4242},
+        {"after the wake phrase, no field in focus", TranscribedUtteranceOrigin::wakePhrase, false, std::nullopt},
+        {"from the transcription manager", TranscribedUtteranceOrigin::transcriptionManager, true, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingCycle::Operations ops;
+        ops.previousApp = [earlier] { return std::optional(earlier); };
+        ops.preferredExternalAppForInjection = [editor] { return std::optional(editor); };
+        ops.captureExactEditableTarget = [row](const std::optional<RunningApplicationInfo>& app) -> std::optional<ExactTextReplacementTarget> {
+            if (!row.fieldFocused || !app)
+                return std::nullopt;
+            return ExactTextReplacementTarget::make(app->bundleIdentifier, qint32(app->processIdentifier), QStringLiteral("Draft"));
+        };
+        RecordingCycleHarness h(std::move(ops));
+        ASSERT_TRUE(h.c().handOffTranscribedUtterance({QStringLiteral("the ferry leaves at nine"), QStringLiteral("en"), 0, true,
+                                                       QStringLiteral("wakeword-inline"), QStringLiteral("on-device"), std::nullopt, 0},
+                                                      InputMode::dictation, row.origin));
+        ASSERT_EQ(h.completion.received.size(), 1u);
+        EXPECT_EQ(h.state.capturedExternalDeliveryTarget ? std::optional<qint64>(h.state.capturedExternalDeliveryTarget->processIdentifier)
+                                                         : std::nullopt,
+                  row.target);
+        EXPECT_EQ(h.state.capturedHadEditableFocusAtRecordingStart, row.target.has_value());
     }
 }
 
