@@ -12,6 +12,7 @@
 #include "commands/TranslateIntentDetector.h"
 #include "research/ResearchIntentDetector.h"
 #include "settings/SettingsStore.h"
+#include "text/MultilingualCommandLexicon.h"
 
 #include <QDateTime>
 
@@ -43,6 +44,9 @@ void bind(WakeInlineRouting::Operations& ops, const SettingsStore& settings)
     ops.noteMoveDetects = [store](const QString& words) {
         return AssistantChatTurns::noteMoveDrawer(words, store->customNoteCategories.get()).has_value();
     };
+    // The keys' own reading of a message to a name: the request opens with its verb, the name and
+    // then the message ("I told Anna that ..." opens with neither).
+    ops.messageDetects = [](const QString& command) { return MultilingualCommandLexicon::messageToNameSaid(command).has_value(); };
     ops.researchDetects = [](const QString& command) { return ResearchIntentDetector::shared().parse(command).has_value(); };
     ops.translateDetects = [](const QString& command) {
         return TranslateIntentDetector::shared().parse(command, QStringLiteral("English")).isTranslate;

@@ -12,7 +12,6 @@
 #include "platform/Unbound.h"
 #include "platform/Log.h"
 #include "platform/Regex.h"
-#include "text/CommandPaddingNormalizer.h"
 #include "text/MultilingualCommandLexicon.h"
 
 #include <QRegularExpression>
@@ -457,7 +456,7 @@ bool AssistantChatTurns::shouldUseMessageComposer(const QString& text)
     // A message to someone named however it is opened ("schick Tom eine SMS: ...", "sag Anna,
     // dass ..."), read as the AI keys read it.
     return (draft.isValid() && draft.matches(text)) || (addressed.isValid() && addressed.matches(text))
-        || MultilingualCommandLexicon::messageToName(CommandPaddingNormalizer::commandText(text)).has_value();
+        || MultilingualCommandLexicon::messageToNameSaid(text).has_value();
 }
 
 bool AssistantChatTurns::isLikelyClarificationReply(const QString& text)

@@ -5,7 +5,6 @@
 #include "commands/TranslateIntentDetector.h"
 #include "platform/Log.h"
 #include "platform/Regex.h"
-#include "text/CommandPaddingNormalizer.h"
 #include "text/MultilingualCommandLexicon.h"
 #include "text/SpokenListFormatting.h"
 #include "text/TextMetrics.h"
@@ -439,8 +438,7 @@ DetectedIntent IntentRouter::detectIntent(const QString& transcript) const
     // as the message detector reads it: its name ends where the message begins, which the
     // patterns below cannot tell ("text to Jonas thanks for the lift"), and it is found where they
     // find none ("tell Anna that ...").
-    const std::optional<MultilingualCommandLexicon::MessageToName> named =
-        MultilingualCommandLexicon::messageToName(CommandPaddingNormalizer::commandText(transcript));
+    const std::optional<MultilingualCommandLexicon::MessageToName> named = MultilingualCommandLexicon::messageToNameSaid(transcript);
     const NamedPattern* hit = routerFirstMatching(p.message, lowered);
     // "tell me a joke", "can you tell us about Rome": a "tell" said to the speaker or the
     // assistant asks something of the assistant and sends no one a message.

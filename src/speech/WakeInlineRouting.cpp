@@ -75,8 +75,8 @@ bool shouldRouteWakeInlineAsAICommand(const Operations& ops, const QString& word
         return true;
     if (ops.workTimerEnabled() && wakeInlineAsks(ops.timerDetects, text))
         return true;
-    for (const auto* detector :
-         {&ops.reminderDetects, &ops.calendarEventDetects, &ops.researchDetects, &ops.translateDetects, &ops.rephraseDetects}) {
+    for (const auto* detector : {&ops.reminderDetects, &ops.calendarEventDetects, &ops.researchDetects, &ops.translateDetects,
+                                 &ops.rephraseDetects, &ops.messageDetects}) {
         if (wakeInlineAsks(*detector, text))
             return true;
     }

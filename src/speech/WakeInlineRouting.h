@@ -43,6 +43,9 @@ struct Operations {
     // A note's move to one of the user's drawers, which the keys hand to the chat's card; it reads
     // the words as said.
     std::function<bool(const QString&)> noteMoveDetects;
+    // A message to someone named, said as the request it is ("tell Anna that ...", "sag Tom
+    // Bescheid, dass ..."), which the keys compose; a sentence that only tells of one is none.
+    std::function<bool(const QString&)> messageDetects;
     std::function<bool(const QString&)> researchDetects;
     std::function<bool(const QString&)> translateDetects;
     std::function<bool(const QString&)> rephraseDetects;

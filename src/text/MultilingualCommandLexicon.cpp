@@ -674,4 +674,9 @@ std::optional<MessageToName> messageToName(const QString& command)
     return message;
 }
 
+std::optional<MessageToName> messageToNameSaid(const QString& said)
+{
+    return messageToName(CommandPaddingNormalizer::commandText(said));
+}
+
 }  // namespace ploxen::MultilingualCommandLexicon

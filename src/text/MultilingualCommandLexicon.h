@@ -91,5 +91,9 @@ struct MessageToName {
 };
 // Reads the command text (its padding already taken off); none when it opens no message to a name.
 std::optional<MessageToName> messageToName(const QString& command);
+// The same read from the words as said or typed, their padding taken off first ("Bitte sag Tom
+// Bescheid, dass ...", "could you tell Anna that ..."): the one reading of a message to a name on
+// the AI keys, after the wake phrase and in the chat.
+std::optional<MessageToName> messageToNameSaid(const QString& said);
 
 }  // namespace ploxen::MultilingualCommandLexicon

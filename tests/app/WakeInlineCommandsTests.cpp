@@ -14,6 +14,7 @@
 #include "support/EverydayFileRequests.h"
 #include "support/EverydayGermanCommands.h"
 #include "support/EverydayGermanTimeCommands.h"
+#include "support/EverydayMessagesToNames.h"
 #include "support/EverydayRefusedTimeCommands.h"
 #include "support/EverydayToDoRequests.h"
 #include "support/FakeSettingsServices.h"
@@ -69,8 +70,13 @@ QString completionIntent(const QString& text, DictationJobInputMode mode, const 
         {s.hasCodingIntent, "coding"}, {s.hasMessageIntent(), "message"}, {s.hasTimeCommandRefusal(), "refused"},
     };
     for (const auto& [present, name] : intents) {
-        if (present)
-            return QString::fromLatin1(name);
+        if (!present)
+            continue;
+        // A message, to whom and saying what.
+        if (QLatin1String(name) == QLatin1String("message"))
+            return QStringLiteral("message to %1: %2")
+                .arg(s.resolvedMessageIntent.recipient.value_or(QStringLiteral("?")), s.resolvedMessageIntent.body.value_or(QStringLiteral("?")));
+        return QString::fromLatin1(name);
     }
     return QStringLiteral("none");
 }
@@ -297,6 +303,37 @@ TEST(WakeInlineCommands, AWorkTimerStartedForATaskIsNamedAlikeOnEveryRoad)
             if (!padding.asks)
                 check(EverydayGermanTimeCommands::padded(padding, QString::fromUtf8(asked.words), QString()), QString::fromUtf8(asked.task));
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << count << " wrong:\n" << wrong.join(u'\n').toStdString();
+}
+
+// A message to someone named, asked for in German or English with the paddings people say around
+// it ("Sag Tom Bescheid, dass ...", "tell Anna that ..."), said after the wake phrase goes on as the
+// command it is and is the message the AI keys compose of the same words, to that name with those
+// words; typed into the chat it is drafted as the keys compose it. A sentence that only tells of a
+// message stays the user's dictation, and the chat drafts none of it.
+TEST(WakeInlineCommands, AMessageToANameAfterThePhraseIsTheMessageTheKeysAndTheChatMake)
+{
+    WakeRoad road;
+    QStringList wrong;
+    const QList<EverydayMessagesToNames::Padded> requests = EverydayMessagesToNames::paddedRequests();
+    for (const EverydayMessagesToNames::Padded& asked : requests) {
+        const QString wanted =
+            QStringLiteral("message to %1: %2").arg(QString::fromUtf8(asked.request.recipient), QString::fromUtf8(asked.request.body));
+        const QString onKeys = completionIntent(asked.text, DictationJobInputMode::aiCommand, road.settings);
+        const QString afterPhrase = road.intentAfterThePhrase(asked.text);
+        const bool asCommand = road.handedOn.size() == 1 && road.handedOn.first().second;
+        const bool drafted = AssistantChatTurns::shouldUseMessageComposer(asked.text);
+        if (onKeys != wanted || afterPhrase != onKeys || !asCommand || !drafted)
+            wrong << QStringLiteral("keys \"%1\", wake \"%2\"%3, chat %4: %5")
+                         .arg(onKeys, afterPhrase, asCommand ? QString() : QStringLiteral(" as a dictation"),
+                              drafted ? QStringLiteral("drafted") : QStringLiteral("not drafted"), asked.text);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << requests.size() << " wrong:\n" << wrong.join(u'\n').toStdString();
+    for (const QString& words : EverydayMessagesToNames::toldOf()) {
+        EXPECT_EQ(road.intentAfterThePhrase(words), QStringLiteral("none")) << words.toStdString();
+        ASSERT_EQ(road.handedOn.size(), 1);
+        EXPECT_FALSE(road.handedOn.first().second) << words.toStdString();
+        EXPECT_FALSE(AssistantChatTurns::shouldUseMessageComposer(words)) << words.toStdString();
+    }
 }
 
 // A reminder or countdown that cannot be set as it is said, said after the wake phrase, goes on as

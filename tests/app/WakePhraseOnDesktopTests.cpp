@@ -10,6 +10,7 @@
 #include "support/AgentSettingsOnDesktop.h"
 #include "support/ChatOnDesktop.h"
 #include "support/EventLoop.h"
+#include "support/FakeSupabaseBackend.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
 #include "support/SpokenWords.h"
@@ -170,6 +171,59 @@ TEST(WakePhraseOnDesktop, HeyPloxenThenANoteMoveIsTheChatsCardTheKeysAndTypedWor
     ASSERT_TRUE(chat.waitForText(QStringLiteral("Moved note to Ideas."))) << log();
     EXPECT_TRUE(test::waitUntil([&] { return section() == QStringLiteral("ideas"); }, 20s)) << section().toStdString();
     EXPECT_EQ(desktop.fieldText(), QString()) << log();
+}
+
+// "Hey Ploxen, sag Tom Bescheid, dass ich später komme" and "Hey Ploxen, tell Anna that I'm running
+// late" said into the microphone: each is the message the AI keys compose of the same words, typed
+// where the user works, not the request dictated; "Hey Ploxen, I told Anna that it was late" only
+// tells of a message and is typed as said.
+TEST(WakePhraseOnDesktop, HeyPloxenThenAMessageToANameIsTheMessageTheKeysComposeAndATellingOfOneIsDictated)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    struct Said {
+        QString words;  // said after the phrase, as the cloud hears them
+        QString language;
+        QString composed;  // what the chat model drafts, none for a dictation
+        QString wav;
+    };
+    QList<Said> said{
+        {QStringLiteral("Sag Tom Bescheid, dass ich später komme"), QStringLiteral("de"), QStringLiteral("Hallo Tom,\n\nich komme heute etwas später.\n\nViele Grüße"), {}},
+        {QStringLiteral("tell Anna that I'm running late"), QStringLiteral("en"), QStringLiteral("Hi Anna,\n\nI'm running a little late, sorry!\n\nSee you soon"), {}},
+        {QStringLiteral("I told Anna that it was late"), QStringLiteral("en"), QString(), {}},
+    };
+    for (int i = 0; i < said.size(); ++i) {
+        said[i].wav = desktop.workPath(QStringLiteral("hey-ploxen-message-%1.wav").arg(i));
+        if (!test::writeSpokenWords(QStringLiteral("Hey Ploxen, ") + said[i].words, said[i].wav))
+            PLOXEN_MISSING_REAL_COMPONENT() << "espeak-ng is not installed (scripts/bootstrap installs it)";
+    }
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("wakeWordEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("language"), QStringLiteral("string"), QStringLiteral("en")))
+        << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto since = [&](qsizetype at) { return desktop.logText().mid(at).toStdString(); };
+    const QString composing = QStringLiteral("MESSAGE INTENT DETECTED! Recipient: named");
+
+    for (const Said& saying : said) {
+        SCOPED_TRACE(saying.words.toStdString());
+        ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.focusTarget() && desktop.clearField()) << desktop.error().toStdString();
+        const QJsonObject reply{{QStringLiteral("text"), saying.words},
+                                {QStringLiteral("languages"), QJsonArray{QJsonObject{{QStringLiteral("code"), saying.language}}}}};
+        desktop.backend().setTranscriptionReply(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+        if (!saying.composed.isEmpty())
+            desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(saying.composed)});
+        const qsizetype at = desktop.logText().size();
+        ASSERT_TRUE(test::sayWakePhraseUntilHeard(desktop, saying.wav, QStringLiteral("Hey Ploxen, ") + saying.words)) << since(at);
+        // The draft's words, or the words said.
+        const QString wanted = saying.composed.isEmpty() ? saying.words : saying.composed.section(QLatin1Char('\n'), 2, 2);
+        EXPECT_TRUE(test::waitUntil([&] { return desktop.fieldText().contains(wanted); }, 60s))
+            << "the field holds \"" << desktop.fieldText().toStdString() << "\"\n" << since(at);
+        EXPECT_EQ(desktop.logText().mid(at).contains(composing), !saying.composed.isEmpty()) << since(at);
+        if (!saying.composed.isEmpty())
+            EXPECT_FALSE(desktop.fieldText().contains(saying.words)) << desktop.fieldText().toStdString();
+    }
+    ASSERT_TRUE(desktop.stopPloxen());
 }
 
 // The notes on disk hold one whose text holds `words`, and none holds the wake phrase.

@@ -59,7 +59,9 @@ bool sayWakePhraseUntilHeard(PloxenOnDesktop& desktop, const QString& speech, co
     using namespace std::chrono_literals;
     const QString window = QStringLiteral("[WakeWord] Listening started");
     const QString detected = QStringLiteral("Wake word detected: '");
-    const auto heard = [&] { return desktop.logText().contains(detected); };
+    // Heard now, not at an earlier saying of the phrase in the same run.
+    const qsizetype heardBefore = desktop.logText().count(detected);
+    const auto heard = [&] { return desktop.logText().count(detected) > heardBefore; };
     // When each try played, for the log's windows to be read against when the phrase is missed.
     QElapsedTimer clock;
     clock.start();

@@ -13,7 +13,7 @@ bool writeSpokenWords(const QString& words, const QString& path, const QString& 
 // Plays the spoken wake phrase in `speech` (espeak-ng's en-us saying `words`) as a listening
 // window opens, and in a later window says `words` again, at another pace and a little later
 // within the spotter's 10 ms frame (as a user who is not heard says it again, never the same way),
-// until the log says it was detected, at most `attempts` times. Each try waits for its own window
+// until the log says it was detected once more than before, at most `attempts` times. Each try waits for its own window
 // to be over, not for a time: on a busy machine the detection of speech said in a window comes
 // after the speech ends. Missed, it writes to the standard error when each try played, to be read
 // against the listener's windows in the log.
