@@ -328,9 +328,23 @@ std::optional<Cue> germanCue(const QString& normalized)
     // "Bitte ..." opens a typed request as it does a spoken one, which the command text has without it.
     static const Regex please(QStringLiteral("^\\s*(?:bitte|also|ok|okay)\\s+"));
     const QString asked = please.replace(normalized, QString());
+    // A wake-up is set "für" or "auf" the hour it rings at ("stell mir einen Wecker für sieben"):
+    // a bare hour there is its clock time, as "um sieben" says; a length ("auf 20 Minuten") stays
+    // the length.
+    static const Regex forTheHour(QStringLiteral(
+        "^(?:(?:für|fur|auf)\\s+)?(?=(?:[01]?\\d|2[0-3]|eins|ein|zwei|drei|vier|fünf|funf|sechs|sieben|acht|neun|zehn|elf|zwölf|zwolf)"
+        "(?:[:.]\\d{2})?\\b(?!\\s*(?:minuten?|min|stunden?|std|sekunden?|sek)\\b))"));
+    // The alarm clock given a length ("stell mir einen Wecker auf eine halbe Stunde") is the
+    // countdown's, whatever the length's words.
+    static const Regex lengthLead(QStringLiteral("^(?:(?:für|fur|auf|in|von|über|uber|mit)\\s+)?"));
     for (std::size_t i = 0; i < wakeUps.size(); ++i) {
-        if (const std::optional<RegexMatch> m = wakeUps[i].firstMatch(asked))
-            return Cue{m->captured(1), QString(), QStringLiteral("Wecker"), i != 2};
+        const std::optional<RegexMatch> m = wakeUps[i].firstMatch(asked);
+        if (!m)
+            continue;
+        const bool noun = i == 2;
+        if (noun && SpokenDuration::germanSeconds(SpokenDuration::withGermanNumbers(lengthLead.replaceFirst(m->captured(1), QString()))))
+            return std::nullopt;
+        return Cue{forTheHour.replaceFirst(m->captured(1), QStringLiteral("um ")), QString(), QStringLiteral("Wecker"), !noun};
     }
     for (const Regex& cue : cues) {
         if (const std::optional<RegexMatch> m = cue.firstMatch(asked))

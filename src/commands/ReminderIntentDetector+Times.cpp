@@ -478,10 +478,17 @@ std::optional<Cue> englishCue(const QString& normalized)
     static const Regex setAlarm(QStringLiteral(
         "^\\s*(?:(?:hey|ok|okay|please)\\s+)*(?:(?:can|could|would|will)\\s+you\\s+)?(?:please\\s+)?"
         "(?:set|make|put|create|schedule)\\s+(?:me\\s+|us\\s+)?(?:(?:a|an|my|the|1)\\s+)?(?:new\\s+)?(?:wake-?up\\s+)?alarm\\s+(.+?)\\s*$"));
+    // An alarm is set "for" the hour it rings at ("set an alarm for 7 tomorrow"): a bare hour
+    // after the "for" is its clock time, as "at 7" says; a length there ("for 20 minutes", "for
+    // one and a half hours") stays the length.
+    static const Regex forTheHour(QStringLiteral(
+        "^for\\s+(?=(?:[01]?\\d|2[0-3]|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve)(?:[:.]\\d{2})?\\b"
+        "(?!\\s*(?:and\\s+a\\s+half\\s+)?(?:minutes?|mins?|hours?|hrs?|seconds?|secs?)\\b))"));
+    const auto atTheHour = [](const QString& wording) { return forTheHour.replaceFirst(wording, QStringLiteral("at ")); };
     if (const auto m = wakeMe.firstMatch(normalized))
-        return Cue{m->captured(1), QString(), QStringLiteral("Alarm"), true};
+        return Cue{atTheHour(m->captured(1)), QString(), QStringLiteral("Alarm"), true};
     if (const auto m = setAlarm.firstMatch(normalized))
-        return Cue{m->captured(1), QString(), QStringLiteral("Alarm"), false};
+        return Cue{atTheHour(m->captured(1)), QString(), QStringLiteral("Alarm"), false};
     for (const Regex* pattern : {&remindMe, &setReminder, &reminder, &rememberTo}) {
         if (const auto m = pattern->firstMatch(normalized))
             return Cue{m->captured(1), QString()};

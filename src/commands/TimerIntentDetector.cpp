@@ -53,10 +53,11 @@ QString timerNames()
 }
 
 // What a length is said before or after: a countdown, a timer (the focus or work timer given a
-// length counts down too) or a work or focus session of that length.
+// length counts down too), a work or focus session of that length, or an alarm (an alarm at a
+// clock time is the wake-up reminder's; given a length, it rings when the length is over).
 QString lengthedTimerNames()
 {
-    return QStringLiteral(R"((?:(?:(?:focus|work)\s+)?timer|countdown|(?:focus|work)\s+session))");
+    return QStringLiteral(R"((?:(?:(?:focus|work)\s+)?timer|countdown|(?:focus|work)\s+session|alarm(?:\s+clock)?))");
 }
 
 // The German timer names, after their articles: the work timer ("Arbeitstimer", "Zeiterfassung",
@@ -91,16 +92,27 @@ std::vector<Regex> spokenCountdownPatterns(const QString& length)
     const QString lengthed = lengthedTimerNames();
     const QString lasting = QStringLiteral(
         R"((?:(?:to|that\s+will|that|which|and\s+let\s+it)\s+(?:go|goes|ring|rings|beep|beeps)(?:\s+off)?\s+(?:in|after)|for|of|to))");
+    // An alarm rings "in" its length ("set an alarm in 20 minutes").
+    const QString alarm = QStringLiteral(R"((?:alarm(?:\s+clock)?))");
+    // "for 20 minutes from now" is the same length.
+    const QString fromNow = QStringLiteral(R"((?:\s+from\s+now)?)");
     for (const QString& pattern : {
-             QStringLiteral(R"(^\s*)") + verb + QStringLiteral(R"(\s+(?:(?:a|an|1|me\s+a)\s+)?)") + d
+             QStringLiteral(R"(^\s*)") + verb + QStringLiteral(R"(\s+(?:(?:a|an|1|me\s+an?)\s+)?)") + d
                  + QStringLiteral(R"(\s+)") + lengthed + running + QStringLiteral(R"(\s*$)"),
-             QStringLiteral(R"(^\s*)") + verb + QStringLiteral(R"(\s+(?:(?:a|an|1|the|my|me\s+a)\s+)?)") + lengthed + running
-                 + QStringLiteral(R"(\s+)") + lasting + QStringLiteral(R"(\s+)") + d + QStringLiteral(R"(\s*$)"),
+             QStringLiteral(R"(^\s*)") + verb + QStringLiteral(R"(\s+(?:(?:a|an|1|the|my|me\s+an?)\s+)?)") + lengthed + running
+                 + QStringLiteral(R"(\s+)") + lasting + QStringLiteral(R"(\s+)") + d + fromNow + QStringLiteral(R"(\s*$)"),
+             QStringLiteral(R"(^\s*)") + verb + QStringLiteral(R"(\s+(?:(?:a|an|1|the|my|me\s+an?)\s+)?)") + alarm + running
+                 + QStringLiteral(R"(\s+in\s+)") + d + QStringLiteral(R"(\s*$)"),
              QStringLiteral(R"(^\s*(?:(?:a|an|1)\s+)?)") + d + QStringLiteral(R"(\s+)") + lengthed + QStringLiteral(R"(\s*$)"),
-             QStringLiteral(R"(^\s*(?:timer|countdown)\s+(?:(?:for|of)\s+)?)") + d + QStringLiteral(R"(\s*$)"),
-             // "I need a 5 minute timer", "give me a ten minute countdown".
+             QStringLiteral(R"(^\s*(?:timer|countdown)\s+(?:(?:for|of)\s+)?)") + d + fromNow + QStringLiteral(R"(\s*$)"),
+             QStringLiteral(R"(^\s*(?:(?:a|an|1)\s+)?)") + alarm + QStringLiteral(R"(\s+(?:for|of|in)\s+)") + d + fromNow
+                 + QStringLiteral(R"(\s*$)"),
+             // "I need a 5 minute timer", "give me a ten minute countdown", "I need an alarm for
+             // 10 minutes".
              QStringLiteral(R"(^\s*(?:i\s+need|i\s+want|give\s+me|get\s+me)\s+(?:a|an|1)\s+)") + d + QStringLiteral(R"(\s+)") + lengthed
                  + QStringLiteral(R"((?:\s+please)?\s*$)"),
+             QStringLiteral(R"(^\s*(?:i\s+need|i\s+want|give\s+me|get\s+me)\s+(?:a|an|1)\s+(?:)") + lengthed + QStringLiteral(R"(\s+)") + lasting
+                 + QStringLiteral(R"(|)") + alarm + QStringLiteral(R"(\s+in)\s+)") + d + fromNow + QStringLiteral(R"((?:\s+please)?\s*$)"),
          })
         out.emplace_back(pattern, Regex::CaseInsensitive);
     return out;

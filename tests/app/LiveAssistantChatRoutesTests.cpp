@@ -26,6 +26,7 @@
 #include "support/FakeSettingsServices.h"
 #include "support/KeptDocuments.h"
 #include "support/EverydayCalendarQuestions.h"
+#include "support/EverydayAlarms.h"
 #include "support/EverydayGermanCommands.h"
 #include "support/EverydayGermanTimeCommands.h"
 #include "support/EverydayRefusedTimeCommands.h"
@@ -1021,6 +1022,54 @@ TEST(LiveAssistantChatRoutes, ATimerOfALengthTypedInTheChatStartsTheCountdownAnd
                          .arg(started.join(QStringLiteral(", ")), said, wantedStart);
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << all.size() << " wrong:\n" << wrong.join(u'\n').toStdString();
+}
+
+// An alarm typed into the chat, in English or German with the paddings typed around a command, is
+// what the AI keys make of the same words: given a length, the countdown of that length, started
+// and told in the countdown's words; given the hour it rings at, the wake-up reminder called
+// "Alarm" or "Wecker" due at that minute.
+TEST(LiveAssistantChatRoutes, AnAlarmTypedInTheChatIsTheCountdownOfItsLengthOrTheWakeUpAtItsHour)
+{
+    const QList<EverydayAlarms::Said> typed = EverydayAlarms::padded(EverydayAlarms::typedPaddings);
+    QStringList wrong;
+    for (const EverydayAlarms::Said& asked : typed) {
+        const EverydayAlarms::Alarm& alarm = asked.alarm;
+        RecordedChatRoutes chat;
+        QStringList started;
+        AssistantActionRouter::Operations ops;
+        ops.isCurrent = [](const AccountDataLease&) { return true; };
+        ops.startCountdown = [&started](double seconds, const std::optional<QString>&) {
+            started << QStringLiteral("countdown %1").arg(seconds);
+            return AssistantActionRouter::Operations::TimerOutcome{true, QStringLiteral("Countdown started: ") + TimerDuration::formatDuration(seconds)};
+        };
+        const AssistantActionRouter router(ops);
+        if (alarm.seconds > 0)
+            chat.run = [&router](AssistantActionRequest request, AccountDataLease lease) { return router.execute(std::move(request), std::move(lease)); };
+        const QDateTime before = QDateTime::currentDateTime();
+        chat.type(asked.words);
+        const QDateTime after = QDateTime::currentDateTime();
+        const bool oneAction = chat.actions.size() == 1 && chat.agentRuns.empty() && chat.replies == 0;
+        const QString said = chat.store->messages().isEmpty() ? QString() : chat.store->messages().last().content;
+        if (alarm.seconds > 0) {
+            if (!oneAction || started != QStringList{QStringLiteral("countdown %1").arg(alarm.seconds)}
+                || said != QStringLiteral("Countdown started: ") + TimerDuration::formatDuration(alarm.seconds))
+                wrong << QStringLiteral("\"%1\": %2 actions (%6), %3 replies, started [%4], said \"%5\"")
+                             .arg(asked.words)
+                             .arg(chat.actions.size())
+                             .arg(chat.replies)
+                             .arg(started.join(QStringLiteral(", ")), said,
+                                  chat.actions.empty() ? QStringLiteral("none") : toString(chat.actions.front().intent));
+            continue;
+        }
+        const AssistantActionRequest* action = oneAction ? &chat.actions.front() : nullptr;
+        const QDateTime at = action ? QDateTime::fromString(action->payload.value(AssistantActionRouter::kDueAtKey), Qt::ISODate).toLocalTime() : QDateTime();
+        if (!action || action->intent != AssistantActionIntent::createReminder || action->payload.value(QStringLiteral("text")) != QString::fromUtf8(alarm.called)
+            || (at != alarm.when.after(before) && at != alarm.when.after(after)))
+            wrong << QStringLiteral("\"%1\": %2 \"%3\" at %4")
+                         .arg(asked.words, action ? toString(action->intent) : QStringLiteral("no one action"),
+                              action ? action->payload.value(QStringLiteral("text")) : QString(), at.toString(Qt::ISODate));
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << typed.size() << " wrong:\n" << wrong.join(u'\n').toStdString();
 }
 
 // What the chat says of a note, a to-do, a reminder, a countdown or a work timer it was asked for is

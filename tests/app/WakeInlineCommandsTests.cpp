@@ -11,6 +11,7 @@
 #include "commands/CountdownTimerIntentDetector.h"
 #include "commands/TimerIntentDetector.h"
 #include "commands/TranscriptionCommandRouting.h"
+#include "support/EverydayAlarms.h"
 #include "support/EverydayFileRequests.h"
 #include "support/EverydayGermanCommands.h"
 #include "support/EverydayGermanTimeCommands.h"
@@ -333,6 +334,30 @@ TEST(WakeInlineCommands, AMessageToANameAfterThePhraseIsTheMessageTheKeysAndTheC
         ASSERT_EQ(road.handedOn.size(), 1);
         EXPECT_FALSE(road.handedOn.first().second) << words.toStdString();
         EXPECT_FALSE(AssistantChatTurns::shouldUseMessageComposer(words)) << words.toStdString();
+    }
+}
+
+// An alarm said after the wake phrase, in English or German with the paddings said around a
+// command, is what the AI keys make of the same words: given a length ("set an alarm for 20
+// minutes", "stell den Wecker auf zwanzig Minuten") the countdown, given the hour it rings at ("set
+// an alarm for 7") the wake-up reminder. A sentence about an alarm stays the user's dictation.
+TEST(WakeInlineCommands, AnAlarmSaidAfterThePhraseIsTheCountdownOrTheWakeUpTheKeysSet)
+{
+    WakeRoad road;
+    QStringList wrong;
+    const QList<EverydayAlarms::Said> said = EverydayAlarms::padded(EverydayAlarms::spokenPaddings);
+    for (const EverydayAlarms::Said& asked : said) {
+        const QString wanted = asked.alarm.seconds > 0 ? QStringLiteral("countdown") : QStringLiteral("reminder");
+        const QString onKeys = completionIntent(asked.words, DictationJobInputMode::aiCommand, road.settings);
+        const QString afterPhrase = road.intentAfterThePhrase(asked.words);
+        if (onKeys != wanted || afterPhrase != onKeys)
+            wrong << QStringLiteral("keys %1, wake %2: %3").arg(onKeys, afterPhrase, asked.words);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << said.size() << " wrong:\n" << wrong.join(u'\n').toStdString();
+    for (const QString& words : EverydayAlarms::aboutAlarms()) {
+        EXPECT_EQ(road.intentAfterThePhrase(words), QStringLiteral("none")) << words.toStdString();
+        ASSERT_EQ(road.handedOn.size(), 1);
+        EXPECT_FALSE(road.handedOn.first().second) << words.toStdString();
     }
 }
 
