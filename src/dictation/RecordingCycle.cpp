@@ -217,8 +217,14 @@ void RecordingCycle::captureRecordingTimeDeliveryContext()
     s().capturedSelectionSnapshot.reset();
     s().capturedSelection.reset();
     std::optional<RunningApplicationInfo> preferred = s().qaAutomationPreferredExternalAppOverride;
-    if (!preferred && operations_.previousApp)
+    // Begun by the wake phrase, no key press saved the application in front: the one the user
+    // works in now, not the one a key was last pressed over.
+    if (s().currentRecordingTrigger == RecordingTriggerSource::wakeWord) {
+        if (!preferred && operations_.preferredExternalAppForInjection)
+            preferred = operations_.preferredExternalAppForInjection();
+    } else if (!preferred && operations_.previousApp) {
         preferred = operations_.previousApp();
+    }
     s().capturedPreferredExternalAppForInjection = preferred;
     s().capturedExternalDeliveryTarget =
         operations_.captureExactEditableTarget ? operations_.captureExactEditableTarget(preferred) : std::nullopt;

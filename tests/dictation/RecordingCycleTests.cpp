@@ -1293,28 +1293,46 @@ TEST(RecordingCycle, TheDeliveryTargetIsTakenAtTheStartAndTheSelectionOnceThePil
     }
 }
 
-// The words said after the wake phrase go to the field in focus where the user works as they are
-// said, as a recording's go to the one in focus at its start: the application in front then, not
-// the one an earlier key press was made over; over no field they have no place. The transcription
-// manager's transcripts are said nowhere of the user's.
-TEST(RecordingCycle, TheWordsSaidAfterTheWakePhraseGoToTheFieldInFocusWhereTheUserWorks)
+// What the wake phrase begins goes to the field in focus where the user works, as a held key's
+// recording goes to the one in focus at its press: the words said after the phrase, and the
+// dictation a bare phrase starts, go to the application in front as the phrase is heard, not the
+// one a key was last pressed over; over no field they have no place. The transcription manager's
+// transcripts are said nowhere of the user's.
+TEST(RecordingCycle, WhatTheWakePhraseBeginsGoesToTheFieldInFocusWhereTheUserWorks)
 {
     const RunningApplicationInfo editor{QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), 4242};
     const RunningApplicationInfo earlier{QStringLiteral("org.example.Mail"), QStringLiteral("Mail"), 99};
+    const PloxenTranscriptionResult words{QStringLiteral("the ferry leaves at nine"), QStringLiteral("en"), 0, true,
+                                          QStringLiteral("wakeword-inline"), QStringLiteral("on-device"), std::nullopt, 0};
+    const auto handedOn = [words](TranscribedUtteranceOrigin origin) {
+        return [words, origin](RecordingCycle& c) { return c.handOffTranscribedUtterance(words, InputMode::dictation, origin); };
+    };
     struct Row {
         const char* name;
-        TranscribedUtteranceOrigin origin;
+        std::function<bool(RecordingCycle&)> begin;
         bool fieldFocused;
         std::optional<qint64> target;  // the process the text goes to
     };
     const Row rows[] = {
-        {"after the wake phrase, a field in focus", TranscribedUtteranceOrigin::wakePhrase, true, 4242},
-        {"after the wake phrase, no field in focus", TranscribedUtteranceOrigin::wakePhrase, false, std::nullopt},
-        {"from the transcription manager", TranscribedUtteranceOrigin::transcriptionManager, true, std::nullopt},
+        {"the words after the phrase, a field in focus", handedOn(TranscribedUtteranceOrigin::wakePhrase), true, 4242},
+        {"the words after the phrase, no field in focus", handedOn(TranscribedUtteranceOrigin::wakePhrase), false, std::nullopt},
+        {"the dictation a bare phrase starts",
+         [](RecordingCycle& c) {
+             c.startRecording(false, InputMode::dictation, RecordingTriggerSource::wakeWord);
+             return true;
+         },
+         true, 4242},
+        {"a held key's recording", [](RecordingCycle& c) {
+             c.startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+             return true;
+         },
+         true, 99},
+        {"the transcription manager's words", handedOn(TranscribedUtteranceOrigin::transcriptionManager), true, std::nullopt},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         RecordingCycle::Operations ops;
+        // A key was last pressed over the mail program; the user now works in the editor.
         ops.previousApp = [earlier] { return std::optional(earlier); };
         ops.preferredExternalAppForInjection = [editor] { return std::optional(editor); };
         ops.captureExactEditableTarget = [row](const std::optional<RunningApplicationInfo>& app) -> std::optional<ExactTextReplacementTarget> {
@@ -1323,10 +1341,7 @@ TEST(RecordingCycle, TheWordsSaidAfterTheWakePhraseGoToTheFieldInFocusWhereTheUs
             return ExactTextReplacementTarget::make(app->bundleIdentifier, qint32(app->processIdentifier), QStringLiteral("Draft"));
         };
         RecordingCycleHarness h(std::move(ops));
-        ASSERT_TRUE(h.c().handOffTranscribedUtterance({QStringLiteral("the ferry leaves at nine"), QStringLiteral("en"), 0, true,
-                                                       QStringLiteral("wakeword-inline"), QStringLiteral("on-device"), std::nullopt, 0},
-                                                      InputMode::dictation, row.origin));
-        ASSERT_EQ(h.completion.received.size(), 1u);
+        ASSERT_TRUE(row.begin(h.c()));
         EXPECT_EQ(h.state.capturedExternalDeliveryTarget ? std::optional<qint64>(h.state.capturedExternalDeliveryTarget->processIdentifier)
                                                          : std::nullopt,
                   row.target);
