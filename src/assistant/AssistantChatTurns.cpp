@@ -268,20 +268,24 @@ QCoro::Task<void> AssistantChatTurns::settleUnansweredDirectChanges()
     QPointer<AssistantChatTurns> guard(this);
     const AccountDataLease lease = store_.accountLease();
     const auto settling = ops_.settleDirectChanges;
-    Operations::TellKeptChanges tell = keepingCaptures([guard, lease](QHash<QString, Operations::KeptChange> kept) -> QCoro::Task<bool> {
-        if (!guard)
-            co_return false;
-        QCoro::Task<bool> telling = guard->tellKeptChanges(std::move(kept), lease);
-        co_return co_await std::move(telling);
-    });
+    Operations::TellKeptChanges tell = [guard, lease](QHash<QString, Operations::KeptChange> kept, std::function<void(bool)> then) {
+        if (!guard) {
+            then(false);
+            return;
+        }
+        guard->tellKeptChanges(std::move(kept), lease, std::move(then));
+    };
     QCoro::Task<void> settled = settling(std::move(tell));
     co_await std::move(settled);
 }
 
-QCoro::Task<bool> AssistantChatTurns::tellKeptChanges(QHash<QString, Operations::KeptChange> kept, AccountDataLease lease)
+void AssistantChatTurns::tellKeptChanges(QHash<QString, Operations::KeptChange> kept, AccountDataLease lease,
+                                         std::function<void(bool told)> then)
 {
-    if (!leaseHolds(lease))
-        co_return false;
+    if (!leaseHolds(lease)) {
+        then(false);
+        return;
+    }
     const auto replyUnder = [this](const QUuid& asked, const Operations::KeptChange& change) {
         AssistantActionRequest request;
         request.intent = change.intent;
@@ -314,8 +318,7 @@ QCoro::Task<bool> AssistantChatTurns::tellKeptChanges(QHash<QString, Operations:
     }
     // On disk before the changes' records are closed: until then each next launch tells them again.
     // With nothing new told here, the wait is behind what another settling of this launch told.
-    QCoro::Task<bool> keeping = store_.keepNow();
-    co_return co_await std::move(keeping);
+    store_.keepNow(std::move(then));
 }
 
 QCoro::Task<void> AssistantChatTurns::settleFinished()

@@ -92,7 +92,7 @@ public:
         std::function<QCoro::Task<bool>(AssistantActionRequest request, QString link, QString asked)> keepDirectChange;
         // What each direct change kept under a link ended as, by link, once the changes the
         // application died making are settled from what the account's data holds (made, or not
-        // made and why); handed to `tell`, which puts each in the chat and resumes once the chat's
+        // made and why); handed to `tell`, which puts each in the chat and calls back once the chat's
         // file holds it (true) or could not keep it. The record of a change settled here is closed
         // only after that: a launch that ends before the chat kept it settles and tells it again.
         // Empty: none is known.
@@ -103,7 +103,9 @@ public:
             // it, perhaps before the chat kept the request's message.
             QString asked;
         };
-        using TellKeptChanges = std::function<QCoro::Task<bool>(QHash<QString, KeptChange> kept)>;
+        // `then` runs once the chat's file holds what was told (true) or could not keep it; never
+        // where the process ends first, so that nothing waits past the process's end.
+        using TellKeptChanges = std::function<void(QHash<QString, KeptChange> kept, std::function<void(bool told)> then)>;
         std::function<QCoro::Task<void>(TellKeptChanges tell)> settleDirectChanges;
         // The agent runtime: readiness for a user's command, then the streamed run of a workflow
         // for `query`; each step goes to `onStep` as it arrives. Without `executeAgentWorkflow`
@@ -322,7 +324,7 @@ private:
     QCoro::Task<void> settleFinished();
     void settleUnansweredNativeCommands();
     QCoro::Task<void> settleUnansweredDirectChanges();
-    QCoro::Task<bool> tellKeptChanges(QHash<QString, Operations::KeptChange> kept, AccountDataLease lease);
+    void tellKeptChanges(QHash<QString, Operations::KeptChange> kept, AccountDataLease lease, std::function<void(bool told)> then);
     // The requests whose messages got no reply, with their links; none of those running now.
     QList<std::pair<QUuid, QString>> unansweredRequests() const;
     // The newest user message, and its link: the request being handled.

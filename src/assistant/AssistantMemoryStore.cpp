@@ -7,6 +7,7 @@
 #include "platform/AppPaths.h"
 #include "platform/DefaultsMap.h"
 #include "platform/Log.h"
+#include "platform/MainThread.h"
 #include "platform/QueueTask.h"
 #include "platform/SerialQueue.h"
 #include "settings/SettingsStoreCore.h"
@@ -433,6 +434,20 @@ QCoro::Task<bool> AssistantMemoryStore::keepNow()
     QCoro::Task<bool> waiting = runOnQueue<bool>(d_.saveQueue, std::move(written));
     const bool kept = co_await std::move(waiting);
     co_return kept;
+}
+
+void AssistantMemoryStore::keepNow(std::function<void(bool kept)> then)
+{
+    if (!hasAccount() || !d_.scope.isCurrent(lease_)) {
+        then(false);
+        return;
+    }
+    writePending();
+    // Behind the write just queued (or the one still in flight) on the same queue.
+    d_.saveQueue.async([state = writeState_, then = std::move(then)]() mutable {
+        const bool kept = !state->lastFailed.load();
+        postToMainThread([then = std::move(then), kept] { then(kept); });
+    });
 }
 
 bool AssistantMemoryStore::lastWriteFailed() const

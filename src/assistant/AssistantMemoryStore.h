@@ -193,6 +193,9 @@ public:
     // Writes what is pending now, without blocking, and resumes once it is on disk: whether it
     // is (a refused write stays in memory and is tried again, as every write of the store).
     QCoro::Task<bool> keepNow();
+    // The same, calling `then` on the main thread once the write is done (not at all where the
+    // process ends first: nothing is left waiting).
+    void keepNow(std::function<void(bool kept)> then);
     // Whether the last write of this store failed (it is being retried).
     bool lastWriteFailed() const;
 

@@ -773,7 +773,7 @@ QCoro::Task<void> settleDirectChanges(AssistantChatTurns::Operations::TellKeptCh
     AccountDataScope* scope = installed().accountScope;
     const AccountDataLease lease = scope ? scope->current() : AccountDataScope::shared().current();
     const std::shared_ptr<TaskStateStore> tasks = accountTasks();
-    const auto current = [scope, &lease] { return scope ? scope->isCurrent(lease) : AccountDataScope::shared().isCurrent(lease); };
+    const auto current = [scope, lease] { return scope ? scope->isCurrent(lease) : AccountDataScope::shared().isCurrent(lease); };
     QHash<QString, AssistantChatTurns::Operations::KeptChange> kept;
     // The records this launch settles, closed once the chat holds what they tell.
     QList<TaskState> closing;
@@ -817,13 +817,14 @@ QCoro::Task<void> settleDirectChanges(AssistantChatTurns::Operations::TellKeptCh
     }
     // Closed only once the chat's file holds each request and its reply: a launch that ends before
     // finds the records open and settles them again, and the request is never lost between.
-    QCoro::Task<bool> telling = tell(std::move(kept));
-    const bool told = co_await std::move(telling);
-    if (!told || !current())
-        co_return;
-    for (const TaskState& settled : closing)
-        if (openDirectChange(settled.id))
-            tasks->save(settled);
+    // Called back, not awaited: a launch that ends before the chat's write leaves nothing waiting.
+    tell(std::move(kept), [current, tasks, closing](bool told) {
+        if (!told || !current())
+            return;
+        for (const TaskState& settled : closing)
+            if (openDirectChange(settled.id))
+                tasks->save(settled);
+    });
 }
 
 }  // namespace ploxen::LiveAssistantActions
