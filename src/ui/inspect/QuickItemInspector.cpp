@@ -1,5 +1,7 @@
 #include "ui/inspect/QuickItemInspector.h"
 
+#include "ui/theme/KeyboardFocus.h"
+
 #include <QAccessible>
 #include <QByteArray>
 #include <QGuiApplication>
@@ -26,7 +28,7 @@ namespace {
 //   x y w h     the item's rectangle in window coordinates (after scales and rotations)
 //   opacity     effective opacity (the product along the parents)
 //   clip, z, flick (a Flickable), popup (a Popup's root item, or a sheet over the page that keeps
-//               Tab inside itself as a popup does: one holding a PloxenTabFence), tooltip (a
+//               Tab inside itself as a popup does: a dialog on the accessibility bus), tooltip (a
 //               tooltip's popup, which takes no keyboard), overlay (the popup layer)
 //   kind        "text" (Text, Label), "input" (TextInput, TextField), "edit" (TextEdit, TextArea),
 //               "glyph" (a symbol: its name as text, and whether it has a glyph, known); only for those
@@ -175,16 +177,6 @@ private:
     bool needComma_ = false;
 };
 
-// A sheet drawn over the page that keeps the keyboard inside, as a modal popup does: a fence
-// among its own children (controls/PloxenTabFence.qml).
-bool keepsTabInside(const QQuickItem& item)
-{
-    const QList<QQuickItem*> children = item.childItems();
-    return std::any_of(children.cbegin(), children.cend(), [](const QQuickItem* child) {
-        return std::strncmp(child->metaObject()->className(), "PloxenTabFence", 14) == 0;
-    });
-}
-
 bool metaInherits(const QMetaObject* meta, const char* className)
 {
     for (; meta; meta = meta->superClass()) {
@@ -302,7 +294,7 @@ void describe(QQuickItem& item, int parent, double parentOpacity, JsonText& out,
         out.field("clip", true);
     if (c.flickable)
         out.field("flick", true);
-    if (c.popup || keepsTabInside(item))
+    if (c.popup || KeyboardFocus::isSheet(&item))
         out.field("popup", true);
     // A tooltip's popup takes no keyboard: the page's Tab chain goes on under it.
     if (c.popup && item.parent() && item.parent()->inherits("QQuickToolTip"))

@@ -1,17 +1,30 @@
 #include "ui/theme/KeyboardFocus.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QList>
 #include <QMetaObject>
 #include <QPointF>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace ploxen::KeyboardFocus {
+
+// Its Accessible.role, read from its attached accessibility object, one of its children.
+bool isSheet(const QQuickItem* item)
+{
+    const QObjectList& children = item->children();
+    return std::any_of(children.cbegin(), children.cend(), [](const QObject* child) {
+        return child->inherits("QQuickAccessibleAttached") && child->property("role").toInt() == int(QAccessible::Dialog);
+    });
+}
 
 namespace {
 
@@ -80,6 +93,59 @@ bool inside(const QQuickItem* item, const QQuickItem* ancestor)
     return false;
 }
 
+// The item `focused` names in `window` when it is one this keeper reads: an item our QML made,
+// the window's own items, its popup layer and the popups' items in it. An item another library
+// made in its own code (the web engine's view of a page, built without the type information a
+// checked call needs) is not touched at all, not even asked what it is: the keys inside it are
+// its own. Only Qt's functions look at it, in their own code.
+QQuickItem* followable(const QQuickWindow* window, QQuickItem* focused)
+{
+    if (!focused || QQmlEngine::contextForObject(focused))
+        return focused;
+    QQuickItem* content = window->contentItem();
+    if (!content || focused == content || focused == content->parentItem())
+        return focused;
+    for (QQuickItem* layer : content->childItems()) {
+        if (layer->inherits("QQuickOverlay") && (focused == layer || layer->childItems().contains(focused)))
+            return focused;
+    }
+    return nullptr;
+}
+
+// The layer `item` lies in (itself when it is one): the nearest popup or sheet; null outside both.
+QQuickItem* layerOf(QQuickItem* item)
+{
+    for (QQuickItem* above = item; above; above = above->parentItem()) {
+        if (above->inherits("QQuickPopupItem") || isSheet(above))
+            return above;
+    }
+    return nullptr;
+}
+
+// Calls `then` on a later turn once `popup` (a QQuickPopup) has opened, after the popup's own
+// handlers of its opening and what they left for later; never when `owner` or the popup goes
+// first, or when it closes before.
+class WhenOpened final : public QObject {
+    Q_OBJECT
+public:
+    WhenOpened(QObject* popup, QObject* owner, std::function<void()> then) : QObject(owner), then_(std::move(then))
+    {
+        connect(popup, SIGNAL(opened()), this, SLOT(fire()), Qt::QueuedConnection);
+        connect(popup, SIGNAL(closed()), this, SLOT(deleteLater()));
+        connect(popup, &QObject::destroyed, this, &QObject::deleteLater);
+    }
+
+private Q_SLOTS:
+    void fire()
+    {
+        then_();
+        deleteLater();
+    }
+
+private:
+    std::function<void()> then_;
+};
+
 // Where one window's keyboard focus was, and where it goes when the control holding it goes.
 class WindowFocusKeeper final : public QObject {
 public:
@@ -110,11 +176,19 @@ private:
         // it: no move of the user's, and the one it comes back from is the one before.
         if (!window_->isActive())
             return;
-        QQuickItem* focused = window_->activeFocusItem();
+        QQuickItem* const active = window_->activeFocusItem();
+        QQuickItem* focused = followable(window_, active);
+        if (active && !focused)
+            return;
         const QPointer<QQuickItem> from = previous_;
         previous_ = focused;
         if (isControl(focused)) {
-            unwatch();
+            // Hidden while it has the focus (Qt Quick leaves the focus on a control that hides),
+            // it hands the focus on as one that went does; so too one that hid while the window
+            // was without the keyboard, as the keyboard comes back to it.
+            watch(focused);
+            if (!focused->isVisible())
+                QMetaObject::invokeMethod(this, &WindowFocusKeeper::repair, Qt::QueuedConnection);
             if (focused == stop_.item)
                 return;
             remember(stop_.item);
@@ -132,6 +206,68 @@ private:
         // took the focus on purpose in the same turn has it.
         if (stop_.item || !stop_.ancestors.isEmpty())
             QMetaObject::invokeMethod(this, &WindowFocusKeeper::repair, Qt::QueuedConnection);
+        // A popup or a sheet that took the focus itself, as it opened or as a layer over it
+        // closed, hands it to a control of its own.
+        if (focused && layerOf(focused))
+            QMetaObject::invokeMethod(this, &WindowFocusKeeper::enterLayer, Qt::QueuedConnection);
+    }
+
+    // The focus on a popup or a sheet itself, or on an item in it that is no control (the list
+    // of a menu, a loader): on to its first control, as a reader then names what the focus is
+    // on; a menu highlights its first item as the arrows would. A layer without a control (a
+    // text alone) keeps the focus, named as it is.
+    void enterLayer()
+    {
+        QQuickItem* const active = window_->activeFocusItem();
+        QQuickItem* focused = followable(window_, active);
+        if (!window_->isActive() || !focused || isControl(focused))
+            return;
+        QQuickItem* layer = layerOf(focused);
+        if (!layer || !layer->isVisible() || inClosingPopup(layer))
+            return;
+        QObject* popup = layer->inherits("QQuickPopupItem") ? layer->parent() : nullptr;
+        // Still coming in: once it has opened and its own openings have placed the focus, if they
+        // do (a field it asks for, its chosen row).
+        if (popup && !popup->property("opened").toBool()) {
+            new WhenOpened(popup, this, [this] { enterLayer(); });
+            return;
+        }
+        if (popup && popup->inherits("QQuickMenu")) {
+            if (popup->property("currentIndex").toInt() < 0)
+                highlightFirstItem(popup);
+            return;
+        }
+        if (QQuickItem* first = firstControlOf(layer))
+            first->forceActiveFocus(byKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    }
+
+    // The first control of `layer` in Tab order that the focus can go to; null when none.
+    QQuickItem* firstControlOf(QQuickItem* layer) const
+    {
+        QQuickItem* start = layer->nextItemInFocusChain(true);
+        QQuickItem* at = start;
+        for (int steps = 0; at && steps < 500; ++steps) {
+            if (inside(at, layer) && usable(at, window_))
+                return at;
+            at = at->nextItemInFocusChain(true);
+            if (at == start)
+                break;
+        }
+        return nullptr;
+    }
+
+    // A menu's first item that can be chosen, highlighted: it takes the focus with it.
+    static void highlightFirstItem(QObject* menu)
+    {
+        const int count = menu->property("count").toInt();
+        for (int index = 0; index < count; ++index) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
+            if (item && item->isVisible() && item->isEnabled() && item->activeFocusOnTab()) {
+                menu->setProperty("currentIndex", index);
+                return;
+            }
+        }
     }
 
     void watch(QQuickItem* item)
@@ -168,11 +304,12 @@ private:
 
     void repair()
     {
-        QQuickItem* focused = window_->activeFocusItem();
+        QQuickItem* const active = window_->activeFocusItem();
+        QQuickItem* focused = followable(window_, active);
         // A window without the keyboard shows no focus to go by (the popup or sheet that took it
         // meanwhile is not told from nothing): it is settled once the keyboard comes back, as
         // the focus comes back with it.
-        if (!window_->isVisible() || !window_->isActive() || (isControl(focused) && focused->isVisible()))
+        if (!window_->isVisible() || !window_->isActive() || (active && !focused) || (isControl(focused) && focused->isVisible()))
             return;
         QQuickItem* gone = stop_.item;
         if (usable(gone, window_)) {
@@ -205,8 +342,9 @@ private:
     {
         QQuickItem* focused = window_->activeFocusItem();
         // Where the focus fell: a container that took it (a scope with keys of its own) keeps it
-        // within, when it has a control.
-        QQuickItem* within = windowWide(focused) ? nullptr : focused;
+        // within, when it has a control. A control that hid keeps it until it is moved, and
+        // bounds nothing.
+        QQuickItem* within = windowWide(focused) || focused == stop_.item ? nullptr : focused;
         // What the focus may not leave. Fallen to a scope the control lay in, that scope's popup:
         // the keys of an open popup are its own, whatever stands behind it. Taken by an item
         // elsewhere (a popup or a sheet that took it as it opened, the layer beneath one that
@@ -231,20 +369,20 @@ private:
             // The deepest item it lay in that still shows (a popup on its way out is going), and
             // whether a popup went on the way.
             QQuickItem* standing = nullptr;
-            bool popupWent = false;
+            bool layerWent = false;
             for (const QPointer<QQuickItem>& above : stop_.ancestors) {
                 if (above && above->isVisible() && above->window() == window_ && !inClosingPopup(above)) {
                     standing = above;
                     break;
                 }
-                popupWent = popupWent || (above && above->inherits("QQuickPopupItem"));
+                layerWent = layerWent || (above && (above->inherits("QQuickPopupItem") || isSheet(above)));
             }
-            // Within what stands (not the whole window, not after a popup closed): the control
-            // made anew where it stood, then its neighbours still there, the control now in its
-            // place or after it.
-            if (!popupWent && standing != window_->contentItem())
+            // Within what stands (not the whole window, not after a popup or a sheet closed): the
+            // control made anew where it stood, then its neighbours still there, the control now
+            // in its place or after it. What stands beside a sheet that went is what it covered.
+            if (!layerWent && standing != window_->contentItem())
                 consider(controlAt(standing, stop_.centre));
-            const auto near = [&](QQuickItem* item) { return usable(item, window_) && standing && inside(item, standing); };
+            const auto near = [&](QQuickItem* item) { return !layerWent && usable(item, window_) && standing && inside(item, standing); };
             if (near(stop_.before)) {
                 if (QQuickItem* next = stop_.before->nextItemInFocusChain(true); near(next))
                     consider(next);
@@ -253,11 +391,16 @@ private:
                 consider(stop_.after);
             if (near(stop_.before))
                 consider(stop_.before);
+            // Its place taken by another control of the group it stood in (a button that hides as
+            // the one that undoes it shows): that one.
+            const bool ownGroup = standing && standing != window_->contentItem() && !standing->inherits("QQuickOverlay");
+            if (!layerWent && ownGroup)
+                consider(firstControlOf(standing));
             // A whole layer went with it: the control that had the focus before.
             for (auto it = history_.crbegin(); it != history_.crend(); ++it)
                 consider(*it);
             // Else the first control of what still stands.
-            if (standing && standing != window_->contentItem()) {
+            if (ownGroup) {
                 if (QQuickItem* first = standing->nextItemInFocusChain(true); first && inside(first, standing))
                     consider(first);
             }
@@ -307,15 +450,47 @@ WindowFocusKeeper* keeperOf(QQuickWindow* window)
     return static_cast<WindowFocusKeeper*>(keeper);
 }
 
-// Tab out of an editable text area instead of into its text.
-bool tabOutOfTextArea(QQuickItem* focused, const QKeyEvent& key)
+// The nearest sheet `item` lies in; null outside every sheet.
+QQuickItem* sheetOf(QQuickItem* item)
 {
-    if (!focused || !focused->inherits("QQuickTextEdit") || focused->property("readOnly").toBool())
+    for (QQuickItem* above = item; above; above = above->parentItem()) {
+        if (isSheet(above))
+            return above;
+    }
+    return nullptr;
+}
+
+// The other end of `sheet`'s part of the Tab chain from `from`: its first control when Tab runs
+// off its last, its last when Shift+Tab runs off its first.
+QQuickItem* wrappedWithin(QQuickItem* sheet, QQuickItem* from, bool forward)
+{
+    QQuickItem* end = from;
+    for (int steps = 0; steps < 500; ++steps) {
+        QQuickItem* step = end->nextItemInFocusChain(!forward);
+        if (!step || step == from || !inside(step, sheet))
+            break;
+        end = step;
+    }
+    return end;
+}
+
+// Tab and Shift+Tab where Qt Quick would go wrong: out of an editable text area to the next
+// control instead of into its text, and round within a sheet (a dialog drawn over a page) instead
+// of out of it to the window behind, as a popup keeps them. False: Qt's own Tab.
+bool moveTab(QQuickItem* focused, const QKeyEvent& key)
+{
+    if (!focused || (key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) != Qt::NoModifier)
         return false;
-    if ((key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) != Qt::NoModifier)
+    const bool textArea = focused->inherits("QQuickTextEdit") && !focused->property("readOnly").toBool();
+    QQuickItem* sheet = sheetOf(focused);
+    if (!textArea && !sheet)
         return false;
     const bool forward = key.key() == Qt::Key_Tab && !(key.modifiers() & Qt::ShiftModifier);
     QQuickItem* next = focused->nextItemInFocusChain(forward);
+    if (sheet && (!next || !inside(next, sheet)))
+        next = wrappedWithin(sheet, focused, forward);
+    else if (!textArea)
+        return false;  // within the sheet: Qt's own Tab, with the keys of the control first
     if (next && next != focused)
         next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
@@ -365,11 +540,14 @@ public:
             return false;
         keeperOf(window)->byKeyboard = true;
         const auto& key = *static_cast<QKeyEvent*>(event);
-        QQuickItem* focused = window->activeFocusItem();
+        QQuickItem* const active = window->activeFocusItem();
+        QQuickItem* focused = followable(window, active);
+        if (active && !focused)
+            return false;
         switch (key.key()) {
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
-            return tabOutOfTextArea(focused, key);
+            return moveTab(focused, key);
         case Qt::Key_Return:
         case Qt::Key_Enter:
             return pressFocusedButton(focused, key);
@@ -384,7 +562,7 @@ public:
 bool inOpenPopup(const QObject* window)
 {
     const auto* quick = qobject_cast<const QQuickWindow*>(window);
-    QQuickItem* popup = quick ? popupOf(quick->activeFocusItem()) : nullptr;
+    QQuickItem* popup = quick ? popupOf(followable(quick, quick->activeFocusItem())) : nullptr;
     return popup && popup->parent() && popup->parent()->property("visible").toBool() && !closing(popup->parent());
 }
 
@@ -398,3 +576,5 @@ void install()
 }
 
 }  // namespace ploxen::KeyboardFocus
+
+#include "KeyboardFocus.moc"

@@ -12,12 +12,19 @@
 //   would start again at the top of the window: the control that now stands in its place or
 //   follows it; once a whole layer has gone, the control that had the focus before the layer took
 //   it (its opener); a popup on its way out (its exit running) counts as gone already, one still
-//   fading in as there. Focus moved on purpose (by a click, or by code while the control stays
-//   usable) is left where it went, and so is focus a popup or a sheet took as it opened: the
-//   focus never leaves an open popup for the window behind it. A window without the keyboard is
-//   left as it is until the keyboard comes back to it.
+//   fading in as there. A control that only hides while it has the focus goes as well. Focus
+//   moved on purpose (by a click, or by code while the control stays usable) is left where it
+//   went, and so is focus a popup or a sheet took as it opened: the focus never leaves an open
+//   popup for the window behind it.
+// - A popup or a sheet (an item on the accessibility bus as a dialog, drawn over a page) that
+//   takes the focus itself hands it to its first control; a menu highlights its first item. One
+//   without a control keeps it. Tab and Shift+Tab go round within a sheet, as within a popup.
+// - A window without the keyboard is left as it is until the keyboard comes back to it. An item
+//   another library made in its own code (the web engine's view of a page) is not looked at: the
+//   keys in it are its own.
 
 class QObject;
+class QQuickItem;
 
 namespace ploxen::KeyboardFocus {
 
@@ -28,5 +35,9 @@ void install();
 // The keyboard focus of `window` (a Qt Quick window) lies in a popup that is open: a menu, a list,
 // a popover of the window, whose keys (Escape first) are the popup's own.
 bool inOpenPopup(const QObject* window);
+
+// `item` is a sheet: a dialog drawn over a page (on the accessibility bus with the dialog role)
+// that keeps Tab and Shift+Tab inside as a popup does.
+bool isSheet(const QQuickItem* item);
 
 }  // namespace ploxen::KeyboardFocus

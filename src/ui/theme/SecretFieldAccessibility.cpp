@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QMetaObject>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRectF>
@@ -238,7 +239,9 @@ void maskingHandler(QAccessibleEvent* event)
 
 bool holdsSecret(const QObject* object)
 {
-    if (!object || !object->inherits("QQuickTextInput"))
+    // A field our QML made: an object another library made in its own code (the web engine's
+    // view of a page, built without type information) is not asked what it is.
+    if (!object || !QQmlEngine::contextForObject(object) || !object->inherits("QQuickTextInput"))
         return false;
     return !object->property("secretName").toString().isEmpty() || object->property("echoMode").toInt() != kNormalEchoMode;
 }

@@ -4,6 +4,7 @@
 // holding it is disabled, hidden, made anew or closed with its layer, never to nothing.
 
 #include "support/EventLoop.h"
+#include "ui/theme/UntypedItemFake.h"
 #include "ui/theme/PloxenQml.h"
 
 #include <QKeyEvent>
@@ -154,6 +155,71 @@ TEST_F(KeyboardFocusTest, ReturnAndEnterPressTheFocusedButton)
     }
 }
 
+// The focus on an item another library made in its own code, without type information (the web
+// engine's view of a page): the keys go to it as Qt gives them, Return and Tab too, and nothing of
+// ours looks at it, through a call the sanitizers check or otherwise; back on our controls, the
+// keyboard's ways are ours again.
+TEST_F(KeyboardFocusTest, AnItemAnotherLibraryMadeGetsItsKeysAndIsNotLookedAt)
+{
+    ASSERT_TRUE(show("Column { objectName: \"content\"; Button { objectName: \"before\"; text: \"Before\" } }"));
+    int keys = 0;
+    QQuickItem* page = test::makeUntypedItem(item("content"), &keys);
+    focus("before");
+    page->forceActiveFocus(Qt::TabFocusReason);
+    test::processEvents();
+    ASSERT_EQ(window->activeFocusItem(), page);
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab, Qt::Key_A})
+        press(key);
+    EXPECT_EQ(keys, 4);
+    EXPECT_EQ(window->activeFocusItem(), page);
+    focus("before");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(window->activeFocusItem(), page) << "Tab from our control goes on as ever";
+}
+
+TEST_F(KeyboardFocusTest, TabAndShiftTabGoRoundWithinASheetAndLeaveAnyOtherGroup)
+{
+    struct Case {
+        const char* role;  // of the group between "before" and "after"
+        const char* from;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* reaches;
+    };
+    const Case cases[] = {
+        {"Accessible.Dialog", "add", Qt::Key_Tab, Qt::NoModifier, "field"},
+        {"Accessible.Dialog", "field", Qt::Key_Backtab, Qt::ShiftModifier, "add"},
+        {"Accessible.Dialog", "cancel", Qt::Key_Tab, Qt::NoModifier, "add"},
+        // Out of a text area of several lines and round at once.
+        {"Accessible.Dialog", "notes", Qt::Key_Tab, Qt::NoModifier, "field"},
+        // Only a dialog keeps the keyboard: any other group lets it go on.
+        {"Accessible.Pane", "add", Qt::Key_Tab, Qt::NoModifier, "after"},
+        {"Accessible.Pane", "field", Qt::Key_Backtab, Qt::ShiftModifier, "before"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.role) + " from " + c.from);
+        ASSERT_TRUE(show(QByteArray(R"(
+            Column {
+                Button { objectName: "before"; text: "Before" }
+                Item {
+                    width: 300; height: 200
+                    Accessible.role: )") + c.role + R"(
+                    Accessible.name: "Add word"
+                    Column {
+                        TextField { objectName: "field" }
+                        Button { objectName: "cancel"; text: "Cancel" }
+                        Button { objectName: "add"; text: "Add"; visible: ")" + c.from + R"(" !== "notes" }
+                        TextArea { objectName: "notes"; visible: ")" + c.from + R"(" === "notes" }
+                    }
+                }
+                Button { objectName: "after"; text: "After" }
+            })"));
+        focus(c.from);
+        press(c.key, c.modifiers);
+        EXPECT_EQ(focused(), QString::fromLatin1(c.reaches));
+    }
+}
+
 TEST_F(KeyboardFocusTest, TheFocusGoesOnWhenItsControlGoesAndStaysWhereItWasMovedOnPurpose)
 {
     // A page with its opener and a sheet: Back, Continue and Skip in a row the sheet's loader
@@ -166,9 +232,17 @@ TEST_F(KeyboardFocusTest, TheFocusGoesOnWhenItsControlGoesAndStaysWhereItWasMove
         property bool inPopupEnabled: true
         property bool inFadingShown: true
         property bool inEnteringEnabled: true
+        property bool collapsed: false
+        property bool dialogShown: false
+        property bool questionShown: false
         Column {
             id: content
             objectName: "content"
+            // Two buttons in one place, one shown at a time (a sidebar's collapse and expand).
+            Row {
+                Button { objectName: "collapse"; text: "Collapse"; visible: !window.collapsed }
+                Button { objectName: "expand"; text: "Expand"; visible: window.collapsed }
+            }
             Button { id: opener; objectName: "opener"; text: "Open" }
             Loader {
                 id: sheet
@@ -193,6 +267,46 @@ TEST_F(KeyboardFocusTest, TheFocusGoesOnWhenItsControlGoesAndStaysWhereItWasMove
                     Button { objectName: "inLayer"; text: "Save" }
                 }
             }
+            // A sheet (a dialog drawn over the page) that takes the focus itself as it opens.
+            Loader {
+                active: window.dialogShown
+                sourceComponent: Item {
+                    objectName: "dialog"
+                    width: 100; height: 60
+                    Accessible.role: Accessible.Dialog
+                    Accessible.name: "Add word"
+                    Component.onCompleted: forceActiveFocus()
+                    Column {
+                        Text { text: "Words Ploxen keeps" }
+                        Button { objectName: "inDialog"; text: "Add" }
+                    }
+                }
+            }
+        }
+        // A sheet over the page that shows and hides (a confirmation), with a control of its own.
+        Item {
+            objectName: "question"
+            visible: window.questionShown
+            width: 100; height: 40
+            Accessible.role: Accessible.Dialog
+            Accessible.name: "Clear auto-added words?"
+            Button { objectName: "inQuestion"; text: "Cancel" }
+        }
+        // A popup that puts the focus on its chosen row itself, once it has come in.
+        Popup {
+            objectName: "choosing"
+            focus: true
+            enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 } }
+            onOpened: Qt.callLater(() => chosen.forceActiveFocus())
+            Column {
+                Button { objectName: "firstChoice"; text: "Work" }
+                Button { id: chosen; objectName: "chosenChoice"; text: "Ideas" }
+            }
+        }
+        Menu {
+            objectName: "menu"
+            MenuItem { objectName: "firstItem"; text: "Inbox" }
+            MenuItem { text: "Ideas" }
         }
         Popup {
             id: popup
@@ -251,8 +365,17 @@ TEST_F(KeyboardFocusTest, TheFocusGoesOnWhenItsControlGoesAndStaysWhereItWasMove
         // A menu that took the focus to itself, closed: back to its opener.
         {"the menu it opened closed", [](KeyboardFocusTest& t) { t.focus("after"); t.open("popup"); test::processEvents(); },
          [](KeyboardFocusTest& t) { QMetaObject::invokeMethod(t.window->findChild<QObject*>(QStringLiteral("popup")), "close"); }, "after"},
-        // Nothing changes: whatever holds the focus keeps it.
-        {"its menu stays open", [](KeyboardFocusTest& t) { t.focus("after"); t.open("popup"); test::processEvents(); }, [](KeyboardFocusTest&) {}, "popup"},
+        // A popup that took the focus itself hands it to its first control, a menu to its first
+        // item; else whatever holds the focus keeps it.
+        {"its popup stays open", [](KeyboardFocusTest& t) { t.focus("after"); t.open("popup"); test::processEvents(); }, [](KeyboardFocusTest&) {}, "inPopup"},
+        {"its menu stays open", [](KeyboardFocusTest& t) { t.focus("after"); t.open("menu"); test::processEvents(); }, [](KeyboardFocusTest&) {}, "firstItem"},
+        {"a sheet took it", at("opener"), set("dialogShown", true), "inDialog"},
+        {"its popup placed it", at("opener"), [](KeyboardFocusTest& t) { t.open("choosing"); }, "chosenChoice", "firstChoice"},
+        // Hidden while it has the focus: the control shown in its place.
+        {"hidden", at("collapse"), set("collapsed", true), "expand"},
+        // Its sheet hid: back to the opener, not to what the sheet covered.
+        {"its sheet hid", [](KeyboardFocusTest& t) { t.focus("opener"); t.root()->setProperty("questionShown", true); t.focus("inQuestion"); },
+         set("questionShown", false), "opener"},
         {"its popup faded out", [](KeyboardFocusTest& t) { t.focus("opener"); t.open("fading"); test::processEvents(); t.focus("inFading"); },
          [](KeyboardFocusTest& t) { QMetaObject::invokeMethod(t.window->findChild<QObject*>(QStringLiteral("fading")), "close"); }, "opener"},
         // A popup that closes as its control goes: never into the popup on its way out.
@@ -267,9 +390,9 @@ TEST_F(KeyboardFocusTest, TheFocusGoesOnWhenItsControlGoesAndStaysWhereItWasMove
         // A popup or a layer that takes the focus as its opener goes keeps it, and so does one
         // already open when the control behind it goes: the keys are the popup's.
         {"disabled as a popup opens", at("continue:Continue"),
-         [](KeyboardFocusTest& t) { t.root()->setProperty("continueEnabled", false); t.open("popup"); }, "popup"},
+         [](KeyboardFocusTest& t) { t.root()->setProperty("continueEnabled", false); t.open("popup"); }, "inPopup"},
         {"disabled behind an open popup", [](KeyboardFocusTest& t) { t.focus("continue:Continue"); t.open("popup"); test::processEvents(); },
-         set("continueEnabled", false), "popup"},
+         set("continueEnabled", false), "inPopup"},
         {"disabled as a layer opens", at("continue:Continue"),
          [](KeyboardFocusTest& t) { t.root()->setProperty("continueEnabled", false); t.root()->setProperty("layerShown", true); }, "layer"},
         // The last control of an open popup gone: the focus stays in the popup, not behind it.

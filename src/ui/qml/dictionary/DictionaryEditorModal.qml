@@ -18,6 +18,9 @@ Item {
     signal textEdited(string value)
     signal cancel()
     signal save()
+    // A dialog over the page, named by its title: the keyboard stays in it (ui/theme/KeyboardFocus).
+    Accessible.role: Accessible.Dialog
+    Accessible.name: title
     width: 496
     height: body.implicitHeight + 40
 
@@ -53,7 +56,7 @@ Item {
         spacing: 18
         Row {
             width: parent.width
-            Text { width: parent.width - 30; textFormat: Text.PlainText; text: root.title; font.pixelSize: 22; font.weight: Font.DemiBold; color: Theme.ploxenText }
+            PloxenText { width: parent.width - 30; textFormat: Text.PlainText; text: root.title; font.pixelSize: 22; font.weight: Font.DemiBold; color: Theme.ploxenText }
             Item {
                 objectName: "closeButton"
                 width: 30; height: 30
@@ -96,13 +99,14 @@ Item {
             color: Theme.ploxenRed
             text: root.error
         }
-        Text {
+        PloxenText {
             width: parent.width
             wrapMode: Text.Wrap
             textFormat: Text.MarkdownText
             font.pixelSize: 12
             color: Theme.ploxenTextSecondary
             text: "Tip: use `Kathrin -> Catrin` or `k8s -> Kubernetes` for a reusable correction."
+            Accessible.name: "Tip: use Kathrin -> Catrin or k8s -> Kubernetes for a reusable correction."
         }
         Row {
             anchors.right: parent.right

@@ -246,6 +246,11 @@ Rectangle {
     Rectangle {
         objectName: "clearConfirmation"
         visible: root.page.showClearAutoConfirm
+        // A dialog over the page: it takes the keyboard as it shows and keeps it (ui/theme/KeyboardFocus).
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Clear auto-added words?"
+        Accessible.description: "This removes only auto-added dictionary terms and keeps manual entries."
+        onVisibleChanged: if (visible) forceActiveFocus()
         anchors.centerIn: parent
         width: 420
         height: confirmation.implicitHeight + 40
@@ -257,8 +262,8 @@ Rectangle {
             x: 20; y: 20
             width: parent.width - 40
             spacing: 12
-            Text { width: parent.width; text: "Clear auto-added words?"; font.pixelSize: 16; font.weight: Font.DemiBold; color: Theme.ploxenText; wrapMode: Text.Wrap }
-            Text {
+            PloxenText { width: parent.width; text: "Clear auto-added words?"; font.pixelSize: 16; font.weight: Font.DemiBold; color: Theme.ploxenText; wrapMode: Text.Wrap }
+            PloxenText {
                 width: parent.width
                 text: "This removes only auto-added dictionary terms and keeps manual entries."
                 font.pixelSize: 13

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
+import Ploxen.Controls
 import "../reminders"
 
 // The note editor card: "New Note" or "Edit Note", the creation date and the category, the text
@@ -12,6 +13,10 @@ FocusScope {
     id: sheet
     required property var model
     objectName: "noteEditorSheet"
+    // A dialog over the page: the keyboard stays in it (ui/theme/KeyboardFocus).
+    Accessible.role: Accessible.Dialog
+    Accessible.name: model.title
+    Accessible.description: model.subtitle
 
     // The dark look, whatever the application's appearance; opaque, as the page beneath is not
     // drawn while the card shows.
@@ -626,6 +631,9 @@ FocusScope {
         Rectangle {
             objectName: "noteDeleteQuestion"
             visible: sheet.model.confirmingDelete
+            Accessible.role: Accessible.Dialog
+            Accessible.name: "Delete this note?"
+            Accessible.description: "The note and its tasks will be removed. This cannot be undone."
             anchors.fill: parent
             color: Qt.rgba(0, 0, 0, 0.6)
             radius: 30
@@ -645,8 +653,8 @@ FocusScope {
                     y: 20
                     width: parent.width - 40
                     spacing: 14
-                    Text { text: "Delete this note?"; font.pixelSize: 15; font.bold: true; color: sheet.white(0.95) }
-                    Text {
+                    PloxenText { text: "Delete this note?"; font.pixelSize: 15; font.bold: true; color: sheet.white(0.95) }
+                    PloxenText {
                         width: parent.width
                         wrapMode: Text.Wrap
                         text: "The note and its tasks will be removed. This cannot be undone."

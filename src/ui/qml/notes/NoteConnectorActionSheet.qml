@@ -13,6 +13,10 @@ FocusScope {
     id: sheet
     required property var model
     objectName: "noteConnectorSheet"
+    // A dialog over the page: the keyboard stays in it (ui/theme/KeyboardFocus).
+    Accessible.role: Accessible.Dialog
+    Accessible.name: model.headerTitle
+    Accessible.description: model.noteTitle
     width: 440
     height: column.implicitHeight + 36
     // The meeting's sheet wears cyan, the note's blue.

@@ -239,8 +239,9 @@ Rectangle {
         }
     }
 
-    Popup {
+    PloxenPopup {
         id: quickAdd
+        title: "Add Category"
         y: top.y + top.height + 6
         width: 220
         padding: 12
@@ -257,7 +258,7 @@ Rectangle {
         contentItem: Column {
             spacing: 10
             Keys.onEscapePressed: root.page.cancelCategoryQuickAdd()
-            Text { text: "Add Category"; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.neutral200 }
+            PloxenText { text: "Add Category"; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.neutral200 }
             TextField {
                 id: quickAddField
                 objectName: "quickAddField"
@@ -652,8 +653,6 @@ Rectangle {
         z: 200
         // Not drawn under the connector sheet either: its text would show through the dimming.
         visible: root.page.editor !== null && root.page.connectorSheet === null
-        // The keyboard stays in the open editor, as in a modal window.
-        PloxenTabFence { id: editorFenceStart; partner: editorFenceEnd }
         Rectangle {
             anchors.fill: parent
             color: Qt.rgba(0, 0, 0, 0.56)
@@ -670,7 +669,6 @@ Rectangle {
             }
             onLoaded: item.forceActiveFocus()
         }
-        PloxenTabFence { id: editorFenceEnd; leading: false; partner: editorFenceStart }
     }
     Shortcut {
         sequence: "Escape"
@@ -686,8 +684,6 @@ Rectangle {
         anchors.fill: parent
         z: 250
         visible: root.page.connectorSheet !== null
-        // The keyboard stays in the sheet, as in a modal window.
-        PloxenTabFence { id: connectorFenceStart; partner: connectorFenceEnd }
         Rectangle {
             anchors.fill: parent
             color: Qt.rgba(0, 0, 0, 0.45)
@@ -701,7 +697,6 @@ Rectangle {
             }
             onLoaded: item.forceActiveFocus()
         }
-        PloxenTabFence { id: connectorFenceEnd; leading: false; partner: connectorFenceStart }
     }
     Shortcut {
         sequence: "Escape"
@@ -715,30 +710,32 @@ Rectangle {
     }
 
     // The delete question of the selection.
-    Popup {
+    PloxenPopup {
         id: bulkQuestion
-        readonly property var question: root.page.bulkDeletion
-        visible: question.title !== undefined
+        readonly property var asked: root.page.bulkDeletion
+        title: asked.title || ""
+        question: asked.message || ""
+        visible: asked.title !== undefined
         anchors.centerIn: parent
         width: 380
         padding: 20
         modal: true
         focus: true
         closePolicy: Popup.CloseOnEscape
-        onClosed: if (question.title !== undefined) root.page.cancelDeleteSelection()
+        onClosed: if (asked.title !== undefined) root.page.cancelDeleteSelection()
         onOpened: keepSelection.forceActiveFocus()
         // Over a scrim, as the other dialogs of the window.
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
         background: Rectangle { objectName: "bulkDeleteConfirmation"; radius: 12; color: Theme.ploxenBg; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.1) }
         contentItem: Column {
             spacing: 14
-            Text { text: bulkQuestion.question.title || ""; textFormat: Text.PlainText; font.pixelSize: 15; font.bold: true; color: Theme.ploxenText }
-            Text {
+            PloxenText { text: bulkQuestion.asked.title || ""; textFormat: Text.PlainText; font.pixelSize: 15; font.bold: true; color: Theme.ploxenText }
+            PloxenText {
                 objectName: "bulkDeleteMessage"
                 width: parent.width
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
-                text: bulkQuestion.question.message || ""
+                text: bulkQuestion.asked.message || ""
                 font.pixelSize: 13
                 color: Theme.ploxenTextMuted
             }
@@ -771,9 +768,11 @@ Rectangle {
     }
 
     // The delete question of a card.
-    Popup {
+    PloxenPopup {
         id: deleteQuestion
-                readonly property var pending: root.page.pendingDeletion
+        readonly property var pending: root.page.pendingDeletion
+        title: "Delete this note?"
+        question: preview.text
         visible: pending.id !== undefined
         anchors.centerIn: parent
         width: 360
@@ -786,8 +785,9 @@ Rectangle {
         background: Rectangle { objectName: "noteDeleteConfirmation"; radius: 12; color: Theme.ploxenBg; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.1) }
         contentItem: Column {
             spacing: 14
-            Text { text: "Delete this note?"; font.pixelSize: 15; font.bold: true; color: Theme.ploxenText }
-            Text {
+            PloxenText { text: "Delete this note?"; font.pixelSize: 15; font.bold: true; color: Theme.ploxenText }
+            PloxenText {
+                id: preview
                 objectName: "noteDeletePreview"
                 width: parent.width
                 wrapMode: Text.Wrap
