@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace ploxen {
 namespace {
@@ -116,6 +117,82 @@ TEST(AnnouncedTexts, TheDictionaryFieldDescribesWhyItsTextWasRefused)
     QAccessibleInterface* line = QAccessible::queryAccessibleInterface(test::itemNamed(qobject_cast<QQuickItem*>(root.get()), QStringLiteral("editorError")));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text(QAccessible::Name), QString()) << "a line that went says nothing";
+}
+
+// What a reader hears of a text that came up and of words said unasked, as what they lie in (a
+// page under a sheet, a step) hides and shows again: nothing more. The text is then read where it
+// stands, as a text; the words said unasked are gone. New words are heard again.
+TEST(AnnouncedTexts, WordsHeardOnceAreNotHeardAgainAsTheirPageShowsAgain)
+{
+    QQmlEngine engine;
+    PloxenQml::prepareEngine(engine);
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Ploxen.Controls
+        Item {
+            property alias pageShown: page.visible
+            property alias words: answer.text
+            width: 400; height: 300
+            Item {
+                id: page
+                anchors.fill: parent
+                PloxenAnnouncedText { id: answer; objectName: "answer"; visible: text.length > 0; width: 300 }
+                PloxenAnnouncement { objectName: "news" }
+            }
+        })", QUrl(QStringLiteral("qrc:/AnnouncedTextsTest.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    QQuickWindow window;
+    auto* view = qobject_cast<QQuickItem*>(root.get());
+    view->setParentItem(window.contentItem());
+    window.show();
+    QQuickItem* answer = test::itemNamed(view, QStringLiteral("answer"));
+    QQuickItem* news = test::itemNamed(view, QStringLiteral("news"));
+    ASSERT_TRUE(answer && news);
+    // The notifications the announcer shows now, by their words.
+    const auto saying = [&] {
+        QStringList words;
+        for (QQuickItem* notice : news->childItems()) {
+            if (notice->isVisible())
+                words << QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name);
+        }
+        return words;
+    };
+    const auto answerRead = [&] {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(answer);
+        return std::make_pair(read->role(), read->text(QAccessible::Name));
+    };
+    const QString none = QStringLiteral("No notes match \u201cquince\u201d.");
+    const QString created = QStringLiteral("Calendar event created for Friday, 10:00.");
+
+    root->setProperty("words", none);
+    QMetaObject::invokeMethod(news, "announce", Q_ARG(QVariant, created));
+    test::processEvents();
+    EXPECT_EQ(answerRead(), std::make_pair(QAccessible::Notification, none));
+    EXPECT_EQ(saying(), QStringList{created});
+
+    // A sheet over the page and gone again.
+    root->setProperty("pageShown", false);
+    test::processEvents();
+    root->setProperty("pageShown", true);
+    test::processEvents();
+    EXPECT_EQ(answerRead(), std::make_pair(QAccessible::StaticText, none)) << "heard again as its page showed";
+    EXPECT_EQ(saying(), QStringList()) << "said again as its page showed";
+
+    // Other words are news; so are the same words once they went and came back.
+    const QString other = QStringLiteral("No notes match \u201cquinces\u201d.");
+    root->setProperty("words", other);
+    test::processEvents();
+    EXPECT_EQ(answerRead().first, QAccessible::Notification);
+    root->setProperty("pageShown", false);
+    test::processEvents();
+    root->setProperty("words", QString());
+    root->setProperty("pageShown", true);
+    test::processEvents();
+    root->setProperty("words", other);
+    test::processEvents();
+    EXPECT_EQ(answerRead(), std::make_pair(QAccessible::Notification, other));
 }
 
 }  // namespace

@@ -5,15 +5,19 @@ import QtQuick
 // shows, and again each time it comes to say something else while it shows; hidden or empty, it
 // says nothing. It is a notification on the accessibility bus: this desktop's bridge (Qt 6.4's
 // AT-SPI) puts no element of the alert message role on the bus at all, and a reader announces a
-// notification as it comes to show, not when its words change.
+// notification as it comes to show, not when its words change. Words it has said are said once:
+// shown again as what it lies in shows again (its page after a sheet over it, its step), it is
+// a text a reader reads where it is, and so is one without words.
 Text {
     id: shown
     textFormat: Text.PlainText
-    Accessible.role: Accessible.Notification
+    // The words this text said, once it stopped showing them with the words still there.
+    property string said: ""
+    Accessible.role: text.length > 0 && text !== said ? Accessible.Notification : Accessible.StaticText
     Accessible.name: visible ? text : ""
 
-    // The words the text's own showing said, until they change; and whether it came to show
-    // since the last look. Its words and its visibility follow a change in either order, so the
+    // The words the text said as it showed or as they changed; and whether it came to show since
+    // the last look. Its words and its visibility follow a change in either order, so the
     // look comes once both have.
     property string shownWith: ""
     property bool cameToShow: visible
@@ -25,18 +29,25 @@ Text {
             shownWith = text
             again.clear()
         } else if (text !== shownWith) {
-            shownWith = ""
             if (again.words !== text)
                 again.announce(text)
+            shownWith = text
         }
         cameToShow = false
     }
     onVisibleChanged: {
         if (visible)
             cameToShow = true
+        else if (shownWith.length > 0 && text === shownWith)
+            said = shownWith
         Qt.callLater(look)
     }
-    onTextChanged: Qt.callLater(look)
+    onTextChanged: {
+        // The words it said are gone: any that come now are news, the same ones again too.
+        if (shown.said.length > 0 && shown.text !== shown.said)
+            shown.said = ""
+        Qt.callLater(look)
+    }
     Component.onCompleted: look()
 
     PloxenAnnouncement { id: again }

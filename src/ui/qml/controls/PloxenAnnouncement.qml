@@ -5,9 +5,11 @@ import QtQuick.Window
 // accessibility bus as a notification that comes to show, which a reader (Orca) reads out at once
 // whichever window has the keyboard; the same words again are said again. Qt 6.4's AT-SPI bridge
 // has no announcement of its own: a notification coming to show is what it can send. Nothing of
-// it is drawn; it lasts until the next words, `clear()`, or its window going. A reader reads the
-// words a moment after they show: the next words show in a second notification, so that words
-// followed quickly by others (a recording's start, then its end) are each read as they were.
+// it is drawn; it lasts until the next words, `clear()`, its window going, or what it lies in
+// (its page, its step) hiding: words once said never come to show again as that shows again. A
+// reader reads the words a moment after they show: the next words show in a second notification,
+// so that words followed quickly by others (a recording's start, then its end) are each read as
+// they were.
 Item {
     id: root
     // The words said last, while on the bus; empty: none.
@@ -54,6 +56,8 @@ Item {
         property bool latest: false
         anchors.fill: parent
         visible: said.length > 0
+        // Hidden with what it lies in, it is done: said, its words would show again with it.
+        onVisibleChanged: if (!visible) said = ""
         Accessible.role: Accessible.Notification
         Accessible.name: said
     }
