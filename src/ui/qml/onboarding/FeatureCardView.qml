@@ -8,6 +8,8 @@ import Ploxen.Visuals
 Item {
     id: card
     required property var feature
+    // Its texts are on the accessibility bus while it is the card on show, not as it fades out.
+    property bool read: true
     // How far the accent has grown (0 to 1). Idle repeating animations are off on this platform,
     // so a card that comes on screen sets it to 1 at once and the accent stands at its full size.
     property real accentPhase: 0
@@ -90,8 +92,9 @@ Item {
                 color: card.tintBase.a > 0 ? card.tintBase : Theme.ploxenText
             }
         }
-        Text {
+        PloxenText {
             objectName: "featureTitle"
+            Accessible.ignored: !card.read
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             textFormat: Text.PlainText
@@ -100,8 +103,9 @@ Item {
             font.pixelSize: 24
             font.weight: Font.DemiBold
         }
-        Text {
+        PloxenText {
             objectName: "featureTagline"
+            Accessible.ignored: !card.read
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(parent.width, 340)
             horizontalAlignment: Text.AlignHCenter

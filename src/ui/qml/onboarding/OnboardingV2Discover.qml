@@ -48,7 +48,13 @@ Item {
     onCurrentIndexChanged: {
         cardSerial += 1
         shownCards.append({cardIndex: currentIndex, serial: cardSerial, entering: true})
+        // The arrows and the dots keep the focus: the card they bring is said.
+        featureNews.announce(featureWords(currentIndex))
     }
+    // A feature as a reader hears it.
+    function featureWords(index) { return features[index].title + ". " + features[index].tagline }
+    readonly property string shownFeature: featureWords(currentIndex)
+    PloxenAnnouncement { id: featureNews; objectName: "featureAnnouncement" }
     function forget(serial) {
         for (let i = 0; i < shownCards.count; ++i) {
             if (shownCards.get(i).serial === serial && serial !== cardSerial) {
@@ -135,6 +141,7 @@ Item {
                     Component.onCompleted: appeared = true
                     objectName: current ? "featureCard" : "leavingFeatureCard"
                     feature: root.features[cardIndex]
+                    read: current
                     anchors.centerIn: parent
                     width: parent.width - 144
                     height: parent.height

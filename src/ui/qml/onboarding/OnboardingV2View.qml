@@ -19,11 +19,33 @@ Item {
         page.engine ? page.engine.title : "", "What Ploxen can do", page.celebrationTitle][page.phase] || ""
     Accessible.role: Accessible.Dialog
     Accessible.name: stepTitle
+
+    // A step's heading and its text, said as the setup comes to it: the focus may stay where it
+    // was (Continue), and a reader says nothing of a dialog it does not enter anew. The first
+    // step is read as the setup's dialog takes the focus.
+    function sentences(parts) {
+        return parts.filter(part => part && part.length > 0)
+                    .map(part => /[.!?…:]$/.test(part) ? part : part + ".").join(" ")
+    }
+    readonly property var stepTexts: [
+        ["Get more done, hands-free."], [page.permissionsSubtitle], [page.fnSubtitle, page.fnTestText],
+        [page.engine ? page.engine.subtitle : ""],
+        ["Use the arrows or dots to browse.", screen.item && screen.item.shownFeature ? screen.item.shownFeature : ""],
+        [page.celebrationSubtitle]][page.phase] || []
+    readonly property string stepWords: sentences([stepTitle].concat(stepTexts))
+    readonly property int shownPhase: page.phase
+    // Made anew with its step (a page given to it as it is made), it says nothing of that step.
+    property bool made: false
+    onShownPhaseChanged: if (made) Qt.callLater(() => stepNews.announce(root.stepWords))
+    PloxenAnnouncement { id: stepNews; objectName: "stepAnnouncement" }
     implicitWidth: card.width
     implicitHeight: card.height
     focus: true
 
-    Component.onCompleted: page.appear()
+    Component.onCompleted: {
+        made = true
+        page.appear()
+    }
     Component.onDestruction: page.disappear()
     Connections {
         target: Qt.application
