@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Window
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Controls
 import "window"
 
 // The main window: the sidebar beside the page of the selected section, and above them, bottom
@@ -92,9 +93,10 @@ Window {
     // modal popup: one would swallow the mouse wheel over the popups opened on top of it (More
     // settings, the agent's capabilities, a picker's list), which are not its children. Its dimmer
     // keeps every press, hover and wheel off the window beneath as a modal one does.
-    Popup {
+    PloxenPopup {
         id: modalLayer
         objectName: "modalLayer"
+        contentIsDialog: true
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: false
@@ -145,9 +147,10 @@ Window {
 
     // The central sign-in card over a dark backdrop; a tap on the backdrop, Escape or the card's
     // own close closes it and forgets its launch request.
-    Popup {
+    PloxenPopup {
         id: centralLayer
         objectName: "centralAccountLayer"
+        contentIsDialog: true
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: Math.min(parent.width - 96, 430)
@@ -183,9 +186,10 @@ Window {
 
     // The account popover above the sidebar's account button: 16 from the left (72 with the
     // sidebar collapsed) and 52 from the bottom. A tap anywhere outside closes it.
-    Popup {
+    PloxenPopup {
         id: accountLayer
         objectName: "accountPopoverLayer"
+        contentIsDialog: true
         parent: Overlay.overlay
         x: root.controller.sidebarCollapsed ? 72 : 16
         y: parent.height - 52 - height
@@ -215,9 +219,11 @@ Window {
 
     // The feedback popover, above the sidebar's feedback button; made afresh each time it opens,
     // with the message a click outside left (Escape forgets it).
-    Popup {
+    PloxenPopup {
         id: feedbackPopover
         objectName: "feedbackPopover"
+        title: "Send Feedback"
+        question: "Help us improve Ploxen"
         parent: Overlay.overlay
         modal: true
         dim: false

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Ploxen.Controls
 
 // The account popover: sign-in and sign-up with e-mail, password reset, browser sign-in with the
 // providers the backend offers, and the signed-in account with its sign-out. Everything it shows
@@ -8,6 +9,10 @@ import QtQuick.Layouts
 Item {
     id: root
     required property var popover
+    // A dialog wherever it shows (the central card, the sidebar's popover, the tray's window),
+    // named by its title ("Sign In", "Create Account").
+    Accessible.role: Accessible.Dialog
+    Accessible.name: popover.title
     readonly property color textColor: "#f0f0f4"
     readonly property color mutedColor: "#9a9aa6"
     readonly property color accentColor: "#7c5cff"
@@ -69,7 +74,7 @@ Item {
 
             RowLayout {
                 Layout.fillWidth: true
-                Text {
+                PloxenText {
                     objectName: "title"
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
@@ -114,7 +119,7 @@ Item {
             }
 
             // Nobody can sign in while no backend is configured: where to set it.
-            Text {
+            PloxenText {
                 objectName: "backendMissingHint"
                 visible: root.popover.backendMissingHint !== "" && !root.popover.isSignedIn
                 Layout.fillWidth: true
@@ -191,7 +196,7 @@ Item {
                     visible: root.popover.showSuccess
                     spacing: 6
                     Text { text: "✓"; color: root.greenColor; font.pixelSize: 12 }
-                    Text { objectName: "successText"; textFormat: Text.PlainText; text: root.popover.successText; color: root.greenColor; font.pixelSize: 12 }
+                    PloxenText { objectName: "successText"; textFormat: Text.PlainText; text: root.popover.successText; color: root.greenColor; font.pixelSize: 12 }
                 }
                 // Where the browser sign-in stands, and how to start it again.
                 Text {
@@ -213,7 +218,7 @@ Item {
                     Layout.fillWidth: true
                     spacing: 6
                     Text { text: "✉"; color: root.greenColor; font.pixelSize: 11; Layout.alignment: Qt.AlignTop }
-                    Text {
+                    PloxenText {
                         Layout.fillWidth: true
                         text: "If an account exists for this email, a password reset link has been sent."
                         color: root.greenColor
@@ -314,7 +319,7 @@ Item {
                 RowLayout {
                     spacing: 8
                     Text { text: "●"; color: root.accentColor; font.pixelSize: 13 }
-                    Text { objectName: "accountEmail"; textFormat: Text.PlainText; text: root.popover.accountEmail; color: root.textColor; font.pixelSize: 13 }
+                    PloxenText { objectName: "accountEmail"; textFormat: Text.PlainText; text: root.popover.accountEmail; color: root.textColor; font.pixelSize: 13 }
                 }
                 // A sign-in no keyring kept: it lasts until the application quits.
                 Text {
@@ -329,7 +334,7 @@ Item {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                Text {
+                PloxenText {
                     objectName: "signedInErrorLine"
                     visible: root.popover.showError && root.popover.errorMessage !== ""
                     Layout.fillWidth: true

@@ -76,6 +76,14 @@ Window {
     Dialog {
         id: dialog
         objectName: "workspaceExportDialog"
+        // Qt Quick 6.4 names no dialog by its title: its own item carries its title and text.
+        readonly property Item dialogItem: contentItem ? contentItem.parent : null
+        onDialogItemChanged: {
+            if (!dialogItem)
+                return
+            dialogItem.Accessible.name = Qt.binding(() => window.message)
+            dialogItem.Accessible.description = Qt.binding(() => window.informativeText)
+        }
         x: 0
         y: 0
         width: window.width
@@ -204,9 +212,10 @@ Window {
                     }
 
                     // The start's day: a month at a time, a press picks the day.
-                    Popup {
+                    PloxenPopup {
                         id: dayPicker
                         objectName: "eventDayPicker"
+                        title: Qt.formatDate(new Date(shownYear, shownMonth, 1), "MMMM yyyy")
                         y: startRow.y + startRow.height + 4
                         width: 280
                         padding: 8

@@ -42,8 +42,10 @@ AbstractButton {
         }
     }
 
-    Popup {
+    PloxenPopup {
         id: popover
+        title: "How to use this feature"
+        question: tag.steps.map((step, index) => (index + 1) + ". " + step).join(" ")
         y: tag.height + 6
         width: 300
         padding: 16
@@ -59,7 +61,7 @@ AbstractButton {
         contentItem: Column {
             objectName: "howToPopover"
             spacing: 10
-            Text {
+            PloxenText {
                 text: "How to use this feature"
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
@@ -71,7 +73,7 @@ AbstractButton {
                     required property int index
                     required property string modelData
                     spacing: 8
-                    Text {
+                    PloxenText {
                         objectName: "howToStepNumber"
                         textFormat: Text.PlainText
                         text: (index + 1) + "."
@@ -79,7 +81,7 @@ AbstractButton {
                         font.weight: Font.DemiBold
                         color: Theme.ploxenBlue
                     }
-                    Text {
+                    PloxenText {
                         objectName: "howToStepText"
                         width: 300 - 32 - 8 - 20
                         text: modelData

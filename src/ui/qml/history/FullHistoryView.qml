@@ -370,9 +370,10 @@ Rectangle {
         }
     }
 
-    Popup {
+    PloxenPopup {
         id: question
         objectName: "historyConfirmation"
+        title: root.page.confirmationText
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: Math.min(420, parent.width - 96)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Controls
 import "../window"
 
 // The strip along the bottom of the recorder card: the dictation language (a menu of seven) and
@@ -46,9 +47,10 @@ Rectangle {
     }
 
     // The language menu, above its pill, with its arrow on the pill's top edge.
-    Popup {
+    PloxenPopup {
         id: languageMenu
         objectName: "languageMenu"
+        role: Accessible.PopupMenu
         parent: languagePill
         x: (languagePill.width - width) / 2
         y: -height - 8

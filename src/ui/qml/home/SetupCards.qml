@@ -369,13 +369,17 @@ Column {
                     background: FocusRing { shown: help.visualFocus; radius: 10 }
 
                     // Above the button, its arrow on the bottom edge pointing at it.
-                    Popup {
+                    PloxenPopup {
                         id: helpPopup
+                        title: "One-time setup in your desktop settings"
+                        question: "You only need to allow this once in your desktop's accessibility settings. After that, Ploxen can paste directly into your other apps."
                         x: help.width / 2 - width / 2
                         y: -height - 8
                         width: 220
                         padding: 12
                         visible: root.cards.injectionHelpOpen
+                        // Takes the keys while open, so that its words are read and Escape closes it.
+                        focus: true
                         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
                         onClosed: root.cards.injectionHelpOpen = false
                         background: Item {
@@ -391,7 +395,7 @@ Column {
                         contentItem: Column {
                             objectName: "textInjectionHelpPopover"
                             spacing: 8
-                            Text {
+                            PloxenText {
                                 width: 196
                                 text: "One-time setup in your desktop settings"
                                 font.pixelSize: 12
@@ -399,7 +403,7 @@ Column {
                                 color: Theme.ploxenText
                                 wrapMode: Text.Wrap
                             }
-                            Text {
+                            PloxenText {
                                 width: 196
                                 text: "You only need to allow this once in your desktop's accessibility settings. After that, Ploxen can paste directly into your other apps."
                                 font.pixelSize: 11

@@ -123,9 +123,10 @@ Item {
     // The connector sheet over a dark scrim; a click on the scrim or Escape closes it without
     // sending anything. The click keeps what was typed for the next opening; Escape, as the
     // sheet's Cancel, forgets it.
-    Popup {
+    PloxenPopup {
         id: connectorLayer
         objectName: "meetingConnectorLayer"
+        contentIsDialog: true
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: 440 + 48
@@ -150,9 +151,10 @@ Item {
     }
 
     // The whole summary or key-point document over the screen; Escape or a click beside it closes.
-    Popup {
+    PloxenPopup {
         id: documentLayer
         objectName: "meetingDocumentLayer"
+        title: root.page.document.page ? root.page.document.page.title : ""
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: Math.min(760, panelFrame.width - 48)
@@ -176,6 +178,14 @@ Item {
         id: exportAlert
         objectName: "meetingExportAlert"
         title: "Export Successful"
+        // Qt Quick 6.4 names no dialog by its title: its own item carries its title and message.
+        readonly property Item dialogItem: contentItem ? contentItem.parent : null
+        onDialogItemChanged: {
+            if (!dialogItem)
+                return
+            dialogItem.Accessible.name = Qt.binding(() => exportAlert.title)
+            dialogItem.Accessible.description = Qt.binding(() => root.page.exportMessage)
+        }
         width: 380
         modal: true
         anchors.centerIn: parent

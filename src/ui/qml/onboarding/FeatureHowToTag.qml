@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
+import Ploxen.Controls
 
 // The feature's "How to" tag: a click opens a 280-wide popover under it with the numbered
 // instructions (long ones wrap and make it taller), a second click or a click outside closes it.
@@ -47,9 +48,11 @@ AbstractButton {
         }
     }
 
-    Popup {
+    PloxenPopup {
         id: popover
         objectName: "howToPopover"
+        title: "How to use this feature"
+        question: tag.steps.map((step, index) => (index + 1) + ". " + step).join(" ")
         y: tag.height + 6
         width: 280
         padding: 16
@@ -65,7 +68,7 @@ AbstractButton {
         contentItem: Column {
             objectName: "howToSteps"
             spacing: 10
-            Text {
+            PloxenText {
                 text: "How to use this feature"
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
@@ -77,7 +80,7 @@ AbstractButton {
                     required property int index
                     required property string modelData
                     spacing: 8
-                    Text {
+                    PloxenText {
                         id: number
                         objectName: "howToStepNumber"
                         textFormat: Text.PlainText
@@ -86,7 +89,7 @@ AbstractButton {
                         font.weight: Font.DemiBold
                         color: Theme.ploxenBlue
                     }
-                    Text {
+                    PloxenText {
                         objectName: "howToStepText"
                         width: popover.availableWidth - number.width - 8
                         text: modelData

@@ -1,5 +1,6 @@
 import QtQuick
 import Ploxen.Theme
+import Ploxen.Controls
 
 // What the application does, as five feature rows under a title.
 Item {
@@ -11,7 +12,7 @@ Item {
         id: column
         anchors { left: parent.left; right: parent.right; leftMargin: 48; rightMargin: 48 }
         spacing: 32
-        Text {
+        PloxenText {
             objectName: "featuresTitle"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "What Ploxen Can Do"

@@ -1,6 +1,7 @@
 import QtQuick
 import Ploxen.Theme
 import Ploxen.Visuals
+import Ploxen.Controls
 
 // One row of a feature list: a symbol in a tinted circle, a title and a short description. It
 // lifts itself and shows a chevron while the pointer is over it; it has no action.
@@ -47,7 +48,7 @@ Item {
         id: texts
         anchors { left: badge.right; leftMargin: 16; right: chevron.left; rightMargin: 16; verticalCenter: parent.verticalCenter }
         spacing: 2
-        Text {
+        PloxenText {
             objectName: "featureRowTitle"
             width: parent.width
             textFormat: Text.PlainText
@@ -57,7 +58,7 @@ Item {
             font.weight: Font.DemiBold
             wrapMode: Text.WordWrap
         }
-        Text {
+        PloxenText {
             objectName: "featureRowDescription"
             width: parent.width
             textFormat: Text.PlainText

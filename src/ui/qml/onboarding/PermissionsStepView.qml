@@ -36,14 +36,14 @@ Item {
         Column {
             width: parent.width
             spacing: 12
-            Text {
+            PloxenText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Microphone Access"
                 color: Theme.ploxenText
                 font.pixelSize: 24
                 font.weight: Font.Bold
             }
-            Text {
+            PloxenText {
                 objectName: "permissionExplanation"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -82,7 +82,7 @@ Item {
                     pointSize: 14
                     color: Theme.ploxenGreen
                 }
-                Text {
+                PloxenText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Permission granted"
                     color: Theme.ploxenGreen
@@ -101,7 +101,7 @@ Item {
                 pointSize: 11
                 color: Theme.ploxenTextMuted
             }
-            Text {
+            PloxenText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Your privacy is our priority"
                 color: Theme.ploxenTextMuted

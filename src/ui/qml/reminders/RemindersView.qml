@@ -68,9 +68,10 @@ Rectangle {
                 form.textField.forceActiveFocus()
             }
 
-            Popup {
+            PloxenPopup {
                 id: createPopover
-                                y: createButton.height + 8
+                title: "Create Reminder"
+                y: createButton.height + 8
                 x: createButton.width - width
                 width: 320
                 padding: 20
@@ -175,17 +176,19 @@ Rectangle {
     }
 
     // A removal that cannot be taken back waits for the user's answer here.
-    Popup {
+    PloxenPopup {
         id: confirm
-                readonly property var question: root.page.confirmation
-        visible: question.kind !== undefined
+        readonly property var asked: root.page.confirmation
+        title: asked.title || ""
+        question: asked.message || ""
+        visible: asked.kind !== undefined
         anchors.centerIn: parent
         width: 360
         padding: 20
         modal: true
         focus: true
         closePolicy: Popup.CloseOnEscape
-        onClosed: if (visible === false && question.kind !== undefined) root.page.cancelPending()
+        onClosed: if (visible === false && asked.kind !== undefined) root.page.cancelPending()
         onOpened: cancelAnswer.forceActiveFocus()
         background: Rectangle { objectName: "reminderConfirmation"; radius: 12; color: Theme.ploxenBg; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.1) }
         contentItem: Column {
@@ -195,7 +198,7 @@ Rectangle {
                 width: parent.width
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
-                text: confirm.question.title || ""
+                text: confirm.asked.title || ""
                 font.pixelSize: 15
                 font.bold: true
                 color: Theme.ploxenText
@@ -204,7 +207,7 @@ Rectangle {
                 objectName: "confirmationMessage"
                 width: parent.width
                 wrapMode: Text.Wrap
-                text: confirm.question.message || ""
+                text: confirm.asked.message || ""
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 color: Theme.ploxenTextMuted
@@ -226,7 +229,7 @@ Rectangle {
                     id: confirmAnswer
                     objectName: "confirmationConfirm"
                     anchors.right: parent.right
-                    title: confirm.question.confirmTitle || ""
+                    title: confirm.asked.confirmTitle || ""
                     titleSize: 13
                     horizontalPadding: 18
                     foreground: "white"

@@ -2,13 +2,16 @@ import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
+import Ploxen.Controls
 
 // What the assistant's agent can do: a heading, an introduction and five cards, each with a
 // symbol, a title, what it does and an example request. Read-only; its close button and Escape
 // end it. `keyNames` is {fn, option, control}: the captions of the keys of this keyboard.
-Popup {
+PloxenPopup {
     id: sheet
     objectName: "agentCapabilitiesSheet"
+    title: "What your Smart Assistant can do"
+    question: "This is the part of Ploxen that can research, inspect files, and work through multi-step tasks with tools."
     property var keyNames: ({fn: "Fn", option: "Alt", control: "Ctrl"})
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -63,7 +66,7 @@ Popup {
                     id: heading
                     width: parent.width - 46
                     spacing: 8
-                    Text {
+                    PloxenText {
                         objectName: "capabilitiesTitle"
                         width: parent.width
                         text: "What your Smart Assistant can do"
@@ -72,7 +75,7 @@ Popup {
                         color: Theme.ploxenText
                         wrapMode: Text.Wrap
                     }
-                    Text {
+                    PloxenText {
                         width: parent.width
                         text: "This is the part of Ploxen that can research, inspect files, and work through multi-step tasks with tools."
                         font.pixelSize: 14
@@ -127,7 +130,7 @@ Popup {
                                 color: Theme.alpha(Theme.ploxenAccent, 0.12)
                                 Symbol { anchors.centerIn: parent; name: capability.modelData.symbol; pointSize: 13; color: Theme.ploxenAccent }
                             }
-                            Text {
+                            PloxenText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 textFormat: Text.PlainText
                                 text: capability.modelData.title
@@ -136,7 +139,7 @@ Popup {
                                 color: Theme.ploxenText
                             }
                         }
-                        Text {
+                        PloxenText {
                             width: parent.width
                             textFormat: Text.PlainText
                             text: capability.modelData.body
@@ -144,7 +147,7 @@ Popup {
                             color: Theme.ploxenTextSecondary
                             wrapMode: Text.Wrap
                         }
-                        Text {
+                        PloxenText {
                             width: parent.width
                             textFormat: Text.PlainText
                             text: capability.modelData.example

@@ -25,9 +25,11 @@ Item {
         return tone === "good" ? Theme.ploxenGreen : tone === "warning" ? Theme.ploxenYellow : Theme.ploxenBlue
     }
 
-    Popup {
+    PloxenPopup {
         id: sheet
         objectName: "agentSetupSheet"
+        title: root.available ? root.sheetState.title : "Ploxen Agent"
+        question: root.available ? root.sheetState.subtitle : (root.status ? root.card.headline : "")
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: Math.min(840, parent ? parent.width - 48 : 840)
@@ -83,7 +85,7 @@ Item {
                             color: tone === "green" ? Theme.ploxenGreen : tone === "blue" ? Theme.ploxenBlue
                                  : tone === "red" ? Theme.ploxenRed : tone === "yellow" ? Theme.ploxenYellow : Theme.ploxenTextMuted
                         }
-                        Text {
+                        PloxenText {
                             objectName: "agentSetupState"
                             textFormat: Text.PlainText
                             text: root.available ? root.sheetState.pillLabel
@@ -146,7 +148,7 @@ Item {
                 Column {
                     width: parent.width
                     spacing: 10
-                    Text {
+                    PloxenText {
                         objectName: "agentSetupTitle"
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
@@ -157,7 +159,7 @@ Item {
                         font.bold: true
                         color: Theme.ploxenText
                     }
-                    Text {
+                    PloxenText {
                         objectName: "agentSetupHeadline"
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
@@ -203,14 +205,14 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: parent.width - x - 13
                                 spacing: 2
-                                Text {
+                                PloxenText {
                                     textFormat: Text.PlainText
                                     text: statusRow.modelData.title
                                     font.pixelSize: 12
                                     font.weight: Font.DemiBold
                                     color: Theme.ploxenText
                                 }
-                                Text {
+                                PloxenText {
                                     width: parent.width
                                     textFormat: Text.PlainText
                                     text: statusRow.modelData.value
@@ -238,7 +240,7 @@ Item {
                         backgroundColor: Theme.alpha(Theme.ploxenTextMuted, 0.2)
                         foregroundColor: Theme.ploxenAccent
                     }
-                    Text {
+                    PloxenText {
                         anchors.horizontalCenter: parent.horizontalCenter
                         textFormat: Text.PlainText
                         text: root.available ? root.sheetState.progressText : ""
@@ -256,7 +258,7 @@ Item {
                     height: failureText.implicitHeight + 20
                     radius: 12
                     color: Theme.alpha(Theme.ploxenRed, 0.1)
-                    Text {
+                    PloxenAnnouncedText {
                         id: failureText
                         x: 14
                         y: 10

@@ -1,16 +1,17 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Controls
 
-// A confirmation over the window: a title, a message, "Cancel" and the confirming button.
-// Escape or Cancel close it and do nothing else.
-Popup {
+// A confirmation over the window, a dialog named by its title: a title, a message, "Cancel" and
+// the confirming button. Escape or Cancel close it and do nothing else.
+PloxenPopup {
     id: dialog
-    property string title
     property string message
     property string confirmText: "OK"
     property bool destructive: false
     signal confirmed()
+    question: message
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -29,7 +30,7 @@ Popup {
     }
     contentItem: Column {
         spacing: 12
-        Text {
+        PloxenText {
             objectName: "confirmationTitle"
             width: parent.width
             textFormat: Text.PlainText
@@ -39,7 +40,7 @@ Popup {
             color: Theme.ploxenText
             wrapMode: Text.Wrap
         }
-        Text {
+        PloxenText {
             objectName: "confirmationMessage"
             width: parent.width
             textFormat: Text.PlainText

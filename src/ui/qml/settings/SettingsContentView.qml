@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
+import Ploxen.Controls
 
 // The "More settings" sheet over the settings modal: its title and close button, the row of tabs
 // and, under it, the scrolling page of the selected tab, made afresh each time its tab is chosen.
@@ -36,9 +37,10 @@ Item {
         function onActiveFocusItemChanged() { Qt.callLater(root.revealFocused) }
     }
 
-    Popup {
+    PloxenPopup {
         id: sheet
         objectName: "moreSettingsSheet"
+        title: "More settings"
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: Math.min(880, parent ? parent.width - 48 : 880)
@@ -63,7 +65,7 @@ Item {
                 y: 20
                 width: parent.width - 48
                 height: 28
-                Text {
+                PloxenText {
                     objectName: "moreSettingsTitle"
                     anchors.verticalCenter: parent.verticalCenter
                     text: "More settings"

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
+import Ploxen.Controls
 
 // The settings modal over the main window (its layer dims the window): a click beside the panel
 // closes it; the panel holds the sections' sidebar with the version and the update button, the
@@ -112,7 +113,7 @@ Item {
                 y: 20
                 width: parent.width - 20
                 spacing: 2
-                Text {
+                PloxenText {
                     leftPadding: 12
                     topPadding: 6
                     bottomPadding: 16
@@ -140,7 +141,7 @@ Item {
                 anchors.bottomMargin: 28
                 width: parent.width - 44
                 spacing: 4
-                Text {
+                PloxenText {
                     objectName: "settingsVersion"
                     width: parent.width
                     textFormat: Text.PlainText
@@ -190,7 +191,7 @@ Item {
                 y: 28
                 width: parent.width - 64
                 height: 28
-                Text {
+                PloxenText {
                     id: titleText
                     objectName: "settingsTitle"
                     anchors.verticalCenter: parent.verticalCenter
@@ -235,9 +236,11 @@ Item {
                         border.width: howTo.visualFocus ? 2 : 1
                         border.color: howTo.visualFocus ? Theme.ploxenBlue : Theme.ploxenBorder5
                     }
-                    Popup {
+                    PloxenPopup {
                         id: howToPopover
                         objectName: "howToPopover"
+                        title: "How to use this feature"
+                        question: modal.page.howToSteps.map((step, index) => (index + 1) + ". " + step).join(" ")
                         y: howTo.height + 6
                         width: 300
                         padding: 14
@@ -258,14 +261,14 @@ Item {
                                     required property string modelData
                                     required property int index
                                     spacing: 8
-                                    Text {
+                                    PloxenText {
                                         textFormat: Text.PlainText
                                         text: (index + 1) + "."
                                         font.pixelSize: 12
                                         font.weight: Font.DemiBold
                                         color: Theme.ploxenTextMuted
                                     }
-                                    Text {
+                                    PloxenText {
                                         width: 300 - 28 - 20
                                         textFormat: Text.PlainText
                                         text: modelData

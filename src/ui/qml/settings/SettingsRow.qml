@@ -26,7 +26,7 @@ SettingsCardItem {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.max(0, parent.width - row.trailingWidth - 16)
             spacing: 3
-            Text {
+            PloxenText {
                 objectName: "rowTitle"
                 width: parent.width
                 textFormat: Text.PlainText
@@ -36,7 +36,7 @@ SettingsCardItem {
                 color: Theme.ploxenText
                 wrapMode: Text.Wrap
             }
-            Text {
+            PloxenText {
                 objectName: row.subtitleName
                 visible: row.subtitle.length > 0
                 width: parent.width

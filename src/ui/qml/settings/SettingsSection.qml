@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Controls
 
 // A titled group of a settings page: the title in capitals and, when the page gives a reset
 // action (`resettable`), a "Reset" button; below, the page's content.
@@ -17,13 +18,15 @@ Column {
     Item {
         width: parent.width
         height: Math.max(header.implicitHeight, resetButton.visible ? resetButton.implicitHeight : 0)
-        Text {
+        PloxenText {
             id: header
             objectName: "sectionTitle"
             x: 2
             anchors.verticalCenter: parent.verticalCenter
             textFormat: Text.PlainText
             text: section.title.toUpperCase()
+            // Read in its own case: in capitals a reader spells it out.
+            Accessible.name: section.title
             font.pixelSize: 11
             font.weight: Font.DemiBold
             font.letterSpacing: 1.1

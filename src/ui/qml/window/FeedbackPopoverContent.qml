@@ -35,14 +35,14 @@ Rectangle {
         width: parent.width - 32
         spacing: 12
 
-        Text {
+        PloxenText {
             objectName: "feedbackPopoverTitle"
             text: "Send Feedback"
             font.pixelSize: 14
             font.weight: Font.DemiBold
             color: Theme.ploxenText
         }
-        Text {
+        PloxenText {
             text: "Help us improve Ploxen"
             font.pixelSize: 12
             color: Theme.ploxenTextSecondary
@@ -63,7 +63,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
                 Symbol { anchors.verticalCenter: parent.verticalCenter; name: "checkmark.circle.fill"; pointSize: 13; color: Theme.ploxenGreen }
-                Text {
+                PloxenAnnouncedText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Feedback sent! Thank you 🙏"
                     font.pixelSize: 13
@@ -206,9 +206,10 @@ Rectangle {
     }
 
     // The editor's menu: each item acts on the whole message.
-    Popup {
+    PloxenPopup {
         id: editMenu
         objectName: "feedbackPopoverMenu"
+        role: Accessible.PopupMenu
         width: 160
         padding: 6
         focus: true

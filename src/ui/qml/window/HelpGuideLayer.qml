@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
+import Ploxen.Controls
 import "../onboarding"
 
 // The getting-started guide the help popover opened, over the dimmed window: the microphone page
@@ -9,9 +10,10 @@ import "../onboarding"
 // the "how to start" card with its own "Got it" (each fits the smallest window the main window
 // takes). Shows what `guides.current` (HelpGuides) names;
 // Escape, a click outside or the close button closes it.
-Popup {
+PloxenPopup {
     id: guideLayer
     objectName: "helpGuideLayer"
+    title: current === "howToStart" ? "How to start" : current === "microphone" ? "Microphone" : current === "features" ? "Features" : ""
     required property var guides
     readonly property string current: guides ? guides.current : ""
     readonly property real roomWidth: parent ? parent.width : 1280

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
+import Ploxen.Controls
 
 // The help popover's card: the global shortcuts with the key caps in force, the diagnostics
 // actions and their status line, the getting-started guides, the maker credit and the
@@ -61,7 +62,7 @@ Item {
         width: root.width - 32
         spacing: 12
 
-        Text {
+        PloxenText {
             text: "Keyboard Shortcuts"
             textFormat: Text.PlainText
             color: Theme.ploxenText
@@ -86,7 +87,7 @@ Item {
         }
         Rectangle { width: parent.width; height: 1; color: Theme.ploxenBorder }
 
-        Text {
+        PloxenText {
             visible: root.help.diagnosticsAvailable
             text: "Help & Diagnostics"
             textFormat: Text.PlainText
@@ -120,7 +121,7 @@ Item {
             padV: 2
             onClicked: root.help.openDocumentation()
         }
-        Text {
+        PloxenAnnouncedText {
             objectName: "diagnosticsStatus"
             visible: root.help.diagnosticsStatus !== ""
             width: parent.width
@@ -138,7 +139,7 @@ Item {
             visible: root.tourAvailable || root.guidesAvailable
             width: parent.width; height: 1; color: Theme.ploxenBorder
         }
-        Text {
+        PloxenText {
             visible: root.tourAvailable || root.guidesAvailable
             text: "Getting Started"
             textFormat: Text.PlainText

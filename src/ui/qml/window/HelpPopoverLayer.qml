@@ -1,13 +1,15 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Controls
 
 // The help popover at the sidebar's help button: above it while the sidebar is expanded, beside
 // it while collapsed, kept inside the window. Its content is made afresh each time it opens, so
 // every showing starts without a status line. A click outside or Escape closes it.
-Popup {
+PloxenPopup {
     id: helpLayer
     objectName: "helpPopover"
+    title: "Help"
     required property var controller
     property bool besideAnchor: false
     property point anchorPoint

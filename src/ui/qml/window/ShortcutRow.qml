@@ -12,6 +12,10 @@ Item {
     property bool animate: false
     property bool pulse: false
 
+    // Read as one line, the keys before what they do, as the caps stand before it.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: keys.length > 0 ? keys.join(" + ") + ": " + description : description
+
     implicitHeight: Math.max(caps.visible ? caps.implicitHeight : 0, label.implicitHeight)
 
     Row {

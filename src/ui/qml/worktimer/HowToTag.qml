@@ -29,8 +29,10 @@ Item {
     HoverHandler { id: hover }
     PloxenPressArea { name: "How to"; ringRadius: width / 2 + 3; onActivated: tips.visible ? tips.close() : tips.open() }
 
-    Popup {
+    PloxenPopup {
         id: tips
+        title: "How to use this feature"
+        question: root.steps.map((step, index) => (index + 1) + ". " + step).join(" ")
         y: root.height + 8
         width: 280
         padding: 14

@@ -192,8 +192,9 @@ Rectangle {
                             onActivated: root.page.openStartPopover()
                         }
 
-                        Popup {
+                        PloxenPopup {
                             id: startPopover
+                            title: "Start Work Timer"
                             objectName: "startPopover"
                             y: startButton.height + 8
                             x: startButton.width - width

@@ -1,11 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Controls
 
 // A small pull-down list under its owner: one plain row per choice {code, name}; choosing one
 // runs `chosen(code)` and closes. Escape or a click elsewhere closes it too.
-Popup {
+PloxenPopup {
     id: menu
+    role: Accessible.PopupMenu
     property var choices: []
     property string namePrefix: "choice_"
     signal chosen(string code)

@@ -1,12 +1,15 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Controls
 
 // Asks before the whole history goes: it cannot be brought back.
-Popup {
+PloxenPopup {
     id: popup
     property int count: 0
     signal confirmed()
+    title: asked.text
+    question: "This cannot be undone."
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
@@ -17,7 +20,8 @@ Popup {
     background: Rectangle { radius: 12; color: Theme.ploxenBg850; border.width: 1; border.color: Theme.ploxenBorder10 }
     contentItem: Column {
         spacing: 12
-        Text {
+        PloxenText {
+            id: asked
             objectName: "clearHistoryQuestion"
             width: parent.width
             textFormat: Text.PlainText
@@ -27,7 +31,7 @@ Popup {
             font.weight: Font.DemiBold
             color: Theme.ploxenText
         }
-        Text {
+        PloxenText {
             width: parent.width
             text: "This cannot be undone."
             wrapMode: Text.WordWrap

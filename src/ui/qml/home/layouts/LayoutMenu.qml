@@ -41,9 +41,10 @@ PlainButton {
         }
     }
 
-    Popup {
+    PloxenPopup {
         id: menu
         objectName: "homeLayoutMenu"
+        role: Accessible.PopupMenu
         y: button.height + 6
         x: button.width - width
         width: 200

@@ -89,9 +89,10 @@ PlainButton {
                     }
                 }
             }
-            Popup {
+            PloxenPopup {
                 id: menu
                 objectName: "miniRowMenu"
+                role: Accessible.PopupMenu
                 y: 28
                 x: parent.width - width
                 width: 180

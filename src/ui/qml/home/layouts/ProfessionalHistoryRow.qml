@@ -77,9 +77,10 @@ Item {
             background: Rectangle { radius: 12; color: menu.opened ? Qt.rgba(Theme.ploxenContrast.r, Theme.ploxenContrast.g, Theme.ploxenContrast.b, 0.1) : "transparent" }
             contentItem: Item { Symbol { anchors.centerIn: parent; name: "ellipsis"; pointSize: 12; color: Theme.ploxenTextMuted } }
             onClicked: menu.opened ? menu.close() : menu.open()
-            Popup {
+            PloxenPopup {
                 id: menu
                 objectName: "professionalRowMenu"
+                role: Accessible.PopupMenu
                 y: more.height + 4
                 x: more.width - width
                 width: 180
