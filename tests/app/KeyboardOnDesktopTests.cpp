@@ -188,6 +188,163 @@ TEST_F(KeyboardOnDesktop, EveryPageWalksItsTabChainThroughNamedControlsInTheirSt
     ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
 }
 
+// A popup or a sheet of the main window, opened from the keyboard: how it is reached, what a
+// screen reader must hear as it opens and where the focus must be.
+struct KeyboardLayer {
+    const char* page;        // the sidebar's button to its page first; none: a button of the sidebar opens it
+    const char* opener;      // the control that opens it, with Return
+    const char* title;       // the dialog's name
+    QStringList texts;       // texts read in it
+    const char* question;    // what its description says (part of it); none: nothing asked
+    const char* focus;       // the control the focus lands on; none: the dialog itself, which has none
+    const char* closing = "Escape";  // the key that closes it, or the button pressed with Return
+};
+
+class KeyboardLayersOnDesktop : public KeyboardOnDesktop {
+protected:
+    // Opens each of `layers` from the keyboard: the focus comes into a dialog named by its title,
+    // which says its question and shows its texts, onto its control (or onto the dialog itself);
+    // Tab and Shift+Tab stay in it; closed, the focus is on a named control of the window again.
+    void walkLayers(const QList<KeyboardLayer>& layers)
+    {
+        for (const KeyboardLayer& layer : layers) {
+            const QString title = QString::fromUtf8(layer.title);
+            SCOPED_TRACE(title.toStdString() + " from " + layer.opener);
+            if (layer.page)
+                ASSERT_TRUE(goToPage(QString::fromUtf8(layer.page)));
+            const QString opener = QString::fromUtf8(layer.opener);
+            ASSERT_TRUE(test::tabTo(desktop, opener, {}, 80) || test::tabTo(desktop, opener, {}, 80, true)) << focusText().toStdString();
+            ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Return")));
+            const QString landing = layer.focus ? QString::fromUtf8(layer.focus) : title;
+            std::optional<test::PloxenOnDesktop::OwnDialog> dialog;
+            EXPECT_TRUE(test::waitUntil([&] {
+                dialog = desktop.ownFocusedDialog();
+                const auto at = desktop.ownFocus();
+                return dialog && dialog->name == title && at && at->name == landing && dialog->focusedItself == !layer.focus;
+            }, 10s)) << "the focus is on " << focusText().toStdString() << " in the dialog " << (dialog ? dialog->name.toStdString() : "(none)");
+            ASSERT_TRUE(dialog);
+            if (layer.question)
+                EXPECT_TRUE(dialog->description.contains(QString::fromUtf8(layer.question))) << dialog->description.toStdString();
+            for (const QString& text : layer.texts)
+                EXPECT_TRUE(dialog->texts.contains(text)) << text.toStdString() << " not in " << dialog->texts.join(QStringLiteral(" | ")).toStdString();
+            // Round it with Tab until the focus is back where it came in (or stays on its one
+            // control), then back over that start with Shift+Tab: every stop inside.
+            const std::optional<test::FocusedControl> start = desktop.ownFocus();
+            for (const char* key : {"Tab", "shift+Tab"}) {
+                for (int press = 0; press < 12; ++press) {
+                    const std::optional<test::FocusedControl> at = test::pressAndFollowTheFocus(desktop, QString::fromLatin1(key), 2s);
+                    const auto in = desktop.ownFocusedDialog();
+                    EXPECT_TRUE(in && in->name == title) << key << " left it for " << focusText().toStdString();
+                    if (!in || in->name != title || !at || QByteArray(key) != "Tab" || *at == *start)
+                        break;
+                }
+            }
+            const QString closing = QString::fromUtf8(layer.closing);
+            if (closing == QLatin1String("Escape")) {
+                ASSERT_TRUE(test::pressAtAPersonsPace(desktop, closing));
+            } else {
+                ASSERT_TRUE(tabToAndPress(closing, kButton));
+            }
+            EXPECT_TRUE(test::waitUntil([&] {
+                const auto at = desktop.ownFocus();
+                return !desktop.ownFocusedDialog() && at && !at->name.isEmpty();
+            }, 10s)) << "after it closed the focus is on " << focusText().toStdString();
+        }
+    }
+};
+
+TEST_F(KeyboardLayersOnDesktop, TheNotesAndTheSidebarsPopupsOpenNamedWithTheirWordsAndKeepTheKeyboard)
+{
+    ASSERT_TRUE(openMainWindow());
+    // In the order Tab reaches their openers from the sidebar on.
+    walkLayers({
+        {"Notes", "Account", "Account", {QStringLiteral("ada@example.com")}, nullptr, "Sign Out"},
+        {nullptr, "Send Feedback", "Send Feedback", {QStringLiteral("Help us improve Ploxen")}, "Help us improve Ploxen", "Feedback message"},
+        {nullptr, "Help", "Help", {QStringLiteral("Keyboard Shortcuts"), QStringLiteral("Right Ctrl: Hold to dictate, release to apply")}, nullptr,
+         "Copy diagnostics"},
+        {nullptr, "How to", "How to use this feature", {QStringLiteral("How to use this feature"), QStringLiteral("Press Right Ctrl+Left Ctrl.")},
+         "1. Press Right Ctrl+Left Ctrl. 2. Say note followed by your content.", nullptr},
+        {nullptr, "Add note or todo manually", "New Note", {}, "Capture a note or quick todo manually.", "Note text"},
+        {nullptr, "Delete note", "Delete this note?", {QStringLiteral("Delete this note?")}, "will be removed. This cannot be undone.", "Cancel"},
+    });
+    ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
+}
+
+TEST_F(KeyboardLayersOnDesktop, ThePagesSheetsAndPopupsOpenNamedWithTheirWordsAndKeepTheKeyboard)
+{
+    ASSERT_TRUE(openMainWindow());
+    walkLayers({
+        {"Dictionary", "New word", "Add word", {QStringLiteral("Tip: use Kathrin -> Catrin or k8s -> Kubernetes for a reusable correction.")},
+         nullptr, "Add word", "Cancel"},
+        {"Work Timer", "How to", "How to use this feature", {QStringLiteral("Say start work timer plus what you are working on.")},
+         "1. Press Right Ctrl+Left Ctrl.", nullptr},
+        {nullptr, "Start Timer", "Start Work Timer", {QStringLiteral("Task Name")}, nullptr, "Task Name"},
+        {"Reminders", "Create Reminder", "Create Reminder", {QStringLiteral("Remind me in")}, nullptr, "Reminder Text"},
+        {"Meetings", "How to", "How to use this feature", {QStringLiteral("Review transcript and summary in Meetings.")},
+         "2. Press Right Ctrl+Shift again to stop recording.", nullptr},
+        {nullptr, "Settings", "Settings", {}, nullptr, "General"},
+    });
+    ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
+}
+
+// Where the focus goes as a control it is on hides, or a menu opens: onto a control that shows
+// and is named, never onto nothing or a hidden one.
+TEST_F(KeyboardOnDesktop, TheFocusStaysOnAShownNamedControlAsTheSidebarTogglesAndAMenuOpens)
+{
+    ASSERT_TRUE(openMainWindow());
+    const auto onShown = [&](const QString& name) {
+        return test::waitUntil([&] {
+            const auto at = desktop.ownFocus();
+            return at && at->name == name && at->states.has(AccessibleState::showing) && at->frame && desktop.ownElementFrame(kButton, name);
+        }, 10s);
+    };
+    ASSERT_TRUE(tabToAndPress(QStringLiteral("Collapse sidebar"), kButton, QStringLiteral("Return"), true));
+    EXPECT_TRUE(onShown(QStringLiteral("Expand sidebar"))) << "after Collapse sidebar the focus is on " << focusText().toStdString();
+    ASSERT_TRUE(tabToAndPress(QStringLiteral("Expand sidebar"), kButton, QStringLiteral("Return"), true));
+    EXPECT_TRUE(onShown(QStringLiteral("Collapse sidebar"))) << "after Expand sidebar the focus is on " << focusText().toStdString();
+
+    // A note's menu from the Menu key: on its first item at once, no arrow needed.
+    ASSERT_TRUE(goToPage(QStringLiteral("Notes")));
+    const QString card = QStringLiteral("Note: Remember: the spare key is with Jonas");
+    ASSERT_TRUE(test::tabTo(desktop, card, kButton, 60)) << focusText().toStdString();
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Menu")));
+    EXPECT_TRUE(focusComesTo(QStringLiteral("Inbox"), {QStringLiteral("menu item")})) << "as the menu opened the focus is on " << focusText().toStdString();
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Escape")));
+    EXPECT_TRUE(focusComesTo(card)) << focusText().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
+}
+
+// A search of the notes that finds nothing is said once as it comes; the editor opened over the
+// page and closed again does not make it said again, and it is read where it stands.
+TEST_F(KeyboardOnDesktop, ASearchThatFindsNothingIsHeardOnceThoughTheEditorCoveredItAndWent)
+{
+    ASSERT_TRUE(openMainWindow());
+    ASSERT_TRUE(desktop.listenToOwnAnnouncements()) << desktop.error().toStdString();
+    ASSERT_TRUE(goToPage(QStringLiteral("Notes")));
+    const auto heard = [&](const QString& words) { return int(desktop.ownAnnouncements().count(words)); };
+    const auto heardText = [&] { return desktop.ownAnnouncements().join(QStringLiteral(" | ")).toStdString(); };
+    ASSERT_TRUE(test::tabTo(desktop, QStringLiteral("Search notes"), kField)) << focusText().toStdString();
+    ASSERT_TRUE(desktop.typeText(QStringLiteral("quince"))) << desktop.error().toStdString();
+    const QString none = QString::fromUtf8("No notes match “quince”.");
+    ASSERT_TRUE(test::waitUntil([&] { return heard(none) > 0; }, 15s)) << heardText();
+
+    ASSERT_TRUE(tabToAndPress(QStringLiteral("Add note or todo manually"), kButton));
+    ASSERT_TRUE(focusComesTo(QStringLiteral("Note text"), kField)) << focusText().toStdString();
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Escape")));
+    ASSERT_TRUE(focusComesTo(QStringLiteral("Add note or todo manually"))) << focusText().toStdString();
+    const QStringList text{QStringLiteral("label"), QStringLiteral("static")};
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(text, none).has_value(); }, 10s)) << "the answer is not read as a text";
+
+    // Words said after it come after anything it would say again.
+    ASSERT_TRUE(test::tabTo(desktop, QStringLiteral("Search notes"), kField, 20, true)) << focusText().toStdString();
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("End")) && desktop.typeText(QStringLiteral("s"))) << desktop.error().toStdString();
+    const QString other = QString::fromUtf8("No notes match “quinces”.");
+    ASSERT_TRUE(test::waitUntil([&] { return heard(other) > 0; }, 15s)) << heardText();
+    EXPECT_EQ(heard(none), 1) << heardText();
+    EXPECT_EQ(heard(other), 1) << heardText();
+    ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
+}
+
 // A note written in the editor and Tab pressed to go on: what is stored is what was typed, no tab
 // character after it; made or edited, the focus comes back to where the editor was opened from.
 TEST_F(KeyboardOnDesktop, ANoteWrittenAndEditedFromTheKeyboardIsStoredAsTypedAndTheFocusComesBack)

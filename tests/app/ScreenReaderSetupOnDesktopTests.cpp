@@ -1,15 +1,19 @@
 // The first-run setup of the real `ploxen` on a fresh home (support/PloxenOnDesktop.h) as a
-// screen reader user walks it, the reader reading each step's dialog, texts and choices over the
-// accessibility bus and hearing what comes by itself (support/BusAnnouncements.h); the trigger key
-// held where the step asks for it, the sign-in typed and sent with Return. The speech model is on disk and the local
-// model comes from the loopback hub; the user signs in on the last step, and the tray's welcome
-// that follows reads its greeting and its chords.
+// screen reader user walks it, by clicks and from the keyboard alone (support/KeyboardWalk.h): the
+// reader reads each step's dialog, texts and choices over the accessibility bus and hears what
+// comes by itself (support/BusAnnouncements.h); the trigger key held where the step asks for it,
+// the sign-in typed and sent with Return. The speech model is on disk and the local model comes
+// from the loopback hub; the user signs in on the last step, and the tray's welcome that follows
+// reads its greeting and its chords.
 
 #include "support/EventLoop.h"
+#include "support/KeyboardWalk.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -189,6 +193,103 @@ TEST_F(ScreenReaderSetupOnDesktop, EachStepIsANamedDialogWithItsTextsItsChoicesA
     // What came by itself was said once each.
     EXPECT_EQ(timesAnnounced(ready), 1) << heard();
     EXPECT_EQ(timesAnnounced(QStringLiteral("Signed in!")), 1) << heard();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// The setup walked from the keyboard alone, as a screen reader user hears it: each step the setup
+// comes to is said once, its heading and its text, wherever the focus stays (Continue); the tour's
+// next card is said, and only the card on show is read; the sign-in is a dialog named by its
+// title, and once signed in the focus is on a control of the step, never on the step itself.
+TEST_F(ScreenReaderSetupOnDesktop, EachStepAndTourCardIsHeardOnceAsTheKeyboardGoesOnAndTheFocusStaysOnAControl)
+{
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    ASSERT_TRUE(desktop.startTray() && desktop.prepareSignIn()) << desktop.error().toStdString();
+    desktop.backend().addUser(QStringLiteral("ada@example.com"), QStringLiteral("correct horse"));
+    ASSERT_TRUE(desktop.installTinyModel() && desktop.serveTinyLocalModel()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.listenToOwnAnnouncements()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Onboarding now owns permission prompting"), 60s)) << log();
+    const QStringList button{QStringLiteral("push button"), QStringLiteral("radio button")};
+    const auto focusText = [&] {
+        const auto at = desktop.ownFocus();
+        return at ? at->describe().toStdString() : std::string("nothing");
+    };
+    // The announcements that begin with `start`.
+    const auto heardStarting = [&](const QString& start) { return desktop.ownAnnouncements().filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(start))); };
+    const auto press = [&](const QString& name, const QString& key) -> ::testing::AssertionResult {
+        if (!test::tabTo(desktop, name, button, 30))
+            return ::testing::AssertionFailure() << "Tab never reaches \"" << name.toStdString() << "\"; the focus is on " << focusText();
+        if (!test::pressAtAPersonsPace(desktop, key))
+            return ::testing::AssertionFailure() << desktop.error().toStdString();
+        return ::testing::AssertionSuccess();
+    };
+    // The step headed `heading` is said, with `text` when given; its dialog has the focus.
+    const auto comesTo = [&](const QString& heading, const QString& text = {}) -> ::testing::AssertionResult {
+        const QString start = heading;
+        if (!test::waitUntil([&] { return !heardStarting(start).isEmpty(); }, 30s))
+            return ::testing::AssertionFailure() << "the step \"" << heading.toStdString() << "\" was not said: " << heard() << "\n" << log();
+        if (!text.isEmpty() && !heardStarting(start).first().contains(text))
+            return ::testing::AssertionFailure() << "the step was said without \"" << text.toStdString() << "\": " << heard();
+        const auto dialog = desktop.ownFocusedDialog();
+        if (!dialog || dialog->name != heading)
+            return ::testing::AssertionFailure() << "the focus is on " << focusText() << " in " << (dialog ? dialog->name.toStdString() : "no dialog");
+        return ::testing::AssertionSuccess();
+    };
+
+    ASSERT_TRUE(shows(QStringLiteral("dialog"), QStringLiteral("Voice control for faster work."))) << read();
+    ASSERT_TRUE(press(QStringLiteral("Continue"), QStringLiteral("Return")));
+    EXPECT_TRUE(comesTo(QStringLiteral("Permissions Ready")));
+    ASSERT_TRUE(press(QStringLiteral("Continue"), QStringLiteral("KP_Enter")));
+    EXPECT_TRUE(comesTo(QStringLiteral("Give Ploxen Your Trigger Key"), QStringLiteral("Press and release Right Ctrl once.")));
+    ASSERT_TRUE(desktop.triggerKey(true) && desktop.triggerKey(false)) << desktop.error().toStdString();
+    ASSERT_TRUE(reads(QStringLiteral("Right Ctrl received"))) << read();
+    ASSERT_TRUE(press(QStringLiteral("Continue"), QStringLiteral("Return")));
+    EXPECT_TRUE(comesTo(QStringLiteral("Set Up Your Engine")));
+    ASSERT_TRUE(press(QStringLiteral("Start local setup for the 0.8B model"), QStringLiteral("Return")));
+    const QString ready = QStringLiteral("Both models are ready. You can continue.");
+    ASSERT_TRUE(test::waitUntil([&] { return timesAnnounced(ready) > 0; }, 120s)) << heard() << "\n" << log();
+    ASSERT_TRUE(press(QStringLiteral("Continue"), QStringLiteral("Return")));
+    EXPECT_TRUE(comesTo(QStringLiteral("What Ploxen can do"), QStringLiteral("Use the arrows or dots to browse. Dictation. Speak naturally, text appears instantly.")));
+
+    // The tour's next card, said as the arrow keeps the focus; only the card on show is read.
+    const QString next = QStringLiteral("Notes & Reminders. Capture thoughts with a voice command.");
+    ASSERT_TRUE(press(QStringLiteral("Next feature"), QStringLiteral("Return")));
+    EXPECT_TRUE(test::waitUntil([&] { return timesAnnounced(next) > 0; }, 10s)) << heard();
+    EXPECT_TRUE(test::waitUntil([&] {
+        const auto dialog = desktop.ownFocusedDialog();
+        return dialog && dialog->texts.contains(QStringLiteral("Capture thoughts with a voice command."))
+               && !dialog->texts.contains(QStringLiteral("Speak naturally, text appears instantly."));
+    }, 10s)) << read();
+    ASSERT_TRUE(press(QStringLiteral("Continue"), QStringLiteral("Return")));
+    EXPECT_TRUE(comesTo(QStringLiteral("Setup is done."), QStringLiteral("Dictation starts working once you sign in.")));
+
+    // The sign-in, a dialog of its own named by its title; once signed in, the focus is on a
+    // control of the step.
+    ASSERT_TRUE(press(QStringLiteral("Sign In to Dictate"), QStringLiteral("Return")));
+    const QStringList field{QStringLiteral("text"), QStringLiteral("password text")};
+    EXPECT_TRUE(test::waitUntil([&] {
+        const auto dialog = desktop.ownFocusedDialog();
+        return dialog && dialog->name == QStringLiteral("Sign In");
+    }, 10s)) << "the focus is on " << focusText();
+    ASSERT_TRUE(test::tabTo(desktop, QStringLiteral("Email"), field)) << focusText();
+    ASSERT_TRUE(desktop.typeText(QStringLiteral("ada@example.com"))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::tabTo(desktop, QStringLiteral("Password"), field)) << focusText();
+    ASSERT_TRUE(desktop.typeText(QStringLiteral("correct horse"))) << desktop.error().toStdString();
+    ASSERT_TRUE(press(QStringLiteral("Sign In"), QStringLiteral("Return")));
+    ASSERT_TRUE(test::waitUntil([&] { return timesAnnounced(QStringLiteral("Signed in!")) > 0; }, 30s)) << heard() << "\n" << log();
+    EXPECT_TRUE(test::waitUntil([&] {
+        const auto dialog = desktop.ownFocusedDialog();
+        const auto at = desktop.ownFocus();
+        return dialog && dialog->name == QStringLiteral("You're all set.") && !dialog->focusedItself && at && !at->name.isEmpty()
+               && at->states.has(AccessibleState::showing);
+    }, 10s)) << "after the sign-in the focus is on " << focusText();
+
+    // Each step said once, however the focus moved.
+    for (const QString& heading : {QStringLiteral("Permissions Ready"), QStringLiteral("Give Ploxen Your Trigger Key"), QStringLiteral("Set Up Your Engine"),
+                                   QStringLiteral("What Ploxen can do"), QStringLiteral("Setup is done.")})
+        EXPECT_EQ(heardStarting(heading).size(), 1) << heading.toStdString() << ": " << heard();
+    EXPECT_EQ(timesAnnounced(next), 1) << heard();
+    EXPECT_EQ(timesAnnounced(ready), 1) << heard();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

@@ -1490,6 +1490,44 @@ std::optional<PloxenOnDesktop::BusElement> PloxenOnDesktop::ownFocusedElement() 
                       ax_->description(*focused).value_or(QString()), ax_->states(*focused).value_or(AccessibleStates()), {}};
 }
 
+std::optional<PloxenOnDesktop::OwnDialog> PloxenOnDesktop::ownFocusedDialog() const
+{
+    const qint64 pid = ploxen_.processId();
+    if (pid <= 0)
+        return std::nullopt;
+    const std::optional<AccessibleElement> focused = ax_->focusedElement(pid);
+    if (!focused)
+        return std::nullopt;
+    // Up from the focus to the nearest dialog, within its window.
+    std::optional<AccessibleElement> at = focused;
+    for (int depth = 0;; ++depth) {
+        if (!at || depth > 40)
+            return std::nullopt;
+        const QString role = ax_->role(*at).value_or(QString());
+        if (role == QLatin1String("dialog") || role == QLatin1String("alert"))
+            break;
+        if (role == QLatin1String("frame") || role == QLatin1String("window") || role == QLatin1String("application"))
+            return std::nullopt;
+        at = ax_->parent(*at);
+    }
+    OwnDialog dialog{ax_->name(*at).value_or(QString()), ax_->description(*at).value_or(QString()), {}, *at == *focused};
+    const QStringList textRoles{QStringLiteral("label"), QStringLiteral("static"), QStringLiteral("heading"), QStringLiteral("paragraph")};
+    std::function<void(const AccessibleElement&, int)> walk = [&](const AccessibleElement& element, int level) {
+        if (level > 30)
+            return;
+        for (const AccessibleElement& child : ax_->children(element).value_or(QList<AccessibleElement>{})) {
+            const auto states = ax_->states(child);
+            if (!states || !states->has(AccessibleState::showing))
+                continue;
+            if (textRoles.contains(ax_->role(child).value_or(QString())))
+                dialog.texts << ax_->name(child).value_or(QString());
+            walk(child, level + 1);
+        }
+    };
+    walk(*at, 0);
+    return dialog;
+}
+
 std::optional<std::pair<QString, uint>> PloxenOnDesktop::ownRoleAsSent(const QStringList& roles, const QString& name) const
 {
     std::optional<AccessibleElement> found;

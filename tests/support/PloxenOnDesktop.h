@@ -372,6 +372,16 @@ public:
     // The element of Ploxen's windows that has the keyboard focus, as a screen reader reads it
     // (its window left empty); none when none has it.
     std::optional<BusElement> ownFocusedElement() const;
+    // The dialog of Ploxen's windows the keyboard focus is in (the focused element itself when it
+    // is one), as a screen reader takes it as the focus comes into it: its name and description,
+    // and the texts in it that show; none while the focus is in no dialog.
+    struct OwnDialog {
+        QString name;
+        QString description;
+        QStringList texts;
+        bool focusedItself = false;
+    };
+    std::optional<OwnDialog> ownFocusedDialog() const;
     // What the application itself answers over the bus for the showing element named `name` with
     // one of `roles`: its role name (GetRoleName) and its role number (GetRole), unread by any
     // layer; none while none shows.
