@@ -391,11 +391,17 @@ private:
                 consider(stop_.after);
             if (near(stop_.before))
                 consider(stop_.before);
-            // Its place taken by another control of the group it stood in (a button that hides as
-            // the one that undoes it shows): that one.
+            // Back within the group it stood in: to the control there it came from (a list shown
+            // again as the details over it close), else to the one that took its place (a button
+            // that hides as the one that undoes it shows).
             const bool ownGroup = standing && standing != window_->contentItem() && !standing->inherits("QQuickOverlay");
-            if (!layerWent && ownGroup)
+            if (!layerWent && ownGroup) {
+                for (auto it = history_.crbegin(); it != history_.crend(); ++it) {
+                    if (*it && inside(*it, standing))
+                        consider(*it);
+                }
                 consider(firstControlOf(standing));
+            }
             // A whole layer went with it: the control that had the focus before.
             for (auto it = history_.crbegin(); it != history_.crend(); ++it)
                 consider(*it);
