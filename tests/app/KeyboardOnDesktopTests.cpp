@@ -159,8 +159,11 @@ TEST_F(KeyboardOnDesktop, EveryPageWalksItsTabChainThroughNamedControlsInTheirSt
             ASSERT_TRUE(goToPage(QString::fromUtf8(row.page)));
         for (const QString& step : row.after)
             ASSERT_TRUE(tabToAndPress(step, kButton, QStringLiteral("space")));
-        ASSERT_TRUE(test::settledFocus(desktop)) << "the page took the focus away";
-        const QList<test::FocusedControl> stops = test::walkTabChain(desktop, row.presses);
+        const std::optional<test::FocusedControl> start = test::settledFocus(desktop);
+        ASSERT_TRUE(start) << "the page took the focus away";
+        // From the control the focus is on (a dialog that opened gives it its first control).
+        QList<test::FocusedControl> stops = test::walkTabChain(desktop, row.presses);
+        stops.prepend(*start);
         // Each stop a control the bus names, focused and focusable; the wanted ones in order.
         QStringList faults;
         for (const test::FocusedControl& stop : stops) {
