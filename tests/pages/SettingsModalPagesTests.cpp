@@ -62,8 +62,10 @@ const QList<test::PageSpec> kSettingsPages{
                test::click(QStringLiteral("disclosure-Developer integrations (Advanced)")), test::key(QStringLiteral("ctrl+End"))},
      .mustShow = {QStringLiteral("No saved custom integrations yet."), QStringLiteral("addCustomIntegration")},
      .tabOrder = {QStringLiteral("Integrations"), QStringLiteral("Developer integrations (Advanced)"), QStringLiteral("Add custom integration")}},
+    // The new integration's name field has the keyboard (its Ctrl+End is the field's): the wheel
+    // brings its end into sight.
     {.name = QStringLiteral("settings-assistant-draft-integration"),
-     .reach = {test::click(QStringLiteral("addCustomIntegration")), test::key(QStringLiteral("ctrl+End"))},
+     .reach = {test::click(QStringLiteral("addCustomIntegration")), test::scrollTo(QStringLiteral("saveCustomIntegration"))},
      .mustShow = {QStringLiteral("draftIntegration"), QStringLiteral("Add a name before this integration can go live."),
                   QStringLiteral("saveCustomIntegration")},
      .tabOrder = {QStringLiteral("Server name"), QStringLiteral("Command"), QStringLiteral("Cancel custom integration")}},
