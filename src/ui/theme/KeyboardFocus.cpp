@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QList>
 #include <QMetaObject>
+#include <QMetaType>
 #include <QPointF>
 #include <QPointer>
 #include <QQmlEngine>
@@ -17,12 +18,25 @@
 
 namespace ploxen::KeyboardFocus {
 
-// Its Accessible.role, read from its attached accessibility object, one of its children.
+namespace {
+
+// Whether `object` is one of the Qt class registered as `pointerType` ("QQuickOverlay*"), asked
+// of the class in Qt's own code: `object` may be one another library made (see followable).
+bool isA(const char* pointerType, const QObject* object)
+{
+    const QMetaType type = QMetaType::fromName(pointerType);
+    return object && type.isValid() && type.metaObject() && type.metaObject()->cast(const_cast<QObject*>(object));
+}
+
+}  // namespace
+
+// Its Accessible.role, read from its attached accessibility object, one of its children (among
+// which may be an item another library made).
 bool isSheet(const QQuickItem* item)
 {
     const QObjectList& children = item->children();
     return std::any_of(children.cbegin(), children.cend(), [](const QObject* child) {
-        return child->inherits("QQuickAccessibleAttached") && child->property("role").toInt() == int(QAccessible::Dialog);
+        return isA("QQuickAccessibleAttached*", child) && child->property("role").toInt() == int(QAccessible::Dialog);
     });
 }
 
@@ -78,8 +92,9 @@ bool inClosingPopup(const QQuickItem* item)
     return false;
 }
 
-// A control the focus can go to: showing, enabled, and not in a popup on its way out.
-bool usable(const QQuickItem* item, const QQuickWindow* window)
+// A control the focus can go to: showing, enabled, and not in a popup on its way out. `item` is
+// one of ours (see followable).
+bool usableOwn(const QQuickItem* item, const QQuickWindow* window)
 {
     return isControl(item) && item->window() == window && item->isVisible() && item->isEnabled() && !inClosingPopup(item);
 }
@@ -106,10 +121,32 @@ QQuickItem* followable(const QQuickWindow* window, QQuickItem* focused)
     if (!content || focused == content || focused == content->parentItem())
         return focused;
     for (QQuickItem* layer : content->childItems()) {
-        if (layer->inherits("QQuickOverlay") && (focused == layer || layer->childItems().contains(focused)))
+        if (isA("QQuickOverlay*", layer) && (focused == layer || layer->childItems().contains(focused)))
             return focused;
     }
     return nullptr;
+}
+
+// The next item of the Tab chain from `from`, asked through Qt's own call: the chain runs through
+// items another library made as well.
+QQuickItem* nextInChain(QQuickItem* from, bool forward)
+{
+    QQuickItem* next = nullptr;
+    QMetaObject::invokeMethod(from, "nextItemInFocusChain", Qt::DirectConnection, Q_RETURN_ARG(QQuickItem*, next), Q_ARG(bool, forward));
+    return next;
+}
+
+// A control of `window` the focus can go to (one of ours, of the window, showing, enabled, not in
+// a popup on its way out).
+bool usable(QQuickItem* item, const QQuickWindow* window)
+{
+    return followable(window, item) && usableOwn(item, window);
+}
+
+// `item` is an item of `window` this keeper reads and lies in `ancestor`.
+bool ownInside(const QQuickWindow* window, QQuickItem* item, const QQuickItem* ancestor)
+{
+    return followable(window, item) && inside(item, ancestor);
 }
 
 // The layer `item` lies in (itself when it is one): the nearest popup or sheet; null outside both.
@@ -244,12 +281,12 @@ private:
     // The first control of `layer` in Tab order that the focus can go to; null when none.
     QQuickItem* firstControlOf(QQuickItem* layer) const
     {
-        QQuickItem* start = layer->nextItemInFocusChain(true);
+        QQuickItem* start = nextInChain(layer, true);
         QQuickItem* at = start;
         for (int steps = 0; at && steps < 500; ++steps) {
-            if (inside(at, layer) && usable(at, window_))
+            if (usable(at, window_) && inside(at, layer))
                 return at;
-            at = at->nextItemInFocusChain(true);
+            at = nextInChain(at, true);
             if (at == start)
                 break;
         }
@@ -287,8 +324,8 @@ private:
     void findNeighbours()
     {
         if (QQuickItem* item = stop_.item; item && item->window() == window_ && !stop_.before) {
-            stop_.before = item->nextItemInFocusChain(false);
-            stop_.after = item->nextItemInFocusChain(true);
+            stop_.before = nextInChain(item, false);
+            stop_.after = nextInChain(item, true);
         }
     }
 
@@ -363,8 +400,8 @@ private:
         QQuickItem* gone = stop_.item;
         if (gone && gone->window() == window_ && gone->isVisible() && !inClosingPopup(gone)) {
             // Disabled where it stands: the control after it, else the one before.
-            consider(gone->nextItemInFocusChain(true));
-            consider(gone->nextItemInFocusChain(false));
+            consider(nextInChain(gone, true));
+            consider(nextInChain(gone, false));
         } else {
             // The deepest item it lay in that still shows (a popup on its way out is going), and
             // whether a popup went on the way.
@@ -384,7 +421,7 @@ private:
                 consider(controlAt(standing, stop_.centre));
             const auto near = [&](QQuickItem* item) { return !layerWent && usable(item, window_) && standing && inside(item, standing); };
             if (near(stop_.before)) {
-                if (QQuickItem* next = stop_.before->nextItemInFocusChain(true); near(next))
+                if (QQuickItem* next = nextInChain(stop_.before, true); near(next))
                     consider(next);
             }
             if (near(stop_.after))
@@ -397,7 +434,7 @@ private:
             const bool ownGroup = standing && standing != window_->contentItem() && !standing->inherits("QQuickOverlay");
             if (!layerWent && ownGroup) {
                 for (auto it = history_.crbegin(); it != history_.crend(); ++it) {
-                    if (*it && inside(*it, standing))
+                    if (*it && ownInside(window_, *it, standing))
                         consider(*it);
                 }
                 consider(firstControlOf(standing));
@@ -407,7 +444,7 @@ private:
                 consider(*it);
             // Else the first control of what still stands.
             if (ownGroup) {
-                if (QQuickItem* first = standing->nextItemInFocusChain(true); first && inside(first, standing))
+                if (QQuickItem* first = nextInChain(standing, true); first && ownInside(window_, first, standing))
                     consider(first);
             }
         }
@@ -424,12 +461,12 @@ private:
     {
         if (!within)
             return nullptr;
-        QQuickItem* first = within->nextItemInFocusChain(true);
+        QQuickItem* first = nextInChain(within, true);
         QQuickItem* at = first;
-        for (int steps = 0; at && steps < 500 && inside(at, within); ++steps) {
+        for (int steps = 0; at && steps < 500 && ownInside(window_, at, within); ++steps) {
             if (usable(at, window_) && at->contains(at->mapFromScene(point)))
                 return at;
-            at = at->nextItemInFocusChain(true);
+            at = nextInChain(at, true);
             if (at == first)
                 break;
         }
@@ -468,12 +505,12 @@ QQuickItem* sheetOf(QQuickItem* item)
 
 // The other end of `sheet`'s part of the Tab chain from `from`: its first control when Tab runs
 // off its last, its last when Shift+Tab runs off its first.
-QQuickItem* wrappedWithin(QQuickItem* sheet, QQuickItem* from, bool forward)
+QQuickItem* wrappedWithin(const QQuickWindow* window, QQuickItem* sheet, QQuickItem* from, bool forward)
 {
     QQuickItem* end = from;
     for (int steps = 0; steps < 500; ++steps) {
-        QQuickItem* step = end->nextItemInFocusChain(!forward);
-        if (!step || step == from || !inside(step, sheet))
+        QQuickItem* step = nextInChain(end, !forward);
+        if (!step || step == from || !ownInside(window, step, sheet))
             break;
         end = step;
     }
@@ -483,7 +520,7 @@ QQuickItem* wrappedWithin(QQuickItem* sheet, QQuickItem* from, bool forward)
 // Tab and Shift+Tab where Qt Quick would go wrong: out of an editable text area to the next
 // control instead of into its text, and round within a sheet (a dialog drawn over a page) instead
 // of out of it to the window behind, as a popup keeps them. False: Qt's own Tab.
-bool moveTab(QQuickItem* focused, const QKeyEvent& key)
+bool moveTab(const QQuickWindow* window, QQuickItem* focused, const QKeyEvent& key)
 {
     if (!focused || (key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) != Qt::NoModifier)
         return false;
@@ -492,13 +529,14 @@ bool moveTab(QQuickItem* focused, const QKeyEvent& key)
     if (!textArea && !sheet)
         return false;
     const bool forward = key.key() == Qt::Key_Tab && !(key.modifiers() & Qt::ShiftModifier);
-    QQuickItem* next = focused->nextItemInFocusChain(forward);
-    if (sheet && (!next || !inside(next, sheet)))
-        next = wrappedWithin(sheet, focused, forward);
+    QQuickItem* next = nextInChain(focused, forward);
+    if (sheet && (!next || !ownInside(window, next, sheet)))
+        next = wrappedWithin(window, sheet, focused, forward);
     else if (!textArea)
         return false;  // within the sheet: Qt's own Tab, with the keys of the control first
     if (next && next != focused)
-        next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        QMetaObject::invokeMethod(next, "forceActiveFocus", Qt::DirectConnection,
+                                  Q_ARG(Qt::FocusReason, forward ? Qt::TabFocusReason : Qt::BacktabFocusReason));
     return true;
 }
 
@@ -553,7 +591,7 @@ public:
         switch (key.key()) {
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
-            return moveTab(focused, key);
+            return moveTab(window, focused, key);
         case Qt::Key_Return:
         case Qt::Key_Enter:
             return pressFocusedButton(focused, key);

@@ -165,7 +165,7 @@ TEST_F(KeyboardFocusTest, AnItemAnotherLibraryMadeGetsItsKeysAndIsNotLookedAt)
     int keys = 0;
     QQuickItem* page = test::makeUntypedItem(item("content"), &keys);
     focus("before");
-    page->forceActiveFocus(Qt::TabFocusReason);
+    test::focusUntypedItem(page);
     test::processEvents();
     ASSERT_EQ(window->activeFocusItem(), page);
     for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab, Qt::Key_A})

@@ -41,4 +41,9 @@ QQuickItem* makeUntypedItem(QQuickItem* parent, int* keys)
     return new UntypedItem(parent, keys);
 }
 
+void focusUntypedItem(QQuickItem* item)
+{
+    item->forceActiveFocus(Qt::MouseFocusReason);
+}
+
 }  // namespace ploxen::test

@@ -11,5 +11,8 @@ namespace ploxen::test {
 
 // Made under `parent`, which owns it. `keys` counts the key presses that reach it.
 QQuickItem* makeUntypedItem(QQuickItem* parent, int* keys);
+// Gives it the keyboard focus, as a click into the page would. (Called here: a call of a test's
+// own on it would be checked as well.)
+void focusUntypedItem(QQuickItem* item);
 
 }  // namespace ploxen::test
