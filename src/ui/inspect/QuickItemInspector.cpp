@@ -294,7 +294,7 @@ void describe(QQuickItem& item, int parent, double parentOpacity, JsonText& out,
         out.field("clip", true);
     if (c.flickable)
         out.field("flick", true);
-    if (c.popup || KeyboardFocus::isSheet(&item))
+    if (c.popup || KeyboardFocus::isSheetByChildren(item.children()))
         out.field("popup", true);
     // A tooltip's popup takes no keyboard: the page's Tab chain goes on under it.
     if (c.popup && item.parent() && item.parent()->inherits("QQuickToolTip"))

@@ -115,10 +115,16 @@ public:
     }
 };
 
+bool& bridgeLeftAlone()
+{
+    static bool alone = false;
+    return alone;
+}
+
 void install()
 {
     static bool installed = false;
-    if (installed)
+    if (installed || bridgeLeftAlone())
         return;
     installed = true;
     // The state words' list, as the bridge registers it too.
@@ -165,6 +171,11 @@ enum BusState : int {
 };
 
 }  // namespace
+
+void leaveTheBridgeAlone()
+{
+    bridgeLeftAlone() = true;
+}
 
 void answerInFront(Answer answer)
 {

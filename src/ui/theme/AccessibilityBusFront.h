@@ -21,6 +21,12 @@ class QString;
 
 namespace ploxen::AccessibilityBusFront {
 
+// For a process whose windows show elements another library made without type information (the
+// web engine's page in the summary workspace's view): nothing stands in front of the bridge, whose
+// elements there cannot be asked anything from here where calls are checked. Before the first
+// answer is added.
+void leaveTheBridgeAlone();
+
 // One answer: true when it replied to `message` (a call on `element`'s object of the bus) on `bus`;
 // false hands the message on.
 using Answer = std::function<bool(QAccessibleInterface& element, const QDBusMessage& message, const QDBusConnection& bus)>;

@@ -32,12 +32,16 @@ bool isA(const char* pointerType, const QObject* object)
 
 // Its Accessible.role, read from its attached accessibility object, one of its children (among
 // which may be an item another library made).
-bool isSheet(const QQuickItem* item)
+bool isSheetByChildren(const QList<QObject*>& children)
 {
-    const QObjectList& children = item->children();
     return std::any_of(children.cbegin(), children.cend(), [](const QObject* child) {
         return isA("QQuickAccessibleAttached*", child) && child->property("role").toInt() == int(QAccessible::Dialog);
     });
+}
+
+bool isSheet(const QQuickItem* item)
+{
+    return isSheetByChildren(item->children());
 }
 
 namespace {

@@ -23,6 +23,8 @@
 //   another library made in its own code (the web engine's view of a page) is not looked at: the
 //   keys in it are its own.
 
+#include <QList>
+
 class QObject;
 class QQuickItem;
 
@@ -39,5 +41,8 @@ bool inOpenPopup(const QObject* window);
 // `item` is a sheet: a dialog drawn over a page (on the accessibility bus with the dialog role)
 // that keeps Tab and Shift+Tab inside as a popup does.
 bool isSheet(const QQuickItem* item);
+// The same, read from an item's object children: for a walk over the items of any library, which
+// asks each item for its children itself (see ui/inspect/QuickItemInspector).
+bool isSheetByChildren(const QList<QObject*>& children);
 
 }  // namespace ploxen::KeyboardFocus

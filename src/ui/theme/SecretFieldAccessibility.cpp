@@ -11,6 +11,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRectF>
+#include <QSet>
 
 namespace ploxen::SecretFieldAccessibility {
 
@@ -43,11 +44,21 @@ bool mayHoldSecret(const QObject* object)
     return object->metaObject()->indexOfProperty("secretName") >= 0 || holdsSecret(object);
 }
 
+// The fields' interfaces made below, while they live: the bus's elements the role name is given
+// for. Any other element is the bridge's to answer, and not asked anything here: the web engine's
+// elements, built without type information, cannot be called into where calls are checked.
+QSet<const QAccessibleInterface*>& liveFieldInterfaces()
+{
+    static QSet<const QAccessibleInterface*> live;
+    return live;
+}
+
 // The field's interface on the bus: what Qt Quick's own gives a text field; while the field holds
 // a secret, with the text masked, the name kept and the state of a password field.
 class SecretFieldAccessible final : public QAccessibleObject, public QAccessibleTextInterface, public QAccessibleActionInterface {
 public:
-    explicit SecretFieldAccessible(QQuickItem* item) : QAccessibleObject(item) {}
+    explicit SecretFieldAccessible(QQuickItem* item) : QAccessibleObject(item) { liveFieldInterfaces().insert(this); }
+    ~SecretFieldAccessible() override { liveFieldInterfaces().remove(this); }
 
     QQuickItem* item() const { return static_cast<QQuickItem*>(object()); }
     QString typed() const { return item()->property("text").toString(); }
@@ -207,7 +218,7 @@ bool answerPasswordRoleName(QAccessibleInterface& element, const QDBusMessage& m
     if (message.interface() != QLatin1String("org.a11y.atspi.Accessible")
         || (message.member() != QLatin1String("GetRoleName") && message.member() != QLatin1String("GetLocalizedRoleName")))
         return false;
-    if (element.role() != QAccessible::EditableText || !element.state().passwordEdit)
+    if (!liveFieldInterfaces().contains(&element) || element.role() != QAccessible::EditableText || !element.state().passwordEdit)
         return false;
     return connection.send(message.createReply(QVariant(QStringLiteral("password text"))));
 }

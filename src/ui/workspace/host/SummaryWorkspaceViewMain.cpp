@@ -6,6 +6,7 @@
 
 #include "diagnostics/QAAutomationAutorunPolicy.h"
 #include "ui/inspect/UiInspectionServer.h"
+#include "ui/theme/AccessibilityBusFront.h"
 #include "ui/workspace/SummaryWorkspaceViewProtocol.h"
 #include "ui/workspace/host/SummaryWorkspaceViewHost.h"
 
@@ -70,6 +71,9 @@ int main(int argc, char** argv)
             qputenv("QT_XCB_GL_INTEGRATION", "none");
     }
     ploxen::prepareSummaryWorkspaceWebEngine();
+    // The web engine's elements on the accessibility bus, built without type information, are the
+    // bridge's alone: nothing of ours stands in front of it to ask them anything.
+    ploxen::AccessibilityBusFront::leaveTheBridgeAlone();
     QtWebEngineQuick::initialize();
     QGuiApplication::setApplicationName(QStringLiteral("Ploxen"));
     QGuiApplication::setQuitOnLastWindowClosed(false);
