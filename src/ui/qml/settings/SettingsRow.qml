@@ -26,7 +26,8 @@ SettingsCardItem {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.max(0, parent.width - row.trailingWidth - 16)
             spacing: 3
-            PloxenText {
+            // The row's control carries its title as its name.
+            Text {
                 objectName: "rowTitle"
                 width: parent.width
                 textFormat: Text.PlainText
