@@ -141,8 +141,9 @@ Column {
     Item {
         id: listHolder
         objectName: "list"
-        // Part of the layout: while open it moves what follows down by its height.
-        visible: opacity > 0
+        // Part of the layout: while open it moves what follows down by its height. Shown as soon as
+        // it opens, so that its chosen row can take the keyboard before the fade has begun.
+        visible: root.isExpanded || opacity > 0
         opacity: 0
         width: root.width
         height: root.isExpanded ? list.height + 4 : 0
