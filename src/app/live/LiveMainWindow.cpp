@@ -302,6 +302,7 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
     services.hasCompletedOnboarding = [settings] { return settings->hasCompletedOnboarding(); };
     services.useOnboardingV2 = [settings] { return settings->useOnboardingV2(); };
     services.setUseOnboardingV2 = [settings](bool value) { settings->useOnboardingV2 = value; };
+    services.accountSignedIn = [settings] { return settings->accountScope().current().accountID.has_value(); };
     const auto window = d.window;
     // The same test the account's windows at the tray make: whichever shows answers.
     services.windowShowing = [window] {

@@ -86,8 +86,15 @@ void MainWindowController::observe()
 
     // What was typed for one account is none of the next one's: the drafts go, and so do the
     // fields on screen that hold them, the page's and the settings' (made anew, they start empty).
+    // Signed in from signed out with nothing typed, the window shows nothing of an account that
+    // left: what it shows stays, not built a second time (as at a launch that signs in).
+    accountShown_ = s_.accountSignedIn();
     observers_.push_back(center.addObserver(AccountDataScope::kAccountDataDidChange, nullptr, [this](const Notification&) {
+        const bool accountLeft = std::exchange(accountShown_, s_.accountSignedIn());
+        const bool typed = !drafts_.isEmpty();
         drafts_.clear();
+        if (!accountLeft && !typed)
+            return;
         if (pageModel_)
             remakePage();
         if (settingsModalOpen_) {

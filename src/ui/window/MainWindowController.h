@@ -114,6 +114,9 @@ public:
         // Whether the window shows now, for a window that may show without telling
         // (setWindowVisible); either one saying so counts.
         std::function<bool()> windowShowing = {};
+        // Whether an account's data is current (someone signed in). Unset: as if one always was,
+        // so that every account change makes the page anew.
+        std::function<bool()> accountSignedIn = [] { return true; };
     };
 
     explicit MainWindowController(Services services, QObject* parent = nullptr);
@@ -270,6 +273,8 @@ private:
     QList<QPointer<QObject>> retired_;
     quint64 retireGeneration_ = 0;
     PageDrafts drafts_;
+    // Whether the window last showed an account's data (someone was signed in).
+    bool accountShown_ = true;
 };
 
 }  // namespace ploxen

@@ -37,6 +37,7 @@
 #include <QQuickWindow>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -653,6 +654,29 @@ TEST(MainWindow, TextTypedAndNotSentIsGoneFromTheShownPageOnceTheAccountChanges)
         test::processEvents();
     }
     test::processEvents();
+    EXPECT_TRUE(w.warnings.lines().isEmpty()) << w.warnings.lines().join(QLatin1Char('\n')).toStdString();
+}
+
+// Signed out with nothing typed, the page shown is made anew; signed in again from there with
+// nothing typed, it stays: the page shown while nobody was signed in holds nothing of an account,
+// and building it a second time would only cost (a launch that signs in would build it twice).
+TEST(MainWindow, SignedInFromSignedOutWithNothingTypedThePageShownStays)
+{
+    UnsentTextWindow w;
+    w.t.h.settle();
+    ASSERT_TRUE(w.show()) << w.log();
+    ASSERT_TRUE(w.enter("home")) << w.log();
+    const QPointer<QObject> signedInPage = w.controller->pageModel();
+    w.t.h.scope.transition(std::nullopt);
+    w.center.post(AccountDataScope::kAccountDataDidChange, &w.t.h.scope, {});
+    ASSERT_TRUE(test::waitUntil([&] { return w.controller->pageModel() != signedInPage.data(); })) << "signed out, the page stayed";
+    ASSERT_TRUE(w.enter("home")) << w.log();
+    const QPointer<QObject> signedOutPage = w.controller->pageModel();
+
+    // A page is made anew with its model, at once.
+    w.t.h.scope.transition(w.t.account);
+    w.center.post(AccountDataScope::kAccountDataDidChange, &w.t.h.scope, {});
+    EXPECT_TRUE(signedOutPage && w.controller->pageModel() == signedOutPage.data()) << "signed in, the page was made anew";
     EXPECT_TRUE(w.warnings.lines().isEmpty()) << w.warnings.lines().join(QLatin1Char('\n')).toStdString();
 }
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QObject>
+#include <QPointer>
 #include <QUuid>
 
 using namespace ploxen;
@@ -31,11 +33,15 @@ struct Window {
     bool useV2 = false;
     int accountModels = 0;
     std::optional<AccountAuthLaunchIntent> lastIntent;
+    // Whether an account's data is current.
+    bool signedIn = true;
     std::unique_ptr<MainWindowController> controller;
 
-    explicit Window(bool allPages = true)
+    explicit Window(bool allPages = true, bool signedInAtStart = true)
+        : signedIn(signedInAtStart)
     {
         MainWindowController::Services services{center, time.scheduler()};
+        services.accountSignedIn = [this] { return signedIn; };
         services.hasCompletedOnboarding = [this] { return completedOnboarding; };
         services.useOnboardingV2 = [this] { return useV2; };
         services.setUseOnboardingV2 = [this](bool value) { useV2 = value; };
@@ -404,6 +410,46 @@ TEST(MainWindowSections, OnlyTheShownPagesModelKeepsDraftsAndAnAccountChangeDrop
 
     w.center.post(AccountDataScope::kAccountDataDidChange, nullptr, {});
     EXPECT_TRUE(drafts.isEmpty());
+}
+
+// What the window shows is made anew when the account changes, so that nothing of the account
+// that left stays on screen; signed in from signed out with nothing typed there is nothing of one
+// to empty, and the page and the open settings stay as they are.
+TEST(MainWindowSections, AnAccountChangeMakesThePageAnewUnlessSignedInFromSignedOutWithNothingTyped)
+{
+    struct Case {
+        const char* name;
+        bool signedInBefore;
+        bool signedInAfter;
+        bool typed;
+        bool madeAnew;
+    };
+    const Case cases[] = {
+        {"signed in from signed out, nothing typed", false, true, false, false},
+        {"signed in from signed out, a text typed while signed out", false, true, true, true},
+        {"signed out, nothing typed", true, false, false, true},
+        {"another account signed in, nothing typed", true, true, false, true},
+    };
+    const auto model = [](MainWindowController&, QObject* parent) { return new QObject(parent); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window w(true, c.signedInBefore);
+        w.controller->registerPage(PloxenViewType::home, {QUrl(QStringLiteral("qrc:/home.qml")), model});
+        w.controller->registerLayer(MainWindowController::Layer::settings, {QUrl(QStringLiteral("qrc:/settings.qml")), model});
+        w.controller->selectView(QStringLiteral("home"));
+        w.controller->setSettingsModalOpen(true);
+        const QPointer<QObject> page = w.controller->pageModel();
+        const QPointer<QObject> settings = w.controller->settingsModel();
+        ASSERT_TRUE(page && settings);
+        if (c.typed)
+            w.controller->drafts().keep(page, QStringLiteral("home.feedback"), QStringLiteral("the orb is lovely"));
+
+        w.signedIn = c.signedInAfter;
+        w.center.post(AccountDataScope::kAccountDataDidChange, nullptr, {});
+        EXPECT_EQ(w.controller->pageModel() != page.data(), c.madeAnew) << "the page";
+        EXPECT_EQ(w.controller->settingsModel() != settings.data(), c.madeAnew) << "the settings";
+        EXPECT_TRUE(w.controller->drafts().isEmpty());
+    }
 }
 
 TEST(PloxenViewTypes, TitlesSymbolsAndStepsOfTheNineSections)
