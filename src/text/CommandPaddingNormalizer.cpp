@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ploxen::CommandPaddingNormalizer {
@@ -770,7 +771,8 @@ bool paddingForMeFollows(const QString& word)
 
 enum class PaddingTail { courtesy, condition, tag, restated, forMe, filler };
 
-// The phrases that may close a command as padding, lower-cased, one blank between words.
+// The phrases that may close a command as padding, lower-cased, one blank between words; the
+// same ask put again is read by its parts (paddingRestatedKind).
 const QHash<QString, PaddingTail>& paddingTailPhrases()
 {
     static const QHash<QString, PaddingTail> phrases = [] {
@@ -795,40 +797,6 @@ const QHash<QString, PaddingTail>& paddingTailPhrases()
         add(PaddingTail::tag, {"would you", "will you", "could you", "can you", "ok", "okay", "alright", "right", "yeah", "quickly",
                                "that's all", "that's it", "that is all"});
         add(PaddingTail::forMe, {"for me"});
-        // The same ask again in a second breath, after a request for something ("where's the
-        // lease, can you find it", "..., could you look for it", "..., can you check?", "..., can
-        // you tell me?"); as a condition it is padding wherever it stands ("... if you can find
-        // it"). An ask for more ("..., can you open it") is none of these.
-        const QStringList asks{"can you", "could you", "would you", "will you", "can you please", "could you please",
-                               "would you please", "would you mind", "do you mind", "please"};
-        const QStringList conditions{"if you can", "if you could"};
-        const QStringList doings{"find", "look", "look for", "look into", "search", "search for", "locate", "check", "check for",
-                                 "dig out", "dig up", "track down", "hunt down", "tell me", "let me know", "see", "do that",
-                                 "do it", "help me find", "help me look for", "finding", "looking", "looking for", "searching",
-                                 "searching for", "checking"};
-        const QStringList objects{"", "it", "them", "that", "this", "one", "for it", "for them", "it out", "them out",
-                                  "it down", "them down", "it up"};
-        for (const QString& doing : doings) {
-            for (const QString& object : objects) {
-                // "dig it out", "track them down": the thing between the verb and its particle.
-                QString done = doing;
-                if (object.endsWith(QLatin1String(" out")) || object.endsWith(QLatin1String(" down")) || object.endsWith(QLatin1String(" up"))) {
-                    const qsizetype space = doing.lastIndexOf(QLatin1Char(' '));
-                    const QString particle = object.mid(object.indexOf(QLatin1Char(' ')) + 1);
-                    if (space < 0 || doing.mid(space + 1) != particle)
-                        continue;
-                    done = doing.left(space) + QLatin1Char(' ') + object;
-                } else if (!object.isEmpty()) {
-                    done += QLatin1Char(' ') + object;
-                }
-                for (const QString& asked : {done, done + QStringLiteral(" for me")}) {
-                    for (const QString& ask : asks)
-                        map.insert(ask + QLatin1Char(' ') + asked, PaddingTail::restated);
-                    for (const QString& condition : conditions)
-                        map.insert(condition + QLatin1Char(' ') + asked, PaddingTail::condition);
-                }
-            }
-        }
         add(PaddingTail::restated, {"kannst du es finden", "kannst du sie finden", "kannst du es suchen", "kannst du nachsehen",
                                     "kannst du nachschauen", "kannst du mal nachsehen", "kannst du mal schauen", "könntest du es finden",
                                     "könntest du nachsehen", "könntest du mal nachsehen"});
@@ -837,22 +805,120 @@ const QHash<QString, PaddingTail>& paddingTailPhrases()
     return phrases;
 }
 
-constexpr int kPaddingTailLongestPhrase = 9;
+// The same ask again in a second breath, after a request for something ("where's the lease, can
+// you find it", "..., could you look for it", "..., can you check?", "..., can you tell me?"); as a
+// condition it is padding wherever it stands ("... if you can find it"). An ask for more ("...,
+// can you open it") is none of these. Each is an opening ("can you", "if you can") and what is
+// asked again ("find", "look for it", "dig them out", each also "... for me"): read by those two
+// parts, not listed whole (their thousands of combinations took 1.7 MB for good).
+struct PaddingRestatedOpening {
+    QString words;
+    PaddingTail kind;
+};
 
-// The last words of the phrases ("you", "thank you", "very much", ...): a scan back goes on only
-// while what it read may end one.
-const QSet<QString>& paddingTailPhraseEndings()
+const std::vector<PaddingRestatedOpening>& paddingRestatedOpenings()
 {
-    static const QSet<QString> endings = [] {
+    static const std::vector<PaddingRestatedOpening> openings = [] {
+        std::vector<PaddingRestatedOpening> out;
+        for (const char* ask : {"can you", "could you", "would you", "will you", "can you please", "could you please", "would you please",
+                                "would you mind", "do you mind", "please"})
+            out.push_back({QString::fromLatin1(ask), PaddingTail::restated});
+        for (const char* condition : {"if you can", "if you could"})
+            out.push_back({QString::fromLatin1(condition), PaddingTail::condition});
+        return out;
+    }();
+    return openings;
+}
+
+// What is asked again after an opening: "find", "find it", "look for them for me", "dig it out".
+const QSet<QString>& paddingRestatedDoings()
+{
+    static const QSet<QString> doings = [] {
         QSet<QString> set;
-        for (auto phrase = paddingTailPhrases().constBegin(); phrase != paddingTailPhrases().constEnd(); ++phrase) {
-            const QStringList words = phrase.key().split(QLatin1Char(' '));
-            for (qsizetype from = 0; from < words.size(); ++from)
-                set.insert(words.mid(from).join(QLatin1Char(' ')));
+        const QStringList verbs{"find", "look", "look for", "look into", "search", "search for", "locate", "check", "check for",
+                                "dig out", "dig up", "track down", "hunt down", "tell me", "let me know", "see", "do that",
+                                "do it", "help me find", "help me look for", "finding", "looking", "looking for", "searching",
+                                "searching for", "checking"};
+        const QStringList objects{"", "it", "them", "that", "this", "one", "for it", "for them", "it out", "them out",
+                                  "it down", "them down", "it up"};
+        for (const QString& verb : verbs) {
+            for (const QString& object : objects) {
+                // "dig it out", "track them down": the thing between the verb and its particle.
+                QString done = verb;
+                if (object.endsWith(QLatin1String(" out")) || object.endsWith(QLatin1String(" down")) || object.endsWith(QLatin1String(" up"))) {
+                    const qsizetype space = verb.lastIndexOf(QLatin1Char(' '));
+                    const QString particle = object.mid(object.indexOf(QLatin1Char(' ')) + 1);
+                    if (space < 0 || verb.mid(space + 1) != particle)
+                        continue;
+                    done = verb.left(space) + QLatin1Char(' ') + object;
+                } else if (!object.isEmpty()) {
+                    done += QLatin1Char(' ') + object;
+                }
+                set.insert(done);
+                set.insert(done + QStringLiteral(" for me"));
+            }
         }
         return set;
     }();
-    return endings;
+    return doings;
+}
+
+// The kind of the phrase `phrase` when it is an opening followed by what is asked again.
+std::optional<PaddingTail> paddingRestatedKind(const QString& phrase)
+{
+    for (const PaddingRestatedOpening& opening : paddingRestatedOpenings()) {
+        const qsizetype length = opening.words.size();
+        if (phrase.size() > length + 1 && phrase.at(length) == QLatin1Char(' ') && phrase.startsWith(opening.words)
+            && paddingRestatedDoings().contains(phrase.mid(length + 1)))
+            return opening.kind;
+    }
+    return std::nullopt;
+}
+
+// The kind of padding `phrase` (lower-cased, one blank between words) is; none when it is none.
+std::optional<PaddingTail> paddingTailKind(const QString& phrase)
+{
+    if (const auto kind = paddingTailPhrases().constFind(phrase); kind != paddingTailPhrases().constEnd())
+        return *kind;
+    return paddingRestatedKind(phrase);
+}
+
+constexpr int kPaddingTailLongestPhrase = 9;
+
+// The last words of a phrase: "you", "thank you", "very much", "it", "find it", ...
+void insertPaddingEndings(QSet<QString>& set, const QString& phrase)
+{
+    const QStringList words = phrase.split(QLatin1Char(' '));
+    for (qsizetype from = 0; from < words.size(); ++from)
+        set.insert(words.mid(from).join(QLatin1Char(' ')));
+}
+
+// Whether `phrase` is how a padding phrase ends: a scan back goes on only while what it read may
+// end one. The endings of the listed phrases and of what is asked again are kept; one reaching
+// into an opening ("you find it", "mind checking") is read as an opening's ending and a doing.
+bool paddingMayEndTail(const QString& phrase)
+{
+    static const QSet<QString> endings = [] {
+        QSet<QString> set;
+        for (auto phrase = paddingTailPhrases().constBegin(); phrase != paddingTailPhrases().constEnd(); ++phrase)
+            insertPaddingEndings(set, phrase.key());
+        for (const QString& doing : paddingRestatedDoings())
+            insertPaddingEndings(set, doing);
+        return set;
+    }();
+    static const QSet<QString> openingEndings = [] {
+        QSet<QString> set;
+        for (const PaddingRestatedOpening& opening : paddingRestatedOpenings())
+            insertPaddingEndings(set, opening.words);
+        return set;
+    }();
+    if (endings.contains(phrase))
+        return true;
+    for (qsizetype space = phrase.indexOf(QLatin1Char(' ')); space > 0; space = phrase.indexOf(QLatin1Char(' '), space + 1)) {
+        if (openingEndings.contains(phrase.left(space)) && paddingRestatedDoings().contains(phrase.mid(space + 1)))
+            return true;
+    }
+    return false;
 }
 
 struct PaddingTailMatch {
@@ -888,13 +954,12 @@ std::optional<PaddingTailMatch> paddingTailBefore(const QString& text, qsizetype
         }
         const QString word = text.mid(wordStart, wordEnd - wordStart).toLower();
         phrase = count == 1 ? word : word + QLatin1Char(' ') + phrase;
-        const auto kind = paddingTailPhrases().constFind(phrase);
-        if (kind != paddingTailPhrases().constEnd())
+        if (const std::optional<PaddingTail> kind = paddingTailKind(phrase))
             found = PaddingTailMatch{gapStart, text.mid(gapStart, wordStart - gapStart), *kind, phrase};
         else if (count == 1 && paddingIsTailFiller(word))
             found = PaddingTailMatch{gapStart, text.mid(gapStart, wordStart - gapStart), PaddingTail::filler, word};
         // The words of one phrase stand apart by blanks alone.
-        if (!blanksOnly || !paddingTailPhraseEndings().contains(phrase))
+        if (!blanksOnly || !paddingMayEndTail(phrase))
             break;
         at = gapStart;
     }
