@@ -278,7 +278,7 @@ TEST_F(KeyboardLayersOnDesktop, ThePagesSheetsAndPopupsOpenNamedWithTheirWordsAn
     ASSERT_TRUE(openMainWindow());
     walkLayers({
         {"Dictionary", "New word", "Add word", {QStringLiteral("Tip: use Kathrin -> Catrin or k8s -> Kubernetes for a reusable correction.")},
-         nullptr, "Add word", "Cancel"},
+         nullptr, "Add word"},
         {"Work Timer", "How to", "How to use this feature", {QStringLiteral("Say start work timer plus what you are working on.")},
          "1. Press Right Ctrl+Left Ctrl.", nullptr},
         {nullptr, "Start Timer", "Start Work Timer", {QStringLiteral("Task Name")}, nullptr, "Task Name"},

@@ -18,6 +18,7 @@
 #include <QQuickItem>
 
 #include <QAccessible>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,48 @@ TEST_F(DictionaryPageTest, ActionsGoThroughTheStoreAndTheEditorClosesEitherWay)
     page.answerClearAutoAdded(true);
     EXPECT_FALSE(store.personalDictionary().contains(QStringLiteral("GitHub")));
     EXPECT_FALSE(page.showsClearAutoAdded());
+}
+
+// Escape from the keyboard in either layer over the page: the editor closes without saving what
+// was typed, and the clear question is answered No, the auto-added words kept.
+TEST_F(DictionaryPageTest, EscapeClosesTheEditorUnsavedAndAnswersTheClearQuestionNo)
+{
+    store.personalDictionary = words({"GitHub"});
+    store.autoDictionaryWordKeys = {QStringLiteral("github")};
+    QQmlEngine engine;
+    QQuickWindow window;
+    const std::unique_ptr<QObject> root = makeView(engine, &window);
+    ASSERT_TRUE(root);
+    window.requestActivate();
+    ASSERT_TRUE(test::waitUntil([&] { return window.isActive(); }));
+    const auto escape = [&] {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &down);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &up);
+        test::processEvents();
+    };
+    const auto focusWithin = [&](const char* name) {
+        const QObject* layer = root->findChild<QObject*>(QString::fromLatin1(name));
+        for (const QQuickItem* at = window.activeFocusItem(); at; at = at->parentItem())
+            if (at == layer)
+                return true;
+        return false;
+    };
+
+    page.newWord();
+    ASSERT_TRUE(test::waitUntil([&] { return focusWithin("editor"); })) << "the editor never took the keyboard";
+    page.setEditorText(QStringLiteral("Kubernetes"));
+    escape();
+    EXPECT_FALSE(page.editorOpen());
+    EXPECT_TRUE(saved.isEmpty());
+    EXPECT_FALSE(store.personalDictionary().contains(QStringLiteral("Kubernetes")));
+
+    page.requestClearAutoAdded();
+    ASSERT_TRUE(test::waitUntil([&] { return focusWithin("clearConfirmation"); })) << "the question never took the keyboard";
+    escape();
+    EXPECT_FALSE(root->findChild<QObject*>(QStringLiteral("clearConfirmation"))->property("visible").toBool());
+    EXPECT_TRUE(store.personalDictionary().contains(QStringLiteral("GitHub")));
 }
 
 TEST_F(DictionaryPageTest, ASaveWhileSignedOutKeepsTheTextAndSaysWhyWhereItWasTyped)

@@ -21,6 +21,11 @@ Item {
     // A dialog over the page, named by its title: the keyboard stays in it (ui/theme/KeyboardFocus).
     Accessible.role: Accessible.Dialog
     Accessible.name: title
+    // Escape closes it unsaved, as it closes every other sheet of ours.
+    Keys.onEscapePressed: event => {
+        event.accepted = true
+        root.cancel()
+    }
     width: 496
     height: body.implicitHeight + 40
 

@@ -251,6 +251,11 @@ Rectangle {
         Accessible.name: "Clear auto-added words?"
         Accessible.description: "This removes only auto-added dictionary terms and keeps manual entries."
         onVisibleChanged: if (visible) forceActiveFocus()
+        // Escape is its Cancel.
+        Keys.onEscapePressed: event => {
+            event.accepted = true
+            root.page.answerClearAutoAdded(false)
+        }
         anchors.centerIn: parent
         width: 420
         height: confirmation.implicitHeight + 40
