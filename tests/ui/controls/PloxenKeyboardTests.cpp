@@ -162,6 +162,33 @@ TEST_F(PloxenKeyboardTest, AChoiceChangesOnlyWhenPickedFromAListThatWorksFromThe
     }
 }
 
+// A box of ours with the style's own list: its rows are made as the list opens and are let go
+// as it closes, so the box's teardown finds none left to destroy after the list that showed them
+// (Qt Quick's teardown of such a row crashed as the window closed).
+TEST_F(PloxenKeyboardTest, AComboBoxsRowsLiveOnlyWhileItsListShows)
+{
+    ASSERT_TRUE(show(R"(PloxenComboBox { objectName: "target"; width: 200; model: ["Never", "1 week", "1 month"] })"));
+    QQuickItem* box = find("target");
+    ASSERT_TRUE(box);
+    auto* popup = box->property("popup").value<QObject*>();
+    ASSERT_TRUE(popup);
+    auto* list = popup->property("contentItem").value<QObject*>();
+    ASSERT_TRUE(list);
+    const auto rows = [&] { return list->property("count").toInt(); };
+    EXPECT_EQ(rows(), 0) << "rows made before the list ever opened";
+    box->forceActiveFocus(Qt::TabFocusReason);
+    test::processEvents();
+    press(Qt::Key_Down);
+    ASSERT_TRUE(test::waitUntil([&] { return popup->property("opened").toBool(); }));
+    EXPECT_EQ(rows(), 3);
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return !popup->property("visible").toBool(); }));
+    EXPECT_EQ(rows(), 0) << "the closed list keeps its rows";
+    press(Qt::Key_Down);
+    ASSERT_TRUE(test::waitUntil([&] { return popup->property("opened").toBool(); }));
+    EXPECT_EQ(rows(), 3) << "the list opened again without its rows";
+}
+
 TEST_F(PloxenKeyboardTest, ASelectionDropdownOpensOnItsChoiceAndWritesOnlyWhatIsPicked)
 {
     const QByteArray dropdown = R"(

@@ -17,6 +17,14 @@ ComboBox {
         option: box.popup.opened && box.popup.contentItem && box.popup.contentItem.currentItem !== undefined
                 ? box.popup.contentItem.currentItem : null
     }
+    // The list's rows exist only while it shows: made as it opens and let go as it closes. A row
+    // left in a closed list is destroyed with the box, after the list that showed it, and Qt
+    // Quick's teardown of such a row crashes as the window closes.
+    Component.onCompleted: {
+        const list = box.popup ? box.popup.contentItem : null
+        if (list && list.model !== undefined)
+            list.model = Qt.binding(() => box.popup.visible ? box.delegateModel : null)
+    }
     Keys.onPressed: (event) => {
         if (box.popup.visible)
             return
