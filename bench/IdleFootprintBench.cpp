@@ -162,6 +162,17 @@
 // (119.2 MB) and one allocator heap (118.9 MB), no better than the noise; the cold and start-up
 // code laid out apart from the rest (lld's -z keep-text-section-prefix): 0.35 MB more of the core's
 // code resident, 119.6 and 119.7 MB idle.
+// Later (Release builds, two cores each, side by side with f5d2fc76 on two others, load average 9
+// to 14 on 15 cores, the 300 s window): with the keyboard's and the screen reader's rules of the
+// round, f5d2fc76 117.3 and 117.4 MB idle (31.8 and 31.9 MB anonymous), this round 118.5 and
+// 119.0 MB (33.2 and 33.3 MB anonymous); over shorter windows 117.1 against 117.9 (90 s) and 116.9
+// against 118.1 to 118.3 (45 s). A launch that signs in no longer builds the home page twice, and
+// the padding normaliser no longer keeps a list of its five thousand combinations (1.7 MB at the
+// first AI command). What stays alive at rest is the main window's home page (623 items) and the
+// pill (5): of them only four are focus rings of the press areas, and the live heap at rest is
+// 0.43 MB more than at f5d2fc76 (17.96 against 17.53 MB), spread over the main window's bindings,
+// the timer reader's larger tables and the QML engine's lookups; the rest of the difference is
+// the allocator's placement ([heap] 4.3 MB more, its other arenas 3.8 MB less).
 //
 // Run: build/bench/IdleFootprintBench (PLOXEN_IDLE_BENCH_SECONDS shortens the idle window;
 // PLOXEN_BENCH_LOG=<file> keeps the application's log there)
