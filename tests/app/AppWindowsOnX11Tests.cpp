@@ -144,7 +144,10 @@ TEST_F(AppWindowsOnX11, AFirstLaunchShowsTheMainWindowWholeOnASmallScreen)
     launch();
     ASSERT_TRUE(test::waitUntil([this] { return logText().contains(QStringLiteral("Settings window shown")); }, 15s))
         << logText().toStdString();
-    // The reveal rises into place over a fraction of a second; then the whole window is on screen.
+    // The reveal rises into place over a fraction of a second once the window's first frame is
+    // drawn, which on a loaded machine can take seconds; then the whole window is on screen.
+    ASSERT_TRUE(test::waitUntil([this] { return logText().contains(QStringLiteral("Settings window in place")); }, 60s))
+        << logText().toStdString();
     // The recording pill's 400 x 92 window reaches 23 points above the top edge by design; the pill
     // drawn in its middle is on screen.
     const QRect screen(0, 0, kScreenWidth, kScreenHeight);
@@ -156,7 +159,7 @@ TEST_F(AppWindowsOnX11, AFirstLaunchShowsTheMainWindowWholeOnASmallScreen)
     test::waitUntil([&] {
         windows = mappedTopLevelWindows(xvfb.display());
         return !windows.empty() && std::all_of(windows.begin(), windows.end(), onScreen);
-    }, 5s);
+    }, 10s);
     ASSERT_FALSE(windows.empty());
     EXPECT_EQ(std::count_if(windows.begin(), windows.end(), isPillWindow), 1);
     for (const QRect& window : windows)
