@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
 
 #include <cerrno>
 #include <csignal>
@@ -38,6 +41,27 @@ QList<qint64> childProcessesNamed(qint64 parent, const QString& name)
             found.append(pid);
     }
     return found;
+}
+
+QString stacksOfRunningProcess(qint64 pid)
+{
+    const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+    if (pid <= 0 || gdb.isEmpty())
+        return {};
+    QProcess debugger;
+    debugger.setProcessChannelMode(QProcess::MergedChannels);
+    debugger.start(gdb, {QStringLiteral("-batch"), QStringLiteral("-nx"), QStringLiteral("-q"), QStringLiteral("-p"),
+                         QString::number(pid), QStringLiteral("-ex"), QStringLiteral("set pagination off"),
+                         QStringLiteral("-ex"), QStringLiteral("thread apply all bt 30")});
+    if (!debugger.waitForFinished(120000))
+        debugger.kill();
+    QStringList lines;
+    for (const QString& line : QString::fromLocal8Bit(debugger.readAll()).split(QLatin1Char('\n'))) {
+        // Missing debug symbols and thread-library notices say nothing of where it stands.
+        if (line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1String("Thread ")))
+            lines << line;
+    }
+    return lines.mid(0, 600).join(QLatin1Char('\n'));
 }
 
 }  // namespace ploxen::test

@@ -25,4 +25,8 @@ bool processRuns(qint64 pid);
 // The processes whose parent is `parent` and whose program is called `name` (as /proc names it).
 QList<qint64> childProcessesNamed(qint64 parent, const QString& name);
 
+// The stacks of every thread of the running process `pid`, read by attaching gdb for a moment: what
+// a program that stopped answering was doing. Empty when gdb is not at hand or cannot attach.
+QString stacksOfRunningProcess(qint64 pid);
+
 }  // namespace ploxen::test
