@@ -16,6 +16,7 @@
 #include "platform/AppPaths.h"
 #include "platform/KeepGraphicsDriver.h"
 #include "platform/Log.h"
+#include "platform/SessionBusAddress.h"
 #include "platform/TerminationSignals.h"
 #include "research/SummaryWorkspaceEntryPoint.h"
 #include "ui/theme/PlatformVisuals.h"
@@ -304,6 +305,9 @@ int run(int argc, char** argv, Hooks hooks)
     // above keeps what was inherited); the delegate later makes the folders and logs them, by then
     // without touching the environment.
     ModelCacheEnvironment::exportFolders(ModelCacheEnvironment::foldersIn(AppPaths::applicationSupport()));
+    // So too where the session bus is: a bus that cannot be found nor launched is not launched from
+    // a thread of ours later (what this process launches keeps the inherited environment).
+    SessionBusAddress::settle();
 
     // The application object. A tray application keeps running with no window open.
     // Qt Quick draws with its software renderer unless the user chose a backend: the windows are

@@ -3,6 +3,7 @@
 
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
+#include "support/ProcessSignals.h"
 #include "support/RealComponents.h"
 #include "support/RealExecutable.h"
 
@@ -15,6 +16,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRect>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <X11/Xlib.h>
@@ -102,8 +104,11 @@ protected:
     {
         if (process.state() != QProcess::NotRunning) {
             process.terminate();
-            if (!process.waitForFinished(15000))
+            if (!process.waitForFinished(15000)) {
+                // One that does not answer its end is ended for sure: none outlives its test.
                 process.kill();
+                process.waitForFinished(30000);
+            }
         }
     }
 
@@ -130,6 +135,15 @@ protected:
     }
 
     QString logText() const { return QString::fromUtf8(log); }
+    // What it said and, while it still runs, what each of its threads is doing: an application that
+    // stopped on its way is told where it stands.
+    std::string logAndStacks()
+    {
+        QString told = logText();
+        if (process.state() == QProcess::Running)
+            told += QStringLiteral("\nits threads:\n") + test::stacksOfRunningProcess(process.processId());
+        return told.toStdString();
+    }
 
     test::XvfbServer xvfb{kScreenWidth, kScreenHeight};
     QTemporaryDir home;
@@ -143,11 +157,11 @@ TEST_F(AppWindowsOnX11, AFirstLaunchShowsTheMainWindowWholeOnASmallScreen)
 {
     launch();
     ASSERT_TRUE(test::waitUntil([this] { return logText().contains(QStringLiteral("Settings window shown")); }, 15s))
-        << logText().toStdString();
+        << logAndStacks();
     // The reveal rises into place over a fraction of a second once the window's first frame is
     // drawn, which on a loaded machine can take seconds; then the whole window is on screen.
     ASSERT_TRUE(test::waitUntil([this] { return logText().contains(QStringLiteral("Settings window in place")); }, 60s))
-        << logText().toStdString();
+        << logAndStacks();
     // The recording pill's 400 x 92 window reaches 23 points above the top edge by design; the pill
     // drawn in its middle is on screen.
     const QRect screen(0, 0, kScreenWidth, kScreenHeight);
@@ -195,6 +209,25 @@ TEST_F(AppWindowsOnX11, ALaunchAfterOnboardingOpensNoWindowByItself)
     EXPECT_TRUE(others.isEmpty()) << others.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(greeted);
     EXPECT_TRUE(greetingGone);
+}
+
+// On a display without a session bus, where none can be launched either (no `dbus-launch`), the
+// bus is looked for at the user's bus's place and nowhere else: libdbus would otherwise fork a
+// launcher from a thread of a busy process at each connection, and under the sanitizers a child
+// forked so can hang before it runs anything, with the connection and the main thread waiting on it.
+TEST_F(AppWindowsOnX11, WithoutASessionBusTheBusIsLookedForWhereTheUsersBusWouldBe)
+{
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    launch();
+    const QString told = QStringLiteral("No session bus to find or launch: only the user's bus is looked for address=unix:path=")
+                         + home.path() + QStringLiteral("/runtime/bus");
+    if (!QStandardPaths::findExecutable(QStringLiteral("dbus-launch")).isEmpty())
+        EXPECT_FALSE(logText().contains(told)) << "a launcher is installed, and may start a bus";
+    else
+        EXPECT_TRUE(logText().contains(told)) << logText().toStdString();
+    // And what needs the bus goes on without it: the launch ends with its window.
+    EXPECT_TRUE(test::waitUntil([this] { return logText().contains(QStringLiteral("Settings window shown")); }, 30s))
+        << logAndStacks();
 }
 
 // The windows draw with Qt Quick's software renderer, so the process holds no GL driver: no Mesa
