@@ -5,6 +5,7 @@
 // it) ends it. The only argument is the folder the page is served from.
 
 #include "diagnostics/QAAutomationAutorunPolicy.h"
+#include "platform/SessionBusAddress.h"
 #include "ui/inspect/UiInspectionServer.h"
 #include "ui/theme/AccessibilityBusFront.h"
 #include "ui/workspace/SummaryWorkspaceViewProtocol.h"
@@ -70,6 +71,8 @@ int main(int argc, char** argv)
         if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
             qputenv("QT_XCB_GL_INTEGRATION", "none");
     }
+    // As the application does (its own environment settled so already when it starts this one).
+    ploxen::SessionBusAddress::settle();
     ploxen::prepareSummaryWorkspaceWebEngine();
     // The web engine's elements on the accessibility bus, built without type information, are the
     // bridge's alone: nothing of ours stands in front of it to ask them anything.
