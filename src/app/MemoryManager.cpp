@@ -195,12 +195,17 @@ void MemoryManager::relieveAtRest()
     // The core's symbol and relocation tables (some 2.8 MB) stayed resident after start-up, when
     // the loader read them whole; a call bound later reads back the few pages it needs.
     const std::size_t loaderTables = releaseOwnLoaderTables();
+    // So do the pages of its code (some 17 MB), most of which ran only at start, as a window first
+    // showed or in the dictation: the code that runs later, at rest or in the next dictation, reads
+    // its pages back from the library's file (all of them, from the page cache, in about 1 ms).
+    const std::size_t code = releaseOwnCode();
     memoryLog(QStringLiteral("🧹"))
         .text(QStringLiteral("At rest: let go of the compiled text patterns and hidden cards"))
         .kv(QStringLiteral("patterns"), static_cast<qint64>(patterns))
         .kv(QStringLiteral("cards"), static_cast<qint64>(cards))
         .kv(QStringLiteral("qmlEngines"), static_cast<qint64>(engines))
         .kv(QStringLiteral("loaderTablesKB"), static_cast<qint64>(loaderTables / 1024))
+        .kv(QStringLiteral("codeKB"), static_cast<qint64>(code / 1024))
         .kv(QStringLiteral("durationMs"), elapsed.elapsed())
         .kv(QStringLiteral("residentBeforeMB"), beforeMB)
         .kv(QStringLiteral("residentAfterMB"), getMemoryUsageMB());

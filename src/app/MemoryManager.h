@@ -126,7 +126,7 @@ public:
     void performCleanup(bool aggressive) override;
     // The application has come to rest after a dictation (the microphone closed, nothing records
     // or processes): lets go of what the next dictation builds again while the user speaks, and
-    // hands the freed heap back to the system.
+    // hands the freed heap and the pages of the core's code that ran back to the system.
     void relieveAtRest();
 
     // The timers' and observer's work, callable directly by tests and the termination sequence.

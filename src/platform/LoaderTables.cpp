@@ -1,12 +1,14 @@
 #include "platform/LoaderTables.h"
 
 #include <elf.h>
+#include <fcntl.h>
 #include <link.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace ploxen {
 
@@ -93,7 +95,91 @@ int findTables(dl_phdr_info* info, size_t, void* data)
     return 1;
 }
 
+struct CodeSearch {
+    std::uintptr_t address = 0;
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+};
+
+int findCode(dl_phdr_info* info, size_t, void* data)
+{
+    CodeSearch& search = *static_cast<CodeSearch*>(data);
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+        if (segment.p_type == PT_LOAD && search.address >= start && search.address < start + segment.p_memsz) {
+            if ((segment.p_flags & PF_X) == 0 || (segment.p_flags & PF_W) != 0)
+                return 1;
+            search.start = start;
+            search.end = start + segment.p_filesz;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// The pagemap's bits: the page is resident, and it is the file's page (not a copy of its own).
+constexpr std::uint64_t kPresent = std::uint64_t(1) << 63;
+constexpr std::uint64_t kFilePage = std::uint64_t(1) << 61;
+
 }  // namespace
+
+std::optional<CodePages> codeOf(const void* address)
+{
+    CodeSearch search;
+    search.address = reinterpret_cast<std::uintptr_t>(address);
+    dl_iterate_phdr(findCode, &search);
+    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t start = (search.start + page - 1) / page * page;
+    const std::uintptr_t end = search.end / page * page;
+    if (search.end == 0 || end <= start)
+        return std::nullopt;
+    return CodePages{start, end - start};
+}
+
+std::size_t releaseCode(const void* address)
+{
+    const std::optional<CodePages> code = codeOf(address);
+    if (!code)
+        return 0;
+    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::size_t pages = code->bytes / page;
+    std::vector<std::uint64_t> entries(pages);
+    const int pagemap = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    if (pagemap < 0)
+        return 0;
+    const std::size_t wanted = pages * sizeof(std::uint64_t);
+    const ssize_t got = ::pread(pagemap, entries.data(), wanted, off_t(code->start / page * sizeof(std::uint64_t)));
+    ::close(pagemap);
+    if (got != ssize_t(wanted))
+        return 0;
+    // Each run of pages without a copy of this process's own among them, handed back at once.
+    std::size_t released = 0;
+    std::size_t run = 0;
+    std::size_t resident = 0;
+    const auto handBack = [&](std::size_t end) {
+        if (end > run && resident > 0
+            && madvise(reinterpret_cast<void*>(code->start + run * page), (end - run) * page, MADV_DONTNEED) == 0)
+            released += resident * page;
+        resident = 0;
+    };
+    for (std::size_t i = 0; i < pages; ++i) {
+        const std::uint64_t entry = entries[i];
+        if ((entry & kPresent) && !(entry & kFilePage)) {
+            handBack(i);
+            run = i + 1;
+        } else if (entry & kPresent) {
+            ++resident;
+        }
+    }
+    handBack(pages);
+    return released;
+}
+
+std::size_t releaseOwnCode()
+{
+    return releaseCode(reinterpret_cast<const void*>(&releaseOwnCode));
+}
 
 std::optional<LoaderTablesPages> loaderTablesOf(const void* address)
 {

@@ -1650,8 +1650,8 @@ TEST(LiveAppServices, AtRestTheWordListsEverydayWordsGoAndDictatedNamesKeepTheir
 }
 
 // Once the microphone has closed after a dictation, the text rules' compiled patterns and the
-// window of a note card that has slid out are let go and the freed heap handed back; the next
-// dictation's start compiles the patterns again in the background.
+// window of a note card that has slid out are let go and the freed heap and the core's code that
+// ran handed back; the next dictation's start compiles the patterns again in the background.
 TEST(LiveAppServices, AtRestAfterADictationThePatternsAreLetGoAndTheNextStartWarmsThemAgain)
 {
     test::LogCapture logs;
@@ -1689,6 +1689,7 @@ TEST(LiveAppServices, AtRestAfterADictationThePatternsAreLetGoAndTheNextStartWar
     ASSERT_EQ(atRest.size(), 1) << qPrintable(logs.texts().join(QLatin1Char('\n')));
     EXPECT_FALSE(atRest.front().contains(QStringLiteral("patterns=0 "))) << qPrintable(atRest.front());
     EXPECT_TRUE(atRest.front().contains(QStringLiteral("cards=1 "))) << qPrintable(atRest.front());
+    EXPECT_FALSE(atRest.front().contains(QStringLiteral("codeKB=0 "))) << "the core's code that ran: " << qPrintable(atRest.front());
     EXPECT_EQ(previewWindows(), 0);
     EXPECT_FALSE(prewarmer.didComplete());
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -46,11 +47,51 @@ TEST(LoaderTables, TheCoresTablesGoBackAndALookupThroughThemStillFindsItsSymbol)
     EXPECT_GT(residentPages(tables->start, tables->bytes), 0) << "read again where the lookup needed it";
 }
 
+// The core's code that ran goes back to the system, and runs again afterwards: its pages are read
+// back from the library's file as they are needed.
+TEST(LoaderTables, TheCoresCodeGoesBackAndStillRuns)
+{
+    const std::optional<CodePages> code = codeOf(reinterpret_cast<const void*>(&releaseOwnCode));
+    ASSERT_TRUE(code.has_value());
+    EXPECT_GT(code->bytes, std::size_t(1024 * 1024)) << "the core's code";
+    const int before = residentPages(code->start, code->bytes);
+    ASSERT_GT(before, 0) << "this test's own calls ran in it";
+
+    const std::size_t released = releaseOwnCode();
+    EXPECT_GT(released, std::size_t(0));
+    EXPECT_LE(released, std::size_t(before) * std::size_t(sysconf(_SC_PAGESIZE)));
+    // What runs from here on (this test, the call below) reads back only the pages it needs.
+    EXPECT_LT(residentPages(code->start, code->bytes), before);
+
+    EXPECT_TRUE(loaderTablesOf(reinterpret_cast<const void*>(&releaseOwnLoaderTables)).has_value()) << "the code runs again";
+    EXPECT_GT(residentPages(code->start, code->bytes), 0);
+}
+
+// A page of code written in this process, as a debugger writes its breakpoint, is its own copy:
+// handed back it would lose what was written, so it stays.
+TEST(LoaderTables, APageOfCodeWrittenInThisProcessStays)
+{
+    const std::optional<CodePages> code = codeOf(reinterpret_cast<const void*>(&releaseOwnCode));
+    ASSERT_TRUE(code.has_value());
+    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    // A page in the middle of the code, far from what this test runs.
+    const std::uintptr_t written = code->start + code->bytes / page / 2 * page;
+    auto* byte = reinterpret_cast<volatile unsigned char*>(written);
+    ASSERT_EQ(mprotect(reinterpret_cast<void*>(written), page, PROT_READ | PROT_WRITE | PROT_EXEC), 0);
+    *byte = *byte;
+    ASSERT_EQ(mprotect(reinterpret_cast<void*>(written), page, PROT_READ | PROT_EXEC), 0);
+
+    releaseOwnCode();
+    EXPECT_EQ(residentPages(written, page), 1);
+}
+
 TEST(LoaderTables, AnAddressNoLibraryHoldsHasNone)
 {
     const int onTheStack = 0;
     EXPECT_FALSE(loaderTablesOf(&onTheStack).has_value());
     EXPECT_EQ(releaseLoaderTables(&onTheStack), std::size_t(0));
+    EXPECT_FALSE(codeOf(&onTheStack).has_value());
+    EXPECT_EQ(releaseCode(&onTheStack), std::size_t(0));
 }
 
 }  // namespace
