@@ -173,6 +173,23 @@
 // 0.43 MB more than at f5d2fc76 (17.96 against 17.53 MB), spread over the main window's bindings,
 // the timer reader's larger tables and the QML engine's lookups; the rest of the difference is
 // the allocator's placement ([heap] 4.3 MB more, its other arenas 3.8 MB less).
+// Later (Release builds, two cores each, side by side with f5d2fc76 on two others, load average 0
+// to 60 on 15 cores): before, 118.7 MB idle against 117.2 (60 s window; 32.9 and 31.9 MB
+// anonymous). At rest, from smaps and malloc_info of both resting processes: the live heap 20.7 MB
+// against 20.2 (nearly all of it in the main arena here, where f5d2fc76 keeps 4.7 MB in the
+// second), about 4.8 MB of free heap resident in either, in pages it shares with live pieces (a
+// second malloc_trim a moment after the clean-up at rest gave back 12 KB), and the core's code
+// 16.9 MB resident against 16.2: most of the code that ran at start, as the main window first
+// showed and in the dictation, stayed mapped though nothing at rest runs it. With the core's code
+// handed back at rest as its loader tables are (17.4 to 17.7 MB; the clean-up at rest 9 ms against
+// 8; what runs at rest reads back some 5 MB over the window; every page of it reads back from the
+// page cache in 1.1 ms, and the first dictation's text work after a rest, DictationFastPathBench's
+// AfterRest/20/1 with the code handed back before each, takes 0.68 ms against 0.43), in four runs
+// over the 300 s window: 109.6, 109.7, 108.9 and 109.1 MB idle, 32.6 to 32.9 MB anonymous, against
+// 117.2, 117.2, 117.2 and 116.8 MB for f5d2fc76 (31.7 to 31.9 MB anonymous) and, beside the last
+// two, 119.7 and 119.5 MB for the revision before (32.7 and 32.8 MB anonymous); idle 0.03 %, the
+// microphone closed 29.9 s after the text, the worker 35.6 to 35.7 MB. The anonymous megabyte more
+// than f5d2fc76 stays.
 //
 // Run: build/bench/IdleFootprintBench (PLOXEN_IDLE_BENCH_SECONDS shortens the idle window;
 // PLOXEN_BENCH_LOG=<file> keeps the application's log there)
