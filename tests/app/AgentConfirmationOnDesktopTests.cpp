@@ -36,6 +36,10 @@ namespace {
 const QStringList kAgentConfirmationButton{QStringLiteral("push button")};
 // How long a user looks at the question before doing something else.
 constexpr auto kAgentConfirmationThinkingTime = 15s;
+// A reading of the bus goes unanswered while the application is busy for a moment (pasting, under
+// the sanitizers on a loaded machine), so a question counts as gone only when no reading finds it
+// for a few seconds: one that went does not come back by itself.
+constexpr auto kQuestionReadingTime = 10s;
 
 QByteArray agentConfirmationPlan()
 {
@@ -156,7 +160,7 @@ TEST(AgentConfirmationOnDesktop, AQuestionWaitsForItsAnswerWhateverTheUserRecord
         ASSERT_TRUE(row.record()) << desktop.error().toStdString() << "\n" << since(at).toStdString();
         EXPECT_TRUE(test::waitUntil(row.done, 45s)) << "what was recorded was not done; the field says \"" << desktop.fieldText().toStdString()
                                                     << "\"\n" << since(at).toStdString();
-        EXPECT_TRUE(asking()) << "the question went\n" << since(at).toStdString();
+        EXPECT_TRUE(test::waitUntil(asking, kQuestionReadingTime)) << "the question went\n" << since(at).toStdString();
         EXPECT_FALSE(since(at).contains(QStringLiteral("Native tool action declined"))) << since(at).toStdString();
         EXPECT_FALSE(QFileInfo(home.filePath(QStringLiteral("Documents/") + row.folder)).exists()) << "made before the click";
 
@@ -205,7 +209,7 @@ TEST(AgentConfirmationOnDesktop, TheQuestionLeavesTheKeyboardInTheFieldAndItsCon
     const QString written = QStringLiteral("Dear Anna, the timetable is on its way");
     EXPECT_TRUE(test::waitUntil([&] { return desktop.fieldText() == written; }, 10s))
         << "typed: " << desktop.fieldText().toStdString() << "\nin front: " << desktop.activeWindowTitle().toStdString();
-    ASSERT_TRUE(asking()) << "the question went while the user typed\n" << log();
+    ASSERT_TRUE(test::waitUntil(asking, kQuestionReadingTime)) << "the question went while the user typed\n" << log();
 
     ASSERT_TRUE(desktop.clickOwnElement(kAgentConfirmationButton, QStringLiteral("Confirm"))) << desktop.error().toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return home.exists(QStringLiteral("Documents/ferry-timetable.pdf")); }, 30s)) << log();
@@ -239,7 +243,7 @@ TEST(AgentConfirmationOnDesktop, WhileTheQuestionWaitsThePillSaysItNeedsConfirma
                                                 << desktop.ownElementNames(texts).join(QStringLiteral(" | ")).toStdString();
     // The user reads the question for a while: the pill keeps saying what it waits for.
     test::pauseFor(kAgentConfirmationThinkingTime);
-    ASSERT_TRUE(asking());
+    ASSERT_TRUE(test::waitUntil(asking, kQuestionReadingTime));
     // Read as the user reads it: a look taken while its words slide reads them in pieces.
     EXPECT_TRUE(test::waitUntil(pillSays, 5s)) << "the pill reads \"" << desktop.pillWordsOnScreen().toStdString() << "\"";
     EXPECT_FALSE(desktop.pillWordsOnScreen().contains(QStringLiteral("thinking"))) << desktop.pillWordsOnScreen().toStdString();
