@@ -5,10 +5,12 @@
 // protocol of gcr, whose own prompter takes the keyboard and the pointer of the whole screen).
 // This one shows nothing and takes nothing: it counts the windows gnome-keyring asked for, keeps
 // each one open until the test, as the user, cancels it or types the password into it, and says
-// what each asked. A password goes back as gcr's prompters send it: encrypted with a key agreed
-// for the window (Diffie-Hellman in the 1536-bit IKE group, HKDF-SHA256, AES-128-CBC).
+// what each asked. A password goes back as gcr's prompters send it: sealed with a key agreed for
+// the window (KeyringSecretExchange).
 //
 // It answers on this process's event loop: wait with test::waitUntil, never with a blocking wait.
+
+#include "support/KeyringSecretExchange.h"
 
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
@@ -47,10 +49,6 @@ public:
 
 private:
     void callBack(const QString& member, const QVariantList& arguments, const QString& callback);
-    // The exchange text that opens a window's key agreement: this side's public value.
-    QString exchangeOpening() const;
-
-    struct KeyAgreement;
 
     QString connectionName_;
     QDBusConnection connection_;
@@ -59,8 +57,8 @@ private:
     QString caller_;  // gnome-keyring's unique name
     QString openCallback_;
     QStringList texts_;
-    std::shared_ptr<KeyAgreement> agreement_;
-    QByteArray peerPublic_;  // the caller's public value, from the open window's exchange
+    std::unique_ptr<KeyringSecretExchange> exchange_;
+    QString peerExchange_;  // the caller's exchange text for the open window
 };
 
 }  // namespace ploxen::test
