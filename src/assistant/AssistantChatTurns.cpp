@@ -12,6 +12,7 @@
 #include "platform/Unbound.h"
 #include "platform/Log.h"
 #include "platform/Regex.h"
+#include "text/CommandPaddingNormalizer.h"
 #include "text/MultilingualCommandLexicon.h"
 
 #include <QRegularExpression>

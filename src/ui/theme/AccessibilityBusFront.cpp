@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
+#include <QWindow>
 
 #include <vector>
 
