@@ -122,6 +122,18 @@ int findCode(dl_phdr_info* info, size_t, void* data)
 constexpr std::uint64_t kPresent = std::uint64_t(1) << 63;
 constexpr std::uint64_t kFilePage = std::uint64_t(1) << 61;
 
+// The whole pages inside [start, end): the page the range shares with what lies beside it stays.
+template <typename Pages>
+std::optional<Pages> wholePagesWithin(std::uintptr_t start, std::uintptr_t end)
+{
+    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (start + page - 1) / page * page;
+    const std::uintptr_t last = end / page * page;
+    if (end == 0 || last <= first)
+        return std::nullopt;
+    return Pages{first, last - first};
+}
+
 }  // namespace
 
 std::optional<CodePages> codeOf(const void* address)
@@ -129,12 +141,7 @@ std::optional<CodePages> codeOf(const void* address)
     CodeSearch search;
     search.address = reinterpret_cast<std::uintptr_t>(address);
     dl_iterate_phdr(findCode, &search);
-    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t start = (search.start + page - 1) / page * page;
-    const std::uintptr_t end = search.end / page * page;
-    if (search.end == 0 || end <= start)
-        return std::nullopt;
-    return CodePages{start, end - start};
+    return wholePagesWithin<CodePages>(search.start, search.end);
 }
 
 std::size_t releaseCode(const void* address)
@@ -186,13 +193,8 @@ std::optional<LoaderTablesPages> loaderTablesOf(const void* address)
     Search search;
     search.address = reinterpret_cast<std::uintptr_t>(address);
     dl_iterate_phdr(findTables, &search);
-    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    // Whole pages inside the tables: the page they share with the data after them stays.
-    const std::uintptr_t start = (search.start + page - 1) / page * page;
-    const std::uintptr_t end = search.end / page * page;
-    if (search.end == 0 || end <= start)
-        return std::nullopt;
-    return LoaderTablesPages{start, end - start};
+    // The page the tables share with the data after them stays.
+    return wholePagesWithin<LoaderTablesPages>(search.start, search.end);
 }
 
 std::size_t releaseLoaderTables(const void* address)
