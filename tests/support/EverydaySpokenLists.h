@@ -31,6 +31,14 @@ inline QList<Dictation> ordinalWordsInText()
         {"first milk, second eggs", "First milk, second eggs."},
         {"he is my number one fan", "He is my number one fan."},
         {"I came first, second was my brother", "I came first, second was my brother."},
+        // An ordinal of twenty or more said in two words is one word, as it is written.
+        {"the party is on the twenty second of March", "The party is on the twenty-second of March."},
+        {"we fly back on the thirty first", "We fly back on the thirty-first."},
+        {"see you March twenty second", "See you March twenty-second."},
+        {"it was built in the twenty first century", "It was built in the twenty-first century."},
+        {"she finished forty third out of two hundred runners", "She finished forty-third out of 200 runners."},
+        // A length of seconds stays one.
+        {"give me a twenty second head start", "Give me a 20 second head start."},
     };
 }
 
