@@ -105,6 +105,12 @@ inline QList<Dictation> needsSaidInSentences()
         {"I need milk, eggs and bread", "List:\n- milk\n- eggs\n- bread"},
         {"we need tape, scissors and a stapler", "List:\n- tape\n- scissors\n- a stapler"},
         {"Necesito leche, huevos y pan", "Lista:\n- leche\n- huevos\n- pan"},
+        // What the items are for leads in to the list; no item holds it.
+        {"Wir brauchen für den Ausflug Brot, Käse und Obst.", "Für den Ausflug.\n\nListe:\n- Brot\n- Käse\n- Obst"},
+        {"Ich brauche fürs Wochenende Milch, Eier und Brot", "Fürs Wochenende.\n\nListe:\n- Milch\n- Eier\n- Brot"},
+        {"Wir brauchen zum Grillen Kohle, Würstchen und Senf.", "Zum Grillen.\n\nListe:\n- Kohle\n- Würstchen\n- Senf"},
+        {"Wir brauchen für die neue Wohnung einen Toaster, zwei Lampen und einen Teppich",
+         "Für die neue Wohnung.\n\nListe:\n- einen Toaster\n- 2 Lampen\n- einen Teppich"},
     };
 }
 
