@@ -148,9 +148,20 @@ void useAgentRuntime(LiveAgentRuntime* runtime)
     installedAgentRuntime() = runtime;
 }
 
+namespace {
+
+Date presentMoment()
+{
+    const std::function<Date()>& now = installed().now;
+    return now ? now() : Date::fromDateTime(QDateTime::currentDateTimeUtc());
+}
+
+}  // namespace
+
 AssistantActionRouter::RoutingServices routingServices()
 {
     AssistantActionRouter::RoutingServices s;
+    s.now = &presentMoment;
     s.detectReminder = [](const QString& text, Date now) -> std::optional<AssistantActionRouter::RoutingServices::DetectedReminder> {
         // Typed as it is said: the reminder read without the padding around it, as every command is.
         const std::optional<ReminderIntent> found = ReminderIntentDetector::shared().parse(CommandPaddingNormalizer::commandText(text), now);
@@ -225,6 +236,7 @@ AssistantActionRouter router()
     Ops ops;
     AccountDataScope* scope = services.accountScope;
     ops.isCurrent = [scope](const AccountDataLease& lease) { return scope && scope->isCurrent(lease); };
+    ops.now = &presentMoment;
     if (SettingsStore* store = services.settings) {
         ops.notesWritten = [store] { return store->notesWritten(); };
         ops.addNoteReturningId = [store](const Ops::NoteToSave& note) {
@@ -282,7 +294,7 @@ AssistantActionRouter router()
         ops.startCountdown = [countdown](double seconds, const std::optional<QString>& label) -> Ops::TimerOutcome {
             if (!countdown)
                 return {false, QStringLiteral("The countdown is not available.")};
-            const CountdownTimerActionOutcome outcome = countdown->start(seconds, label, Date::fromDateTime(QDateTime::currentDateTimeUtc()));
+            const CountdownTimerActionOutcome outcome = countdown->start(seconds, label, presentMoment());
             return {outcome.didChange, outcome.message};
         };
     }

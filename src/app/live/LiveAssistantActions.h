@@ -33,6 +33,9 @@ struct Services {
     AssistantMemoryStore* memory = nullptr;
     // The account's countdown, which a timer asked for with its length starts.
     CountdownTimerEngine* countdown = nullptr;
+    // The present moment the chat's words are read at and its actions run at; none: the
+    // system's clock.
+    std::function<Date()> now = {};
 };
 // Set once the application made them; cleared (all null) before they go.
 void use(const Services& services);
