@@ -1143,6 +1143,13 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
         co_return reply.content;
     }
 
+    // A question about a timer is answered from the timer, in its words; nothing changes.
+    if (const std::optional<QString> status = ops_.timerStatus ? ops_.timerStatus(text) : std::nullopt) {
+        logUser(AssistantConversationRoutingMode::explicitAction);
+        replyWithAction(*status, {}, asked);
+        co_return *status;
+    }
+
     const RouteDecision decision = routeDecision(text);
     logUser(decision.routingMode());
     if (decision.request && decision.request->intent == AssistantActionIntent::agentWorkflow && ops_.refuseAgentRequest) {

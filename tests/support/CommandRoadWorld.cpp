@@ -119,6 +119,11 @@ struct WorldState {
         });
         AssistantChatTurns::Operations ops = LiveAssistantMemory::routeOperations();
         LiveAssistantMemory::bindNotes(ops, settings);
+        ops.timerStatus = [this, status = ops.timerStatus](const QString& text) {
+            std::optional<QString> answer = status ? status(text) : std::nullopt;
+            timerAnswered = answer.has_value();
+            return answer;
+        };
         ops.executeAction = [this](AssistantActionRequest request, AccountDataLease lease) -> QCoro::Task<ActionResult> {
             lastRequest = request;
             if (request.intent == AssistantActionIntent::runAIResearch) {

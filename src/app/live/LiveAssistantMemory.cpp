@@ -383,6 +383,7 @@ AssistantChatTurns::Operations routeOperations()
 {
     AssistantChatTurns::Operations ops;
     ops.routeExplicitAction = &LiveAssistantActions::routeExplicitAction;
+    ops.timerStatus = &LiveAssistantActions::timerStatus;
     ops.routeResearch = [](const QString& text) {
         return AssistantActionRouter::routeResearchIntentIfNeeded(text, LiveAssistantActions::routingServices());
     };
