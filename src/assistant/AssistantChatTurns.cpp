@@ -498,7 +498,11 @@ std::optional<QString> AssistantChatTurns::noteMoveDrawer(const QString& text, c
     static const Regex whiteSpace(QStringLiteral("\\s+"));
     const QString normalized = whiteSpace.replace(CommandPaddingNormalizer::commandText(text), QStringLiteral(" ")).trimmed();
     const QString lower = normalized.toLower();
-    if (!lower.contains(QLatin1String("move")) || !lower.contains(QLatin1String("note")) || !lower.contains(QLatin1String("to")))
+    // A note moved, put or filed somewhere: the shape of the request; where it goes is read below,
+    // and only one of the user's drawers makes it a move.
+    static const Regex placing(QStringLiteral(R"((?i)\b(?:move|put|file|stick)\b)"));
+    static const Regex where(QStringLiteral(R"((?i)\b(?:to|into|inside|in)\b)"));
+    if (!placing.matches(lower) || !lower.contains(QLatin1String("note")) || !where.matches(lower))
         return std::nullopt;
     // Where it goes: the drawer named as one ("to the Work drawer"), else one of the user's drawers
     // named alone at the end ("to Work"), with or without the word.
