@@ -282,6 +282,16 @@ void reminders(QList<Row>& rows)
                                         std::pair{"Kannst du mich heute Morgen um sieben an den Bus erinnern?", true}})
         rows.append({Kind::reminderAtAPassedTime, german, QString::fromUtf8(words), Before::nothing, Line::kRefused, {}, passed,
                      QStringLiteral("road table")});
+    // An hour of a part of today named ("this morning", "heute Nachmittag") that is gone at the
+    // roads' moment.
+    for (const EverydayRefusedTimeCommands::PassedToday& asked : EverydayRefusedTimeCommands::passedToday()) {
+        if (asked.named >= now().time())
+            continue;
+        rows.append({Kind::reminderAtAPassedTime, asked.infinitive != nullptr,
+                     EverydayRefusedTimeCommands::padded({"bare", "%1"}, QString::fromUtf8(asked.imperative), QString()), Before::nothing,
+                     Line::kRefused, {}, QStringLiteral("Reminder not set: %1 has already passed.").arg(QString::fromUtf8(asked.passed)),
+                     QStringLiteral("EverydayRefusedTimeCommands::passedToday")});
+    }
 
     // Typed into the chat, a reminder with its time and nothing to remind of is asked about: the
     // chat's way of answering it. The others are refused alike.
