@@ -425,6 +425,13 @@ const SaidCommand kSaidCommands[] = {
      "reminder: water the plants at 18:00 (in 36000 s)"},
     {"german_clock_after_the_wording", "erinnere mich um neun Uhr an den Müll, nein, um zehn", DictationJobInputMode::aiCommand,
      "reminder: den Müll at 10:00 (in 7200 s)"},
+    // A day of twenty or more said in two words, and taken back to another.
+    {"compound_day", "remind me on the twenty second of March to pay the rent", DictationJobInputMode::aiCommand,
+     "reminder: pay the rent at 08:00 (in 864000 s)"},
+    {"compound_day_corrected", "remind me on the twenty first of March, no, the twenty second to pay the rent", DictationJobInputMode::aiCommand,
+     "reminder: pay the rent at 08:00 (in 864000 s)"},
+    {"compound_day_corrected_after_the_wording", "remind me on the twenty first of March to pay the rent, sorry, the twenty third",
+     DictationJobInputMode::aiCommand, "reminder: pay the rent at 08:00 (in 950400 s)"},
 };
 
 class SaidCommandTest : public ::testing::TestWithParam<SaidCommand> {};
