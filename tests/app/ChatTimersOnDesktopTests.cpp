@@ -1,12 +1,14 @@
 // A countdown and the work timer, both going, commanded by typing into the assistant chat of the
-// real `ploxen` on a real desktop (support/ChatOnDesktop.h), in English and in German, as a user
-// types at a person's pace: each pause, resume, stop and question reaches the timer the AI keys
-// would reach with the same words ("the timer" is the countdown while it goes), and the chat
-// answers in the timer's words. Judged by what the home keeps of each timer on disk, the work
+// real `ploxen` on a real desktop (support/ChatOnDesktop.h), in English and in German in the
+// wordings of the road table (support/EverydayTimerControls.h), as a user types at a person's
+// pace: each pause, resume, stop and question reaches the timer the AI keys would reach with the
+// same words ("the timer" is the countdown while it goes), and the chat answers in the timer's
+// words. Judged by what the home keeps of each timer on disk, the work
 // session stored at the stop, the timer pill at the top of the screen and the chat's replies.
 
 #include "support/ChatOnDesktop.h"
 #include "support/EventLoop.h"
+#include "support/EverydayTimerControls.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
 #include "support/StoredHistory.h"
@@ -14,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QJsonObject>
+
+#include <algorithm>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -23,6 +27,20 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kChatTimersPill = QStringLiteral("Ploxen status");
+
+// The table's first wording of a control of `timer` in the language asked for, of letters the
+// desktop's keyboard map has (xdotool types an umlaut through a key it maps for a moment, which a
+// loaded machine may read after the map is gone).
+QString chatTimersWording(EverydayTimerControls::Control control, EverydayTimerControls::Timer timer, bool german)
+{
+    for (const EverydayTimerControls::TimerControl& wording : EverydayTimerControls::controls()) {
+        const bool plain = std::all_of(wording.words.begin(), wording.words.end(), [](QChar c) { return c.unicode() < 0x80; });
+        if (wording.control == control && wording.timer == timer && wording.german == german && plain)
+            return wording.words;
+    }
+    ADD_FAILURE() << "no wording of that control in the table";
+    return {};
+}
 
 class ChatTimersOnDesktop : public testing::Test {
 protected:
@@ -83,6 +101,9 @@ protected:
 
 TEST_F(ChatTimersOnDesktop, EachTimerCommandTypedInTheChatReachesTheTimerTheKeysWouldReach)
 {
+    using C = EverydayTimerControls::Control;
+    using T = EverydayTimerControls::Timer;
+    const auto said = &chatTimersWording;
     ASSERT_TRUE(chat_.open()) << log();
     ASSERT_TRUE(typedAndAnswered(QStringLiteral("start the work timer for the quarterly figures"),
                                  QStringLiteral("Timer started: the quarterly figures")))
@@ -91,31 +112,31 @@ TEST_F(ChatTimersOnDesktop, EachTimerCommandTypedInTheChatReachesTheTimerTheKeys
     ASSERT_TRUE(keeps(Kept::running, Kept::running)) << chat_.texts().toStdString();
 
     // "The timer" is the countdown while it goes; the work timer runs on.
-    EXPECT_TRUE(typedAndAnswered(QStringLiteral("pause the timer"), QStringLiteral("Countdown paused"))) << log();
+    EXPECT_TRUE(typedAndAnswered(said(C::pause, T::either, false), QStringLiteral("Countdown paused"))) << log();
     EXPECT_TRUE(keeps(Kept::paused, Kept::running)) << chat_.texts().toStdString();
     // Asked after, it says what it has left, as it stands.
-    EXPECT_TRUE(typedAndAnswered(QStringLiteral("wie viel Zeit hat der Countdown noch"), QStringLiteral("Countdown paused at 1"))) << log();
-    EXPECT_TRUE(typedAndAnswered(QStringLiteral("setz den Countdown fort"), QStringLiteral("Countdown resumed"))) << log();
+    EXPECT_TRUE(typedAndAnswered(said(C::status, T::countdown, true), QStringLiteral("Countdown paused at 1"))) << log();
+    EXPECT_TRUE(typedAndAnswered(said(C::resume, T::either, true), QStringLiteral("Countdown resumed"))) << log();
     EXPECT_TRUE(keeps(Kept::running, Kept::running)) << chat_.texts().toStdString();
 
     // Named, the work timer pauses and goes on while the countdown runs.
-    EXPECT_TRUE(typedAndAnswered(QStringLiteral("pausiere den Arbeitstimer"), QStringLiteral("Timer paused"))) << log();
+    EXPECT_TRUE(typedAndAnswered(said(C::pause, T::workTimer, true), QStringLiteral("Timer paused"))) << log();
     EXPECT_TRUE(keeps(Kept::running, Kept::paused)) << chat_.texts().toStdString();
-    EXPECT_TRUE(typedAndAnswered(QStringLiteral("unpause the work timer"), QStringLiteral("Timer resumed"))) << log();
+    EXPECT_TRUE(typedAndAnswered(said(C::resume, T::workTimer, false), QStringLiteral("Timer resumed"))) << log();
     EXPECT_TRUE(keeps(Kept::running, Kept::running)) << chat_.texts().toStdString();
-    EXPECT_TRUE(typedAndAnswered(QStringLiteral("how long have I been working"), QStringLiteral("the quarterly figures \u2022 0"))) << log();
+    EXPECT_TRUE(typedAndAnswered(said(C::status, T::workTimer, false), QStringLiteral("the quarterly figures \u2022 0"))) << log();
 
     // Stopped: the work timer's session is kept, the countdown is gone, and so is the pill.
     const qsizetype before = sessions();
-    EXPECT_TRUE(typedAndAnswered(QStringLiteral("stop the work timer"), QStringLiteral("Timer stopped: the quarterly figures"))) << log();
+    EXPECT_TRUE(typedAndAnswered(said(C::stop, T::workTimer, false), QStringLiteral("Timer stopped: the quarterly figures"))) << log();
     EXPECT_TRUE(keeps(Kept::running, Kept::none)) << chat_.texts().toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return sessions() == before + 1; }, 30s)) << log();
-    EXPECT_TRUE(typedAndAnswered(QStringLiteral("brich den Countdown ab"), QStringLiteral("Countdown stopped"))) << log();
+    EXPECT_TRUE(typedAndAnswered(said(C::stop, T::countdown, true), QStringLiteral("Countdown stopped"))) << log();
     EXPECT_TRUE(keeps(Kept::none, Kept::none)) << chat_.texts().toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return !desktop_.windowFrame(kChatTimersPill).has_value(); }, 15s)) << "no timer is left at the notch\n"
                                                                                                             << log();
     // And with none going, the chat says so in the timer's words, changing nothing.
-    EXPECT_TRUE(typedAndAnswered(QStringLiteral("stop the timer"), QStringLiteral("No active timer"))) << log();
+    EXPECT_TRUE(typedAndAnswered(said(C::stop, T::either, false), QStringLiteral("No active timer"))) << log();
     EXPECT_EQ(sessions(), before + 1);
     ASSERT_TRUE(desktop_.stopPloxen());
 }
