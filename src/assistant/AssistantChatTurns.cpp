@@ -164,11 +164,11 @@ AssistantConversationRoutingMode AssistantChatTurns::RouteDecision::routingMode(
 AssistantChatTurns::AssistantChatTurns(AssistantMemoryStore& store, AccountDataScope& scope, Operations operations, QObject* parent)
     : QObject(parent), store_(store), scope_(scope), ops_(std::move(operations))
 {
-    // A card that ran while another account was shown gets its outcome when its account is back,
-    // so it cannot run a second time.
     connect(&store_, &AssistantMemoryStore::accountChanged, this, [this] {
+        // A card that ran while another account was shown gets its outcome when its account is
+        // back, under its request, so it cannot run a second time.
         for (auto it = finishedAway_.begin(); it != finishedAway_.end();) {
-            if (store_.setActionProposalStatus(it.key(), it.value()))
+            if (tellFinishedAway(it.key(), it.value()))
                 it = finishedAway_.erase(it);
             else
                 ++it;
@@ -179,6 +179,28 @@ AssistantChatTurns::AssistantChatTurns(AssistantMemoryStore& store, AccountDataS
     });
     // The chat may have loaded before these turns were made.
     settleFinishedCards();
+}
+
+void AssistantChatTurns::keepFinishedAway(const QUuid& card, FinishedAway away, const AccountDataLease& lease)
+{
+    // Its account may be back already: told now, before the request it answers ends.
+    if (store_.accountLease().accountID == lease.accountID && scope_.isCurrent(store_.accountLease()) && tellFinishedAway(card, away))
+        return;
+    finishedAway_.insert(card, std::move(away));
+}
+
+bool AssistantChatTurns::tellFinishedAway(const QUuid& id, const FinishedAway& away)
+{
+    const std::optional<AssistantActionProposal> card = store_.actionProposal(id);
+    if (!card || card->status != AssistantActionStatus::pending)
+        return false;
+    AssistantActionRequest request;
+    request.intent = away.intent.value_or(AssistantActionIntent::agentWorkflow);
+    LogLine(kChatTurnsTag).text(QStringLiteral("A card that ran while its account was away is told now that it is back"))
+        .kv(QStringLiteral("type"), rawValueOf(card->type));
+    keepOutcome(*card, away.result.status, away.intent ? displayMessage(away.result) : away.result.userMessage, true,
+                away.intent ? sourceRefsForActionResult(away.result, request) : QList<AssistantSourceReference>(), away.under);
+    return true;
 }
 
 void AssistantChatTurns::settleFinishedCards()
@@ -340,7 +362,7 @@ QCoro::Task<void> AssistantChatTurns::settleFinished()
         if (done) {
             LogLine(kChatTurnsTag).text(QStringLiteral("A card's action had happened before its outcome was kept; kept now"))
                 .kv(QStringLiteral("type"), rawValueOf(card.type));
-            keepOutcome(card, done->status, displayMessage(*done), true);
+            keepOutcome(card, done->status, displayMessage(*done), true, {}, requestOfCard(card));
         }
     }
 }
@@ -1362,13 +1384,13 @@ QCoro::Task<AssistantChatTurns::AgentRoadOutcome> AssistantChatTurns::runAgentRo
     const std::optional<AssistantAgentExecutionOutcome> ran = co_await runOnAgent(request, query, lease, std::move(relay));
     if (!ran)
         co_return AgentRoadOutcome{kAccountChanged, AssistantActionResultStatus::failed, true, false};
+    ActionResult result{ran->actionStatus, ran->finalMessage, std::nullopt, ran->recoverySuggestion};
+    if (ran->wasCancelled)
+        result.userMessage = kCancelledMarker;
     if (!guard || !leaseHolds(lease))
-        co_return AgentRoadOutcome{kAccountChanged, ran->actionStatus, true, true};
+        co_return AgentRoadOutcome{kAccountChanged, ran->actionStatus, true, true, false, displayMessage(result)};
     const AssistantAgentExecutionOutcome& outcome = *ran;
 
-    ActionResult result{outcome.actionStatus, outcome.finalMessage, std::nullopt, outcome.recoverySuggestion};
-    if (outcome.wasCancelled)
-        result.userMessage = kCancelledMarker;
     AssistantReply reply;
     reply.routingMode = routingMode;
     reply.content = displayMessage(result);
@@ -1398,7 +1420,7 @@ QCoro::Task<AssistantChatTurns::AgentRoadOutcome> AssistantChatTurns::runAgentRo
     }
     reply.toolBackedTurn = outcome.toolBackedTurn;
     store_.resolvePendingAssistantMessage(pendingId, reply);
-    co_return AgentRoadOutcome{reply.content, outcome.actionStatus, false, true, outcome.pendingProposal.has_value()};
+    co_return AgentRoadOutcome{reply.content, outcome.actionStatus, false, true, outcome.pendingProposal.has_value(), reply.content};
 }
 
 QCoro::Task<QString> AssistantChatTurns::applyActionSuggestion(AssistantActionSuggestion suggestion)
@@ -1500,8 +1522,22 @@ QString AssistantChatTurns::applyOpenWorkspaceDocumentSuggestion(const Assistant
 QCoro::Task<QString> AssistantChatTurns::confirmActionProposal(QUuid id, std::optional<QString> selectedNextActionId,
                                                               std::optional<QString> adjustment)
 {
-    // A click: what it says goes at the end of the chat, as the newest.
-    co_return co_await confirmCard(id, std::move(selectedNextActionId), std::move(adjustment), QUuid());
+    // A click: what it says goes under the request that brought the card, not under whatever was
+    // asked after it.
+    const std::optional<AssistantActionProposal> card = store_.actionProposal(id);
+    const QUuid under = card ? requestOfCard(*card) : QUuid();
+    co_return co_await confirmCard(id, std::move(selectedNextActionId), std::move(adjustment), under);
+}
+
+QUuid AssistantChatTurns::requestOfCard(const AssistantActionProposal& card) const
+{
+    if (!card.sourceMessageID)
+        return {};
+    const QList<AssistantChatMessage>& messages = store_.messages();
+    const auto brought = std::find_if(messages.crbegin(), messages.crend(),
+                                      [&card](const AssistantChatMessage& message) { return message.id == *card.sourceMessageID; });
+    const auto request = std::find_if(brought, messages.crend(), [](const AssistantChatMessage& message) { return message.role == AssistantMessageRole::user; });
+    return request == messages.crend() ? QUuid() : request->id;
 }
 
 QCoro::Task<QString> AssistantChatTurns::confirmCard(QUuid id, std::optional<QString> selectedNextActionId, std::optional<QString> adjustment,
@@ -1530,8 +1566,7 @@ QCoro::Task<QString> AssistantChatTurns::confirmCard(QUuid id, std::optional<QSt
         if (done) {
             confirming_.remove(id);
             if (!leaseHolds(lease)) {
-                finishedAway_.insert(id, done->status == AssistantActionResultStatus::success ? AssistantActionStatus::completed
-                                                                                             : AssistantActionStatus::failed);
+                keepFinishedAway(id, FinishedAway{*done, intentOf(card->type).value_or(AssistantActionIntent::agentWorkflow), under}, lease);
                 co_return kAccountChanged;
             }
             co_return keepOutcome(*card, done->status, displayMessage(*done), true, {}, under);
@@ -1586,8 +1621,7 @@ QCoro::Task<QString> AssistantChatTurns::confirmCard(QUuid id, std::optional<QSt
             co_return kAccountChanged;
         confirming_.remove(id);
         if (!leaseHolds(lease)) {
-            finishedAway_.insert(id, result.status == AssistantActionResultStatus::success ? AssistantActionStatus::completed
-                                                                                          : AssistantActionStatus::failed);
+            keepFinishedAway(id, FinishedAway{result, request.intent, under}, lease);
             co_return kAccountChanged;
         }
         message = displayMessage(result);
@@ -1602,9 +1636,8 @@ QCoro::Task<QString> AssistantChatTurns::confirmCard(QUuid id, std::optional<QSt
         if (!outcome.ran)
             co_return kAccountChanged;  // nothing ran: the card still waits
         if (outcome.accountChanged || !leaseHolds(lease)) {
-            // It ran: its own account learns so when it is shown again.
-            finishedAway_.insert(id, outcome.status == AssistantActionResultStatus::success ? AssistantActionStatus::completed
-                                                                                           : AssistantActionStatus::failed);
+            // It ran: its own account learns so when it is shown again, with what it answered.
+            keepFinishedAway(id, FinishedAway{ActionResult{outcome.status, outcome.answer, std::nullopt, std::nullopt}, std::nullopt, under}, lease);
             co_return kAccountChanged;
         }
         message = outcome.message;

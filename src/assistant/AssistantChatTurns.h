@@ -194,14 +194,17 @@ public:
     // The user's click on a card's confirm button (with a chosen next action, and the adjustment
     // typed in the card's field) or a whole "yes". An adjustment changes the card before anything
     // runs, or is refused in words and nothing runs; a card whose action already happened keeps
-    // that outcome and runs nothing again.
+    // that outcome and runs nothing again. What a click's card did is said under the request that
+    // brought the card (a "yes" is itself the request it answers), also when its account was away
+    // while it ran: then it is said once that account is back.
     QCoro::Task<QString> confirmActionProposal(QUuid id, std::optional<QString> selectedNextActionId = std::nullopt,
                                                std::optional<QString> adjustment = std::nullopt);
     // Keeps the outcome of every waiting card whose action already happened (see
-    // `actionAlreadyDone`): it shows as done, not to be run again; and a request carried out as a
-    // native command or as a direct change that got no reply (the application died first) gets
-    // the reply of what its change did (`nativeCommandOutcome`, `settleDirectChanges`), right
-    // under it. Run at start and for each account loaded.
+    // `actionAlreadyDone`): it shows as done, not to be run again, its reply under the card's
+    // request; and a request carried out as a native command or as a direct change that got no
+    // reply (the application died first) gets the reply of what its change did
+    // (`nativeCommandOutcome`, `settleDirectChanges`), right under it. Run at start and for each
+    // account loaded.
     void settleFinishedCards();
     // "chat:" and the message's id: what ties a typed native command to the change it made.
     static QString nativeCommandLink(const QUuid& messageId);
@@ -304,7 +307,20 @@ private:
         bool accountChanged = false;  // nothing was written to the chat
         bool ran = true;              // false: the account changed before the run began
         bool proposed = false;        // it ended with a change waiting for the user's click
+        // What the run answered, also where the account changed before it could be written.
+        QString answer;
     };
+    // What a card's action did while its account was not the one shown: said once it is back.
+    struct FinishedAway {
+        ActionResult result;
+        // The card's action; none for an agent run, whose result's message is its answer.
+        std::optional<AssistantActionIntent> intent;
+        QUuid under;
+    };
+    // Kept until the card's account (`lease`'s) is shown again, or told at once where it is.
+    void keepFinishedAway(const QUuid& card, FinishedAway away, const AccountDataLease& lease);
+    // False (nothing told) while the chat shows no such waiting card.
+    bool tellFinishedAway(const QUuid& card, const FinishedAway& away);
     // `under`: the request whose message the run's progress and answer go under (none: the end).
     QCoro::Task<AgentRoadOutcome> runAgentRoad(AssistantActionRequest request, QString query, AccountDataLease lease,
                                                AssistantConversationRoutingMode routingMode, QUuid under);
@@ -324,6 +340,9 @@ private:
     QCoro::Task<void> settleFinished();
     void settleUnansweredNativeCommands();
     QCoro::Task<void> settleUnansweredDirectChanges();
+    // The request a card was brought under (the user message before the reply that brought it);
+    // null when the chat no longer holds it.
+    QUuid requestOfCard(const AssistantActionProposal& card) const;
     void tellKeptChanges(QHash<QString, Operations::KeptChange> kept, AccountDataLease lease, std::function<void(bool told)> then);
     // The requests whose messages got no reply, with their links; none of those running now.
     QList<std::pair<QUuid, QString>> unansweredRequests() const;
@@ -347,7 +366,7 @@ private:
     Operations ops_;
     QSet<QUuid> confirming_;
     QSet<QString> nativeCommandsRunning_;
-    QHash<QUuid, AssistantActionStatus> finishedAway_;
+    QHash<QUuid, FinishedAway> finishedAway_;
 };
 
 }  // namespace ploxen

@@ -1715,6 +1715,90 @@ TEST_F(ChatTurnsFixture, EveryReplyAndEveryFailureStandsUnderTheRequestItBelongs
     }
 }
 
+// A card's outcome, whatever the card, stands under the request that brought the card and not
+// under a request asked after it: run by the click, run while the user was signed into another
+// account and told once the card's account is back, or done before Ploxen died and told at the
+// next launch.
+TEST_F(ChatTurnsFixture, ACardsOutcomeStandsUnderTheRequestThatBroughtItHoweverItEnds)
+{
+    struct CardKind {
+        const char* what;
+        AssistantActionType type;
+        QString title;
+        QString asked;
+        QString outcome;  // what its run says
+    };
+    const std::vector<CardKind> kinds{
+        {"a note's move", AssistantActionType::moveNoteToDrawer, QStringLiteral("Move note"), QStringLiteral("move my packing list to Work"),
+         QStringLiteral("Moved note to Work.")},
+        {"a calendar event", AssistantActionType::createCalendarTask, QStringLiteral("Create calendar event"),
+         QStringLiteral("put lunch with Anna in my calendar on Thursday"), QStringLiteral("Calendar event created for Thursday at noon.")},
+        {"a to-do", AssistantActionType::createTask, QStringLiteral("Create task"), QStringLiteral("add call the harbour office to my to-dos"),
+         QStringLiteral("Saved to To Do.")},
+        {"a reminder", AssistantActionType::createReminder, QStringLiteral("Create reminder"), QStringLiteral("remind me to water the plants"),
+         QStringLiteral("Reminder created for 20m from now.")},
+        {"an agent's file plan", AssistantActionType::agentWorkflow, QStringLiteral("Move files"), QStringLiteral("tidy my downloads"),
+         QStringLiteral("Moved 3 files to Documents/Invoices.")},
+    };
+    enum class End { clicked, clickedWhileAway, doneBeforeTheKill };
+    const std::vector<std::pair<End, const char*>> endings{
+        {End::clicked, "run by its button"},
+        {End::clickedWhileAway, "run while another account was shown"},
+        {End::doneBeforeTheKill, "done before Ploxen died"},
+    };
+    const QString later = QStringLiteral("how long is the crossing");
+    const QString laterAnswer = QStringLiteral("About forty minutes.");
+    const QString killedOutcome = QStringLiteral("Calendar event created for Thursday at noon.");
+    for (const auto& [end, how] : endings) {
+        for (const CardKind& kind : kinds) {
+            SCOPED_TRACE(std::string(kind.what) + ", " + how);
+            const QUuid account = QUuid::createUuid();
+            scope.transition(account);
+            // The card as its request brought it, then a question asked and answered after it.
+            store->appendUserMessage(kind.asked);
+            AssistantReply ready;
+            ready.content = AssistantMemoryStore::draftReadyText();
+            AssistantActionProposal card = kind.type == AssistantActionType::agentWorkflow ? chatTurnsAgentCard() : AssistantActionProposal();
+            card.type = kind.type;
+            card.title = kind.title;
+            card.sourceMessageID = store->appendAssistantMessage(ready);
+            store->insertActionProposal(card);
+            replyPackage = AssistantReplyPackage{laterAnswer};
+            ASSERT_EQ(turn(later), laterAnswer);
+
+            nextResult = ActionResult::success(kind.outcome);
+            agentAnswer = {};
+            agentAnswer.finalMessage = kind.outcome;
+            agentAnswer.actionStatus = AssistantActionResultStatus::success;
+            QString outcome = kind.outcome;
+            switch (end) {
+            case End::clicked:
+                EXPECT_EQ(test::finishOn(time, turns->confirmActionProposal(card.id)), kind.outcome);
+                break;
+            case End::clickedWhileAway:
+                meanwhile = [&] { scope.transition(accountB); };
+                EXPECT_EQ(test::finishOn(time, turns->confirmActionProposal(card.id)), AssistantChatTurns::kAccountChanged);
+                EXPECT_FALSE(meanwhile);
+                EXPECT_TRUE(store->messages().isEmpty()) << "the other account's chat was told";
+                scope.transition(account);
+                break;
+            case End::doneBeforeTheKill:
+                alreadyDone.insert(card.id);
+                relaunch();
+                outcome = killedOutcome;
+                break;
+            }
+            time.advance(0s);
+            QStringList chat;
+            for (const AssistantChatMessage& message : store->messages())
+                chat.append(message.content);
+            EXPECT_EQ(chat, (QStringList{kind.asked, AssistantMemoryStore::draftSettledText(AssistantActionStatus::completed, kind.title), outcome,
+                                         later, laterAnswer}));
+            EXPECT_EQ(store->actionProposal(card.id)->status, AssistantActionStatus::completed);
+        }
+    }
+}
+
 TEST_F(ChatTurnsFixture, AConfirmedAgentCardRunsOnTheRuntimeAndItsAnswerReplacesTheProgressBubble)
 {
     const AssistantActionProposal card = chatTurnsAgentCard();
