@@ -165,6 +165,12 @@ AssistantChatTurns::AssistantChatTurns(AssistantMemoryStore& store, AccountDataS
     : QObject(parent), store_(store), scope_(scope), ops_(std::move(operations))
 {
     connect(&store_, &AssistantMemoryStore::accountChanged, this, [this] {
+        // The requests still being answered lost their answer as their account left: how, for
+        // when it is back.
+        for (auto it = answering_.cbegin(); it != answering_.cend(); ++it) {
+            if (!leftWhileAnswering_.contains(it.key()))
+                leftWhileAnswering_.insert(it.key(), store_.hasAccount() ? Unanswered::switchedAccount : Unanswered::signedOut);
+        }
         // A card that ran while another account was shown gets its outcome when its account is
         // back, under its request, so it cannot run a second time.
         for (auto it = finishedAway_.begin(); it != finishedAway_.end();) {
@@ -208,10 +214,92 @@ void AssistantChatTurns::settleFinishedCards()
     if (!store_.hasAccount())
         return;
     settleUnansweredNativeCommands();
-    if (ops_.settleDirectChanges)
-        startDetached(settleUnansweredDirectChanges(), QStringLiteral("assistant_settle_direct_changes"));
-    if (ops_.actionAlreadyDone)
-        startDetached(settleFinished(), QStringLiteral("assistant_settle_finished_cards"));
+    startDetached(settleAccount(), QStringLiteral("assistant_settle_account"));
+}
+
+QCoro::Task<void> AssistantChatTurns::settleAccount()
+{
+    QPointer<AssistantChatTurns> guard(this);
+    const AccountDataLease lease = store_.accountLease();
+    if (ops_.settleDirectChanges) {
+        QCoro::Task<void> settling = settleUnansweredDirectChanges();
+        co_await std::move(settling);
+        if (!guard)
+            co_return;
+    }
+    if (ops_.actionAlreadyDone) {
+        QCoro::Task<void> settling = settleFinished();
+        co_await std::move(settling);
+        if (!guard)
+            co_return;
+    }
+    // What the changes did is under their requests now; what is left got no answer.
+    tellUnanswered(lease);
+}
+
+QString AssistantChatTurns::notAnsweredReply(Unanswered why)
+{
+    switch (why) {
+    case Unanswered::signedOut:
+        return QStringLiteral("You signed out before this was answered. Send it again to get an answer.");
+    case Unanswered::switchedAccount:
+        return QStringLiteral("You switched accounts before this was answered. Send it again to get an answer.");
+    case Unanswered::closed:
+        break;
+    }
+    return QStringLiteral("Ploxen closed before this was answered. Send it again to get an answer.");
+}
+
+void AssistantChatTurns::tellUnanswered(const AccountDataLease& lease)
+{
+    if (!leaseHolds(lease))
+        return;
+    for (const auto& [asked, link] : unansweredRequests()) {
+        const Unanswered why = leftWhileAnswering_.value(asked, Unanswered::closed);
+        leftWhileAnswering_.remove(asked);
+        replyNotAnswered(asked, why);
+    }
+}
+
+void AssistantChatTurns::replyNotAnswered(const QUuid& request, Unanswered why)
+{
+    LogLine(kChatTurnsTag).text(QStringLiteral("A request that got no answer is told so"))
+        .kv(QStringLiteral("why"), why == Unanswered::closed ? QStringLiteral("closed")
+                                   : why == Unanswered::signedOut ? QStringLiteral("signed out") : QStringLiteral("switched account"));
+    AssistantReply reply;
+    reply.content = notAnsweredReply(why);
+    reply.verbatim = true;
+    store_.insertAssistantMessageAfter(request, reply);
+}
+
+AssistantChatTurns::Answering::Answering(AssistantChatTurns& turns, AccountDataLease lease) : turns_(&turns), lease_(std::move(lease)) {}
+
+void AssistantChatTurns::Answering::mark(const QUuid& request)
+{
+    if (!turns_ || request.isNull() || !request_.isNull())
+        return;
+    request_ = request;
+    ++turns_->answering_[request];
+}
+
+AssistantChatTurns::Answering::~Answering()
+{
+    if (turns_ && !request_.isNull())
+        turns_->endAnswering(request_, lease_);
+}
+
+void AssistantChatTurns::endAnswering(const QUuid& request, const AccountDataLease& lease)
+{
+    const auto count = answering_.find(request);
+    if (count == answering_.end() || --count.value() > 0)
+        return;
+    answering_.erase(count);
+    // Its account left while it was answered and is shown again, its load settled before this
+    // turn ended: settled again now, what its change did (if any) before what was not answered.
+    // An account still away settles it when it is back.
+    if (leftWhileAnswering_.contains(request) && !leaseHolds(lease) && scope_.isCurrent(store_.accountLease())
+        && store_.accountLease().accountID == lease.accountID)
+        settleFinishedCards();
 }
 
 QString AssistantChatTurns::wordsAfterTheConfirmedChange(const QString& answer)
@@ -248,7 +336,7 @@ QList<std::pair<QUuid, QString>> AssistantChatTurns::unansweredRequests() const
         const AssistantChatMessage& asked = messages.at(i);
         const bool answered = i + 1 < messages.size() && messages.at(i + 1).role != AssistantMessageRole::user;
         const QString link = nativeCommandLink(asked.id);
-        if (asked.role == AssistantMessageRole::user && !answered && !nativeCommandsRunning_.contains(link))
+        if (asked.role == AssistantMessageRole::user && !answered && !nativeCommandsRunning_.contains(link) && !answering_.contains(asked.id))
             unanswered.append({asked.id, link});
     }
     return unanswered;
@@ -996,8 +1084,11 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
         co_return QStringLiteral("I need a prompt to help.");
     updatePreferredUserNameIfPresent(text);
 
+    // While this turn runs its request is being answered; a request whose answer an account
+    // change took is told so when its account is back.
+    Answering answering(*this, lease);
     if (text.startsWith(QLatin1Char('/'))) {
-        store_.appendUserMessage(text, AssistantConversationRoutingMode::conversational);
+        answering.mark(store_.appendUserMessage(text, AssistantConversationRoutingMode::conversational).value_or(QUuid()));
         const std::optional<QString> answer = co_await store_.runSlashCommand(text);
         if (!guard)
             co_return kAccountChanged;
@@ -1009,8 +1100,10 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
     bool logged = false;
     QUuid asked;
     const auto logUser = [&](AssistantConversationRoutingMode mode) {
-        if (!logged)
+        if (!logged) {
             asked = store_.appendUserMessage(text, mode).value_or(QUuid());
+            answering.mark(asked);
+        }
         logged = true;
     };
 
@@ -1245,6 +1338,8 @@ QCoro::Task<QString> AssistantChatTurns::handleActionRequest(AssistantActionRequ
     // The request is the newest message as it is handled; its replies go under it.
     const std::optional<AssistantChatMessage> asked = newestRequest();
     const QUuid under = asked ? asked->id : QUuid();
+    Answering answering(*this, lease);
+    answering.mark(under);
     AssistantReply reply;
     reply.routingMode = routingMode;
 
@@ -1465,7 +1560,9 @@ QCoro::Task<QString> AssistantChatTurns::applyCreateReportSuggestion(AssistantAc
     QString topic = suggestion.promptTemplate.trimmed();
     if (topic.isEmpty())
         topic = QStringLiteral("this research");
-    store_.appendUserMessage(QStringLiteral("create report about ") + topic, AssistantConversationRoutingMode::explicitAction);
+    Answering answering(*this, lease);
+    answering.mark(store_.appendUserMessage(QStringLiteral("create report about ") + topic, AssistantConversationRoutingMode::explicitAction)
+                       .value_or(QUuid()));
     const QUuid pendingId = store_.appendPendingAssistantMessage(QStringLiteral("Drafting report…"), AssistantPendingMessageKind::summary);
     AssistantReply reply;
     reply.routingMode = AssistantConversationRoutingMode::explicitAction;

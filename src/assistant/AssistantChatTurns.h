@@ -104,7 +104,9 @@ public:
             QString asked;
         };
         // `then` runs once the chat's file holds what was told (true) or could not keep it; never
-        // where the process ends first, so that nothing waits past the process's end.
+        // where the process ends first, so that nothing waits past the process's end. `tell` is
+        // called, if at all, before the settling's task ends: the requests still unanswered then
+        // are told that they were not answered.
         using TellKeptChanges = std::function<void(QHash<QString, KeptChange> kept, std::function<void(bool told)> then)>;
         std::function<QCoro::Task<void>(TellKeptChanges tell)> settleDirectChanges;
         // The agent runtime: readiness for a user's command, then the streamed run of a workflow
@@ -203,8 +205,10 @@ public:
     // `actionAlreadyDone`): it shows as done, not to be run again, its reply under the card's
     // request; and a request carried out as a native command or as a direct change that got no
     // reply (the application died first) gets the reply of what its change did
-    // (`nativeCommandOutcome`, `settleDirectChanges`), right under it. Run at start and for each
-    // account loaded.
+    // (`nativeCommandOutcome`, `settleDirectChanges`), right under it. Every other request still
+    // without a reply then is told that it was not answered: Ploxen closed first, or the user
+    // signed out or switched accounts while it was answered. Run at start and for each account
+    // loaded; a turn whose account left and came back before it ended is told so as it ends.
     void settleFinishedCards();
     // "chat:" and the message's id: what ties a typed native command to the change it made.
     static QString nativeCommandLink(const QUuid& messageId);
@@ -297,6 +301,9 @@ public:
 
     static inline const QString kAccountChanged = QStringLiteral("Account changed. Please try again.");
     static inline const QString kSignIn = QStringLiteral("Sign in to use the assistant.");
+    // The reply of a request that got none, by how its answer was lost.
+    enum class Unanswered { closed, signedOut, switchedAccount };
+    static QString notAnsweredReply(Unanswered why);
     static inline const QString kInlineWritingFailed =
         QStringLiteral("Text processing failed. Please try again. No external text was changed.");
 
@@ -317,6 +324,22 @@ private:
         std::optional<AssistantActionIntent> intent;
         QUuid under;
     };
+    // Marks a request as being answered while it lives; as it goes (its turn ended), a request of
+    // the account shown that got no reply because the account left meanwhile is told so.
+    class Answering {
+    public:
+        Answering(AssistantChatTurns& turns, AccountDataLease lease);
+        ~Answering();
+        Answering(const Answering&) = delete;
+        Answering& operator=(const Answering&) = delete;
+        void mark(const QUuid& request);
+
+    private:
+        QPointer<AssistantChatTurns> turns_;
+        AccountDataLease lease_;
+        QUuid request_;
+    };
+    void endAnswering(const QUuid& request, const AccountDataLease& lease);
     // Kept until the card's account (`lease`'s) is shown again, or told at once where it is.
     void keepFinishedAway(const QUuid& card, FinishedAway away, const AccountDataLease& lease);
     // False (nothing told) while the chat shows no such waiting card.
@@ -338,8 +361,14 @@ private:
     QCoro::Task<std::optional<QString>> resolvePendingClarification(QString text, AssistantActionRequest pending);
     QCoro::Task<QString> applyCreateReportSuggestion(AssistantActionSuggestion suggestion);
     QCoro::Task<void> settleFinished();
+    // The settling of one account's load, in order: what direct changes and cards did, then
+    // what was not answered.
+    QCoro::Task<void> settleAccount();
     void settleUnansweredNativeCommands();
     QCoro::Task<void> settleUnansweredDirectChanges();
+    // Every request of `lease`'s account still without a reply is told that it was not answered.
+    void tellUnanswered(const AccountDataLease& lease);
+    void replyNotAnswered(const QUuid& request, Unanswered why);
     // The request a card was brought under (the user message before the reply that brought it);
     // null when the chat no longer holds it.
     QUuid requestOfCard(const AssistantActionProposal& card) const;
@@ -366,6 +395,10 @@ private:
     Operations ops_;
     QSet<QUuid> confirming_;
     QSet<QString> nativeCommandsRunning_;
+    // The requests being answered now (a request may be answered by nested roads), and why those
+    // whose account left while they were answered lost their answer.
+    QHash<QUuid, int> answering_;
+    QHash<QUuid, Unanswered> leftWhileAnswering_;
     QHash<QUuid, FinishedAway> finishedAway_;
 };
 

@@ -284,7 +284,8 @@ TEST_F(LiveReplyLadderFixture, TypedSmallTalkIsAnsweredForTheAccountThatAskedOnl
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].task, LLMTaskType::cleanup);
 
-    // The account changes while the reply is written: neither chat gets it.
+    // The account changes while the reply is written: neither chat gets it, and back in the first
+    // account the question says it was not answered.
     const QUuid first = *scope.current().accountID;
     const QUuid second = QUuid::createUuid();
     switchDuringModel = second;
@@ -295,10 +296,11 @@ TEST_F(LiveReplyLadderFixture, TypedSmallTalkIsAnsweredForTheAccountThatAskedOnl
         EXPECT_NE(message.role, AssistantMessageRole::assistant) << message.content.toStdString();
     scope.transition(first);
     signedIn.h.settle();
-    int answers = 0;
+    QStringList chat;
     for (const AssistantChatMessage& message : store.messages())
-        answers += message.role == AssistantMessageRole::assistant ? 1 : 0;
-    EXPECT_EQ(answers, 1);
+        chat.append(message.content);
+    EXPECT_EQ(chat, (QStringList{QStringLiteral("hey, how are you?"), QStringLiteral("Doing well, and you?"), QStringLiteral("how are you doing"),
+                                 AssistantChatTurns::notAnsweredReply(AssistantChatTurns::Unanswered::switchedAccount)}));
 }
 
 }  // namespace
