@@ -43,6 +43,8 @@ protected:
         if (!desktop_.available())
             PLOXEN_MISSING_REAL_COMPONENT() << desktop_.error().toStdString();
         ASSERT_TRUE(desktop_.startTray()) << desktop_.error().toStdString();
+        // Cloud mode: the user turned the on-device model off, so the cloud model answers the chat.
+        ASSERT_TRUE(desktop_.setPreference(QStringLiteral("useLocalLLM"), QStringLiteral("bool"), false)) << desktop_.error().toStdString();
         ASSERT_TRUE(desktop_.startSignedInWithCloudTranscription()) << desktop_.error().toStdString();
     }
 

@@ -458,10 +458,18 @@ AssistantChatTurns& turns()
     return chat;
 }
 
-bool onDeviceModelChosen(const SettingsStore& settings)
+AssistantModelChoice modelChoice(const SettingsStore& settings)
 {
+    if (!settings.useLocalLLM())
+        return AssistantModelChoice::cloudModel();
     const std::optional<LocalLLMModel> model = settings.resolvedSelectedLLMModel();
-    return onDeviceModels && settings.useLocalLLM() && model && onDeviceModels->hasDownloadedModel(*model);
+    if (!onDeviceModels || !model)
+        return AssistantModelChoice::missing();
+    if (onDeviceModels->hasDownloadedModel(*model))
+        return AssistantModelChoice::onDeviceModel();
+    if (onDeviceModels->status(*model).kind == LocalLLMStatus::Kind::loading)
+        return AssistantModelChoice::downloading(onDeviceModels->downloadProgress(*model));
+    return AssistantModelChoice::missing();
 }
 
 void useLocalModel(LocalLLMProcessor& processor)
