@@ -534,6 +534,8 @@ TEST(StoredMeetingOnDesktop, TheLatestMeetingAskedAboutInEverydayWordsIsReadFrom
     PLOXEN_NEEDS_DESKTOP(desktop);
     test::ChatOnDesktop chat(desktop);
     ASSERT_TRUE(test::prepareRealHome(desktop, {.dictations = 1, .meetings = 1, .notes = 0, .reminders = false})) << desktop.error().toStdString();
+    // Cloud mode: the user turned the on-device model off, so the cloud model reads the meeting.
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("useLocalLLM"), QStringLiteral("bool"), false)) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
     ASSERT_TRUE(chat.open());

@@ -308,6 +308,7 @@ AssistantStoredContentSummaries& storedSummaries()
         };
         ops.suggest = &replySuggestions;
         ops.languageHint = &preferredLanguageHint;
+        ops.cloudChosen = [settings] { return modelChoice(*settings).kind == AssistantModelChoice::Kind::cloud; };
         return ops;
     }());
     return summaries;
