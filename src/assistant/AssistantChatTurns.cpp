@@ -164,11 +164,17 @@ AssistantConversationRoutingMode AssistantChatTurns::RouteDecision::routingMode(
 AssistantChatTurns::AssistantChatTurns(AssistantMemoryStore& store, AccountDataScope& scope, Operations operations, QObject* parent)
     : QObject(parent), store_(store), scope_(scope), ops_(std::move(operations))
 {
-    // A card that ran while another account was shown gets its outcome when its account is back,
-    // so it cannot run a second time.
     connect(&store_, &AssistantMemoryStore::accountChanged, this, [this] {
+        // The requests still being answered lost their answer as their account left: how, for
+        // when it is back.
+        for (auto it = answering_.cbegin(); it != answering_.cend(); ++it) {
+            if (!leftWhileAnswering_.contains(it.key()))
+                leftWhileAnswering_.insert(it.key(), store_.hasAccount() ? Unanswered::switchedAccount : Unanswered::signedOut);
+        }
+        // A card that ran while another account was shown gets its outcome when its account is
+        // back, under its request, so it cannot run a second time.
         for (auto it = finishedAway_.begin(); it != finishedAway_.end();) {
-            if (store_.setActionProposalStatus(it.key(), it.value()))
+            if (tellFinishedAway(it.key(), it.value()))
                 it = finishedAway_.erase(it);
             else
                 ++it;
@@ -181,15 +187,119 @@ AssistantChatTurns::AssistantChatTurns(AssistantMemoryStore& store, AccountDataS
     settleFinishedCards();
 }
 
+void AssistantChatTurns::keepFinishedAway(const QUuid& card, FinishedAway away, const AccountDataLease& lease)
+{
+    // Its account may be back already: told now, before the request it answers ends.
+    if (store_.accountLease().accountID == lease.accountID && scope_.isCurrent(store_.accountLease()) && tellFinishedAway(card, away))
+        return;
+    finishedAway_.insert(card, std::move(away));
+}
+
+bool AssistantChatTurns::tellFinishedAway(const QUuid& id, const FinishedAway& away)
+{
+    const std::optional<AssistantActionProposal> card = store_.actionProposal(id);
+    if (!card || card->status != AssistantActionStatus::pending)
+        return false;
+    AssistantActionRequest request;
+    request.intent = away.intent.value_or(AssistantActionIntent::agentWorkflow);
+    LogLine(kChatTurnsTag).text(QStringLiteral("A card that ran while its account was away is told now that it is back"))
+        .kv(QStringLiteral("type"), rawValueOf(card->type));
+    keepOutcome(*card, away.result.status, away.intent ? displayMessage(away.result) : away.result.userMessage, true,
+                away.intent ? sourceRefsForActionResult(away.result, request) : QList<AssistantSourceReference>(), away.under);
+    return true;
+}
+
 void AssistantChatTurns::settleFinishedCards()
 {
     if (!store_.hasAccount())
         return;
     settleUnansweredNativeCommands();
-    if (ops_.settleDirectChanges)
-        startDetached(settleUnansweredDirectChanges(), QStringLiteral("assistant_settle_direct_changes"));
-    if (ops_.actionAlreadyDone)
-        startDetached(settleFinished(), QStringLiteral("assistant_settle_finished_cards"));
+    startDetached(settleAccount(), QStringLiteral("assistant_settle_account"));
+}
+
+QCoro::Task<void> AssistantChatTurns::settleAccount()
+{
+    QPointer<AssistantChatTurns> guard(this);
+    const AccountDataLease lease = store_.accountLease();
+    if (ops_.settleDirectChanges) {
+        QCoro::Task<void> settling = settleUnansweredDirectChanges();
+        co_await std::move(settling);
+        if (!guard)
+            co_return;
+    }
+    if (ops_.actionAlreadyDone) {
+        QCoro::Task<void> settling = settleFinished();
+        co_await std::move(settling);
+        if (!guard)
+            co_return;
+    }
+    // What the changes did is under their requests now; what is left got no answer.
+    tellUnanswered(lease);
+}
+
+QString AssistantChatTurns::notAnsweredReply(Unanswered why)
+{
+    switch (why) {
+    case Unanswered::signedOut:
+        return QStringLiteral("You signed out before this was answered. Send it again to get an answer.");
+    case Unanswered::switchedAccount:
+        return QStringLiteral("You switched accounts before this was answered. Send it again to get an answer.");
+    case Unanswered::closed:
+        break;
+    }
+    return QStringLiteral("Ploxen closed before this was answered. Send it again to get an answer.");
+}
+
+void AssistantChatTurns::tellUnanswered(const AccountDataLease& lease)
+{
+    if (!leaseHolds(lease))
+        return;
+    for (const auto& [asked, link] : unansweredRequests()) {
+        const Unanswered why = leftWhileAnswering_.value(asked, Unanswered::closed);
+        leftWhileAnswering_.remove(asked);
+        replyNotAnswered(asked, why);
+    }
+}
+
+void AssistantChatTurns::replyNotAnswered(const QUuid& request, Unanswered why)
+{
+    LogLine(kChatTurnsTag).text(QStringLiteral("A request that got no answer is told so"))
+        .kv(QStringLiteral("why"), why == Unanswered::closed ? QStringLiteral("closed")
+                                   : why == Unanswered::signedOut ? QStringLiteral("signed out") : QStringLiteral("switched account"));
+    AssistantReply reply;
+    reply.content = notAnsweredReply(why);
+    reply.verbatim = true;
+    store_.insertAssistantMessageAfter(request, reply);
+}
+
+AssistantChatTurns::Answering::Answering(AssistantChatTurns& turns, AccountDataLease lease) : turns_(&turns), lease_(std::move(lease)) {}
+
+void AssistantChatTurns::Answering::mark(const QUuid& request)
+{
+    if (!turns_ || request.isNull() || !request_.isNull())
+        return;
+    request_ = request;
+    ++turns_->answering_[request];
+}
+
+AssistantChatTurns::Answering::~Answering()
+{
+    if (turns_ && !request_.isNull())
+        turns_->endAnswering(request_, lease_);
+}
+
+void AssistantChatTurns::endAnswering(const QUuid& request, const AccountDataLease& lease)
+{
+    const auto count = answering_.find(request);
+    if (count == answering_.end() || --count.value() > 0)
+        return;
+    answering_.erase(count);
+    // Its account left while it was answered and is shown again, its load settled before this
+    // turn ended: settled again now, what its change did (if any) before what was not answered.
+    // An account still away settles it when it is back.
+    if (leftWhileAnswering_.contains(request) && !leaseHolds(lease) && scope_.isCurrent(store_.accountLease())
+        && store_.accountLease().accountID == lease.accountID)
+        settleFinishedCards();
 }
 
 QString AssistantChatTurns::wordsAfterTheConfirmedChange(const QString& answer)
@@ -226,7 +336,7 @@ QList<std::pair<QUuid, QString>> AssistantChatTurns::unansweredRequests() const
         const AssistantChatMessage& asked = messages.at(i);
         const bool answered = i + 1 < messages.size() && messages.at(i + 1).role != AssistantMessageRole::user;
         const QString link = nativeCommandLink(asked.id);
-        if (asked.role == AssistantMessageRole::user && !answered && !nativeCommandsRunning_.contains(link))
+        if (asked.role == AssistantMessageRole::user && !answered && !nativeCommandsRunning_.contains(link) && !answering_.contains(asked.id))
             unanswered.append({asked.id, link});
     }
     return unanswered;
@@ -340,7 +450,7 @@ QCoro::Task<void> AssistantChatTurns::settleFinished()
         if (done) {
             LogLine(kChatTurnsTag).text(QStringLiteral("A card's action had happened before its outcome was kept; kept now"))
                 .kv(QStringLiteral("type"), rawValueOf(card.type));
-            keepOutcome(card, done->status, displayMessage(*done), true);
+            keepOutcome(card, done->status, displayMessage(*done), true, {}, requestOfCard(card));
         }
     }
 }
@@ -978,8 +1088,11 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
         co_return QStringLiteral("I need a prompt to help.");
     updatePreferredUserNameIfPresent(text);
 
+    // While this turn runs its request is being answered; a request whose answer an account
+    // change took is told so when its account is back.
+    Answering answering(*this, lease);
     if (text.startsWith(QLatin1Char('/'))) {
-        store_.appendUserMessage(text, AssistantConversationRoutingMode::conversational);
+        answering.mark(store_.appendUserMessage(text, AssistantConversationRoutingMode::conversational).value_or(QUuid()));
         const std::optional<QString> answer = co_await store_.runSlashCommand(text);
         if (!guard)
             co_return kAccountChanged;
@@ -991,8 +1104,10 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
     bool logged = false;
     QUuid asked;
     const auto logUser = [&](AssistantConversationRoutingMode mode) {
-        if (!logged)
+        if (!logged) {
             asked = store_.appendUserMessage(text, mode).value_or(QUuid());
+            answering.mark(asked);
+        }
         logged = true;
     };
 
@@ -1234,6 +1349,8 @@ QCoro::Task<QString> AssistantChatTurns::handleActionRequest(AssistantActionRequ
     // The request is the newest message as it is handled; its replies go under it.
     const std::optional<AssistantChatMessage> asked = newestRequest();
     const QUuid under = asked ? asked->id : QUuid();
+    Answering answering(*this, lease);
+    answering.mark(under);
     AssistantReply reply;
     reply.routingMode = routingMode;
 
@@ -1373,13 +1490,13 @@ QCoro::Task<AssistantChatTurns::AgentRoadOutcome> AssistantChatTurns::runAgentRo
     const std::optional<AssistantAgentExecutionOutcome> ran = co_await runOnAgent(request, query, lease, std::move(relay));
     if (!ran)
         co_return AgentRoadOutcome{kAccountChanged, AssistantActionResultStatus::failed, true, false};
+    ActionResult result{ran->actionStatus, ran->finalMessage, std::nullopt, ran->recoverySuggestion};
+    if (ran->wasCancelled)
+        result.userMessage = kCancelledMarker;
     if (!guard || !leaseHolds(lease))
-        co_return AgentRoadOutcome{kAccountChanged, ran->actionStatus, true, true};
+        co_return AgentRoadOutcome{kAccountChanged, ran->actionStatus, true, true, false, displayMessage(result)};
     const AssistantAgentExecutionOutcome& outcome = *ran;
 
-    ActionResult result{outcome.actionStatus, outcome.finalMessage, std::nullopt, outcome.recoverySuggestion};
-    if (outcome.wasCancelled)
-        result.userMessage = kCancelledMarker;
     AssistantReply reply;
     reply.routingMode = routingMode;
     reply.content = displayMessage(result);
@@ -1409,7 +1526,7 @@ QCoro::Task<AssistantChatTurns::AgentRoadOutcome> AssistantChatTurns::runAgentRo
     }
     reply.toolBackedTurn = outcome.toolBackedTurn;
     store_.resolvePendingAssistantMessage(pendingId, reply);
-    co_return AgentRoadOutcome{reply.content, outcome.actionStatus, false, true, outcome.pendingProposal.has_value()};
+    co_return AgentRoadOutcome{reply.content, outcome.actionStatus, false, true, outcome.pendingProposal.has_value(), reply.content};
 }
 
 QCoro::Task<QString> AssistantChatTurns::applyActionSuggestion(AssistantActionSuggestion suggestion)
@@ -1454,7 +1571,9 @@ QCoro::Task<QString> AssistantChatTurns::applyCreateReportSuggestion(AssistantAc
     QString topic = suggestion.promptTemplate.trimmed();
     if (topic.isEmpty())
         topic = QStringLiteral("this research");
-    store_.appendUserMessage(QStringLiteral("create report about ") + topic, AssistantConversationRoutingMode::explicitAction);
+    Answering answering(*this, lease);
+    answering.mark(store_.appendUserMessage(QStringLiteral("create report about ") + topic, AssistantConversationRoutingMode::explicitAction)
+                       .value_or(QUuid()));
     const QUuid pendingId = store_.appendPendingAssistantMessage(QStringLiteral("Drafting report…"), AssistantPendingMessageKind::summary);
     AssistantReply reply;
     reply.routingMode = AssistantConversationRoutingMode::explicitAction;
@@ -1511,8 +1630,22 @@ QString AssistantChatTurns::applyOpenWorkspaceDocumentSuggestion(const Assistant
 QCoro::Task<QString> AssistantChatTurns::confirmActionProposal(QUuid id, std::optional<QString> selectedNextActionId,
                                                               std::optional<QString> adjustment)
 {
-    // A click: what it says goes at the end of the chat, as the newest.
-    co_return co_await confirmCard(id, std::move(selectedNextActionId), std::move(adjustment), QUuid());
+    // A click: what it says goes under the request that brought the card, not under whatever was
+    // asked after it.
+    const std::optional<AssistantActionProposal> card = store_.actionProposal(id);
+    const QUuid under = card ? requestOfCard(*card) : QUuid();
+    co_return co_await confirmCard(id, std::move(selectedNextActionId), std::move(adjustment), under);
+}
+
+QUuid AssistantChatTurns::requestOfCard(const AssistantActionProposal& card) const
+{
+    if (!card.sourceMessageID)
+        return {};
+    const QList<AssistantChatMessage>& messages = store_.messages();
+    const auto brought = std::find_if(messages.crbegin(), messages.crend(),
+                                      [&card](const AssistantChatMessage& message) { return message.id == *card.sourceMessageID; });
+    const auto request = std::find_if(brought, messages.crend(), [](const AssistantChatMessage& message) { return message.role == AssistantMessageRole::user; });
+    return request == messages.crend() ? QUuid() : request->id;
 }
 
 QCoro::Task<QString> AssistantChatTurns::confirmCard(QUuid id, std::optional<QString> selectedNextActionId, std::optional<QString> adjustment,
@@ -1541,8 +1674,7 @@ QCoro::Task<QString> AssistantChatTurns::confirmCard(QUuid id, std::optional<QSt
         if (done) {
             confirming_.remove(id);
             if (!leaseHolds(lease)) {
-                finishedAway_.insert(id, done->status == AssistantActionResultStatus::success ? AssistantActionStatus::completed
-                                                                                             : AssistantActionStatus::failed);
+                keepFinishedAway(id, FinishedAway{*done, intentOf(card->type).value_or(AssistantActionIntent::agentWorkflow), under}, lease);
                 co_return kAccountChanged;
             }
             co_return keepOutcome(*card, done->status, displayMessage(*done), true, {}, under);
@@ -1597,8 +1729,7 @@ QCoro::Task<QString> AssistantChatTurns::confirmCard(QUuid id, std::optional<QSt
             co_return kAccountChanged;
         confirming_.remove(id);
         if (!leaseHolds(lease)) {
-            finishedAway_.insert(id, result.status == AssistantActionResultStatus::success ? AssistantActionStatus::completed
-                                                                                          : AssistantActionStatus::failed);
+            keepFinishedAway(id, FinishedAway{result, request.intent, under}, lease);
             co_return kAccountChanged;
         }
         message = displayMessage(result);
@@ -1613,9 +1744,8 @@ QCoro::Task<QString> AssistantChatTurns::confirmCard(QUuid id, std::optional<QSt
         if (!outcome.ran)
             co_return kAccountChanged;  // nothing ran: the card still waits
         if (outcome.accountChanged || !leaseHolds(lease)) {
-            // It ran: its own account learns so when it is shown again.
-            finishedAway_.insert(id, outcome.status == AssistantActionResultStatus::success ? AssistantActionStatus::completed
-                                                                                           : AssistantActionStatus::failed);
+            // It ran: its own account learns so when it is shown again, with what it answered.
+            keepFinishedAway(id, FinishedAway{ActionResult{outcome.status, outcome.answer, std::nullopt, std::nullopt}, std::nullopt, under}, lease);
             co_return kAccountChanged;
         }
         message = outcome.message;

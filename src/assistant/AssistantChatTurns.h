@@ -104,7 +104,9 @@ public:
             QString asked;
         };
         // `then` runs once the chat's file holds what was told (true) or could not keep it; never
-        // where the process ends first, so that nothing waits past the process's end.
+        // where the process ends first, so that nothing waits past the process's end. `tell` is
+        // called, if at all, before the settling's task ends: the requests still unanswered then
+        // are told that they were not answered.
         using TellKeptChanges = std::function<void(QHash<QString, KeptChange> kept, std::function<void(bool told)> then)>;
         std::function<QCoro::Task<void>(TellKeptChanges tell)> settleDirectChanges;
         // The agent runtime: readiness for a user's command, then the streamed run of a workflow
@@ -197,14 +199,19 @@ public:
     // The user's click on a card's confirm button (with a chosen next action, and the adjustment
     // typed in the card's field) or a whole "yes". An adjustment changes the card before anything
     // runs, or is refused in words and nothing runs; a card whose action already happened keeps
-    // that outcome and runs nothing again.
+    // that outcome and runs nothing again. What a click's card did is said under the request that
+    // brought the card (a "yes" is itself the request it answers), also when its account was away
+    // while it ran: then it is said once that account is back.
     QCoro::Task<QString> confirmActionProposal(QUuid id, std::optional<QString> selectedNextActionId = std::nullopt,
                                                std::optional<QString> adjustment = std::nullopt);
     // Keeps the outcome of every waiting card whose action already happened (see
-    // `actionAlreadyDone`): it shows as done, not to be run again; and a request carried out as a
-    // native command or as a direct change that got no reply (the application died first) gets
-    // the reply of what its change did (`nativeCommandOutcome`, `settleDirectChanges`), right
-    // under it. Run at start and for each account loaded.
+    // `actionAlreadyDone`): it shows as done, not to be run again, its reply under the card's
+    // request; and a request carried out as a native command or as a direct change that got no
+    // reply (the application died first) gets the reply of what its change did
+    // (`nativeCommandOutcome`, `settleDirectChanges`), right under it. Every other request still
+    // without a reply then is told that it was not answered: Ploxen closed first, or the user
+    // signed out or switched accounts while it was answered. Run at start and for each account
+    // loaded; a turn whose account left and came back before it ended is told so as it ends.
     void settleFinishedCards();
     // "chat:" and the message's id: what ties a typed native command to the change it made.
     static QString nativeCommandLink(const QUuid& messageId);
@@ -297,6 +304,9 @@ public:
 
     static inline const QString kAccountChanged = QStringLiteral("Account changed. Please try again.");
     static inline const QString kSignIn = QStringLiteral("Sign in to use the assistant.");
+    // The reply of a request that got none, by how its answer was lost.
+    enum class Unanswered { closed, signedOut, switchedAccount };
+    static QString notAnsweredReply(Unanswered why);
     static inline const QString kInlineWritingFailed =
         QStringLiteral("Text processing failed. Please try again. No external text was changed.");
 
@@ -307,7 +317,36 @@ private:
         bool accountChanged = false;  // nothing was written to the chat
         bool ran = true;              // false: the account changed before the run began
         bool proposed = false;        // it ended with a change waiting for the user's click
+        // What the run answered, also where the account changed before it could be written.
+        QString answer;
     };
+    // What a card's action did while its account was not the one shown: said once it is back.
+    struct FinishedAway {
+        ActionResult result;
+        // The card's action; none for an agent run, whose result's message is its answer.
+        std::optional<AssistantActionIntent> intent;
+        QUuid under;
+    };
+    // Marks a request as being answered while it lives; as it goes (its turn ended), a request of
+    // the account shown that got no reply because the account left meanwhile is told so.
+    class Answering {
+    public:
+        Answering(AssistantChatTurns& turns, AccountDataLease lease);
+        ~Answering();
+        Answering(const Answering&) = delete;
+        Answering& operator=(const Answering&) = delete;
+        void mark(const QUuid& request);
+
+    private:
+        QPointer<AssistantChatTurns> turns_;
+        AccountDataLease lease_;
+        QUuid request_;
+    };
+    void endAnswering(const QUuid& request, const AccountDataLease& lease);
+    // Kept until the card's account (`lease`'s) is shown again, or told at once where it is.
+    void keepFinishedAway(const QUuid& card, FinishedAway away, const AccountDataLease& lease);
+    // False (nothing told) while the chat shows no such waiting card.
+    bool tellFinishedAway(const QUuid& card, const FinishedAway& away);
     // `under`: the request whose message the run's progress and answer go under (none: the end).
     QCoro::Task<AgentRoadOutcome> runAgentRoad(AssistantActionRequest request, QString query, AccountDataLease lease,
                                                AssistantConversationRoutingMode routingMode, QUuid under);
@@ -325,8 +364,17 @@ private:
     QCoro::Task<std::optional<QString>> resolvePendingClarification(QString text, AssistantActionRequest pending);
     QCoro::Task<QString> applyCreateReportSuggestion(AssistantActionSuggestion suggestion);
     QCoro::Task<void> settleFinished();
+    // The settling of one account's load, in order: what direct changes and cards did, then
+    // what was not answered.
+    QCoro::Task<void> settleAccount();
     void settleUnansweredNativeCommands();
     QCoro::Task<void> settleUnansweredDirectChanges();
+    // Every request of `lease`'s account still without a reply is told that it was not answered.
+    void tellUnanswered(const AccountDataLease& lease);
+    void replyNotAnswered(const QUuid& request, Unanswered why);
+    // The request a card was brought under (the user message before the reply that brought it);
+    // null when the chat no longer holds it.
+    QUuid requestOfCard(const AssistantActionProposal& card) const;
     void tellKeptChanges(QHash<QString, Operations::KeptChange> kept, AccountDataLease lease, std::function<void(bool told)> then);
     // The requests whose messages got no reply, with their links; none of those running now.
     QList<std::pair<QUuid, QString>> unansweredRequests() const;
@@ -350,7 +398,11 @@ private:
     Operations ops_;
     QSet<QUuid> confirming_;
     QSet<QString> nativeCommandsRunning_;
-    QHash<QUuid, AssistantActionStatus> finishedAway_;
+    // The requests being answered now (a request may be answered by nested roads), and why those
+    // whose account left while they were answered lost their answer.
+    QHash<QUuid, int> answering_;
+    QHash<QUuid, Unanswered> leftWhileAnswering_;
+    QHash<QUuid, FinishedAway> finishedAway_;
 };
 
 }  // namespace ploxen

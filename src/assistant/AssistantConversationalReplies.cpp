@@ -131,17 +131,24 @@ QCoro::Task<QString> AssistantConversationalReplies::generateSmallTalkReply(QStr
     }.join(QLatin1Char('\n'));
     const QString user = smallTalkUserPrompt(name, question, snapshot);
     const auto tidy = [](const QString& output) { return AssistantResponseSanitizer::sanitizeForUserFacingOutput(output).trimmed(); };
-    if (asksOnDevice()) {
-        const Result<QString, QString> answer = co_await store_.localModel()(conversationalRequest(user, system));
-        if (answer) {
-            const QString reply = tidy(answer.value());
-            co_return reply.isEmpty() ? smallTalkFallbackReply(question, snapshot) : reply;
+    const AssistantModelChoice choice = modelChoice();
+    if (const std::optional<QString> notThere = choice.notThereReply())
+        co_return *notThere;
+    if (choice.chosenOnDevice()) {
+        // The on-device choice holds: a model that cannot answer gives the fixed lines, and the
+        // thread never goes to the cloud in its place.
+        if (store_.localModel()) {
+            const Result<QString, QString> answer = co_await store_.localModel()(conversationalRequest(user, system));
+            if (answer) {
+                const QString reply = tidy(answer.value());
+                co_return reply.isEmpty() ? smallTalkFallbackReply(question, snapshot) : reply;
+            }
+            conversationalWarning(QStringLiteral("Small-talk inference failed: ") + answer.error());
+        } else {
+            conversationalWarning(QStringLiteral("Small-talk inference failed: the on-device model is unavailable"));
         }
-        conversationalWarning(QStringLiteral("Small-talk inference failed: ") + answer.error());
-    } else if (!ops_.onDeviceChosen || ops_.onDeviceChosen()) {
-        conversationalWarning(QStringLiteral("Small-talk inference failed: the on-device model is unavailable"));
+        co_return smallTalkFallbackReply(question, snapshot);
     }
-    // Cloud mode, or an on-device model that could not answer: the cloud model, as the fast reply.
     if (ops_.cloudComplete) {
         QCoro::Task<Result<QString, QString>> completing = ops_.cloudComplete(system, user);
         const Result<QString, QString> cloud = co_await std::move(completing);
@@ -154,9 +161,9 @@ QCoro::Task<QString> AssistantConversationalReplies::generateSmallTalkReply(QStr
     co_return smallTalkFallbackReply(question, snapshot);
 }
 
-bool AssistantConversationalReplies::asksOnDevice() const
+AssistantModelChoice AssistantConversationalReplies::modelChoice() const
 {
-    return store_.localModel() && (!ops_.onDeviceChosen || ops_.onDeviceChosen());
+    return ops_.modelChoice ? ops_.modelChoice() : AssistantModelChoice::onDeviceModel();
 }
 
 QString AssistantConversationalReplies::fastChatUserPrompt(const QString& question, const AssistantUnifiedContextSnapshot& snapshot)
@@ -186,9 +193,12 @@ QCoro::Task<QString> AssistantConversationalReplies::generateFastChatReply(QStri
         const QString reply = AssistantResponseSanitizer::sanitizeForUserFacingOutput(output).trimmed();
         return reply.isEmpty() ? kFastChatSorry : reply;
     };
-    // In Cloud mode the cloud model answers first; the on-device model is not asked.
-    const bool onDevice = !ops_.onDeviceChosen || ops_.onDeviceChosen();
-    if (onDevice) {
+    const AssistantModelChoice choice = modelChoice();
+    if (const std::optional<QString> notThere = choice.notThereReply())
+        co_return *notThere;
+    if (choice.chosenOnDevice()) {
+        // The on-device choice holds: its failure is said as such, and the chat and what the
+        // user asked to remember never go to the cloud in its place.
         QString localError = QStringLiteral("the on-device model is unavailable");
         if (store_.localModel()) {
             const LocalLLMPolishRequest request = conversationalRequest(user, system);
@@ -197,7 +207,8 @@ QCoro::Task<QString> AssistantConversationalReplies::generateFastChatReply(QStri
                 co_return tidy(answer.value());
             localError = answer.error();
         }
-        conversationalWarning(QStringLiteral("Fast chat inference failed, falling back to 120b: ") + localError);
+        conversationalWarning(QStringLiteral("Fast chat inference failed: ") + localError);
+        co_return kFastChatSorry;
     }
     QString cloudError = QStringLiteral("no cloud model");
     if (ops_.cloudComplete) {
@@ -207,8 +218,7 @@ QCoro::Task<QString> AssistantConversationalReplies::generateFastChatReply(QStri
             co_return tidy(cloud.value());
         cloudError = cloud.error();
     }
-    conversationalWarning((onDevice ? QStringLiteral("Fast chat 120b fallback also failed: ") : QStringLiteral("Fast chat cloud reply failed: "))
-                          + cloudError);
+    conversationalWarning(QStringLiteral("Fast chat cloud reply failed: ") + cloudError);
     co_return kFastChatSorry;
 }
 

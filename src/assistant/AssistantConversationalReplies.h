@@ -3,13 +3,14 @@
 // The chat's conversational voice over the assistant memory: the context snapshot a reply starts
 // from, the user's preferred name (taken once from the account's e-mail when none is known), and
 // the two short model replies, small talk and the fast chat reply. Both ask the model the user
-// chose: the on-device model in Local mode, with the cloud model standing in when it cannot
-// answer, and the cloud model alone in Cloud mode. Then small talk falls back to fixed texts,
-// which quote nothing said before, and the fast reply to a fixed text. Neither reply fails. Main
-// thread.
+// chose (AssistantModelChoice): the on-device model in Local mode, the cloud model in Cloud mode;
+// while the chosen on-device model is not on this computer they say so, and neither ever asks the
+// cloud in the on-device model's place. Then small talk falls back to fixed texts, which quote
+// nothing said before, and the fast reply to a fixed text. Neither reply fails. Main thread.
 
 #include "assistant/AssistantLocalOverview.h"
 #include "assistant/AssistantMemoryStore.h"
+#include "assistant/AssistantModelChoice.h"
 
 #include <qcoro6/qcoro/qcorotask.h>
 
@@ -27,9 +28,9 @@ public:
         std::function<AssistantLocalOverview::Inputs()> localOverview;
         // The cloud model's completion of a system and a user prompt; none: the cloud fails.
         std::function<QCoro::Task<Result<QString, QString>>(QString systemPrompt, QString userPrompt)> cloudComplete;
-        // Whether the user chose the on-device model for the chat (Local mode); none: it is
-        // chosen whenever the store has one.
-        std::function<bool()> onDeviceChosen;
+        // The model the user chose for the chat, and whether the on-device one is there; none:
+        // the on-device model, there.
+        std::function<AssistantModelChoice()> modelChoice;
     };
 
     AssistantConversationalReplies(AssistantMemoryStore& store, Operations operations);
@@ -52,8 +53,7 @@ public:
     static inline const QString kFastChatSorry = QStringLiteral("Sorry, I couldn't process that right now. Try again?");
 
 private:
-    // The on-device model is the user's choice and there is one to ask.
-    bool asksOnDevice() const;
+    AssistantModelChoice modelChoice() const;
 
     AssistantMemoryStore& store_;
     Operations ops_;

@@ -43,7 +43,7 @@ int countMarkers(const QString& padded, std::initializer_list<const char*> marke
 }  // namespace
 
 AssistantReplyLadder::AssistantReplyLadder(AssistantMemoryStore& store, AccountDataScope& scope, Operations operations)
-    : store_(store), scope_(scope), ops_(std::move(operations)), ownVoice_(store, {.accountEmail = {}, .localOverview = ops_.localOverview, .cloudComplete = {}, .onDeviceChosen = {}})
+    : store_(store), scope_(scope), ops_(std::move(operations)), ownVoice_(store, {.accountEmail = {}, .localOverview = ops_.localOverview, .cloudComplete = {}, .modelChoice = {}})
 {
 }
 
@@ -356,6 +356,14 @@ QCoro::Task<std::optional<AssistantReplyPackage>> AssistantReplyLadder::generate
         co_return plain(std::move(reply));
     }
 
+    // The on-device model the user chose is not there: said so, and nothing of the user's data is
+    // gathered for a model or sent to another one.
+    const AssistantModelChoice choice = ops_.modelChoice ? ops_.modelChoice() : AssistantModelChoice::onDeviceModel();
+    if (const std::optional<QString> notThere = choice.notThereReply()) {
+        LogLine(QStringLiteral("[Assistant]"), QStringLiteral("ℹ️"))
+            .text(QStringLiteral("The chosen on-device model is not on this computer; the question went to no model"));
+        co_return plain(*notThere);
+    }
     // The user's own data bearing on the question grounds the model's answer.
     QList<AssistantKnowledgeRecord> records;
     // A follow-up points back into the chat; the user's data would only pull it elsewhere.
@@ -405,7 +413,7 @@ QCoro::Task<std::optional<AssistantReplyPackage>> AssistantReplyLadder::generate
     request.task = LLMTaskType::complex;
     request.systemPrompt = systemPrompt(style, adaptation, voice().resolvedPreferredUserName());
     request.reasoningMode = tuning.prefersThinking ? LocalLLMReasoningMode::thinking : LocalLLMReasoningMode::fast;
-    const bool onDevice = !ops_.cloudAnswer || !ops_.onDeviceChosen || ops_.onDeviceChosen();
+    const bool onDevice = choice.chosenOnDevice() || !ops_.cloudAnswer;
     Result<QString, QString> answer = QString();
     if (onDevice) {
         if (!store_.localModel()) {

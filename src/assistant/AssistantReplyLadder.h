@@ -21,6 +21,7 @@
 #include "assistant/AssistantLifeMemoryOverviewBuilder.h"
 #include "assistant/AssistantLocalOverview.h"
 #include "assistant/AssistantMemoryStore.h"
+#include "assistant/AssistantModelChoice.h"
 #include "records/AssistantKnowledgeRecord.h"
 #include "platform/Result.h"
 #include "records/HistoryEntry.h"
@@ -90,10 +91,12 @@ public:
         std::function<QCoro::Task<std::optional<AssistantReplyPackage>>(QString question)> utilityReply;
         // The chips a reply with these citations is offered; none: no chips.
         std::function<QList<AssistantActionSuggestion>(const QString& question, const QList<AssistantSourceReference>& sourceRefs)> suggest;
-        // Whether the user chose the on-device model (Local mode); none: they did. In Cloud mode the
-        // model pass is the cloud model's, given the same prompts and the tuning's length and time,
-        // and the on-device runtime is not asked only to say that it has no model.
-        std::function<bool()> onDeviceChosen;
+        // The model the user chose, and whether the on-device one is there; none: the on-device
+        // model, there. In Cloud mode the model pass is the cloud model's, given the same prompts
+        // and the tuning's length and time, and the on-device runtime is not asked only to say
+        // that it has no model. While the on-device model the user chose is not there, the pass
+        // says so, retrieves nothing and asks no model.
+        std::function<AssistantModelChoice()> modelChoice;
         std::function<QCoro::Task<Result<QString, QString>>(QString systemPrompt, QString userPrompt, AssistantInferenceTuning tuning)>
             cloudAnswer;
     };

@@ -229,9 +229,10 @@ QCoro::Task<AssistantReplyPackage> AssistantStoredContentSummaries::summarize(Re
         package.sourceRefs.append(content.sourceReference());
         package.usedLocalContext = package.usedLocalContext || content.sourceDomain == AssistantKnowledgeDomain::local;
     }
-    // Under a test host, or when asked to, the service writes its own summary without the network.
+    // Under a test host, when asked to, or for a user who chose the on-device model, the service
+    // writes its own summary without the network.
     const bool preferNetwork = ops_.environment("XCTestConfigurationFilePath").isNull()
-                               && ops_.environment("TUSKEL_STORED_SUMMARY_DETERMINISTIC") != "1";
+                               && ops_.environment("TUSKEL_STORED_SUMMARY_DETERMINISTIC") != "1" && (!ops_.cloudChosen || ops_.cloudChosen());
     std::optional<QString> summary;
     if (ops_.summarize) {
         QCoro::Task<std::optional<QString>> summarizing =

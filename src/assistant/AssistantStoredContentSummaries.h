@@ -64,6 +64,9 @@ public:
         std::function<QString()> languageHint;
         // The process environment, read at every summary.
         std::function<QByteArray(const char* name)> environment = [](const char* name) { return qgetenv(name); };
+        // Whether the user chose the cloud model for the chat (Cloud mode); none: they did.
+        // Otherwise the service writes its own summary: the items never go to the network.
+        std::function<bool()> cloudChosen;
     };
 
     AssistantStoredContentSummaries(AccountDataScope& scope, Operations operations);

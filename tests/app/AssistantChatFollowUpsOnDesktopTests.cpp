@@ -29,6 +29,8 @@ protected:
         if (!desktop_.available())
             PLOXEN_MISSING_REAL_COMPONENT() << desktop_.error().toStdString();
         ASSERT_TRUE(desktop_.startTray()) << desktop_.error().toStdString();
+        // Cloud mode: the user turned the on-device model off, so the cloud model answers the chat.
+        ASSERT_TRUE(desktop_.setPreference(QStringLiteral("useLocalLLM"), QStringLiteral("bool"), false)) << desktop_.error().toStdString();
         ASSERT_TRUE(desktop_.startSignedInWithCloudTranscription()) << desktop_.error().toStdString();
     }
 
@@ -76,7 +78,7 @@ protected:
 // "What's the capital of Norway?", then a burst of short follow-ups typed as each answer shows:
 // every one is answered by the model, which is sent the follow-up with the question and answer
 // before it; the chat never says a fixed line instead. A thanks at the end is small talk, and in
-// Cloud mode the cloud model answers it, not the on-device model (which this home has not got).
+// Cloud mode the cloud model answers it, not the on-device model (which this user turned off).
 TEST_F(AssistantChatFollowUpsOnDesktop, EachShortFollowUpIsAnsweredByTheModelWithTheExchangeBeforeIt)
 {
     ASSERT_TRUE(chat_.open());

@@ -43,6 +43,8 @@ protected:
         if (!desktop_.available())
             PLOXEN_MISSING_REAL_COMPONENT() << desktop_.error().toStdString();
         ASSERT_TRUE(desktop_.startTray()) << desktop_.error().toStdString();
+        // Cloud mode: the user turned the on-device model off, so the cloud model answers the chat.
+        ASSERT_TRUE(desktop_.setPreference(QStringLiteral("useLocalLLM"), QStringLiteral("bool"), false)) << desktop_.error().toStdString();
         ASSERT_TRUE(desktop_.startSignedInWithCloudTranscription()) << desktop_.error().toStdString();
     }
 
@@ -168,6 +170,34 @@ TEST_F(AssistantMemoryOnDesktop, ANoteMadeInTheChatIsTheNoteItsMoveCardMoves)
     EXPECT_TRUE(test::waitUntil([&] { return section(QStringLiteral("call Anna")) == QStringLiteral("work"); }, 20s))
         << section(QStringLiteral("call Anna")).toStdString();
     EXPECT_NE(section(QStringLiteral("buy oat milk")), QStringLiteral("work"));
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// A note's move card, and another note asked for and made before the user clicks the card's Run:
+// what the move did stands under the request that brought the card, not under the note asked
+// after it, which keeps its own reply right under it.
+TEST_F(AssistantMemoryOnDesktop, AMoveCardsOutcomeStandsUnderItsRequestThoughAnotherWasAnsweredAfterIt)
+{
+    ASSERT_TRUE(chat_.open());
+    ASSERT_TRUE(chat_.send(QStringLiteral("create a note: the spare key is under the blue flowerpot")));
+    ASSERT_TRUE(chat_.waitForText(QStringLiteral("Saved to Notes."))) << log();
+    const QString move = QStringLiteral("move my note about the spare key to the Work drawer");
+    ASSERT_TRUE(chat_.send(move));
+    ASSERT_TRUE(test::waitUntil([&] { return desktop_.ownElementFrame(kMemoryButton, QStringLiteral("Run")).has_value(); }, 30s))
+        << chat_.texts().toStdString();
+    const QString later = QStringLiteral("create a note: call the plumber on Monday");
+    const QString saved = QStringLiteral("Saved to Notes.");
+    ASSERT_TRUE(chat_.send(later));
+    ASSERT_TRUE(test::waitUntil([&] { return chat_.showsBetween(saved, later); }, 60s)) << chat_.showsBetween(saved, later).message();
+    test::pauseFor(kMemoryReadingTime);
+    ASSERT_TRUE(desktop_.clickOwnElement(kMemoryButton, QStringLiteral("Run"))) << desktop_.error().toStdString();
+    const QString moved = QStringLiteral("Moved note to Work.");
+    EXPECT_TRUE(test::waitUntil([&] { return chat_.showsBetween(moved, move, later); }, 30s)) << chat_.showsBetween(moved, move, later).message();
+    EXPECT_TRUE(chat_.showsBetween(saved, later));
+    EXPECT_TRUE(test::waitUntil([&] {
+        const QStringList now = chat_.storedMessages(QStringLiteral("ada@example.com"));
+        return now.mid(now.indexOf(move)) == QStringList{move, QStringLiteral("You ran this draft: Move note."), moved, later, saved};
+    }, 20s)) << chat_.storedMessages(QStringLiteral("ada@example.com")).join(QStringLiteral(" | ")).toStdString();
     ASSERT_TRUE(desktop_.stopPloxen());
 }
 
@@ -504,6 +534,8 @@ TEST(StoredMeetingOnDesktop, TheLatestMeetingAskedAboutInEverydayWordsIsReadFrom
     PLOXEN_NEEDS_DESKTOP(desktop);
     test::ChatOnDesktop chat(desktop);
     ASSERT_TRUE(test::prepareRealHome(desktop, {.dictations = 1, .meetings = 1, .notes = 0, .reminders = false})) << desktop.error().toStdString();
+    // Cloud mode: the user turned the on-device model off, so the cloud model reads the meeting.
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("useLocalLLM"), QStringLiteral("bool"), false)) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
     ASSERT_TRUE(chat.open());

@@ -1,5 +1,5 @@
 // Calendar events asked for in the assistant chat, through the real `ploxen` on a real desktop (see
-// support/PloxenOnDesktop.h): a signed-in user in Cloud mode (no on-device model), in Berlin, whose
+// support/PloxenOnDesktop.h): a signed-in user in Cloud mode (the on-device model off), in Berlin, whose
 // calendar file another calendar program wrote, types one request into the chat's composer and
 // says another with the held trigger key, reads each card, clicks Run and, the first time, Allow.
 // Another user says theirs with the AI-command keys and the agent's keys over the field they work
@@ -72,6 +72,8 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(foreign_) == foreign_.size());
         file.close();
         ASSERT_TRUE(desktop_.startTray()) << desktop_.error().toStdString();
+        // Cloud mode: the user turned the on-device model off, so the cloud model answers the chat.
+        ASSERT_TRUE(desktop_.setPreference(QStringLiteral("useLocalLLM"), QStringLiteral("bool"), false)) << desktop_.error().toStdString();
         ASSERT_TRUE(desktop_.startSignedInWithCloudTranscription()) << desktop_.error().toStdString();
     }
 

@@ -9,6 +9,7 @@
 #include "app/live/LiveAssistantKnowledge.h"
 #include "app/live/LiveAssistantMemory.h"
 #include "assistant/AssistantLocalMemoryIndex.h"
+#include "llm/LocalLLMProcessor.h"
 #include "platform/Clock.h"
 #include "research/FinanceAnswerService.h"
 #include "research/ResearchConversationContext.h"
@@ -24,6 +25,9 @@
 #include "support/TaskResult.h"
 
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <qcoro6/qcoro/qcorosignal.h>
 
 #include <gtest/gtest.h>
 
@@ -113,7 +117,7 @@ struct LiveReplyLadderFixture : ::testing::Test {
         AssistantConversationalReplies::Operations voiceOps = LiveAssistantReplyLadder::voiceOperations(settings, store);
         voiceOps.cloudComplete = [](QString, QString) -> QCoro::Task<Result<QString, QString>> { co_return failure(QStringLiteral("offline")); };
         // The user chose the on-device model this fixture answers with (Local mode).
-        voiceOps.onDeviceChosen = [] { return true; };
+        voiceOps.modelChoice = [] { return AssistantModelChoice::onDeviceModel(); };
         voice = std::make_unique<AssistantConversationalReplies>(store, voiceOps);
         utility = std::make_unique<AssistantUtilityIntentReplies>(
             LiveAssistantReplyLadder::utilityOperations({&router, weather.get(), finance.get(), research.get()}));
@@ -124,7 +128,7 @@ struct LiveReplyLadderFixture : ::testing::Test {
         ops.adaptationHint = {};
         ops.storedContentSummary = {};
         // The model pass too is on the device (Local mode).
-        ops.onDeviceChosen = [] { return true; };
+        ops.modelChoice = [] { return AssistantModelChoice::onDeviceModel(); };
         ladder = std::make_unique<AssistantReplyLadder>(store, scope, ops);
 
         server.route("GET", "/v1/search",
@@ -195,62 +199,114 @@ TEST_F(LiveReplyLadderFixture, EachTurnReachesTheAnswerItAsksFor)
     }
 }
 
-// With no on-device model on this machine (Cloud mode) the chat's small talk and plain
-// conversation go to the cloud model; the on-device runtime, which could only say it has no model
-// loaded, is not asked.
-TEST_F(LiveReplyLadderFixture, WithoutAnOnDeviceModelTheShortRepliesAskTheCloudModel)
+// The model the chat's small talk, plain conversation and model pass ask, as the application
+// reads the user's choice and the on-device runtime: in Cloud mode (the user turned the on-device
+// model off) the cloud model, whether or not an on-device model is on this computer, the digest of
+// the account's own data in the model pass's prompt; with the on-device model chosen and there, it
+// alone; with it chosen and being downloaded or not there, the reply says so and no model is
+// asked: nothing of the account's data reaches the cloud.
+TEST_F(LiveReplyLadderFixture, EachReplyAsksTheModelTheUserChoseAndOnlyCloudModeSendsTheirDataToTheCloud)
 {
-    AssistantConversationalReplies::Operations voiceOps = LiveAssistantReplyLadder::voiceOperations(settings, store);
-    ASSERT_TRUE(voiceOps.onDeviceChosen);
-    EXPECT_FALSE(voiceOps.onDeviceChosen());
-    QStringList cloudSystems;
-    voiceOps.cloudComplete = [&cloudSystems](QString system, QString) -> QCoro::Task<Result<QString, QString>> {
-        cloudSystems.append(system);
-        co_return QStringLiteral("From the cloud.");
+    enum class Model { there, downloading, missing };
+    enum class Asks { onDevice, cloud, none };
+    struct Row {
+        const char* what;
+        bool onDeviceChosen;
+        Model model;
+        Asks asks;
+        // How the reply begins when no model is asked.
+        const char* told;
     };
-    AssistantConversationalReplies cloudVoice(store, voiceOps);
-    AssistantReplyLadder::Operations ops = LiveAssistantReplyLadder::operations(
-        {.settings = settings, .memory = store, .retrieval = retrieval, .voice = cloudVoice, .utility = *utility});
-    ops.adaptationHint = {};
-    ops.storedContentSummary = {};
-    AssistantReplyLadder cloudLadder(store, scope, ops);
-    for (const char* said : {"how are you", "thanks, that's great!", "we could rename the project to Falcon"}) {
-        SCOPED_TRACE(said);
-        requests.clear();
-        cloudSystems.clear();
-        const auto package = test::finishOnEventLoop(cloudLadder.generateReplyPackage(QString::fromUtf8(said)), std::chrono::seconds(20));
-        ASSERT_TRUE(package);
-        EXPECT_EQ(package->message, QStringLiteral("From the cloud."));
-        EXPECT_TRUE(requests.empty());
-        EXPECT_EQ(cloudSystems.size(), 1);
-    }
-}
+    const std::vector<Row> rows{
+        {"on-device chosen, the model there", true, Model::there, Asks::onDevice, ""},
+        {"on-device chosen, the model downloading", true, Model::downloading, Asks::none, "The on-device model you chose is still downloading (40%)"},
+        {"on-device chosen, the model not there", true, Model::missing, Asks::none, "The on-device model you chose is not on this computer yet"},
+        {"cloud chosen, an on-device model there", false, Model::there, Asks::cloud, ""},
+        {"cloud chosen, no on-device model", false, Model::missing, Asks::cloud, ""},
+    };
+    const std::vector<std::pair<const char*, const char*>> questions{
+        {"how are you", "You are Ploxen, a warm"},
+        {"we could rename the project to Falcon", "You are Ploxen, a sharp"},
+        {"what did I log today", "You are Ploxen, the assistant inside"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // The on-device runtime, with the model the settings select on this computer or not; a
+        // download of it that stays at 40% while the row lasts.
+        const std::optional<LocalLLMModel> selected = settings.resolvedSelectedLLMModel();
+        ASSERT_TRUE(selected);
+        QTimer downloadEnds;
+        downloadEnds.setSingleShot(true);
+        LocalLLMProcessor::Dependencies runtime;
+        runtime.modelFile = [&row](LocalLLMModel) -> std::optional<QString> {
+            return row.model == Model::there ? std::optional<QString>(QStringLiteral("/models/chosen.gguf")) : std::nullopt;
+        };
+        runtime.download = [&downloadEnds](LocalLLMModel, std::function<void(double)> progress,
+                                           CancellationToken) -> QCoro::Task<Result<QString, LocalLLMDownloadFailure>> {
+            progress(0.4);
+            co_await qCoro(&downloadEnds, &QTimer::timeout);
+            co_return Result<QString, LocalLLMDownloadFailure>(failure(LocalLLMDownloadFailure{QStringLiteral("the row ended"), {}}));
+        };
+        LocalLLMProcessor processor(runtime);
+        LiveAssistantMemory::useLocalModel(processor);
+        std::optional<bool> loaded;
+        auto loading = row.model == Model::downloading ? std::optional(test::storeResult(processor.ensureModelLoaded(*selected), &loaded)) : std::nullopt;
+        settings.useLocalLLM = row.onDeviceChosen;
 
-// In Cloud mode the question only the model can answer goes to the cloud model too: no reply
-// says that a local model the user does not use is unavailable.
-TEST_F(LiveReplyLadderFixture, InCloudModeTheModelPassAsksTheCloudModel)
-{
-    AssistantReplyLadder::Operations ops = LiveAssistantReplyLadder::operations(
-        {.settings = settings, .memory = store, .retrieval = retrieval, .voice = *voice, .utility = *utility});
-    ops.adaptationHint = {};
-    ops.storedContentSummary = {};
-    ASSERT_TRUE(ops.onDeviceChosen);
-    EXPECT_FALSE(ops.onDeviceChosen());
-    ASSERT_TRUE(ops.cloudAnswer);
-    QStringList asked;
-    ops.cloudAnswer = [&asked](QString, QString user, AssistantInferenceTuning) -> QCoro::Task<Result<QString, QString>> {
-        asked.append(user);
-        co_return QStringLiteral("Block the morning for the release notes.");
-    };
-    AssistantReplyLadder cloudLadder(store, scope, ops);
-    requests.clear();
-    const auto package = test::finishOnEventLoop(cloudLadder.generateReplyPackage(QStringLiteral("what did I log today")),
-                                                 std::chrono::seconds(20));
-    ASSERT_TRUE(package);
-    EXPECT_EQ(package->message, QStringLiteral("Block the morning for the release notes."));
-    ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked[0].endsWith(QStringLiteral("USER QUESTION\nwhat did I log today"))) << asked[0].toStdString();
-    EXPECT_TRUE(requests.empty());
+        // The application's own operations, the cloud's answers recorded.
+        QStringList cloudPrompts;
+        AssistantConversationalReplies::Operations voiceOps = LiveAssistantReplyLadder::voiceOperations(settings, store);
+        voiceOps.cloudComplete = [&cloudPrompts](QString system, QString user) -> QCoro::Task<Result<QString, QString>> {
+            cloudPrompts.append(system + QLatin1Char('\n') + user);
+            co_return QStringLiteral("From the cloud.");
+        };
+        AssistantConversationalReplies liveVoice(store, voiceOps);
+        AssistantReplyLadder::Operations ops = LiveAssistantReplyLadder::operations(
+            {.settings = settings, .memory = store, .retrieval = retrieval, .voice = liveVoice, .utility = *utility});
+        ops.adaptationHint = {};
+        ops.storedContentSummary = {};
+        ASSERT_TRUE(ops.cloudAnswer);
+        ops.cloudAnswer = [&cloudPrompts](QString system, QString user, AssistantInferenceTuning) -> QCoro::Task<Result<QString, QString>> {
+            cloudPrompts.append(system + QLatin1Char('\n') + user);
+            co_return QStringLiteral("From the cloud.");
+        };
+        AssistantReplyLadder liveLadder(store, scope, ops);
+
+        for (const auto& [question, system] : questions) {
+            SCOPED_TRACE(question);
+            requests.clear();
+            cloudPrompts.clear();
+            const auto package = test::finishOnEventLoop(liveLadder.generateReplyPackage(QString::fromUtf8(question)), std::chrono::seconds(20));
+            ASSERT_TRUE(package);
+            switch (row.asks) {
+            case Asks::onDevice:
+                ASSERT_EQ(requests.size(), 1u);
+                EXPECT_TRUE(requests.front().systemPrompt.value_or(QString()).startsWith(QString::fromUtf8(system)));
+                EXPECT_TRUE(cloudPrompts.isEmpty()) << cloudPrompts.join(QLatin1Char('\n')).toStdString();
+                break;
+            case Asks::cloud:
+                EXPECT_EQ(package->message, QStringLiteral("From the cloud."));
+                EXPECT_TRUE(requests.empty());
+                ASSERT_EQ(cloudPrompts.size(), 1);
+                EXPECT_TRUE(cloudPrompts.first().startsWith(QString::fromUtf8(system))) << cloudPrompts.first().toStdString();
+                break;
+            case Asks::none:
+                EXPECT_TRUE(package->message.startsWith(QString::fromUtf8(row.told))) << package->message.toStdString();
+                EXPECT_TRUE(package->message.contains(QStringLiteral("Settings \u2192 Transcription \u2192 On-device post-processing")))
+                    << package->message.toStdString();
+                EXPECT_TRUE(requests.empty());
+                EXPECT_TRUE(cloudPrompts.isEmpty()) << cloudPrompts.join(QLatin1Char('\n')).toStdString();
+                break;
+            }
+            // The model pass's prompt carries the account's work log: the cloud has it only in
+            // Cloud mode.
+            if (QString::fromUtf8(question) == QLatin1String("what did I log today") && row.asks == Asks::cloud)
+                EXPECT_TRUE(cloudPrompts.first().contains(QStringLiteral("Update the release log"))) << cloudPrompts.first().toStdString();
+        }
+        downloadEnds.start(0);
+        if (loading)
+            EXPECT_TRUE(test::waitUntil([&] { return loaded.has_value(); }, std::chrono::seconds(10)));
+    }
 }
 
 TEST_F(LiveReplyLadderFixture, NewsCitesItsStoriesAndTheGroundedModelReadsTheWorkLog)
@@ -284,7 +340,8 @@ TEST_F(LiveReplyLadderFixture, TypedSmallTalkIsAnsweredForTheAccountThatAskedOnl
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].task, LLMTaskType::cleanup);
 
-    // The account changes while the reply is written: neither chat gets it.
+    // The account changes while the reply is written: neither chat gets it, and back in the first
+    // account the question says it was not answered.
     const QUuid first = *scope.current().accountID;
     const QUuid second = QUuid::createUuid();
     switchDuringModel = second;
@@ -295,10 +352,11 @@ TEST_F(LiveReplyLadderFixture, TypedSmallTalkIsAnsweredForTheAccountThatAskedOnl
         EXPECT_NE(message.role, AssistantMessageRole::assistant) << message.content.toStdString();
     scope.transition(first);
     signedIn.h.settle();
-    int answers = 0;
+    QStringList chat;
     for (const AssistantChatMessage& message : store.messages())
-        answers += message.role == AssistantMessageRole::assistant ? 1 : 0;
-    EXPECT_EQ(answers, 1);
+        chat.append(message.content);
+    EXPECT_EQ(chat, (QStringList{QStringLiteral("hey, how are you?"), QStringLiteral("Doing well, and you?"), QStringLiteral("how are you doing"),
+                                 AssistantChatTurns::notAnsweredReply(AssistantChatTurns::Unanswered::switchedAccount)}));
 }
 
 }  // namespace

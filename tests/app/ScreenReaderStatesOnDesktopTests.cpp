@@ -199,6 +199,11 @@ TEST_F(ScreenReaderStatesOnDesktop, ASignInAReplyACardAndAnEmptySearchAreEachSai
     ASSERT_TRUE(desktop.startTray() && desktop.startTarget() && desktop.completeOnboarding() && desktop.prepareSignIn())
         << desktop.error().toStdString();
     desktop.backend().addUser(QStringLiteral("ada@example.com"), QStringLiteral("correct horse"));
+    // Cloud mode: the user turned the on-device model off (after the first launch's quality
+    // profile, which turns it on), so the cloud model answers the chat.
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("productionQualityProfileVersion"), QStringLiteral("integer"), 2)
+                && desktop.setPreference(QStringLiteral("useLocalLLM"), QStringLiteral("bool"), false))
+        << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.listenToOwnAnnouncements()) << desktop.error().toStdString();
     const auto times = [&](const QString& words) { return desktop.ownAnnouncements().count(words); };
@@ -258,6 +263,8 @@ TEST_F(ScreenReaderStatesOnDesktop, WhatIsDrawnOffChosenOrSetIsSoOnTheBusAndEach
     PLOXEN_NEEDS_DESKTOP(desktop);
     test::ChatOnDesktop chat(desktop);
     ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    // Cloud mode: the user turned the on-device model off, so the cloud model answers the chat.
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("useLocalLLM"), QStringLiteral("bool"), false)) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.listenToOwnAnnouncements()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString();

@@ -1249,7 +1249,8 @@ TEST_F(ChatTurnsFixture, ACardWhoseActionHappenedBeforeTheApplicationDiedIsDoneA
 // A copy typed in the chat is carried out as a native command, which keeps the request's message
 // with its change. When the application dies after the change and before its reply, the next
 // launch puts what the change's record says right under the request, once; a request whose
-// change ended with its reply, or left no record, gets nothing more.
+// change ended with its reply gets nothing more, and one that left no record is told, once, that
+// it was not answered.
 TEST_F(ChatTurnsFixture, ATypedCommandWhoseChangeOutlivedTheApplicationIsAnsweredUnderItsRequestAtTheNextLaunch)
 {
     // What the account's task records hold, by the link each change kept.
@@ -1297,7 +1298,8 @@ TEST_F(ChatTurnsFixture, ATypedCommandWhoseChangeOutlivedTheApplicationIsAnswere
     relaunch();
     EXPECT_EQ(said(), (QStringList{QStringLiteral("copy ferry.pdf to my desktop"), QStringLiteral("Copied ferry.pdf to Desktop."),
                                    QStringLiteral("copy travel-booking.pdf to my desktop"), QStringLiteral("Copied travel-booking.pdf to Desktop."),
-                                   QStringLiteral("what is the weather")}));
+                                   QStringLiteral("what is the weather"),
+                                   AssistantChatTurns::notAnsweredReply(AssistantChatTurns::Unanswered::closed)}));
 }
 
 // A direct change of the account's data keeps its record before it runs, and the chat's file takes
@@ -1712,6 +1714,207 @@ TEST_F(ChatTurnsFixture, EveryReplyAndEveryFailureStandsUnderTheRequestItBelongs
         for (const AssistantChatMessage& message : store->messages())
             chat.append(message.content);
         EXPECT_EQ(chat, (QStringList{row.typed, row.reply, said, found}));
+    }
+}
+
+// A request still being answered when its answer is lost (the user signs out, or signs into
+// another account, or Ploxen closes): once its account is shown again, the request has a reply
+// right under it that says it was not answered and why, once, however often the account comes
+// back. A "yes" whose card ran meanwhile gets what the card did instead.
+TEST_F(ChatTurnsFixture, ARequestWhoseAnswerWasLostIsToldSoUnderItOnceItsAccountIsBack)
+{
+    using Why = AssistantChatTurns::Unanswered;
+    struct Kind {
+        const char* what;
+        QString typed;
+        std::function<void(ChatTurnsFixture&)> arrange;
+        // What the request's reply is when its account was away while it was answered; empty: the
+        // words that it was not answered.
+        QString afterAway;
+    };
+    const auto directly = [](AssistantActionIntent intent) {
+        AssistantActionRequest request;
+        request.intent = intent;
+        request.executionMode = AssistantActionExecutionMode::direct;
+        return request;
+    };
+    const std::vector<Kind> kinds{
+        {"a question", QStringLiteral("what should I pack for the ferry"),
+         [](ChatTurnsFixture& f) { f.replyPackage = AssistantReplyPackage{QStringLiteral("A rain jacket.")}; }, {}},
+        {"a message to draft", QStringLiteral("write an email to Duzi about the delay"),
+         [](ChatTurnsFixture& f) { f.draftAnswer = QStringLiteral("Hi Duzi, the ferry is running late."); }, {}},
+        {"a reply to write", QStringLiteral("draft a reply to this message: is the ferry on time?"),
+         [](ChatTurnsFixture& f) { f.inlineAnswer = QStringLiteral("Yes, it leaves at nine."); }, {}},
+        {"notes to summarise", QStringLiteral("summarize my notes about the ferry"),
+         [](ChatTurnsFixture& f) { f.storedSummary = AssistantReplyPackage{QStringLiteral("The ferry leaves at nine.")}; }, {}},
+        {"an agent run", QStringLiteral("which of my files is the ferry booking"),
+         [&](ChatTurnsFixture& f) {
+             f.explicitRequest = directly(AssistantActionIntent::agentWorkflow);
+             f.agentAnswer.finalMessage = QStringLiteral("travel-booking.pdf in Documents is the booking.");
+             f.agentAnswer.actionStatus = AssistantActionResultStatus::success;
+         },
+         {}},
+        {"a yes to a waiting card", QStringLiteral("yes"),
+         [](ChatTurnsFixture& f) {
+             f.cardWaiting();
+             f.nextResult = ActionResult::success(QStringLiteral("Saved to To Do."));
+         },
+         QStringLiteral("Saved to To Do.")},
+    };
+    struct Ending {
+        const char* how;
+        // What happens while the answer is awaited, and what brings the account back after.
+        std::function<void(ChatTurnsFixture&, const QUuid& account)> meanwhile;
+        std::function<void(ChatTurnsFixture&, const QUuid& account)> back;
+        Why why;
+        bool away;  // the account was not shown while the answer came
+    };
+    // The chat's file as Ploxen left it when it closed (quit, or killed after it kept the request).
+    auto closedWith = std::make_shared<QByteArray>();
+    const auto closing = [closedWith](ChatTurnsFixture& f, const QUuid&) {
+        f.store->flush();
+        QFile file(f.store->filePath().value_or(QString()));
+        *closedWith = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto reopened = [closedWith](ChatTurnsFixture& f, const QUuid&) {
+        const QString path = f.store->filePath().value_or(QString());
+        f.turns.reset();
+        f.store.reset();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(*closedWith);
+        file.close();
+        f.store = std::make_unique<AssistantMemoryStore>(
+            AssistantMemoryStore::Dependencies{.scope = f.scope, .baseFolder = f.folder.path(), .saveQueue = f.queue, .scheduler = f.time.scheduler()});
+        f.turns = std::make_unique<AssistantChatTurns>(*f.store, f.scope, f.madeWith);
+    };
+    const std::vector<Ending> endings{
+        {"signed out", [](ChatTurnsFixture& f, const QUuid&) { f.scope.transition(std::nullopt); },
+         [](ChatTurnsFixture& f, const QUuid& account) { f.scope.transition(account); }, Why::signedOut, true},
+        {"signed into another account", [](ChatTurnsFixture& f, const QUuid&) { f.scope.transition(f.accountB); },
+         [](ChatTurnsFixture& f, const QUuid& account) { f.scope.transition(account); }, Why::switchedAccount, true},
+        {"signed out and in again before the answer came",
+         [](ChatTurnsFixture& f, const QUuid& account) {
+             f.scope.transition(std::nullopt);
+             f.scope.transition(account);
+         },
+         [](ChatTurnsFixture&, const QUuid&) {}, Why::signedOut, true},
+        {"Ploxen closed", closing, reopened, Why::closed, false},
+    };
+    for (const Ending& ending : endings) {
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(std::string(kind.what) + ", " + ending.how);
+            // A chat of its own, and nothing arranged for another row.
+            const QUuid account = QUuid::createUuid();
+            scope.transition(account);
+            explicitRequest.reset();
+            replyPackage.reset();
+            storedSummary.reset();
+            agentAnswer = {};
+            kind.arrange(*this);
+            meanwhile = [&] { ending.meanwhile(*this, account); };
+            turn(kind.typed);
+            EXPECT_FALSE(meanwhile) << "nothing happened while it was answered";
+            ending.back(*this, account);
+            time.advance(0s);
+            const QString reply = ending.away && !kind.afterAway.isEmpty() ? kind.afterAway : AssistantChatTurns::notAnsweredReply(ending.why);
+            const auto chat = [this] {
+                QStringList said;
+                for (const AssistantChatMessage& message : store->messages())
+                    said.append(message.content);
+                return said;
+            };
+            EXPECT_EQ(chat(), (QStringList{kind.typed, reply}));
+            // Told once: another account, Ploxen started again, and back.
+            scope.transition(accountB);
+            scope.transition(account);
+            relaunch();
+            EXPECT_EQ(chat(), (QStringList{kind.typed, reply}));
+        }
+    }
+}
+
+// A card's outcome, whatever the card, stands under the request that brought the card and not
+// under a request asked after it: run by the click, run while the user was signed into another
+// account and told once the card's account is back, or done before Ploxen died and told at the
+// next launch.
+TEST_F(ChatTurnsFixture, ACardsOutcomeStandsUnderTheRequestThatBroughtItHoweverItEnds)
+{
+    struct CardKind {
+        const char* what;
+        AssistantActionType type;
+        QString title;
+        QString asked;
+        QString outcome;  // what its run says
+    };
+    const std::vector<CardKind> kinds{
+        {"a note's move", AssistantActionType::moveNoteToDrawer, QStringLiteral("Move note"), QStringLiteral("move my packing list to Work"),
+         QStringLiteral("Moved note to Work.")},
+        {"a calendar event", AssistantActionType::createCalendarTask, QStringLiteral("Create calendar event"),
+         QStringLiteral("put lunch with Anna in my calendar on Thursday"), QStringLiteral("Calendar event created for Thursday at noon.")},
+        {"a to-do", AssistantActionType::createTask, QStringLiteral("Create task"), QStringLiteral("add call the harbour office to my to-dos"),
+         QStringLiteral("Saved to To Do.")},
+        {"a reminder", AssistantActionType::createReminder, QStringLiteral("Create reminder"), QStringLiteral("remind me to water the plants"),
+         QStringLiteral("Reminder created for 20m from now.")},
+        {"an agent's file plan", AssistantActionType::agentWorkflow, QStringLiteral("Move files"), QStringLiteral("tidy my downloads"),
+         QStringLiteral("Moved 3 files to Documents/Invoices.")},
+    };
+    enum class End { clicked, clickedWhileAway, doneBeforeTheKill };
+    const std::vector<std::pair<End, const char*>> endings{
+        {End::clicked, "run by its button"},
+        {End::clickedWhileAway, "run while another account was shown"},
+        {End::doneBeforeTheKill, "done before Ploxen died"},
+    };
+    const QString later = QStringLiteral("how long is the crossing");
+    const QString laterAnswer = QStringLiteral("About forty minutes.");
+    const QString killedOutcome = QStringLiteral("Calendar event created for Thursday at noon.");
+    for (const auto& [end, how] : endings) {
+        for (const CardKind& kind : kinds) {
+            SCOPED_TRACE(std::string(kind.what) + ", " + how);
+            const QUuid account = QUuid::createUuid();
+            scope.transition(account);
+            // The card as its request brought it, then a question asked and answered after it.
+            store->appendUserMessage(kind.asked);
+            AssistantReply ready;
+            ready.content = AssistantMemoryStore::draftReadyText();
+            AssistantActionProposal card = kind.type == AssistantActionType::agentWorkflow ? chatTurnsAgentCard() : AssistantActionProposal();
+            card.type = kind.type;
+            card.title = kind.title;
+            card.sourceMessageID = store->appendAssistantMessage(ready);
+            store->insertActionProposal(card);
+            replyPackage = AssistantReplyPackage{laterAnswer};
+            ASSERT_EQ(turn(later), laterAnswer);
+
+            nextResult = ActionResult::success(kind.outcome);
+            agentAnswer = {};
+            agentAnswer.finalMessage = kind.outcome;
+            agentAnswer.actionStatus = AssistantActionResultStatus::success;
+            QString outcome = kind.outcome;
+            switch (end) {
+            case End::clicked:
+                EXPECT_EQ(test::finishOn(time, turns->confirmActionProposal(card.id)), kind.outcome);
+                break;
+            case End::clickedWhileAway:
+                meanwhile = [&] { scope.transition(accountB); };
+                EXPECT_EQ(test::finishOn(time, turns->confirmActionProposal(card.id)), AssistantChatTurns::kAccountChanged);
+                EXPECT_FALSE(meanwhile);
+                EXPECT_TRUE(store->messages().isEmpty()) << "the other account's chat was told";
+                scope.transition(account);
+                break;
+            case End::doneBeforeTheKill:
+                alreadyDone.insert(card.id);
+                relaunch();
+                outcome = killedOutcome;
+                break;
+            }
+            time.advance(0s);
+            QStringList chat;
+            for (const AssistantChatMessage& message : store->messages())
+                chat.append(message.content);
+            EXPECT_EQ(chat, (QStringList{kind.asked, AssistantMemoryStore::draftSettledText(AssistantActionStatus::completed, kind.title), outcome,
+                                         later, laterAnswer}));
+            EXPECT_EQ(store->actionProposal(card.id)->status, AssistantActionStatus::completed);
+        }
     }
 }
 

@@ -150,7 +150,9 @@ TEST_F(ConversationalRepliesFixture, SmallTalkAsksTheFastModelAndFallsBackWhenIt
 
 // The user's mode decides which model a short reply asks: in Cloud mode the cloud model, the
 // on-device model never asked (where it would only say it is not loaded); in Local mode the
-// on-device model, the cloud standing in when it cannot answer; the fixed texts come last.
+// on-device model alone, the fixed texts when it cannot answer, the cloud never standing in; and
+// while the on-device model the user chose is not on this computer, the reply says so and no
+// model is asked.
 TEST_F(ConversationalRepliesFixture, EachShortReplyAsksTheModelOfTheUsersMode)
 {
     using ConversationalAnswer = Result<QString, QString>;
@@ -159,8 +161,11 @@ TEST_F(ConversationalRepliesFixture, EachShortReplyAsksTheModelOfTheUsersMode)
     const ConversationalAnswer local(QStringLiteral("From the device."));
     const ConversationalAnswer cloud(QStringLiteral("From the cloud."));
     const QString tiredLine = QStringLiteral("Yeah, that sounds like a lot. Want to keep going or take this one step at a time?");
+    const AssistantModelChoice downloading = AssistantModelChoice::downloading(0.42);
+    const AssistantModelChoice missing = AssistantModelChoice::missing();
     struct ConversationalModeCase {
-        bool onDevice;
+        const char* mode;
+        AssistantModelChoice choice;
         ConversationalAnswer local;
         ConversationalAnswer cloud;
         QString smallTalk;
@@ -169,22 +174,24 @@ TEST_F(ConversationalRepliesFixture, EachShortReplyAsksTheModelOfTheUsersMode)
         size_t cloudCalls;  // per reply
     };
     const std::vector<ConversationalModeCase> cases{
-        {false, local, cloud, QStringLiteral("From the cloud."), QStringLiteral("From the cloud."), 0, 1},
-        {false, notLoaded, offline, tiredLine, AssistantConversationalReplies::kFastChatSorry, 0, 1},
-        {true, local, cloud, QStringLiteral("From the device."), QStringLiteral("From the device."), 1, 0},
-        {true, notLoaded, cloud, QStringLiteral("From the cloud."), QStringLiteral("From the cloud."), 1, 1},
-        {true, notLoaded, offline, tiredLine, AssistantConversationalReplies::kFastChatSorry, 1, 1},
+        {"Cloud mode", AssistantModelChoice::cloudModel(), local, cloud, QStringLiteral("From the cloud."), QStringLiteral("From the cloud."), 0, 1},
+        {"Cloud mode, offline", AssistantModelChoice::cloudModel(), notLoaded, offline, tiredLine, AssistantConversationalReplies::kFastChatSorry, 0, 1},
+        {"Local mode", AssistantModelChoice::onDeviceModel(), local, cloud, QStringLiteral("From the device."), QStringLiteral("From the device."), 1, 0},
+        {"Local mode, the model failing", AssistantModelChoice::onDeviceModel(), notLoaded, cloud, tiredLine,
+         AssistantConversationalReplies::kFastChatSorry, 1, 0},
+        {"Local mode, the model downloading", downloading, local, cloud, *downloading.notThereReply(), *downloading.notThereReply(), 0, 0},
+        {"Local mode, the model not there", missing, local, cloud, *missing.notThereReply(), *missing.notThereReply(), 0, 0},
     };
     AssistantUnifiedContextSnapshot snapshot;
     snapshot.recentConversation = QStringLiteral("User: hello");
     for (const ConversationalModeCase& c : cases) {
-        SCOPED_TRACE(c.onDevice ? "Local mode" : "Cloud mode");
+        SCOPED_TRACE(c.mode);
         AssistantConversationalReplies::Operations ops;
         ops.cloudComplete = [this, &c](QString system, QString user) -> QCoro::Task<Result<QString, QString>> {
             cloudPrompts.emplace_back(system, user);
             co_return Result<QString, QString>(c.cloud);
         };
-        ops.onDeviceChosen = [&c] { return c.onDevice; };
+        ops.modelChoice = [&c] { return c.choice; };
         AssistantConversationalReplies voice(*store, ops);
 
         localAnswer = c.local;
@@ -230,33 +237,28 @@ TEST_F(ConversationalRepliesFixture, TheFixedSmallTalkLineNeverQuotesAnEarlierAn
     }
 }
 
-TEST_F(ConversationalRepliesFixture, FastChatFallsBackToTheCloudAndThenToItsFixedText)
+// In Local mode the fast reply is the on-device model's; its failure or an empty answer gives the
+// fixed text, and what was said never goes to the cloud in its place.
+TEST_F(ConversationalRepliesFixture, FastChatAnswersFromTheOnDeviceModelElseWithItsFixedText)
 {
     AssistantUnifiedContextSnapshot snapshot;
     snapshot.recentConversation = QStringLiteral("none");
     struct ConversationalFastCase {
-        std::optional<Result<QString, QString>> local;
-        std::optional<Result<QString, QString>> cloud;
+        Result<QString, QString> local;
         QString expected;
-        size_t cloudCalls;
     };
     using ConversationalAnswer = Result<QString, QString>;
-    const ConversationalAnswer busy = failure(QStringLiteral("busy"));
-    const ConversationalAnswer offline = failure(QStringLiteral("offline"));
     const std::vector<ConversationalFastCase> cases{
-        {ConversationalAnswer(QStringLiteral(" Paris. ")), std::nullopt, QStringLiteral("Paris."), 0},
-        {ConversationalAnswer(QStringLiteral("   ")), std::nullopt, AssistantConversationalReplies::kFastChatSorry, 0},
-        {busy, ConversationalAnswer(QStringLiteral("Paris, from the cloud.")), QStringLiteral("Paris, from the cloud."), 1},
-        {busy, offline, AssistantConversationalReplies::kFastChatSorry, 1},
+        {ConversationalAnswer(QStringLiteral(" Paris. ")), QStringLiteral("Paris.")},
+        {ConversationalAnswer(QStringLiteral("   ")), AssistantConversationalReplies::kFastChatSorry},
+        {ConversationalAnswer(failure(QStringLiteral("busy"))), AssistantConversationalReplies::kFastChatSorry},
     };
     for (const ConversationalFastCase& c : cases) {
         localAnswer = c.local;
-        cloudAnswer = c.cloud;
+        cloudAnswer = ConversationalAnswer(QStringLiteral("Paris, from the cloud."));
         cloudPrompts.clear();
         EXPECT_EQ(test::finishOn(time, replies().generateFastChatReply(QStringLiteral("capital of France?"), snapshot)), c.expected);
-        ASSERT_EQ(cloudPrompts.size(), c.cloudCalls);
-        if (c.cloudCalls)
-            EXPECT_EQ(cloudPrompts[0].second, QStringLiteral("capital of France?"));
+        EXPECT_TRUE(cloudPrompts.empty());
     }
     EXPECT_TRUE(requests.back().systemPrompt->endsWith(QStringLiteral("If the user's name is known (unknown), use it sparingly.")));
     snapshot.recentConversation = QStringLiteral("User: hi");

@@ -236,7 +236,7 @@ TEST_F(LadderRungsFixture, AFollowUpIsAnsweredAsTheQuestionWasWithTheConversatio
             cloudPrompts.emplace_back(system, user);
             co_return system.startsWith(QStringLiteral("You are Ploxen, a warm")) ? QStringLiteral("small talk") : QStringLiteral("fast chat");
         };
-        voiceOps.onDeviceChosen = [onDevice] { return onDevice; };
+        voiceOps.modelChoice = [onDevice] { return onDevice ? AssistantModelChoice::onDeviceModel() : AssistantModelChoice::cloudModel(); };
         voice = std::make_unique<AssistantConversationalReplies>(*store, voiceOps);
         // What the model of the mode was given for the turn.
         const auto prompt = [&]() -> QString {

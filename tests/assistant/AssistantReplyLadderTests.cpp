@@ -216,48 +216,74 @@ TEST_F(ReplyLadderFixture, AFailingOrEmptyModelGivesItsFixedTexts)
 }
 
 // The model pass asks the model of the user's mode: in Cloud mode the cloud model, given the pass's
-// prompts and its tuning, the on-device runtime never asked; a failing cloud model names no local
-// model the user does not use. In Local mode the on-device model answers, and its failure is its own.
+// prompts (the digest of what was retrieved among them) and its tuning, the on-device runtime never
+// asked; a failing cloud model names no local model the user does not use. In Local mode the
+// on-device model answers, and its failure is its own. While the on-device model the user chose is
+// downloading or not there, the reply says so: nothing is retrieved and no model is asked.
 TEST_F(ReplyLadderFixture, TheModelPassAsksTheModelOfTheUsersModeAndItsFailureNamesThatModel)
 {
-    bool onDevice = false;
+    AssistantModelChoice choice = AssistantModelChoice::cloudModel();
     std::vector<std::pair<QString, QString>> cloudAsked;
     std::vector<Result<QString, QString>> cloudAnswers;
+    int retrievals = 0;
     AssistantReplyLadder::Operations ops;
-    ops.onDeviceChosen = [&onDevice] { return onDevice; };
+    ops.modelChoice = [&choice] { return choice; };
+    ops.retrieve = [&retrievals](QString, int, AccountDataLease) {
+        ++retrievals;
+        return QList<AssistantKnowledgeRecord>{AssistantKnowledgeRecord::make(AssistantKnowledgeSourceType::note, QStringLiteral("Calls"),
+                                                                              QStringLiteral("two calls with the harbour office"), Date(0), 1,
+                                                                              QStringLiteral("note:calls"))};
+    };
     ops.cloudAnswer = [&](QString system, QString user, AssistantInferenceTuning tuning) -> QCoro::Task<Result<QString, QString>> {
-        EXPECT_EQ(tuning, AssistantReplyLadder::inferenceTuning(QStringLiteral("plan my day"), false, false));
+        EXPECT_EQ(tuning, AssistantReplyLadder::inferenceTuning(QStringLiteral("plan my day"), true, false));
         cloudAsked.emplace_back(system, user);
         Result<QString, QString> answer = cloudAnswers.front();
         cloudAnswers.erase(cloudAnswers.begin());
         co_return answer;
     };
     AssistantReplyLadder ladder(*store, scope, ops);
+    const AssistantModelChoice downloading = AssistantModelChoice::downloading(0.3);
+    const AssistantModelChoice missing = AssistantModelChoice::missing();
+    enum class Asks { cloud, onDevice, none };
     const struct {
-        bool onDevice;
+        const char* mode;
+        AssistantModelChoice choice;
         Result<QString, QString> answer;
         QString told;
+        Asks asks;
     } cases[] = {
-        {false, QString(QStringLiteral("Plan your day around the two calls.")), QStringLiteral("Plan your day around the two calls.")},
-        {false, failure(QStringLiteral("offline")), AssistantReplyLadder::kCloudModelUnavailable},
-        {true, QString(QStringLiteral("Plan your day around the three meetings.")), QStringLiteral("Plan your day around the three meetings.")},
-        {true, failure(QStringLiteral("no model loaded")), AssistantReplyLadder::kModelUnavailable},
+        {"Cloud mode", AssistantModelChoice::cloudModel(), QString(QStringLiteral("Plan your day around the two calls.")),
+         QStringLiteral("Plan your day around the two calls."), Asks::cloud},
+        {"Cloud mode, offline", AssistantModelChoice::cloudModel(), failure(QStringLiteral("offline")), AssistantReplyLadder::kCloudModelUnavailable,
+         Asks::cloud},
+        {"Local mode", AssistantModelChoice::onDeviceModel(), QString(QStringLiteral("Plan your day around the three meetings.")),
+         QStringLiteral("Plan your day around the three meetings."), Asks::onDevice},
+        {"Local mode, the model failing", AssistantModelChoice::onDeviceModel(), failure(QStringLiteral("no model loaded")),
+         AssistantReplyLadder::kModelUnavailable, Asks::onDevice},
+        {"Local mode, the model downloading", downloading, QString(QStringLiteral("unasked")), *downloading.notThereReply(), Asks::none},
+        {"Local mode, the model not there", missing, QString(QStringLiteral("unasked")), *missing.notThereReply(), Asks::none},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.told.toStdString());
-        onDevice = c.onDevice;
+        SCOPED_TRACE(c.mode);
+        choice = c.choice;
         requests.clear();
         cloudAsked.clear();
-        (c.onDevice ? answers : cloudAnswers) = {c.answer};
+        retrievals = 0;
+        answers = {c.answer};
+        cloudAnswers = {c.answer};
         const auto package = test::finishOn(time, ladder.generateReplyPackage(QStringLiteral("plan my day")));
         ASSERT_TRUE(package);
         EXPECT_EQ(package->message, c.told);
-        EXPECT_EQ(requests.size(), c.onDevice ? 1u : 0u);
-        ASSERT_EQ(cloudAsked.size(), c.onDevice ? 0u : 1u);
-        if (!c.onDevice) {
+        EXPECT_EQ(requests.size(), c.asks == Asks::onDevice ? 1u : 0u);
+        ASSERT_EQ(cloudAsked.size(), c.asks == Asks::cloud ? 1u : 0u);
+        EXPECT_EQ(retrievals, c.asks == Asks::none ? 0 : 1);
+        if (c.asks == Asks::cloud) {
             EXPECT_TRUE(cloudAsked[0].first.startsWith(QStringLiteral("You are Ploxen, the assistant inside the Ploxen desktop app")));
+            EXPECT_TRUE(cloudAsked[0].second.contains(QStringLiteral("two calls with the harbour office"))) << cloudAsked[0].second.toStdString();
             EXPECT_TRUE(cloudAsked[0].second.endsWith(QStringLiteral("USER QUESTION\nplan my day")));
         }
+        if (c.asks == Asks::none)
+            EXPECT_TRUE(package->sourceRefs.isEmpty());
     }
 }
 

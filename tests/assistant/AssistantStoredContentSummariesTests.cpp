@@ -106,6 +106,7 @@ struct StoredSummaryFixture : ::testing::Test {
     QList<bool> networkPreferences;
     QMap<QByteArray, QByteArray> environment;
     bool switchAccountWhileSearching = false;
+    bool cloudChosen = true;
 
     StoredSummaryFixture() { scope.transition(QUuid::createUuid()); }
 
@@ -156,6 +157,7 @@ struct StoredSummaryFixture : ::testing::Test {
             return QList<AssistantActionSuggestion>{chip, chip};
         };
         ops.environment = [this](const char* name) { return environment.value(QByteArray(name)); };
+        ops.cloudChosen = [this] { return cloudChosen; };
         return AssistantStoredContentSummaries(scope, ops);
     }
 
@@ -206,18 +208,23 @@ TEST_F(StoredSummaryFixture, WithoutTheServiceTheItemsAreListedAndNothingInScope
     EXPECT_TRUE(listed.actionSuggestions.isEmpty());
     EXPECT_EQ(listed.sourceRefs.size(), 5);
 
-    // Only exactly "1" keeps the network away; a test host always does.
+    // Only exactly "1" keeps the network away; a test host always does, and so does the user's
+    // choice of the on-device model.
     const struct {
         const char* name;
         const char* value;
+        bool cloudChosen;
         bool network;
-    } environments[] = {{"TUSKEL_STORED_SUMMARY_DETERMINISTIC", "true", true}, {"XCTestConfigurationFilePath", "", false}};
+    } environments[] = {{"TUSKEL_STORED_SUMMARY_DETERMINISTIC", "true", true, true},
+                        {"XCTestConfigurationFilePath", "", true, false},
+                        {"TUSKEL_STORED_SUMMARY_DETERMINISTIC", "true", false, false}};
     for (const auto& e : environments) {
         environment.clear();
         environment.insert(e.name, QByteArray(e.value, static_cast<int>(qstrlen(e.value))));
+        cloudChosen = e.cloudChosen;
         networkPreferences.clear();
         summarize(QStringLiteral("summarize my notes"));
-        EXPECT_EQ(networkPreferences, QList<bool>{e.network}) << e.name << "=" << e.value;
+        EXPECT_EQ(networkPreferences, QList<bool>{e.network}) << e.name << "=" << e.value << (e.cloudChosen ? ", Cloud mode" : ", Local mode");
     }
 
     const AssistantReplyPackage none = summarize(QStringLiteral("summarize my reminders"));

@@ -1,8 +1,19 @@
 #include "support/ChatOnDesktop.h"
 
 #include "support/EventLoop.h"
+#include "support/FakeSupabaseBackend.h"
 #include "support/UiSnapshot.h"
+#include "assistant/AssistantMemoryStore.h"
+#include "settings/AccountDataScope.h"
 #include "ui/inspect/UiInspectionServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -55,6 +66,45 @@ QString ChatOnDesktop::texts() const
         }
     }
     return shown.join(QLatin1Char('\n'));
+}
+
+::testing::AssertionResult ChatOnDesktop::showsBetween(const QString& said, const QString& above, const QString& below) const
+{
+    // The page's texts that show, from the top down.
+    const auto snapshot = UiSnapshot::describe(socket_);
+    const UiWindow* window = snapshot ? snapshot->window(kChatWindow) : nullptr;
+    QList<std::pair<double, QString>> shown;
+    for (const UiItem& item : window ? window->items : QList<UiItem>{}) {
+        if (!item.text.isEmpty() && window->shows(item))
+            shown.append({item.rect.top(), item.text});
+    }
+    std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList page;
+    for (const auto& [top, text] : shown)
+        page.append(text);
+    const qsizetype from = page.lastIndexOf(above);
+    const qsizetype to = below.isEmpty() || from < 0 ? page.size() : page.indexOf(below, from + 1);
+    if (from >= 0 && to >= 0 && page.mid(from + 1, to - from - 1).contains(said))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << said.toStdString() << "\" does not show under \"" << above.toStdString() << "\""
+                                         << (below.isEmpty() ? std::string() : " and over \"" + below.toStdString() + "\"") << "; the page shows:\n"
+                                         << page.join(QLatin1Char('\n')).toStdString();
+}
+
+QStringList ChatOnDesktop::storedMessages(const QString& email) const
+{
+    const std::optional<FakeSupabaseBackend::User> user = desktop_.backend().user(email);
+    if (!user)
+        return {};
+    const QString base = QDir(desktop_.environment().value(QStringLiteral("XDG_DATA_HOME"))).filePath(QStringLiteral("Ploxen"));
+    const std::optional<QString> folder = AccountDataScope::directory(base, {user->id, {}});
+    QFile file(QDir(folder.value_or(QString())).filePath(AssistantMemoryStore::kFileName));
+    if (!folder || !file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList messages;
+    for (const QJsonValue& message : QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("assistantChatMessages")).toArray())
+        messages.append(message.toObject().value(QStringLiteral("content")).toString());
+    return messages;
 }
 
 ::testing::AssertionResult ChatOnDesktop::open()

@@ -34,6 +34,12 @@ public:
     ::testing::AssertionResult waitForText(const QString& text, std::chrono::milliseconds limit = std::chrono::seconds(60));
     // Every text the application's windows show, one per line.
     QString texts() const;
+    // A `said` shows on the chat's page below the newest `above` and, when given, above the `below`
+    // that follows it there, as the user sees them.
+    ::testing::AssertionResult showsBetween(const QString& said, const QString& above, const QString& below = {}) const;
+    // The messages of the chat of the account signed in as `email`, oldest first, as its file on
+    // disk holds them.
+    QStringList storedMessages(const QString& email) const;
     const QString& socket() const { return socket_; }
 
 private:

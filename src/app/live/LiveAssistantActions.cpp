@@ -908,6 +908,14 @@ QCoro::Task<std::optional<ActionResult>> actionAlreadyDone(AssistantActionPropos
     co_return done;
 }
 
+std::optional<QString> nativeCommandOutcome(const QString& link)
+{
+    const std::optional<TaskState> task = accountTasks()->forCard(link);
+    if (!task || !task->isTerminal() || (task->plannedChange && task->plannedChange->kind == TaskPlannedChange::Kind::accountData))
+        return std::nullopt;
+    return task->voiceResponse;
+}
+
 QCoro::Task<void> settleDirectChanges(AssistantChatTurns::Operations::TellKeptChanges tell)
 {
     AccountDataScope* scope = installed().accountScope;

@@ -90,6 +90,10 @@ QCoro::Task<bool> keepDirectChange(AssistantActionRequest request, QString link,
 // again); what each kept change ended as, by its link, goes to `tell`, and the records of those
 // settled here are closed once it has them on disk.
 QCoro::Task<void> settleDirectChanges(AssistantChatTurns::Operations::TellKeptChanges tell);
+// What a typed native command's change (a copy of files) kept under `link` ended as, as the
+// account's task records tell it once it ended; none while it runs, and for a direct change of the
+// account's data, whose settling tells it with what its live reply carries (the note it made).
+std::optional<QString> nativeCommandOutcome(const QString& link);
 // What the chat says of a direct change the application died making before any of it was made:
 // "Ploxen closed before this was done; no reminder was set. Send it again to set it.".
 QString notMadeBeforeClosing(AssistantActionIntent intent);

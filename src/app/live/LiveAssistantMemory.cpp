@@ -3,7 +3,6 @@
 #include "agent/AgentCommandCoordinator.h"
 #include "agent/AgentRequestRouting.h"
 #include "agent/AssistantActionRouter.h"
-#include "agent/TaskState.h"
 #include "app/live/LiveAgentHandOff.h"
 #include "app/live/LiveAgentRuntime.h"
 #include "assistant/AssistantAgentEnvelopes.h"
@@ -307,6 +306,7 @@ AssistantStoredContentSummaries& storedSummaries()
         };
         ops.suggest = &replySuggestions;
         ops.languageHint = &preferredLanguageHint;
+        ops.cloudChosen = [settings] { return modelChoice(*settings).kind == AssistantModelChoice::Kind::cloud; };
         return ops;
     }());
     return summaries;
@@ -406,13 +406,7 @@ AssistantChatTurns::Operations routeOperations()
             return std::nullopt;
         return [runner = nativeCommands, input](QString link) { return runner(input, std::move(link)); };
     };
-    // The change a typed command made, as the account's task records tell it once it ended.
-    ops.nativeCommandOutcome = [](const QString& link) -> std::optional<QString> {
-        const std::optional<TaskState> task = TaskStateStore::forAccount(AccountDataScope::shared())->forCard(link);
-        if (!task || !task->isTerminal())
-            return std::nullopt;
-        return task->voiceResponse;
-    };
+    ops.nativeCommandOutcome = &LiveAssistantActions::nativeCommandOutcome;
     // Deleting files is not offered, typed or spoken: the same reading, the same words. Two words
     // after a preamble ("..., so delete report.txt") are a command of their own when they delete.
     // Nothing reads the calendar: a question about what is on it is told so, as the spoken
@@ -476,10 +470,18 @@ AssistantChatTurns& turns()
     return chat;
 }
 
-bool onDeviceModelChosen(const SettingsStore& settings)
+AssistantModelChoice modelChoice(const SettingsStore& settings)
 {
+    if (!settings.useLocalLLM())
+        return AssistantModelChoice::cloudModel();
     const std::optional<LocalLLMModel> model = settings.resolvedSelectedLLMModel();
-    return onDeviceModels && settings.useLocalLLM() && model && onDeviceModels->hasDownloadedModel(*model);
+    if (!onDeviceModels || !model)
+        return AssistantModelChoice::missing();
+    if (onDeviceModels->hasDownloadedModel(*model))
+        return AssistantModelChoice::onDeviceModel();
+    if (onDeviceModels->status(*model).kind == LocalLLMStatus::Kind::loading)
+        return AssistantModelChoice::downloading(onDeviceModels->downloadProgress(*model));
+    return AssistantModelChoice::missing();
 }
 
 void useLocalModel(LocalLLMProcessor& processor)

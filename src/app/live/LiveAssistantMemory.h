@@ -11,6 +11,7 @@
 #include "assistant/AssistantLocalMemoryIndex.h"
 #include "commands/compose/MessageComposer.h"
 #include "assistant/AssistantMemoryStore.h"
+#include "assistant/AssistantModelChoice.h"
 #include "platform/CancellationToken.h"
 
 namespace ploxen {
@@ -48,10 +49,11 @@ std::optional<AssistantChatTurns::Operations::StoredSummary> storedContentSummar
 std::optional<AssistantChatTextTransforms::Wish> chatTransformWish(const QString& text);
 // The model compaction summarises with.
 void useLocalModel(LocalLLMProcessor& processor);
-// Whether the user chose the on-device model for the chat's short replies (Local mode): on-device
-// AI is on in `settings` and its selected model is on this machine. Otherwise (Cloud mode, and
-// before `useLocalModel`) they go to the cloud model.
-bool onDeviceModelChosen(const SettingsStore& settings);
+// The model the user chose for the chat's model replies: the on-device one (Local mode) while
+// on-device AI is on in `settings`, whether its selected model is on this machine, being
+// downloaded or not there (also before `useLocalModel`, and with no model selected); the cloud
+// model (Cloud mode) once the user turned it off.
+AssistantModelChoice modelChoice(const SettingsStore& settings);
 // The runtime the chat's agent turns and confirmed agent cards run on; none (also before the
 // application made one): they answer that the agent is unavailable.
 void useAgentRuntime(LiveAgentRuntime* runtime);

@@ -200,7 +200,7 @@ AssistantConversationalReplies::Operations voiceOperations(SettingsStore& settin
     AssistantMemoryStore* chat = &memory;
     ops.localOverview = [store, chat] { return LiveAssistantKnowledge::overviewInputs(*store, *chat); };
     ops.cloudComplete = &cloudFastChat;
-    ops.onDeviceChosen = [store] { return LiveAssistantMemory::onDeviceModelChosen(*store); };
+    ops.modelChoice = [store] { return LiveAssistantMemory::modelChoice(*store); };
     return ops;
 }
 
@@ -243,7 +243,7 @@ AssistantReplyLadder::Operations operations(const Parts& parts)
     ops.storedContentSummary = &LiveAssistantMemory::storedContentSummary;
     ops.utilityReply = [utility](QString question) { return utility->replyIfNeeded(std::move(question)); };
     ops.suggest = &LiveAssistantMemory::replySuggestions;
-    ops.onDeviceChosen = [settings] { return LiveAssistantMemory::onDeviceModelChosen(*settings); };
+    ops.modelChoice = [settings] { return LiveAssistantMemory::modelChoice(*settings); };
     ops.cloudAnswer = &cloudModelPass;
     return ops;
 }

@@ -33,8 +33,8 @@ struct UtilityServices {
 AssistantUtilityIntentReplies::Operations utilityOperations(UtilityServices services);
 
 // The voice's operations: the signed-in account's e-mail, the account's local overview, the
-// cloud model "openai/gpt-oss-120b" (temperature 0.3, 400 tokens, 12 s) behind the short replies,
-// and the user's choice between it and the on-device model.
+// cloud model "openai/gpt-oss-120b" (temperature 0.3, 400 tokens, 12 s) behind the short replies
+// in Cloud mode, and the user's choice between it and the on-device model.
 AssistantConversationalReplies::Operations voiceOperations(SettingsStore& settings, AssistantMemoryStore& memory);
 
 // The work log of the account `settings` holds now: its finished work periods, one line each.
@@ -47,9 +47,10 @@ struct Parts {
     AssistantConversationalReplies& voice;
     const AssistantUtilityIntentReplies& utility;
 };
-// Every rung bound, and the model pass on the user's mode: the on-device model in Local mode, the
-// cloud model "openai/gpt-oss-120b" (temperature 0.3, the pass's own length and time) in Cloud
-// mode. Each part must outlive the ladder made with them.
+// Every rung bound, and the model pass on the user's mode: the on-device model in Local mode (and
+// the words that say it is not there yet while it is not), the cloud model "openai/gpt-oss-120b"
+// (temperature 0.3, the pass's own length and time) in Cloud mode. Each part must outlive the
+// ladder made with them.
 AssistantReplyLadder::Operations operations(const Parts& parts);
 
 }  // namespace LiveAssistantReplyLadder

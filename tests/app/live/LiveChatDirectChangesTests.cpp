@@ -221,6 +221,7 @@ struct DirectLaunch {
         ops.actionAlreadyDone = &LiveAssistantActions::actionAlreadyDone;
         ops.keepDirectChange = &LiveAssistantActions::keepDirectChange;
         ops.settleDirectChanges = &LiveAssistantActions::settleDirectChanges;
+        ops.nativeCommandOutcome = &LiveAssistantActions::nativeCommandOutcome;
         turns = std::make_unique<AssistantChatTurns>(*chat, scope(), ops);
     }
     // Killed (or, never killed, quit): what was in memory goes; the next launch reads the disk as
@@ -348,6 +349,9 @@ struct DirectChange {
     // Other changes of the account's data were made after the move: while this one is not there,
     // "undo that" is about the newest of them, and the move stays.
     bool changedSinceTheMove = false;
+    // The note its reply cites (for its "Open note"), as the live reply does: how the citation is
+    // titled and the words of the note; none where the reply cites nothing.
+    std::optional<std::pair<QString, QString>> cites;
 };
 
 // The same request sent by the user's own hand: typed, or a chip's.
@@ -388,9 +392,11 @@ TEST(LiveChatDirectChanges, EveryKindKilledBeforeEachWriteKeepsItsRequestItsRepl
     };
     const std::vector<DirectChange> changes{
         {"a note", {}, QStringLiteral("note: buy oat milk"), {}, QStringLiteral("Saved to Notes."), QStringLiteral("no note was saved"),
-         [](DirectLaunch& app) { return int(app.notesSaying(QStringLiteral("oat milk")).size()); }},
+         [](DirectLaunch& app) { return int(app.notesSaying(QStringLiteral("oat milk")).size()); }, false,
+         std::pair{QStringLiteral("Saved note"), QStringLiteral("oat milk")}},
         {"a to-do", {}, QStringLiteral("create task call the harbour office"), {}, QStringLiteral("Saved to To Do."), QStringLiteral("no to-do was saved"),
-         [](DirectLaunch& app) { return int(app.notesSaying(QStringLiteral("harbour office")).size()); }},
+         [](DirectLaunch& app) { return int(app.notesSaying(QStringLiteral("harbour office")).size()); }, false,
+         std::pair{QStringLiteral("Saved note"), QStringLiteral("harbour office")}},
         {"a reminder", {}, QStringLiteral("remind me to water the plants in 20 minutes"), {}, QStringLiteral("Reminder set for "), QStringLiteral("no reminder was set"),
          [](DirectLaunch& app) { return int(app.remindersSaying(QStringLiteral("water the plants"))); }},
         {"a reminder after other changes", madeBefore, QStringLiteral("remind me to call the harbour office in 20 minutes"), {},
@@ -446,7 +452,8 @@ TEST(LiveChatDirectChanges, EveryKindKilledBeforeEachWriteKeepsItsRequestItsRepl
          [](DirectLaunch& app) {
              const QList<NoteEntry> notes = app.notesSaying(QStringLiteral("packing list"));
              return notes.size() == 1 && notes.first().categoryName() == QLatin1String("Work") ? 1 : 0;
-         }},
+         },
+         false, std::pair{QStringLiteral("Moved note"), QStringLiteral("packing list")}},
     };
     for (const DirectChange& change : changes) {
         // Killed before the first write, the second, ... until a run is never killed; one of the
@@ -500,6 +507,19 @@ TEST(LiveChatDirectChanges, EveryKindKilledBeforeEachWriteKeepsItsRequestItsRepl
                     ASSERT_LT(request + 1, said.size()) << "no reply: " << chat;
                     EXPECT_TRUE(said.at(request + 1).startsWith(change.done)) << chat;
                     EXPECT_EQ(replies, 1) << chat;
+                    // It cites what its live reply cites: the note it made or moved, for "Open note".
+                    const std::optional<QList<AssistantSourceReference>> refs = app.chat->messages().at(request + 1).sourceRefs;
+                    if (change.cites) {
+                        const QList<NoteEntry> notes = app.notesSaying(change.cites->second);
+                        ASSERT_EQ(notes.size(), 1);
+                        ASSERT_TRUE(refs && refs->size() == 1) << "the reply cites no note: " << chat;
+                        EXPECT_EQ(refs->first().title, change.cites->first);
+                        EXPECT_EQ(refs->first().sourceType, AssistantKnowledgeSourceType::note);
+                        EXPECT_EQ(QUuid::fromString(refs->first().sourceRef.mid(QStringLiteral("note:").size())), notes.first().id)
+                            << refs->first().sourceRef.toStdString();
+                    } else {
+                        EXPECT_TRUE(!refs || refs->isEmpty()) << chat;
+                    }
                     QString named = change.done;
                     while (named.endsWith(QLatin1Char('.')))
                         named.chop(1);
