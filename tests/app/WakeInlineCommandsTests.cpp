@@ -12,6 +12,7 @@
 #include "commands/CountdownTimerIntentDetector.h"
 #include "commands/TimerIntentDetector.h"
 #include "commands/TranscriptionCommandRouting.h"
+#include "support/CommandRoadWorld.h"
 #include "support/EverydayAlarms.h"
 #include "support/EverydayFileRequests.h"
 #include "support/EverydayGermanCommands.h"
@@ -471,6 +472,21 @@ TEST(WakeInlineCommands, ARemindMeQuestionIsNoReminderOnAnyRoadAndOneWithItsTask
                   Refused::padded(typedGerman[i], QString::fromUtf8(asked.imperative), QString::fromUtf8(asked.infinitive)), asked.reminder);
         }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << count << " wrong:\n" << wrong.join(u'\n').toStdString();
+}
+
+// Every row of the road table said after the wake phrase has the effect it has on the AI keys, the
+// words handed on as the command they are: the reminder, the to-do, the note, the timers as the
+// command leaves them, the card, the refusal. The files are the agent's: said after the phrase,
+// such words change no file and store nothing (they are typed, or asked as a question).
+TEST(WakeInlineCommands, EveryRowOfTheRoadTableSaidAfterThePhraseHasItsEffect)
+{
+    const QStringList wrong = test::wrongOnTheRoad(CommandRoads::Road::wakePhrase, [](const CommandRoads::Row&, const CommandRoads::Effect& seen) {
+        namespace Line = CommandRoads::Line;
+        const bool storesNothing = seen.line == Line::kTyped || seen.line == Line::kAsked || seen.line == Line::kNothing
+                                   || seen.line.startsWith(QLatin1String("voice command: "));
+        return storesNothing ? QString() : seen.told() + QStringLiteral(", not words that change no file");
+    });
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " wrong:\n" << wrong.join(u'\n').toStdString();
 }
 
 }  // namespace

@@ -380,10 +380,10 @@ TEST(LiveChatDirectChanges, EveryKindKilledBeforeEachWriteKeepsItsRequestItsRepl
          [](DirectLaunch& app) { return int(app.notesSaying(QStringLiteral("oat milk")).size()); }},
         {"a to-do", {}, QStringLiteral("create task call the harbour office"), {}, QStringLiteral("Saved to To Do."), QStringLiteral("no to-do was saved"),
          [](DirectLaunch& app) { return int(app.notesSaying(QStringLiteral("harbour office")).size()); }},
-        {"a reminder", {}, QStringLiteral("remind me to water the plants in 20 minutes"), {}, QStringLiteral("Reminder created for 20m"), QStringLiteral("no reminder was set"),
+        {"a reminder", {}, QStringLiteral("remind me to water the plants in 20 minutes"), {}, QStringLiteral("Reminder set for "), QStringLiteral("no reminder was set"),
          [](DirectLaunch& app) { return int(app.remindersSaying(QStringLiteral("water the plants"))); }},
         {"a reminder after other changes", madeBefore, QStringLiteral("remind me to call the harbour office in 20 minutes"), {},
-         QStringLiteral("Reminder created for 20m"), QStringLiteral("no reminder was set"), [](DirectLaunch& app) { return int(app.remindersSaying(QStringLiteral("harbour office"))); },
+         QStringLiteral("Reminder set for "), QStringLiteral("no reminder was set"), [](DirectLaunch& app) { return int(app.remindersSaying(QStringLiteral("harbour office"))); },
          true},
         {"a timer started", {}, QStringLiteral("start timer for the quarterly report"), {}, QStringLiteral("Timer started: "), QStringLiteral("no timer was started"),
          [](DirectLaunch& app) {
