@@ -360,17 +360,17 @@ TEST_F(AssistantMemoryOnDesktop, GermanToDosAreMadeOnTheKeysAndInTheChatAndTheLi
 
     const struct {
         const char* said;
-        const char* voice;  // none: English, as the other tests say it
+        const char* voice;
+        const char* language;
         const char* toDo;
     } spoken[] = {
-        {"Setz bitte Hafermilch auf meine Aufgabenliste", "de", "Hafermilch"},
-        {"Ich muss noch die Garage aufräumen, mach daraus eine Aufgabe", "de", "die Garage aufräumen"},
-        {"Um, make booking the dentist a to-do", nullptr, "booking the dentist"},
+        {"Setz bitte Hafermilch auf meine Aufgabenliste", "de", "de", "Hafermilch"},
+        {"Ich muss noch die Garage aufräumen, mach daraus eine Aufgabe", "de", "de", "die Garage aufräumen"},
+        {"Um, make booking the dentist a to-do", "en-us", "en", "booking the dentist"},
     };
     for (const auto& c : spoken) {
         SCOPED_TRACE(c.said);
-        const QString said = QString::fromUtf8(c.said);
-        ASSERT_TRUE(c.voice ? desktop_.speakAsAiCommand(said, QString::fromUtf8(c.voice), QStringLiteral("de")) : desktop_.sayAsAiCommand(said))
+        ASSERT_TRUE(desktop_.speakAsAiCommand(QString::fromUtf8(c.said), QString::fromUtf8(c.voice), QString::fromUtf8(c.language)))
             << desktop_.error().toStdString() << log();
         ASSERT_TRUE(test::waitUntil([&] { return drawersOf(QString::fromUtf8(c.toDo)) == once; }, 60s))
             << drawersOf(QString::fromUtf8(c.toDo)).join(u',').toStdString() << "\n" << log();
