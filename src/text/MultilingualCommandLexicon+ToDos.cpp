@@ -283,10 +283,15 @@ const QString& toDoOpenedBare()
 }
 
 // The to-do said before a request that points back at it, as said: without the padding around
-// it, a statement before it or the speaker's saying that it is to be done.
+// it, a statement before it, the speaker's saying that it is to be done, or a filler it opens with
+// ("really sort out the shed, ...").
 QString toDoSaidBefore(const QString& before)
 {
-    return toDoWordsCleaned(withoutTheNeed(toDoWordsCleaned(withoutAStatementBefore(CommandPaddingNormalizer::commandText(before)))));
+    static const Regex fillers(QStringLiteral("^(?:") + englishNeedFillers() + QLatin1Char('|') + germanFillers() + QStringLiteral(")+"),
+                               Regex::CaseInsensitive);
+    const QString said = toDoWordsCleaned(withoutTheNeed(toDoWordsCleaned(withoutAStatementBefore(CommandPaddingNormalizer::commandText(before)))));
+    const QString bare = toDoWordsCleaned(fillers.replaceFirst(said, QString()));
+    return bare.isEmpty() ? said : bare;
 }
 
 // What the command asks for: whether it has a to-do request's shape, and the to-do when it names

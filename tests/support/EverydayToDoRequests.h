@@ -49,6 +49,7 @@ inline QList<ToDoRequest> requests()
         {"I need to really sort out the garage, put it on my to-do list", "sort out the garage", false},
         {"I actually have to fix the garden gate, add that to my tasks", "fix the garden gate", false},
         {"we just need to finally book the ferry, make it a to-do", "book the ferry", false},
+        {"really sort out the shed this weekend, put it on my to-do list", "sort out the shed this weekend", false},
     };
 }
 
