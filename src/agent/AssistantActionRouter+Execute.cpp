@@ -126,6 +126,9 @@ QCoro::Task<ActionResult> AssistantActionRouter::execute(AssistantActionRequest 
     case I::createNote:
     case I::createTask: {
         const bool task = request.intent == I::createTask;
+        if (task && payload.contains(kToDoUnnamedKey))
+            co_return ActionResult::failure(QStringLiteral("No to-do made: I couldn't tell what to put on your to-do list."),
+                                            QStringLiteral("Say it with the to-do, like \u201Cput call the plumber on my to-do list\u201D."));
         if (text.isEmpty())
             co_return task ? ActionResult::failure(QStringLiteral("Task payload is invalid."), QStringLiteral("Try: create task <title>"))
                            : ActionResult::failure(QStringLiteral("Could not create note."), QStringLiteral("Try: note: <text>"));

@@ -496,6 +496,11 @@ std::optional<AssistantActionRequest> AssistantActionRouter::routeExplicitAction
     // my to-do list" is the to-do it names.
     if (const std::optional<QString> toDo = MultilingualCommandLexicon::toDoWords(command, normalized))
         return makeRequest(I::createTask, QStringLiteral("Create task"), *toDo, {{QStringLiteral("text"), *toDo}});
+    // One that names nothing to do makes none and says so, rather than reaching an answer about
+    // something else; what saves the selection as a to-do ("save this as a to-do") is the
+    // selection's.
+    if (MultilingualCommandLexicon::asksForAToDo(command, normalized) && !selectionCaptureDirectiveForInput(normalized))
+        return makeRequest(I::createTask, QStringLiteral("Create task"), command, {{kToDoUnnamedKey, command}});
 
     if (const std::optional<QString> phrased = explicitNotePayload(command)) {
         QString body = *phrased;

@@ -145,6 +145,9 @@ public:
     // The moment a reminder was asked for, in whole seconds (UTC, "2027-01-07T08:00:00+00:00"): it
     // is set then, a clock time at its minute, however long a question about it or its answer took.
     static inline const QString kDueAtKey = QStringLiteral("dueAt");
+    // The words of a request for a to-do that names nothing to do ("add that to my to-do list"),
+    // of which none is made.
+    static inline const QString kToDoUnnamedKey = QStringLiteral("toDoUnnamed");
     // The length of a countdown that does not read ("a few minutes"), of which none is started.
     static inline const QString kUnreadLengthKey = QStringLiteral("unreadLength");
     // The length in seconds of a countdown asked for ("set a timer for 5 minutes"), and its name.

@@ -42,7 +42,10 @@ void bind(WakeInlineRouting::Operations& ops, const SettingsStore& settings)
     ops.calendarEventDetects = [](const QString& command) {
         return TranscriptionCommandRoutingCoordinator::calendarEventRequest(command).has_value();
     };
-    ops.toDoDetects = [](const QString& words) { return LiveAssistantActions::toDoRequest(words).has_value(); };
+    // A to-do, or the to-do list asked for: the keys hand either to the chat.
+    ops.toDoDetects = [](const QString& words) {
+        return LiveAssistantActions::toDoRequest(words).has_value() || LiveAssistantActions::asksForTheToDoList(words);
+    };
     ops.noteMoveDetects = [store](const QString& words) {
         return AssistantChatTurns::noteMoveDrawer(words, store->customNoteCategories.get()).has_value();
     };

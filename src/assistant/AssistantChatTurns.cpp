@@ -869,6 +869,10 @@ AssistantChatTurns::RouteDecision AssistantChatTurns::routeDecision(const QStrin
         if (auto request = ops_.routeExplicitAction(input))
             return {RouteKind::explicitAction, std::move(request)};
     }
+    // The to-do list asked for is the chat's own reply, read from the To Do drawer: no agent run
+    // looks at files for it ("read me my task list").
+    if (MultilingualCommandLexicon::asksForTheToDoList(input))
+        return {};
     if (ops_.routeResearch) {
         if (auto request = ops_.routeResearch(input))
             return {RouteKind::researchArticle, std::move(request)};

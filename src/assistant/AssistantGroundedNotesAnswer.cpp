@@ -2,6 +2,7 @@
 
 #include "assistant/AssistantQuestionClassifiers.h"
 #include "assistant/AssistantWordForms.h"
+#include "settings/AccountCollections.h"
 #include "text/TextTools.h"
 
 #include <algorithm>
@@ -295,6 +296,45 @@ std::optional<Answer> answer(const QString& query, const Inputs& inputs)
     if (asks({"shopping", "shoppinglist", "grocery", "groceries", "einkauf", "einkaufsliste"}))
         return Answer{none + QStringLiteral(" Want me to create a quick shopping reminder now?"), {}, std::nullopt};
     return Answer{none, {}, std::nullopt};
+}
+
+Answer toDoList(const Inputs& inputs)
+{
+    constexpr qsizetype kShownToDos = 50;
+    const QString& drawer = AccountCollections::defaultTodoCategoryName;
+    AssistantStructuredResultPayload card;
+    card.kind = AssistantStructuredResultKind::notes;
+    QList<AssistantSourceReference> refs;
+    qsizetype count = 0;
+    qsizetype done = 0;
+    for (const NoteEntry& note : inputs.notes) {
+        if (note.categoryName().compare(drawer, Qt::CaseInsensitive) != 0)
+            continue;
+        ++count;
+        // A to-do is done once each of its tasks is.
+        const bool isDone = !note.tasks.isEmpty()
+                            && std::all_of(note.tasks.cbegin(), note.tasks.cend(), [](const NoteTaskItem& task) { return task.isDone; });
+        done += isDone ? 1 : 0;
+        if (card.rows.size() == kShownToDos)
+            continue;
+        GroundedMemoryHit hit = noteHit(note, {}, inputs.now);
+        AssistantStructuredResultRow row;
+        row.kind = AssistantStructuredResultRowKind::note;
+        row.sourceId = note.id;
+        row.isDone = isDone;
+        row.title = shortenedGroundedSummary(hit.summary, 220);
+        row.body = isDone ? QStringLiteral("Done") : QStringLiteral("Open");
+        row.secondaryText = inputs.relative ? inputs.relative(note.createdAt) : QString();
+        card.rows.append(row);
+        refs.append(reference(hit));
+    }
+    if (count == 0)
+        return Answer{QStringLiteral("There\u2019s nothing on your to-do list."), {}, std::nullopt};
+    card.title = QStringLiteral("Your to-do list has %1 %2").arg(count).arg(count == 1 ? QStringLiteral("to-do") : QStringLiteral("to-dos"))
+                 + (done > 0 ? QStringLiteral(", %1 of them done:").arg(done) : QStringLiteral(":"));
+    if (count > card.rows.size())
+        card.footer = QStringLiteral("%1 more in the To Do drawer.").arg(count - card.rows.size());
+    return Answer{card.title, refs, card};
 }
 
 }  // namespace ploxen::AssistantGroundedNotesAnswer

@@ -44,6 +44,11 @@ struct Answer {
 
 // None: not a notes or reminders question.
 std::optional<Answer> answer(const QString& query, const Inputs& inputs);
+// The to-do list asked for: every note of the To Do drawer (the drawer the assistant's to-dos go
+// to), in its order, a row each with whether it is done ("Your to-do list has 3 to-dos, 1 of them
+// done:"); nothing else of the account's. The first 50 are shown, the footer counting the rest.
+// With the drawer empty it says so, without a card.
+Answer toDoList(const Inputs& inputs);
 // 2.2 per term the haystack holds as a word or a form of one (1 with no terms), plus 1.2 − days/18
 // of recency (at least 0).
 double groundedScore(const QString& haystack, const QStringList& terms, Date createdAt, Date now);

@@ -285,6 +285,15 @@ QCoro::Task<std::optional<AssistantReplyPackage>> AssistantReplyLadder::generate
         return AssistantReplyPackage{std::move(message), {}, {}, {}, usedLocalContext};
     };
 
+    // The to-do list asked for is the To Do drawer's, whatever greeting or status word it is asked
+    // with: no rung below reads the drawer (small talk would chat, the notes search would list
+    // reminders, the model would guess).
+    if (ops_.notesAndReminders && MultilingualCommandLexicon::asksForTheToDoList(question)) {
+        AssistantGroundedNotesAnswer::Answer list = AssistantGroundedNotesAnswer::toDoList(ops_.notesAndReminders());
+        QList<AssistantActionSuggestion> chips = suggestionsFor(question, list.message, list.sourceRefs);
+        co_return AssistantReplyPackage{std::move(list.message), std::move(list.structuredResult), std::move(list.sourceRefs), std::move(chips), true};
+    }
+
     if (ops_.voice && ((smallTalk && !status) || continuation)) {
         QCoro::Task<QString> replying = ops_.voice->generateSmallTalkReply(question, snapshot);
         QString reply = co_await std::move(replying);

@@ -2,7 +2,8 @@
 
 // The reply to a conversational chat turn: narrow answers tried in a fixed order, the first that
 // answers ending the turn, and only then the on-device model grounded in the account's records.
-// In order: small talk and conversational continuations (a short warm reply), a pasted text to
+// In order: the to-do list asked for (the To Do drawer's to-dos, however the question is greeted or
+// padded), small talk and conversational continuations (a short warm reply), a pasted text to
 // summarise, a summary of the account's stored items, a calculation, the lifetime counters
 // (dictated words, time saved), the overviews of the user's local activity ("what topics are in my
 // notes"), a follow-up asking to explain an earlier pasted text, the
@@ -64,8 +65,8 @@ public:
         std::function<QList<AssistantIndexedSourceSnapshot>()> indexedSources;
         // The last lines of the work log; none or empty: there is none.
         std::function<QString(int maxLines)> worklogTail;
-        // The account's notes and reminders, for the questions about them; none: those go to the
-        // model.
+        // The account's notes and reminders, for the questions about them and the to-do list
+        // asked for; none: those go to the model.
         std::function<AssistantGroundedNotesAnswer::Inputs()> notesAndReminders;
         // The account's local data as it is now, summarised for the model; none: "none". Read
         // only without `voice`, whose snapshot carries the overview otherwise.

@@ -62,7 +62,7 @@ const QString& paddingCommandOpenings()
         uR"re(remember|create|delete|trash|erase|scratch|undo|redo|lose|remove|replace|swap|translate|convert|change|rephrase|summari[sz]e|tell|show|)re"
         uR"re(give|find|look|search|check|move|copy|duplicate|rename|drag|drop|stick|place|shift|transfer|relocate|leave|stash|organi[sz]e|tidy|)re"
         uR"re(open|list|book|schedule|email|text|message|shoot|ping|send|get|what|what['’]?s|whats|how|how['’]?s|)re"
-        uR"re(when|where|who|which|is|are|will|does|do|timer|countdown|track|weather|new)\b)re");
+        uR"re(when|where|who|which|is|are|will|does|do|timer|countdown|track|weather|new|turn)\b)re");
     return openings;
 }
 

@@ -58,19 +58,35 @@ const QStringList& noteWordingLeads();
 // would be left.
 QString noteWording(const QString& words);
 
-// What a request for a to-do asks to be done, however it is asked: a to-do or task opened ("create
-// a to-do: ...", "add a task to ...", "new task ...", "to-do: ..."), something added to the to-do
-// list ("add ... to my to-do list", "put ... on the task list", "add to my to-dos: ...") or added
-// as one ("add ... as a task"), in English, French and Spanish; or the to-do said first and then
-// asked for as "it" ("I need to remember to renew the car tax, add it as a task", "pick up the dry
-// cleaning - can you put that on my to-do list"). Reads the command text (its padding already
-// taken off); the words as said, without quotes or the marks at their ends, without the
-// speaker's saying that it is to be done ("I need to remember to", "I've got to"), with a time
-// said after the list ("... to my to-do list for Friday") kept. `said`: the words as said, when
-// the command was cut from them, where a command that only points ("save that as a to-do") finds
-// the to-do said in the sentence before it. None when the text asks for no to-do, when nothing is
-// left of it, or when the words only point at nothing said ("add that to my to-do list").
+// What a request for a to-do asks to be done, however it is asked, read by its shape in English,
+// German, French and Spanish: a to-do or task opened ("create a to-do: ...", "add a task to ...",
+// "new task ...", "Neue Aufgabe: ...", "to-do: ..."), something put on the to-do list ("add ... to
+// my to-do list", "put ... on the task list", "Setz ... auf meine Aufgabenliste", "Füg ... zu meinen
+// Aufgaben hinzu", the question "Kannst du ... auf die To-do-Liste setzen?"), added or made as one
+// ("add ... as a task", "Trag ... als Aufgabe ein"), made into one with the to-do inside ("make
+// ... a task", "Mach ... zu einer Aufgabe"); or the to-do said first and then asked for as "it"
+// ("I need to remember to renew the car tax, add it as a task", "Ich muss noch die Garage
+// aufräumen, mach daraus eine Aufgabe"). Reads the command text (its padding already taken off);
+// the words as said, without quotes or the marks at their ends, without the speaker's saying that
+// it is to be done ("I need to remember to", "I've got to", "Ich muss noch", "Ich darf nicht
+// vergessen, ... zu ...") and the fillers said with it ("really", "actually", "echt mal"), with a
+// time said after the list ("... to my to-do list for Friday") kept. `said`: the words as said,
+// when the command was cut from them, where a command that only points ("save that as a to-do")
+// finds the to-do said in the sentence before it. None when the text asks for no to-do, when
+// nothing is left of it, or when the words only point at nothing said ("add that to my to-do
+// list").
 std::optional<QString> toDoWords(const QString& command, const QString& said = {});
+// Whether the command text asks for a to-do, also where it names nothing to do: a request of a
+// to-do's shape whose words only point at nothing said ("add that to my to-do list", "Mach daraus
+// eine Aufgabe"), or that opens one and says no more ("new to-do", "Neue Aufgabe"). True wherever
+// `toDoWords` reads one.
+bool asksForAToDo(const QString& command, const QString& said = {});
+// Whether the words as said or typed (their padding is taken off here) ask what is on the user's
+// to-do list, in English or German: a question or a request to show, read or list whose object is
+// the user's list or its to-dos ("what's on my to-do list", "which tasks do I have", "show me my
+// to-dos", "Was steht auf meiner Aufgabenliste?", "Welche To-dos hab ich noch?", "Lies mir meine
+// To-do-Liste vor"); never a request to add to it or to make one.
+bool asksForTheToDoList(const QString& said);
 // Whether the command text asks to add, put or make something rather than asks about it: it opens
 // with a verb of adding ("add", "put", "create", "save", "jot down", ...).
 bool asksToAdd(const QString& command);

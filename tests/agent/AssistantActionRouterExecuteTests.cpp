@@ -110,6 +110,10 @@ TEST(AssistantActionRouterExecute, EachIntentAnswersWithItsServicesResult)
         {"empty note", I::createNote, {{"text", "  "}}, ActionResult::failure("Could not create note.", QStringLiteral("Try: note: <text>"))},
         {"task", I::createTask, {{"text", "Call Bob"}}, ActionResult::success("Saved to To Do.", ref)},
         {"empty task", I::createTask, {}, ActionResult::failure("Task payload is invalid.", QStringLiteral("Try: create task <title>"))},
+        // Plainly a to-do, with nothing to do named: none is made, and the answer says so.
+        {"task naming nothing", I::createTask, {{"toDoUnnamed", "add that to my to-do list"}},
+         ActionResult::failure("No to-do made: I couldn't tell what to put on your to-do list.",
+                               QStringLiteral("Say it with the to-do, like \u201Cput call the plumber on my to-do list\u201D."))},
         {"reminder +30", I::createReminder, {{"text", "Stretch"}, {"offsetMinutes", "+30"}}, ActionResult::success("Reminder created for 30m from now.")},
         {"recurring reminder", I::createReminder, {{"text", "Water"}, {"offsetMinutes", "5"}, {"recurrenceMinutes", "60"}},
          ActionResult::success("Recurring reminder created every 60 minutes.")},
@@ -146,6 +150,9 @@ TEST(AssistantActionRouterExecute, EachIntentAnswersWithItsServicesResult)
         SCOPED_TRACE(c.name);
         Fixture f;
         EXPECT_EQ(f.run(c.intent, c.payload), c.expected);
+        // A refusal saves nothing.
+        if (c.expected.status != AssistantActionResultStatus::success)
+            EXPECT_TRUE(f.notes.empty());
     }
 }
 

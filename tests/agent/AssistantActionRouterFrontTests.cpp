@@ -73,7 +73,8 @@ TEST(AssistantActionRouterFront, RoutesALineToItsActionWithThePayloadExecutionRe
         // The words it is typed with are no part of the note.
         {"I need to make a note about taxes", Expected{I::createNote, "Create note", "taxes", {{"text", "taxes"}}}},
         {"create a note", std::nullopt},
-        {"create task", std::nullopt},
+        // A to-do opened with nothing to do: one that makes none and says so.
+        {"create task", Expected{I::createTask, "Create task", "create task", {{"toDoUnnamed", "create task"}}}},
         {"task:", std::nullopt},
         {"Add task call the dentist", Expected{I::createTask, "Create task", "call the dentist", {{"text", "call the dentist"}}}},
         {"crée une tâche payer le loyer", Expected{I::createTask, "Create task", "payer le loyer", {{"text", "payer le loyer"}}}},
@@ -193,12 +194,23 @@ TEST(AssistantActionRouterFront, EveryWayOfAskingForAToDoIsAToDoOfItsWords)
         EXPECT_EQ(request->intent, AssistantActionIntent::createTask) << c.typed;
         EXPECT_EQ(request->payload.value(QStringLiteral("text")), t(c.toDo)) << c.typed;
     }
-    // Questions about the list, lists to write, and words that only point ask for no to-do.
+    // Questions about the list, lists to write and a selection saved as a to-do ask for no to-do
+    // of their words.
     for (const char* typed : {"what's on my to-do list?", "show me my tasks", "make a to-do list for moving house", "create a task list for the week",
-                              "add that to my to-do list", "how do I add a task in Trello?", "the task is done", "to do or not to do",
-                              "add a reminder to call mum at 5", "add milk to my shopping list"}) {
+                              "how do I add a task in Trello?", "the task is done", "to do or not to do", "add a reminder to call mum at 5",
+                              "add milk to my shopping list", "save this as a to-do", "speichere das als Aufgabe"}) {
         const auto request = AssistantActionRouter::routeIntent(t(typed), false, services());
         EXPECT_FALSE(request && request->intent == AssistantActionIntent::createTask) << typed;
+    }
+    // Words that only point at nothing said, or open a to-do and say no more, ask for one that
+    // names nothing: it carries no text to save, only the words to say so with.
+    for (const char* typed : {"add that to my to-do list", "can you make it a task?", "new to-do", "Setz das auf meine Aufgabenliste",
+                              "Mach daraus eine Aufgabe"}) {
+        const auto request = AssistantActionRouter::routeIntent(t(typed), false, services());
+        ASSERT_TRUE(request) << typed;
+        EXPECT_EQ(request->intent, AssistantActionIntent::createTask) << typed;
+        EXPECT_FALSE(request->payload.contains(AssistantActionRouter::kTextKey)) << typed;
+        EXPECT_TRUE(request->payload.contains(AssistantActionRouter::kToDoUnnamedKey)) << typed;
     }
 }
 

@@ -5,8 +5,9 @@
 // forgotten code is sent to no model, not even in the answer that once quoted it; a note made in
 // the chat is the note its move card moves, and a move moves the note its words name; a web
 // question answered in the summary workspace, or a lookup typed in the chat, is kept in the
-// research history, the chat showing the lookup's sources; a to-do asked for in the chat is made;
-// the latest meeting asked about in the words people use is read from the meeting stored.
+// research history, the chat showing the lookup's sources; a to-do asked for in the chat or said
+// on the keys, in English or German, is made, and the to-do list asked for shows the to-dos; the
+// latest meeting asked about in the words people use is read from the meeting stored.
 
 #include "support/ChatOnDesktop.h"
 #include "support/EventLoop.h"
@@ -364,6 +365,84 @@ TEST_F(AssistantMemoryOnDesktop, AToDoSaidOnTheKeysOrTypedInTheChatIsMadeAndNeve
     EXPECT_TRUE(test::storedHistoryEntries(copy.path(), QStringLiteral("reminders")).isEmpty()) << log();
     EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("intent=set_reminder"))) << log();
     EXPECT_FALSE(chat_.texts().contains(QStringLiteral("Reminder created"))) << chat_.texts().toStdString();
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// To-dos said aloud with the held AI-command keys, in German with a German voice and in English,
+// and typed into the chat in German, each as people ask: every one is made once in the To Do drawer
+// on disk; one typed with nothing to do named saves nothing and the chat says so. The to-do list
+// asked for aloud in German, and typed in English, opens in the chat with every to-do of the drawer
+// and not the reminder the user also has.
+TEST_F(AssistantMemoryOnDesktop, GermanToDosAreMadeOnTheKeysAndInTheChatAndTheListAskedForShowsThem)
+{
+    const auto drawersOf = [&](const QString& text) {
+        QStringList drawers;
+        for (const QJsonObject& note : kept().notes) {
+            if (note.value(QStringLiteral("text")).toString() == text)
+                drawers << note.value(QStringLiteral("customCategoryName")).toString(note.value(QStringLiteral("section")).toString());
+        }
+        return drawers;
+    };
+    const QStringList once{QStringLiteral("To Do")};
+    ASSERT_TRUE(chat_.open());
+    ASSERT_TRUE(chat_.send(QStringLiteral("remind me tomorrow at 9 to water the plants")));
+    ASSERT_TRUE(chat_.waitForText(QStringLiteral("Reminder"))) << log();
+
+    const struct {
+        const char* said;
+        const char* voice;
+        const char* language;
+        const char* toDo;
+    } spoken[] = {
+        {"Setz bitte Hafermilch auf meine Aufgabenliste", "de", "de", "Hafermilch"},
+        {"Ich muss noch die Garage aufräumen, mach daraus eine Aufgabe", "de", "de", "die Garage aufräumen"},
+        {"Um, make booking the dentist a to-do", "en-us", "en", "booking the dentist"},
+    };
+    for (const auto& c : spoken) {
+        SCOPED_TRACE(c.said);
+        ASSERT_TRUE(desktop_.speakAsAiCommand(QString::fromUtf8(c.said), QString::fromUtf8(c.voice), QString::fromUtf8(c.language)))
+            << desktop_.error().toStdString() << log();
+        ASSERT_TRUE(test::waitUntil([&] { return drawersOf(QString::fromUtf8(c.toDo)) == once; }, 60s))
+            << drawersOf(QString::fromUtf8(c.toDo)).join(u',').toStdString() << "\n" << log();
+        EXPECT_TRUE(desktop_.fieldText().isEmpty()) << desktop_.fieldText().toStdString();
+    }
+
+    ASSERT_TRUE(chat_.open());
+    const qsizetype saved = chat_.texts().count(QStringLiteral("Saved to To Do."));
+    ASSERT_TRUE(chat_.send(QStringLiteral("Füg Fenster putzen zu meinen Aufgaben hinzu")));
+    ASSERT_TRUE(test::waitUntil([&] { return chat_.texts().count(QStringLiteral("Saved to To Do.")) > saved; }, 60s))
+        << chat_.texts().toStdString() << "\n" << log();
+    EXPECT_TRUE(test::waitUntil([&] { return drawersOf(QStringLiteral("Fenster putzen")) == once; }, 20s)) << log();
+    const qsizetype notes = kept().notes.size();
+    ASSERT_TRUE(chat_.send(QStringLiteral("Setz das auf meine Aufgabenliste")));
+    ASSERT_TRUE(chat_.waitForText(QStringLiteral("No to-do made: I couldn't tell what to put on your to-do list."))) << log();
+    EXPECT_EQ(kept().notes.size(), notes);
+
+    // The chat's lines as the user reads them (the newest message first): the answer to a question
+    // is the card shown above it, the four to-dos and none of them a reminder ("REMINDERS" is the
+    // label of a card that holds one).
+    const QString header = QStringLiteral("Your to-do list has 4 to-dos:");
+    const QStringList toDos{"Hafermilch", "die Garage aufräumen", "booking the dentist", "Fenster putzen"};
+    const auto answerTo = [&](const QString& question) {
+        const QStringList shown = chat_.texts().split(u'\n');
+        const qsizetype asked = shown.lastIndexOf(question);
+        const qsizetype answer = asked < 0 ? -1 : shown.mid(0, asked).lastIndexOf(header);
+        return answer < 0 ? QStringList() : shown.mid(answer, asked - answer);
+    };
+    const auto listed = [&](const QString& question) {
+        const QStringList answer = answerTo(question);
+        return std::all_of(toDos.begin(), toDos.end(), [&](const QString& toDo) { return answer.contains(toDo); })
+               && !answer.contains(QStringLiteral("REMINDERS")) && !answer.contains(QStringLiteral("NOTES & REMINDERS"));
+    };
+    const QString german = QStringLiteral("Was steht auf meiner Aufgabenliste?");
+    ASSERT_TRUE(desktop_.speakAsAiCommand(german, QStringLiteral("de"), QStringLiteral("de"))) << desktop_.error().toStdString() << log();
+    EXPECT_TRUE(test::waitUntil([&] { return listed(german); }, 60s)) << chat_.texts().toStdString() << "\n" << log();
+    EXPECT_TRUE(desktop_.fieldText().isEmpty()) << desktop_.fieldText().toStdString();
+
+    ASSERT_TRUE(chat_.open());
+    const QString english = QStringLiteral("what's on my to-do list?");
+    ASSERT_TRUE(chat_.send(english));
+    EXPECT_TRUE(test::waitUntil([&] { return listed(english); }, 60s)) << chat_.texts().toStdString() << "\n" << log();
     ASSERT_TRUE(desktop_.stopPloxen());
 }
 

@@ -12,6 +12,7 @@
 #include "research/ResearchAnswerPanel.h"
 #include "app/live/LiveAnswerPanel.h"
 #include "app/live/LiveAssistantActions.h"
+#include "support/EverydayToDoRequests.h"
 #include "assistant/AnswerRouter.h"
 #include "app/live/LiveReminderService.h"
 #include "notes/ReminderService.h"
@@ -2017,6 +2018,48 @@ TEST(LiveAppServices, TheChatsExplicitActionsLandInTheStoresOfTheAccountThatAske
     ASSERT_TRUE(test::waitUntil([&] { return stale.has_value(); }));
     EXPECT_EQ(stale->userMessage, AssistantActionRouter::cancelledAgentExecutionMarker);
     EXPECT_TRUE(h.settings.notes.get().isEmpty());
+}
+
+// The German to-dos as German speakers ask for them, typed into the chat, each land once in the
+// account's To Do drawer with the to-do's own words and say so; one asked for with nothing to do
+// named saves nothing and says that no to-do was made.
+TEST(LiveAppServices, AGermanToDoTypedInTheChatLandsInTheToDoDrawerAndOneNamingNothingSavesNothing)
+{
+    LiveAppServicesHarness h;
+    h.startSignedInWithMicrophone();
+    auto& time = h.settingsHarness.time;
+    const auto run = [&](const QString& typed) -> std::optional<ActionResult> {
+        const std::optional<AssistantActionRequest> request = LiveAssistantActions::routeExplicitAction(typed);
+        if (!request)
+            return std::nullopt;
+        std::optional<ActionResult> result;
+        auto task = test::storeResult(LiveAssistantActions::execute(*request, h.settingsHarness.scope.current()), &result);
+        EXPECT_TRUE(test::waitUntil([&] {
+            time.advance(std::chrono::milliseconds(100));
+            return result.has_value();
+        }));
+        return result;
+    };
+    QStringList wrong;
+    for (const EverydayToDoRequests::GermanToDoRequest& request : EverydayToDoRequests::germanRequests()) {
+        const QString typed = QString::fromUtf8(request.imperative).replace(QStringLiteral(" | "), QStringLiteral(" "));
+        const std::optional<ActionResult> result = run(typed);
+        const QList<NoteEntry> notes = h.settings.notes.get();
+        const qsizetype made = std::count_if(notes.begin(), notes.end(), [&](const NoteEntry& note) {
+            return note.text == QString::fromUtf8(request.toDo) && note.categoryName() == QStringLiteral("To Do");
+        });
+        if (!result || result->userMessage != QStringLiteral("Saved to To Do.") || made != 1)
+            wrong << QStringLiteral("%1: \"%2\", %3 in To Do").arg(typed, result ? result->userMessage : QStringLiteral("(no action)")).arg(made);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
+    const qsizetype kept = h.settings.notes.get().size();
+    for (const QString& typed : EverydayToDoRequests::namingNothing()) {
+        const std::optional<ActionResult> result = run(typed);
+        ASSERT_TRUE(result) << typed.toStdString();
+        EXPECT_EQ(result->status, AssistantActionResultStatus::failed) << typed.toStdString();
+        EXPECT_EQ(result->userMessage, QString::fromUtf8(EverydayToDoRequests::kNothingToDoSaid)) << typed.toStdString();
+    }
+    EXPECT_EQ(h.settings.notes.get().size(), kept);
 }
 
 // A reminder typed into the chat at a clock time lands in the account's reminders due at that

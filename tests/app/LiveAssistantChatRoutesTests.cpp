@@ -408,6 +408,52 @@ TEST(LiveAssistantChatRoutes, AToDoTypedInTheChatIsTheToDoTheAIKeysMakeAndNeverA
     }
 }
 
+// A to-do asked for with nothing to do named, typed with every padding in either language, is a
+// to-do request in the chat and on the AI keys alike that makes none (its words kept to say so),
+// never a note, a reminder, a search or a question for the model.
+TEST(LiveAssistantChatRoutes, AToDoThatNamesNothingIsTheSameRefusalInTheChatAndOnTheAIKeys)
+{
+    RecordedChatRoutes chat;
+    QStringList wrong;
+    const QList<EverydayFileRequests::Wording> wordings = EverydayToDoRequests::paddedNamingNothing();
+    for (const EverydayFileRequests::Wording& wording : wordings) {
+        chat.type(wording.text);
+        const bool refused = chat.actions.size() == 1 && chat.actions.front().intent == AssistantActionIntent::createTask
+                             && chat.actions.front().payload.contains(AssistantActionRouter::kToDoUnnamedKey)
+                             && !chat.actions.front().payload.contains(AssistantActionRouter::kTextKey) && chat.agentRuns.empty() && chat.replies == 0;
+        const std::optional<AssistantActionRequest> keys = LiveAssistantActions::toDoRequest(wording.text);
+        if (!refused || !keys || !keys->payload.contains(AssistantActionRouter::kToDoUnnamedKey))
+            wrong << QStringLiteral("chat %1 (%2 actions, %3 replies), AI keys %4: ")
+                         .arg(refused ? QStringLiteral("refused") : QStringLiteral("not refused"))
+                         .arg(chat.actions.size())
+                         .arg(chat.replies)
+                         .arg(keys ? QStringLiteral("a to-do request") : QStringLiteral("none"))
+                         + wording.told();
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << wordings.size() << " wrong:\n" << wrong.join(u'\n').toStdString();
+}
+
+// The to-do list asked for, in either language and with every padding of a question, reaches the
+// chat's own reply (which answers it from the To Do drawer): no action, no agent run; the AI keys
+// read the same question as the list asked for.
+TEST(LiveAssistantChatRoutes, TheToDoListAskedForInTheChatReachesTheChatsReplyAsOnTheAIKeys)
+{
+    RecordedChatRoutes chat;
+    QStringList wrong;
+    const QList<EverydayFileRequests::Wording> wordings = EverydayToDoRequests::paddedListQuestions();
+    for (const EverydayFileRequests::Wording& wording : wordings) {
+        chat.type(wording.text);
+        if (!chat.actions.empty() || !chat.agentRuns.empty() || chat.replies != 1 || !LiveAssistantActions::asksForTheToDoList(wording.text))
+            wrong << QStringLiteral("%1 actions, %2 agent runs, %3 replies, AI keys %4: ")
+                         .arg(chat.actions.size())
+                         .arg(chat.agentRuns.size())
+                         .arg(chat.replies)
+                         .arg(LiveAssistantActions::asksForTheToDoList(wording.text) ? QStringLiteral("the list") : QStringLiteral("not the list"))
+                         + wording.told();
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << wordings.size() << " wrong:\n" << wrong.join(u'\n').toStdString();
+}
+
 // A question about what is on the calendar, however it is typed, is answered truly: nothing here
 // reads the calendar, so no agent run (which would be sent as a look at files) and no chat model
 // (which could only guess) is asked; the question stays in the chat with the answer.

@@ -18,6 +18,7 @@
 #include "research/WeatherServiceFixture.h"
 #include "settings/SettingsStore.h"
 #include "support/EventLoop.h"
+#include "support/EverydayToDoRequests.h"
 #include "support/FakeHttpServer.h"
 #include "support/FakeSettingsServices.h"
 #include "support/QtPrinters.h"
@@ -357,6 +358,69 @@ TEST_F(LiveReplyLadderFixture, TypedSmallTalkIsAnsweredForTheAccountThatAskedOnl
         chat.append(message.content);
     EXPECT_EQ(chat, (QStringList{QStringLiteral("hey, how are you?"), QStringLiteral("Doing well, and you?"), QStringLiteral("how are you doing"),
                                  AssistantChatTurns::notAnsweredReply(AssistantChatTurns::Unanswered::switchedAccount)}));
+}
+
+// The to-do list asked for in the chat, in either language and with the paddings of a question,
+// is answered from the account's To Do drawer: every to-do there (eighteen, one of them done) a row
+// of the reply's card, in the drawer's order, and nothing else of the account's (its reminders, its
+// other notes); no model is asked. With the drawer empty the reply says so.
+TEST_F(LiveReplyLadderFixture, TheToDoListAskedForInTheChatShowsEveryToDoInTheDrawerAndNothingElse)
+{
+    AssistantChatTurns::Operations ops = LiveAssistantMemory::routeOperations();
+    ops.generateReply = [this](QString text, AccountDataLease) { return ladder->generateReplyPackage(std::move(text)); };
+    AssistantChatTurns turns(store, scope, ops);
+    const auto answered = [&](const QString& question) -> AssistantChatMessage {
+        requests.clear();
+        test::finishOnEventLoop(turns.processUserInput(question), std::chrono::seconds(20));
+        return store.messages().isEmpty() ? AssistantChatMessage{} : store.messages().constLast();
+    };
+    EXPECT_EQ(answered(QStringLiteral("what's on my to-do list?")).content, QStringLiteral("There\u2019s nothing on your to-do list."));
+
+    const QStringList toDos{
+        "renew the car tax", "book the MOT", "ring the school about the trip", "return the library books", "pick up the dry cleaning",
+        "order the birthday cake", "sort out the loft", "Hafermilch", "den Keller entrümpeln", "call the plumber", "fix the garden gate",
+        "post the parcel to Dr. Okafor", "Blumen gießen", "book the ferry", "clear the gutters", "pay the window cleaner", "Oma besuchen",
+        "Reifen wechseln",
+    };
+    for (const QString& toDo : toDos)
+        ASSERT_TRUE(settings.addNoteReturningId(toDo, QStringLiteral("To Do"), std::nullopt, true)) << toDo.toStdString();
+    const NoteEntry done = *std::find_if(settings.notes.get().cbegin(), settings.notes.get().cend(),
+                                         [](const NoteEntry& note) { return note.text == QStringLiteral("book the MOT"); });
+    ASSERT_EQ(done.tasks.size(), 1);
+    settings.setTaskDone(done.id, done.tasks.first().id, true);
+    settings.addNote(QStringLiteral("the task list for the move is on the fridge"));
+    for (const char* reminder : {"water the plants", "call Anna back", "take the bins out"})
+        ASSERT_TRUE(settings.addReminder(QString::fromUtf8(reminder), Date::fromDateTime(QDateTime::currentDateTimeUtc().addSecs(3600))));
+    QStringList drawer;
+    for (const NoteEntry& note : settings.notes.get()) {
+        if (note.categoryName() == QStringLiteral("To Do"))
+            drawer << note.text;
+    }
+    ASSERT_EQ(drawer.size(), toDos.size());
+
+    QStringList wrong;
+    const QList<EverydayFileRequests::Wording> wordings = EverydayToDoRequests::paddedListQuestions();
+    for (const EverydayFileRequests::Wording& wording : wordings) {
+        const AssistantChatMessage reply = answered(wording.text);
+        QStringList rows;
+        bool doneShown = false;
+        for (const AssistantStructuredResultRow& row : reply.structuredResult ? reply.structuredResult->rows : QList<AssistantStructuredResultRow>{}) {
+            rows << row.title;
+            doneShown = doneShown || (row.title == QStringLiteral("book the MOT") && row.isDone == true);
+        }
+        // The long chat is compacted by the model now and then; no model is asked the question.
+        const auto answers = std::count_if(requests.cbegin(), requests.cend(), [](const LocalLLMPolishRequest& request) {
+            return !request.systemPrompt.value_or(QString()).startsWith(QStringLiteral("Summarize the conversation memory"));
+        });
+        if (reply.content != QStringLiteral("Your to-do list has 18 to-dos, 1 of them done:") || rows != drawer || !doneShown || answers != 0)
+            wrong << QStringLiteral("\"%1\" with %2 rows (%3), %4 model answers: ")
+                         .arg(reply.content)
+                         .arg(rows.size())
+                         .arg(rows.mid(0, 3).join(QStringLiteral(", ")))
+                         .arg(answers)
+                         + wording.told();
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << wordings.size() << " wrong:\n" << wrong.join(u'\n').toStdString();
 }
 
 }  // namespace

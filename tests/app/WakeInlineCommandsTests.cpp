@@ -4,6 +4,7 @@
 
 #include "app/WakeInlineCommands.h"
 
+#include "agent/AssistantActionRouter.h"
 #include "app/live/LiveAssistantActions.h"
 #include "assistant/AssistantChatTurns.h"
 
@@ -43,7 +44,10 @@ QString completionIntent(const QString& text, DictationJobInputMode mode, const 
     // move to one of the user's drawers.
     if (mode != DictationJobInputMode::dictation) {
         if (const std::optional<AssistantActionRequest> toDo = LiveAssistantActions::toDoRequest(text))
-            return QStringLiteral("to-do:") + toDo->payload.value(QStringLiteral("text"));
+            return toDo->payload.contains(AssistantActionRouter::kToDoUnnamedKey) ? QStringLiteral("to-do refused")
+                                                                                 : QStringLiteral("to-do:") + toDo->payload.value(QStringLiteral("text"));
+        if (LiveAssistantActions::asksForTheToDoList(text))
+            return QStringLiteral("to-do list");
         if (const std::optional<QString> drawer = AssistantChatTurns::noteMoveDrawer(text, settings.customNoteCategories.get()))
             return QStringLiteral("note move:") + *drawer;
     }
@@ -179,6 +183,27 @@ TEST(WakeInlineCommands, AToDoSaidAfterThePhraseIsTheToDoTheKeysAndTheChatMake)
         ASSERT_EQ(road.handedOn.size(), 1);
         EXPECT_FALSE(road.handedOn.first().second) << words;
     }
+}
+
+// The to-do list asked for after the wake phrase, in either language with the paddings of a
+// question, goes on as the command the keys take (the chat's answer from the To Do drawer); so
+// does a to-do asked for with nothing to do named, which the keys refuse in words.
+TEST(WakeInlineCommands, TheToDoListAskedForOrAToDoNamingNothingAfterThePhraseIsWhatTheKeysTake)
+{
+    WakeRoad road;
+    QStringList wrong;
+    QList<std::pair<EverydayFileRequests::Wording, QString>> said;
+    for (const EverydayFileRequests::Wording& wording : EverydayToDoRequests::paddedListQuestions())
+        said.append({wording, QStringLiteral("to-do list")});
+    for (const EverydayFileRequests::Wording& wording : EverydayToDoRequests::paddedNamingNothing())
+        said.append({wording, QStringLiteral("to-do refused")});
+    for (const auto& [wording, wanted] : said) {
+        const QString onKeys = completionIntent(wording.text, DictationJobInputMode::aiCommand, road.settings);
+        const QString afterPhrase = road.intentAfterThePhrase(wording.text);
+        if (onKeys != wanted || afterPhrase != wanted)
+            wrong << QStringLiteral("keys %1, wake %2: ").arg(onKeys, afterPhrase) + wording.told();
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << said.size() << " wrong:\n" << wrong.join(u'\n').toStdString();
 }
 
 // The everyday German commands said after the wake phrase, as German speakers say them, are the

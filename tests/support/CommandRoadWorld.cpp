@@ -5,9 +5,11 @@
 #include "agent/AssistantActionRouter.h"
 #include "app/WakeInlineCommands.h"
 #include "app/live/LiveAssistantActions.h"
+#include "app/live/LiveAssistantKnowledge.h"
 #include "app/live/LiveAssistantMemory.h"
 #include "assistant/AssistantChatTurns.h"
 #include "assistant/AssistantMemoryStore.h"
+#include "assistant/AssistantReplyLadder.h"
 #include "commands/CommandExecutor.h"
 #include "commands/CommandParser.h"
 #include "commands/CountdownTimerIntentDetector.h"
@@ -82,6 +84,9 @@ struct WorldState {
     }};
     QTemporaryDir folder;
     std::unique_ptr<AssistantMemoryStore> chat;
+    // The chat's replies: the ladder's answers from the account's own notes and reminders; the
+    // rest asks the model, which is only counted.
+    std::unique_ptr<AssistantReplyLadder> replies;
     std::unique_ptr<AssistantChatTurns> turns;
 
     // What the road asked of what is only recorded here.
@@ -146,10 +151,14 @@ struct WorldState {
             outcome.actionStatus = AssistantActionResultStatus::success;
             co_return outcome;
         };
-        ops.generateReply = [this](QString, AccountDataLease) -> QCoro::Task<std::optional<AssistantReplyPackage>> {
+        chat->setLocalModel([this](LocalLLMPolishRequest) -> QCoro::Task<Result<QString, QString>> {
             ++answersAsked;
-            co_return AssistantReplyPackage{QStringLiteral("Fine."), std::nullopt, {}, {}, false};
-        };
+            co_return QStringLiteral("Fine.");
+        });
+        AssistantReplyLadder::Operations ladder;
+        ladder.notesAndReminders = [this] { return LiveAssistantKnowledge::groundedInputs(settings); };
+        replies = std::make_unique<AssistantReplyLadder>(*chat, signedIn.h.scope, ladder);
+        ops.generateReply = [this](QString text, AccountDataLease) { return replies->generateReplyPackage(std::move(text)); };
         ops.storedContentSummary = [this](const QString& text) -> std::optional<AssistantChatTurns::Operations::StoredSummary> {
             if (!LiveAssistantMemory::storedContentSummary(text))
                 return std::nullopt;
@@ -169,6 +178,7 @@ struct WorldState {
     ~WorldState()
     {
         turns.reset();
+        replies.reset();
         chat->flush();
         signedIn.h.settle();
         LiveAssistantMemory::useNativeCommands({});
@@ -243,6 +253,12 @@ void CommandRoadWorld::prepare(CommandRoads::Before before)
         for (const KeptNote& note : kNotes())
             s.settings.addNoteReturningId(QString::fromUtf8(note.text), QString::fromUtf8(note.drawer));
         break;
+    case Before::toDos:
+        for (const QString& toDo : kToDos())
+            s.settings.addNoteReturningId(toDo, SettingsStore::defaultTodoCategoryName, std::nullopt, true);
+        s.settings.addReminder(QStringLiteral("water the plants"), now.addingSeconds(3600));
+        s.settings.addNote(QStringLiteral("the task list for the move is on the fridge"));
+        break;
     }
     s.settle();
 }
@@ -285,10 +301,12 @@ struct Observed {
     int answersAsked = 0;
     qsizetype composed = 0;
     qsizetype agentWork = 0;
+    qsizetype messages = 0;
 
     explicit Observed(WorldState& state) : s(state)
     {
         before = held();
+        messages = s.chat->messages().size();
         answersAsked = s.answersAsked;
         composed = s.composed.size();
         agentWork = s.agentWork.size();
@@ -345,6 +363,15 @@ struct Observed {
                 lines << QStringLiteral("card: ") + card.title;
             }
         }
+        // The card a reply of the chat shows.
+        for (const AssistantChatMessage& message : s.chat->messages().mid(messages)) {
+            if (message.role != AssistantMessageRole::assistant || !message.structuredResult)
+                continue;
+            QStringList titles;
+            for (const AssistantStructuredResultRow& row : message.structuredResult->rows)
+                titles << row.title;
+            lines << Line::shown(titles);
+        }
         const QStringList timers = timerChanges(before.timers, after.timers);
         lines << timers;
         lines << s.composed.mid(composed);
@@ -373,20 +400,26 @@ QString newestAnswer(const AssistantMemoryStore& chat)
     return {};
 }
 
-// The chat's own reply to words another road handed it, as that road's answer.
+// The chat's own reply to words another road handed it, as that road's answer; an action it
+// refused is refused there.
 Effect handedToTheChat(WorldState& s, Observed& seen)
 {
-    return seen.effect(newestAnswer(*s.chat), false, false, false);
+    return seen.effect(newestAnswer(*s.chat), false, s.lastAction && s.lastAction->status != AssistantActionResultStatus::success, false);
 }
 
-// The completion's reading of a command held on the AI keys or the agent's: a to-do and a note's
-// move go to the chat first, then the spoken grammar, then (on the AI keys) the routing snapshot
+// The completion's reading of a command held on the AI keys or the agent's: a to-do, the to-do
+// list asked for and a note's move go to the chat first, then the spoken grammar, then (on the AI keys) the routing snapshot
 // and what the post-transcription task carries out of it. True when one of them took the words.
 std::optional<Effect> chatHandOffs(WorldState& s, Observed& seen, const QString& words)
 {
     if (std::optional<AssistantActionRequest> toDo = LiveAssistantActions::toDoRequest(words)) {
         s.chat->appendUserMessage(words, AssistantConversationRoutingMode::explicitAction);
         s.finish(s.turns->handleActionRequest(std::move(*toDo), words, AssistantConversationRoutingMode::explicitAction));
+        return handedToTheChat(s, seen);
+    }
+    // The to-do list asked for is the chat's typed turn of the same words.
+    if (LiveAssistantActions::asksForTheToDoList(words)) {
+        s.finish(s.turns->processUserInput(words));
         return handedToTheChat(s, seen);
     }
     if (const AssistantChatTurns::NoteMove move = s.turns->noteMove(words); move.request || move.told) {

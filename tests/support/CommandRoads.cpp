@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
+
 namespace ploxen::CommandRoads {
 
 QString name(Road road)
@@ -34,6 +36,8 @@ QString name(Kind kind)
     case Kind::reminderRefused: return QStringLiteral("a reminder or countdown that cannot be set as said");
     case Kind::remindMeQuestion: return QStringLiteral("a question that starts with \"remind me\"");
     case Kind::toDoMade: return QStringLiteral("a to-do made");
+    case Kind::toDoNamingNothing: return QStringLiteral("a to-do naming nothing to do");
+    case Kind::toDoListAsked: return QStringLiteral("the to-do list asked for");
     case Kind::noteSaved: return QStringLiteral("a note saved");
     case Kind::noteMovedToADrawer: return QStringLiteral("a note moved to a drawer");
     case Kind::messageToAName: return QStringLiteral("a message to a name");
@@ -69,6 +73,7 @@ QString name(Before before)
     case Before::workTimerRunning: return QStringLiteral("the work timer running");
     case Before::workTimerPaused: return QStringLiteral("the work timer paused");
     case Before::notes: return QStringLiteral("notes in their drawers");
+    case Before::toDos: return QStringLiteral("to-dos in the To Do drawer, a reminder and a note");
     }
     return {};
 }
@@ -97,8 +102,8 @@ bool takes(Road road, Kind kind)
     case Road::wakePhrase: return !isFileKind(kind);
     case Road::chat: return true;
     case Road::agentKeys:
-        return isFileKind(kind) || kind == Kind::toDoMade || kind == Kind::noteSaved || kind == Kind::noteMovedToADrawer
-               || kind == Kind::calendarEvent;
+        return isFileKind(kind) || kind == Kind::toDoMade || kind == Kind::toDoNamingNothing || kind == Kind::toDoListAsked
+               || kind == Kind::noteSaved || kind == Kind::noteMovedToADrawer || kind == Kind::calendarEvent;
     }
     return false;
 }
@@ -120,6 +125,7 @@ bool answeredAlike(Kind kind)
     case Kind::workTimerStopped:
     case Kind::workTimerAskedAfter:
     case Kind::timerControlWithNoneGoing:
+    case Kind::toDoNamingNothing:
     case Kind::wakeUp: return true;
     default: return false;
     }
@@ -195,6 +201,11 @@ QString eventCard(const QString& title)
 QString files(const QString& operation)
 {
     return QStringLiteral("files: ") + operation;
+}
+
+QString shown(const QStringList& titles)
+{
+    return QStringLiteral("shown: ") + titles.join(QStringLiteral(" | "));
 }
 
 }  // namespace Line
@@ -319,6 +330,24 @@ void notesAndToDos(QList<Row>& rows)
     for (const EverydayToDoRequests::ToDoRequest& request : EverydayToDoRequests::requests())
         rows.append({Kind::toDoMade, false, QString::fromUtf8(request.words), Before::nothing, Line::toDo(QString::fromUtf8(request.toDo)), {}, {},
                      QStringLiteral("EverydayToDoRequests")});
+    // German as said at the start of a sentence, and as the question whose verb comes last.
+    for (const EverydayToDoRequests::GermanToDoRequest& request : EverydayToDoRequests::germanRequests()) {
+        QString said = bare(request.imperative);
+        said = said.left(1).toUpper() + said.mid(1);
+        const QString toDo = Line::toDo(QString::fromUtf8(request.toDo));
+        rows.append({Kind::toDoMade, true, said, Before::nothing, toDo, {}, {}, QStringLiteral("EverydayToDoRequests::germanRequests")});
+        if (request.infinitive)
+            rows.append({Kind::toDoMade, true, QStringLiteral("Kannst du ") + QString::fromUtf8(request.infinitive) + QLatin1Char('?'), Before::nothing,
+                         toDo, {}, {}, QStringLiteral("EverydayToDoRequests::germanRequests")});
+    }
+    for (const QString& words : EverydayToDoRequests::namingNothing())
+        rows.append({Kind::toDoNamingNothing, EverydayToDoRequests::germanNamingNothing().contains(words), words, Before::nothing, Line::kRefused, {},
+                     QString::fromUtf8(EverydayToDoRequests::kNothingToDoSaid), QStringLiteral("EverydayToDoRequests::namingNothing")});
+    QStringList drawer = kToDos();
+    std::reverse(drawer.begin(), drawer.end());
+    for (const QString& words : EverydayToDoRequests::listQuestions())
+        rows.append({Kind::toDoListAsked, EverydayToDoRequests::germanListQuestions().contains(words), words, Before::toDos, Line::shown(drawer), {},
+                     QStringLiteral("Your to-do list has 3 to-dos:"), QStringLiteral("EverydayToDoRequests::listQuestions")});
     const struct {
         const char* words;
         const char* note;

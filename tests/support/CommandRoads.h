@@ -28,6 +28,10 @@ enum class Kind {
     reminderRefused,
     remindMeQuestion,
     toDoMade,
+    // A to-do asked for with nothing to do named: none made, and the answer says so.
+    toDoNamingNothing,
+    // The to-do list asked for: the To Do drawer's to-dos shown, and nothing else.
+    toDoListAsked,
     noteSaved,
     noteMovedToADrawer,
     messageToAName,
@@ -81,6 +85,8 @@ enum class Before {
     workTimerPaused,
     // The notes of kNotes, in their drawers.
     notes,
+    // The to-dos of kToDos in the To Do drawer, with a reminder and a note of other things.
+    toDos,
 };
 QString name(Before before);
 
@@ -97,6 +103,12 @@ inline QList<KeptNote> kNotes()
     return {{"the spare key is under the blue pot", "Personal"},
             {"ferry times: 9:15 and 17:40", "Personal"},
             {"Der Ersatzschlüssel liegt beim Nachbarn", "Personal"}};
+}
+
+// The to-dos in the To Do drawer, first made first; the drawer shows the newest first.
+inline QStringList kToDos()
+{
+    return {QStringLiteral("renew the car tax"), QStringLiteral("Hafermilch"), QStringLiteral("book the ferry")};
 }
 
 // The moment every road reads the words at: Wednesday, 11 March 2026, 15:00 in the user's zone
@@ -128,6 +140,8 @@ QString countdownStarted(double seconds);
 QString workTimerStarted(const QString& task);
 QString eventCard(const QString& title);
 QString files(const QString& operation);
+// The rows of the card an answer shows, by their titles in order.
+QString shown(const QStringList& titles);
 // Nothing set or started, and the answer says why.
 inline const QString kRefused = QStringLiteral("refused");
 // Nothing set or stored: the words went to an answer (the model, research, a quick answer).

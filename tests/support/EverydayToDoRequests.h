@@ -1,15 +1,21 @@
 #pragma once
 
-// To-dos asked for as people ask for them, typed or said: the to-do named and put on the list, the
-// to-do said first and then asked for as "it" (after "I need to remember to ...", "I've got to
-// ...", "remind me to ..."), and a to-do opened as one; each with the to-do it makes, in the user's
-// words without the asking. The AI keys, the wake phrase and the chat read the same table, padded
-// as commands are said and typed.
+// To-dos asked for as people ask for them, typed or said, in English and German: the to-do named
+// and put on the list ("Setz ... auf meine Aufgabenliste", "Füg ... zu meinen Aufgaben hinzu"),
+// the to-do said first and then asked for as "it" (after "I need to remember to ...", "Ich muss
+// noch ...", "remind me to ..."), a to-do opened as one ("Neue Aufgabe: ..."), and a thing made
+// into one with the to-do inside ("make ... a task"); each with the to-do it makes, in the user's
+// words without the asking and without the speaker's fillers ("really", "echt mal"). Beside them
+// the requests for a to-do that name nothing to do, which make none and say so, and the to-do list
+// asked for, which is answered with the user's to-dos. The AI keys, the wake phrase and the chat
+// read the same tables, padded as commands are said and typed in each language.
 
 #include "support/EverydayFileRequests.h"
+#include "support/EverydayGermanTimeCommands.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace ploxen::EverydayToDoRequests {
 
@@ -35,6 +41,49 @@ inline QList<ToDoRequest> requests()
         {"don't let me forget to post the parcel to Dr. Okafor, pop it on my to-do list", "post the parcel to Dr. Okafor", false},
         {"new task: order the birthday cake", "order the birthday cake"},
         {"create a to-do to sort out the loft", "sort out the loft"},
+        // The to-do inside the request that makes it one.
+        {"make picking up the prescription a task", "picking up the prescription"},
+        {"make booking the dentist a to-do", "booking the dentist"},
+        {"turn clearing the gutters into a task", "clearing the gutters"},
+        // The speaker's fillers around the need are no part of the to-do.
+        {"I need to really sort out the garage, put it on my to-do list", "sort out the garage", false},
+        {"I actually have to fix the garden gate, add that to my tasks", "fix the garden gate", false},
+        {"we just need to finally book the ferry, make it a to-do", "book the ferry", false},
+        {"really sort out the shed this weekend, put it on my to-do list", "sort out the shed this weekend", false},
+    };
+}
+
+// As German speakers ask for a to-do: the imperative, with "|" where a filler said inside goes,
+// and the same as the infinitive a question ends with ("Kannst du ... auf meine Aufgabenliste
+// setzen?"); none where German says it no other way (the to-do said first, a to-do opened).
+struct GermanToDoRequest {
+    const char* imperative;
+    const char* infinitive;
+    const char* toDo;
+    // The to-do said first and then pointed at: padded as speech is, never as a question.
+    bool saidFirst = false;
+};
+
+inline QList<GermanToDoRequest> germanRequests()
+{
+    return {
+        {"setz | Hafermilch auf meine Aufgabenliste", "Hafermilch auf meine Aufgabenliste setzen", "Hafermilch"},
+        {"schreib | Geschenk für Oma besorgen auf die To-do-Liste", "Geschenk für Oma besorgen auf die To-do-Liste schreiben",
+         "Geschenk für Oma besorgen"},
+        {"füg | Fenster putzen zu meinen Aufgaben hinzu", "Fenster putzen zu meinen Aufgaben hinzufügen", "Fenster putzen"},
+        {"füge | den Ölwechsel meiner To-do-Liste hinzu", "den Ölwechsel meiner To-do-Liste hinzufügen", "den Ölwechsel"},
+        {"trag | Reifen wechseln als Aufgabe ein", "Reifen wechseln als Aufgabe eintragen", "Reifen wechseln"},
+        {"nimm | Rasen mähen in meine Aufgaben auf", "Rasen mähen in meine Aufgaben aufnehmen", "Rasen mähen"},
+        {"pack | Altglas wegbringen auf meine Erledigungsliste", "Altglas wegbringen auf meine Erledigungsliste packen", "Altglas wegbringen"},
+        {"mach | die Steuererklärung zu einer Aufgabe", "die Steuererklärung zu einer Aufgabe machen", "die Steuererklärung"},
+        {"Neue Aufgabe: den Keller entrümpeln", nullptr, "den Keller entrümpeln"},
+        {"erstell | eine Aufgabe: Zahnarzt anrufen", nullptr, "Zahnarzt anrufen"},
+        {"leg | eine neue Aufgabe an: Blumen gießen", nullptr, "Blumen gießen"},
+        {"Ich muss noch die Garage aufräumen, | mach daraus eine Aufgabe", nullptr, "die Garage aufräumen", true},
+        {"Ich darf nicht vergessen, die Miete zu überweisen. | Setz das auf meine Aufgabenliste", nullptr, "die Miete überweisen", true},
+        {"Ich muss echt mal den Keller aufräumen, | kannst du das auf meine To-do-Liste setzen", nullptr, "den Keller aufräumen", true},
+        {"Bank anrufen – | setz es auf meine Aufgaben", nullptr, "Bank anrufen", true},
+        {"Wir müssen unbedingt noch Oma besuchen, | trag das als Aufgabe ein", nullptr, "Oma besuchen", true},
     };
 }
 
@@ -47,15 +96,121 @@ inline QStringList others()
         "take a note the car tax is due in March",
         "what's on my to-do list?",
         "make a to-do list for moving house",
-        "add that to my to-do list",
         "I need to remember the car tax is due in March",
+        "Erinnere mich morgen um neun an die Kfz-Steuer",
+        "Notiere: die Kfz-Steuer ist im März fällig",
+        "Was steht auf meiner Aufgabenliste?",
+        "Mach mir eine To-do-Liste für den Umzug",
+        "Die Aufgabe mit dem Keller ist erledigt",
     };
+}
+
+// A to-do asked for with nothing to do named, only pointed at or opened: none is made, and the
+// answer says so in these words.
+inline const char* const kNothingToDoSaid = "No to-do made: I couldn't tell what to put on your to-do list.";
+
+inline QStringList englishNamingNothing()
+{
+    return {"add that to my to-do list", "put it on the task list please", "make it a task", "new to-do"};
+}
+
+inline QStringList germanNamingNothing()
+{
+    return {"Setz das auf meine Aufgabenliste", "Mach daraus eine Aufgabe", "Neue Aufgabe"};
+}
+
+inline QStringList namingNothing()
+{
+    return englishNamingNothing() + germanNamingNothing();
+}
+
+// German paddings of a request as it is typed or said; a question may also open with "Sag mal".
+inline QList<EverydayFileRequests::Padding> germanPaddings()
+{
+    return {
+        EverydayFileRequests::around("bare", ""),
+        EverydayFileRequests::around("äh", "Äh, "),
+        EverydayFileRequests::around("hey ploxen", "Hey Ploxen, "),
+        EverydayFileRequests::around("also äh", "Also, äh, "),
+        // A courtesy at the end goes before a question's mark.
+        {"bitte hinten", [](const QString& bare) {
+             return bare.endsWith(QLatin1Char('?')) ? bare.chopped(1) + QStringLiteral(", bitte?") : bare + QStringLiteral(", bitte");
+         }},
+        {"danke", [](const QString& bare) { return bare + QStringLiteral(" Danke!"); }},
+    };
+}
+
+inline QList<EverydayFileRequests::Padding> germanQuestionPaddings()
+{
+    return germanPaddings() + QList<EverydayFileRequests::Padding>{EverydayFileRequests::around("sag mal", "Sag mal, ")};
+}
+
+// Each with the paddings of a command in its language; but a statement before it, at which "that"
+// would point.
+inline QList<EverydayFileRequests::Wording> paddedNamingNothing()
+{
+    QList<EverydayFileRequests::Padding> english;
+    for (const EverydayFileRequests::Padding& padding : EverydayFileRequests::commandPaddings()) {
+        if (QLatin1String(padding.name) != QLatin1String("preamble") && QLatin1String(padding.name) != QLatin1String("sentence preamble"))
+            english.append(padding);
+    }
+    return EverydayFileRequests::padded(english, englishNamingNothing()) + EverydayFileRequests::padded(germanPaddings(), germanNamingNothing());
+}
+
+// The to-do list asked for, in English and German: answered with the to-dos in the user's To Do
+// drawer, every one of them and nothing else (no reminder, no other note).
+inline QStringList englishListQuestions()
+{
+    return {
+        "what's on my to-do list",
+        "what do I have on my to do list",
+        "show me my to-dos",
+        "read me my task list",
+        "which tasks do I have",
+        "is there anything on my to-do list",
+    };
+}
+
+inline QStringList germanListQuestions()
+{
+    return {
+        "Was steht auf meiner Aufgabenliste?",
+        "Zeig mir meine Aufgaben",
+        "Welche To-dos hab ich noch?",
+        "Lies mir meine To-do-Liste vor",
+        "Kannst du mir sagen, was auf meiner Aufgabenliste steht?",
+    };
+}
+
+inline QStringList listQuestions()
+{
+    return englishListQuestions() + germanListQuestions();
 }
 
 struct PaddedToDoRequest {
     EverydayFileRequests::Wording wording;
     ToDoRequest request;
 };
+
+// German paddings with what they do to a request: the same wording kept for the to-do said first,
+// which no question asks.
+inline QList<EverydayFileRequests::Wording> paddedGerman(const GermanToDoRequest& request)
+{
+    QList<EverydayFileRequests::Wording> wordings;
+    for (const EverydayGermanTimeCommands::Padding& padding : EverydayGermanTimeCommands::spokenPaddings()) {
+        if (padding.asks && (!request.infinitive || request.saidFirst))
+            continue;
+        if (request.saidFirst && QLatin1String(padding.name) == QLatin1String("bitte_vorn"))
+            continue;
+        QString imperative = QString::fromUtf8(request.imperative);
+        // An imperative that opens the sentence is written as it is said at its start.
+        if (QString::fromUtf8(padding.around).startsWith(QLatin1String("%1")))
+            imperative = imperative.left(1).toUpper() + imperative.mid(1);
+        wordings.append({EverydayGermanTimeCommands::padded(padding, imperative, QString::fromUtf8(request.infinitive ? request.infinitive : "")),
+                         QString::fromUtf8(padding.name)});
+    }
+    return wordings;
+}
 
 inline QList<PaddedToDoRequest> paddedRequests()
 {
@@ -66,7 +221,18 @@ inline QList<PaddedToDoRequest> paddedRequests()
         for (const EverydayFileRequests::Wording& wording : EverydayFileRequests::padded(paddings, {QString::fromUtf8(request.words)}))
             padded.append({wording, request});
     }
+    for (const GermanToDoRequest& request : germanRequests()) {
+        for (const EverydayFileRequests::Wording& wording : paddedGerman(request))
+            padded.append({wording, {request.imperative, request.toDo, !request.saidFirst}});
+    }
     return padded;
+}
+
+// The list questions with the paddings of questions in their language.
+inline QList<EverydayFileRequests::Wording> paddedListQuestions()
+{
+    return EverydayFileRequests::padded(EverydayFileRequests::questionPaddings(), englishListQuestions())
+           + EverydayFileRequests::padded(germanQuestionPaddings(), germanListQuestions());
 }
 
 }  // namespace ploxen::EverydayToDoRequests

@@ -18,6 +18,7 @@
 #include "support/EventLoop.h"
 #include "support/KeyringPrompter.h"
 #include "support/ReservedLoopbackPorts.h"
+#include "support/SpokenWords.h"
 #include "support/FakeModelHub.h"
 #include "support/LoopbackPublicData.h"
 #include "support/ProcessSignals.h"
@@ -1193,6 +1194,14 @@ bool PloxenOnDesktop::sayAsAiCommand(const QString& heard)
     return sayWithChord(QStringLiteral("Control_L"), heard);
 }
 
+bool PloxenOnDesktop::speakAsAiCommand(const QString& heard, const QString& voice, const QString& language)
+{
+    const QString speech = workPath(QStringLiteral("ai-command-spoken-%1.wav").arg(QString::number(qHash(heard + voice), 16)));
+    if (!QFileInfo::exists(speech) && !writeSpokenWords(heard, speech, voice))
+        return fail(QStringLiteral("espeak-ng could not say the command"));
+    return focusTarget() && sayWhereFocused(QStringLiteral("Control_L"), heard, {}, speech, language);
+}
+
 bool PloxenOnDesktop::sayAsAgentCommand(const QString& heard)
 {
     return sayWithChord(QStringLiteral("Alt_L"), heard);
@@ -1220,7 +1229,13 @@ bool PloxenOnDesktop::sayAsDictationWhereFocused(const QString& heard, const std
 
 bool PloxenOnDesktop::sayWhereFocused(const QString& modifier, const QString& heard, const std::function<bool()>& beforeRelease)
 {
-    const QString speech = workPath(QStringLiteral("ai-command-speech.wav"));
+    return sayWhereFocused(modifier, heard, beforeRelease, std::nullopt, QStringLiteral("en"));
+}
+
+bool PloxenOnDesktop::sayWhereFocused(const QString& modifier, const QString& heard, const std::function<bool()>& beforeRelease,
+                                      const std::optional<QString>& spoken, const QString& language)
+{
+    const QString speech = spoken.value_or(workPath(QStringLiteral("ai-command-speech.wav")));
     if (!QFileInfo::exists(speech)) {
         // The cloud hears `heard` whatever is said: a second and a bit of speech is enough.
         QFile wav(speech);
@@ -1228,7 +1243,7 @@ bool PloxenOnDesktop::sayWhereFocused(const QString& modifier, const QString& he
             return fail(QStringLiteral("could not write the speech sound"));
     }
     const QJsonObject reply{{QStringLiteral("text"), heard},
-                            {QStringLiteral("languages"), QJsonArray{QJsonObject{{QStringLiteral("code"), QStringLiteral("en")}}}}};
+                            {QStringLiteral("languages"), QJsonArray{QJsonObject{{QStringLiteral("code"), language}}}}};
     backend_.setTranscriptionReply(QJsonDocument(reply).toJson(QJsonDocument::Compact));
     const auto recordings = [&] { return recordingsStarted(); };
     const qsizetype before = recordings();

@@ -282,6 +282,9 @@ public:
     // speech-like sound plays, the fake cloud hearing `heard`. True once the sound has played and
     // both keys are up again.
     bool sayAsAiCommand(const QString& heard);
+    // Says `heard` as an AI command aloud: the same keys held while espeak-ng's `voice` ("de" for
+    // German) says the words, the fake cloud hearing them in `language` ("de").
+    bool speakAsAiCommand(const QString& heard, const QString& voice, const QString& language);
     // Says `heard` as an agent command: the same with Left Alt in place of Control.
     bool sayAsAgentCommand(const QString& heard);
     // Says `heard` as an agent command where the keyboard focus is now (a browser, the file
@@ -459,6 +462,10 @@ private:
     // Runs `program` with Ploxen's environment to its end: true when it ended well.
     bool launchToItsEnd(const QString& program, const QStringList& arguments, const QString& failing);
     bool sayWhereFocused(const QString& modifier, const QString& heard, const std::function<bool()>& beforeRelease = {});
+    // The same with `speech` played (none: a second of speech-like sound) and the words heard in
+    // `language`.
+    bool sayWhereFocused(const QString& modifier, const QString& heard, const std::function<bool()>& beforeRelease,
+                         const std::optional<QString>& speech, const QString& language);
     // Until no window of the running copy is active any more (true when none runs).
     bool waitUntilPloxenInactive();
 

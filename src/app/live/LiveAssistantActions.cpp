@@ -424,6 +424,11 @@ std::optional<AssistantActionRequest> toDoRequest(const QString& text)
     return request;
 }
 
+bool asksForTheToDoList(const QString& text)
+{
+    return MultilingualCommandLexicon::asksForTheToDoList(text);
+}
+
 std::optional<AssistantActionRequest> calendarEventRequest(const QString& text)
 {
     return AssistantActionRouter::parseCalendarTaskRequest(text, false, routingServices());

@@ -59,6 +59,10 @@ std::optional<AssistantActionRequest> routeExplicitAction(const QString& text);
 // The to-do the text asks for, read as the chat reads it; none when its explicit route is no to-do.
 // The AI keys, the agent's keys and the wake phrase read their words with it.
 std::optional<AssistantActionRequest> toDoRequest(const QString& text);
+// Whether the words ask what is on the user's to-do list, read as the chat reads them: the chat
+// answers it from the To Do drawer, and the AI keys, the agent's keys and the wake phrase hand it
+// to the chat.
+bool asksForTheToDoList(const QString& text);
 // A calendar event the text asks for, read now as the chat reads it: a card to confirm with the
 // time said, or (a time that did not read) a request that creates nothing and says why.
 std::optional<AssistantActionRequest> calendarEventRequest(const QString& text);

@@ -611,14 +611,14 @@ bool LiveCompletionHandOffs::handleCalendarEventRequest(const QString& rawText, 
 
 bool LiveCompletionHandOffs::asksForToDo(const QString& rawText)
 {
-    return LiveAssistantActions::toDoRequest(rawText).has_value();
+    return LiveAssistantActions::toDoRequest(rawText).has_value() || LiveAssistantActions::asksForTheToDoList(rawText);
 }
 
 bool LiveCompletionHandOffs::handleToDoRequest(const QString& rawText, const DictationCycleID& cycle, const std::optional<QUuid>& historyEntry)
 {
     std::optional<AssistantActionRequest> request = LiveAssistantActions::toDoRequest(rawText);
     if (!request)
-        return false;
+        return LiveAssistantActions::asksForTheToDoList(rawText) && handleToDoListQuestion(rawText, cycle, historyEntry);
     LiveAssistantMemory::store().appendUserMessage(rawText, AssistantConversationRoutingMode::explicitAction);
     SettingsStore* settings = d_.settings;
     LiveTextDelivery* delivery = &d_.delivery;
@@ -639,6 +639,31 @@ bool LiveCompletionHandOffs::handleToDoRequest(const QString& rawText, const Dic
             delivery->completeOverlayWithoutInjection(made, reply, false, cycle.rawValue());
         }(std::move(*request), rawText, settings, delivery, cycle, historyEntry),
         QStringLiteral("to_do_request"));
+    return true;
+}
+
+// The to-do list asked for is the chat's turn of the same words, which answers it from the To Do
+// drawer; the chat comes up to show it, and the history entry says what it answered.
+bool LiveCompletionHandOffs::handleToDoListQuestion(const QString& rawText, const DictationCycleID& cycle, const std::optional<QUuid>& historyEntry)
+{
+    if (!delegate_)
+        return false;
+    QPointer<AppDelegate> delegate = delegate_;
+    SettingsStore* settings = d_.settings;
+    LiveTextDelivery* delivery = &d_.delivery;
+    startDetached(
+        [](QString rawText, QPointer<AppDelegate> delegate, SettingsStore* settings, LiveTextDelivery* delivery, DictationCycleID cycle,
+           std::optional<QUuid> historyEntry) -> QCoro::Task<void> {
+            QCoro::Task<QString> answering = LiveAssistantMemory::turns().processUserInput(rawText);
+            const QString reply = co_await std::move(answering);
+            DictationCycleTaskContext::Binding bound(cycle);
+            if (historyEntry && settings && !reply.isEmpty())
+                settings->updateHistoryEntry(*historyEntry, reply);
+            if (delegate)
+                delegate->recordingCyclePresentation().openAssistantChat();
+            delivery->completeOverlayWithoutInjection(true, std::nullopt, false, cycle.rawValue());
+        }(rawText, delegate, settings, delivery, cycle, historyEntry),
+        QStringLiteral("to_do_list_question"));
     return true;
 }
 

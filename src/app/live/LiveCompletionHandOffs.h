@@ -88,9 +88,11 @@ public:
     // to add "this" over a selection, the card holds the event the selected text names.
     bool handleCalendarEventRequest(const QString& rawText, const QString& commandText, const DictationCycleID& cycle,
                                     const std::optional<QUuid>& historyEntry, const std::optional<QString>& selectedText) override;
+    // A to-do asked for, or the to-do list asked for, read as the chat reads them.
     bool asksForToDo(const QString& rawText) override;
     // The chat holds the request and makes the to-do as its own typed turn would, its reply below
-    // the request; the cycle ends with that reply, and History's entry says what became of it.
+    // the request; the cycle ends with that reply, and History's entry says what became of it. The
+    // to-do list asked for is the chat's typed turn, shown in the chat.
     bool handleToDoRequest(const QString& rawText, const DictationCycleID& cycle, const std::optional<QUuid>& historyEntry) override;
     // Read by the chat with the account's notes and drawers now: a move of a note there is.
     bool asksToMoveANote(const QString& rawText) override;
@@ -103,6 +105,7 @@ public:
     void setSummaryWorkspace(SummaryWorkspaceController* workspace) { summaryWorkspace_ = workspace; }
 
 private:
+    bool handleToDoListQuestion(const QString& rawText, const DictationCycleID& cycle, const std::optional<QUuid>& historyEntry);
     static constexpr double kUnrecognizedNoticeSeconds = 2.4;
     void showTransientProcessingInfo(const QString& text, double seconds);
 
