@@ -114,8 +114,8 @@ const TimeCommandCoordinator& AppDelegate::timeCommandCoordinator()
     operations.prepareForStop = [self] {
         if (!self)
             return;
+        // The finished countdown's alarm: a reminder's rings on until the reminder is answered.
         self->services_.soundLoops->stopLoop(SoundLoopService::LoopOwner::countdownDue);
-        self->services_.soundLoops->stopLoop(SoundLoopService::LoopOwner::reminderDue);
         // The finished countdown's alert is answered; its card goes after this call.
         self->services_.timers->clearCountdownCompletionAlert(true, false);
     };

@@ -170,8 +170,8 @@ WorkTimerMenu::Services LiveShellService::workTimerMenuServices()
     };
     s.stopAlarms = [this] {
         if (const AppDelegateServices services = d_.services ? d_.services() : AppDelegateServices(); services.soundLoops) {
+            // The timers' alarm: a reminder's rings on until the reminder is answered.
             services.soundLoops->stopLoop(SoundLoopService::LoopOwner::countdownDue);
-            services.soundLoops->stopLoop(SoundLoopService::LoopOwner::reminderDue);
         }
     };
     s.toast = [this](const QString& message) {

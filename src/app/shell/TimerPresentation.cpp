@@ -50,12 +50,11 @@ void TimerPresentation::toast(const QString& message)
         s_.toast(message);
 }
 
-void TimerPresentation::stopBothAlarms()
+void TimerPresentation::silenceFinishedCountdown()
 {
-    if (!s_.sounds)
-        return;
-    s_.sounds->stopLoop(SoundLoopService::LoopOwner::countdownDue);
-    s_.sounds->stopLoop(SoundLoopService::LoopOwner::reminderDue);
+    // The countdown's own alarm only: a reminder's rings on until the reminder is answered.
+    if (s_.sounds)
+        s_.sounds->stopLoop(SoundLoopService::LoopOwner::countdownDue);
 }
 
 void TimerPresentation::observe(CountdownTimerEngine& countdown, WorkTimerEngine& work)
@@ -171,7 +170,7 @@ void TimerPresentation::showFinishedCard(bool playSound, DueAlertOpening opening
             pendingLabel_.value_or(kDefaultCountdownLabel), playSound, opening,
             [self] {
                 if (self)
-                    self->stopBothAlarms();
+                    self->silenceFinishedCountdown();
             },
             [self, token] {
                 if (self)
@@ -284,7 +283,7 @@ void TimerPresentation::updateNotch()
             act([now](CountdownTimerEngine& e) { return e.resume(now()).message; }), [self] {
                 if (!self)
                     return;
-                self->stopBothAlarms();
+                self->silenceFinishedCountdown();
                 CountdownTimerEngine* engine = timerPresentationEngine(self->s_.countdown);
                 const QString message = engine ? engine->stop().message : QStringLiteral("No active countdown");
                 self->clearCountdownCompletionAlert(true, false);
@@ -300,7 +299,7 @@ void TimerPresentation::updateNotch()
         }, [self] {
             if (!self)
                 return;
-            self->stopBothAlarms();
+            self->silenceFinishedCountdown();
             self->clearCountdownCompletionAlert(true, true);
             self->toast(QStringLiteral("Countdown alert dismissed"));
             self->refreshWorkTimerUI();
@@ -324,7 +323,7 @@ void TimerPresentation::updateNotch()
             act([now](WorkTimerEngine& e) { return e.resume(now()).message; }), [self, now] {
                 if (!self)
                     return;
-                self->stopBothAlarms();
+                self->silenceFinishedCountdown();
                 WorkTimerEngine* engine = timerPresentationEngine(self->s_.work);
                 const QString message = engine ? engine->stop(now()).message : QStringLiteral("No active timer");
                 self->clearCountdownCompletionAlert(true, false);

@@ -85,7 +85,7 @@ private:
     void putAwayWithItsAccount();
     // The card of the completion `token` was answered (Done, its close button, Escape on it).
     void answerCard(const std::optional<QUuid>& token, bool hidePopup);
-    void stopBothAlarms();
+    void silenceFinishedCountdown();
     // Runs `work` after the current call returns, unless this object is gone by then.
     void later(std::function<void()> work);
     void toast(const QString& message);

@@ -167,10 +167,11 @@ TEST(TimerPresentation, AFinishedCountdownIsAnnouncedOnceAndWaitsUntilDismissed)
     EXPECT_TRUE(m.calls.contains(QStringLiteral("notch.finished(Countdown)")));
     EXPECT_TRUE(m.presentation.isPulseRunning()) << "the pulse lives while the alert waits";
 
-    // "Stop Sound" silences both alarms and leaves the alert.
+    // "Stop Sound" silences its own alarm (a reminder's waits for the reminder's answer) and
+    // leaves the alert.
     m.calls.clear();
     m.popup.onStopSound();
-    EXPECT_EQ(m.calls, (QStringList{"stopLoop(countdown)", "stopLoop(reminder)"}));
+    EXPECT_EQ(m.calls, (QStringList{"stopLoop(countdown)"}));
     EXPECT_TRUE(m.presentation.pendingCountdownCompletionLabel());
 
     // "Done": the alert goes, its card is hidden after the call, the alarm silenced, the pulse ends.
@@ -225,7 +226,8 @@ TEST(TimerPresentation, TheNotchActsOnTheCountdownItShows)
     m.calls.clear();
     m.notch.onStop();
     EXPECT_EQ(m.countdown.state(), CountdownTimerState::idle);
-    EXPECT_EQ(m.calls.mid(0, 3), (QStringList{"stopLoop(countdown)", "stopLoop(reminder)", "toast(Countdown stopped)"}));
+    EXPECT_EQ(m.calls.mid(0, 2), (QStringList{"stopLoop(countdown)", "toast(Countdown stopped)"}));
+    EXPECT_FALSE(m.calls.contains("stopLoop(reminder)")) << "a reminder's alarm waits for the reminder's answer";
 }
 
 TEST(TimerPresentation, ATimerStartedAnywhereShowsWithoutWaitingForARefresh)
