@@ -16,6 +16,7 @@
 #include "audio/SoundLoopService.h"
 #include "platform/Clock.h"
 #include "ui/overlay/OverlaySurface.h"
+#include "ui/theme/EscapeWithoutTheKeyboard.h"
 
 #include <QGuiApplication>
 
@@ -420,6 +421,14 @@ void LiveShellService::hideApplication()
         return;
     windows_->hideSettings();
     windows_->hideMeeting();
+}
+
+bool LiveShellService::handEscapeToWindowThatCameUp(QObject* pressedIn)
+{
+    if (!EscapeWithoutTheKeyboard::shared().handOverUnclaimed(pressedIn))
+        return false;
+    LogLine(QStringLiteral("[Ploxen]")).text(QStringLiteral("Escape handed to the window that came up over the one it was pressed in"));
+    return true;
 }
 
 // --- UpdateService --------------------------------------------------------------------------

@@ -134,6 +134,7 @@ public:
     void scheduleStartupSettingsRevealIfAppropriate() override;
     int visibleWindowCountExcludingOverlay() const override;
     void hideApplication() override;
+    bool handEscapeToWindowThatCameUp(QObject* pressedIn) override;
     // The application delegate hears when the main window closes.
     void onSettingsWindowWillClose() override;
 

@@ -139,6 +139,19 @@ bool NotchPresentationCoordinator::isNotchPresentationHidden() const
     return !isCompactVisible() && !(s_.agentPanelVisible && s_.agentPanelVisible()) && !(s_.intro && s_.intro->isVisible());
 }
 
+bool NotchPresentationCoordinator::showsAIPresentation() const
+{
+    if ((s_.agentPanelVisible && s_.agentPanelVisible()) || (s_.intro && s_.intro->isVisible()))
+        return true;
+    if (!isCompactVisible())
+        return false;
+    // The compact of a meeting, a timer or a due reminder (whose payload it keeps) shows no command.
+    const bool timerOrMeeting = currentKind_ == NotchCommandKind::meeting || currentKind_ == NotchCommandKind::workTimer
+                                || currentKind_ == NotchCommandKind::countdown
+                                || (currentKind_ == NotchCommandKind::reminder && timerPayload_.has_value());
+    return !timerOrMeeting;
+}
+
 void NotchPresentationCoordinator::setLaunchIntroOnHide(std::function<void()> onHide)
 {
     if (s_.intro)

@@ -146,6 +146,7 @@ public:
 
     // --- NotchPresentationService ----------------------------------------------------------------
     bool isNotchPresentationHidden() const override;
+    bool showsAIPresentation() const override;
     void setLaunchIntroOnHide(std::function<void()> onHide) override;
     void showLaunchIntroIfNeeded() override;
     void hideLaunchIntroIfVisible(bool immediately) override;

@@ -430,6 +430,47 @@ INSTANTIATE_TEST_SUITE_P(
                       false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What the notch shows is an AI command's only while a command, research or the agent is on it: a
+// meeting's, a timer's or a due reminder's compact is none (an Escape is then no command's to end).
+struct AIPresentationCase {
+    const char* name;
+    std::function<void(NotchPresentationCoordinator&)> show;
+    bool aiPresentation;
+};
+
+class NotchAIPresentation : public NotchCoordinatorTest, public ::testing::WithParamInterface<AIPresentationCase> {};
+
+TEST_P(NotchAIPresentation, OnlyACommandsCompactCountsAsOne)
+{
+    GetParam().show(*notch);
+    EXPECT_EQ(notch->showsAIPresentation(), GetParam().aiPresentation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WhatTheNotchShows, NotchAIPresentation,
+    ::testing::Values(
+        AIPresentationCase{"nothing", [](NotchPresentationCoordinator&) {}, false},
+        AIPresentationCase{"an_AI_command", [](NotchPresentationCoordinator& n) { n.beginAICommand(NotchCommandKind::research, std::nullopt); }, true},
+        AIPresentationCase{"a_translation", [](NotchPresentationCoordinator& n) { n.beginAICommand(NotchCommandKind::translate, std::nullopt); }, true},
+        AIPresentationCase{"a_meeting_recording",
+                           [](NotchPresentationCoordinator& n) { n.showMeetingRecordingCompact(3, 0.3, QStringLiteral("Meeting")); }, false},
+        AIPresentationCase{"a_meeting_finishing",
+                           [](NotchPresentationCoordinator& n) { n.showMeetingProcessingCompact(QStringLiteral("Finishing transcript"), 0.92); },
+                           false},
+        AIPresentationCase{"a_work_timer",
+                           [](NotchPresentationCoordinator& n) {
+                               n.showWorkTimerCompact(QStringLiteral("Write"), WorkTimerState::running, 10, [] {}, [] {}, [] {});
+                           },
+                           false},
+        AIPresentationCase{"a_countdown",
+                           [](NotchPresentationCoordinator& n) {
+                               n.showCountdownCompact(QStringLiteral("Tea"), WorkTimerState::running, 30, [] {}, [] {}, [] {});
+                           },
+                           false},
+        AIPresentationCase{"a_due_reminder",
+                           [](NotchPresentationCoordinator& n) { n.showReminderCompact(QStringLiteral("Stretch"), 0, [] {}, [] {}); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- Meetings ------------------------------------------------------------------------------------------------
 
 TEST_F(NotchCoordinatorTest, AMeetingRedrawsOnlyOnANewSecondLabelOrLevelBucketAndLocksTheNotch)
