@@ -168,7 +168,7 @@ const ComingUp kComingUp[] = {
          auto popup = std::make_shared<ReminderAuroraPopupController>(ReminderAuroraPopupController::Services{
              {}, hears(heard, QStringLiteral("stop sound")), nullptr, [&d] { return std::optional<QRectF>(d.screen()); }, QLocale::c(),
              nullptr});
-         popup->showDueAlert(QStringLiteral("Stretch"), Date::fromDateTime(QDateTime::currentDateTime()), false, {}, {}, {}, {});
+         popup->showDueAlert(QStringLiteral("Stretch"), Date::fromDateTime(QDateTime::currentDateTime()), true, {}, {}, {}, {});
          return ComingUpShown{popup, popup->window()->window(), [popup] { popup->hide(); }, heard};
      },
      QPoint(260, 30), true, true, QStringLiteral("reminderAlert_stop"), QStringLiteral("space"), QStringLiteral("stop sound")},
