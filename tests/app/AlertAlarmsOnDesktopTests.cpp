@@ -2,13 +2,17 @@
 // support/PloxenOnDesktop.h), heard as the sound server hears them: a stream of the application's.
 // A reminder said on the AI chord comes due and rings with its card; a countdown said beside it
 // finishes and its card rings too. Done on one card leaves the other up and ringing, whichever
-// came first; its own Done silences it.
+// came first; its own Done silences it. The reminder's pill at the notch says when it was due.
 
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <algorithm>
 
 using namespace ploxen;
 using namespace std::chrono_literals;
@@ -62,6 +66,13 @@ TEST(AlertAlarmsOnDesktop, DoneOnOneOfTwoRingingCardsLeavesTheOtherRingingUntilI
         if (round.reminderFirst) {
             ASSERT_TRUE(desktop.sayReminder(QStringLiteral("water the plants"), 6)) << desktop.error().toStdString() << log();
             ASSERT_TRUE(ringingCard(kReminderCard, QStringLiteral("reminder-due"), reminderRang)) << log();
+            // The notch's pill says when it was due.
+            EXPECT_TRUE(test::waitUntil([&] {
+                const QStringList names = desktop.ownElementNames({QStringLiteral("push button")});
+                return std::any_of(names.begin(), names.end(), [](const QString& name) {
+                    return QRegularExpression(QStringLiteral("^Reminder \\d{1,2}:\\d{2}")).match(name).hasMatch();
+                });
+            }, 10s)) << desktop.ownElementNames({QStringLiteral("push button")}).join(QStringLiteral(" | ")).toStdString();
             ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("set a timer for 3 seconds"))) << desktop.error().toStdString();
             ASSERT_TRUE(ringingCard(kCountdownCard, QStringLiteral("countdown-due"), countdownRang)) << log();
         } else {

@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
+
 using namespace ploxen;
 using namespace std::chrono_literals;
 
@@ -286,6 +288,42 @@ TEST(SpokenTimersOnDesktop, PaddedCommandsAndACountdownWithItsReasonReachTheirTi
         << test::newestAnswer(desktop).toStdString() << log();
     EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(kTimerPill).has_value(); }, 10s)) << log();
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// A work timer runs when the user starts a meeting with its chord: while the meeting records, the
+// notch shows the meeting and its running time, never the work timer, whose every refresh would
+// take it back; once the meeting has been saved, the work timer's pill is back.
+TEST(SpokenTimersOnDesktop, WhileAMeetingRecordsTheNotchShowsTheMeetingNotTheWorkTimer)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    // What the notch's pill says, as a screen reader reads it.
+    const auto atTheNotch = [&](const QString& pattern) {
+        const QRegularExpression shown(pattern);
+        const QStringList names = desktop.ownElementNames({QStringLiteral("push button")});
+        return std::any_of(names.begin(), names.end(), [&](const QString& name) { return shown.match(name).hasMatch(); });
+    };
+    const QString workTimer = QStringLiteral("^Work Timer \\d{2}:\\d{2}$");
+
+    ASSERT_TRUE(test::sayAndHear(desktop, QStringLiteral("start the work timer for the quarterly figures"),
+                                 QStringLiteral("Timer started: the quarterly figures")))
+        << test::newestAnswer(desktop).toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return atTheNotch(workTimer); }, 15s)) << "the work timer never showed at the notch\n" << log();
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << log();
+
+    ASSERT_TRUE(desktop.meetingChord()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Starting session"), 30s)) << log();
+    // Its running time has gone on through several of the work timer's refreshes.
+    EXPECT_TRUE(test::waitUntil([&] { return atTheNotch(QStringLiteral("^Meeting 00:0[4-9]$")); }, 30s))
+        << "the notch did not show the meeting: " << desktop.ownElementNames({QStringLiteral("push button")}).join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(atTheNotch(workTimer)) << "the work timer's pill shows beside the meeting";
+
+    ASSERT_TRUE(desktop.meetingChord()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Session ended"), 60s)) << log();
+    EXPECT_TRUE(test::waitUntil([&] { return atTheNotch(workTimer); }, 20s)) << "the work timer did not come back after the meeting\n" << log();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

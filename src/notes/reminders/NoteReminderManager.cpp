@@ -242,7 +242,7 @@ void NoteReminderManager::activateReminder(const ActiveNoteReminder& item)
         .text(QStringLiteral("Due alert shown"))
         .kv(QStringLiteral("kind"), item.isStandaloneReminder() ? QStringLiteral("reminder") : QStringLiteral("task"))
         .kv(QStringLiteral("sound"), playSound);
-    services_.notch->showReminderCompact(item.taskText, remaining, snoozeAction, doneAction);
+    services_.notch->showReminderCompact(item.taskText, remaining, item.dueAt, snoozeAction, doneAction);
     services_.panel->showDueAlert(item.taskText, item.dueAt, playSound, doneAction, snoozeAction, dismissAction, wentAwayAction);
 }
 

@@ -106,7 +106,11 @@ struct Notch final : ReminderNotchView, TimerNotch {
     QString shows;
     // The stop of the timer the notch shows.
     Action stop;
-    void showReminderCompact(const QString& text, double, std::function<void()>, std::function<void()>) override
+    void showReminderCompact(const QString& text, double, Date, std::function<void()>, std::function<void()>) override
+    {
+        shows = QStringLiteral("reminder ") + text;
+    }
+    void showReminderCompact(const QString& text, double, std::optional<Date>, Action, Action) override
     {
         shows = QStringLiteral("reminder ") + text;
     }
@@ -947,9 +951,9 @@ TEST(AlertCardDepartures, EveryAlertThatWaitsRingsUntilItIsAnsweredWhateverIsAns
 struct ReminderPill final : ReminderNotchView {
     TimerNotch& notch;
     explicit ReminderPill(TimerNotch& n) : notch(n) {}
-    void showReminderCompact(const QString& text, double seconds, std::function<void()> onSnooze, std::function<void()> onDone) override
+    void showReminderCompact(const QString& text, double seconds, Date dueAt, std::function<void()> onSnooze, std::function<void()> onDone) override
     {
-        notch.showReminderCompact(text, seconds, std::move(onSnooze), std::move(onDone));
+        notch.showReminderCompact(text, seconds, dueAt, std::move(onSnooze), std::move(onDone));
     }
     void hideReminderCompact(bool animated) override { notch.hideReminderCompact(animated); }
 };

@@ -65,7 +65,7 @@ struct RecordingNotch : TimerNotch {
         keep({}, {}, std::move(stop));
     }
     void hideWorkTimerCompact(bool) override { calls << QStringLiteral("notch.hide"); }
-    void showReminderCompact(const QString&, double, Action, Action) override {}
+    void showReminderCompact(const QString&, double, std::optional<Date>, Action, Action) override {}
     void hideReminderCompact(bool) override {}
     void keep(Action pause, Action resume, Action stop)
     {
