@@ -224,7 +224,9 @@ void LiveShellService::openSettings()
 
 void LiveShellService::quitApp()
 {
-    if (delegate_)
+    if (quitRequest_)
+        quitRequest_();
+    else if (delegate_)
         delegate_->quitApp();
 }
 
