@@ -111,13 +111,15 @@ const TimeCommandCoordinator& AppDelegate::timeCommandCoordinator()
     };
     operations.remindersWritten = [settings] { return settings->remindersWritten(); };
     operations.now = now;
-    operations.prepareForStop = [self] {
+    operations.prepareForStop = [self]() -> std::optional<QString> {
         if (!self)
-            return;
+            return std::nullopt;
+        const bool waiting = self->services_.timers->pendingCountdownCompletionLabel().has_value();
+        // The finished countdown's alarm: a reminder's rings on until the reminder is answered.
         self->services_.soundLoops->stopLoop(SoundLoopService::LoopOwner::countdownDue);
-        self->services_.soundLoops->stopLoop(SoundLoopService::LoopOwner::reminderDue);
         // The finished countdown's alert is answered; its card goes after this call.
         self->services_.timers->clearCountdownCompletionAlert(true, false);
+        return waiting ? std::optional<QString>(QStringLiteral("Countdown alert dismissed")) : std::nullopt;
     };
     timeCommandCoordinator_.emplace(std::move(operations));
     return *timeCommandCoordinator_;

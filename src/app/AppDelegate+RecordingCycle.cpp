@@ -250,7 +250,9 @@ public:
         return d_.services_.notch->isNotchPresentationHidden() ? QStringLiteral("hidden") : QStringLiteral("visible");
     }
     bool isNotchCompactVisible() const override { return !d_.services_.notch->isNotchPresentationHidden(); }
+    bool isNotchShowingAIPresentation() const override { return d_.services_.notch->showsAIPresentation(); }
     bool isResearchPanelVisible() const override { return d_.services_.notch->isResearchPanelVisible(); }
+    bool handEscapeToWindowThatCameUp(QObject* pressedIn) override { return d_.services_.windows->handEscapeToWindowThatCameUp(pressedIn); }
     void closeResearchPanel(bool animated) override { d_.services_.notch->closeResearchPanel(animated); }
     void closeResearchSummaryPanel() override { d_.services_.windows->closeSummaryWorkspace(); }
 

@@ -167,8 +167,8 @@ std::function<void()> AppDelegate::makeCountdownAlertDismissal()
     return [self] {
         if (!self)
             return;
+        // Its own alarm: a reminder's rings on until the reminder is answered.
         self->services_.soundLoops->stopLoop(SoundLoopService::LoopOwner::countdownDue);
-        self->services_.soundLoops->stopLoop(SoundLoopService::LoopOwner::reminderDue);
     };
 }
 

@@ -171,6 +171,7 @@ public:
 
     AppDelegate& delegate() { return *delegate_; }
     UrlIngressServer::Route urlRoute() { return services_.urlRoute(); }
+    void requestQuit(const QString& reason) { services_.requestQuit(reason); }
     // The user started Ploxen again while it runs.
     std::function<void()> reopen()
     {
@@ -355,15 +356,19 @@ int run(int argc, char** argv, Hooks hooks)
         }
     }
 
-    TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [](int number) {
-        LogLine("[Ploxen]", QStringLiteral("🛑")).text(QStringLiteral("Termination requested")).kv(QStringLiteral("signal"), number);
-        QCoreApplication::quit();
-    });
-
     // The delegate; its construction prepares the model cache and writes the init marker.
     bool terminating = false;
     ApplicationShell* shell = nullptr;
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [&shell](int number) {
+        LogLine("[Ploxen]", QStringLiteral("🛑")).text(QStringLiteral("Termination requested")).kv(QStringLiteral("signal"), number);
+        // A logout is the user's own ending too: a meeting recording is finished and saved first
+        // (a second signal ends it at once).
+        if (shell)
+            shell->requestQuit(QStringLiteral("signal %1").arg(number));
+        else
+            QCoreApplication::quit();
+    });
     const std::unique_ptr<QObject> delegate = hooks.createDelegate ? hooks.createDelegate() : [&] {
         auto made = std::make_unique<ApplicationShell>(&terminating, hooks.summaryWorkspace);
         shell = made.get();
@@ -417,6 +422,8 @@ int run(int argc, char** argv, Hooks hooks)
         .kv(QStringLiteral("pid"), static_cast<qint64>(QCoreApplication::applicationPid()))
         .kv(QStringLiteral("platform"), QGuiApplication::platformName());
     const int status = app.exec();
+    // A signal from here on finds no services to finish a meeting with.
+    shell = nullptr;
     keepGraphicsDriverLoaded();
     LogLine("[Ploxen]").text(QStringLiteral("Ploxen stopped")).kv(QStringLiteral("status"), status);
     return 0;

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -120,7 +121,7 @@ void SoundManager::preload()
 void SoundManager::applyVolumes()
 {
     for (auto& [name, player] : players_) player->setVolume(baseVolume(name) * outputVolumeScale_);
-    if (loopPlayer_) loopPlayer_->setVolume(kLoopVolume * outputVolumeScale_);
+    for (auto& [name, loop] : loops_) loop.player->setVolume(kLoopVolume * outputVolumeScale_);
 }
 
 void SoundManager::setEnabled(bool enabled)
@@ -277,9 +278,35 @@ void SoundManager::playRaw(const QString& name)
 void SoundManager::playLoop(const QString& name, std::optional<LoopOwner> owner)
 {
     if (!isEnabled_ || !scopeEnabled(SoundScope::timerReminder)) return;
-    const std::optional<QString> ownerRaw = owner ? std::optional<QString>(rawValue(*owner)) : std::nullopt;
-    if (loopPlayer_ && activeLoopName_ == name && activeLoopOwner_ == ownerRaw && loopPlayer_->isPlaying()) return;
-    stopLoop();
+    const QString ownerRaw = owner ? rawValue(*owner) : QStringLiteral("none");
+    // One loop an owner: asking for another clip lets the old one go.
+    for (auto it = loops_.begin(); it != loops_.end();) {
+        if (it->first != name && it->second.owners.erase(ownerRaw) && it->second.owners.empty()) {
+            it->second.player->stop();
+            it = loops_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (const auto it = loops_.find(name); it != loops_.end()) {
+        if (it->second.player->isPlaying()) {
+            // Already sounding: this owner holds it too (an owner asking again restarts nothing).
+            if (it->second.owners.insert(ownerRaw).second)
+                soundLog().text(QStringLiteral("Playing loop: ") + name + QStringLiteral(" owner=") + ownerRaw);
+            return;
+        }
+        // It stopped by itself: a new one starts for every owner still holding it.
+        std::set<QString> owners = std::move(it->second.owners);
+        loops_.erase(it);
+        owners.insert(ownerRaw);
+        startLoop(name, std::move(owners), ownerRaw);
+        return;
+    }
+    startLoop(name, {ownerRaw}, ownerRaw);
+}
+
+void SoundManager::startLoop(const QString& name, std::set<QString> owners, const QString& ownerRaw)
+{
     const auto file = soundTable().find(name);
     const std::optional<QUrl> url = file == soundTable().end()
                                         ? std::nullopt
@@ -297,20 +324,45 @@ void SoundManager::playLoop(const QString& name, std::optional<LoopOwner> owner)
     player->setLoopingForever(true);
     player->setVolume(kLoopVolume * outputVolumeScale_);
     player->play();
-    loopPlayer_ = std::move(player);
-    activeLoopName_ = name;
-    activeLoopOwner_ = ownerRaw;
-    soundLog().text(QStringLiteral("Playing loop: ") + name + QStringLiteral(" owner=") +
-                    ownerRaw.value_or(QStringLiteral("none")));
+    loops_[name] = Loop{std::move(player), std::move(owners)};
+    soundLog().text(QStringLiteral("Playing loop: ") + name + QStringLiteral(" owner=") + ownerRaw);
 }
 
 void SoundManager::stopLoop(std::optional<LoopOwner> owner)
 {
-    if (owner && (!loopPlayer_ || !activeLoopOwner_ || *activeLoopOwner_ != rawValue(*owner))) return;
-    if (loopPlayer_) loopPlayer_->stop();
-    loopPlayer_.reset();
-    activeLoopName_.reset();
-    activeLoopOwner_.reset();
+    if (!owner) {
+        for (auto& [name, loop] : loops_) loop.player->stop();
+        loops_.clear();
+        return;
+    }
+    const QString ownerRaw = rawValue(*owner);
+    for (auto it = loops_.begin(); it != loops_.end();) {
+        if (!it->second.owners.erase(ownerRaw)) {
+            ++it;
+            continue;
+        }
+        if (!it->second.owners.empty()) {
+            // Another alert still waits for its answer: its alarm rings on.
+            QStringList others(it->second.owners.begin(), it->second.owners.end());
+            soundLog().text(QStringLiteral("Loop ") + it->first + QStringLiteral(" let go by owner=") + ownerRaw +
+                            QStringLiteral(", still ringing for owner=") + others.join(QLatin1Char(',')));
+            ++it;
+            continue;
+        }
+        it->second.player->stop();
+        soundLog().text(QStringLiteral("Stopped loop: ") + it->first + QStringLiteral(" owner=") + ownerRaw);
+        it = loops_.erase(it);
+    }
+}
+
+std::map<QString, QString> SoundManager::loopsPlaying() const
+{
+    std::map<QString, QString> playing;
+    for (const auto& [name, loop] : loops_) {
+        if (!loop.player->isPlaying()) continue;
+        for (const QString& owner : loop.owners) playing[owner] = name;
+    }
+    return playing;
 }
 
 }  // namespace ploxen

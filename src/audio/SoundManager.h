@@ -2,8 +2,11 @@
 
 // The one player of the application's short sound effects and of its looping alarms. Callers ask
 // by intent (playStartSound, playError, ...); the choice of clip, its scope and the guards live
-// here. At most one loop runs, owned by a due reminder or a finished countdown (or nobody) until
-// stopped. Main thread only; no operation reports failure to its caller.
+// here. A loop is held by its owners, a due reminder and a finished countdown (or nobody), each
+// until it stops its own: an alarm rings while any alert that asked for it still waits, so the
+// answer to one alert never silences another that waits beside it. Owners of the same clip share
+// one player (the alarm sounds once, not doubled). Main thread only; no operation reports failure
+// to its caller.
 
 #include "audio/SoundLoopService.h"
 #include "settings/SettingsServices.h"
@@ -74,15 +77,18 @@ public:
     void playStartupSound();
     void play(const QString& name);
 
+    // Loops `name` for `owner` (one loop an owner: a new name replaces the owner's old one),
+    // alongside the loops of other owners.
     void playLoop(const QString& name = QStringLiteral("off"), std::optional<LoopOwner> owner = std::nullopt);
-    // With an owner: stops the loop only when that owner holds it. Without: stops any loop.
+    // With an owner: that owner lets its loop go, which stops once no owner holds it. Without:
+    // stops every loop.
     void stopLoop(std::optional<LoopOwner> owner = std::nullopt) override;
 
     bool isEnabled() const { return isEnabled_; }
     float outputVolumeScale() const { return outputVolumeScale_; }
     const QString& currentSoundEffect() const { return currentSoundEffect_; }
-    std::optional<QString> activeLoopName() const { return activeLoopName_; }
-    std::optional<QString> activeLoopOwner() const { return activeLoopOwner_; }
+    // The loops sounding now: by owner's raw value ("none" for one without owner), the clip's name.
+    std::map<QString, QString> loopsPlaying() const;
     bool hasPlayer(const QString& name) const { return players_.count(name) > 0; }
 
     static constexpr double kMinReplayIntervalSeconds = 0.09;
@@ -95,6 +101,8 @@ private:
     void playEffect(SoundScope scope, const std::optional<std::pair<QString, double>>& semantic, const QString& name);
     void playIfOwnScopeAllows(const QString& name);
     void playRaw(const QString& name);
+    // A new player looping `name`, held by `owners`; `ownerRaw` is the one that asked.
+    void startLoop(const QString& name, std::set<QString> owners, const QString& ownerRaw);
     void preload();
     void applyVolumes();
     double secondsSince(SteadyTime at) const;
@@ -102,9 +110,12 @@ private:
     Services services_;
     float outputVolumeScale_ = 1.0f;
     std::map<QString, std::unique_ptr<SoundPlayer>> players_;
-    std::unique_ptr<SoundPlayer> loopPlayer_;
-    std::optional<QString> activeLoopName_;
-    std::optional<QString> activeLoopOwner_;
+    // One player a looping clip, with the owners holding it (raw values; "none" for no owner).
+    struct Loop {
+        std::unique_ptr<SoundPlayer> player;
+        std::set<QString> owners;
+    };
+    std::map<QString, Loop> loops_;
     bool isEnabled_ = true;
     std::set<SoundScope> enabledScopes_{SoundScope::recording, SoundScope::completion, SoundScope::timerReminder,
                                         SoundScope::meeting, SoundScope::startup};

@@ -40,8 +40,9 @@ bool RecordingCycle::hasActiveAIPresentationState() const
     // A hidden pill is AI presentation only while the notch holds the screen in its place. Hidden
     // with nothing shown instead (the launch intro's hold on a desktop without a notch), it has
     // nothing to end, and tearing it down would bring the resting pill out on an Escape meant for
-    // a popover.
-    return hasAIPresentationWork() || (ready() && ui().isAIPresentationHidden() && ui().isNotchCompactVisible());
+    // a popover; nor is the notch's meeting, timer or due reminder an AI presentation (an Escape
+    // during a meeting was meant for a card that came up, or for the meeting).
+    return hasAIPresentationWork() || (ready() && ui().isAIPresentationHidden() && ui().isNotchShowingAIPresentation());
 }
 
 bool RecordingCycle::hasAIPresentationWork(bool countEndedCommand) const
@@ -77,14 +78,19 @@ void RecordingCycle::handleEscAction(QObject* unclaimedIn)
         cancelActiveAIResearch(QStringLiteral("esc_panel"));
         return;
     }
+    // One that nothing took in a window of ours, with nothing on screen to end (else the window
+    // would not have had it): it was meant for the newest card or panel that came up over that
+    // window by itself (an alert that came due), which it puts away, before the state an ended
+    // command leaves and before the meeting behind it.
+    if (unclaimedIn && ui().handEscapeToWindowThatCameUp(unclaimedIn))
+        return;
     if (hasActiveAIPresentationState()) {
         cancelActiveAIResearch(QStringLiteral("esc"));
         return;
     }
     if (!ui().isShowingTransientResultState()) {
-        // The meeting's Escape: one that nothing took in a window of ours, which the meeting's
-        // screen answers when it is that window's. An Escape in another application was that
-        // application's.
+        // With none up it is the meeting's, which its screen answers when it is that window's. An
+        // Escape in another application was that application's.
         if (unclaimedIn)
             AppNotifications::postMeetingEscape(*services_.notifications, unclaimedIn);
         return;

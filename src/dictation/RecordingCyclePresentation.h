@@ -112,7 +112,13 @@ public:
     // For log lines only.
     virtual QString notchStateDescription() const { return QStringLiteral("hidden"); }
     virtual bool isNotchCompactVisible() const { return false; }
+    // What the notch shows is an AI command's (not a meeting's, a timer's or a due reminder's).
+    virtual bool isNotchShowingAIPresentation() const { return isNotchCompactVisible(); }
     virtual bool isResearchPanelVisible() const { return false; }
+    // An Escape that nothing took in our window `pressedIn` (the main window): the newest of our
+    // windows that came up by themselves and close on Escape (an alert card, an answer panel)
+    // takes it, as if pressed there. True when one showed and took it.
+    virtual bool handEscapeToWindowThatCameUp(QObject* /*pressedIn*/) { return false; }
     virtual void closeResearchPanel(bool /*animated*/) {}
     virtual void closeResearchSummaryPanel() {}
 

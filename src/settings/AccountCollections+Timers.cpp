@@ -58,10 +58,10 @@ void AccountCollections::clearActiveCountdownSnapshot()
     setActiveCountdownSnapshot(std::nullopt);
 }
 
-void AccountCollections::setFinishedCountdownSnapshot(std::optional<CountdownTimerSnapshot> snapshot)
+void AccountCollections::setFinishedCountdownSnapshots(QList<CountdownTimerSnapshot> snapshots)
 {
-    finishedCountdownSnapshot = std::move(snapshot);
-    saveFinishedCountdownSnapshotAsync();
+    finishedCountdownSnapshots = std::move(snapshots);
+    saveFinishedCountdownSnapshotsAsync();
 }
 
 void AccountCollections::setActiveWorkTimerSnapshot(std::optional<WorkTimerSnapshot> snapshot)

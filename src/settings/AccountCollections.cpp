@@ -27,7 +27,9 @@ const QString kMeetingSessionsKey = QStringLiteral("meetingSessions");
 const QString kWorkTimerSessionsKey = QStringLiteral("workTimerSessions");
 const QString kActiveWorkTimerSnapshotKey = QStringLiteral("activeWorkTimerSnapshot");
 const QString kActiveCountdownSnapshotKey = QStringLiteral("activeCountdownSnapshot");
+// The one finished countdown an earlier version kept; read, and removed at the next write.
 const QString kFinishedCountdownSnapshotKey = QStringLiteral("finishedCountdownSnapshot");
+const QString kFinishedCountdownSnapshotsKey = QStringLiteral("finishedCountdownSnapshots");
 
 // The records always encode (a number JSON cannot carry is written as a fallback), so a write
 // fails only where the suite refuses the value or the disk refuses the file; the suite keeps the
@@ -116,7 +118,7 @@ AccountCollections::AccountCollections(SettingsStore& store)
     store.registerStep(Seq::Construction, 31.8, [this] { loadWorkTimerSessions(); });
     store.registerStep(Seq::Construction, 31.9, [this] { loadActiveWorkTimerSnapshot(); });
     store.registerStep(Seq::Construction, 31.91, [this] { loadActiveCountdownSnapshot(); });
-    store.registerStep(Seq::Construction, 31.915, [this] { loadFinishedCountdownSnapshot(); });
+    store.registerStep(Seq::Construction, 31.915, [this] { loadFinishedCountdownSnapshots(); });
     store.registerStep(Seq::Construction, 31.92, [this] { loadNotes(); });
     store.registerStep(Seq::Construction, 31.93, [this] { loadReminders(); });
 
@@ -128,7 +130,7 @@ AccountCollections::AccountCollections(SettingsStore& store)
         workTimerSessions = {};
         activeWorkTimerSnapshot = std::nullopt;
         activeCountdownSnapshot = std::nullopt;
-        finishedCountdownSnapshot = std::nullopt;
+        finishedCountdownSnapshots = {};
     });
     store.registerStep(Seq::AccountSwitch, 5, [this] {
         notes = {};
@@ -140,7 +142,7 @@ AccountCollections::AccountCollections(SettingsStore& store)
     store.registerStep(Seq::AccountSwitch, 9.8, [this] { loadWorkTimerSessions(); });
     store.registerStep(Seq::AccountSwitch, 9.9, [this] { loadActiveWorkTimerSnapshot(); });
     store.registerStep(Seq::AccountSwitch, 9.91, [this] { loadActiveCountdownSnapshot(); });
-    store.registerStep(Seq::AccountSwitch, 9.915, [this] { loadFinishedCountdownSnapshot(); });
+    store.registerStep(Seq::AccountSwitch, 9.915, [this] { loadFinishedCountdownSnapshots(); });
     store.registerStep(Seq::AccountSwitch, 9.92, [this] { loadNotes(); });
     store.registerStep(Seq::AccountSwitch, 9.93, [this] { loadReminders(); });
 }
@@ -330,24 +332,62 @@ void AccountCollections::saveActiveCountdownSnapshotAsync()
     });
 }
 
-void AccountCollections::saveFinishedCountdownSnapshotAsync()
+namespace {
+
+// The list written whole; none removes the key. The earlier version's single key goes with it.
+bool writeFinishedCountdowns(UserDefaults& suite, const QList<CountdownTimerSnapshot>& snapshots)
+{
+    suite.remove(kFinishedCountdownSnapshotKey);
+    if (snapshots.isEmpty()) {
+        suite.remove(kFinishedCountdownSnapshotsKey);
+        suite.synchronize();
+        return true;
+    }
+    return writeData(suite, kFinishedCountdownSnapshotsKey, StoredCollectionCoding::encodedList(snapshots));
+}
+
+}  // namespace
+
+void AccountCollections::saveFinishedCountdownSnapshotsAsync()
 {
     auto suite = saveDestination();
     if (!suite)
         return;
-    store_.saveEngine().enqueueWrite([suite, snapshot = finishedCountdownSnapshot()] {
-        if (!writeSnapshot(*suite, kFinishedCountdownSnapshotKey, snapshot))
-            warn(QStringLiteral("Failed to encode finished countdown snapshot: ") + kWriteRefused);
+    store_.saveEngine().enqueueWrite([suite, snapshots = finishedCountdownSnapshots()] {
+        if (!writeFinishedCountdowns(*suite, snapshots))
+            warn(QStringLiteral("Failed to encode finished countdown snapshots: ") + kWriteRefused);
     });
 }
 
-void AccountCollections::forgetFinishedCountdownSnapshot(std::shared_ptr<UserDefaults> suite)
+void AccountCollections::forgetFinishedCountdownSnapshot(std::shared_ptr<UserDefaults> suite, const QUuid& id)
 {
     if (!suite)
         return;
-    store_.saveEngine().enqueueWrite([suite = std::move(suite)] {
-        writeSnapshot<CountdownTimerSnapshot>(*suite, kFinishedCountdownSnapshotKey, std::nullopt);
+    store_.saveEngine().enqueueWrite([suite = std::move(suite), id] {
+        QList<CountdownTimerSnapshot> kept = storedFinishedCountdowns(*suite);
+        kept.removeIf([&](const CountdownTimerSnapshot& snapshot) { return snapshot.id == id; });
+        writeFinishedCountdowns(*suite, kept);
     });
+}
+
+QList<CountdownTimerSnapshot> AccountCollections::storedFinishedCountdowns(UserDefaults& suite)
+{
+    QString error;
+    QList<CountdownTimerSnapshot> snapshots =
+        StoredCollectionCoding::readList<CountdownTimerSnapshot>(suite, kFinishedCountdownSnapshotsKey,
+                                                                 [](const QJsonValue& v) { return CountdownTimerSnapshot::fromJson(v); }, &error)
+            .value_or(QList<CountdownTimerSnapshot>());
+    if (!error.isEmpty())
+        warn(QStringLiteral("Failed to decode finished countdown snapshots: ") + error);
+    QString earlierError;
+    if (const auto earlier = readCollection<CountdownTimerSnapshot>(suite, kFinishedCountdownSnapshotKey,
+                                                                    objectDecoder<CountdownTimerSnapshot>(), earlierError)) {
+        if (std::none_of(snapshots.cbegin(), snapshots.cend(), [&](const CountdownTimerSnapshot& s) { return s.id == earlier->id; }))
+            snapshots.prepend(*earlier);
+    }
+    if (!earlierError.isEmpty())
+        warn(QStringLiteral("Failed to decode finished countdown snapshot: ") + earlierError);
+    return snapshots;
 }
 
 // --- Loading ---------------------------------------------------------------------------------------
@@ -403,16 +443,10 @@ void AccountCollections::loadActiveCountdownSnapshot()
     activeCountdownSnapshot = std::move(snapshot);
 }
 
-void AccountCollections::loadFinishedCountdownSnapshot()
+void AccountCollections::loadFinishedCountdownSnapshots()
 {
     const auto suite = store_.currentAccountSuite();
-    QString error;
-    auto snapshot = suite ? readCollection<CountdownTimerSnapshot>(*suite, kFinishedCountdownSnapshotKey,
-                                                                   objectDecoder<CountdownTimerSnapshot>(), error)
-                          : std::nullopt;
-    if (!error.isEmpty())
-        warn(QStringLiteral("Failed to decode finished countdown snapshot: ") + error);
-    finishedCountdownSnapshot = std::move(snapshot);
+    finishedCountdownSnapshots = suite ? storedFinishedCountdowns(*suite) : QList<CountdownTimerSnapshot>();
 }
 
 void AccountCollections::loadNotes()

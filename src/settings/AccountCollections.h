@@ -60,10 +60,9 @@ public:
     Published<std::optional<WorkTimerSnapshot>> activeWorkTimerSnapshot{QStringLiteral("activeWorkTimerSnapshot"), std::nullopt};
     Published<std::optional<CountdownTimerSnapshot>> activeCountdownSnapshot{QStringLiteral("activeCountdownSnapshot"),
                                                                               std::nullopt};
-    // The countdown that finished and whose alert the user has not answered yet: kept until the
-    // answer, so that the alert waits across every ending of the process.
-    Published<std::optional<CountdownTimerSnapshot>> finishedCountdownSnapshot{QStringLiteral("finishedCountdownSnapshot"),
-                                                                                std::nullopt};
+    // The countdowns that finished and whose alerts the user has not answered yet, oldest first:
+    // each kept until its own answer, so that its alert waits across every ending of the process.
+    Published<QList<CountdownTimerSnapshot>> finishedCountdownSnapshots{QStringLiteral("finishedCountdownSnapshots"), {}};
 
     // The category the assistant's to-do actions give a note that needs one.
     static const QString defaultTodoCategoryName;  // "To Do"
@@ -99,16 +98,19 @@ public:
     void saveWorkTimerSessionsAsync();
     void saveActiveWorkTimerSnapshotAsync();
     void saveActiveCountdownSnapshotAsync();
-    void saveFinishedCountdownSnapshotAsync();
+    void saveFinishedCountdownSnapshotsAsync();
 
     // The timer operations: each changes its property and queues the write at once (main thread).
     // A snapshot of none removes the key.
     void setActiveCountdownSnapshot(std::optional<CountdownTimerSnapshot> snapshot);
     void clearActiveCountdownSnapshot();
-    void setFinishedCountdownSnapshot(std::optional<CountdownTimerSnapshot> snapshot);
-    // Removes the finished countdown kept in `suite`, an account's that is not current (one whose
-    // waiting alert was answered as it signed out), queued behind the writes made for it.
-    void forgetFinishedCountdownSnapshot(std::shared_ptr<UserDefaults> suite);
+    void setFinishedCountdownSnapshots(QList<CountdownTimerSnapshot> snapshots);
+    // Removes the finished countdown `id` kept in `suite`, an account's that is not current (one
+    // whose waiting alert was answered as it signed out), queued behind the writes made for it.
+    void forgetFinishedCountdownSnapshot(std::shared_ptr<UserDefaults> suite, const QUuid& id);
+    // The finished countdowns `suite` keeps, oldest first (also the single one an earlier version
+    // kept); any that does not read counts as none.
+    static QList<CountdownTimerSnapshot> storedFinishedCountdowns(UserDefaults& suite);
     void setActiveWorkTimerSnapshot(std::optional<WorkTimerSnapshot> snapshot);
     void clearActiveWorkTimerSnapshot();
     // Puts the session first, writes the list and, when the store synchronises the services and
@@ -135,7 +137,7 @@ private:
     void loadWorkTimerSessions();
     void loadActiveWorkTimerSnapshot();
     void loadActiveCountdownSnapshot();
-    void loadFinishedCountdownSnapshot();
+    void loadFinishedCountdownSnapshots();
     void loadNotes();
     void loadReminders();
 

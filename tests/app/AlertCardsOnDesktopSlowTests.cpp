@@ -331,7 +331,8 @@ TEST(AlertCardsOnDesktop, AFinishedCountdownPutAwayWithoutAnAnswerWaitsAtTheNotc
 // A finished countdown put away without an answer, and then Ploxen ends: killed outright, quit
 // from the tray menu, or stopped by the system (SIGTERM), with and without a work timer running.
 // Started again, the countdown still waits for its answer, as one that finished while Ploxen was
-// not running does: its card comes up by itself (silent, leaving the keyboard in the field), the
+// not running does: its card comes up by itself (silent, with no sound to stop, leaving the keyboard
+// in the field), the
 // notch says "Countdown Finished" (before the work timer) and the tray menu has its line. Its Done
 // ends it, and the next start brings nothing back.
 TEST(AlertCardsOnDesktop, AFinishedCountdownLeftWaitingIsWaitingAgainAfterEveryEndingOfPloxen)
@@ -405,6 +406,8 @@ TEST(AlertCardsOnDesktop, AFinishedCountdownLeftWaitingIsWaitingAgainAfterEveryE
             << "not waiting after the start: " << notchText().toStdString() << log();
         ASSERT_TRUE(desktop.settledWindowFrame(kCountdownCard)) << log();
         EXPECT_EQ(alarms(), 0) << "it rang again";
+        EXPECT_FALSE(desktop.ownElementFrame({QStringLiteral("push button")}, QStringLiteral("Stop Sound")))
+            << "the silent card offers to stop a sound";
         EXPECT_EQ(desktop.activeWindowTitle(), QStringLiteral("Target")) << "it took the keyboard from the field";
         EXPECT_TRUE(desktop.chooseTrayMenuItem(trayLine)) << "no line in the tray menu: " << desktop.error().toStdString();
         ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Done"), 10s)) << desktop.error().toStdString();

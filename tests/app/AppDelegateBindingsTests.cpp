@@ -56,12 +56,13 @@ TEST(AppDelegateBindings, TimeCommandsFallBackOnceTheDelegateIsGoneButRemindersA
     EXPECT_EQ(h.settings.reminders.get().first().noteId, h.settings.notes.get().first().id);
 }
 
-TEST(AppDelegateBindings, PrepareForStopSilencesAlarmsAndAnswersTheFinishedCountdown)
+// A reminder's alarm is not the timers': it rings until the reminder is answered.
+TEST(AppDelegateBindings, PrepareForStopSilencesTheCountdownsAlarmAndAnswersTheFinishedCountdown)
 {
     AppDelegateHarness h;
     AppDelegate& delegate = h.make();
     delegate.timeCommandCoordinator().operations().prepareForStop();
-    EXPECT_EQ(h.journal.calls, (QStringList{QStringLiteral("Sound.stopLoop(countdownDue)"), QStringLiteral("Sound.stopLoop(reminderDue)"),
+    EXPECT_EQ(h.journal.calls, (QStringList{QStringLiteral("Sound.stopLoop(countdownDue)"),
                                             QStringLiteral("Timers.clearCountdownCompletionAlert(true, false)")}));
 }
 

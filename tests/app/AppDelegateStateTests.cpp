@@ -203,7 +203,8 @@ TEST(AppDelegateCallbacks, CountdownDismissalInjectionHopAndHealthAge)
     AppDelegate& delegate = h.make();
     auto dismiss = delegate.makeCountdownAlertDismissal();
     dismiss();
-    EXPECT_EQ(h.journal.calls, (QStringList{QStringLiteral("Sound.stopLoop(countdownDue)"), QStringLiteral("Sound.stopLoop(reminderDue)")}));
+    // The countdown's own alarm: a reminder's waits for the reminder's answer.
+    EXPECT_EQ(h.journal.calls, (QStringList{QStringLiteral("Sound.stopLoop(countdownDue)")}));
 
     QVariantMap received;
     int posts = 0;

@@ -4,8 +4,9 @@
 // much as the dock's, and never starts, pauses or resumes a meeting from there; Return on the
 // dock's Record starts the meeting and Return on its Stop ends it. During a meeting, an Escape
 // that a popup of ours or another application takes is theirs alone, and only one pressed on the
-// meeting's screen with nothing of ours open stops it. Judged by what a screen reader reads of
-// the focused control and the page, and by the log's meeting lines.
+// meeting's screen with nothing of ours open stops it. An Escape there while an alert card that came
+// due during the meeting shows is that card's: the card goes, the meeting records on. Judged by
+// what a screen reader reads of the focused control and the page, and by the log's meeting lines.
 
 #include "MeetingsPageOnDesktop.h"
 #include "support/EventLoop.h"
@@ -163,6 +164,69 @@ TEST(MeetingKeysOnDesktop, AnEscapeAPopupOfOursOrAnotherApplicationTakesLeavesTh
     ASSERT_TRUE(press("Escape")) << desktop.error().toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return desktop.logText().count(ended) == desktop.logText().count(started); }, 30s))
         << "Escape on the meeting's screen did not stop it\n" << log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// A reminder and a countdown said before a meeting come due while it records from the Meetings page,
+// which has the keyboard: each card comes up without taking it. The user presses Escape to put the
+// card away: the card goes (the reminder rings again after its quiet time, the countdown waits at
+// the notch), and the meeting records on until the chord ends it.
+TEST(MeetingKeysOnDesktop, AnEscapeForAnAlertCardThatCameUpDuringAMeetingPutsTheCardAwayAndTheMeetingRecordsOn)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const QString started = QStringLiteral("[StreamingTranscriber] Starting session");
+    const QString ended = QStringLiteral("[StreamingTranscriber] Session ended");
+    const auto recording = [&] {
+        const QString all = desktop.logText();
+        return all.count(started) > all.count(ended) && desktop.ownElementFrame({QStringLiteral("push button")}, QStringLiteral("Stop")).has_value();
+    };
+
+    // Said before the meeting, due once it records.
+    ASSERT_TRUE(desktop.sayReminder(QStringLiteral("stretch your legs"), 30)) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << log();
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("set a timer for 45 seconds"))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Time command ran presentation=toast"), 30s)) << log();
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << log();
+
+    ASSERT_TRUE(desktop.meetingChord()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLog(started, 30s)) << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(test::kMeetingsPageTab, QStringLiteral("Recent")).has_value(); }, 30s)) << log();
+    ASSERT_TRUE(test::waitUntil(recording, 20s)) << "the meeting does not record\n" << log();
+    ASSERT_TRUE(desktop.focusWindow(QStringLiteral("Ploxen"))) << desktop.error().toStdString();
+
+    struct Card {
+        const char* name;
+        QString title;
+        // What the card's owner logs of a card put away by an Escape meant for it.
+        QString putAway;
+    };
+    const Card cards[] = {
+        {"the reminder's card", QStringLiteral("Reminder"), QStringLiteral("Due alert put away without an answer way=escape_elsewhere")},
+        {"the finished countdown's card", QStringLiteral("Countdown Finished"),
+         QStringLiteral("Countdown alert put away without an answer way=escape_elsewhere pending=yes")},
+    };
+    for (const Card& card : cards) {
+        SCOPED_TRACE(card.name);
+        ASSERT_TRUE(test::waitUntil([&] { return desktop.windowFrame(card.title).has_value(); }, 60s)) << "it never came up\n" << log();
+        ASSERT_TRUE(desktop.settledWindowFrame(card.title)) << log();
+        ASSERT_EQ(desktop.activeWindowTitle(), QStringLiteral("Ploxen")) << "the card took the keyboard from the Meetings page";
+        ASSERT_TRUE(recording()) << log();
+        const qsizetype putAway = desktop.logText().count(card.putAway);
+        ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape"))) << desktop.error().toStdString();
+        EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(card.title) && desktop.logText().count(card.putAway) > putAway; }, 15s))
+            << "the Escape did not put the card away\n" << log();
+        EXPECT_TRUE(recording()) << "the Escape meant for the card stopped the meeting\n" << log();
+        EXPECT_EQ(desktop.logText().count(ended), 0) << log();
+    }
+
+    // The chord ends the meeting, which recorded through both.
+    ASSERT_TRUE(desktop.meetingChord()) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.logText().count(ended) == desktop.logText().count(started); }, 60s)) << log();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

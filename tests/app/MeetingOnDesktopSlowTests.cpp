@@ -271,6 +271,91 @@ TEST(MeetingOnDesktop, AMeetingKilledWhileRecordingComesBackInRecentAtTheNextLau
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
+// The user ends Ploxen in the middle of a meeting, speech still playing: with the tray menu's Quit,
+// or by logging out (the session's termination signal). Either is the user's own ending: the
+// meeting is stopped and saved as its chord saves it, every chunk transcribed, before Ploxen ends.
+// The next launch finds it in Recent as a meeting like any other, recovers nothing and marks
+// nothing interrupted; no session folder is left behind.
+TEST(MeetingOnDesktop, QuitFromTheTrayOrALogoutDuringAMeetingSavesItAndTheNextLaunchRecoversNothing)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    desktop.environment().insert(QStringLiteral("PLOXEN_MEETING_CHUNK_SECONDS"), QStringLiteral("10"));
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const QString words = QStringLiteral("The launch moves to the first week of May.");
+    const QJsonObject reply{{QStringLiteral("text"), words}, {QStringLiteral("language"), QStringLiteral("en")}};
+    desktop.backend().setTranscriptionReply(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+    const QString speech = desktop.workPath(QStringLiteral("meeting-speech.wav"));
+    if (!writeMeetingSpeech(speech, QStringLiteral("The launch moves to the first week of May, after the review with the design team.")))
+        PLOXEN_MISSING_REAL_COMPONENT() << "espeak-ng could not make the speech";
+    const QString meetings = QDir(desktop.environment().value(QStringLiteral("HOME"))).filePath(QStringLiteral("Documents/Ploxen/Meetings"));
+    const auto sessionFolders = [&] {
+        QStringList folders;
+        for (QDirIterator it(meetings, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString path = it.next();
+            if (!QUuid::fromString(QFileInfo(path).fileName()).isNull() && QFileInfo(path).dir().dirName() != QLatin1String("Accounts"))
+                folders << path;
+        }
+        return folders;
+    };
+    // The meetings Recent lists, by the line of each card that says when and how long (and, for
+    // one a crash cut short, that it was interrupted).
+    const auto recentCards = [&] {
+        const QRegularExpression dateLine(QStringLiteral("\u2022 \\d+:\\d{2}( \u2022 Interrupted)?$"));
+        QStringList cards;
+        for (const QString& text : desktop.ownElementNames({QStringLiteral("label"), QStringLiteral("text"), QStringLiteral("static")})) {
+            if (dateLine.match(text).hasMatch())
+                cards << text;
+        }
+        return cards;
+    };
+
+    enum class Ending { quitFromTheTray, logout };
+    for (const Ending ending : {Ending::quitFromTheTray, Ending::logout}) {
+        SCOPED_TRACE(ending == Ending::quitFromTheTray ? "Quit from the tray" : "a logout");
+        const qsizetype saved = desktop.logText().count(QStringLiteral("Meeting sessions saved to UserDefaults - Count: "));
+        ASSERT_TRUE(desktop.meetingChord()) << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Starting session"), 30s)) << log();
+        // The user speaks into a second chunk; Ploxen ends while the speech still plays.
+        QProcess speaking;
+        speaking.setProcessEnvironment(desktop.environment());
+        speaking.start(QStringLiteral("paplay"), {QStringLiteral("--device=ploxen_test_sink"), speech});
+        ASSERT_TRUE(speaking.waitForStarted(10000)) << speaking.errorString().toStdString();
+        ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Chunk #0 completed: 1 segments"), 60s)) << log();
+        ASSERT_EQ(speaking.state(), QProcess::Running) << "the speech ended before Ploxen did";
+        if (ending == Ending::quitFromTheTray) {
+            ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Quit Ploxen"))) << desktop.error().toStdString();
+            ASSERT_TRUE(test::waitUntil([&] { return !desktop.ploxenRunning(); }, 60s)) << "Quit did not end Ploxen\n" << log();
+        } else {
+            ASSERT_TRUE(desktop.stopPloxen()) << desktop.error().toStdString() << log();
+        }
+        speaking.kill();
+        speaking.waitForFinished(10000);
+        EXPECT_TRUE(desktop.logText().contains(QStringLiteral("Quitting after the meeting because=meeting saved"))) << log();
+        EXPECT_GT(desktop.logText().count(QStringLiteral("Meeting sessions saved to UserDefaults - Count: ")), saved)
+            << "Ploxen ended without saving the meeting\n" << log();
+        EXPECT_TRUE(sessionFolders().isEmpty()) << "the meeting was left for the next launch: " << sessionFolders().join(QLatin1Char(' ')).toStdString();
+
+        // The next launch recovers nothing: the meeting is in Recent, whole, not interrupted.
+        const qsizetype recovered = desktop.logText().count(QStringLiteral("Recovered interrupted meeting"));
+        ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString();
+        ASSERT_TRUE(test::openMeetingsPage(desktop));
+        ASSERT_TRUE(desktop.clickOwnElement(test::kMeetingsPageTab, QStringLiteral("Recent"))) << desktop.error().toStdString();
+        const int expected = ending == Ending::quitFromTheTray ? 1 : 2;
+        EXPECT_TRUE(test::waitUntil([&] { return recentCards().size() == expected; }, 30s))
+            << recentCards().join(QStringLiteral(" | ")).toStdString();
+        for (const QString& card : recentCards())
+            EXPECT_FALSE(card.endsWith(QStringLiteral("Interrupted"))) << card.toStdString();
+        EXPECT_EQ(desktop.logText().count(QStringLiteral("Recovered interrupted meeting")), recovered) << log();
+        EXPECT_FALSE(desktop.logText().contains(QStringLiteral("interrupted meeting was recovered"))) << log();
+        ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    }
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 // A meeting of a few words, recorded with the chord: "Summarize meeting" and "Extract key points"
 // on the dock make nothing, and each pane says why, as a screen reader reads it.
 TEST(MeetingOnDesktop, AShortMeetingsSummaryAndKeyPointsPanesSayWhyNoneWasMade)

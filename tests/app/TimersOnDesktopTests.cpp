@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
+
 using namespace ploxen;
 using namespace std::chrono_literals;
 
@@ -285,6 +287,116 @@ TEST(SpokenTimersOnDesktop, PaddedCommandsAndACountdownWithItsReasonReachTheirTi
     EXPECT_TRUE(test::sayAndHear(desktop, QStringLiteral("Oh never mind, cancel the countdown."), QStringLiteral("Countdown stopped")))
         << test::newestAnswer(desktop).toStdString() << log();
     EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(kTimerPill).has_value(); }, 10s)) << log();
+    EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// A work timer runs when the user starts a meeting with its chord: while the meeting records, the
+// notch shows the meeting and its running time, never the work timer, whose every refresh would
+// take it back; once the meeting has been saved, the work timer's pill is back.
+TEST(SpokenTimersOnDesktop, WhileAMeetingRecordsTheNotchShowsTheMeetingNotTheWorkTimer)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    // What the notch's pill says, as a screen reader reads it.
+    const auto atTheNotch = [&](const QString& pattern) {
+        const QRegularExpression shown(pattern);
+        const QStringList names = desktop.ownElementNames({QStringLiteral("push button")});
+        return std::any_of(names.begin(), names.end(), [&](const QString& name) { return shown.match(name).hasMatch(); });
+    };
+    const QString workTimer = QStringLiteral("^Work Timer \\d{2}:\\d{2}$");
+
+    ASSERT_TRUE(test::sayAndHear(desktop, QStringLiteral("start the work timer for the quarterly figures"),
+                                 QStringLiteral("Timer started: the quarterly figures")))
+        << test::newestAnswer(desktop).toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return atTheNotch(workTimer); }, 15s)) << "the work timer never showed at the notch\n" << log();
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << log();
+
+    ASSERT_TRUE(desktop.meetingChord()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Starting session"), 30s)) << log();
+    // Its running time has gone on through several of the work timer's refreshes.
+    EXPECT_TRUE(test::waitUntil([&] { return atTheNotch(QStringLiteral("^Meeting 00:0[4-9]$")); }, 30s))
+        << "the notch did not show the meeting: " << desktop.ownElementNames({QStringLiteral("push button")}).join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(atTheNotch(workTimer)) << "the work timer's pill shows beside the meeting";
+
+    ASSERT_TRUE(desktop.meetingChord()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Session ended"), 60s)) << log();
+    EXPECT_TRUE(test::waitUntil([&] { return atTheNotch(workTimer); }, 20s)) << "the work timer did not come back after the meeting\n" << log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// A finished countdown rings, unanswered, while the user starts another on the AI chord, in
+// English and in German: the first waits on, its card up and its alarm on. When the second finishes
+// too, it takes the card; its Done brings the first one's card back, ringing, and only that one's
+// own Done silences it. Then "stop the timer", said while only a finished countdown waits, ends it
+// and says so, instead of saying no timer runs.
+TEST(SpokenTimersOnDesktop, AFinishedCountdownWaitsForItsOwnAnswerWhateverIsStartedOrStoppedBesideIt)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto alarmPlays = [&] {
+        return desktop.pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")})
+            .contains(QStringLiteral("application.process.id = \"%1\"").arg(desktop.ploxenProcessId()));
+    };
+    const auto cardShows = [&] { return desktop.windowFrame(kCountdownFinished).has_value(); };
+    const auto completions = [&] { return desktop.logText().count(QStringLiteral("Countdown completed - refreshing notch UI")); };
+    const auto ringingCard = [&] {
+        if (!test::waitUntil([&] { return cardShows() && alarmPlays(); }, 40s))
+            return testing::AssertionFailure() << "no ringing card";
+        if (!desktop.settledWindowFrame(kCountdownFinished))
+            return testing::AssertionFailure() << "the card never came to rest";
+        return testing::AssertionSuccess();
+    };
+    const auto done = [&] {
+        const std::optional<QRect> card = desktop.settledWindowFrame(kCountdownFinished);
+        for (const QRect& button : desktop.ownElementFrames({QStringLiteral("push button")}, QStringLiteral("Done"))) {
+            if (card && card->contains(button.center()))
+                return desktop.clickAt(button.center());
+        }
+        return false;
+    };
+
+    const struct {
+        const char* language;
+        QString startsAnother;
+    } rounds[] = {
+        {"English", QStringLiteral("set a timer for 8 seconds")},
+        {"German", QStringLiteral("stell einen Timer auf acht Sekunden")},
+    };
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.language);
+        ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("set a timer for 3 seconds"))) << desktop.error().toStdString();
+        ASSERT_TRUE(ringingCard()) << log();
+        ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << log();
+        const qsizetype finished = completions();
+        ASSERT_TRUE(test::sayAndHear(desktop, round.startsAnother, QStringLiteral("Countdown started: 00:08")))
+            << test::newestAnswer(desktop).toStdString() << log();
+        EXPECT_TRUE(cardShows() && alarmPlays()) << "starting another countdown put the finished one's card away or silenced it\n" << log();
+
+        // The second one finishes: the card rings for it, the first waiting behind.
+        ASSERT_TRUE(test::waitUntil([&] { return completions() > finished; }, 30s)) << log();
+        ASSERT_TRUE(ringingCard()) << log();
+        const qsizetype stillWaits = desktop.logText().count(QStringLiteral("Another finished countdown still waits"));
+        ASSERT_TRUE(done()) << "no Done on the card";
+        EXPECT_TRUE(test::waitUntil([&] { return desktop.logText().count(QStringLiteral("Another finished countdown still waits")) > stillWaits; }, 10s))
+            << "the first one went with the second's answer\n" << log();
+        EXPECT_TRUE(ringingCard()) << "the first one's card did not come back ringing\n" << log();
+        ASSERT_TRUE(done()) << "no Done on the card";
+        EXPECT_TRUE(test::waitUntil([&] { return !cardShows() && !alarmPlays(); }, 10s)) << "its own Done did not end it\n" << log();
+        ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << log();
+    }
+
+    // "stop the timer" with a finished countdown waiting and no timer running.
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("set a timer for 3 seconds"))) << desktop.error().toStdString();
+    ASSERT_TRUE(ringingCard()) << log();
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << log();
+    EXPECT_TRUE(test::sayAndHear(desktop, QStringLiteral("stop the timer"), QStringLiteral("Countdown alert dismissed")))
+        << test::newestAnswer(desktop).toStdString() << log();
+    EXPECT_TRUE(test::waitUntil([&] { return !cardShows() && !alarmPlays(); }, 10s)) << log();
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
 }

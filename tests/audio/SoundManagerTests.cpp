@@ -159,25 +159,66 @@ TEST_F(SoundManagerTest, WarningLogsEvenWhenItsClipIsSilenced)
     EXPECT_TRUE(log.texts().join('\n').contains("[SoundManager] Playing warning sound"));
 }
 
-TEST_F(SoundManagerTest, LoopsBelongToTheirOwners)
+// The alarms of alerts that wait side by side: each owner holds the loop until it stops its own,
+// and the clip sounds while any owner still holds it, once (one player), never doubled.
+TEST_F(SoundManagerTest, AnAlarmRingsWhileAnyOfItsOwnersHoldsIt)
+{
+    struct Step {
+        bool play;
+        std::optional<Owner> owner;
+    };
+    const auto play = [](std::optional<Owner> owner) { return Step{true, owner}; };
+    const auto stop = [](std::optional<Owner> owner) { return Step{false, owner}; };
+    const std::optional<Owner> reminder = Owner::reminderDue, countdown = Owner::countdownDue, nobody = std::nullopt;
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::map<QString, QString> ringing;
+        int playersStarted;
+    };
+    const QString alarm = QStringLiteral("timerAlarm");
+    const Case cases[] = {
+        {"one owner asking twice: one loop, no restart", {play(reminder), play(reminder)}, {{"reminder-due", alarm}}, 1},
+        {"a countdown finishing beside a reminder joins its alarm", {play(reminder), play(countdown)},
+         {{"reminder-due", alarm}, {"countdown-due", alarm}}, 1},
+        {"the countdown answered: the reminder's rings on", {play(reminder), play(countdown), stop(countdown)}, {{"reminder-due", alarm}}, 1},
+        {"the reminder answered: the countdown's rings on", {play(reminder), play(countdown), stop(reminder)}, {{"countdown-due", alarm}}, 1},
+        {"the other way round", {play(countdown), play(reminder), stop(reminder)}, {{"countdown-due", alarm}}, 1},
+        {"both answered: silence", {play(countdown), play(reminder), stop(reminder), stop(countdown)}, {}, 1},
+        {"an owner that holds nothing stops nothing", {play(countdown), stop(reminder)}, {{"countdown-due", alarm}}, 1},
+        {"a loop of nobody is not an owner's to stop", {play(nobody), stop(reminder), stop(countdown)}, {{"none", alarm}}, 1},
+        {"stopping without an owner ends every loop", {play(reminder), play(countdown), play(nobody), stop(nobody)}, {}, 1},
+        {"rung again after silence: a new loop", {play(reminder), stop(reminder), play(reminder)}, {{"reminder-due", alarm}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sounds = make();
+        for (const Step& step : c.steps) {
+            if (step.play)
+                sounds->playLoop(alarm, step.owner);
+            else
+                sounds->stopLoop(step.owner);
+        }
+        EXPECT_EQ(sounds->loopsPlaying(), c.ringing);
+        EXPECT_EQ(journal.events.count("loop start-recording.mp3"), c.playersStarted);
+        const qsizetype plays = journal.events.count("play start-recording.mp3");
+        const qsizetype stops = journal.events.count("stop start-recording.mp3");
+        EXPECT_EQ(plays - stops, c.ringing.empty() ? 0 : 1) << "players sounding: " << journal.events.join(", ").toStdString();
+    }
+}
+
+// One loop an owner: an owner asking for another clip lets its first one go, the others' ring on.
+TEST_F(SoundManagerTest, AnOwnerAskingForAnotherClipLetsItsOldOneGo)
 {
     auto sounds = make();
     sounds->playLoop(QStringLiteral("timerAlarm"), Owner::reminderDue);
-    sounds->playLoop(QStringLiteral("timerAlarm"), Owner::reminderDue);  // identical and playing: no restart
-    EXPECT_EQ(journal.events.count("play start-recording.mp3"), 1);
-
-    sounds->playLoop(QStringLiteral("timerAlarm"), Owner::countdownDue);  // replaces it
-    EXPECT_EQ(sounds->activeLoopOwner(), QStringLiteral("countdown-due"));
-    sounds->stopLoop(Owner::reminderDue);
-    EXPECT_EQ(sounds->activeLoopOwner(), QStringLiteral("countdown-due"));
-    sounds->stopLoop(Owner::countdownDue);
-    EXPECT_FALSE(sounds->activeLoopName());
-
-    sounds->playLoop(QStringLiteral("timerAlarm"));
-    sounds->stopLoop(Owner::reminderDue);  // an ownerless loop ignores owner stops
-    EXPECT_EQ(sounds->activeLoopName(), QStringLiteral("timerAlarm"));
-    sounds->stopLoop();
-    EXPECT_FALSE(sounds->activeLoopName());
+    sounds->playLoop(QStringLiteral("timerAlarm"), Owner::countdownDue);
+    sounds->playLoop(QStringLiteral("off"), Owner::reminderDue);
+    EXPECT_EQ(sounds->loopsPlaying(),
+              (std::map<QString, QString>{{"reminder-due", "off"}, {"countdown-due", "timerAlarm"}}));
+    sounds->playLoop(QStringLiteral("off"), Owner::countdownDue);
+    EXPECT_EQ(sounds->loopsPlaying(), (std::map<QString, QString>{{"reminder-due", "off"}, {"countdown-due", "off"}}));
+    EXPECT_EQ(journal.events.count("stop start-recording.mp3"), 1) << "the alarm nobody holds any more still plays";
 }
 
 TEST_F(SoundManagerTest, DisablingTimerScopeOrMasterStopsTheAlarm)
@@ -185,10 +226,11 @@ TEST_F(SoundManagerTest, DisablingTimerScopeOrMasterStopsTheAlarm)
     for (int way = 0; way < 3; ++way) {
         auto sounds = make();
         sounds->playLoop(QStringLiteral("timerAlarm"), Owner::reminderDue);
+        sounds->playLoop(QStringLiteral("timerAlarm"), Owner::countdownDue);
         if (way == 0) sounds->setScopeEnabled(SoundScope::timerReminder, false);
         if (way == 1) sounds->setEnabled(false);
         if (way == 2) sounds->setScopeEnabled(SoundScope::meeting, false);
-        EXPECT_EQ(sounds->activeLoopName().has_value(), way == 2) << way;
+        EXPECT_EQ(!sounds->loopsPlaying().empty(), way == 2) << way;
     }
 }
 

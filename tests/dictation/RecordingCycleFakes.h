@@ -169,8 +169,12 @@ struct PresentationFake : RecordingCyclePresentation {
     bool aiPresentationHidden = false;
     bool transientResult = false;
     bool researchPanelVisible = false;
+    // One of our windows that came up by itself (an alert card) shows and takes a handed Escape.
+    bool windowCameUp = false;
     // The notch shows its compact presentation in the pill's place.
     bool notchCompactVisible = false;
+    // What the visible notch shows is a meeting's, a timer's or a due reminder's: no AI command's.
+    bool notchShowsNoCommand = false;
     std::function<void()> bannerAction;
     std::function<void(const QString&)> pickerSelection;
     std::function<void()> notePreviewOpen;
@@ -205,7 +209,14 @@ struct PresentationFake : RecordingCyclePresentation {
     void hideNotch(bool force) override;
     void handAIPresentationToOverlay(const QString& phase, const std::optional<QUuid>&) override;
     bool isResearchPanelVisible() const override { return researchPanelVisible; }
+    bool handEscapeToWindowThatCameUp(QObject*) override
+    {
+        if (windowCameUp)
+            j.add(QStringLiteral("Escape.handedToTheWindowThatCameUp"));
+        return windowCameUp;
+    }
     bool isNotchCompactVisible() const override { return notchCompactVisible; }
+    bool isNotchShowingAIPresentation() const override { return notchCompactVisible && !notchShowsNoCommand; }
     void closeResearchPanel(bool animated) override;
     void triggerConfirmationPoof() override { j.add(QStringLiteral("Pill.poof")); }
     void showNotePreview(const QString& text, const std::optional<QUuid>& noteId, double seconds,

@@ -128,6 +128,15 @@ TEST(RecordingCycleKeyMonitors, AnEscapeThatEndsNothingStillReachesTheWindow)
              h.presentation.aiPresentationHidden = true;
          },
          false, true},
+        // A meeting's (or a timer's) compact at the notch is no AI command to end.
+        {"the pill hidden at idle with the notch showing a meeting",
+         [](RecordingCycleHarness& h) {
+             h.state.overlayCompletionState = OverlayCompletionState::finished;
+             h.presentation.aiPresentationHidden = true;
+             h.presentation.notchCompactVisible = true;
+             h.presentation.notchShowsNoCommand = true;
+         },
+         false, true},
         {"a cycle's completion pending",
          [](RecordingCycleHarness& h) { h.state.currentDictationCycleID = DictationCycleID(); }, true, false},
         {"a result showing",
@@ -184,15 +193,27 @@ TEST(RecordingCycleKeyMonitors, AnEscapeThatEndsNothingStillReachesTheWindow)
 
 // The meeting's Escape is one pressed in a window of ours that nothing there took: not one a
 // control, a popup, a menu, a list or a sheet of ours had, nor one of another application.
+// An Escape is the meeting's only where nothing of ours took it, and no card or panel came up over
+// the window by itself: such a window (an alert that came due) has it, and the meeting behind it
+// records on.
 TEST(RecordingCycleKeyMonitors, AnEscapeIsTheMeetingsOnlyWhereNothingOfOursTookIt)
 {
     struct Row {
         const char* name;
         std::function<bool(RecordingCycleHarness&, MonitoredKeyEvent&)> press;
         bool meetingEscape;
+        // An alert card that came up by itself shows.
+        bool windowCameUp = false;
+        std::function<void(RecordingCycleHarness&)> setUp = {};
     };
     const std::vector<Row> rows = {
         {"nothing in the window took it", [](RecordingCycleHarness& h, MonitoredKeyEvent& e) { return h.keys.pressInWindow(e); }, true},
+        {"nothing in the window took it, and an alert card came up over it",
+         [](RecordingCycleHarness& h, MonitoredKeyEvent& e) { return h.keys.pressInWindow(e); }, false, true},
+        // What an ended command leaves has nothing on screen: the card's Escape comes first.
+        {"an alert card came up after an AI command had ended",
+         [](RecordingCycleHarness& h, MonitoredKeyEvent& e) { return h.keys.pressInWindow(e); }, false, true,
+         [](RecordingCycleHarness& h) { h.state.aiCommandPresentationState = AICommandPresentationState::completed; }},
         {"a control of the window took it",
          [](RecordingCycleHarness& h, MonitoredKeyEvent& e) { return h.keys.pressInWindow(e, true); }, false},
         {"a popup, menu, list or sheet of ours had the keys",
@@ -218,6 +239,9 @@ TEST(RecordingCycleKeyMonitors, AnEscapeIsTheMeetingsOnlyWhereNothingOfOursTookI
         RecordingCycleHarness h;
         ASSERT_TRUE(h.c().setupEscKeyMonitor());
         h.state.overlayCompletionState = OverlayCompletionState::finished;
+        h.presentation.windowCameUp = row.windowCameUp;
+        if (row.setUp)
+            row.setUp(h);
         QObject window;
         int meetingEscapes = 0;
         auto observer = h.h.notifications.addObserver(QString(AppNotifications::meetingEscapeAction), nullptr, [&](const Notification& escape) {
@@ -228,6 +252,9 @@ TEST(RecordingCycleKeyMonitors, AnEscapeIsTheMeetingsOnlyWhereNothingOfOursTookI
         EXPECT_FALSE(row.press(h, escape)) << row.name << ": kept from the window";
         h.settle();
         EXPECT_EQ(meetingEscapes, row.meetingEscape ? 1 : 0) << row.name;
+        EXPECT_EQ(h.journal.contains(QStringLiteral("Escape.handedToTheWindowThatCameUp")), row.windowCameUp && !row.meetingEscape) << row.name;
+        if (row.windowCameUp)
+            EXPECT_FALSE(h.journal.contains(QStringLiteral("Wake.update(cancelActiveAIResearch:esc)"))) << row.name << ": torn down instead";
     }
 
     // A window gone before the Escape is handled is no screen to act on.

@@ -1,4 +1,5 @@
 #include "settings/AccountCollections.h"
+#include "settings/StoredCollectionCoding.h"
 
 #include "support/FakeSettingsServices.h"
 #include "support/LogCapture.h"
@@ -21,7 +22,7 @@ namespace {
 const QStringList kAccountCollectionsCollectionKeys = {QStringLiteral("notes"),           QStringLiteral("reminders"),
                                      QStringLiteral("meetingSessions"), QStringLiteral("workTimerSessions"),
                                      QStringLiteral("activeWorkTimerSnapshot"), QStringLiteral("activeCountdownSnapshot"),
-                                     QStringLiteral("finishedCountdownSnapshot"), QStringLiteral("customNoteCategories")};
+                                     QStringLiteral("finishedCountdownSnapshots"), QStringLiteral("customNoteCategories")};
 
 
 NoteEntry note(const QString& text)
@@ -233,7 +234,7 @@ TEST(AccountCollections, NobodySignedInLoadsAndWritesNothing)
     s.saveMeetingSessionsAsync();
     s.activeCountdownSnapshot = countdown();
     s.saveActiveCountdownSnapshotAsync();
-    s.setFinishedCountdownSnapshot(countdown());
+    s.setFinishedCountdownSnapshots({countdown()});
     EXPECT_EQ(s.notes().size(), 1);
     EXPECT_EQ(s.customNoteCategories(), QStringList{QStringLiteral("Trips")});
     EXPECT_EQ(h.saveQueue.pendingCount(), 0);
@@ -257,7 +258,7 @@ TEST(AccountCollections, EveryCollectionRoundTripsThroughTheAccountSuite)
     s.saveActiveWorkTimerSnapshotAsync();
     s.activeCountdownSnapshot = countdown();
     s.saveActiveCountdownSnapshotAsync();
-    s.setFinishedCountdownSnapshot(countdown());
+    s.setFinishedCountdownSnapshots({countdown()});
     t.h.settle();
     EXPECT_EQ(log.count({QStringLiteral("🔍 [DEBUG] Meeting sessions saved to UserDefaults - Count: 1")}), 1);
 
@@ -273,20 +274,48 @@ TEST(AccountCollections, EveryCollectionRoundTripsThroughTheAccountSuite)
     EXPECT_EQ(reloaded.workTimerSessions(), QList<WorkTimerSession>{workSession()});
     EXPECT_EQ(reloaded.activeWorkTimerSnapshot(), workSnapshot());
     EXPECT_EQ(reloaded.activeCountdownSnapshot(), countdown());
-    EXPECT_EQ(reloaded.finishedCountdownSnapshot(), countdown());
+    EXPECT_EQ(reloaded.finishedCountdownSnapshots(), QList<CountdownTimerSnapshot>{countdown()});
     EXPECT_EQ(log.count({QStringLiteral("🔍 [DEBUG] Loaded 1 meeting sessions from UserDefaults")}), 1);
 
     // Clearing a running timer (a finished countdown answered) removes its key; the next load has none.
     reloaded.activeWorkTimerSnapshot = std::nullopt;
     reloaded.saveActiveWorkTimerSnapshotAsync();
-    reloaded.setFinishedCountdownSnapshot(std::nullopt);
+    reloaded.setFinishedCountdownSnapshots({});
     t.h.settle();
     EXPECT_FALSE(t.suite()->contains(QStringLiteral("activeWorkTimerSnapshot")));
-    EXPECT_FALSE(t.suite()->contains(QStringLiteral("finishedCountdownSnapshot")));
+    EXPECT_FALSE(t.suite()->contains(QStringLiteral("finishedCountdownSnapshots")));
     t.h.store.reset();
     auto& again = t.make();
     EXPECT_EQ(again.activeWorkTimerSnapshot(), std::nullopt);
-    EXPECT_EQ(again.finishedCountdownSnapshot(), std::nullopt);
+    EXPECT_TRUE(again.finishedCountdownSnapshots().isEmpty());
+}
+
+// Finished countdowns that wait for their answers side by side are kept in their order, each
+// forgotten alone; the one an earlier version kept under its single key reads first among them,
+// and the next write leaves only the list.
+TEST(AccountCollections, FinishedCountdownsWaitingSideBySideAreKeptAndForgottenEachAlone)
+{
+    SignedIn t;
+    auto& s = t.make();
+    const auto finished = [](const QString& label) {
+        return CountdownTimerSnapshot{.id = QUuid::createUuid(), .label = label, .totalSeconds = 60, .remainingSeconds = 60, .startedAt = Date(790000000)};
+    };
+    const CountdownTimerSnapshot earlier = finished(QStringLiteral("Eggs"));
+    const CountdownTimerSnapshot tea = finished(QStringLiteral("Tea"));
+    const CountdownTimerSnapshot pasta = finished(QStringLiteral("Pasta"));
+    t.suite()->setData(QStringLiteral("finishedCountdownSnapshot"), StoredCollectionCoding::encoded(earlier.toJson()));
+    s.setFinishedCountdownSnapshots({tea, pasta});
+    t.h.settle();
+    EXPECT_FALSE(t.suite()->contains(QStringLiteral("finishedCountdownSnapshot"))) << "the earlier key outlived a write";
+    t.suite()->setData(QStringLiteral("finishedCountdownSnapshot"), StoredCollectionCoding::encoded(earlier.toJson()));
+    t.h.store.reset();
+    auto& reloaded = t.make();
+    EXPECT_EQ(reloaded.finishedCountdownSnapshots(), (QList<CountdownTimerSnapshot>{earlier, tea, pasta}));
+
+    // One answered as its account signed out: forgotten there alone.
+    reloaded.forgetFinishedCountdownSnapshot(t.suite(), tea.id);
+    t.h.settle();
+    EXPECT_EQ(SettingsStore::storedFinishedCountdowns(*t.suite()), (QList<CountdownTimerSnapshot>{earlier, pasta}));
 }
 
 TEST(AccountCollections, AnAccountSwitchNeverWritesTheEmptiedCollectionsAndEarlierSavesGoToTheOldAccount)

@@ -42,6 +42,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QQuickItem>
@@ -167,7 +168,7 @@ const ComingUp kComingUp[] = {
          auto popup = std::make_shared<ReminderAuroraPopupController>(ReminderAuroraPopupController::Services{
              {}, hears(heard, QStringLiteral("stop sound")), nullptr, [&d] { return std::optional<QRectF>(d.screen()); }, QLocale::c(),
              nullptr});
-         popup->showDueAlert(QStringLiteral("Stretch"), Date::fromDateTime(QDateTime::currentDateTime()), false, {}, {}, {}, {});
+         popup->showDueAlert(QStringLiteral("Stretch"), Date::fromDateTime(QDateTime::currentDateTime()), true, {}, {}, {}, {});
          return ComingUpShown{popup, popup->window()->window(), [popup] { popup->hide(); }, heard};
      },
      QPoint(260, 30), true, true, QStringLiteral("reminderAlert_stop"), QStringLiteral("space"), QStringLiteral("stop sound")},
@@ -369,6 +370,83 @@ TEST(WindowsComingUpByThemselvesOnX11, EscapePressedInTheFieldPutsAwayOursThatCa
         wentAway(d, shown);
     }
     escape.bind(nullptr);
+}
+
+// Our main window with the keyboard (the Meetings page a meeting records from): an Escape there
+// while a window of ours that came up by itself shows is that window's. It goes, and the main
+// window's own handling of an Escape nothing took (the meeting's, which it stops) never has it: the
+// application hands such an Escape to the newest of them, and a panel or dialog that takes every
+// Escape of ours, or took the keyboard as it came up over our active window, keeps it itself. Once
+// none shows, the next Escape is the main window's own.
+class UnclaimedEscapeInOurWindow : public QObject {
+public:
+    int handedOver = 0;
+    int leftToTheWindow = 0;
+    int clicks = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // What the application does with an Escape nothing in its window took.
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            ++(EscapeWithoutTheKeyboard::shared().handOverUnclaimed(watched) ? handedOver : leftToTheWindow);
+        if (event->type() == QEvent::MouseButtonRelease)
+            ++clicks;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST(WindowsComingUpByThemselvesOnX11, AnEscapeInOurWindowWithTheKeyboardPutsAwayOursThatCameUpOverItAndNothingBehindIt)
+{
+    if (!test::onXcbDisplay())
+        return test::runCurrentTestOnXvfb(true);
+    const QString display = qEnvironmentVariable("DISPLAY");
+    ComingUpDesk d;
+    const QString mainTitle = QStringLiteral("Ploxen main window");
+    QWindow main;
+    main.setTitle(mainTitle);
+    main.setGeometry(40, 420, 400, 200);
+    UnclaimedEscapeInOurWindow escapes;
+    main.installEventFilter(&escapes);
+    main.show();
+    ASSERT_TRUE(test::waitUntil([&] { return test::findScreenWindow(display, mainTitle).has_value(); }, 20s)) << "the main window never showed";
+    ASSERT_TRUE(test::windowManagerCaughtUp(display));
+    const auto mainHasTheKeyboard = [&] {
+        return test::activeWindowTitle(display) == mainTitle && QGuiApplication::focusWindow() == &main;
+    };
+    // The user clicks the main window, and it has had the click (a press that came in later would
+    // close a panel that closes on a press elsewhere).
+    const auto turnToMain = [&] {
+        const int clicked = escapes.clicks;
+        return test::sendXTestClick(display, test::findScreenWindow(display, mainTitle)->client.center(), 1)
+               && test::waitUntil([&] { return escapes.clicks > clicked && mainHasTheKeyboard(); }, 10s);
+    };
+
+    for (const ComingUp& row : kComingUp) {
+        if (!row.closesOnEscape)
+            continue;
+        SCOPED_TRACE(row.kind);
+        ASSERT_TRUE(turnToMain()) << "in front: " << test::activeWindowTitle(display).toStdString();
+        const ComingUpShown shown = row.show(d);
+        ASSERT_TRUE(shown.window);
+        ASSERT_TRUE(cameUp(d, display, row.title)) << "never came up";
+        d.time.advance(500ms);
+        const bool mainHadIt = mainHasTheKeyboard();
+
+        const int left = escapes.leftToTheWindow;
+        ASSERT_TRUE(test::sendXTestChord(display, QStringLiteral("Escape"), true, true));
+        EXPECT_TRUE(wentAway(d, shown)) << "Escape did not put it away";
+        EXPECT_EQ(escapes.leftToTheWindow, left) << "the main window's own Escape handling had it";
+        if (mainHadIt)
+            EXPECT_TRUE(mainHasTheKeyboard()) << "the keyboard left the main window";
+        shown.hide();
+        wentAway(d, shown);
+
+        ASSERT_TRUE(turnToMain());
+        ASSERT_TRUE(test::sendXTestChord(display, QStringLiteral("Escape"), true, true));
+        EXPECT_TRUE(test::waitUntil([&] { return escapes.leftToTheWindow == left + 1; }, 10s)) << "an Escape with nothing up was not the main window's";
+    }
+    EXPECT_GT(escapes.handedOver, 0);
 }
 
 // The keyboard user in the field: Alt+Tab reaches each window of ours the user may turn to, as it

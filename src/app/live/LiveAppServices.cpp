@@ -40,6 +40,7 @@
 #include "app/live/LiveRuntimeHealth.h"
 #include "app/live/LiveSettingsTargets.h"
 #include "app/live/LiveShellService.h"
+#include "meetings/MeetingFinishBeforeQuit.h"
 #include "app/live/LiveSummaryWorkspace.h"
 #include "app/live/LiveAssistantCheckInHeartbeat.h"
 #include "app/live/LiveAssistantKnowledge.h"
@@ -1032,6 +1033,14 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         *notchPresentation_, summaryWorkspace_->panel(), [account = account_.get()] { return account->manager().isSignedIn(); },
         &account_->manager()});
     meetings_->attach(shell->windowCoordinator());
+    // Quit waits for the meeting it would cut short: finished and saved as its chord saves it.
+    meetingBeforeQuit_ = std::make_unique<MeetingFinishBeforeQuit>(MeetingFinishBeforeQuit::Services{&meetings_->viewModel(), &scheduler, [this] {
+        if (delegate_)
+            delegate_->quitApp();
+        else
+            QCoreApplication::quit();
+    }});
+    shell->setQuitRequest([this] { requestQuit(QStringLiteral("menu")); });
     // A meeting records through a recorder of its own, whose close the audio engine never sees:
     // once a meeting has stopped and been saved, the application comes to rest as after a
     // dictation (the meeting's text rules and pages let go), on the next turn of the loop.
@@ -1600,6 +1609,16 @@ void LiveAppServices::attach(AppDelegate& delegate)
         completionHandOffs_->attach(delegate);
     shell_->attach(&delegate);
     automation_->attach(&delegate);
+}
+
+void LiveAppServices::requestQuit(const QString& reason)
+{
+    if (meetingBeforeQuit_)
+        meetingBeforeQuit_->requestQuit(reason);
+    else if (delegate_)
+        delegate_->quitApp();
+    else
+        QCoreApplication::quit();
 }
 
 UrlIngressServer::Route LiveAppServices::urlRoute()

@@ -61,6 +61,7 @@ class LiveOnboarding;
 class SystemSettingsNavigator;
 class LiveManagedCloudTranscription;
 class LiveMeetings;
+class MeetingFinishBeforeQuit;
 class LiveAutomationService;
 class LiveHotkeyService;
 class LiveShellService;
@@ -205,6 +206,9 @@ public:
     static QString microphoneUnavailableHint();
     // Where application URLs go: the router, for as long as these services exist.
     UrlIngressServer::Route urlRoute();
+    // The user (Quit in the tray) or the session (its termination signal) asks the application to
+    // end: a meeting recording is finished and saved first.
+    void requestQuit(const QString& reason);
 
     // The real components, for the process entry and tests.
     LiveHotkeyService& hotkeys() { return *hotkeys_; }
@@ -313,6 +317,8 @@ private:
     std::unique_ptr<LiveManagedCloudTranscription> managedTranscription_;
     std::unique_ptr<LiveAutomationService> automation_;
     std::unique_ptr<LiveMeetings> meetings_;
+    // Made after the meetings, so that it goes before them.
+    std::unique_ptr<MeetingFinishBeforeQuit> meetingBeforeQuit_;
     std::unique_ptr<UiInspectionServer> uiInspection_;
     std::unique_ptr<SerialQueue> healthQueue_;
     std::unique_ptr<RuntimeHealthMonitor> health_;

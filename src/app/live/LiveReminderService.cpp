@@ -23,7 +23,7 @@ namespace {
 // Stands in until the timer pill's notch view is bound: the panel alone shows a due reminder.
 class UnavailableReminderNotchView final : public ReminderNotchView {
 public:
-    void showReminderCompact(const QString&, double, std::function<void()>, std::function<void()>) override
+    void showReminderCompact(const QString&, double, Date, std::function<void()>, std::function<void()>) override
     {
         if (std::exchange(told_, true))
             return;
@@ -39,13 +39,13 @@ private:
 class TimerPillReminderNotchView final : public ReminderNotchView {
 public:
     explicit TimerPillReminderNotchView(std::function<TimerNotch*()> notch) : notch_(std::move(notch)) {}
-    void showReminderCompact(const QString& text, double remainingSeconds, std::function<void()> onSnooze,
+    void showReminderCompact(const QString& text, double remainingSeconds, Date dueAt, std::function<void()> onSnooze,
                              std::function<void()> onDone) override
     {
         if (TimerNotch* notch = notch_())
-            notch->showReminderCompact(text, remainingSeconds, std::move(onSnooze), std::move(onDone));
+            notch->showReminderCompact(text, remainingSeconds, dueAt, std::move(onSnooze), std::move(onDone));
         else
-            fallback_.showReminderCompact(text, remainingSeconds, std::move(onSnooze), std::move(onDone));
+            fallback_.showReminderCompact(text, remainingSeconds, dueAt, std::move(onSnooze), std::move(onDone));
     }
     void hideReminderCompact(bool animated) override
     {

@@ -16,6 +16,7 @@
 #include "audio/SoundLoopService.h"
 #include "platform/Clock.h"
 #include "ui/overlay/OverlaySurface.h"
+#include "ui/theme/EscapeWithoutTheKeyboard.h"
 
 #include <QGuiApplication>
 
@@ -170,8 +171,8 @@ WorkTimerMenu::Services LiveShellService::workTimerMenuServices()
     };
     s.stopAlarms = [this] {
         if (const AppDelegateServices services = d_.services ? d_.services() : AppDelegateServices(); services.soundLoops) {
+            // The timers' alarm: a reminder's rings on until the reminder is answered.
             services.soundLoops->stopLoop(SoundLoopService::LoopOwner::countdownDue);
-            services.soundLoops->stopLoop(SoundLoopService::LoopOwner::reminderDue);
         }
     };
     s.toast = [this](const QString& message) {
@@ -223,7 +224,9 @@ void LiveShellService::openSettings()
 
 void LiveShellService::quitApp()
 {
-    if (delegate_)
+    if (quitRequest_)
+        quitRequest_();
+    else if (delegate_)
         delegate_->quitApp();
 }
 
@@ -420,6 +423,14 @@ void LiveShellService::hideApplication()
         return;
     windows_->hideSettings();
     windows_->hideMeeting();
+}
+
+bool LiveShellService::handEscapeToWindowThatCameUp(QObject* pressedIn)
+{
+    if (!EscapeWithoutTheKeyboard::shared().handOverUnclaimed(pressedIn))
+        return false;
+    LogLine(QStringLiteral("[Ploxen]")).text(QStringLiteral("Escape handed to the window that came up over the one it was pressed in"));
+    return true;
 }
 
 // --- UpdateService --------------------------------------------------------------------------

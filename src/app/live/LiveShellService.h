@@ -58,6 +58,9 @@ public:
     void attach(AppDelegate* delegate) { delegate_ = delegate; }
     // What "Give Feedback" opens; until set, the request is only logged.
     void setGiveFeedbackHandler(std::function<void()> handler) { giveFeedback_ = std::move(handler); }
+    // What the menu's Quit asks for (a meeting recording is finished first); until set, the
+    // delegate quits at once.
+    void setQuitRequest(std::function<void()> request) { quitRequest_ = std::move(request); }
     // Whether an account is signed in, for the welcome hint's instruction; until set, nobody is.
     void setSignedIn(std::function<bool()> signedIn) { signedIn_ = std::move(signedIn); }
     // The main window's controller with its pages; set before the window is first made.
@@ -134,6 +137,7 @@ public:
     void scheduleStartupSettingsRevealIfAppropriate() override;
     int visibleWindowCountExcludingOverlay() const override;
     void hideApplication() override;
+    bool handEscapeToWindowThatCameUp(QObject* pressedIn) override;
     // The application delegate hears when the main window closes.
     void onSettingsWindowWillClose() override;
 
@@ -154,6 +158,7 @@ private:
     std::unique_ptr<AppWindowNavigation> navigation_;
     std::unique_ptr<PillComponentPreviewWindow> pillPreview_;
     std::function<void()> giveFeedback_;
+    std::function<void()> quitRequest_;
     std::function<bool()> signedIn_;
     AppWindowCoordinator::MainWindowControllerFactory mainWindow_;
 };

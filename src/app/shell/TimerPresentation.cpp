@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace ploxen {
 
 namespace {
@@ -50,12 +52,11 @@ void TimerPresentation::toast(const QString& message)
         s_.toast(message);
 }
 
-void TimerPresentation::stopBothAlarms()
+void TimerPresentation::silenceFinishedCountdown()
 {
-    if (!s_.sounds)
-        return;
-    s_.sounds->stopLoop(SoundLoopService::LoopOwner::countdownDue);
-    s_.sounds->stopLoop(SoundLoopService::LoopOwner::reminderDue);
+    // The countdown's own alarm only: a reminder's rings on until the reminder is answered.
+    if (s_.sounds)
+        s_.sounds->stopLoop(SoundLoopService::LoopOwner::countdownDue);
 }
 
 void TimerPresentation::observe(CountdownTimerEngine& countdown, WorkTimerEngine& work)
@@ -84,29 +85,56 @@ void TimerPresentation::timerStateMayHaveChanged()
 
 // --- The finished countdown's alert --------------------------------------------------------------
 
+std::optional<QString> TimerPresentation::pendingCountdownCompletionLabel() const
+{
+    if (waiting_.isEmpty())
+        return std::nullopt;
+    return waiting_.last().label;
+}
+
 void TimerPresentation::clearCountdownCompletionAlert(bool hidePopup, bool silence)
 {
-    pendingLabel_.reset();
-    // Answered: the next start of the application does not bring it back.
-    if (CountdownTimerEngine* countdown = timerPresentationEngine(s_.countdown); countdown && countdown->lastCompletionToken())
-        countdown->answerCompletion(*countdown->lastCompletionToken());
+    // The one its card, the notch and the menu show: the newest.
+    if (!waiting_.isEmpty()) {
+        answerWaiting(waiting_.last().token, hidePopup, silence);
+        return;
+    }
     if (hidePopup)
         hideCountdownPopup();
-    if (silence && s_.sounds)
-        s_.sounds->stopLoop(SoundLoopService::LoopOwner::countdownDue);
+    if (silence)
+        silenceFinishedCountdown();
+}
+
+void TimerPresentation::answerWaiting(const QUuid& token, bool hidePopup, bool silence)
+{
+    waiting_.removeIf([&](const Waiting& w) { return w.token == token; });
+    // Answered: the next start of the application does not bring it back.
+    if (CountdownTimerEngine* countdown = timerPresentationEngine(s_.countdown))
+        countdown->answerCompletion(token);
+    if (silence)
+        silenceFinishedCountdown();
+    if (!waiting_.isEmpty()) {
+        // Another finished countdown still waits for its own answer: its card, with its alarm.
+        LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⏱️"))
+            .text(QStringLiteral("Another finished countdown still waits"))
+            .kv(QStringLiteral("waiting"), qint64(waiting_.size()));
+        showFinishedCard(!waiting_.last().restored, DueAlertOpening::byItself);
+        return;
+    }
+    if (hidePopup)
+        hideCountdownPopup();
 }
 
 void TimerPresentation::putAwayWithItsAccount()
 {
-    if (!pendingLabel_)
+    if (waiting_.isEmpty())
         return;
     LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⏱️")).text(QStringLiteral("Finished countdown kept for the account that had it"));
-    pendingLabel_.reset();
-    if (s_.sounds)
-        s_.sounds->stopLoop(SoundLoopService::LoopOwner::countdownDue);
+    waiting_.clear();
+    silenceFinishedCountdown();
     // Unless the next account's own waiting one is up by then: it takes the same card.
     later([this] {
-        if (s_.popup && !pendingLabel_)
+        if (s_.popup && waiting_.isEmpty())
             s_.popup->hide();
     });
     refreshWorkTimerUI();
@@ -114,9 +142,13 @@ void TimerPresentation::putAwayWithItsAccount()
 
 void TimerPresentation::answerCard(const std::optional<QUuid>& token, bool hidePopup)
 {
-    const CountdownTimerEngine* countdown = timerPresentationEngine(s_.countdown);
-    if (!token || (countdown && countdown->lastCompletionToken() == token)) {
+    if (!token) {
         clearCountdownCompletionAlert(hidePopup, true);
+        refreshWorkTimerUI();
+        return;
+    }
+    if (std::any_of(waiting_.cbegin(), waiting_.cend(), [&](const Waiting& w) { return w.token == *token; })) {
+        answerWaiting(*token, hidePopup, true);
         refreshWorkTimerUI();
         return;
     }
@@ -137,21 +169,26 @@ void TimerPresentation::hideCountdownPopup()
 void TimerPresentation::presentCountdownCompletionAlert(bool playSound)
 {
     const CountdownTimerEngine* countdown = timerPresentationEngine(s_.countdown);
-    const std::optional<QUuid> token = countdown ? countdown->lastCompletionToken() : std::nullopt;
-    if (token && token != handledToken_) {
-        handledToken_ = token;
-        const QString label = countdown->lastCompletionLabel().value_or(QString()).trimmed();
-        pendingLabel_ = label.isEmpty() ? kDefaultCountdownLabel : label;
-        // One restored unanswered from an earlier run comes back silent: its alarm rang then.
-        showFinishedCard(playSound && !countdown->lastCompletionRestored(), DueAlertOpening::byItself);
+    bool announced = false;
+    for (const WaitingCountdownCompletion& completion : countdown ? countdown->waitingCompletions() : QList<WaitingCountdownCompletion>()) {
+        if (handled_.contains(completion.token))
+            continue;
+        handled_.insert(completion.token);
+        const QString label = completion.label.value_or(QString()).trimmed();
+        waiting_.append(Waiting{completion.token, label.isEmpty() ? kDefaultCountdownLabel : label, completion.restored});
+        announced = true;
     }
+    // The newest takes the card, the others waiting behind it. One restored unanswered from an
+    // earlier run comes back silent: its alarm rang then.
+    if (announced)
+        showFinishedCard(playSound && !waiting_.last().restored, DueAlertOpening::byItself);
     LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⏱️")).text(QStringLiteral("Countdown completed - refreshing notch UI"));
     refreshWorkTimerUI();
 }
 
 void TimerPresentation::showPendingCountdownAlert()
 {
-    if (!pendingLabel_)
+    if (waiting_.isEmpty())
         return;
     LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⏱️")).text(QStringLiteral("Finished countdown shown again"));
     // Silent: the user came to it; its alarm rang when it finished. Chosen by the user, it takes
@@ -162,16 +199,17 @@ void TimerPresentation::showPendingCountdownAlert()
 void TimerPresentation::showFinishedCard(bool playSound, DueAlertOpening opening)
 {
     later([this, playSound, opening] {
-        if (!s_.popup)
+        // The newest waiting at that moment; none left, nothing to show.
+        if (!s_.popup || waiting_.isEmpty())
             return;
         QPointer<TimerPresentation> self(this);
         // The completion the card is of: its answer is that one's, whoever is signed in by then.
-        const std::optional<QUuid> token = handledToken_;
+        const std::optional<QUuid> token = waiting_.last().token;
         s_.popup->showDueAlert(
-            pendingLabel_.value_or(kDefaultCountdownLabel), playSound, opening,
+            waiting_.last().label, playSound, opening,
             [self] {
                 if (self)
-                    self->stopBothAlarms();
+                    self->silenceFinishedCountdown();
             },
             [self, token] {
                 if (self)
@@ -194,8 +232,7 @@ void TimerPresentation::showFinishedCard(bool playSound, DueAlertOpening opening
                     self->answerCard(token, false);
                     return;
                 }
-                if (self->s_.sounds)
-                    self->s_.sounds->stopLoop(SoundLoopService::LoopOwner::countdownDue);
+                self->silenceFinishedCountdown();
                 self->refreshWorkTimerUI();
             });
     });
@@ -205,7 +242,7 @@ void TimerPresentation::showFinishedCard(bool playSound, DueAlertOpening opening
 
 bool TimerPresentation::shouldRunWorkTimerPulseTimer() const
 {
-    if (pendingLabel_)
+    if (!waiting_.isEmpty())
         return true;
     const CountdownTimerEngine* countdown = timerPresentationEngine(s_.countdown);
     if (countdown && countdown->activeSnapshot() && countdown->state() != CountdownTimerState::idle)
@@ -284,23 +321,22 @@ void TimerPresentation::updateNotch()
             act([now](CountdownTimerEngine& e) { return e.resume(now()).message; }), [self] {
                 if (!self)
                     return;
-                self->stopBothAlarms();
+                // The running countdown's own stop: a finished one waiting beside it waits on for
+                // its own answer, its alarm with it.
                 CountdownTimerEngine* engine = timerPresentationEngine(self->s_.countdown);
                 const QString message = engine ? engine->stop().message : QStringLiteral("No active countdown");
-                self->clearCountdownCompletionAlert(true, false);
                 self->toast(message);
                 self->refreshWorkTimerUI();
             });
         return;
     }
-    if (pendingLabel_) {
-        notch->showFinishedCountdownCompact(*pendingLabel_, [self] {
+    if (!waiting_.isEmpty()) {
+        notch->showFinishedCountdownCompact(waiting_.last().label, [self] {
             if (self)
                 self->showPendingCountdownAlert();
         }, [self] {
             if (!self)
                 return;
-            self->stopBothAlarms();
             self->clearCountdownCompletionAlert(true, true);
             self->toast(QStringLiteral("Countdown alert dismissed"));
             self->refreshWorkTimerUI();
@@ -324,10 +360,9 @@ void TimerPresentation::updateNotch()
             act([now](WorkTimerEngine& e) { return e.resume(now()).message; }), [self, now] {
                 if (!self)
                     return;
-                self->stopBothAlarms();
+                // The work timer's own stop: a finished countdown waits on for its own answer.
                 WorkTimerEngine* engine = timerPresentationEngine(self->s_.work);
                 const QString message = engine ? engine->stop(now()).message : QStringLiteral("No active timer");
-                self->clearCountdownCompletionAlert(true, false);
                 self->toast(message);
                 self->refreshWorkTimerUI();
             });

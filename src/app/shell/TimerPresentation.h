@@ -11,7 +11,10 @@
 // also waits across the end of the process: the countdown engine keeps it, and the next start
 // announces it as one that finished while the application was closed. It also belongs to the
 // account that had it: another account signing in (or nobody) puts it away, and it is back when
-// its account signs in again; an answer is always that account's. Main thread only.
+// its account signs in again; an answer is always that account's. Each finished countdown waits
+// for its own answer: one that finishes while another waits takes the card, with its alarm, and
+// the other comes back on it, ringing, once that one is answered; stopping a timer at the notch
+// answers none of them. Main thread only.
 
 #include "notes/timers/TimerPresentationService.h"
 #include "platform/Date.h"
@@ -19,6 +22,8 @@
 #include "ui/timers/CountdownDuePopup.h"
 
 #include <QObject>
+#include <QList>
+#include <QSet>
 #include <QUuid>
 
 #include <functional>
@@ -64,7 +69,11 @@ public:
     void hideCountdownPopup() override;
     void clearCountdownCompletionAlert(bool hidePopup, bool silence) override;
     void showPendingCountdownAlert() override;
-    std::optional<QString> pendingCountdownCompletionLabel() const override { return pendingLabel_; }
+    // The newest finished countdown waiting for its answer: the one its card, the notch and the
+    // menu show.
+    std::optional<QString> pendingCountdownCompletionLabel() const override;
+    // How many finished countdowns wait for their answers.
+    int waitingCountdownCount() const { return int(waiting_.size()); }
 
     // Refreshes, after the call that made it, whenever a timer starts, pauses, resumes or ends
     // anywhere (the work timer page, the assistant), not only through the actions here.
@@ -72,7 +81,6 @@ public:
 
     bool shouldRunWorkTimerPulseTimer() const;
     bool isPulseRunning() const { return pulse_.isValid(); }
-    const std::optional<QUuid>& handledCountdownCompletionToken() const { return handledToken_; }
 
 private:
     void updateWorkTimerPulseTimerState();
@@ -85,15 +93,26 @@ private:
     void putAwayWithItsAccount();
     // The card of the completion `token` was answered (Done, its close button, Escape on it).
     void answerCard(const std::optional<QUuid>& token, bool hidePopup);
-    void stopBothAlarms();
+    // The waiting finished countdown `token` is answered: the engine forgets it, and the next one
+    // still waiting takes the card, with its alarm (else the card goes, when `hidePopup`).
+    void answerWaiting(const QUuid& token, bool hidePopup, bool silence);
+    void silenceFinishedCountdown();
     // Runs `work` after the current call returns, unless this object is gone by then.
     void later(std::function<void()> work);
     void toast(const QString& message);
     void timerStateMayHaveChanged();
 
+    struct Waiting {
+        QUuid token;
+        QString label;
+        // Left from an earlier run or brought back with its account: its alarm rang then.
+        bool restored = false;
+    };
     Services s_;
-    std::optional<QString> pendingLabel_;
-    std::optional<QUuid> handledToken_;
+    // The finished countdowns of the current account announced and not answered, oldest first.
+    QList<Waiting> waiting_;
+    // Every completion announced: none is announced twice.
+    QSet<QUuid> handled_;
     TimerHandle pulse_;
     // The timers' states at the last look (countdown, work timer).
     std::pair<int, int> seenStates_{-1, -1};

@@ -4,6 +4,8 @@
 
 #include <QUuid>
 
+class QObject;
+
 #include <optional>
 
 namespace ploxen {
@@ -30,6 +32,10 @@ public:
     virtual int visibleWindowCountExcludingOverlay() const { return 0; }
     // Hides every window of the application (it stays in the tray).
     virtual void hideApplication() {}
+    // An Escape that nothing took in `pressedIn`, a window of ours with the keyboard: handed to the
+    // newest of our windows that came up by themselves and close on Escape (an alert card, an
+    // answer panel), which it puts away. False when none shows.
+    virtual bool handEscapeToWindowThatCameUp(QObject* /*pressedIn*/) { return false; }
 };
 
 }  // namespace ploxen

@@ -84,19 +84,23 @@ void WorkTimerMenu::showFinishedCountdown()
 void WorkTimerMenu::stop()
 {
     callIfSet(s_.stopAlarms);
-    QString message = kNoActiveTimer;
+    // The finished countdown its line shows is answered (another waiting takes its place and line).
+    std::optional<QString> dismissed;
     if (pendingLabel(s_)) {
         callIfSet(s_.clearPendingCountdownAlert);
-        message = QStringLiteral("Countdown alert dismissed");
+        dismissed = QStringLiteral("Countdown alert dismissed");
     }
+    std::optional<QString> stopped;
     CountdownTimerEngine* countdown = engine(s_.countdown);
     WorkTimerEngine* work = engine(s_.work);
-    if (countdown && countdown->state() != CountdownTimerState::idle) {
-        message = countdown->stop().message;
-        callIfSet(s_.clearPendingCountdownAlert);
-    } else if (work && work->state() != WorkTimerState::idle) {
-        message = work->stop(s_.now()).message;
-    }
+    if (countdown && countdown->state() != CountdownTimerState::idle)
+        stopped = countdown->stop().message;
+    else if (work && work->state() != WorkTimerState::idle)
+        stopped = work->stop(s_.now()).message;
+    // What it did, both when it did both.
+    const QString message = dismissed && stopped ? *dismissed + QStringLiteral(". ") + *stopped
+                            : dismissed          ? *dismissed
+                                                 : stopped.value_or(kNoActiveTimer);
     if (s_.toast)
         s_.toast(message);
     callIfSet(s_.refresh);

@@ -32,7 +32,7 @@ public:
         std::function<void()> clearPendingCountdownAlert;
         // Shows that alert's card again, answerable.
         std::function<void()> showPendingCountdownAlert;
-        // Silences the countdown's and the reminder's alarms.
+        // Silences the timers' alarm (a finished countdown's; a due reminder's is the reminder's).
         std::function<void()> stopAlarms;
         std::function<void(const QString& message)> toast;
         // Redraws every timer surface (menu entries, notch pill).

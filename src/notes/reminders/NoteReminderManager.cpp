@@ -36,19 +36,22 @@ void NoteReminderManager::start(SettingsStore& settings)
     settings_ = &settings;
     startedAt_ = now();
     // Store changes arrive on a later turn of the main loop, once the new list is in place.
-    const auto evaluateLater = [this](const auto&) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                scheduleTick();
-                evaluateNow(now());
-            },
-            Qt::QueuedConnection);
-    };
+    const auto evaluateLater = [this](const auto&) { evaluateSoon(); };
     notesObserver_ = settings.notes.observe(evaluateLater);
     remindersObserver_ = settings.reminders.observe(evaluateLater);
     scheduleTick();
     evaluateNow(now());
+}
+
+void NoteReminderManager::evaluateSoon()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            scheduleTick();
+            evaluateNow(now());
+        },
+        Qt::QueuedConnection);
 }
 
 void NoteReminderManager::scheduleTick()
@@ -85,7 +88,8 @@ void NoteReminderManager::stop()
     timer_.cancel();
     timer_ = {};
     unsubscribe();
-    services_.sounds->stopLoop(std::nullopt);
+    // The reminders' alarm; a finished countdown's is the countdown's.
+    services_.sounds->stopLoop(SoundLoopService::LoopOwner::reminderDue);
     services_.panel->hide();
     services_.notch->hideReminderCompact(false);
     clearActiveReminder();
@@ -238,7 +242,7 @@ void NoteReminderManager::activateReminder(const ActiveNoteReminder& item)
         .text(QStringLiteral("Due alert shown"))
         .kv(QStringLiteral("kind"), item.isStandaloneReminder() ? QStringLiteral("reminder") : QStringLiteral("task"))
         .kv(QStringLiteral("sound"), playSound);
-    services_.notch->showReminderCompact(item.taskText, remaining, snoozeAction, doneAction);
+    services_.notch->showReminderCompact(item.taskText, remaining, item.dueAt, snoozeAction, doneAction);
     services_.panel->showDueAlert(item.taskText, item.dueAt, playSound, doneAction, snoozeAction, dismissAction, wentAwayAction);
 }
 
@@ -296,6 +300,8 @@ void NoteReminderManager::snooze(qint64 minutes)
     if (item.reminderId && settings_)
         settings_->snoozeReminder(*item.reminderId, minutes);
     clearActiveReminder();
+    // An earlier item it stood in front of, still unanswered, takes the card again at once.
+    evaluateSoon();
 }
 
 void NoteReminderManager::dismiss()
@@ -306,6 +312,9 @@ void NoteReminderManager::dismiss()
         snoozeUntil(*activeReminder_, now().addingSeconds(kDismissQuietSeconds));
     closePresentations(true);
     clearActiveReminder();
+    // An earlier item it stood in front of, still unanswered, takes the card again at once, not
+    // at the next round: it waits for its own answer.
+    evaluateSoon();
 }
 
 void NoteReminderManager::accountDataDidChange()

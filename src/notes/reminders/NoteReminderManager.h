@@ -73,6 +73,8 @@ private:
     void closePresentations(bool animated);
     void snoozeUntil(const ActiveNoteReminder& item, Date until);
     void scheduleTick();
+    // Evaluates on the next turn of the main loop (and sets the next round from then).
+    void evaluateSoon();
     void unsubscribe();
     void accountDataDidChange();
     bool ownerIsCurrent() const;

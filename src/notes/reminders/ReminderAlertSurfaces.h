@@ -15,8 +15,8 @@ namespace ploxen {
 class ReminderNotchView {
 public:
     virtual ~ReminderNotchView() = default;
-    // The text and the seconds left (0 or more), with snooze and done.
-    virtual void showReminderCompact(const QString& text, double remainingSeconds, std::function<void()> onSnooze,
+    // The text, the seconds left (0 or more) and when it is due, with snooze and done.
+    virtual void showReminderCompact(const QString& text, double remainingSeconds, Date dueAt, std::function<void()> onSnooze,
                                      std::function<void()> onDone) = 0;
     virtual void hideReminderCompact(bool animated) = 0;
 };

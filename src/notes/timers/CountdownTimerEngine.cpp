@@ -8,6 +8,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -16,7 +17,6 @@ namespace ploxen {
 namespace {
 
 const QString kCountdownTimerEngineSnapshotKey = QStringLiteral("activeCountdownSnapshot");
-const QString kCountdownTimerEngineFinishedKey = QStringLiteral("finishedCountdownSnapshot");
 constexpr auto kCountdownTimerEngineTickInterval = std::chrono::seconds(1);
 
 double countdownTimerEngineNonNegative(double seconds)
@@ -24,12 +24,10 @@ double countdownTimerEngineNonNegative(double seconds)
     return seconds < 0 ? 0 : seconds;
 }
 
-// The stored countdown of one account's suite under `key`; anything missing or unreadable counts
-// as none.
-std::optional<CountdownTimerSnapshot> countdownTimerEngineStoredSnapshot(const std::shared_ptr<UserDefaults>& suite,
-                                                                        const QString& key = kCountdownTimerEngineSnapshotKey)
+// The stored countdown of one account's suite; anything missing or unreadable counts as none.
+std::optional<CountdownTimerSnapshot> countdownTimerEngineStoredSnapshot(const std::shared_ptr<UserDefaults>& suite)
 {
-    const auto bytes = suite ? suite->dataValue(key) : std::nullopt;
+    const auto bytes = suite ? suite->dataValue(kCountdownTimerEngineSnapshotKey) : std::nullopt;
     if (!bytes)
         return std::nullopt;
     auto decoded = StoredCollectionCoding::decodeObject<CountdownTimerSnapshot>(
@@ -54,17 +52,15 @@ CountdownTimerEngine::CountdownTimerEngine(Services services, QObject* parent)
 {
     Q_ASSERT(services_.settings && services_.accountScope && services_.notifications && services_.scheduler);
     accountLease_ = services_.accountScope->current();
+    // Countdowns that finished before the process ended (killed, quit or stopped by the system)
+    // and whose alerts were never answered are announced again, as though they had finished now.
+    for (const CountdownTimerSnapshot& finished : services_.settings->finishedCountdownSnapshots())
+        announceCompletion(finished, true);
     setActiveSnapshot(services_.settings->activeCountdownSnapshot());
     // A countdown whose end passed while the application was closed completes here, before
     // anyone observes: the token and label tell the application to present it afterwards.
     recalculate(currentTime());
     updateTickingState();
-    // A countdown that finished before the process ended (killed, quit or stopped by the system)
-    // and whose alert was never answered is announced again, as though it had finished now.
-    if (!lastCompletionToken_) {
-        if (const std::optional<CountdownTimerSnapshot>& finished = services_.settings->finishedCountdownSnapshot())
-            announceCompletion(finished->label, true);
-    }
 
     AccountDataScope* scope = services_.accountScope;
     accountObserver_ = scope->notificationCenter().addObserver(
@@ -220,34 +216,58 @@ void CountdownTimerEngine::tickFired()
 void CountdownTimerEngine::completeCountdown(std::optional<QString> label)
 {
     // Kept before the running one is removed: a process ended between the two writes still finds
-    // the countdown, finished or due.
-    if (activeSnapshot_)
-        services_.settings->setFinishedCountdownSnapshot(*activeSnapshot_);
-    announceCompletion(std::move(label), false);
+    // the countdown, finished or due. Beside the finished ones that still wait, each for its own
+    // answer.
+    CountdownTimerSnapshot finished = activeSnapshot_.value_or(CountdownTimerSnapshot{.id = QUuid::createUuid()});
+    finished.label = std::move(label);
+    // A process that ended between the two writes left it among the finished ones too.
+    if (std::none_of(waiting_.cbegin(), waiting_.cend(), [&](const Waiting& w) { return w.snapshot.id == finished.id; }))
+        announceCompletion(finished, false);
+    storeWaiting();
     stop();
     // Observers find the engine idle and the new token and label in place.
     services_.notifications->post(QString(AppNotifications::countdownTimerCompleted));
 }
 
-void CountdownTimerEngine::announceCompletion(std::optional<QString> label, bool restored)
+void CountdownTimerEngine::announceCompletion(const CountdownTimerSnapshot& snapshot, bool restored)
 {
+    const QUuid token = QUuid::createUuid();
+    waiting_.append(Waiting{WaitingCountdownCompletion{token, snapshot.label, restored}, snapshot});
     lastCompletionRestored_ = restored;
-    lastCompletionToken_ = QUuid::createUuid();
+    lastCompletionToken_ = token;
     Q_EMIT lastCompletionTokenChanged(lastCompletionToken_);
-    lastCompletionLabel_ = std::move(label);
+    lastCompletionLabel_ = snapshot.label;
     Q_EMIT lastCompletionLabelChanged(lastCompletionLabel_);
+}
+
+QList<WaitingCountdownCompletion> CountdownTimerEngine::waitingCompletions() const
+{
+    QList<WaitingCountdownCompletion> completions;
+    for (const Waiting& w : waiting_)
+        completions.append(w.completion);
+    return completions;
+}
+
+void CountdownTimerEngine::storeWaiting()
+{
+    QList<CountdownTimerSnapshot> snapshots;
+    for (const Waiting& w : waiting_)
+        snapshots.append(w.snapshot);
+    services_.settings->setFinishedCountdownSnapshots(snapshots);
 }
 
 void CountdownTimerEngine::answerCompletion(const QUuid& token)
 {
-    if (token == lastCompletionToken_) {
-        if (services_.settings->finishedCountdownSnapshot())
-            services_.settings->setFinishedCountdownSnapshot(std::nullopt);
+    const auto waiting = std::find_if(waiting_.begin(), waiting_.end(), [&](const Waiting& w) { return w.completion.token == token; });
+    if (waiting != waiting_.end()) {
+        waiting_.erase(waiting);
+        storeWaiting();
         return;
     }
-    if (putAway_ && putAway_->first == token) {
-        services_.settings->forgetFinishedCountdownSnapshot(services_.accountScope->defaults(putAway_->second));
-        putAway_.reset();
+    const auto away = std::find_if(putAway_.begin(), putAway_.end(), [&](const PutAway& p) { return p.token == token; });
+    if (away != putAway_.end()) {
+        services_.settings->forgetFinishedCountdownSnapshot(services_.accountScope->defaults(away->lease), away->snapshotId);
+        putAway_.erase(away);
     }
 }
 
@@ -257,11 +277,11 @@ void CountdownTimerEngine::replaceAccountSnapshot()
 {
     tick_.cancel();
     tick_ = TimerHandle();
-    // A finished countdown still waiting stays the account's that had it: stored there, it comes
-    // back when that account does, and an answer given as it goes is that account's.
-    putAway_.reset();
-    if (lastCompletionToken_)
-        putAway_.emplace(*lastCompletionToken_, accountLease_);
+    // The finished countdowns still waiting stay the account's that had them: stored there, they
+    // come back when that account does, and an answer given as they go is that account's.
+    putAway_.clear();
+    for (const Waiting& w : std::exchange(waiting_, {}))
+        putAway_.append(PutAway{w.completion.token, w.snapshot.id, accountLease_});
     accountLease_ = services_.accountScope->current();
     const std::shared_ptr<UserDefaults> suite = services_.accountScope->defaults(accountLease_);
     setActiveSnapshot(countdownTimerEngineStoredSnapshot(suite));
@@ -283,11 +303,12 @@ void CountdownTimerEngine::replaceAccountSnapshot()
         setState(CountdownTimerState::running);
     }
     updateTickingState();
-    // This account's finished countdown whose alert was never answered waits again.
-    if (const std::optional<CountdownTimerSnapshot> finished = countdownTimerEngineStoredSnapshot(suite, kCountdownTimerEngineFinishedKey)) {
-        announceCompletion(finished->label, true);
+    // This account's finished countdowns whose alerts were never answered wait again.
+    const QList<CountdownTimerSnapshot> finished = suite ? SettingsStore::storedFinishedCountdowns(*suite) : QList<CountdownTimerSnapshot>();
+    for (const CountdownTimerSnapshot& snapshot : finished)
+        announceCompletion(snapshot, true);
+    if (!finished.isEmpty())
         services_.notifications->post(QString(AppNotifications::countdownTimerCompleted));
-    }
 }
 
 // --- Published values ---------------------------------------------------------------------------

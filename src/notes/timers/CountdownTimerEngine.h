@@ -3,9 +3,10 @@
 // The single countdown of the signed-in account: start, pause, resume, stop and status, a
 // one-second tick while it runs, and the announcement of its end. The countdown is kept in the
 // settings store as a CountdownTimerSnapshot, so it survives a restart and follows the account;
-// once it has finished it is kept there as the finished countdown until its alert is answered
-// (answerCompletion), so that an alert left waiting is announced again after any ending of the
-// process, as one that finished while the application was closed is.
+// once it has finished it is kept there among the finished countdowns until its own alert is
+// answered (answerCompletion), so that an alert left waiting is announced again after any ending
+// of the process, as one that finished while the application was closed is. A countdown started
+// and finished while an earlier one waits waits beside it: each for its own answer.
 
 #include "settings/AccountDataScope.h"
 #include "records/TimerRecords.h"
@@ -16,6 +17,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QList>
 #include <QUuid>
 
 #include <functional>
@@ -25,6 +27,15 @@
 namespace ploxen {
 
 class SettingsStore;
+
+// A finished countdown whose alert waits for the user's answer.
+struct WaitingCountdownCompletion {
+    QUuid token;
+    std::optional<QString> label;
+    // Restored from the store (it finished in an earlier run, or before an account change): its
+    // alarm rang then.
+    bool restored = false;
+};
 
 struct CountdownTimerActionOutcome {
     bool didChange = false;
@@ -68,6 +79,9 @@ public:
     // The last completion is a finished countdown restored from the store, unanswered: its alarm
     // rang when it finished.
     bool lastCompletionRestored() const { return lastCompletionRestored_; }
+    // Every finished countdown of the current account whose alert waits for its answer, oldest
+    // first (the last completion last); each announced with countdownTimerCompleted.
+    QList<WaitingCountdownCompletion> waitingCompletions() const;
     bool isTicking() const { return tick_.isValid(); }
 
     // A duration that is not a finite number greater than 0 is refused. A countdown already
@@ -78,9 +92,9 @@ public:
     CountdownTimerActionOutcome resume(Date now);
     CountdownTimerActionOutcome stop();
     // The user answered the alert of the completion `token`: its finished countdown is no longer
-    // kept for the next start, in the account it belongs to. That is the current account's for the
-    // last completion; for the one an account change put away (its card answered as it went), the
-    // account that had it. Any other token changes nothing.
+    // kept for the next start, in the account it belongs to. That is the current account's for a
+    // waiting completion; for one an account change put away (its card answered as it went), the
+    // account that had it. Any other token changes nothing, and the others wait on.
     void answerCompletion(const QUuid& token);
     QString statusMessage() const;
 
@@ -99,8 +113,10 @@ private:
     void startTicking();
     void tickFired();
     void completeCountdown(std::optional<QString> label);
-    // Sets a new completion token and the label.
-    void announceCompletion(std::optional<QString> label, bool restored);
+    // Sets a new completion token and the label for the finished `snapshot`, which waits.
+    void announceCompletion(const CountdownTimerSnapshot& snapshot, bool restored);
+    // Keeps the waiting finished countdowns in the store.
+    void storeWaiting();
     void replaceAccountSnapshot();
     // Keeps the snapshot in memory and hands it to the store.
     void storeSnapshot(const CountdownTimerSnapshot& snapshot);
@@ -119,8 +135,20 @@ private:
     TimerHandle tick_;
     NotificationCenter::Token accountObserver_;
     AccountDataLease accountLease_;
-    // The completion the last account change put away, and the account it belongs to.
-    std::optional<std::pair<QUuid, AccountDataLease>> putAway_;
+    struct Waiting {
+        WaitingCountdownCompletion completion;
+        CountdownTimerSnapshot snapshot;
+    };
+    // The current account's finished countdowns waiting for their answers, oldest first.
+    QList<Waiting> waiting_;
+    // The completions the last account change put away: their countdowns, and the account they
+    // belong to.
+    struct PutAway {
+        QUuid token;
+        QUuid snapshotId;
+        AccountDataLease lease;
+    };
+    QList<PutAway> putAway_;
 };
 
 }  // namespace ploxen

@@ -59,6 +59,10 @@ void bindWorkTimer(TimeCommandCoordinator::Operations& operations, std::function
         WorkTimerEngine* work = engine();
         return work ? work->stop(now()).message : fallback.stopWorkTimer();
     };
+    operations.workTimerState = [engine] {
+        WorkTimerEngine* work = engine();
+        return work ? work->state() : WorkTimerState::idle;
+    };
     operations.workTimerStatus = [engine, now, fallback] {
         WorkTimerEngine* work = engine();
         return work ? work->statusMessage(now()) : fallback.workTimerStatus();

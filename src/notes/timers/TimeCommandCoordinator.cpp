@@ -213,12 +213,21 @@ TimeCommandOutcome TimeCommandCoordinator::executeTimer(const TimerIntentAction&
         return toastOutcome(reachesCountdown() ? operations_.pauseCountdown() : operations_.pauseWorkTimer());
     case Kind::resume:
         return toastOutcome(reachesCountdown() ? operations_.resumeCountdown() : operations_.resumeWorkTimer());
-    case Kind::stop:
-        // A ringing alarm stops whichever timer the command then reaches; a stop of the work timer
-        // by name leaves the countdown's alarm to the countdown.
-        if (action.target() != TimerTarget::workTimer)
-            operations_.prepareForStop();
-        return toastOutcome(reachesCountdown() ? operations_.stopCountdown() : operations_.stopWorkTimer());
+    case Kind::stop: {
+        // A finished countdown waiting for its answer (its alarm ringing) is ended first, whichever
+        // timer the command then reaches; a stop of the work timer by name leaves it waiting.
+        const std::optional<QString> ended =
+            action.target() != TimerTarget::workTimer ? operations_.prepareForStop() : std::optional<QString>();
+        const bool countdown = reachesCountdown();
+        if (!ended)
+            return toastOutcome(countdown ? operations_.stopCountdown() : operations_.stopWorkTimer());
+        // The answer says what the command did: the alert it ended, and the timer it stopped
+        // beside it; never that no timer ran when it ended the one that waited.
+        const bool running = countdown ? operations_.countdownState() != CountdownTimerState::idle
+                                       : operations_.workTimerState() != WorkTimerState::idle;
+        const QString stopped = countdown ? operations_.stopCountdown() : operations_.stopWorkTimer();
+        return toastOutcome(running ? *ended + QStringLiteral(". ") + stopped : *ended);
+    }
     case Kind::status:
         return toastOutcome(reachesCountdown() ? operations_.countdownStatus() : operations_.workTimerStatus());
     }

@@ -12,6 +12,7 @@
 #include "platform/Result.h"
 #include "notes/timers/CountdownTimerState.h"
 #include "notes/timers/TimeCommandIntents.h"
+#include "notes/timers/WorkTimerState.h"
 #include "settings/WriteConfirmation.h"
 
 #include <qcoro6/qcoro/qcorotask.h>
@@ -123,8 +124,12 @@ public:
         };
         // Whether the reminders stored so far reached the disk; a reminder is confirmed only then.
         WriteConfirmation::Check remindersWritten;
-        // Silences the alarms and clears a finished countdown before any stop.
-        std::function<void()> prepareForStop = [] {};
+        // Before any stop: silences the finished countdown's alarm and answers the one waiting for
+        // its answer; what it ended in the user's words ("Countdown alert dismissed"), or nothing
+        // when none waited.
+        std::function<std::optional<QString>()> prepareForStop = [] { return std::optional<QString>(); };
+        // The work timer's state, by which a stop tells whether it stopped one.
+        std::function<WorkTimerState()> workTimerState = [] { return WorkTimerState::idle; };
         // The present moment, from which a reminder's day is named.
         std::function<Date()> now = [] { return Date::fromDateTime(QDateTime::currentDateTimeUtc()); };
     };

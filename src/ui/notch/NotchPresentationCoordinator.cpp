@@ -1,5 +1,7 @@
 #include "ui/notch/NotchPresentationCoordinator.h"
 
+#include "platform/LocaleDateText.h"
+
 #include "notes/timers/TimerDuration.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
@@ -139,6 +141,19 @@ bool NotchPresentationCoordinator::isNotchPresentationHidden() const
     return !isCompactVisible() && !(s_.agentPanelVisible && s_.agentPanelVisible()) && !(s_.intro && s_.intro->isVisible());
 }
 
+bool NotchPresentationCoordinator::showsAIPresentation() const
+{
+    if ((s_.agentPanelVisible && s_.agentPanelVisible()) || (s_.intro && s_.intro->isVisible()))
+        return true;
+    if (!isCompactVisible())
+        return false;
+    // The compact of a meeting, a timer or a due reminder (whose payload it keeps) shows no command.
+    const bool timerOrMeeting = currentKind_ == NotchCommandKind::meeting || currentKind_ == NotchCommandKind::workTimer
+                                || currentKind_ == NotchCommandKind::countdown
+                                || (currentKind_ == NotchCommandKind::reminder && timerPayload_.has_value());
+    return !timerOrMeeting;
+}
+
 void NotchPresentationCoordinator::setLaunchIntroOnHide(std::function<void()> onHide)
 {
     if (s_.intro)
@@ -227,9 +242,12 @@ void NotchPresentationCoordinator::scheduleHiddenStateTransition(double afterSec
                     .kv(QStringLiteral("active"), static_cast<qint64>(c.hiddenTransitionGeneration_));
                 return;
             }
-            if (c.state_ == NotchPresentationState::retracting)
+            const bool hid = c.state_ == NotchPresentationState::retracting;
+            if (hid)
                 c.state_ = NotchPresentationState::hidden;
             c.pendingHiddenStateWork_.reset();
+            if (hid)
+                c.restoreReminderAfterTheMeeting();
         }));
 }
 
@@ -524,18 +542,43 @@ void NotchPresentationCoordinator::refreshTimerPanel(const TimerPayload& p)
                           nullptr);
 }
 
-void NotchPresentationCoordinator::showReminderCompact(const QString& text, double remainingSeconds, Action onSnooze,
-                                                       Action onDone)
+QString NotchPresentationCoordinator::reminderTitle(double remainingSeconds, std::optional<Date> dueAt, Date now)
 {
-    if (!timerEligible())
+    if (remainingSeconds > 0.5)
+        return QStringLiteral("Reminder ") + TimerDuration::formatDuration(remainingSeconds);
+    if (!dueAt)
+        return QStringLiteral("Reminder");
+    const QDateTime due = dueAt->toDateTime().toLocalTime();
+    const QString time = localeDateText(*dueAt, LocaleDateStyle::shortTime).value_or(QLocale().toString(due.time(), QStringLiteral("HH:mm")));
+    // Short enough for the pill's text (about eighteen characters).
+    const qint64 daysAgo = due.date().daysTo(now.toDateTime().toLocalTime().date());
+    if (daysAgo <= 0)
+        return QStringLiteral("Reminder ") + time;
+    if (daysAgo == 1)
+        return QStringLiteral("Yesterday ") + time;
+    if (daysAgo < 7)
+        return QLocale().toString(due.date(), QStringLiteral("ddd")) + QLatin1Char(' ') + time;
+    return QLocale().toString(due.date(), QStringLiteral("MMM d")) + QLatin1Char(' ') + time;
+}
+
+void NotchPresentationCoordinator::showReminderCompact(const QString& text, double remainingSeconds, std::optional<Date> dueAt,
+                                                       Action onSnooze, Action onDone)
+{
+    TimerPayload payload{text, NotchTimerMode::reminder, WorkTimerState::running, remainingSeconds, std::move(onSnooze),
+                         [] {}, std::move(onDone), {}, dueAt};
+    if (!timerEligible()) {
+        // The meeting has the notch while it runs: the reminder's pill waits for it to end.
+        if (currentKind_ == NotchCommandKind::meeting && state_ != NotchPresentationState::hidden) {
+            timerPayload_ = std::move(payload);
+            reminderAfterMeeting_ = true;
+        }
         return;
+    }
     currentKind_ = NotchCommandKind::reminder;
     state_ = NotchPresentationState::compactProgress;
-    timerPayload_ = TimerPayload{text, NotchTimerMode::reminder, WorkTimerState::running, remainingSeconds, std::move(onSnooze),
-                                 [] {}, std::move(onDone)};
+    timerPayload_ = std::move(payload);
     refreshTimerPanel(*timerPayload_);
-    const QString title = remainingSeconds <= 0.5 ? QStringLiteral("Reminder")
-                                                  : QStringLiteral("Reminder ") + TimerDuration::formatDuration(remainingSeconds);
+    const QString title = reminderTitle(remainingSeconds, dueAt, Date::fromDateTime(s_.scheduler->clock().wallNow()));
     updateCompact(NotchCompactModel{QStringLiteral("bell"), 0.4, title, std::nullopt, QStringLiteral("Reminder: ") + text,
                                          wholeMilliseconds(remainingSeconds), true, false},
                        false, weakly(&NotchPresentationCoordinator::openPendingTimerIfAvailable), nullptr);
@@ -543,8 +586,14 @@ void NotchPresentationCoordinator::showReminderCompact(const QString& text, doub
 
 void NotchPresentationCoordinator::hideReminderCompact(bool animated)
 {
-    if (currentKind_ != NotchCommandKind::reminder)
+    if (currentKind_ != NotchCommandKind::reminder) {
+        // Answered while something else has the notch (a meeting held it back): nothing comes back.
+        if (timerPayload_ && timerPayload_->timerMode == NotchTimerMode::reminder) {
+            timerPayload_.reset();
+            reminderAfterMeeting_ = false;
+        }
         return;
+    }
     timerPayload_.reset();
     if (state_ == NotchPresentationState::expanded || state_ == NotchPresentationState::retracting)
         return;
@@ -696,7 +745,10 @@ void NotchPresentationCoordinator::restoreTimerCompact()
         break;
     }
     state_ = NotchPresentationState::compactProgress;
-    const QString title = bare ? base : base + QLatin1Char(' ') + TimerDuration::formatDuration(p.elapsedSeconds);
+    const QString title = p.timerMode == NotchTimerMode::reminder
+                              ? reminderTitle(p.elapsedSeconds, p.dueAt, Date::fromDateTime(s_.scheduler->clock().wallNow()))
+                          : bare ? base
+                                 : base + QLatin1Char(' ') + TimerDuration::formatDuration(p.elapsedSeconds);
     const QString hover = p.timerMode == NotchTimerMode::reminder ? QStringLiteral("Reminder: ") + p.taskName : p.taskName;
     updateCompact(model(0.4, title, std::nullopt, hover, wholeMilliseconds(p.elapsedSeconds), true), true,
                        weakly(&NotchPresentationCoordinator::openPendingTimerIfAvailable), nullptr);
@@ -712,7 +764,34 @@ void NotchPresentationCoordinator::say(const QString& words)
 
 bool NotchPresentationCoordinator::meetingEligible() const
 {
-    return currentKind_ == NotchCommandKind::meeting || state_ == NotchPresentationState::hidden;
+    // A running meeting comes before the timers and a due reminder: their compact gives way to it
+    // (the timer card the user opened closes first), and they come back once it ends.
+    const bool timerShows = (currentKind_ == NotchCommandKind::workTimer || currentKind_ == NotchCommandKind::countdown
+                             || currentKind_ == NotchCommandKind::reminder)
+                            && state_ != NotchPresentationState::expanded;
+    return currentKind_ == NotchCommandKind::meeting || state_ == NotchPresentationState::hidden || timerShows;
+}
+
+void NotchPresentationCoordinator::takeTheNotchForTheMeeting()
+{
+    if (currentKind_ == NotchCommandKind::meeting)
+        return;
+    if (timerPayload_ && timerPayload_->timerMode == NotchTimerMode::reminder)
+        reminderAfterMeeting_ = true;
+    else
+        timerPayload_.reset();
+}
+
+void NotchPresentationCoordinator::restoreReminderAfterTheMeeting()
+{
+    if (!std::exchange(reminderAfterMeeting_, false) || currentKind_ != NotchCommandKind::meeting || !timerPayload_
+        || timerPayload_->timerMode != NotchTimerMode::reminder)
+        return;
+    if (!(s_.hasActiveReminder && s_.hasActiveReminder())) {
+        timerPayload_.reset();
+        return;
+    }
+    restoreTimerCompact();
 }
 
 void NotchPresentationCoordinator::resetMeetingRecord()
@@ -727,6 +806,7 @@ void NotchPresentationCoordinator::showMeetingRecordingCompact(double elapsedSec
 {
     if (!meetingEligible())
         return;
+    takeTheNotchForTheMeeting();
     cancelPendingHiddenStateTransition();
     meetingLocked_ = true;
     currentKind_ = NotchCommandKind::meeting;
@@ -754,6 +834,7 @@ void NotchPresentationCoordinator::showMeetingProcessingCompact(const QString& t
 {
     if (!meetingEligible())
         return;
+    takeTheNotchForTheMeeting();
     cancelPendingHiddenStateTransition();
     meetingLocked_ = true;
     currentKind_ = NotchCommandKind::meeting;

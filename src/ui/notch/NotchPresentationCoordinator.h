@@ -98,6 +98,11 @@ public:
     explicit NotchPresentationCoordinator(Services services);
     ~NotchPresentationCoordinator() override;
 
+    // The title of a reminder's pill: the time left while it is coming ("Reminder 01:05"); once
+    // due, the day and time it was due, seen from `now` in the user's words ("Reminder 9:30 AM"
+    // today, "Yesterday 9:30 AM", "Mon 9:30 AM" within the week, "Dec 25 9:30 AM" before that).
+    static QString reminderTitle(double remainingSeconds, std::optional<Date> dueAt, Date now);
+
     NotchPresentationState state() const { return state_; }
     void setState(NotchPresentationState state) { state_ = state; }
     NotchCommandKind currentKind() const { return currentKind_; }
@@ -130,7 +135,8 @@ public:
     void completeAgentAndShowResult();
 
     // --- Timers, reminders and meetings (TimerNotch) --------------------------------------------
-    void showReminderCompact(const QString& text, double remainingSeconds, Action onSnooze, Action onDone) override;
+    void showReminderCompact(const QString& text, double remainingSeconds, std::optional<Date> dueAt, Action onSnooze,
+                             Action onDone) override;
     void hideReminderCompact(bool animated) override;
     void showWorkTimerCompact(const QString& taskName, WorkTimerState state, double elapsedSeconds, Action onPause,
                               Action onResume, Action onStop) override;
@@ -146,6 +152,7 @@ public:
 
     // --- NotchPresentationService ----------------------------------------------------------------
     bool isNotchPresentationHidden() const override;
+    bool showsAIPresentation() const override;
     void setLaunchIntroOnHide(std::function<void()> onHide) override;
     void showLaunchIntroIfNeeded() override;
     void hideLaunchIntroIfVisible(bool immediately) override;
@@ -181,6 +188,8 @@ private:
         Action onStop;
         // Set: opening the pill calls it instead of opening the timer card.
         Action onOpen;
+        // A reminder's due moment, which its pill says once it is due.
+        std::optional<Date> dueAt;
     };
 
     bool underMeetingLock() const;
@@ -196,6 +205,11 @@ private:
     void restoreTimerCompact();
     bool timerEligible() const;
     bool meetingEligible() const;
+    // The meeting takes the notch from a timer's or a due reminder's compact: a reminder comes back
+    // once the meeting lets it go, a timer's compact on its own tick.
+    void takeTheNotchForTheMeeting();
+    // Once the meeting has let the notch go: the reminder it held back, if still due.
+    void restoreReminderAfterTheMeeting();
     void refreshTimerPanel(const TimerPayload& payload);
     qint64 elapsedMsSincePhaseStart() const;
     NotchCompactModel model(double wave, const QString& text, const std::optional<NotchProgressPhase>& phase = std::nullopt,
@@ -227,6 +241,8 @@ private:
     // of its stop), and whether its stop was said; reset by its outcome.
     std::optional<QString> saidMeeting_;
     bool saidMeetingStop_ = false;
+    // A due reminder's pill waits for the meeting holding the notch (its payload kept).
+    bool reminderAfterMeeting_ = false;
     QStringList agentSteps_;
 };
 

@@ -19,6 +19,9 @@ class NotchPresentationService {
 public:
     virtual ~NotchPresentationService() = default;
     virtual bool isNotchPresentationHidden() const { return true; }
+    // The notch shows something of an AI command (its compact, the agent's panel, the launch
+    // intro); a meeting's, a timer's or a due reminder's compact is none.
+    virtual bool showsAIPresentation() const { return !isNotchPresentationHidden(); }
     // The launch intro.
     virtual void setLaunchIntroOnHide(std::function<void()> /*onHide*/) {}
     virtual void showLaunchIntroIfNeeded() {}

@@ -4,6 +4,7 @@
 // the work timer with its time and three actions, or nothing.
 
 #include "notes/timers/WorkTimerState.h"
+#include "platform/Date.h"
 
 #include <QString>
 
@@ -31,9 +32,11 @@ public:
                                       Action onResume, Action onStop) = 0;
     // Hides a timer's pill; a reminder's stays.
     virtual void hideWorkTimerCompact(bool animated) = 0;
-    // A due or coming reminder with a bell: its text and the seconds left; while the expanded
-    // card is open it goes there (snooze as its pause, done as its stop).
-    virtual void showReminderCompact(const QString& text, double remainingSeconds, Action onSnooze, Action onDone) = 0;
+    // A due or coming reminder with a bell: its text, the seconds left and the moment it is due
+    // (none: unknown), which a due one's pill says as its day and time; while the expanded card is
+    // open it goes there (snooze as its pause, done as its stop).
+    virtual void showReminderCompact(const QString& text, double remainingSeconds, std::optional<Date> dueAt, Action onSnooze,
+                                     Action onDone) = 0;
     // Forgets the reminder shown, if a reminder is what shows, and hides it unless the card is open.
     virtual void hideReminderCompact(bool animated) = 0;
 };

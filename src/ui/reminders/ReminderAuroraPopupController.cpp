@@ -107,6 +107,7 @@ void ReminderAuroraPopupController::showDueAlert(const QString& text, Date dueAt
     if (QQuickItem* card = panel_->card()) {
         card->setProperty("text", trimmed);
         card->setProperty("scheduledText", scheduledText(dueAt, services_.locale));
+        card->setProperty("offersStopSound", playSound);
     }
     const QRectF visible = services_.visibleFrame().value_or(kFallbackScreen);
     const QRectF own = frameForPopup(QSizeF(kWidth, kHeight), visible);

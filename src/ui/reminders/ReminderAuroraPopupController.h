@@ -3,9 +3,10 @@
 // The one floating panel through which a due reminder reaches the user outside the main window:
 // 420 by 150 points, horizontally centred, its centre 100 points above the line a third of the way
 // down the main screen's available area, above ordinary windows on every desktop. It shows "Time
-// Is Up", when the reminder was scheduled, its text, "Stop Sound", "Snooze 10m", "Done" and a
-// close button, with the reminder's looping alarm when asked for. Each answer stops the alarm,
-// runs the caller's action, then fades the panel out; "Stop Sound" only silences it. Escape, a
+// Is Up", when the reminder was scheduled, its text, "Stop Sound" (only when shown with its alarm),
+// "Snooze 10m", "Done" and a close button, with the reminder's looping alarm when asked for. Each
+// answer stops the alarm, runs the caller's action, then fades the panel out; "Stop Sound" only
+// silences it. Escape, a
 // press outside the panel, the window manager's close and another panel coming over it put it
 // away without an answer: the alarm stops and the caller hears which of them it was.
 //

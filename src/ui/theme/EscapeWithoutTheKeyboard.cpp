@@ -115,4 +115,16 @@ bool EscapeWithoutTheKeyboard::handOver(bool down)
     return true;
 }
 
+bool EscapeWithoutTheKeyboard::handOverUnclaimed(const QObject* pressedIn)
+{
+    for (const QPointer<QWindow>& watched : std::as_const(windows_)) {
+        if (watched && watched.data() == pressedIn)
+            return false;
+    }
+    if (!handOver(true))
+        return false;
+    handOver(false);
+    return true;
+}
+
 }  // namespace ploxen

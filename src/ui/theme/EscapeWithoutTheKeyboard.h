@@ -8,8 +8,11 @@
 // the keyboard, Escape is kept from every other application and handed to the newest of them
 // showing, as if pressed there: the application's own Escape handling and the window's run as for
 // an Escape pressed in it. Once none shows, or one of ours takes the keyboard (the user clicked
-// it), Escape goes where it always went. The key monitor that keeps Escape is bound once by the
-// application; unbound (offscreen tests), Escape is never kept. Main thread only.
+// it), Escape goes where it always went. An Escape that nothing takes in a window of ours that has
+// the keyboard (the main window) while one of them shows is handed to the newest the same way
+// (handOverUnclaimed): it puts that one away and never reaches what runs behind it (a meeting). The
+// key monitor that keeps Escape is bound once by the application; unbound (offscreen tests),
+// Escape is never kept. Main thread only.
 
 #include "platform/KeyEventMonitor.h"
 
@@ -49,6 +52,11 @@ public:
 
     // Hands a kept Escape (its key down or up) to escapeWindow(); false when none shows.
     bool handOver(bool down);
+    // An Escape that nothing took in `pressedIn`, a window of ours with the keyboard (the main
+    // window): it was meant for the newest watched window showing, which has it (down and up) as
+    // if pressed there, rather than for what runs behind it. False when none shows, or when
+    // `pressedIn` is a watched window itself (its own Escape, which it left).
+    bool handOverUnclaimed(const QObject* pressedIn);
 
 private:
     EscapeWithoutTheKeyboard();

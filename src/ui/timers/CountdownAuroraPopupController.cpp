@@ -76,8 +76,10 @@ void CountdownAuroraPopupController::showDueAlert(const QString& label, bool pla
     onStopSound_ = std::move(onStopSound);
     onDismiss_ = std::move(onDismiss);
     onWentAway_ = std::move(onWentAway);
-    if (QQuickItem* card = panel_->card())
+    if (QQuickItem* card = panel_->card()) {
         card->setProperty("label", shownLabel(label));
+        card->setProperty("offersStopSound", playSound);
+    }
 
     const QRectF visible = services_.visibleFrame().value_or(QRectF(0, 0, 1512, 982));
     const QRectF own = cardFrame(visible);

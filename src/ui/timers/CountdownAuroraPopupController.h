@@ -2,7 +2,9 @@
 
 // The countdown-finished card in the upper middle of the screen: 430 by 170 points, its centre
 // 190 points above the centre of the screen's available area, "Countdown Finished" over the
-// countdown's label, "Time is up.", "Stop Sound" and "Done", with the countdown's looping alarm.
+// countdown's label, "Time is up.", "Stop Sound" and "Done", with the countdown's looping alarm; a
+// card shown silently (brought back by the user, or left waiting by an earlier run) offers no
+// "Stop Sound".
 // It comes to the front leaving the keyboard where it is, unless the user chose it, and takes it
 // once the user clicks it;
 // Escape there, a press elsewhere, the window

@@ -19,6 +19,8 @@
 #include "app/shell/StatusMenuModel.h"
 #include "app/shell/WorkTimerMenu.h"
 
+#include "audio/SoundManager.h"
+
 #include "agent/AgentConversationManager.h"
 #include "notes/reminders/NoteReminderManager.h"
 #include "notes/timers/CountdownTimerEngine.h"
@@ -28,6 +30,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeSettingsServices.h"
 #include "support/PanelSamples.h"
+#include "support/SilentSoundPlayers.h"
 #include "ui/agent/AgentResultPanelController.h"
 #include "ui/notch/FakeNotchCompactPanel.h"
 #include "ui/notch/NotchPresentationCoordinator.h"
@@ -103,7 +106,11 @@ struct Notch final : ReminderNotchView, TimerNotch {
     QString shows;
     // The stop of the timer the notch shows.
     Action stop;
-    void showReminderCompact(const QString& text, double, std::function<void()>, std::function<void()>) override
+    void showReminderCompact(const QString& text, double, Date, std::function<void()>, std::function<void()>) override
+    {
+        shows = QStringLiteral("reminder ") + text;
+    }
+    void showReminderCompact(const QString& text, double, std::optional<Date>, Action, Action) override
     {
         shows = QStringLiteral("reminder ") + text;
     }
@@ -791,13 +798,162 @@ TEST(AlertCardDepartures, TheAnswerOnOneOfTwoAlertCardsUpIsNoDepartureOfTheOther
     }
 }
 
+// The alerts of an account that can wait side by side, every one ringing through the real sound
+// manager (whose players the test listens to): due reminders with their card, a finished
+// countdown with its card, and the timers behind them.
+struct RingingDesk {
+    Desk d;
+    TopOfScreenLayout layout;
+    test::ListenedPlayers speakers;
+    SoundManager sounds{SoundManager::Services{.players = &speakers, .clock = &d.t.h.time.clock()}};
+    InMemoryGlobalPointerMonitor reminderPointer;
+    ReminderAuroraPopupController reminderCard{ReminderAuroraPopupController::Services{
+        [this] { sounds.playLoop(QStringLiteral("timerAlarm"), SoundManager::LoopOwner::reminderDue); },
+        [this] { sounds.stopLoop(SoundManager::LoopOwner::reminderDue); }, &reminderPointer,
+        [] { return std::optional<QRectF>(kScreen); }, QLocale::c(), &layout}};
+    NoteReminderManager reminders{{&d.t.h.scope, &d.t.h.time.scheduler(), &d.notch, &reminderCard, &sounds}};
+    CountdownTimerEngine countdown{CountdownTimerEngine::Services{.settings = &d.store,
+                                                                  .accountScope = &d.t.h.scope,
+                                                                  .notifications = &d.t.h.notifications,
+                                                                  .scheduler = &d.t.h.time.scheduler()}};
+    WorkTimerEngine work{WorkTimerEngine::Services{.settings = &d.store, .accountScope = &d.t.h.scope, .scheduler = &d.t.h.time.scheduler()}};
+    CountdownAuroraPopupController countdownCard{{[this] { sounds.playLoop(QStringLiteral("timerAlarm"), SoundManager::LoopOwner::countdownDue); },
+                                                  [this] { sounds.stopLoop(SoundManager::LoopOwner::countdownDue); }, &d.cardPointer,
+                                                  [] { return std::optional<QRectF>(kScreen); }, &layout}};
+    std::unique_ptr<TimerPresentation> presentation;
+
+    RingingDesk()
+    {
+        TimerPresentation::Services timers;
+        timers.countdown = [this] { return &countdown; };
+        timers.work = [this] { return &work; };
+        timers.scheduler = &d.t.h.time.scheduler();
+        timers.now = [this] { return d.now(); };
+        timers.popup = &countdownCard;
+        timers.notch = &d.notch;
+        timers.sounds = &sounds;
+        presentation = std::make_unique<TimerPresentation>(timers);
+        reminders.start(d.store);
+    }
+    // Lets `seconds` pass, announcing a countdown that finishes as the application does.
+    void advance(int seconds)
+    {
+        for (int second = 0; second < seconds; ++second) {
+            d.advance(1);
+            if (countdown.lastCompletionToken())
+                presentation->presentCountdownCompletionAlert(true);
+        }
+    }
+    bool alarmRings() const { return speakers.loopsSounding() > 0; }
+};
+
+// Alerts that wait side by side: a due reminder's card and a finished countdown's, in either order,
+// and two reminders due one after the other (the later takes the card, the earlier waits). The
+// user answers one of them (Done, Snooze 10m, Escape on the card, the window manager's close), or
+// silences the countdown's card with its Stop Sound; the other waits on, its card up, and its
+// alarm rings until its own answer silences it.
+TEST(AlertCardDepartures, EveryAlertThatWaitsRingsUntilItIsAnsweredWhateverIsAnsweredBesideIt)
+{
+    enum class Alert { reminder, countdown, earlierReminder };
+    enum class Answer { done, snooze, escape, windowManagerClose, stopSound };
+    const auto alertName = [](Alert a) {
+        return a == Alert::reminder ? "a reminder" : a == Alert::countdown ? "a finished countdown" : "an earlier reminder";
+    };
+    const auto answerName = [](Answer a) {
+        return a == Answer::done                 ? "Done"
+               : a == Answer::snooze             ? "Snooze 10m"
+               : a == Answer::escape             ? "Escape on the card"
+               : a == Answer::windowManagerClose ? "the window manager's close"
+                                                 : "Stop Sound";
+    };
+    struct Scene {
+        // Due first and second; the user answers `answered`, the other waits.
+        Alert first, second, answered, waiting;
+    };
+    const Scene scenes[] = {
+        {Alert::reminder, Alert::countdown, Alert::countdown, Alert::reminder},
+        {Alert::reminder, Alert::countdown, Alert::reminder, Alert::countdown},
+        {Alert::countdown, Alert::reminder, Alert::countdown, Alert::reminder},
+        {Alert::countdown, Alert::reminder, Alert::reminder, Alert::countdown},
+        {Alert::earlierReminder, Alert::reminder, Alert::reminder, Alert::earlierReminder},
+    };
+    for (const Scene& scene : scenes) {
+        for (const Answer answer : {Answer::done, Answer::snooze, Answer::escape, Answer::windowManagerClose, Answer::stopSound}) {
+            if ((answer == Answer::snooze && scene.answered == Alert::countdown) || (answer == Answer::stopSound && scene.answered != Alert::countdown))
+                continue;
+            SCOPED_TRACE(std::string(alertName(scene.first)) + " due, then " + alertName(scene.second) + "; " + answerName(answer) + " on "
+                         + alertName(scene.answered) + "'s card");
+            RingingDesk r;
+            const auto dueAt = [&](Alert alert) { return alert == scene.first ? 2 : 3; };
+            for (const Alert alert : {scene.first, scene.second}) {
+                if (alert == Alert::countdown)
+                    r.countdown.start(dueAt(alert), QStringLiteral("Tea"), r.d.now());
+                else
+                    r.d.store.addReminder(alert == Alert::reminder ? QStringLiteral("water the plants") : QStringLiteral("call Ana"),
+                                          r.d.now().addingSeconds(dueAt(alert)));
+            }
+            r.d.t.h.settle();
+            r.advance(4);
+            const auto cardOf = [&](Alert alert) -> FloatingCardWindow& {
+                return *(alert == Alert::countdown ? r.countdownCard.window() : r.reminderCard.window());
+            };
+            const auto waits = [&](Alert alert) {
+                if (alert == Alert::countdown)
+                    return r.presentation->pendingCountdownCompletionLabel().has_value() && r.countdownCard.isVisible();
+                const QString text = alert == Alert::reminder ? QStringLiteral("water the plants") : QStringLiteral("call Ana");
+                return r.reminders.activeReminder() && r.reminders.activeReminder()->taskText == text && r.reminderCard.isVisible();
+            };
+            ASSERT_TRUE(waits(scene.answered)) << "the card to answer is not up";
+            ASSERT_TRUE(r.alarmRings());
+
+            FloatingCardWindow& card = cardOf(scene.answered);
+            const bool onReminder = scene.answered != Alert::countdown;
+            switch (answer) {
+            case Answer::done:
+                ASSERT_TRUE(clickOnCard(r.d.t.h.time, card, onReminder ? QStringLiteral("reminderAlert_done") : QStringLiteral("doneButton"),
+                                        {&r.d.cardPointer, &r.reminderPointer}));
+                break;
+            case Answer::snooze:
+                ASSERT_TRUE(clickOnCard(r.d.t.h.time, card, QStringLiteral("reminderAlert_snooze"), {&r.d.cardPointer, &r.reminderPointer}));
+                break;
+            case Answer::escape: {
+                card.window()->requestActivate();
+                ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == card.window(); }, std::chrono::seconds(5)));
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(card.window(), &escape);
+                break;
+            }
+            case Answer::windowManagerClose:
+                card.window()->close();
+                break;
+            case Answer::stopSound:
+                ASSERT_TRUE(clickOnCard(r.d.t.h.time, card, QStringLiteral("stopSoundButton"), {&r.d.cardPointer, &r.reminderPointer}));
+                break;
+            }
+            r.advance(1);
+            EXPECT_TRUE(waits(scene.waiting)) << "the other alert's card is not up, waiting";
+            EXPECT_TRUE(r.alarmRings()) << "the alert still waiting is silent";
+            r.advance(5);
+            EXPECT_TRUE(waits(scene.waiting) && r.alarmRings()) << "silent a while later";
+
+            // Its own answer silences it.
+            ASSERT_TRUE(clickOnCard(r.d.t.h.time, cardOf(scene.waiting),
+                                    scene.waiting == Alert::countdown ? QStringLiteral("doneButton") : QStringLiteral("reminderAlert_done"),
+                                    {&r.d.cardPointer, &r.reminderPointer}));
+            r.advance(1);
+            EXPECT_FALSE(waits(scene.waiting));
+            EXPECT_FALSE(r.alarmRings()) << "an alarm rings with nothing left to answer";
+        }
+    }
+}
+
 // The reminders' pill is the timer pill at the notch, as the application wires it.
 struct ReminderPill final : ReminderNotchView {
     TimerNotch& notch;
     explicit ReminderPill(TimerNotch& n) : notch(n) {}
-    void showReminderCompact(const QString& text, double seconds, std::function<void()> onSnooze, std::function<void()> onDone) override
+    void showReminderCompact(const QString& text, double seconds, Date dueAt, std::function<void()> onSnooze, std::function<void()> onDone) override
     {
-        notch.showReminderCompact(text, seconds, std::move(onSnooze), std::move(onDone));
+        notch.showReminderCompact(text, seconds, dueAt, std::move(onSnooze), std::move(onDone));
     }
     void hideReminderCompact(bool animated) override { notch.hideReminderCompact(animated); }
 };

@@ -65,7 +65,7 @@ struct RecordingNotch : TimerNotch {
         keep({}, {}, std::move(stop));
     }
     void hideWorkTimerCompact(bool) override { calls << QStringLiteral("notch.hide"); }
-    void showReminderCompact(const QString&, double, Action, Action) override {}
+    void showReminderCompact(const QString&, double, std::optional<Date>, Action, Action) override {}
     void hideReminderCompact(bool) override {}
     void keep(Action pause, Action resume, Action stop)
     {
@@ -167,10 +167,11 @@ TEST(TimerPresentation, AFinishedCountdownIsAnnouncedOnceAndWaitsUntilDismissed)
     EXPECT_TRUE(m.calls.contains(QStringLiteral("notch.finished(Countdown)")));
     EXPECT_TRUE(m.presentation.isPulseRunning()) << "the pulse lives while the alert waits";
 
-    // "Stop Sound" silences both alarms and leaves the alert.
+    // "Stop Sound" silences its own alarm (a reminder's waits for the reminder's answer) and
+    // leaves the alert.
     m.calls.clear();
     m.popup.onStopSound();
-    EXPECT_EQ(m.calls, (QStringList{"stopLoop(countdown)", "stopLoop(reminder)"}));
+    EXPECT_EQ(m.calls, (QStringList{"stopLoop(countdown)"}));
     EXPECT_TRUE(m.presentation.pendingCountdownCompletionLabel());
 
     // "Done": the alert goes, its card is hidden after the call, the alarm silenced, the pulse ends.
@@ -225,7 +226,10 @@ TEST(TimerPresentation, TheNotchActsOnTheCountdownItShows)
     m.calls.clear();
     m.notch.onStop();
     EXPECT_EQ(m.countdown.state(), CountdownTimerState::idle);
-    EXPECT_EQ(m.calls.mid(0, 3), (QStringList{"stopLoop(countdown)", "stopLoop(reminder)", "toast(Countdown stopped)"}));
+    EXPECT_EQ(m.calls.mid(0, 1), (QStringList{"toast(Countdown stopped)"}));
+    // The alarms are those of alerts that wait for their own answers: a reminder's, a finished
+    // countdown's.
+    EXPECT_TRUE(m.calls.filter(QStringLiteral("stopLoop")).isEmpty()) << m.calls.join(QStringLiteral("; ")).toStdString();
 }
 
 TEST(TimerPresentation, ATimerStartedAnywhereShowsWithoutWaitingForARefresh)
@@ -374,6 +378,94 @@ TEST(TimerPresentation, AFinishedCountdownLeftUnansweredWaitsAgainAtTheNextStart
     }
 }
 
+// A finished countdown ("Tea") waits for its answer, ringing, while the user starts another
+// ("Pasta"). The new one's start, its stop at the notch and its stop in the tray menu's line of it
+// leave Tea waiting, its card up and its alarm on. When Pasta finishes too, it takes the card with
+// its alarm; its own answer brings Tea's card back, ringing; and the next start of the application
+// brings back whichever were left unanswered, each until its own answer.
+TEST(TimerPresentation, EachFinishedCountdownWaitsForItsOwnAnswer)
+{
+    enum class Then { pastaFinishes, pastaStoppedAtTheNotch, pastaFinishesAndPloxenStartsAgain };
+    const struct {
+        const char* name;
+        Then then;
+    } rows[] = {
+        {"the new one finishes too", Then::pastaFinishes},
+        {"the new one is stopped at the notch", Then::pastaStoppedAtTheNotch},
+        {"the new one finishes and Ploxen starts again", Then::pastaFinishesAndPloxenStartsAgain},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::SignedIn t;
+        std::optional<Launch> run;
+        run.emplace(t, false);
+        run->countdown.start(5, QStringLiteral("Tea"), run->now());
+        t.h.time.advance(std::chrono::seconds(6));
+        t.h.time.settle();
+        ASSERT_TRUE(run->calls.contains(QStringLiteral("popup.show(Tea, sound)"))) << run->calls.join('\n').toStdString();
+
+        // Another countdown starts: Tea waits on, its card up, its alarm on.
+        run->calls.clear();
+        run->countdown.start(60, QStringLiteral("Pasta"), run->now());
+        run->presentation.refreshWorkTimerUI();
+        t.h.time.settle();
+        EXPECT_EQ(run->presentation.pendingCountdownCompletionLabel(), QStringLiteral("Tea"));
+        EXPECT_EQ(run->menu.menuState().statusTitle, QStringLiteral("Timer: Finished (Tea)"));
+        EXPECT_FALSE(run->calls.contains(QStringLiteral("popup.hide")) || run->calls.contains(QStringLiteral("stopLoop(countdown)")))
+            << run->calls.join('\n').toStdString();
+
+        if (row.then == Then::pastaStoppedAtTheNotch) {
+            ASSERT_TRUE(run->calls.filter(QStringLiteral("notch.")).last().startsWith(QStringLiteral("notch.countdown(Pasta")));
+            run->calls.clear();
+            run->notch.onStop();
+            t.h.time.settle();
+            EXPECT_EQ(run->countdown.state(), CountdownTimerState::idle);
+            EXPECT_EQ(run->presentation.pendingCountdownCompletionLabel(), QStringLiteral("Tea")) << "stopping Pasta answered Tea";
+            EXPECT_FALSE(run->calls.contains(QStringLiteral("popup.hide")) || run->calls.contains(QStringLiteral("stopLoop(countdown)")))
+                << run->calls.join('\n').toStdString();
+            EXPECT_EQ(run->calls.filter(QStringLiteral("notch.")).last(), QStringLiteral("notch.finished(Tea)"));
+            run->popup.onDismiss();
+            t.h.time.settle();
+            EXPECT_FALSE(run->presentation.pendingCountdownCompletionLabel());
+            continue;
+        }
+
+        // Pasta finishes: it takes the card with its alarm, Tea waiting behind it.
+        run->calls.clear();
+        t.h.time.advance(std::chrono::seconds(61));
+        t.h.time.settle();
+        EXPECT_TRUE(run->calls.contains(QStringLiteral("popup.show(Pasta, sound)"))) << run->calls.join('\n').toStdString();
+        EXPECT_EQ(run->presentation.waitingCountdownCount(), 2);
+        EXPECT_EQ(run->menu.menuState().statusTitle, QStringLiteral("Timer: Finished (Pasta)"));
+        const bool relaunched = row.then == Then::pastaFinishesAndPloxenStartsAgain;
+        if (relaunched) {
+            t.h.saveQueue.runUntilIdle();
+            run.reset();
+            run.emplace(t, false);
+            EXPECT_TRUE(run->calls.contains(QStringLiteral("popup.show(Pasta, silent)"))) << run->calls.join('\n').toStdString();
+            EXPECT_EQ(run->presentation.waitingCountdownCount(), 2);
+        }
+
+        // Pasta's answer brings Tea's card back, ringing (silent after a relaunch: it rang before).
+        run->calls.clear();
+        run->popup.onDismiss();
+        t.h.time.settle();
+        EXPECT_TRUE(run->calls.contains(relaunched ? QStringLiteral("popup.show(Tea, silent)") : QStringLiteral("popup.show(Tea, sound)")))
+            << run->calls.join('\n').toStdString();
+        EXPECT_EQ(run->presentation.pendingCountdownCompletionLabel(), QStringLiteral("Tea"));
+        EXPECT_EQ(run->calls.filter(QStringLiteral("notch.")).last(), QStringLiteral("notch.finished(Tea)"));
+        run->popup.onDismiss();
+        t.h.time.settle();
+        EXPECT_FALSE(run->presentation.pendingCountdownCompletionLabel());
+        EXPECT_TRUE(run->calls.contains(QStringLiteral("popup.hide")));
+        t.h.saveQueue.runUntilIdle();
+        EXPECT_FALSE(t.suite()->contains(QStringLiteral("finishedCountdownSnapshots"))) << "an answered one is kept";
+        run.reset();
+        Launch next(t, false);
+        EXPECT_TRUE(next.calls.filter(QStringLiteral("popup.show")).isEmpty()) << "answered, one came back";
+    }
+}
+
 // Two people sign in to the application on one machine, one after the other, over several runs of
 // it. A finished countdown waiting for its answer belongs to the account that had it: while another
 // account is signed in, or nobody is, it is off the notch, out of the tray menu and its card is
@@ -501,7 +593,7 @@ TEST(TimerPresentation, AFinishedCountdownWaitingForItsAnswerBelongsToTheAccount
                     << journal.toStdString();
             // Each account's stored data keeps what it has waiting, and nothing else.
             for (const QUuid& who : {ada, grace})
-                EXPECT_EQ(t.suite(who)->dataValue(QStringLiteral("finishedCountdownSnapshot")).has_value(), waiting.count(who) == 1)
+                EXPECT_EQ(t.suite(who)->dataValue(QStringLiteral("finishedCountdownSnapshots")).has_value(), waiting.count(who) == 1)
                     << (who == ada ? "Ada" : "Grace");
         }
     }

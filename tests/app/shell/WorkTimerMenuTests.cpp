@@ -121,14 +121,30 @@ TEST(WorkTimerMenu, PauseResumeAndStopActOnTheFirstActiveTimerAndToastTheOutcome
     EXPECT_EQ(m.menu.menuState().stopEnabled, false);
 }
 
-TEST(WorkTimerMenu, StopDismissesAFinishedCountdownsAlert)
+// Stop dismisses the finished countdown its line shows, and only that one (another waiting comes
+// next); with a timer running beside it, it stops that too and says both.
+TEST(WorkTimerMenu, StopDismissesAFinishedCountdownsAlertAndSaysWhatElseItStopped)
 {
-    TimerMenu m;
-    prepare(m, TimerSetup::alertPending);
-    m.menu.stop();
-    EXPECT_EQ(m.alertsCleared, 1);
-    EXPECT_EQ(m.toasts, QStringList{QStringLiteral("Countdown alert dismissed")});
-    EXPECT_EQ(m.menu.menuState().statusTitle, QStringLiteral("Work Timer: Inactive"));
+    const struct {
+        const char* name;
+        TimerSetup beside;
+        QString toast;
+    } cases[] = {
+        {"nothing running beside it", TimerSetup::nothing, QStringLiteral("Countdown alert dismissed")},
+        {"a countdown running beside it", TimerSetup::countdownRunning, QStringLiteral("Countdown alert dismissed. Countdown stopped")},
+        {"a work timer running beside it", TimerSetup::workRunning, QStringLiteral("Countdown alert dismissed. Timer stopped: Write report")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimerMenu m;
+        prepare(m, c.beside);
+        prepare(m, TimerSetup::alertPending);
+        m.menu.stop();
+        EXPECT_EQ(m.alertsCleared, 1) << "another finished countdown would have been dismissed with it";
+        ASSERT_EQ(m.toasts.size(), 1);
+        EXPECT_TRUE(m.toasts.first().startsWith(c.toast)) << m.toasts.first().toStdString();
+        EXPECT_EQ(m.menu.menuState().statusTitle.contains(QStringLiteral("Finished")), false);
+    }
 }
 
 }  // namespace

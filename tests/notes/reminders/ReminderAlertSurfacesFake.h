@@ -19,7 +19,7 @@ struct ReminderAlertSurfacesFake final : ReminderNotchView, ReminderDueAlertPane
     std::function<void()> notchSnooze, notchDone, panelDone, panelSnooze, panelDismiss;
     std::function<void(AlertCardDeparture)> panelWentAway;
 
-    void showReminderCompact(const QString& text, double remainingSeconds, std::function<void()> onSnooze,
+    void showReminderCompact(const QString& text, double remainingSeconds, Date, std::function<void()> onSnooze,
                              std::function<void()> onDone) override
     {
         calls << QStringLiteral("notch.show ") + text;

@@ -20,6 +20,9 @@ namespace ploxen::test {
 struct RecordingTimers {
     QStringList calls;
     CountdownTimerState countdown = CountdownTimerState::idle;
+    WorkTimerState workTimerState = WorkTimerState::idle;
+    // A finished countdown waits for its answer: the stop's preparation ends it and says so.
+    bool finishedCountdownWaits = false;
     std::optional<ReminderCreationFailure> refuseReminders;
     bool remindersReachDisk = true;
     QList<ReminderIntent> storedReminders;
@@ -65,7 +68,11 @@ struct RecordingTimers {
             calls.append("remindersWritten");
             co_return remindersReachDisk;
         };
-        ops.prepareForStop = [this] { calls.append("prepareForStop"); };
+        ops.prepareForStop = [this]() -> std::optional<QString> {
+            calls.append("prepareForStop");
+            return finishedCountdownWaits ? std::optional<QString>(QStringLiteral("Countdown alert dismissed")) : std::nullopt;
+        };
+        ops.workTimerState = [this] { return workTimerState; };
         ops.now = [this] { return now; };
         return TimeCommandCoordinator(std::move(ops));
     }

@@ -94,6 +94,9 @@ struct TimerActionCase {
     CountdownTimerState countdown;
     QStringList calls;
     std::optional<TimeCommandOutcome> outcome;
+    // A finished countdown waits for its answer; the work timer's state.
+    bool finishedWaits = false;
+    WorkTimerState work = WorkTimerState::idle;
 };
 
 class TimeCommandTimerActions : public ::testing::TestWithParam<TimerActionCase> {};
@@ -103,6 +106,8 @@ TEST_P(TimeCommandTimerActions, ReachTheRightTimer)
     const TimerActionCase& c = GetParam();
     RecordingTimers timers;
     timers.countdown = c.countdown;
+    timers.finishedCountdownWaits = c.finishedWaits;
+    timers.workTimerState = c.work;
     EXPECT_EQ(run(timers.coordinator(), std::nullopt, std::nullopt, TimerIntent{c.action}), c.outcome);
     EXPECT_EQ(timers.calls, c.calls);
 }
@@ -171,6 +176,31 @@ INSTANTIATE_TEST_SUITE_P(
                         {"pauseCountdown"}, toast("pauseCountdown message")},
         TimerActionCase{"StatusOfTheCountdown", Action::status(T::countdown), S::paused, {"countdownStatus"},
                         toast("countdownStatus message")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every timer command while a finished countdown waits for its answer. Only a stop ends it, and its
+// answer says so (beside the timer it stopped too, if one ran), never that no timer ran; a start,
+// a pause, a resume or a status leave it waiting, as does a stop of the work timer by name.
+INSTANTIATE_TEST_SUITE_P(
+    AFinishedCountdownWaits, TimeCommandTimerActions,
+    ::testing::Values(
+        TimerActionCase{"StartACountdown", Action::startCountdown(300), S::idle, {"countdownState", "startCountdown 300 <none>"},
+                        toast("countdown started"), true},
+        TimerActionCase{"Pause", Action::pause(), S::idle, {"countdownState", "pauseWorkTimer"}, toast("pauseWorkTimer message"), true},
+        TimerActionCase{"Resume", Action::resume(), S::idle, {"countdownState", "resumeWorkTimer"}, toast("resumeWorkTimer message"), true},
+        TimerActionCase{"Status", Action::status(), S::idle, {"countdownState", "workTimerStatus"}, toast("workTimerStatus message"), true},
+        TimerActionCase{"StopWithNothingRunning", Action::stop(), S::idle,
+                        {"prepareForStop", "countdownState", "stopWorkTimer"}, toast("Countdown alert dismissed"), true},
+        TimerActionCase{"StopTheCountdownByNameWithNothingRunning", Action::stop(T::countdown), S::idle,
+                        {"prepareForStop", "countdownState", "stopCountdown"}, toast("Countdown alert dismissed"), true},
+        TimerActionCase{"StopWithACountdownRunning", Action::stop(), S::running,
+                        {"prepareForStop", "countdownState", "countdownState", "stopCountdown"},
+                        toast("Countdown alert dismissed. stopCountdown message"), true},
+        TimerActionCase{"StopWithTheWorkTimerRunning", Action::stop(), S::idle,
+                        {"prepareForStop", "countdownState", "stopWorkTimer"}, toast("Countdown alert dismissed. stopWorkTimer message"), true,
+                        WorkTimerState::running},
+        TimerActionCase{"StopTheWorkTimerByName", Action::stop(T::workTimer), S::idle, {"stopWorkTimer"}, toast("stopWorkTimer message"), true,
+                        WorkTimerState::running}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Reminders

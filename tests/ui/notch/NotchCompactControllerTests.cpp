@@ -261,7 +261,7 @@ TEST_F(NotchCompactControllerTest, ACountdownCapsuleOpensTheCardWhichTakesTheBea
 
 TEST_F(NotchCompactControllerTest, AReminderGoesToTheOpenCardAsAReminderAndTheTimersLeaveItAlone)
 {
-    notch->showReminderCompact(QStringLiteral("Call Anna"), 0, [this] { calls << "snooze"; }, [this] { calls << "done"; });
+    notch->showReminderCompact(QStringLiteral("Call Anna"), 0, std::nullopt, [this] { calls << "snooze"; }, [this] { calls << "done"; });
     ASSERT_TRUE(compact->isVisible());
     EXPECT_EQ(shown("trailingText"), QStringLiteral("Reminder"));
     tap();
@@ -272,7 +272,7 @@ TEST_F(NotchCompactControllerTest, AReminderGoesToTheOpenCardAsAReminderAndTheTi
     advance(0.5);
     EXPECT_FALSE(panel->isVisible());
 
-    notch->showReminderCompact(QStringLiteral("Call Anna"), 30, {}, {});
+    notch->showReminderCompact(QStringLiteral("Call Anna"), 30, std::nullopt, {}, {});
     notch->hideWorkTimerCompact(true);
     EXPECT_TRUE(compact->isVisible());
     notch->hideReminderCompact(false);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimeZone>
+
 namespace ploxen {
 namespace {
 
@@ -55,7 +57,7 @@ public:
     }
     void reminder(double remaining = 30)
     {
-        notch->showReminderCompact(QStringLiteral("Stretch"), remaining, [] {}, [] {});
+        notch->showReminderCompact(QStringLiteral("Stretch"), remaining, std::nullopt, [] {}, [] {});
     }
 
     test::VirtualTime time;
@@ -280,7 +282,7 @@ TEST_P(NotchTimerTitles, ShowTheirTitleAndHover)
 }
 
 const auto reminderIn = [](double seconds) {
-    return [seconds](NotchPresentationCoordinator& n) { n.showReminderCompact(QStringLiteral("Stretch"), seconds, {}, {}); };
+    return [seconds](NotchPresentationCoordinator& n) { n.showReminderCompact(QStringLiteral("Stretch"), seconds, std::nullopt, {}, {}); };
 };
 const auto countdownOf = [](std::optional<QString> label, WorkTimerState state) {
     return [label, state](NotchPresentationCoordinator& n) { n.showCountdownCompact(label, state, 90, {}, {}, {}); };
@@ -309,6 +311,137 @@ INSTANTIATE_TEST_SUITE_P(
                                     n.showWorkTimerCompact(QStringLiteral("Write"), WorkTimerState::running, 61, {}, {}, {});
                                 },
                                 "Work Timer 01:01", "Task: Write"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A due reminder's pill says when it was due, in the user's words and short enough for the pill:
+// the time for today, and the day with it before today.
+TEST(NotchReminderTitle, ADueReminderSaysItsDayAndTime)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    // Monday, 4 January 2027, 11:00 (the tests' clocks run in UTC).
+    const auto at = [](int year, int month, int day, int hour, int minute) {
+        return Date::fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone::utc()));
+    };
+    const Date now = at(2027, 1, 4, 11, 0);
+    const struct {
+        const char* name;
+        double remaining;
+        std::optional<Date> dueAt;
+        QString title;
+    } cases[] = {
+        {"due this morning", 0, at(2027, 1, 4, 9, 30), QStringLiteral("Reminder 9:30\u202FAM")},
+        {"due just now", 0.4, at(2027, 1, 4, 11, 0), QStringLiteral("Reminder 11:00\u202FAM")},
+        {"due yesterday", 0, at(2027, 1, 3, 21, 15), QStringLiteral("Yesterday 9:15\u202FPM")},
+        {"due earlier this week", 0, at(2026, 12, 31, 9, 30), QStringLiteral("Thu 9:30\u202FAM")},
+        {"due weeks ago", 0, at(2026, 12, 18, 9, 30), QStringLiteral("Dec 18 9:30\u202FAM")},
+        {"coming in a minute", 65, at(2027, 1, 4, 11, 1), QStringLiteral("Reminder 01:05")},
+        {"due, its moment unknown", 0, std::nullopt, QStringLiteral("Reminder")},
+    };
+    for (const auto& c : cases) {
+        const QString title = NotchPresentationCoordinator::reminderTitle(c.remaining, c.dueAt, now);
+        EXPECT_EQ(title, c.title) << c.name;
+        EXPECT_LE(title.size(), 18) << c.name << ": longer than the pill shows";
+    }
+    QLocale::setDefault(before);
+}
+
+// The pill of a reminder due a while ago says so as it shows and when it comes back after a command.
+TEST_F(NotchCoordinatorTest, ADueRemindersPillSaysWhenItWasDueAlsoWhenItComesBack)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    const Date now = Date::fromDateTime(time.clock().wallNow());
+    const Date due = now.addingSeconds(-86400);
+    const QString title = NotchPresentationCoordinator::reminderTitle(0, due, now);
+    ASSERT_TRUE(title.startsWith(QStringLiteral("Yesterday "))) << title.toStdString();
+    notch->showReminderCompact(QStringLiteral("Stretch"), 0, due, [] {}, [] {});
+    EXPECT_EQ(compact.model.trailingText, title);
+    EXPECT_EQ(compact.model.hoverHintText, QStringLiteral("Reminder: Stretch"));
+    notch->beginAICommand(NotchCommandKind::research, std::nullopt);
+    notch->completeAndRetract();
+    EXPECT_EQ(notch->currentKind(), NotchCommandKind::reminder);
+    EXPECT_EQ(compact.model.trailingText, title);
+    QLocale::setDefault(before);
+}
+
+// While a meeting records, the notch shows the meeting, whatever timer or due reminder showed
+// before it or wants the notch meanwhile: their ticks leave it alone (a timer card the user opened
+// gives way once it closes). Once the meeting's outcome has gone, a timer is back on its next tick
+// and a reminder still due comes back by itself; one answered meanwhile does not.
+struct MeetingFirstCase {
+    const char* name;
+    // Shows before the meeting starts, or comes up during it.
+    std::function<void(NotchCoordinatorTest&)> before, during;
+    // The timer's refresh, every second of the meeting and after it.
+    std::function<void(NotchCoordinatorTest&)> tick;
+    // The reminder is answered while the meeting records.
+    bool answered;
+    QString afterwards;
+};
+
+class NotchMeetingFirst : public NotchCoordinatorTest, public ::testing::WithParamInterface<MeetingFirstCase> {};
+
+TEST_P(NotchMeetingFirst, AMeetingHasTheNotchWhateverRunsBesideItAndTheRestComesBackAfterIt)
+{
+    const MeetingFirstCase& c = GetParam();
+    const auto tick = [&] {
+        if (c.tick)
+            c.tick(*this);
+    };
+    if (c.before)
+        c.before(*this);
+    if (timerPanelOpen) {
+        notch->showMeetingRecordingCompact(1, 0.3, QStringLiteral("Meeting"));
+        EXPECT_EQ(notch->currentKind(), NotchCommandKind::workTimer) << "the meeting took the notch from the open timer card";
+        timerPanelOpen = false;
+        timerPanelClose();
+    }
+    notch->showMeetingRecordingCompact(2, 0.3, QStringLiteral("Meeting"));
+    if (c.during)
+        c.during(*this);
+    for (double second = 3; second <= 5; second += 0.5) {
+        tick();
+        notch->showMeetingRecordingCompact(second, 0.3, QStringLiteral("Meeting"));
+        advance(0.5);
+    }
+    EXPECT_EQ(notch->currentKind(), NotchCommandKind::meeting);
+    EXPECT_TRUE(compact.visible);
+    EXPECT_EQ(compact.model.trailingText, QStringLiteral("Meeting 00:05"));
+
+    if (c.answered) {
+        reminderActive = false;
+        notch->hideReminderCompact(true);
+    }
+    notch->showMeetingOutcomeCompact(QStringLiteral("Meeting saved"), false, std::nullopt);
+    tick();
+    EXPECT_EQ(compact.model.trailingText, QStringLiteral("Meeting saved")) << "the outcome gave way at once";
+    advance(4);
+    tick();
+    advance(0.1);
+    EXPECT_EQ(compact.visible ? compact.model.trailingText : QString(), c.afterwards);
+}
+
+const auto workTimerTick = [](NotchCoordinatorTest& t) { t.workTimer(65); };
+const auto countdownTick = [](NotchCoordinatorTest& t) {
+    t.notch->showCountdownCompact(QStringLiteral("Tea"), WorkTimerState::running, 90, [] {}, [] {}, [] {});
+};
+const auto dueReminder = [](NotchCoordinatorTest& t) { t.reminder(0); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotchMeetingFirst,
+    ::testing::Values(
+        MeetingFirstCase{"aWorkTimer", workTimerTick, {}, workTimerTick, false, QStringLiteral("Work Timer 01:05")},
+        MeetingFirstCase{"aCountdown", countdownTick, {}, countdownTick, false, QStringLiteral("Countdown 01:30")},
+        MeetingFirstCase{"theTimerCardOpenOnTheWorkTimer",
+                         [](NotchCoordinatorTest& t) {
+                             t.workTimer(65);
+                             t.compact.click();
+                         },
+                         {}, workTimerTick, false, QStringLiteral("Work Timer 01:05")},
+        MeetingFirstCase{"aDueReminder", dueReminder, {}, {}, false, QStringLiteral("Reminder")},
+        MeetingFirstCase{"aReminderComingDueDuringTheMeeting", {}, dueReminder, {}, false, QStringLiteral("Reminder")},
+        MeetingFirstCase{"aDueReminderAnsweredDuringTheMeeting", dueReminder, {}, {}, true, QString()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NotchCoordinatorTest, ATimerWaitsWhileAnAICommandHasTheNotchAndShowsOnTheTickAfterItRetracted)
@@ -428,6 +561,47 @@ INSTANTIATE_TEST_SUITE_P(
                           n.beginAICommand(NotchCommandKind::howTo, std::nullopt);
                       },
                       false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What the notch shows is an AI command's only while a command, research or the agent is on it: a
+// meeting's, a timer's or a due reminder's compact is none (an Escape is then no command's to end).
+struct AIPresentationCase {
+    const char* name;
+    std::function<void(NotchPresentationCoordinator&)> show;
+    bool aiPresentation;
+};
+
+class NotchAIPresentation : public NotchCoordinatorTest, public ::testing::WithParamInterface<AIPresentationCase> {};
+
+TEST_P(NotchAIPresentation, OnlyACommandsCompactCountsAsOne)
+{
+    GetParam().show(*notch);
+    EXPECT_EQ(notch->showsAIPresentation(), GetParam().aiPresentation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WhatTheNotchShows, NotchAIPresentation,
+    ::testing::Values(
+        AIPresentationCase{"nothing", [](NotchPresentationCoordinator&) {}, false},
+        AIPresentationCase{"an_AI_command", [](NotchPresentationCoordinator& n) { n.beginAICommand(NotchCommandKind::research, std::nullopt); }, true},
+        AIPresentationCase{"a_translation", [](NotchPresentationCoordinator& n) { n.beginAICommand(NotchCommandKind::translate, std::nullopt); }, true},
+        AIPresentationCase{"a_meeting_recording",
+                           [](NotchPresentationCoordinator& n) { n.showMeetingRecordingCompact(3, 0.3, QStringLiteral("Meeting")); }, false},
+        AIPresentationCase{"a_meeting_finishing",
+                           [](NotchPresentationCoordinator& n) { n.showMeetingProcessingCompact(QStringLiteral("Finishing transcript"), 0.92); },
+                           false},
+        AIPresentationCase{"a_work_timer",
+                           [](NotchPresentationCoordinator& n) {
+                               n.showWorkTimerCompact(QStringLiteral("Write"), WorkTimerState::running, 10, [] {}, [] {}, [] {});
+                           },
+                           false},
+        AIPresentationCase{"a_countdown",
+                           [](NotchPresentationCoordinator& n) {
+                               n.showCountdownCompact(QStringLiteral("Tea"), WorkTimerState::running, 30, [] {}, [] {}, [] {});
+                           },
+                           false},
+        AIPresentationCase{"a_due_reminder",
+                           [](NotchPresentationCoordinator& n) { n.showReminderCompact(QStringLiteral("Stretch"), 0, std::nullopt, [] {}, [] {}); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Meetings ------------------------------------------------------------------------------------------------

@@ -434,7 +434,7 @@ namespace {
 
 // The notch and the panel, which show the same reminder elsewhere.
 struct QuietSurfaces final : ReminderNotchView, ReminderDueAlertPanel {
-    void showReminderCompact(const QString&, double, std::function<void()>, std::function<void()>) override {}
+    void showReminderCompact(const QString&, double, Date, std::function<void()>, std::function<void()>) override {}
     void hideReminderCompact(bool) override {}
     void showDueAlert(const QString&, Date, bool, std::function<void()>, std::function<void()>, std::function<void()>,
                       std::function<void(AlertCardDeparture)>) override {}
@@ -683,7 +683,7 @@ TEST(NotesBoard, TheBannerOfADueReminderKeepsClearOfTheReminderCard)
         setUiFrameSchedulerForTesting(&t.h.time.scheduler());
         const auto restore = qScopeGuard([] { setUiFrameSchedulerForTesting(nullptr); });
         struct : ReminderNotchView {
-            void showReminderCompact(const QString&, double, std::function<void()>, std::function<void()>) override {}
+            void showReminderCompact(const QString&, double, Date, std::function<void()>, std::function<void()>) override {}
             void hideReminderCompact(bool) override {}
         } notch;
         SoundLoopService sounds;

@@ -106,6 +106,31 @@ TEST_F(ReminderPopupTest, ShowsTheTrimmedTextAndScheduledTimeAndLoopsOnlyWhenAsk
     EXPECT_TRUE(calls.isEmpty());
 }
 
+// "Stop Sound" is there while the card rings: a reminder shown silently (due before Ploxen watched)
+// has no sound to stop, and offers its snooze and done alone.
+TEST_F(ReminderPopupTest, OffersStopSoundOnlyWhileItsAlarmRings)
+{
+    const auto buttons = [this] {
+        QStringList shown;
+        const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (item->objectName().startsWith(QStringLiteral("reminderAlert_")) && item->isVisible())
+                shown << item->objectName();
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        walk(card());
+        shown.sort();
+        return shown;
+    };
+    for (const bool ringing : {true, false, true}) {
+        SCOPED_TRACE(ringing ? "with its alarm" : "silently");
+        show(QStringLiteral("Stretch"), ringing);
+        ASSERT_NE(card(), nullptr);
+        EXPECT_EQ(buttons(), ringing ? QStringList({"reminderAlert_done", "reminderAlert_snooze", "reminderAlert_stop"})
+                                     : QStringList({"reminderAlert_done", "reminderAlert_snooze"}));
+    }
+}
+
 TEST_F(ReminderPopupTest, EachAnswerStopsTheAlarmThenActsThenFadesOut)
 {
     const std::pair<const char*, const char*> answers[] = {

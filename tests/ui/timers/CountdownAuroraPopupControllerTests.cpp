@@ -74,6 +74,23 @@ TEST_F(CountdownAuroraPopupControllerTest, ShowsTheLabelFadesInAndLoopsTheAlarmO
     EXPECT_TRUE(calls.isEmpty());
 }
 
+// "Stop Sound" is there while the card rings: shown again silently (the user brought it back, or a
+// launch found it waiting from an earlier run) it has no sound to stop, and "Done" is all it offers.
+TEST_F(CountdownAuroraPopupControllerTest, OffersStopSoundOnlyWhileItsAlarmRings)
+{
+    const auto shows = [this](const char* objectName) {
+        const QList<QQuickItem*> items = popup->window()->card()->findChildren<QQuickItem*>(QString::fromLatin1(objectName));
+        return !items.isEmpty() && items.first()->isVisible();
+    };
+    for (const bool ringing : {true, false, true}) {
+        SCOPED_TRACE(ringing ? "with its alarm" : "silently");
+        show(QStringLiteral("Tea"), ringing);
+        ASSERT_NE(popup->window()->card(), nullptr);
+        EXPECT_EQ(shows("stopSoundButton"), ringing);
+        EXPECT_TRUE(shows("doneButton"));
+    }
+}
+
 TEST_F(CountdownAuroraPopupControllerTest, StopSoundKeepsTheCardDoneSilencesBeforeTheCallersDismiss)
 {
     show(QStringLiteral("Tea"), true);

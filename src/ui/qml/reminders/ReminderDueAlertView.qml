@@ -4,12 +4,15 @@ import Ploxen.Controls
 import Ploxen.Visuals
 
 // The due alert of a reminder: the bell, "Time Is Up" over when it was scheduled, the close
-// button, the reminder's text in at most two lines, then "Stop Sound", "Snooze 10m" and "Done".
+// button, the reminder's text in at most two lines, then "Stop Sound" (only while its alarm rings),
+// "Snooze 10m" and "Done".
 Item {
     id: root
     objectName: "reminderDueAlert"
     property string text: ""
     property string scheduledText: ""
+    // Its alarm rings: a reminder shown silently (due before Ploxen watched) has no sound to stop.
+    property bool offersStopSound: true
     signal stopSoundClicked()
     signal snoozeClicked()
     signal doneClicked()
@@ -109,9 +112,9 @@ Item {
             Row {
                 spacing: 10
                 Repeater {
-                    model: [["Stop Sound", "speaker.slash.fill", Theme.ploxenBlue, "stop"],
-                            ["Snooze 10m", "clock.arrow.circlepath", Theme.ploxenAccent, "snooze"],
-                            ["Done", "checkmark", Theme.ploxenGreen, "done"]]
+                    model: (root.offersStopSound ? [["Stop Sound", "speaker.slash.fill", Theme.ploxenBlue, "stop"]] : [])
+                           .concat([["Snooze 10m", "clock.arrow.circlepath", Theme.ploxenAccent, "snooze"],
+                                    ["Done", "checkmark", Theme.ploxenGreen, "done"]])
                     delegate: ReminderPlainButton {
                         required property var modelData
                         objectName: "reminderAlert_" + modelData[3]

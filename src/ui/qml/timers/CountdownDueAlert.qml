@@ -4,11 +4,14 @@ import Ploxen.Visuals
 import Ploxen.Controls
 
 // The countdown-finished card: the hourglass, "Countdown Finished" over the label, "Time is up.",
-// then "Stop Sound" and "Done".
+// then "Stop Sound" (only while its alarm rings) and "Done".
 Item {
     id: root
     objectName: "countdownDueAlert"
     property string label: "Countdown"
+    // Its alarm rings: a card shown silently (brought back, or left from an earlier run) has no
+    // sound to stop.
+    property bool offersStopSound: true
     signal stopSoundClicked()
     signal closeClicked()
 
@@ -96,6 +99,7 @@ Item {
                 spacing: 10
                 TimerActionButton {
                     objectName: "stopSoundButton"
+                    visible: root.offersStopSound
                     title: "Stop Sound"
                     symbol: "speaker.slash.fill"
                     symbolSize: 10
