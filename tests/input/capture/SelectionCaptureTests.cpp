@@ -148,6 +148,24 @@ TEST_F(SelectionCaptureTest, ClipboardOutcomesTable)
     }
 }
 
+// What the user had copied is read before a copy keystroke is sent over it: when the application
+// holding it does not answer in time, it could not be put back, so no keystroke is sent and it
+// stays as it was.
+TEST_F(SelectionCaptureTest, NoCopyGoesOverAClipboardWhoseApplicationDoesNotAnswerInTime)
+{
+    InMemoryClipboard held(&time.scheduler());
+    SelectionCapture over(SelectionCaptureServices{&ax, &workspace, &held, &keys, [this](Duration d) { time.advance(d); },
+                                                   [this](qint64 pid) { return workspace.runningApplication(pid); }, {}});
+    held.copyFromOtherApplication(QStringLiteral("the user's own words"));
+    held.setOwnerFrozen(true);
+    ax.node(field).selection = {0, 0};
+    copyAnswers(QStringLiteral("copied"));
+    EXPECT_EQ(over.getSelectedTextViaClipboard(), std::nullopt);
+    EXPECT_TRUE(keys.shortcuts().empty());
+    held.setOwnerFrozen(false);
+    EXPECT_EQ(held.text(), QStringLiteral("the user's own words"));
+}
+
 // A terminal hands Ctrl+C to the program running in it, which it interrupts: the copy takes the
 // terminal's own shortcut, and a terminal without one is sent nothing.
 TEST_F(SelectionCaptureTest, ATerminalGetsItsOwnCopyShortcutOrNone)
