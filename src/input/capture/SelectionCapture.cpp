@@ -147,6 +147,15 @@ std::optional<CapturedTextSnapshot> SelectionCapture::captureSelectionSnapshot(c
     return std::nullopt;
 }
 
+CapturedSelectionReading SelectionCapture::readSelectionThroughAccessibility(const App& preferredApp)
+{
+    const Accessibility& ax = *services_.accessibility;
+    const quint64 unanswered = ax.unansweredReads();
+    CapturedSelectionReading reading{captureSelectionSnapshot(preferredApp, false)};
+    reading.unanswered = !reading.snapshot && ax.unansweredReads() != unanswered;
+    return reading;
+}
+
 std::optional<QString> SelectionCapture::getSelectedText()
 {
     return captureSelection(false);

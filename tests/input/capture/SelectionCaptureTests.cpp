@@ -166,6 +166,25 @@ TEST_F(SelectionCaptureTest, NoCopyGoesOverAClipboardWhoseApplicationDoesNotAnsw
     EXPECT_EQ(held.text(), QStringLiteral("the user's own words"));
 }
 
+// The accessibility selection alone tells an application that leaves its reads unanswered from
+// one with nothing selected.
+TEST_F(SelectionCaptureTest, ASelectionReadTellsAnApplicationThatDidNotAnswerFromNothingSelected)
+{
+    ax.node(field).selection = {6, 5};
+    const CapturedSelectionReading found = capture.readSelectionThroughAccessibility(editor);
+    ASSERT_TRUE(found.snapshot);
+    EXPECT_EQ(found.snapshot->text, QStringLiteral("brave"));
+    EXPECT_FALSE(found.unanswered);
+    ax.node(field).selection = {6, 0};
+    const CapturedSelectionReading none = capture.readSelectionThroughAccessibility(editor);
+    EXPECT_FALSE(none.snapshot || none.unanswered);
+    ax.setUnanswering(editor.processIdentifier);
+    const CapturedSelectionReading hung = capture.readSelectionThroughAccessibility(editor);
+    EXPECT_FALSE(hung.snapshot);
+    EXPECT_TRUE(hung.unanswered);
+    EXPECT_TRUE(keys.shortcuts().empty()) << "the clipboard is never touched for it";
+}
+
 // A terminal hands Ctrl+C to the program running in it, which it interrupts: the copy takes the
 // terminal's own shortcut, and a terminal without one is sent nothing.
 TEST_F(SelectionCaptureTest, ATerminalGetsItsOwnCopyShortcutOrNone)
