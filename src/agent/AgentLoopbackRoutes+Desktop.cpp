@@ -37,12 +37,12 @@ const QString kLoopbackFileManagerUnanswered =
     QStringLiteral("The files copied in the file manager could not be read in time: the file manager did not answer.");
 
 // Waits for the clipboard's contents without holding up the event loop: an application holding
-// them may take its time to answer.
+// them may take its time to answer, as long as it would for the user's own paste.
 class LoopbackClipboardRead {
 public:
     explicit LoopbackClipboardRead(Clipboard& clipboard) : state_(std::make_shared<State>())
     {
-        clipboard.read(Clipboard::readLimit, [state = state_](std::optional<ClipboardSnapshot> contents) {
+        clipboard.read(Clipboard::userReadLimit, [state = state_](std::optional<ClipboardSnapshot> contents) {
             state->contents = std::move(contents);
             state->finished = true;
             if (const auto waiting = std::exchange(state->waiting, {}))

@@ -48,6 +48,10 @@ class Clipboard {
 public:
     // How long an application holding the clipboard may take over each answer a read needs.
     static constexpr Duration readLimit = std::chrono::milliseconds(250);
+    // The same for a read the user asked for (a paste, a request about what they copied), made
+    // without holding anything up: as long as Qt's own paste waits, so that an application slow to
+    // answer on a busy machine still gives what it holds.
+    static constexpr Duration userReadLimit = std::chrono::seconds(5);
 
     virtual ~Clipboard() = default;
 

@@ -728,7 +728,7 @@ TEST_F(AgentLoopbackRoutesTest, AClipboardOwnerThatDoesNotAnswerEndsTheReadAtIts
     auto collector = test::storeResult(r.route(AgentLoopbackRequest{"GET", "/agent/desktop/clipboard", {}, {}, {}}), &answer);
     time.settle();
     EXPECT_FALSE(answer.has_value());
-    time.advance(Clipboard::readLimit);
+    time.advance(Clipboard::userReadLimit);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->body.value("error").toString(), "The clipboard could not be read in time: the application holding it did not answer.");
 }
@@ -777,7 +777,7 @@ TEST_F(AgentLoopbackRoutesTest, AReadAnApplicationDoesNotAnswerInTimeIsSaidAsSuc
         std::optional<AgentLoopbackResponse> response;
         auto collector = test::storeResult(r.route(AgentLoopbackRequest{"GET", QString::fromLatin1(path), {}, {}, {}}), &response);
         // As long as a read waits for an application that does not answer.
-        time.advance(Clipboard::readLimit);
+        time.advance(Clipboard::userReadLimit);
         if (!response)
             return QStringLiteral("no answer");
         return response->body.value("success").toBool() ? QStringLiteral("success") : response->body.value("error").toString();
@@ -822,6 +822,11 @@ TEST_F(AgentLoopbackRoutesTest, AReadAnApplicationDoesNotAnswerInTimeIsSaidAsSuc
         row.answers(true);
         EXPECT_EQ(row.said(), row.answered);
     }
+    // An application slow to answer, that answers in the end, is waited for.
+    held.copyFromOtherApplication(QStringLiteral("tide tables"));
+    held.setOwnerAnswersAfter(std::chrono::seconds(2));
+    EXPECT_EQ(error("/agent/desktop/clipboard"), "success");
+    held.setOwnerAnswersAfter(Duration::zero());
     // Where nothing is there, that is what is said.
     held.clear();
     copiedFiles.noteClipboardChange();
