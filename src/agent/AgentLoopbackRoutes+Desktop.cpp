@@ -28,14 +28,21 @@ const QString kLoopbackImageSource = QStringLiteral("vision-image-ocr");
 // user copied there (see FileSelection).
 const QString kLoopbackBrowserPage = QStringLiteral("browser-page-accessibility");
 const QString kLoopbackFileManagerSelection = QStringLiteral("file-manager-clipboard-selection");
+// A read the application asked did not answer in time says so: it is not an empty one.
+const QString kLoopbackClipboardUnanswered =
+    QStringLiteral("The clipboard could not be read in time: the application holding it did not answer.");
+const QString kLoopbackSelectionUnanswered =
+    QStringLiteral("The selected text could not be read in time: the application did not answer.");
+const QString kLoopbackFileManagerUnanswered =
+    QStringLiteral("The files copied in the file manager could not be read in time: the file manager did not answer.");
 
 // Waits for the clipboard's contents without holding up the event loop: an application holding
-// them may take its time to answer.
+// them may take its time to answer, as long as it would for the user's own paste.
 class LoopbackClipboardRead {
 public:
     explicit LoopbackClipboardRead(Clipboard& clipboard) : state_(std::make_shared<State>())
     {
-        clipboard.read(Clipboard::readLimit, [state = state_](std::optional<ClipboardSnapshot> contents) {
+        clipboard.read(Clipboard::userReadLimit, [state = state_](std::optional<ClipboardSnapshot> contents) {
             state->contents = std::move(contents);
             state->finished = true;
             if (const auto waiting = std::exchange(state->waiting, {}))
@@ -196,7 +203,10 @@ AgentLoopbackResponse AgentLoopbackRoutes::desktopSelection() const
         return *refused;
     if (!ops_.selectedText)
         return unavailable(QStringLiteral("The selected text"));
-    const std::optional<CapturedTextSnapshot> snapshot = ops_.selectedText();
+    const CapturedSelectionReading read = ops_.selectedText();
+    const std::optional<CapturedTextSnapshot>& snapshot = read.snapshot;
+    if (!snapshot && read.unanswered)
+        return {200, loopbackDesktopFailure(kLoopbackSelectionUnanswered, source)};
     if (!snapshot || !snapshot->hasUsableText() || snapshot->isPloxenOwned)
         return {200, loopbackDesktopFailure(QStringLiteral("No selected text is available."), source)};
     const QString text = snapshot->normalizedText();
@@ -227,7 +237,10 @@ AgentLoopbackResponse AgentLoopbackRoutes::desktopFinderSelection() const
         return *refused;
     if (!ops_.selectedFiles)
         return unavailable(QStringLiteral("The file manager's selection"));
-    const QStringList paths = ops_.selectedFiles(userRequests_.latestQuestion());
+    const FileSelection::Reading picked = ops_.selectedFiles(userRequests_.latestQuestion());
+    if (picked.paths.isEmpty() && picked.unanswered)
+        return {200, loopbackDesktopFailure(kLoopbackFileManagerUnanswered, source)};
+    const QStringList& paths = picked.paths;
     QJsonArray items;
     for (const QString& path : paths) {
         if (items.size() == selectedFilesLimit)
@@ -266,7 +279,9 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::clipboardRead() const
     if (!ops_.clipboard)
         co_return unavailable(QStringLiteral("The clipboard"));
     const std::optional<ClipboardSnapshot> contents = co_await LoopbackClipboardRead(*ops_.clipboard);
-    const std::optional<QString> text = contents ? contents->plainText() : std::nullopt;
+    if (!contents)
+        co_return AgentLoopbackResponse{200, loopbackDesktopFailure(kLoopbackClipboardUnanswered, kLoopbackPasteboard)};
+    const std::optional<QString> text = contents->plainText();
     if (!text || text->trimmed().isEmpty())
         co_return AgentLoopbackResponse{200, loopbackDesktopFailure(QStringLiteral("No clipboard text is available."), kLoopbackPasteboard)};
     const int length = characterCount(*text);

@@ -24,6 +24,7 @@
 #include "platform/BrowserPage.h"
 #include "platform/Clock.h"
 #include "platform/Date.h"
+#include "platform/FileSelection.h"
 #include "platform/Result.h"
 #include "platform/Workspace.h"
 #include "records/AssistantKnowledgeRecord.h"
@@ -87,13 +88,14 @@ public:
             connectorAction;
         // The desktop.
         std::function<std::optional<ActiveApplicationSnapshot>()> activeApplication;
-        std::function<std::optional<CapturedTextSnapshot>()> selectedText;
+        std::function<CapturedSelectionReading()> selectedText;
         // What the front tab of the browser with this process id shows; none when it cannot be
         // read. Its read may wait a while for the browser (off the main thread).
         std::function<QCoro::Task<std::optional<BrowserPage>>(qint64 processIdentifier)> browserPage;
         // The absolute paths of the files and folders the user picked in the file manager, for
-        // `question` (what the user's running request asked), in the file manager's order.
-        std::function<QStringList(const QString& question)> selectedFiles;
+        // `question` (what the user's running request asked), in the file manager's order, or
+        // that the file manager did not answer in time.
+        std::function<FileSelection::Reading(const QString& question)> selectedFiles;
         // The application the screen text is reported for: the previous or the frontmost one.
         std::function<std::optional<RunningApplicationInfo>()> screenApplication;
         std::function<QCoro::Task<Result<QString, ScreenTextCaptureError>>()> screenText;

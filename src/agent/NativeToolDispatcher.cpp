@@ -135,15 +135,22 @@ std::optional<QString> NativeToolDispatcher::accessiblePath(const QString& path)
 
 bool NativeToolDispatcher::hasSelectedItem(const TaskState& state) const
 {
-    return !state.resolvedPaths.isEmpty() || (environment_.selection && !environment_.selection->selectedPaths(state.utterance).isEmpty());
+    // A copy the file manager did not answer for counts: the tool then says why it has no file.
+    return !state.resolvedPaths.isEmpty() || (environment_.selection && environment_.selection->hasSelection(state.utterance));
 }
 
 std::optional<QString> NativeToolDispatcher::selectedItem(TaskState& state, TrustStateDelegate* delegate, const QString& tool,
                                                           QString& refusal) const
 {
-    QStringList selected = environment_.selection ? environment_.selection->selectedPaths(state.utterance) : QStringList();
+    const FileSelection::Reading picked = environment_.selection ? environment_.selection->read(state.utterance) : FileSelection::Reading{};
+    QStringList selected = picked.paths;
     if (selected.isEmpty())
         selected = state.resolvedPaths;
+    if (selected.isEmpty() && picked.unanswered) {
+        refusal = refuse(state, delegate, tool, QStringLiteral("The files copied in the file manager could not be read in time."),
+                         QStringLiteral("the files copied in the file manager could not be read in time."));
+        return std::nullopt;
+    }
     if (selected.isEmpty()) {
         refusal = refuse(state, delegate, tool, QStringLiteral("No file or folder is selected."),
                          QStringLiteral("no file or folder is selected."));

@@ -138,9 +138,12 @@ bool RecordingCycle::handleTextEditingKey(const MonitoredKeyEvent& event)
     // Text fields and web content handle their editing keys themselves.
     if (responders->focusOwnsTextEditingShortcuts())
         return false;
-    if (*selector == QLatin1String("paste:") && services_.clipboard
-        && PasteboardContentPolicy::shouldBypassTextShortcutForwarding(services_.clipboard->snapshot()))
-        return false;
+    if (*selector == QLatin1String("paste:") && services_.clipboard) {
+        // Contents that did not come in time are left to the focused item's own paste.
+        const std::optional<ClipboardSnapshot> contents = services_.clipboard->snapshot();
+        if (contents && PasteboardContentPolicy::shouldBypassTextShortcutForwarding(*contents))
+            return false;
+    }
     return responders->sendAction(*selector);
 }
 

@@ -150,6 +150,12 @@ public:
     }
     virtual void removeObserver(Token token) = 0;
 
+    // How many reads so far got nothing because the application did not answer in time (the call
+    // ran out, the read deadline had passed, or the application was not asked, having left calls
+    // unanswered just before): a caller that found nothing tells by it whether that means nothing
+    // is there. Never goes back.
+    virtual quint64 unansweredReads() const { return 0; }
+
     // Reads asked after `deadline` on the steady clock answer nothing at once, and a call under
     // way waits no longer than the deadline leaves, so a walk over a slow application ends by
     // then; none: no limit. For a reader of its own on a worker thread, or one bounded read on the

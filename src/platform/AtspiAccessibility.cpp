@@ -172,25 +172,33 @@ bool AtspiAccessibility::wouldWaitForItself(const AccessibleElement& element) co
 std::optional<QList<QVariant>> AtspiAccessibility::call(const AccessibleElement& element, const QString& interface,
                                                         const QString& method, const QList<QVariant>& arguments) const
 {
-    if (isUnresponsive(element) || wouldWaitForItself(element))
+    if (wouldWaitForItself(element))
         return std::nullopt;
+    if (isUnresponsive(element)) {
+        ++unansweredReads_;
+        return std::nullopt;
+    }
     // A call under a read deadline waits no longer than the deadline leaves.
     int timeoutMs = kCallTimeoutMs;
     if (readDeadline_) {
         const qint64 left = std::chrono::ceil<std::chrono::milliseconds>(*readDeadline_ - clock_.now()).count();
-        if (left <= 0)
+        if (left <= 0) {
+            ++unansweredReads_;
             return std::nullopt;
+        }
         timeoutMs = int(std::min<qint64>(left, kCallTimeoutMs));
     }
     QDBusMessage message = QDBusMessage::createMethodCall(element.service, element.path, interface, method);
     message.setArguments(arguments);
     const QDBusMessage reply = bus_.call(message, QDBus::Block, timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
+        const bool late = reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.NoReply")
+                          || reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.Timeout");
+        if (late)
+            ++unansweredReads_;
         // Only an application that let the whole call time out counts as hung: one cut short by
         // a reader's deadline may merely be slow.
-        if (backsOff_ && timeoutMs == kCallTimeoutMs
-            && (reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.NoReply")
-                || reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.Timeout"))) {
+        if (backsOff_ && timeoutMs == kCallTimeoutMs && late) {
             unresponsiveUntil_.insert(element.service, clock_.now() + unresponsiveBackoff);
             LogLine(kAtspiAccessibilityTag, QStringLiteral("⚠️")).text(QStringLiteral("Application did not answer; not asked again for a while"))
                 .kv(QStringLiteral("service"), element.service);

@@ -79,6 +79,7 @@ public:
     Token onTextChanged(const AccessibleElement& element, std::function<void()> handler) override;
     void removeObserver(Token token) override;
     void setReadDeadline(std::optional<SteadyTime> deadline) override { readDeadline_ = deadline; }
+    quint64 unansweredReads() const override { return unansweredReads_; }
 
     // The applications the registry lists, as their root elements.
     QList<AccessibleElement> applications() const;
@@ -115,6 +116,7 @@ private:
     const Clock& clock_;
     std::optional<SteadyTime> readDeadline_;
     mutable QHash<QString, SteadyTime> unresponsiveUntil_;
+    mutable quint64 unansweredReads_ = 0;
     bool backsOff_ = true;
     mutable QHash<QString, qint64> processIdentifiers_;
     mutable QHash<QString, bool> countsUtf16_;

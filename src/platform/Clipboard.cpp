@@ -156,10 +156,10 @@ void QtClipboard::read(Duration limit, std::function<void(std::optional<Clipboar
     reader_->read(selectionName(mode_), limit, std::move(done));
 }
 
-ClipboardSnapshot QtClipboard::snapshot() const
+std::optional<ClipboardSnapshot> QtClipboard::snapshot() const
 {
     if (readsOverX11())
-        return waitingReader_->readNow(selectionName(mode_), readLimit).value_or(ClipboardSnapshot{});
+        return waitingReader_->readNow(selectionName(mode_), readLimit);
     return snapshotThroughQt();
 }
 
@@ -203,8 +203,10 @@ void QtClipboard::clear()
 
 std::optional<QString> QtClipboard::text() const
 {
-    if (readsOverX11())
-        return snapshot().plainText();
+    if (readsOverX11()) {
+        const std::optional<ClipboardSnapshot> contents = snapshot();
+        return contents ? contents->plainText() : std::nullopt;
+    }
     const OwnClipboardRead own(*readingOurselves_);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode_);
     if (!data || !data->hasText())
@@ -222,22 +224,27 @@ void QtClipboard::setText(const QString& text)
 
 std::optional<QString> InMemoryClipboard::text() const
 {
-    return ownerAnswers() ? contents_.plainText() : std::nullopt;
+    return ownerAnswersWithin(readLimit) ? contents_.plainText() : std::nullopt;
 }
 
 void InMemoryClipboard::read(Duration limit, std::function<void(std::optional<ClipboardSnapshot>)> done)
 {
-    if (ownerAnswers()) {
+    if (ownerAnswersWithin(Duration::zero())) {
         done(contents_);
         return;
     }
-    if (scheduler_) {
-        scheduler_->schedule(limit, [done = std::move(done)] {
-            LogLine(QStringLiteral("[Clipboard]"), QStringLiteral("⚠️"), LogLevel::Warning)
-                .text(QStringLiteral("Going on without the selection's contents: its owner did not answer in time"));
-            done(std::nullopt);
-        });
+    if (!scheduler_)
+        return;
+    if (!ownerFrozen_ && ownerDelay_ <= limit) {
+        // What it holds when it answers.
+        scheduler_->schedule(ownerDelay_, [this, done = std::move(done)] { done(contents_); });
+        return;
     }
+    scheduler_->schedule(limit, [done = std::move(done)] {
+        LogLine(QStringLiteral("[Clipboard]"), QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(QStringLiteral("Going on without the selection's contents: its owner did not answer in time"));
+        done(std::nullopt);
+    });
 }
 
 void InMemoryClipboard::setText(const QString& text)

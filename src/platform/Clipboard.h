@@ -48,20 +48,27 @@ class Clipboard {
 public:
     // How long an application holding the clipboard may take over each answer a read needs.
     static constexpr Duration readLimit = std::chrono::milliseconds(250);
+    // The same for a read the user asked for (a paste, a request about what they copied), made
+    // without holding anything up: as long as Qt's own paste waits, so that an application slow to
+    // answer on a busy machine still gives what it holds.
+    static constexpr Duration userReadLimit = std::chrono::seconds(5);
 
     virtual ~Clipboard() = default;
 
-    // Reads the whole clipboard without holding up the event loop: `done` gets the contents, or
-    // nothing (logged) when the application holding them left a request unanswered for `limit`.
-    // Contents this process holds come at once, before the call returns. Main thread.
+    // Reads the whole clipboard without holding up the event loop: `done` gets the contents (an
+    // empty snapshot when nothing is on it), or nothing (logged) when the application holding them
+    // left a request unanswered for `limit`, which says nothing about what it holds. Contents this
+    // process holds come at once, before the call returns. Main thread.
     virtual void read(Duration limit, std::function<void(std::optional<ClipboardSnapshot>)> done) = 0;
-    // The same, waited for here: another application's contents may keep the caller `limit` per
-    // answer, and come back empty when it does not answer. For callers that cannot wait otherwise.
-    virtual ClipboardSnapshot snapshot() const = 0;
+    // The same, waited for here: another application's contents may keep the caller `readLimit`
+    // per answer; nothing when it does not answer in time. For callers that cannot wait otherwise.
+    virtual std::optional<ClipboardSnapshot> snapshot() const = 0;
     // Replaces the clipboard by exactly what `snapshot` held (an empty snapshot clears it).
     virtual void restore(const ClipboardSnapshot& snapshot) = 0;
     virtual void clear() = 0;
-    // The plain text on the clipboard; nullopt when it offers none. Waited for as `snapshot` is.
+    // The plain text on the clipboard; nullopt when it offers none, or when another application
+    // holding it did not answer in time (waited for as `snapshot` is): for checking this process's
+    // own copy, which is read at once; whoever reads another application's uses `snapshot`.
     virtual std::optional<QString> text() const = 0;
     virtual void setText(const QString& text) = 0;
     // Grows with every change of the contents, whoever made it (this process included).
@@ -89,7 +96,7 @@ public:
     QtClipboard& operator=(const QtClipboard&) = delete;
 
     void read(Duration limit, std::function<void(std::optional<ClipboardSnapshot>)> done) override;
-    ClipboardSnapshot snapshot() const override;
+    std::optional<ClipboardSnapshot> snapshot() const override;
     void restore(const ClipboardSnapshot& snapshot) override;
     void clear() override;
     std::optional<QString> text() const override;
@@ -125,13 +132,17 @@ private:
 };
 
 // A clipboard held in memory, for tests. Every write counts as a change. With a scheduler, an
-// owner that stopped answering makes reads end without contents after their limit.
+// owner that stopped answering makes reads end without contents after their limit, and a slow
+// one answers a read after its delay when the read waits that long.
 class InMemoryClipboard final : public Clipboard {
 public:
     explicit InMemoryClipboard(Scheduler* scheduler = nullptr) : scheduler_(scheduler) {}
 
     void read(Duration limit, std::function<void(std::optional<ClipboardSnapshot>)> done) override;
-    ClipboardSnapshot snapshot() const override { return ownerAnswers() ? contents_ : ClipboardSnapshot{}; }
+    std::optional<ClipboardSnapshot> snapshot() const override
+    {
+        return ownerAnswersWithin(readLimit) ? std::optional(contents_) : std::nullopt;
+    }
     void restore(const ClipboardSnapshot& snapshot) override { write(snapshot); }
     void clear() override { write({}); }
     std::optional<QString> text() const override;
@@ -155,6 +166,10 @@ public:
     // The application holding the clipboard stops answering (or answers again): reads of its
     // contents get none. Contents of this process are always read.
     void setOwnerFrozen(bool frozen) { ownerFrozen_ = frozen; }
+    // The application holding the clipboard answers each read `delay` after it is asked, as one on
+    // a busy machine does: a read that allows less ends without contents at its limit, a read
+    // waited for here (`snapshot`, `text`) gets them only when `readLimit` allows the delay.
+    void setOwnerAnswersAfter(Duration delay) { ownerDelay_ = delay; }
     // Reads made so far, by `read`, `snapshot` and `text`.
     int readCount() const { return reads_; }
     // Another application pastes: it fetches the plain text.
@@ -164,14 +179,16 @@ public:
 
 private:
     void write(ClipboardSnapshot contents, bool ours = true);
-    bool ownerAnswers() const
+    // Whether a read that waits `limit` gets the contents (counted as a read).
+    bool ownerAnswersWithin(Duration limit) const
     {
         ++reads_;
-        return ownsContents_ || !ownerFrozen_;
+        return ownsContents_ || (!ownerFrozen_ && ownerDelay_ <= limit);
     }
 
     Scheduler* scheduler_ = nullptr;
     bool ownerFrozen_ = false;
+    Duration ownerDelay_ = Duration::zero();
     mutable int reads_ = 0;
     ClipboardSnapshot contents_;
     quint64 changeCount_ = 0;

@@ -92,42 +92,62 @@ QStringList localPathsOf(const std::optional<ClipboardSnapshot>& snapshot)
 
 }  // namespace
 
-QStringList ClipboardFileSelection::selectedPaths(const QString& question) const
+FileSelection::Reading ClipboardFileSelection::read(const QString& question) const
 {
     if (unreadChangeAt_) {
         // A copy was seen whose contents have not come (the file manager is slow to answer on a
         // busy machine, or did not answer in time): they are read now, dated by the copy.
         if (clock_.now() - *unreadChangeAt_ > freshness)
             return {};
-        const QStringList paths = localPathsOf(clipboard_.snapshot());
+        const std::optional<ClipboardSnapshot> contents = clipboard_.snapshot();
+        if (!contents) {
+            // Not the same as nothing copied: a question that points at files hears why it gets none.
+            return {{}, questionPointsAtFiles(question, {})};
+        }
+        const QStringList paths = localPathsOf(contents);
         if (paths.isEmpty())
             return {};
         const SteadyTime copiedAt = paths == paths_ && copiedAt_ ? *copiedAt_ : *unreadChangeAt_;
         if (clock_.now() - copiedAt > freshness)
             return {};
-        return questionPointsAtFiles(question, paths) ? paths : QStringList();
+        return {questionPointsAtFiles(question, paths) ? paths : QStringList()};
     }
     if (paths_.isEmpty() || !copiedAt_ || clipboard_.changeCount() != seenChangeCount_)
         return {};
     if (clock_.now() - *copiedAt_ > freshness)
         return {};
-    return questionPointsAtFiles(question, paths_) ? paths_ : QStringList();
+    return {questionPointsAtFiles(question, paths_) ? paths_ : QStringList()};
 }
 
 void ClipboardFileSelection::noteClipboardChange()
 {
-    std::weak_ptr<bool> alive = alive_;
     const quint64 change = ++changesSeen_;
     unreadChangeAt_ = clock_.now();
-    clipboard_.read(Clipboard::readLimit, [this, alive, change](std::optional<ClipboardSnapshot> snapshot) {
+    readChange(change, Clipboard::readLimit);
+}
+
+void ClipboardFileSelection::readChange(quint64 change, Duration limit)
+{
+    std::weak_ptr<bool> alive = alive_;
+    clipboard_.read(limit, [this, alive, change, limit](std::optional<ClipboardSnapshot> snapshot) {
         if (alive.expired())
             return;
         // Taken when the contents arrive: the clipboard's own count may move on the same signal
         // after this was called. A change after the read calls this again.
         seenChangeCount_ = clipboard_.changeCount();
-        // Contents that did not come stay to be read when a question asks for them.
-        if (!snapshot || change != changesSeen_)
+        if (change != changesSeen_)
             return;
+        if (!snapshot) {
+            // The file manager is slow rather than gone, mostly: it is asked again, given twice as
+            // long, while the copy is still the latest and fresh. Meanwhile a question reads it
+            // itself.
+            const Duration longer = limit * 2;
+            if (longer <= longestWait && unreadChangeAt_ && clock_.now() - *unreadChangeAt_ <= freshness)
+                readChange(change, longer);
+            return;
+        }
+        // Dated by when the copy was seen, however long its contents took.
+        const SteadyTime seenAt = unreadChangeAt_.value_or(clock_.now());
         unreadChangeAt_.reset();
         const QStringList paths = localPathsOf(snapshot);
         if (paths.isEmpty()) {
@@ -136,7 +156,7 @@ void ClipboardFileSelection::noteClipboardChange()
             return;
         }
         if (paths != paths_ || !copiedAt_)
-            copiedAt_ = clock_.now();
+            copiedAt_ = seenAt;
         paths_ = paths;
     });
 }

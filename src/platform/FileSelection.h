@@ -22,11 +22,28 @@ class Clipboard;
 
 class FileSelection {
 public:
+    // What a question finds: the files it points at, or that the user copied something in the
+    // file manager that could not be read in time (the file manager did not answer), which is not
+    // the same as nothing copied.
+    struct Reading {
+        // Absolute paths, in the order the file manager listed them; empty when none applies.
+        QStringList paths;
+        // A fresh copy the question points at whose contents did not come.
+        bool unanswered = false;
+        friend bool operator==(const Reading&, const Reading&) = default;
+    };
+
     virtual ~FileSelection() = default;
-    // Absolute paths, in the order the file manager listed them; empty when none applies.
-    virtual QStringList selectedPaths(const QString& question) const = 0;
-    // Whether `selectedPaths(question)` has anything, for callers that only need to know.
-    bool hasSelection(const QString& question) const { return !selectedPaths(question).isEmpty(); }
+    virtual Reading read(const QString& question) const = 0;
+    // The paths alone, for callers that act on files only when they have them.
+    QStringList selectedPaths(const QString& question) const { return read(question).paths; }
+    // Whether the question has files to act on, or a copy that could not be read, which the
+    // caller answers as such.
+    bool hasSelection(const QString& question) const
+    {
+        const Reading found = read(question);
+        return !found.paths.isEmpty() || found.unanswered;
+    }
 };
 
 // The local files of a "text/uri-list" (comment lines, other schemes and remote hosts dropped),
@@ -40,15 +57,18 @@ bool questionPointsAtFiles(const QString& question, const QStringList& paths);
 
 // The selection as the clipboard tells it. `noteClipboardChange()` must be called whenever the
 // clipboard changes (`watchApplicationClipboard` connects it to Qt's signal): a copy is dated by
-// when it was seen, and contents that changed unseen count as of unknown age, so as none. Contents
-// of a change seen that have not come by the time a question asks are read then.
+// when it was seen, and contents that changed unseen count as of unknown age, so as none. A file
+// manager slow to answer (a busy machine) is asked again, each time waiting twice as long, up to
+// `longestWait` an answer; contents of a change seen that have not come by the time a question asks
+// are read then, and a question they still do not come for is told so (`Reading::unanswered`).
 class ClipboardFileSelection final : public FileSelection {
 public:
     static constexpr Duration freshness = std::chrono::minutes(2);
+    static constexpr Duration longestWait = std::chrono::seconds(4);
 
     ClipboardFileSelection(Clipboard& clipboard, const Clock& clock);
 
-    QStringList selectedPaths(const QString& question) const override;
+    Reading read(const QString& question) const override;
 
     // Reads the clipboard (without holding up the event loop) and dates a new file copy. A
     // clipboard manager offering the same files again keeps the first date.
@@ -57,6 +77,9 @@ public:
     void watchApplicationClipboard();
 
 private:
+    // Reads the contents of change number `change`, waiting `limit` for each answer.
+    void readChange(quint64 change, Duration limit);
+
     Clipboard& clipboard_;
     const Clock& clock_;
     QStringList paths_;
@@ -72,8 +95,9 @@ private:
 // A selection set by a test.
 class InMemoryFileSelection final : public FileSelection {
 public:
-    QStringList selectedPaths(const QString&) const override { return paths; }
+    Reading read(const QString&) const override { return {paths, unanswered}; }
     QStringList paths;
+    bool unanswered = false;
 };
 
 }  // namespace ploxen

@@ -98,15 +98,30 @@ int InMemoryAccessibility::totalReads() const
     return total;
 }
 
-bool InMemoryAccessibility::answers() const
+void InMemoryAccessibility::setUnanswering(qint64 processIdentifier, bool unanswering)
 {
-    const SteadyTime now = std::chrono::steady_clock::now();
-    if (readDeadline_ && now >= *readDeadline_)
+    if (unanswering)
+        unanswering_.insert(processIdentifier);
+    else
+        unanswering_.remove(processIdentifier);
+}
+
+bool InMemoryAccessibility::answers(std::optional<qint64> processIdentifier) const
+{
+    if (processIdentifier && unanswering_.contains(*processIdentifier)) {
+        ++unanswered_;
         return false;
+    }
+    const SteadyTime now = std::chrono::steady_clock::now();
+    if (readDeadline_ && now >= *readDeadline_) {
+        ++unanswered_;
+        return false;
+    }
     if (answerDelay_.count() > 0) {
         // As over the bus, a call waits no longer than the deadline leaves.
         if (readDeadline_ && now + answerDelay_ > *readDeadline_) {
             std::this_thread::sleep_until(*readDeadline_);
+            ++unanswered_;
             return false;
         }
         std::this_thread::sleep_for(answerDelay_);
@@ -116,9 +131,9 @@ bool InMemoryAccessibility::answers() const
 
 const InMemoryAccessibility::Node* InMemoryAccessibility::readable(const AccessibleElement& element) const
 {
-    if (!answers())
-        return nullptr;
     const auto it = nodes_.find(element.path);
+    if (!answers(it != nodes_.end() ? std::optional(it->second.processIdentifier) : std::nullopt))
+        return nullptr;
     if (element.service != kInMemoryAccessibilityService || it == nodes_.end())
         return nullptr;
     ++readCounts_[element.path];
@@ -127,9 +142,9 @@ const InMemoryAccessibility::Node* InMemoryAccessibility::readable(const Accessi
 
 std::optional<AccessibleElement> InMemoryAccessibility::focusedElement(std::optional<qint64> processIdentifier) const
 {
-    if (!answers())
-        return std::nullopt;
     const std::optional<qint64> pid = processIdentifier ? processIdentifier : desktopFocusProcess_;
+    if (!answers(pid))
+        return std::nullopt;
     if (!pid || !focusedElements_.contains(*pid))
         return std::nullopt;
     return focusedElements_.value(*pid);
@@ -137,7 +152,7 @@ std::optional<AccessibleElement> InMemoryAccessibility::focusedElement(std::opti
 
 std::optional<AccessibleElement> InMemoryAccessibility::focusedWindow(qint64 processIdentifier) const
 {
-    if (!answers() || !focusedWindows_.contains(processIdentifier))
+    if (!answers(processIdentifier) || !focusedWindows_.contains(processIdentifier))
         return std::nullopt;
     return focusedWindows_.value(processIdentifier);
 }
@@ -206,7 +221,7 @@ std::optional<QHash<QString, QString>> InMemoryAccessibility::documentAttributes
 QList<AccessibleElement> InMemoryAccessibility::windows(qint64 processIdentifier) const
 {
     QList<AccessibleElement> found;
-    if (!answers())
+    if (!answers(processIdentifier))
         return found;
     for (const AccessibleElement& window : windows_) {
         if (nodes_.at(window.path).processIdentifier == processIdentifier)

@@ -49,6 +49,9 @@ public:
     // Every read is answered `delay` late, blocking the caller, as an application busy with
     // something else answers the accessibility bus.
     void setAnswerDelay(std::chrono::milliseconds delay) { answerDelay_ = delay; }
+    // The application with this process id stops answering (a hung one) or answers again: reads
+    // of its elements, its focus and its windows get nothing, counted as unanswered.
+    void setUnanswering(qint64 processIdentifier, bool unanswering = true);
 
     // An application and its top-level window; returns the window.
     AccessibleElement addApplicationWindow(qint64 processIdentifier, const QString& windowTitle);
@@ -99,6 +102,7 @@ public:
     Token onTextChanged(const AccessibleElement& element, std::function<void()> handler) override;
     void removeObserver(Token token) override;
     void setReadDeadline(std::optional<SteadyTime> deadline) override { readDeadline_ = deadline; }
+    quint64 unansweredReads() const override { return unanswered_; }
 
     // The ranges given to setSelection, in order, and the texts read through `text`.
     QList<AccessibleTextRange> selectionsSet;
@@ -107,12 +111,15 @@ public:
 private:
     const Node* readable(const AccessibleElement& element) const;
 
-    // Waits out the answer delay; false once the read deadline has passed.
-    bool answers() const;
+    // Waits out the answer delay; false once the read deadline has passed, or when the
+    // application with `processIdentifier` does not answer.
+    bool answers(std::optional<qint64> processIdentifier = std::nullopt) const;
 
     bool trusted_ = true;
     std::chrono::milliseconds answerDelay_{0};
     std::optional<SteadyTime> readDeadline_;
+    QSet<qint64> unanswering_;
+    mutable quint64 unanswered_ = 0;
     int nextId_ = 1;
     std::map<QString, Node> nodes_;
     QList<AccessibleElement> windows_;  // in the order added

@@ -3,7 +3,12 @@
 #include "agent/AgentLoopbackServer.h"
 #include "agent/NativeToolDispatcher.h"
 
+#include "input/capture/SelectionCapture.h"
 #include "platform/Clipboard.h"
+#include "platform/FileSelection.h"
+#include "platform/InMemoryAccessibility.h"
+#include "platform/InMemoryWorkspace.h"
+#include "platform/RecordingKeySynthesizer.h"
 #include "support/EventLoop.h"
 #include "support/SmallPdf.h"
 #include "support/TaskResult.h"
@@ -75,7 +80,7 @@ protected:
         ops.taskStates = [this] { return tasks; };
         ops.selectedFiles = [this](const QString& question) {
             askedForFiles.append(question);
-            return selectedFiles;
+            return FileSelection::Reading{selectedFiles};
         };
         clock.setWallNow(QDateTime(QDate(2025, 3, 1), QTime(14, 0), Qt::UTC));
     }
@@ -723,9 +728,112 @@ TEST_F(AgentLoopbackRoutesTest, AClipboardOwnerThatDoesNotAnswerEndsTheReadAtIts
     auto collector = test::storeResult(r.route(AgentLoopbackRequest{"GET", "/agent/desktop/clipboard", {}, {}, {}}), &answer);
     time.settle();
     EXPECT_FALSE(answer.has_value());
-    time.advance(Clipboard::readLimit);
+    time.advance(Clipboard::userReadLimit);
     ASSERT_TRUE(answer.has_value());
-    EXPECT_EQ(answer->body.value("error").toString(), "No clipboard text is available.");
+    EXPECT_EQ(answer->body.value("error").toString(), "The clipboard could not be read in time: the application holding it did not answer.");
+}
+
+// What the agent reads of the desktop from an application that does not answer in time (the one
+// holding the clipboard, the file manager behind a copy of files, the editor in front on the
+// accessibility bus) is said to be unread, to the agent and by the spoken file tools, never that
+// nothing is there; once the application answers, the same read gives what it holds.
+TEST_F(AgentLoopbackRoutesTest, AReadAnApplicationDoesNotAnswerInTimeIsSaidAsSuchNotAsNothingThere)
+{
+    const QString lease = home() + QStringLiteral("/Documents/harbour-lease.pdf");
+    loopbackRoutesTouch(lease, "%PDF-1.4\n");
+    InMemoryClipboard held(&time.scheduler());
+    ops.clipboard = &held;
+    ClipboardFileSelection copiedFiles(held, time.clock());
+    ops.selectedFiles = [&copiedFiles](const QString& question) { return copiedFiles.read(question); };
+    NativeToolDispatcher tools({home(), nullptr, &copiedFiles});
+    TaskStateStore store(home() + QStringLiteral("/.local/share/Ploxen/tasks.json"));
+    // The editor in front, with a word selected in its field.
+    const RunningApplicationInfo editor{QStringLiteral("org.editor"), QStringLiteral("Editor"), 42};
+    InMemoryWorkspace desktop;
+    desktop.setRunningApplications({editor});
+    desktop.setFrontmost(editor);
+    InMemoryAccessibility bus;
+    const AccessibleElement field = bus.addTextField(bus.addApplicationWindow(42, QStringLiteral("draft.txt")), QStringLiteral("high tide"));
+    bus.node(field).selection = {5, 4};
+    bus.focus(field);
+    RecordingKeySynthesizer keys;
+    SelectionCapture capture(SelectionCaptureServices{&bus, &desktop, &held, &keys, [](Duration) {},
+                                                      [&desktop](qint64 pid) { return desktop.runningApplication(pid); }, {}});
+    ops.selectedText = [&capture, editor] { return capture.readSelectionThroughAccessibility(editor); };
+
+    struct Quiet final : TrustStateDelegate {
+        void setTrustState(TrustStateLanguage) override {}
+    };
+    struct Row {
+        const char* name;
+        std::function<void()> put;                       // what the application holds, before it stops answering
+        std::function<void(bool answering)> answers;     // it stops answering, or answers again
+        std::function<QString()> said;                   // what the agent or the user is told
+        QString unanswered;
+        QString answered;
+    };
+    const auto error = [this](const char* path) {
+        AgentLoopbackRoutes r = routes();
+        std::optional<AgentLoopbackResponse> response;
+        auto collector = test::storeResult(r.route(AgentLoopbackRequest{"GET", QString::fromLatin1(path), {}, {}, {}}), &response);
+        // As long as a read waits for an application that does not answer.
+        time.advance(Clipboard::userReadLimit);
+        if (!response)
+            return QStringLiteral("no answer");
+        return response->body.value("success").toBool() ? QStringLiteral("success") : response->body.value("error").toString();
+    };
+    const auto clipboardOwner = [&held](bool answering) { held.setOwnerFrozen(!answering); };
+    const QList<Row> rows{
+        {"the clipboard's text",
+         [&] { held.copyFromOtherApplication(QStringLiteral("tide tables")); }, clipboardOwner,
+         [&] { return error("/agent/desktop/clipboard"); },
+         QStringLiteral("The clipboard could not be read in time: the application holding it did not answer."), QStringLiteral("success")},
+        {"the files copied in the file manager",
+         [&] {
+             held.setDataFromOtherApplication(QStringLiteral("text/uri-list"), QUrl::fromLocalFile(lease).toEncoded() + "\n");
+             held.setOwnerFrozen(true);
+             copiedFiles.noteClipboardChange();
+             time.advance(std::chrono::seconds(10));
+         },
+         clipboardOwner, [&] { return error("/agent/desktop/finder-selection"); },
+         QStringLiteral("The files copied in the file manager could not be read in time: the file manager did not answer."),
+         QStringLiteral("success")},
+        {"the spoken rename of the copied file", {}, clipboardOwner,
+         [&] {
+             auto decline = [](QString) -> QCoro::Task<bool> { co_return false; };
+             AgentVoiceControlPlan plan;
+             plan.operation = QStringLiteral("rename");
+             return test::finishOn(time, tools.dispatch(QStringLiteral("rename this to lease"), plan, store,
+                                                        std::make_shared<Quiet>(), decline))
+                 .response;
+         },
+         QStringLiteral("The files copied in the file manager could not be read in time."), QStringLiteral("Cancelled.")},
+        {"the editor's selected text", {}, [&](bool answering) { bus.setUnanswering(42, !answering); },
+         [&] { return error("/agent/desktop/selection"); },
+         QStringLiteral("The selected text could not be read in time: the application did not answer."), QStringLiteral("success")},
+    };
+    auto running = userRequests.begin(std::nullopt, {}, {}, QStringLiteral("what did I copy in the file manager"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.put)
+            row.put();
+        row.answers(false);
+        EXPECT_EQ(row.said(), row.unanswered);
+        row.answers(true);
+        EXPECT_EQ(row.said(), row.answered);
+    }
+    // An application slow to answer, that answers in the end, is waited for.
+    held.copyFromOtherApplication(QStringLiteral("tide tables"));
+    held.setOwnerAnswersAfter(std::chrono::seconds(2));
+    EXPECT_EQ(error("/agent/desktop/clipboard"), "success");
+    held.setOwnerAnswersAfter(Duration::zero());
+    // Where nothing is there, that is what is said.
+    held.clear();
+    copiedFiles.noteClipboardChange();
+    bus.node(field).selection = {9, 0};
+    EXPECT_EQ(error("/agent/desktop/clipboard"), "No clipboard text is available.");
+    EXPECT_EQ(error("/agent/desktop/finder-selection"), "No files or folders are selected in the file manager.");
+    EXPECT_EQ(error("/agent/desktop/selection"), "No selected text is available.");
 }
 
 TEST_F(AgentLoopbackRoutesTest, ClipboardWritesAreLimitedAndNeedTheirConfirmation)

@@ -127,12 +127,22 @@ TEST(AssistantCommandsOnDesktop, AScreenSummaryIsWrittenFromThePictureOfTheWorkW
 // application the user typed in closed meanwhile: the application's own window is passed over and
 // the window beneath it, another application's message, is summarised and the summary shown, not
 // looked up on the web. With nothing of the user's beneath, a panel says why nothing could be
-// summarised. Nothing is typed either way.
+// summarised. Nothing is typed either way. So too when the closed application's parent has not
+// collected it (its process stays behind, ended, its window gone): it is not pictured as the
+// application the user works in.
 TEST(AssistantCommandsOnDesktop, AScreenSummaryWithOurOwnWindowInFrontSummarisesTheWindowBeneathOrSaysWhyNot)
 {
-    for (const bool noticeBeneath : {true, false}) {
-        SCOPED_TRACE(noticeBeneath ? "a notice beneath" : "nothing beneath");
-        test::PloxenOnDesktop desktop;
+    struct Case {
+        const char* name;
+        bool noticeBeneath;
+        bool parentNeverCollects;
+    };
+    for (const Case& c : {Case{"a notice beneath", true, false}, Case{"nothing beneath", false, false},
+                          Case{"a notice beneath, the closed application not collected", true, true},
+                          Case{"nothing beneath, the closed application not collected", false, true}}) {
+        SCOPED_TRACE(c.name);
+        const bool noticeBeneath = c.noticeBeneath;
+        test::PloxenOnDesktop desktop(QSize(1280, 800), test::DesktopParts{.fieldParentNeverCollects = c.parentNeverCollects});
         PLOXEN_NEEDS_DESKTOP(desktop);
         ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();

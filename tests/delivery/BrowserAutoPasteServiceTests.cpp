@@ -74,7 +74,7 @@ TEST_F(BrowserAutoPasteServiceTest, TheDocumentGoesToTheClipboardAndIsPastedInto
     EXPECT_EQ(run(document), (BrowserAutoPasteResult{Kind::success, SupportedBrowser::firefox}));
     EXPECT_EQ(opened, QList<QUrl>{kAutoPasteNewDocument});
     EXPECT_EQ(pastedInto, std::vector<qint64>{700});
-    const ClipboardSnapshot contents = clipboard.snapshot();
+    const ClipboardSnapshot contents = clipboard.snapshot().value_or(ClipboardSnapshot{});
     ASSERT_EQ(contents.formats.size(), 3);
     EXPECT_EQ(contents.formats[0], (QPair<QString, QByteArray>{QStringLiteral("text/plain"), "Decisions: ship {it} \xe2\x80\x94 soon"}));
     EXPECT_EQ(contents.formats[1], (QPair<QString, QByteArray>{QStringLiteral("text/html"), "<p>Decisions: ship</p>"}));

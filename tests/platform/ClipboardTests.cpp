@@ -23,7 +23,7 @@ TEST(QtClipboard, SnapshotAndRestoreKeepEveryFormat)
     data->setData(QStringLiteral("application/x-ploxen-test"), QByteArrayLiteral("\x00\x01raw"));
     QGuiApplication::clipboard()->setMimeData(data);
 
-    const ClipboardSnapshot saved = clipboard.snapshot();
+    const ClipboardSnapshot saved = clipboard.snapshot().value_or(ClipboardSnapshot{});
     EXPECT_GE(saved.formats.size(), 4);
     clipboard.setText(QStringLiteral("copied selection"));
     EXPECT_EQ(clipboard.text(), QStringLiteral("copied selection"));
@@ -55,7 +55,7 @@ TEST(QtClipboard, ChangeCountGrowsWithEveryWriteByAnyone)
     // Another writer in this process, as far as the layer knows.
     QGuiApplication::clipboard()->setText(QStringLiteral("someone else's"));
     EXPECT_GT(clipboard.changeCount(), afterOwn);
-    clipboard.restore(clipboard.snapshot());
+    clipboard.restore(clipboard.snapshot().value());
     clipboard.clear();
     EXPECT_GT(clipboard.changeCount(), afterOwn + 1);
     // The primary selection counts its own changes (where the platform has one).
@@ -74,7 +74,7 @@ TEST(Clipboard, OwnCopiesCountEveryTextCopiedHereAndNothingPutBack)
     for (Clipboard* clipboard : std::initializer_list<Clipboard*>{&qt, &memory}) {
         const quint64 start = clipboard->ownCopyCount();
         clipboard->setText(QStringLiteral("same"));
-        const ClipboardSnapshot saved = clipboard->snapshot();
+        const ClipboardSnapshot saved = clipboard->snapshot().value();
         clipboard->setText(QStringLiteral("same"));
         EXPECT_EQ(clipboard->ownCopyCount(), start + 2);
         clipboard->restore(saved);
@@ -93,7 +93,7 @@ TEST(InMemoryClipboard, TextAndSnapshots)
     EXPECT_EQ(clipboard.text(), std::nullopt);
     clipboard.setData(QStringLiteral("image/png"), QByteArrayLiteral("png"));
     EXPECT_EQ(clipboard.text(), std::nullopt);
-    const ClipboardSnapshot image = clipboard.snapshot();
+    const ClipboardSnapshot image = clipboard.snapshot().value();
     clipboard.setText(QStringLiteral("t"));
     EXPECT_EQ(clipboard.text(), QStringLiteral("t"));
     clipboard.restore(image);

@@ -72,7 +72,8 @@ TEST(FileSelection, ClipboardFilesCountForTwoMinutesAfterTheCopy)
 
 // A copy seen whose contents have not come when the question is asked (the file manager slow to
 // answer on a busy machine, or not answering in time) is read at the question, dated by the copy;
-// once the two minutes since the copy are past it counts for nothing.
+// while they still do not come, a question that points at files is told so, not that nothing is
+// selected; once the two minutes since the copy are past it counts for nothing.
 TEST(FileSelection, ACopySeenWhoseContentsHaveNotComeIsReadWhenAQuestionAsksForIt)
 {
     struct Row {
@@ -92,7 +93,9 @@ TEST(FileSelection, ACopySeenWhoseContentsHaveNotComeIsReadWhenAQuestionAsksForI
         clipboard.setOwnerFrozen(true);
         selection.noteClipboardChange();
         scheduler.advance(std::chrono::seconds(1));
-        EXPECT_TRUE(selection.selectedPaths(question).isEmpty()) << "nothing came yet, and the owner still does not answer";
+        EXPECT_EQ(selection.read(question), (FileSelection::Reading{{}, true})) << "nothing came yet, and the owner still does not answer";
+        EXPECT_TRUE(selection.hasSelection(question));
+        EXPECT_EQ(selection.read(QStringLiteral("what's the weather")), FileSelection::Reading{});
 
         clipboard.setOwnerFrozen(false);
         clock.advance(std::chrono::seconds(5));
@@ -108,4 +111,34 @@ TEST(FileSelection, ACopySeenWhoseContentsHaveNotComeIsReadWhenAQuestionAsksForI
         selection.noteClipboardChange();
         EXPECT_EQ(selection.selectedPaths(question), QStringList{QStringLiteral("/home/ana/Other.md")});
     }
+}
+
+// A file manager that answers, only slower than a first read waits (a busy machine), is asked
+// again, waiting longer each time: its files count, dated by the copy, without a question having to
+// read them. One that never answers is not asked for ever.
+TEST(FileSelection, AFileManagerSlowToAnswerIsAskedAgainUntilItsFilesCome)
+{
+    VirtualClock clock;
+    VirtualScheduler scheduler(clock);
+    InMemoryClipboard clipboard(&scheduler);
+    ClipboardFileSelection selection(clipboard, clock);
+    const QString question = QStringLiteral("summarize these files");
+    clipboard.setDataFromOtherApplication(QStringLiteral("text/uri-list"), "file:///home/ana/harbour-lease.pdf\n");
+    clipboard.setOwnerAnswersAfter(std::chrono::milliseconds(900));
+    selection.noteClipboardChange();
+    scheduler.advance(std::chrono::seconds(5));
+    const int readsSoFar = clipboard.readCount();
+    EXPECT_EQ(selection.selectedPaths(question), QStringList{QStringLiteral("/home/ana/harbour-lease.pdf")});
+    EXPECT_EQ(clipboard.readCount(), readsSoFar) << "the question found them read";
+    clock.advance(ClipboardFileSelection::freshness - std::chrono::seconds(4));
+    EXPECT_TRUE(selection.selectedPaths(question).isEmpty()) << "dated by the copy, two minutes ago";
+
+    clipboard.setDataFromOtherApplication(QStringLiteral("text/uri-list"), "file:///home/ana/tide%20tables.txt\n");
+    clipboard.setOwnerFrozen(true);
+    selection.noteClipboardChange();
+    scheduler.advance(std::chrono::minutes(1));
+    const int asked = clipboard.readCount();
+    scheduler.advance(std::chrono::seconds(30));
+    EXPECT_EQ(clipboard.readCount(), asked);
+    EXPECT_EQ(selection.read(question), (FileSelection::Reading{{}, true}));
 }

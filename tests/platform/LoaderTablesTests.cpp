@@ -57,10 +57,16 @@ TEST(LoaderTables, TheCoresCodeGoesBackAndStillRuns)
     const int before = residentPages(code->start, code->bytes);
     ASSERT_GT(before, 0) << "this test's own calls ran in it";
 
+    // The release counts what is resident when it reads the pages: more than was counted above,
+    // by the pages its own first call reads in (each fault with its neighbours), many more in a
+    // sanitized build, whose checks make that code larger. Only the code's size bounds it.
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
     const std::size_t released = releaseOwnCode();
     EXPECT_GT(released, std::size_t(0));
-    EXPECT_LE(released, std::size_t(before) * std::size_t(sysconf(_SC_PAGESIZE)));
-    // What runs from here on (this test, the call below) reads back only the pages it needs.
+    EXPECT_EQ(released % page, std::size_t(0));
+    EXPECT_LE(released, code->bytes);
+    // What runs from here on (this test, the call below) reads back only the pages it needs: a
+    // release that handed back nothing would leave at least as many as before.
     EXPECT_LT(residentPages(code->start, code->bytes), before);
 
     EXPECT_TRUE(loaderTablesOf(reinterpret_cast<const void*>(&releaseOwnLoaderTables)).has_value()) << "the code runs again";

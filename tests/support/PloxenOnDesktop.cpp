@@ -116,6 +116,7 @@ QByteArray speechLikeWav(int rate, double seconds)
 PloxenOnDesktop::PloxenOnDesktop(QSize screen, DesktopParts parts)
     : screenSize_(screen)
     , multiLineField_(parts.multiLineField)
+    , fieldParentNeverCollects_(parts.fieldParentNeverCollects)
     , busName_(QStringLiteral("ploxen-on-desktop-") + QUuid::createUuid().toString(QUuid::Id128))
 {
     for (const char* program : {"zenity", "xdotool", "xclip", "paplay"}) {
@@ -215,6 +216,9 @@ PloxenOnDesktop::~PloxenOnDesktop()
             process.waitForFinished(5000);
         }
     };
+    // A field's application its parent never collects ends with it, and init collects it.
+    if (uncollectedTarget_ > 0)
+        signalProcess(uncollectedTarget_, SIGKILL);
     for (QProcess* process : {&ploxen_, &target_, &terminal_, &notice_, &slowField_, &keyring_, &frozenHolder_})
         end(*process);
     for (const std::unique_ptr<QProcess>& application : applications_)
@@ -308,13 +312,23 @@ bool PloxenOnDesktop::startTarget()
 {
     field_.reset();
     target_.setProcessEnvironment(desktopEnvironment());
-    target_.start(QStringLiteral("zenity"), multiLineField_ ? QStringList{QStringLiteral("--text-info"), QStringLiteral("--editable"),
-                                                                          QStringLiteral("--title=") + kDesktopTargetTitle}
-                                                            : QStringList{QStringLiteral("--entry"), QStringLiteral("--title=") + kDesktopTargetTitle,
-                                                                          QStringLiteral("--text=Message")});
-    if (!target_.waitForStarted(10000))
-        return fail(QStringLiteral("zenity did not start"));
-    if (!waitUntil([&] { return ax_->focusedElement(target_.processId()).has_value(); }, 30s))
+    const QStringList field = multiLineField_ ? QStringList{QStringLiteral("--text-info"), QStringLiteral("--editable"),
+                                                            QStringLiteral("--title=") + kDesktopTargetTitle}
+                                              : QStringList{QStringLiteral("--entry"), QStringLiteral("--title=") + kDesktopTargetTitle,
+                                                            QStringLiteral("--text=Message")};
+    if (fieldParentNeverCollects_) {
+        // The shell becomes a sleep that never waits for the zenity it started.
+        target_.start(QStringLiteral("sh"), QStringList{QStringLiteral("-c"), QStringLiteral("zenity \"$@\" & echo $!; exec sleep infinity"),
+                                                        QStringLiteral("sh")} + field);
+        if (!target_.waitForStarted(10000) || !waitUntil([&] { return target_.canReadLine(); }, 10s))
+            return fail(QStringLiteral("zenity did not start"));
+        uncollectedTarget_ = target_.readLine().trimmed().toLongLong();
+    } else {
+        target_.start(QStringLiteral("zenity"), field);
+        if (!target_.waitForStarted(10000))
+            return fail(QStringLiteral("zenity did not start"));
+    }
+    if (!waitUntil([&] { return ax_->focusedElement(targetProcessId()).has_value(); }, 30s))
         return fail(QStringLiteral("the GTK field never got the focus"));
     return true;
 }
@@ -463,7 +477,7 @@ std::optional<AccessibleElement> PloxenOnDesktop::targetField() const
         return field_;
     field_.reset();
     for (const AccessibleElement& root : ax_->applications()) {
-        if (ax_->processIdentifier(root) != target_.processId())
+        if (ax_->processIdentifier(root) != targetProcessId())
             continue;
         if (const auto field = AXTextInputDetector::bestEditableDescendant(*ax_, root)) {
             field_ = *field;
@@ -498,10 +512,10 @@ bool PloxenOnDesktop::focusTarget()
     // reached the field instead.
     if (target_.state() == QProcess::NotRunning)
         return fail(QStringLiteral("the GTK field is gone: zenity ended with code %1").arg(target_.exitCode()));
-    if (onVisibleWindow({QStringLiteral("--pid"), QString::number(target_.processId()), QStringLiteral("--name"),
+    if (onVisibleWindow({QStringLiteral("--pid"), QString::number(targetProcessId()), QStringLiteral("--name"),
                          QLatin1Char('^') + kDesktopTargetTitle + QLatin1Char('$')},
                         {QStringLiteral("windowactivate"), QStringLiteral("--sync")},
-                        [&] { return waitUntil([&] { return ax_->focusedElement(target_.processId()).has_value(); }, 5s); }))
+                        [&] { return waitUntil([&] { return ax_->focusedElement(targetProcessId()).has_value(); }, 5s); }))
         return waitUntilPloxenInactive();
     return fail(QStringLiteral("the GTK field did not take the focus back: ") + error_);
 }

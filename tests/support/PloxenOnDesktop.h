@@ -69,6 +69,10 @@ struct DesktopParts {
     // The field is a text area of many lines (zenity's editable text view) instead of a one-line
     // entry.
     bool multiLineField = false;
+    // The field's application is the child of a parent that never collects it once it has ended
+    // (a launcher that does not wait for what it started): ended, its process stays behind, its
+    // windows gone, until the desktop goes.
+    bool fieldParentNeverCollects = false;
 };
 
 class PloxenOnDesktop {
@@ -93,7 +97,7 @@ public:
 
     // The GTK field: started in front with its entry focused; its text over AT-SPI.
     bool startTarget();
-    qint64 targetProcessId() const { return target_.processId(); }
+    qint64 targetProcessId() const { return uncollectedTarget_ ? uncollectedTarget_ : target_.processId(); }
     // Moves the shown window titled `title` so that its top left corner is at `topLeft`, as the
     // user drags it, and returns once the window manager has placed it.
     bool moveWindow(const QString& title, QPoint topLeft);
@@ -509,6 +513,10 @@ private:
     QProcess keyring_;
     std::unique_ptr<KeyringPrompter> prompter_;
     QProcess target_;
+    // With `fieldParentNeverCollects`: `target_` is the parent that never collects, this the field's
+    // application.
+    bool fieldParentNeverCollects_ = false;
+    qint64 uncollectedTarget_ = 0;
     QProcess terminal_;
     QString tmuxSocket_;  // of the tmux server a terminal started, stopped with this desktop
     QProcess notice_;

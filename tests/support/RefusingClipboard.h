@@ -9,7 +9,7 @@ namespace ploxen::test {
 
 struct RefusingClipboard final : Clipboard {
     void read(Duration, std::function<void(std::optional<ClipboardSnapshot>)> done) override { done(std::nullopt); }
-    ClipboardSnapshot snapshot() const override { return {}; }
+    std::optional<ClipboardSnapshot> snapshot() const override { return ClipboardSnapshot{}; }
     void restore(const ClipboardSnapshot&) override {}
     void clear() override {}
     std::optional<QString> text() const override { return std::nullopt; }

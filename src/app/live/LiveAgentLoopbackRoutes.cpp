@@ -233,7 +233,7 @@ AgentLoopbackRoutes::Operations LiveAgentLoopbackRoutes::operations(const Servic
         };
         ops.activeApplication = [selection, preferred] { return selection->captureActiveApplicationSnapshot(preferred()); };
         // The accessibility selection only: the clipboard is never touched to read it.
-        ops.selectedText = [selection, preferred] { return selection->captureSelectionSnapshot(preferred(), false); };
+        ops.selectedText = [selection, preferred] { return selection->readSelectionThroughAccessibility(preferred()); };
         ops.screenApplication = preferred;
     }
     if (CaptureReader* reader = s.reader; reader && s.scheduler) {
@@ -250,7 +250,7 @@ AgentLoopbackRoutes::Operations LiveAgentLoopbackRoutes::operations(const Servic
         };
     }
     if (const FileSelection* selection = s.fileSelection)
-        ops.selectedFiles = [selection](const QString& question) { return selection->selectedPaths(question); };
+        ops.selectedFiles = [selection](const QString& question) { return selection->read(question); };
     if (TuskelScreenTextCapture* screen = s.screenText)
         ops.screenText = [screen] { return screen->captureVisibleText(); };
     if (TextRecognizer* recognizer = s.recognizer) {

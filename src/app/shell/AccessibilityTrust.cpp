@@ -18,7 +18,6 @@ const QString kPath = QStringLiteral("/org/a11y/bus");
 const QString kStatusInterface = QStringLiteral("org.a11y.Status");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kIsEnabled = QStringLiteral("IsEnabled");
-constexpr int kTimeoutMs = 2000;
 
 QDBusConnection busFor(const QString& connectionName)
 {
@@ -27,9 +26,10 @@ QDBusConnection busFor(const QString& connectionName)
 
 }  // namespace
 
-AtSpiAccessibilityTrust::AtSpiAccessibilityTrust(QString connectionName, QObject* parent)
+AtSpiAccessibilityTrust::AtSpiAccessibilityTrust(QString connectionName, QObject* parent, std::chrono::milliseconds timeout)
     : QObject(parent)
     , connectionName_(std::move(connectionName))
+    , timeoutMs_(int(timeout.count()))
 {
     QDBusConnection bus = busFor(connectionName_);
     if (bus.isConnected()) {
@@ -58,7 +58,7 @@ void AtSpiAccessibilityTrust::refresh() const
     call << kStatusInterface << kIsEnabled;
     refreshing_ = true;
     const quint64 generation = generation_;
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kTimeoutMs), const_cast<AtSpiAccessibilityTrust*>(this));
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, timeoutMs_), const_cast<AtSpiAccessibilityTrust*>(this));
     QPointer<const AtSpiAccessibilityTrust> self(this);
     connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [self, generation](QDBusPendingCallWatcher* finished) {
         finished->deleteLater();
@@ -69,6 +69,15 @@ void AtSpiAccessibilityTrust::refresh() const
         if (generation != self->generation_)
             return;
         const QDBusPendingReply<QDBusVariant> reply = *finished;
+        // A launcher too busy to answer in time has not switched the bus off: the last answer
+        // heard stands until one comes (the next check asks again).
+        if (reply.isError()
+            && (reply.error().type() == QDBusError::NoReply || reply.error().type() == QDBusError::Timeout)) {
+            LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⚠️"), LogLevel::Warning)
+                .text(QStringLiteral("Accessibility bus did not answer in time; its switch is taken as last heard"))
+                .kv(QStringLiteral("trusted"), self->trusted_);
+            return;
+        }
         // No bus launcher answering means nobody exposes an accessible tree: not trusted.
         self->setTrusted(!reply.isError() && reply.value().variant().toBool());
     });
@@ -105,7 +114,7 @@ void AtSpiAccessibilityTrust::requestTrust()
     }
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kProperties, QStringLiteral("Set"));
     call << kStatusInterface << kIsEnabled << QVariant::fromValue(QDBusVariant(true));
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, timeoutMs_), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
         finished->deleteLater();
         if (finished->isError()) {

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <chrono>
+
 #include <functional>
 #include <memory>
 #include <utility>
@@ -38,8 +40,9 @@ class AtSpiAccessibilityTrust final : public QObject, public AccessibilityTrust 
     Q_OBJECT
 public:
     // The connection name of a session bus already connected (QDBusConnection); empty for the
-    // default session bus.
-    explicit AtSpiAccessibilityTrust(QString connectionName = {}, QObject* parent = nullptr);
+    // default session bus. `timeout`: how long a question to the bus is waited for.
+    explicit AtSpiAccessibilityTrust(QString connectionName = {}, QObject* parent = nullptr,
+                                     std::chrono::milliseconds timeout = std::chrono::seconds(2));
 
     bool isTrusted() const override;
     void requestTrust() override;
@@ -58,6 +61,7 @@ private:
     void setTrusted(bool trusted) const;
 
     QString connectionName_;
+    int timeoutMs_;
     mutable bool trusted_ = false;
     mutable bool refreshing_ = false;
     // Counts the bus's change announcements and switch requests; older answers are dropped.

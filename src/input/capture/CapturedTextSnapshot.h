@@ -66,4 +66,11 @@ struct CapturedTextSnapshot {
     friend bool operator==(const CapturedTextSnapshot&, const CapturedTextSnapshot&) = default;
 };
 
+// A selection read from the application in front: the text found, or, when none was, whether
+// the application left a read unanswered in time, which is not the same as nothing selected.
+struct CapturedSelectionReading {
+    std::optional<CapturedTextSnapshot> snapshot;
+    bool unanswered = false;
+};
+
 }  // namespace ploxen

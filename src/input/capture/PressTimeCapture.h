@@ -89,7 +89,9 @@ public:
     bool whenSelectionSettles(std::function<void()> then);
 
     void setCurrentFnPillLatencyToken(const std::optional<QUuid>& token) { currentFnPillLatencyToken_ = token; }
-    std::optional<RunningApplicationInfo> previousApp() const { return previousApp_; }
+    // The application the press saved, while it runs: one that has quit since is no application
+    // to read, picture or bring back, and its windows are gone.
+    std::optional<RunningApplicationInfo> previousApp() const { return isExternal(previousApp_) ? previousApp_ : std::nullopt; }
     // The window in front at the press that saved `previousApp` (none when it was a fallback).
     std::optional<DesktopWindow> previousWindow() const { return previousWindow_; }
     std::optional<RunningApplicationInfo> lastKnownExternalApp() const { return lastKnownExternalApp_; }

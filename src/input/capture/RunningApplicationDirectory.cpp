@@ -1,5 +1,6 @@
 #include "input/capture/RunningApplicationDirectory.h"
 
+#include <QFile>
 #include <QThread>
 
 #include <cerrno>
@@ -38,7 +39,19 @@ bool RunningApplicationDirectory::isProcessRunning(qint64 processIdentifier)
 {
     if (processIdentifier < 1)
         return false;
-    return ::kill(pid_t(processIdentifier), 0) == 0 || errno == EPERM;
+    if (::kill(pid_t(processIdentifier), 0) != 0 && errno != EPERM)
+        return false;
+    // A process that has ended keeps its id until its parent collects it (a zombie, which a
+    // signal still reaches): its windows are gone, it runs no more.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(processIdentifier));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.read(512);
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    if (nameEnd < 0 || nameEnd + 2 >= line.size())
+        return true;
+    const char state = line.at(nameEnd + 2);
+    return state != 'Z' && state != 'X';
 }
 
 void RunningApplicationDirectory::blockFor(Duration duration)

@@ -23,6 +23,8 @@ public:
     // The application with this process id, when it was seen and its process still runs.
     std::optional<RunningApplicationInfo> application(qint64 processIdentifier);
 
+    // Whether the process still runs: one that has ended is not, also while its parent has not
+    // yet collected it.
     static bool isProcessRunning(qint64 processIdentifier);
     // Blocks the calling thread (the short waits the capture makes for another application).
     static void blockFor(Duration duration);

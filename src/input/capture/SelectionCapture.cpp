@@ -147,6 +147,15 @@ std::optional<CapturedTextSnapshot> SelectionCapture::captureSelectionSnapshot(c
     return std::nullopt;
 }
 
+CapturedSelectionReading SelectionCapture::readSelectionThroughAccessibility(const App& preferredApp)
+{
+    const Accessibility& ax = *services_.accessibility;
+    const quint64 unanswered = ax.unansweredReads();
+    CapturedSelectionReading reading{captureSelectionSnapshot(preferredApp, false)};
+    reading.unanswered = !reading.snapshot && ax.unansweredReads() != unanswered;
+    return reading;
+}
+
 std::optional<QString> SelectionCapture::getSelectedText()
 {
     return captureSelection(false);
@@ -226,8 +235,15 @@ std::optional<SelectionCapture::ClipboardCopy> SelectionCapture::beginClipboardC
         return std::nullopt;
     }
     Clipboard& clipboard = *services_.clipboard;
-    // Everything the user had copied, every format, goes back afterwards.
-    ClipboardCopy started{clipboard.snapshot()};
+    // Everything the user had copied, every format, goes back afterwards: contents whose
+    // application did not answer in time could not go back, so nothing is copied over them.
+    const std::optional<ClipboardSnapshot> saved = clipboard.snapshot();
+    if (!saved) {
+        LogLine(kSelectionCaptureTag)
+            .text(QStringLiteral("⏭️ The clipboard's application did not answer in time; no copy keystroke over what it holds"));
+        return std::nullopt;
+    }
+    ClipboardCopy started{*saved};
     clipboard.clear();
     if (!services_.keySynthesizer->send(copy)) {
         LogLine(kSelectionCaptureTag).text(QStringLiteral("❌ Failed to send the copy keystroke"));
@@ -240,10 +256,15 @@ std::optional<SelectionCapture::ClipboardCopy> SelectionCapture::beginClipboardC
 std::optional<CapturedTextSnapshot> SelectionCapture::finishClipboardCopy(const ClipboardCopy& copy, std::optional<bool> fieldIsSingleLine)
 {
     Clipboard& clipboard = *services_.clipboard;
-    const std::optional<QString> copied = clipboard.text();
+    const std::optional<ClipboardSnapshot> copied = clipboard.snapshot();
     clipboard.restore(copy.saved);
+    if (!copied) {
+        LogLine(kSelectionCaptureTag, {}, LogLevel::Warning)
+            .text(QStringLiteral("⚠️ The copied selection could not be read in time: the application did not answer"));
+        return std::nullopt;
+    }
 
-    const std::optional<QString> text = selectionCaptureTrimmedNonEmpty(copied);
+    const std::optional<QString> text = selectionCaptureTrimmedNonEmpty(copied->plainText());
     if (!text)
         return std::nullopt;
     const AppMetadata metadata = appMetadata(std::nullopt);

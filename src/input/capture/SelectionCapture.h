@@ -62,6 +62,9 @@ public:
 
     // Selection.
     std::optional<CapturedTextSnapshot> captureSelectionSnapshot(const App& preferredApp, bool useClipboardFallback);
+    // The selection through the accessibility interface only, telling an application that left a
+    // read unanswered from one with nothing selected.
+    CapturedSelectionReading readSelectionThroughAccessibility(const App& preferredApp);
     std::optional<QString> getSelectedText();
     std::optional<QString> captureSelection(bool useClipboardFallback);
     std::optional<QString> getSelectedTextViaClipboard();

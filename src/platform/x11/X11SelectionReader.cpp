@@ -138,7 +138,13 @@ struct X11SelectionReader::State : std::enable_shared_from_this<State> {
         std::weak_ptr<State> weak = weak_from_this();
         const quint64 generation = ++steps;
         deadline = scheduler->schedule(current.limit, [weak, generation] {
-            if (auto s = weak.lock(); s && s->steps == generation)
+            auto s = weak.lock();
+            if (!s || s->steps != generation)
+                return;
+            // A busy event loop may come to the deadline before the answer that is already on
+            // the connection: that answer is taken, and only an answer still owed ends the read.
+            s->drain();
+            if (s->steps == generation)
                 s->timedOut();
         });
     }

@@ -167,7 +167,8 @@ void AssistantComposerModel::paste(QObject* input)
     QPointer<QObject> target(input);
     const QDateTime now = s_.now ? s_.now() : QDateTime::currentDateTime();
     const std::optional<QString> folder = s_.screenshotFolder;
-    s_.clipboard->read(Clipboard::readLimit, [target, now, folder](std::optional<ClipboardSnapshot> contents) {
+    // Another application's contents may take a moment: they are inserted when they come.
+    s_.clipboard->read(Clipboard::userReadLimit, [target, now, folder](std::optional<ClipboardSnapshot> contents) {
         if (!target || !contents || !PloxenTextInputBridge::inputTakesText(*target))
             return;
         std::optional<QString> text = PasteboardContentPolicy::plainString(*contents);

@@ -80,7 +80,7 @@ void FeedbackPopoverModel::readClipboard(bool blankToo)
         return;
     QPointer<FeedbackPopoverModel> self(this);
     // Another application's contents may take a moment: the message grows when they come.
-    s_.clipboard->read(Clipboard::readLimit, [self, blankToo](std::optional<ClipboardSnapshot> contents) {
+    s_.clipboard->read(Clipboard::userReadLimit, [self, blankToo](std::optional<ClipboardSnapshot> contents) {
         if (!self || !contents)
             return;
         const std::optional<QString> text = blankToo ? contents->plainText() : PasteboardContentPolicy::plainString(*contents);

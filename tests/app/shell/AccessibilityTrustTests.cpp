@@ -87,6 +87,54 @@ TEST(AtSpiAccessibilityTrust, FollowsTheAccessibilityBusSwitchAndTheRequestTurns
     serviceThread.wait();
 }
 
+// A bus launcher too busy to answer a check in time has not switched the bus off: the last answer
+// heard stands, nobody is told of a change, and the next check answered is taken.
+TEST(AtSpiAccessibilityTrust, ACheckTheBusDoesNotAnswerInTimeKeepsTheLastAnswer)
+{
+    test::PrivateSessionBus bus;
+    if (!bus.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(bus.whyUnavailable());
+    QThread serviceThread;
+    serviceThread.start();
+    FakeA11yStatus status;
+    status.setEnabled(true);
+    status.moveToThread(&serviceThread);
+    QDBusConnection service = QDBusConnection::connectToBus(bus.address(), QStringLiteral("a11y-busy-service"));
+    ASSERT_TRUE(service.isConnected());
+    ASSERT_TRUE(service.registerObject(QStringLiteral("/org/a11y/bus"), &status, QDBusConnection::ExportAllProperties));
+    ASSERT_TRUE(service.registerService(QStringLiteral("org.a11y.Bus")));
+    QDBusConnection client = QDBusConnection::connectToBus(bus.address(), QStringLiteral("a11y-busy-client"));
+    ASSERT_TRUE(client.isConnected());
+
+    AtSpiAccessibilityTrust trust(QStringLiteral("a11y-busy-client"), nullptr, std::chrono::milliseconds(200));
+    ASSERT_TRUE(test::waitUntil([&] { return trust.isTrusted(); }));
+    QList<bool> announced;
+    QObject::connect(&trust, &AtSpiAccessibilityTrust::trustChanged, [&](bool trusted) { announced << trusted; });
+    test::LogCapture logs;
+    QSemaphore busy, release;
+    QMetaObject::invokeMethod(&status, [&] {
+        busy.release();
+        release.acquire();
+    });
+    busy.acquire();
+    // Asked while the launcher answers nothing: each look asks again once the last check ended.
+    EXPECT_TRUE(test::waitUntil([&] {
+        trust.isTrusted();
+        return logs.contains(QStringLiteral("Accessibility bus did not answer in time"));
+    }));
+    EXPECT_TRUE(trust.isTrusted());
+    release.release();
+    status.setEnabled(false);
+    EXPECT_TRUE(test::waitUntil([&] { return !trust.isTrusted(); }));
+    EXPECT_EQ(announced, QList<bool>{false});
+
+    service.unregisterObject(QStringLiteral("/org/a11y/bus"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("a11y-busy-service"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("a11y-busy-client"));
+    serviceThread.quit();
+    serviceThread.wait();
+}
+
 TEST(AtSpiAccessibilityTrust, NoSessionBusMeansNotTrusted)
 {
     test::LogCapture logs;

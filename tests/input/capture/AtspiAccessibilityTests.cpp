@@ -235,14 +235,20 @@ TEST_F(AtspiDesktopTest, HungApplicationIsNotAskedAgainForAWhile)
     std::optional<AccessibleElement> field;
     ASSERT_TRUE(test::waitUntil([&] { return (field = ax->focusedElement(pid)).has_value(); }, std::chrono::seconds(15)));
 
+    // Each read that got nothing for want of an answer is counted as such, for whoever must tell
+    // it from an element with nothing to say.
+    const quint64 unanswered = ax->unansweredReads();
     ASSERT_TRUE(test::signalProcess(pid, SIGSTOP));
     EXPECT_EQ(ax->role(*field), std::nullopt);  // one timeout
     EXPECT_TRUE(ax->isUnresponsive(*field));
+    EXPECT_EQ(ax->unansweredReads(), unanswered + 1);
     ASSERT_TRUE(test::signalProcess(pid, SIGCONT));
     EXPECT_EQ(ax->role(*field), std::nullopt);  // not asked, although it answers again
+    EXPECT_EQ(ax->unansweredReads(), unanswered + 2);
     clock.advance(AtspiAccessibility::unresponsiveBackoff);
     EXPECT_FALSE(ax->isUnresponsive(*field));
     EXPECT_EQ(ax->role(*field), QStringLiteral("text"));
+    EXPECT_EQ(ax->unansweredReads(), unanswered + 2);
 }
 
 // A reader standing in for the user's eyes sees a slow application again as soon as it answers:
@@ -273,6 +279,7 @@ TEST_F(AtspiDesktopTest, ACallUnderADeadlineEndsWithItAndCountsNoHang)
     std::optional<AccessibleElement> field;
     ASSERT_TRUE(test::waitUntil([&] { return (field = ax->focusedElement(pid)).has_value(); }, std::chrono::seconds(15)));
 
+    const quint64 unanswered = ax->unansweredReads();
     ASSERT_TRUE(test::signalProcess(pid, SIGSTOP));
     ax->setReadDeadline(clock.now() + std::chrono::milliseconds(200));
     EXPECT_EQ(ax->role(*field), std::nullopt);
@@ -280,6 +287,7 @@ TEST_F(AtspiDesktopTest, ACallUnderADeadlineEndsWithItAndCountsNoHang)
     clock.advance(std::chrono::milliseconds(300));
     EXPECT_EQ(ax->role(*field), std::nullopt);
     EXPECT_FALSE(ax->isUnresponsive(*field));
+    EXPECT_EQ(ax->unansweredReads(), unanswered + 2) << "cut short, and not asked past the deadline: unanswered either way";
     ax->setReadDeadline(std::nullopt);
     EXPECT_EQ(ax->role(*field), std::nullopt);  // the whole timeout
     EXPECT_TRUE(ax->isUnresponsive(*field));

@@ -106,6 +106,28 @@ TEST_F(PressTimeCaptureTest, NoCandidateLeavesPreviousAppAlone)
     EXPECT_TRUE(workspace.activationRequests().empty());
 }
 
+// The application a press was made over that has quit since is no previous application: nothing
+// reads, pictures or brings back its windows, which are gone; the next one the user works in is
+// brought back instead, or none.
+TEST_F(PressTimeCaptureTest, AnApplicationThatQuitSinceThePressIsNoPreviousApplication)
+{
+    press.start();
+    press.savePreviousApp();  // the editor, in front
+    ASSERT_EQ(press.previousApp(), editor);
+    workspace.removeRunningApplication(editor.processIdentifier);
+    workspace.setFrontmost(own);
+    EXPECT_EQ(press.previousApp(), std::nullopt);
+    press.activatePreviousApp();
+    EXPECT_TRUE(workspace.activationRequests().empty());
+
+    workspace.userActivates(other);
+    workspace.setFrontmost(own);
+    press.activatePreviousApp();
+    EXPECT_EQ(press.previousApp(), other);
+    EXPECT_EQ(workspace.activationRequests().size(), 1u);
+    press.stop();
+}
+
 TEST_F(PressTimeCaptureTest, DeliveryTargetSkipsApplicationsThatQuit)
 {
     press.savePreviousApp();                   // editor

@@ -2,8 +2,14 @@
 #include "input/capture/RunningApplicationDirectory.h"
 #include "support/QtPrinters.h"
 
+#include "support/EventLoop.h"
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +40,29 @@ TEST(RunningApplicationDirectory, RemembersSeenApplicationsWhileTheirProcessRuns
     EXPECT_FALSE(RunningApplicationDirectory::isProcessRunning(childPid));
     EXPECT_EQ(directory.application(childPid), std::nullopt);
     EXPECT_FALSE(RunningApplicationDirectory::isProcessRunning(0));
+}
+
+// A process that has ended runs no more, also while its parent has not yet collected it (a
+// zombie keeps its id, and a signal still reaches it): an application that quit is not taken
+// for one whose windows can be read.
+TEST(RunningApplicationDirectory, AProcessThatEndedIsNotRunningBeforeItsParentCollectsIt)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    const auto ended = [child] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+        return stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z ");
+    };
+    const bool zombie = test::waitUntil(ended, std::chrono::seconds(10));
+    const bool running = RunningApplicationDirectory::isProcessRunning(child);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(zombie) << "the child never ended";
+    EXPECT_FALSE(running);
+    EXPECT_FALSE(RunningApplicationDirectory::isProcessRunning(child)) << "collected";
+    EXPECT_TRUE(RunningApplicationDirectory::isProcessRunning(QCoreApplication::applicationPid()));
 }
 
 }  // namespace

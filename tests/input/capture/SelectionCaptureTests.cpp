@@ -148,6 +148,43 @@ TEST_F(SelectionCaptureTest, ClipboardOutcomesTable)
     }
 }
 
+// What the user had copied is read before a copy keystroke is sent over it: when the application
+// holding it does not answer in time, it could not be put back, so no keystroke is sent and it
+// stays as it was.
+TEST_F(SelectionCaptureTest, NoCopyGoesOverAClipboardWhoseApplicationDoesNotAnswerInTime)
+{
+    InMemoryClipboard held(&time.scheduler());
+    SelectionCapture over(SelectionCaptureServices{&ax, &workspace, &held, &keys, [this](Duration d) { time.advance(d); },
+                                                   [this](qint64 pid) { return workspace.runningApplication(pid); }, {}});
+    held.copyFromOtherApplication(QStringLiteral("the user's own words"));
+    held.setOwnerFrozen(true);
+    ax.node(field).selection = {0, 0};
+    copyAnswers(QStringLiteral("copied"));
+    EXPECT_EQ(over.getSelectedTextViaClipboard(), std::nullopt);
+    EXPECT_TRUE(keys.shortcuts().empty());
+    held.setOwnerFrozen(false);
+    EXPECT_EQ(held.text(), QStringLiteral("the user's own words"));
+}
+
+// The accessibility selection alone tells an application that leaves its reads unanswered from
+// one with nothing selected.
+TEST_F(SelectionCaptureTest, ASelectionReadTellsAnApplicationThatDidNotAnswerFromNothingSelected)
+{
+    ax.node(field).selection = {6, 5};
+    const CapturedSelectionReading found = capture.readSelectionThroughAccessibility(editor);
+    ASSERT_TRUE(found.snapshot);
+    EXPECT_EQ(found.snapshot->text, QStringLiteral("brave"));
+    EXPECT_FALSE(found.unanswered);
+    ax.node(field).selection = {6, 0};
+    const CapturedSelectionReading none = capture.readSelectionThroughAccessibility(editor);
+    EXPECT_FALSE(none.snapshot || none.unanswered);
+    ax.setUnanswering(editor.processIdentifier);
+    const CapturedSelectionReading hung = capture.readSelectionThroughAccessibility(editor);
+    EXPECT_FALSE(hung.snapshot);
+    EXPECT_TRUE(hung.unanswered);
+    EXPECT_TRUE(keys.shortcuts().empty()) << "the clipboard is never touched for it";
+}
+
 // A terminal hands Ctrl+C to the program running in it, which it interrupts: the copy takes the
 // terminal's own shortcut, and a terminal without one is sent nothing.
 TEST_F(SelectionCaptureTest, ATerminalGetsItsOwnCopyShortcutOrNone)

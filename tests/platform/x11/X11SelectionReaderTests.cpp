@@ -143,5 +143,26 @@ TEST_F(X11SelectionReaderTest, AHolderThatNeverAnswersEndsTheReadAtItsLimitAndAL
     EXPECT_EQ((*read)->plainText(), QStringLiteral("fresh words"));
 }
 
+// On a busy machine the event loop can come to a read's limit after the owner's answer has
+// arrived but before it was handled: that answer is taken, not the limit. Another reader's read,
+// waited for, holds this thread until the holder has answered both (it answers in turn).
+TEST_F(X11SelectionReaderTest, AnAnswerAlreadyThereWhenTheLimitIsReachedIsTaken)
+{
+    ClipboardHolder holder(server.display(), "answered in time");
+    ASSERT_TRUE(holder.holding());
+    QString error;
+    const std::unique_ptr<X11SelectionReader> other = X11SelectionReader::open(server.display(), time.scheduler(), &error);
+    ASSERT_TRUE(other) << error.toStdString();
+
+    std::optional<std::optional<ClipboardSnapshot>> answer;
+    reader->read("CLIPBOARD", 250ms, [&](std::optional<ClipboardSnapshot> contents) { answer = std::move(contents); });
+    ASSERT_TRUE(other->readNow("CLIPBOARD", 5s));
+    // The limit comes before the event loop has looked at the connection.
+    time.scheduler().advance(250ms);
+    test::waitUntil([&] { return answer.has_value(); }, 10s);
+    ASSERT_TRUE(answer && *answer) << "the answer on the connection was dropped at the limit";
+    EXPECT_EQ((*answer)->plainText(), QStringLiteral("answered in time"));
+}
+
 }  // namespace
 }  // namespace ploxen

@@ -5,6 +5,7 @@
 #include "ui/assistant/AssistantComposerModel.h"
 
 #include "platform/Clipboard.h"
+#include "platform/Scheduler.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 
@@ -24,7 +25,9 @@ namespace {
 
 struct AssistantComposerModelFixture : ::testing::Test {
     QString input;
-    InMemoryClipboard clipboard;
+    VirtualClock clock;
+    VirtualScheduler scheduler{clock};
+    InMemoryClipboard clipboard{&scheduler};
     QTemporaryDir screenshots;
     std::unique_ptr<AssistantComposerModel> composer;
     QQmlEngine engine;
@@ -190,6 +193,24 @@ TEST_F(AssistantComposerModelFixture, PasteTakesPlainTextOrAnImageAndNothingElse
         test::processEvents();
         EXPECT_EQ(field->property("text").toString(), QStringLiteral("kept")) << contents.first.toStdString();
     }
+}
+
+// Another application slow to give what it copied (a busy machine) still has its text pasted when
+// it comes, as any other paste would wait for it.
+TEST_F(AssistantComposerModelFixture, APasteWaitsForAnApplicationSlowToGiveItsText)
+{
+    const std::unique_ptr<QObject> field = textItem(QStringLiteral("see: "));
+    ASSERT_TRUE(field);
+    field->setProperty("cursorPosition", 5);
+    clipboard.copyFromOtherApplication(QStringLiteral("the tide tables"));
+    clipboard.setOwnerAnswersAfter(std::chrono::seconds(2));
+    composer->paste(field.get());
+    scheduler.advance(std::chrono::seconds(1));
+    test::processEvents();
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("see: "));
+    scheduler.advance(std::chrono::seconds(1));
+    test::processEvents();
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("see: the tide tables"));
 }
 
 }  // namespace

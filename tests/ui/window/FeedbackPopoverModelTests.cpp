@@ -8,6 +8,7 @@
 
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
+#include "platform/Scheduler.h"
 
 #include "support/RefusingClipboard.h"
 #include "ui/window/PageDrafts.h"
@@ -105,6 +106,24 @@ TEST(FeedbackPopoverModel, PastingAppendsAtTheEndAndOnlyTheMenuTakesBlankText)
         c.shortcut ? p.model.pasteShortcut() : p.model.paste();
         EXPECT_EQ(p.model.feedbackText(), QString::fromUtf8(c.after)) << (c.clipboard ? c.clipboard : "image") << " " << c.shortcut;
     }
+}
+
+// Another application slow to give what it copied (a busy machine) still has its text pasted,
+// when it comes: a paste waits for it as long as any other paste does.
+TEST(FeedbackPopoverModel, APasteWaitsForAnApplicationSlowToGiveItsText)
+{
+    VirtualClock clock;
+    VirtualScheduler scheduler(clock);
+    InMemoryClipboard slow(&scheduler);
+    slow.copyFromOtherApplication(QStringLiteral(" world"));
+    slow.setOwnerAnswersAfter(std::chrono::seconds(2));
+    Popover p(&slow);
+    p.model.setFeedbackText(QStringLiteral("Hello"));
+    p.model.paste();
+    scheduler.advance(std::chrono::seconds(1));
+    EXPECT_EQ(p.model.feedbackText(), QStringLiteral("Hello"));
+    scheduler.advance(std::chrono::seconds(1));
+    EXPECT_EQ(p.model.feedbackText(), QStringLiteral("Hello world"));
 }
 
 TEST(FeedbackPopoverModel, CutEmptiesTheMessageOnlyOnceTheClipboardHoldsIt)
