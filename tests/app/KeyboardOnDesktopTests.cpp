@@ -318,7 +318,8 @@ TEST_F(KeyboardOnDesktop, TheFocusStaysOnAShownNamedControlAsTheSidebarTogglesAn
 }
 
 // A search of the notes that finds nothing is said once as it comes; the editor opened over the
-// page and closed again does not make it said again, and it is read where it stands.
+// page and left with Escape, with or without words typed in it, does not make it said again, and
+// it is read where it stands.
 TEST_F(KeyboardOnDesktop, ASearchThatFindsNothingIsHeardOnceThoughTheEditorCoveredItAndWent)
 {
     ASSERT_TRUE(openMainWindow());
@@ -331,12 +332,18 @@ TEST_F(KeyboardOnDesktop, ASearchThatFindsNothingIsHeardOnceThoughTheEditorCover
     const QString none = QString::fromUtf8("No notes match “quince”.");
     ASSERT_TRUE(test::waitUntil([&] { return heard(none) > 0; }, 15s)) << heardText();
 
-    ASSERT_TRUE(tabToAndPress(QStringLiteral("Add note or todo manually"), kButton));
-    ASSERT_TRUE(focusComesTo(QStringLiteral("Note text"), kField)) << focusText().toStdString();
-    ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Escape")));
-    ASSERT_TRUE(focusComesTo(QStringLiteral("Add note or todo manually"))) << focusText().toStdString();
-    const QStringList text{QStringLiteral("label"), QStringLiteral("static")};
-    EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(text, none).has_value(); }, 10s)) << "the answer is not read as a text";
+    // The editor opened and left with Escape, with nothing typed and with a few words typed.
+    for (const QString& typed : {QString(), QStringLiteral("buy stamps"), QString()}) {
+        SCOPED_TRACE(typed.toStdString());
+        ASSERT_TRUE(tabToAndPress(QStringLiteral("Add note or todo manually"), kButton));
+        ASSERT_TRUE(focusComesTo(QStringLiteral("Note text"), kField)) << focusText().toStdString();
+        if (!typed.isEmpty())
+            ASSERT_TRUE(desktop.typeText(typed)) << desktop.error().toStdString();
+        ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Escape")));
+        ASSERT_TRUE(focusComesTo(QStringLiteral("Add note or todo manually"))) << focusText().toStdString();
+        const QStringList text{QStringLiteral("label"), QStringLiteral("static")};
+        EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(text, none).has_value(); }, 10s)) << "the answer is not read as a text";
+    }
 
     // Words said after it come after anything it would say again.
     ASSERT_TRUE(test::tabTo(desktop, QStringLiteral("Search notes"), kField, 20, true)) << focusText().toStdString();
@@ -345,6 +352,7 @@ TEST_F(KeyboardOnDesktop, ASearchThatFindsNothingIsHeardOnceThoughTheEditorCover
     ASSERT_TRUE(test::waitUntil([&] { return heard(other) > 0; }, 15s)) << heardText();
     EXPECT_EQ(heard(none), 1) << heardText();
     EXPECT_EQ(heard(other), 1) << heardText();
+    EXPECT_EQ(heard(QString()), 0) << "a notification without words: " << heardText();
     ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
 }
 

@@ -197,8 +197,9 @@ TEST_F(ScreenReaderSetupOnDesktop, EachStepIsANamedDialogWithItsTextsItsChoicesA
 }
 
 // The setup walked from the keyboard alone, as a screen reader user hears it: each step the setup
-// comes to is said once, its heading and its text, wherever the focus stays (Continue); the tour's
-// next card is said, and only the card on show is read; the sign-in is a dialog named by its
+// comes to is said once, its heading and its text, wherever the focus stays (Continue), and never
+// again as the steps after it come or the sign-in opens; the tour's next card is said once, and
+// only the card on show is read; the sign-in is a dialog named by its
 // title, and once signed in the focus is on a control of the step, never on the step itself.
 TEST_F(ScreenReaderSetupOnDesktop, EachStepAndTourCardIsHeardOnceAsTheKeyboardGoesOnAndTheFocusStaysOnAControl)
 {
@@ -290,6 +291,7 @@ TEST_F(ScreenReaderSetupOnDesktop, EachStepAndTourCardIsHeardOnceAsTheKeyboardGo
         EXPECT_EQ(heardStarting(heading).size(), 1) << heading.toStdString() << ": " << heard();
     EXPECT_EQ(timesAnnounced(next), 1) << heard();
     EXPECT_EQ(timesAnnounced(ready), 1) << heard();
+    EXPECT_EQ(timesAnnounced(QString()), 0) << "a notification without words: " << heard();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

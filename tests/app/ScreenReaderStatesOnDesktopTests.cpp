@@ -250,6 +250,23 @@ TEST_F(ScreenReaderStatesOnDesktop, ASignInAReplyACardAndAnEmptySearchAreEachSai
     EXPECT_EQ(times(card), 1) << heard();
     EXPECT_EQ(times(none), 1) << heard();
     EXPECT_EQ(times(QStringLiteral("No notes match \u201Cz\u201D.")), 0) << heard();
+
+    // Back to the chat, to Home and to the notes, whose search is kept: the pages left and the
+    // one come back to say nothing again. A search for more is said, after anything said again.
+    const QStringList pageButton{QStringLiteral("push button"), QStringLiteral("page tab")};
+    ASSERT_TRUE(chat.open());
+    ASSERT_TRUE(test::waitUntil([&] { return chat.texts().contains(QStringLiteral("Low tide is at four this afternoon.")); }, 15s))
+        << chat.texts().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement(pageButton, QStringLiteral("Home"))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement(pageButton, QStringLiteral("Notes"))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("text"), QStringLiteral("entry")}, QStringLiteral("Search notes"))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.pressKey(QStringLiteral("End")) && desktop.typeText(QStringLiteral("s"))) << desktop.error().toStdString();
+    const QString more = QStringLiteral("No notes match \u201Czebras\u201D.");
+    EXPECT_TRUE(test::waitUntil([&] { return times(more) > 0; }, 15s)) << heard();
+    for (const QString& once : {QStringLiteral("Signed in!"), QStringLiteral("Low tide is at four this afternoon."), card, none})
+        EXPECT_EQ(times(once), 1) << heard();
+    // A notification with nothing to say is never heard.
+    EXPECT_EQ(times(QString()), 0) << heard();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

@@ -4,6 +4,8 @@
 #include <QDBusVariant>
 #include <QUuid>
 
+#include <optional>
+
 namespace ploxen::test {
 
 std::unique_ptr<BusAnnouncements> BusAnnouncements::listen(const QDBusConnection& sessionBus, QString* error)
@@ -29,12 +31,18 @@ std::unique_ptr<BusAnnouncements> BusAnnouncements::listen(const QDBusConnection
         *error = QStringLiteral("no state changes to listen to");
         return nullptr;
     }
+    if (!bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("PropertyChange"), listener.get(),
+                     SLOT(renamed(QDBusMessage)))) {
+        *error = QStringLiteral("no property changes to listen to");
+        return nullptr;
+    }
     // Applications send state changes only once someone asked the registry for them.
     QDBusMessage registration = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
                                                                QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
     for (const QString& event : {QStringLiteral("object:state-changed:showing"), QStringLiteral("object:state-changed:checked"),
                                  QStringLiteral("object:state-changed:enabled"), QStringLiteral("object:state-changed:expanded"),
-                                 QStringLiteral("object:state-changed:focused"), QStringLiteral("object:state-changed:selected")}) {
+                                 QStringLiteral("object:state-changed:focused"), QStringLiteral("object:state-changed:selected"),
+                                 QStringLiteral("object:property-change:accessible-name")}) {
         registration.setArguments({event});
         if (bus.call(registration).type() != QDBusMessage::ReplyMessage) {
             registration.setArguments({event, QStringList(), QString()});
@@ -51,6 +59,8 @@ BusAnnouncements::~BusAnnouncements()
 {
     bus_.disconnect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"), this,
                     SLOT(heard(QDBusMessage)));
+    bus_.disconnect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("PropertyChange"), this,
+                    SLOT(renamed(QDBusMessage)));
     reader_.quit();
     reader_.wait();
     QDBusConnection::disconnectFromBus(bus_.name());
@@ -107,44 +117,73 @@ void BusAnnouncements::heard(const QDBusMessage& message)
         call.setArguments(with);
         return bus_.call(call, QDBus::Block, 2000);
     };
-    const auto nameNow = [&] {
+    const auto nameNow = [&]() -> std::optional<QString> {
         const QDBusMessage name = ask(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
                                       {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")});
         if (name.type() != QDBusMessage::ReplyMessage || name.arguments().isEmpty())
-            return QString();
+            return std::nullopt;
         const QVariant value = name.arguments().first();
         return value.canConvert<QDBusVariant>() ? value.value<QDBusVariant>().variant().toString() : value.toString();
     };
     if (state == QLatin1String("checked")) {
-        const QString change = nameNow() + (on ? QStringLiteral(": checked") : QStringLiteral(": unchecked"));
+        const QString change = nameNow().value_or(QString()) + (on ? QStringLiteral(": checked") : QStringLiteral(": unchecked"));
         const QMutexLocker held(&lock_);
         checkedChanges_.append({message.service(), change});
         return;
     }
     if (state == QLatin1String("enabled")) {
-        const QString change = nameNow() + (on ? QStringLiteral(": enabled") : QStringLiteral(": disabled"));
+        const QString change = nameNow().value_or(QString()) + (on ? QStringLiteral(": enabled") : QStringLiteral(": disabled"));
         const QMutexLocker held(&lock_);
         stateChanges_.append({message.service(), state, change});
         return;
     }
     if (state == QLatin1String("expanded") || state == QLatin1String("focused") || state == QLatin1String("selected")) {
-        const QString change = nameNow() + (on ? QStringLiteral(": ") : QStringLiteral(": not ")) + state;
+        const QString change = nameNow().value_or(QString()) + (on ? QStringLiteral(": ") : QStringLiteral(": not ")) + state;
         const QMutexLocker held(&lock_);
         stateChanges_.append({message.service(), state, change});
         return;
     }
     if (state != QLatin1String("showing") || !on)
         return;
-    const QDBusMessage role = ask(QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetRoleName"));
-    if (role.type() != QDBusMessage::ReplyMessage || role.arguments().isEmpty()
-        || role.arguments().first().toString() != QLatin1String("notification"))
+    // A reader asks an element its role once and keeps it (libatspi caches it, and this
+    // desktop's bridge sends no change of a role): an element that took another role later is
+    // still the one it was first read as. Its name it keeps as last read or sent as changed, and
+    // an element that is gone as it shows (its page destroyed) is told from what was kept.
+    const QString element = message.service() + message.path();
+    QString roleName;
+    {
+        const QMutexLocker held(&lock_);
+        roleName = roles_.value(element);
+    }
+    if (roleName.isEmpty()) {
+        const QDBusMessage role = ask(QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetRoleName"));
+        if (role.type() != QDBusMessage::ReplyMessage || role.arguments().isEmpty())
+            return;
+        roleName = role.arguments().first().toString();
+        const QMutexLocker held(&lock_);
+        roles_.insert(element, roleName);
+    }
+    if (roleName != QLatin1String("notification"))
         return;
-    // A reader reads the name as the element shows.
-    const QString said = nameNow();
-    if (said.isEmpty())
-        return;
+    const std::optional<QString> name = nameNow();
     const QMutexLocker held(&lock_);
+    if (name)
+        names_.insert(element, *name);
+    // A reader reads the name as the element shows; a notification without one is heard too.
+    const QString said = names_.value(element);
     heard_.append({message.service(), said});
+}
+
+void BusAnnouncements::renamed(const QDBusMessage& message)
+{
+    // (property, 0, 0, value, properties): a reader's kept name follows each change it is sent.
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() < 4 || arguments.at(0).toString() != QLatin1String("accessible-name"))
+        return;
+    const QVariant value = arguments.at(3);
+    const QString name = value.canConvert<QDBusVariant>() ? value.value<QDBusVariant>().variant().toString() : value.toString();
+    const QMutexLocker held(&lock_);
+    names_.insert(message.service() + message.path(), name);
 }
 
 }  // namespace ploxen::test

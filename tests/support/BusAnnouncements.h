@@ -2,10 +2,12 @@
 
 // What a screen reader announces of the applications on a desktop's accessibility bus without
 // being asked: an element of the notification role that comes to show is read out by its name, as
-// it shows (Orca presents it at once, whichever window has the keyboard). The registry is asked
-// for the showing changes; a thread of the listener's own reads each one's role and name as it
-// comes, as a reader does, whatever the test's own thread is waiting for, and keeps each
-// notification's words with the application's name on the bus. It also keeps every change of an
+// it shows (Orca presents it at once, whichever window has the keyboard), also one without a name.
+// The registry is asked for the showing changes; a thread of the listener's own reads each one's
+// role and name as it comes, as a reader does, whatever the test's own thread is waiting for, and
+// keeps each notification's words with the application's name on the bus. As a reader (libatspi)
+// does, it keeps the role it first read of each element, and its name as last read or sent in a
+// name change: an element that came to show as it went away is heard from what was kept. It also keeps every change of an
 // element's checked state the applications send, with the element's name, as a reader hears a
 // switch or a choice flip, every change of an element's enabled state, as a reader hears a
 // control go dim or come back, and every change of the states a reader follows in a list (a combo
@@ -13,6 +15,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -48,6 +51,7 @@ public:
 
 private Q_SLOTS:
     void heard(const QDBusMessage& message);
+    void renamed(const QDBusMessage& message);
 
 private:
     explicit BusAnnouncements(QDBusConnection bus) : bus_(std::move(bus)) {}
@@ -56,6 +60,10 @@ private:
     QThread reader_;
     mutable QMutex lock_;
     QList<std::pair<QString, QString>> heard_;
+    // What a reader keeps of each element it met (by service and path): its role as first read,
+    // and its name as last read or sent.
+    QHash<QString, QString> roles_;
+    QHash<QString, QString> names_;
     QList<std::pair<QString, QString>> checkedChanges_;
     // (service, state, change)
     QList<std::tuple<QString, QString, QString>> stateChanges_;

@@ -3,6 +3,8 @@
 #include "support/EventLoop.h"
 #include "ui/theme/PloxenQml.h"
 
+#include <QAccessible>
+
 #include <functional>
 
 namespace ploxen::test {
@@ -29,6 +31,27 @@ QStringList textsOfItemsNamed(QQuickItem* root, const QString& name)
     };
     collect(root);
     return texts;
+}
+
+QList<std::pair<const QQuickItem*, QString>> showingNotifications(QQuickItem* root)
+{
+    QList<std::pair<const QQuickItem*, QString>> found;
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(root);
+    if (root->isVisible() && element && element->role() == QAccessible::Notification)
+        found.append({root, element->text(QAccessible::Name)});
+    for (QQuickItem* child : root->childItems())
+        found.append(showingNotifications(child));
+    return found;
+}
+
+QStringList saidInWindow(QQuickItem* item)
+{
+    QStringList said;
+    if (item && item->window()) {
+        for (const auto& [notice, words] : showingNotifications(item->window()->contentItem()))
+            said << words;
+    }
+    return said;
 }
 
 OffscreenView::OffscreenView(const QString& view, const QVariantMap& initial)

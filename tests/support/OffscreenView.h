@@ -11,6 +11,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <QList>
+
+#include <utility>
 
 #include <memory>
 
@@ -22,6 +25,12 @@ QQuickItem* itemNamed(QQuickItem* root, const QString& name);
 
 // The `text` of every item named `name` below `root`, in the item tree's order.
 QStringList textsOfItemsNamed(QQuickItem* root, const QString& name);
+
+// The notifications that show below `root` (itself included), each with its words: what a screen
+// reader was told unasked and still sees.
+QList<std::pair<const QQuickItem*, QString>> showingNotifications(QQuickItem* root);
+// The words of those that show in the window `item` is in.
+QStringList saidInWindow(QQuickItem* item);
 
 class OffscreenView {
 public:

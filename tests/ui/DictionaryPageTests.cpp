@@ -4,6 +4,7 @@
 #include "settings/SettingsStore.h"
 #include "support/EventLoop.h"
 #include "support/FakeSettingsServices.h"
+#include "support/OffscreenView.h"
 #include "support/QtPrinters.h"
 #include "support/DesktopScreen.h"
 #include "ui/theme/PloxenQml.h"
@@ -287,11 +288,11 @@ TEST_F(DictionaryPageTest, ARefusedEntryStaysInTheEditorWithTheReason)
         EXPECT_EQ(page.editorError(), r.reason);
         EXPECT_TRUE(error->property("visible").toBool());
         EXPECT_EQ(error->property("text").toString(), r.reason);
-        // A screen reader is told the reason as it shows.
+        // A screen reader is told the reason as it shows, and reads it where it stands.
         QAccessibleInterface* announced = QAccessible::queryAccessibleInterface(error);
         ASSERT_NE(announced, nullptr);
-        EXPECT_EQ(announced->role(), QAccessible::Notification);
         EXPECT_EQ(announced->text(QAccessible::Name), r.reason);
+        EXPECT_TRUE(test::saidInWindow(qobject_cast<QQuickItem*>(error)).contains(r.reason)) << test::saidInWindow(qobject_cast<QQuickItem*>(error)).join(QStringLiteral(" | ")).toStdString();
         page.closeEditor();
     }
     EXPECT_EQ(store.personalDictionary(), before);

@@ -1,6 +1,7 @@
 #include "ui/overlay/CommandHintBanner.h"
 
 #include "support/EventLoop.h"
+#include "support/OffscreenView.h"
 #include "ui/theme/SpringValue.h"
 
 #include <QAccessible>
@@ -132,16 +133,19 @@ namespace ploxen {
 namespace {
 
 // A hint shows for a few seconds without taking the focus: a screen reader hears it only as a
-// notification on the accessibility bus, named by its words, under the application's windows.
+// notification on the accessibility bus in its words, under the application's windows, and reads
+// the hint itself as a text.
 TEST_F(CommandHintBannerTest, AHintIsANotificationOfTheApplicationNamedByItsWords)
 {
-    banner->show(QStringLiteral("Moved ferry-timetable.pdf to Documents."));
+    const QString moved = QStringLiteral("Moved ferry-timetable.pdf to Documents.");
+    banner->show(moved);
     ASSERT_TRUE(banner->qmlIssues().isEmpty()) << banner->qmlIssues().join('\n').toStdString();
     advance(0.5);
     QAccessibleInterface* message = QAccessible::queryAccessibleInterface(part("message"));
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->role(), QAccessible::Notification);
-    EXPECT_EQ(message->text(QAccessible::Name), QStringLiteral("Moved ferry-timetable.pdf to Documents."));
+    EXPECT_EQ(message->role(), QAccessible::StaticText);
+    EXPECT_EQ(message->text(QAccessible::Name), moved);
+    EXPECT_TRUE(test::saidInWindow(part("message")).contains(moved)) << test::saidInWindow(part("message")).join(QStringLiteral(" | ")).toStdString();
     // The window is one of the application's on the bus.
     QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
     ASSERT_NE(application, nullptr);

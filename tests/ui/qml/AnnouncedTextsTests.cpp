@@ -1,8 +1,8 @@
 // What comes up on screen to tell the user why a request was refused or failed, or how it went (a
 // refusal under a field, a failed agent action, a hint that shows for a few seconds, the card of a
-// saved note) is a notification on the accessibility bus, named by the words it shows, which a
-// screen reader announces as it shows. Each view is loaded offscreen as its page gives it the
-// words.
+// saved note) is said in the words it shows as a notification on the accessibility bus, which a
+// screen reader announces as it shows, and read where it stands as a text. Each view is loaded
+// offscreen as its page gives it the words.
 
 #include "support/EventLoop.h"
 #include "support/OffscreenView.h"
@@ -16,11 +16,22 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
 namespace ploxen {
 namespace {
+
+// The elements under `root` (itself included) a reader may meet as notifications.
+int notificationsUnder(QQuickItem* root)
+{
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(root);
+    int count = element && element->role() == QAccessible::Notification ? 1 : 0;
+    for (QQuickItem* child : root->childItems())
+        count += notificationsUnder(child);
+    return count;
+}
 
 struct AnnouncedText {
     const char* name;
@@ -31,7 +42,7 @@ struct AnnouncedText {
     QString words;         // what it is named by
 };
 
-TEST(AnnouncedTexts, EveryRefusalFailureAndPassingHintIsANotificationNamedByItsWords)
+TEST(AnnouncedTexts, EveryRefusalFailureAndPassingHintIsSaidInItsWordsAndReadAsItsText)
 {
     const QString refused = QStringLiteral("Not saved: a correction needs a word on each side of the arrow, as in \"teh -> the\".");
     const QString conflict = QStringLiteral("\"Meetings\" conflicts with \"Push-to-talk\". Choose a different combination.");
@@ -52,29 +63,29 @@ TEST(AnnouncedTexts, EveryRefusalFailureAndPassingHintIsANotificationNamedByItsW
         {"the dictionary editor's refusal", "dictionary/DictionaryEditorModal.qml",
          {{QStringLiteral("title"), QStringLiteral("Add word")}, {QStringLiteral("text"), QStringLiteral("teh ->")},
           {QStringLiteral("error"), refused}},
-         "editorError", QAccessible::Notification, refused},
+         "editorError", QAccessible::StaticText, refused},
         {"a shortcut refused for its clash", "settings/KeyboardSettingsContent.qml",
          {{QStringLiteral("page"), QVariantMap{{QStringLiteral("rows"), QVariantList()}, {QStringLiteral("choiceOptions"), QVariantList()},
                                                {QStringLiteral("fnKeyOptions"), QVariantList()}, {QStringLiteral("fnKey"), QString()},
                                                {QStringLiteral("triggerKeyTitle"), QStringLiteral("Trigger key (Right Ctrl)")},
                                                {QStringLiteral("conflictMessage"), conflict}}}},
-         "shortcutConflict", QAccessible::Notification, conflict},
+         "shortcutConflict", QAccessible::StaticText, conflict},
         {"feedback not sent, from the popover", "window/FeedbackPopoverContent.qml",
-         {{QStringLiteral("feedback"), QVariantMap{{QStringLiteral("errorText"), unsent}}}}, "feedbackPopoverError", QAccessible::Notification, unsent},
+         {{QStringLiteral("feedback"), QVariantMap{{QStringLiteral("errorText"), unsent}}}}, "feedbackPopoverError", QAccessible::StaticText, unsent},
         {"feedback not sent, from Home", "home/FeedbackBox.qml", {{QStringLiteral("feedback"), QVariantMap{{QStringLiteral("errorText"), unsent}}}},
-         "feedbackError", QAccessible::Notification, unsent},
+         "feedbackError", QAccessible::StaticText, unsent},
         {"a connector's sign-in went to the browser", "settings/ConnectionsSettingsContent.qml",
          {{QStringLiteral("page"), QVariantMap{{QStringLiteral("message"), opened}, {QStringLiteral("connectors"), QVariantList()}}}},
-         "connectorMessage", QAccessible::Notification, opened},
-        {"an agent action that failed", "settings/AssistantStatusSections.qml", status(failed), "agentActionMessage", QAccessible::Notification,
+         "connectorMessage", QAccessible::StaticText, opened},
+        {"an agent action that failed", "settings/AssistantStatusSections.qml", status(failed), "agentActionMessage", QAccessible::StaticText,
          noNode},
         {"an agent action that worked", "settings/AssistantStatusSections.qml", status(succeeded), "agentActionMessage",
-         QAccessible::Notification, QStringLiteral("Agent restarted.")},
+         QAccessible::StaticText, QStringLiteral("Agent restarted.")},
         {"the first-run setup's notice", "onboarding/OnboardingV2View.qml",
          {{QStringLiteral("page"), QVariantMap{{QStringLiteral("notice"), noDictation}, {QStringLiteral("phase"), 3}}}}, "notice",
-         QAccessible::Notification, noDictation},
+         QAccessible::StaticText, noDictation},
         {"a hint for a few seconds", "overlay/CommandHintBanner.qml", {{QStringLiteral("text"), QStringLiteral("Found 1. Moved 1. Failed 0.")}},
-         "message", QAccessible::Notification, QStringLiteral("Found 1. Moved 1. Failed 0.")},
+         "message", QAccessible::StaticText, QStringLiteral("Found 1. Moved 1. Failed 0.")},
         {"the card of a saved note", "overlay/NodePreviewCard.qml",
          {{QStringLiteral("type"), QStringLiteral("note")}, {QStringLiteral("text"), QStringLiteral("buy oat milk")}}, "nodePreviewCard",
          QAccessible::Notification, QStringLiteral("Quick Note: buy oat milk")},
@@ -90,6 +101,8 @@ TEST(AnnouncedTexts, EveryRefusalFailureAndPassingHintIsANotificationNamedByItsW
         ASSERT_NE(announced, nullptr);
         EXPECT_EQ(announced->role(), c.role);
         EXPECT_EQ(announced->text(QAccessible::Name), c.words);
+        // Said as it shows: a notification in its words shows in its window.
+        EXPECT_TRUE(test::saidInWindow(shown).contains(c.words)) << test::saidInWindow(shown).join(QStringLiteral(" | ")).toStdString();
     }
 }
 
@@ -120,9 +133,13 @@ TEST(AnnouncedTexts, TheDictionaryFieldDescribesWhyItsTextWasRefused)
 }
 
 // What a reader hears of a text that came up and of words said unasked, as what they lie in (a
-// page under a sheet, a step) hides and shows again: nothing more. The text is then read where it
-// stands, as a text; the words said unasked are gone. New words are heard again.
-TEST(AnnouncedTexts, WordsHeardOnceAreNotHeardAgainAsTheirPageShowsAgain)
+// page under a sheet, a step, a page left and made again as it was kept) hides, shows again or
+// goes: nothing more. A reader keeps the role it first read of an element and hears a notification each time it
+// comes to show, also as Qt Quick takes its page apart (which shows the page's items once more):
+// so no element of the page is ever a notification, the text reads as a text where it stands,
+// and what is heard is a notification of the window's own coming to show with words. New words
+// are heard, as are the same words once they went and came back.
+TEST(AnnouncedTexts, WordsHeardOnceAreNotHeardAgainAsWhatTheyLieInShowsAgainOrGoes)
 {
     QQmlEngine engine;
     PloxenQml::prepareEngine(engine);
@@ -131,14 +148,23 @@ TEST(AnnouncedTexts, WordsHeardOnceAreNotHeardAgainAsTheirPageShowsAgain)
         import QtQuick
         import Ploxen.Controls
         Item {
-            property alias pageShown: page.visible
-            property alias words: answer.text
+            id: root
+            property bool pageShown: true
+            property bool pageMade: true
+            property string words
+            readonly property Item page: page.item
+            function tell(words) { page.item.news.announce(words) }
             width: 400; height: 300
-            Item {
+            Loader {
                 id: page
                 anchors.fill: parent
-                PloxenAnnouncedText { id: answer; objectName: "answer"; visible: text.length > 0; width: 300 }
-                PloxenAnnouncement { objectName: "news" }
+                visible: root.pageShown
+                active: root.pageMade
+                sourceComponent: Item {
+                    property alias news: news
+                    PloxenAnnouncedText { objectName: "answer"; keptAs: "answer"; text: root.words; visible: text.length > 0; width: 300 }
+                    PloxenAnnouncement { id: news }
+                }
             }
         })", QUrl(QStringLiteral("qrc:/AnnouncedTextsTest.qml")));
     std::unique_ptr<QObject> root(component.create());
@@ -147,52 +173,53 @@ TEST(AnnouncedTexts, WordsHeardOnceAreNotHeardAgainAsTheirPageShowsAgain)
     auto* view = qobject_cast<QQuickItem*>(root.get());
     view->setParentItem(window.contentItem());
     window.show();
-    QQuickItem* answer = test::itemNamed(view, QStringLiteral("answer"));
-    QQuickItem* news = test::itemNamed(view, QStringLiteral("news"));
-    ASSERT_TRUE(answer && news);
-    // The notifications the announcer shows now, by their words.
-    const auto saying = [&] {
-        QStringList words;
-        for (QQuickItem* notice : news->childItems()) {
-            if (notice->isVisible())
-                words << QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name);
-        }
-        return words;
-    };
-    const auto answerRead = [&] {
-        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(answer);
-        return std::make_pair(read->role(), read->text(QAccessible::Name));
-    };
+    test::processEvents();
     const QString none = QStringLiteral("No notes match \u201cquince\u201d.");
     const QString created = QStringLiteral("Calendar event created for Friday, 10:00.");
-
-    root->setProperty("words", none);
-    QMetaObject::invokeMethod(news, "announce", Q_ARG(QVariant, created));
-    test::processEvents();
-    EXPECT_EQ(answerRead(), std::make_pair(QAccessible::Notification, none));
-    EXPECT_EQ(saying(), QStringList{created});
-
-    // A sheet over the page and gone again.
-    root->setProperty("pageShown", false);
-    test::processEvents();
-    root->setProperty("pageShown", true);
-    test::processEvents();
-    EXPECT_EQ(answerRead(), std::make_pair(QAccessible::StaticText, none)) << "heard again as its page showed";
-    EXPECT_EQ(saying(), QStringList()) << "said again as its page showed";
-
-    // Other words are news; so are the same words once they went and came back.
     const QString other = QStringLiteral("No notes match \u201cquinces\u201d.");
-    root->setProperty("words", other);
-    test::processEvents();
-    EXPECT_EQ(answerRead().first, QAccessible::Notification);
-    root->setProperty("pageShown", false);
-    test::processEvents();
-    root->setProperty("words", QString());
-    root->setProperty("pageShown", true);
-    test::processEvents();
-    root->setProperty("words", other);
-    test::processEvents();
-    EXPECT_EQ(answerRead(), std::make_pair(QAccessible::Notification, other));
+    const auto set = [&](const char* property, const QVariant& value) {
+        return std::function<void()>([&root, property, value] { root->setProperty(property, value); });
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        QStringList heard;  // the words that come to show
+    };
+    const Step steps[] = {
+        {"a search finds nothing", set("words", none), {none}},
+        {"words said unasked", [&] { QMetaObject::invokeMethod(root.get(), "tell", Q_ARG(QVariant, created)); }, {created}},
+        {"a sheet over the page", set("pageShown", false), {}},
+        {"the sheet gone", set("pageShown", true), {}},
+        {"the page left", set("pageMade", false), {}},
+        {"the page made again as it was left", set("pageMade", true), {}},
+        {"the page left again", set("pageMade", false), {}},
+        {"back, with other words", [&] { root->setProperty("words", other); root->setProperty("pageMade", true); }, {other}},
+        {"the words go while a sheet covers the page",
+         [&] { root->setProperty("pageShown", false); root->setProperty("words", QString()); root->setProperty("pageShown", true); }, {}},
+        {"the same words again", set("words", other), {other}},
+    };
+    auto before = test::showingNotifications(window.contentItem());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        test::processEvents();
+        const auto now = test::showingNotifications(window.contentItem());
+        QStringList heard;
+        for (const auto& shown : now) {
+            if (!before.contains(shown))
+                heard << shown.second;
+        }
+        EXPECT_EQ(heard, step.heard);
+        for (const auto& shown : now)
+            EXPECT_FALSE(shown.second.isEmpty()) << "a notification without words shows";
+        if (auto* page = qvariant_cast<QQuickItem*>(root->property("page")))
+            EXPECT_EQ(notificationsUnder(page), 0) << "the page holds a notification, which a reader hears again as the page shows or goes";
+        before = now;
+    }
+    // The text reads as a text where it stands.
+    QAccessibleInterface* answer = QAccessible::queryAccessibleInterface(test::itemNamed(view, QStringLiteral("answer")));
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(std::make_pair(answer->role(), answer->text(QAccessible::Name)), std::make_pair(QAccessible::StaticText, other));
 }
 
 }  // namespace

@@ -1,54 +1,52 @@
 import QtQuick
 
 // A text that comes up to tell the user what they did not look for: why what they asked was
-// refused or went wrong, or how it went. A screen reader announces it as it shows, in the words it
-// shows, and again each time it comes to say something else while it shows; hidden or empty, it
-// says nothing. It is a notification on the accessibility bus: this desktop's bridge (Qt 6.4's
-// AT-SPI) puts no element of the alert message role on the bus at all, and a reader announces a
-// notification as it comes to show, not when its words change. Words it has said are said once:
-// shown again as what it lies in shows again (its page after a sheet over it, its step), it is
-// a text a reader reads where it is, and so is one without words.
+// refused or went wrong, or how it went. A screen reader hears its words as they come to show,
+// and again each time it comes to say something else; it is read where it stands as a text.
+// Words it has said are said once: shown again as what it lies in shows again (its page after a
+// sheet over it, its step), it says nothing; once its words went, the same words coming back (a
+// new search with the same outcome) are news again.
+// Its role never changes (a reader keeps the role it first read, and hears a notification each
+// time it shows): the words are said by a notification of its own (PloxenAnnouncement).
 Text {
     id: shown
     textFormat: Text.PlainText
-    // The words this text said, once it stopped showing them with the words still there.
-    property string said: ""
-    Accessible.role: text.length > 0 && text !== said ? Accessible.Notification : Accessible.StaticText
+    Accessible.role: Accessible.StaticText
     Accessible.name: visible ? text : ""
 
-    // The words the text said as it showed or as they changed; and whether it came to show since
-    // the last look. Its words and its visibility follow a change in either order, so the
-    // look comes once both have.
-    property string shownWith: ""
-    property bool cameToShow: visible
+    // The words this text said last; empty once its words went.
+    property string said: ""
+    // Where its page keeps what it shows across the user's visits elsewhere (a search's outcome):
+    // a key under which the words it said outlive it, so that the page made again showing them
+    // says nothing of them.
+    property string keptAs: ""
+    // Its words and its visibility follow a change in either order, so the look comes once both
+    // have.
     function look() {
-        if (!visible || text.length === 0) {
-            shownWith = ""
-            again.clear()
-        } else if (cameToShow) {
-            shownWith = text
-            again.clear()
-        } else if (text !== shownWith) {
-            if (again.words !== text)
-                again.announce(text)
-            shownWith = text
+        if (text.length === 0) {
+            news.clear()
+        } else if (visible && text !== said) {
+            said = text
+            if (keptAs.length > 0)
+                PloxenHeardWords.remember(keptAs, text)
+            news.announce(text)
         }
-        cameToShow = false
     }
-    onVisibleChanged: {
-        if (visible)
-            cameToShow = true
-        else if (shownWith.length > 0 && text === shownWith)
-            said = shownWith
-        Qt.callLater(look)
-    }
+    onVisibleChanged: Qt.callLater(look)
     onTextChanged: {
         // The words it said are gone: any that come now are news, the same ones again too.
-        if (shown.said.length > 0 && shown.text !== shown.said)
+        if (shown.text !== shown.said) {
+            if (shown.keptAs.length > 0 && shown.said.length > 0)
+                PloxenHeardWords.forget(shown.keptAs)
             shown.said = ""
-        Qt.callLater(look)
+        }
+        Qt.callLater(shown.look)
     }
-    Component.onCompleted: look()
+    Component.onCompleted: {
+        if (keptAs.length > 0)
+            said = PloxenHeardWords.said(keptAs)
+        look()
+    }
 
-    PloxenAnnouncement { id: again }
+    PloxenAnnouncement { id: news; objectName: "announcedTextNews" }
 }

@@ -330,9 +330,11 @@ Rectangle {
             spacing: 0
 
             // A search or a category that leaves no card says so instead of a bare board, and a
-            // screen reader hears it as it comes (the search it answers has stood still by then).
+            // screen reader hears it as it comes (the search it answers has stood still by then);
+            // the page kept with its search when the user comes back says nothing of it again.
             PloxenAnnouncedText {
                 objectName: "notesEmptyResult"
+                keptAs: "notesEmptyResult"
                 visible: root.page.emptyResultText.length > 0
                 width: parent.width
                 topPadding: 48
