@@ -206,10 +206,12 @@ struct KeyboardLayer {
 class KeyboardLayersOnDesktop : public KeyboardOnDesktop {
 protected:
     // Opens each of `layers` from the keyboard: the focus comes into a dialog named by its title,
-    // which says its question and shows its texts, onto its control (or onto the dialog itself);
+    // which says its question and shows its texts, onto its control (or onto the dialog itself),
+    // and a reader is told of it as it comes;
     // Tab and Shift+Tab stay in it; closed, the focus is on a named control of the window again.
     void walkLayers(const QList<KeyboardLayer>& layers)
     {
+        ASSERT_TRUE(desktop.listenToOwnAnnouncements()) << desktop.error().toStdString();
         for (const KeyboardLayer& layer : layers) {
             const QString title = QString::fromUtf8(layer.title);
             SCOPED_TRACE(title.toStdString() + " from " + layer.opener);
@@ -217,8 +219,11 @@ protected:
                 ASSERT_TRUE(goToPage(QString::fromUtf8(layer.page)));
             const QString opener = QString::fromUtf8(layer.opener);
             ASSERT_TRUE(test::tabTo(desktop, opener, {}, 80) || test::tabTo(desktop, opener, {}, 80, true)) << focusText().toStdString();
-            ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Return")));
             const QString landing = layer.focus ? QString::fromUtf8(layer.focus) : title;
+            const auto toldFocused = [&] { return desktop.ownStateChanges(QStringLiteral("focused")).count(landing + QStringLiteral(": focused")); };
+            const qsizetype toldBefore = toldFocused();
+            const qsizetype focusEventsBefore = desktop.ownStateChanges(QStringLiteral("focused")).size();
+            ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Return")));
             std::optional<test::PloxenOnDesktop::OwnDialog> dialog;
             EXPECT_TRUE(test::waitUntil([&] {
                 dialog = desktop.ownFocusedDialog();
@@ -226,6 +231,10 @@ protected:
                 return dialog && dialog->name == title && at && at->name == landing && dialog->focusedItself == !layer.focus;
             }, 10s)) << "the focus is on " << focusText().toStdString() << " in the dialog " << (dialog ? dialog->name.toStdString() : "(none)");
             ASSERT_TRUE(dialog);
+            // A reader is told where the focus went, as it goes there: else it says nothing.
+            EXPECT_TRUE(test::waitUntil([&] { return toldFocused() > toldBefore; }, 10s))
+                << "no focus event for " << landing.toStdString() << ", the last: "
+                << desktop.ownStateChanges(QStringLiteral("focused")).mid(focusEventsBefore).join(QStringLiteral(" | ")).toStdString();
             if (layer.question)
                 EXPECT_TRUE(dialog->description.contains(QString::fromUtf8(layer.question))) << dialog->description.toStdString();
             for (const QString& text : layer.texts)
@@ -282,9 +291,15 @@ TEST_F(KeyboardLayersOnDesktop, ThePagesSheetsAndPopupsOpenNamedWithTheirWordsAn
         {"Work Timer", "How to", "How to use this feature", {QStringLiteral("Say start work timer plus what you are working on.")},
          "1. Press Right Ctrl+Left Ctrl.", nullptr},
         {nullptr, "Start Timer", "Start Work Timer", {QStringLiteral("Task Name")}, nullptr, "Task Name"},
-        {"Reminders", "Create Reminder", "Create Reminder", {QStringLiteral("Remind me in")}, nullptr, "Reminder Text"},
+        {"Reminders", "How to", "How to use this feature", {QStringLiteral("Say remind me plus time and task.")}, "3. Release to schedule it.",
+         nullptr},
+        {nullptr, "Create Reminder", "Create Reminder", {QStringLiteral("Remind me in")}, nullptr, "Reminder Text"},
         {"Meetings", "How to", "How to use this feature", {QStringLiteral("Review transcript and summary in Meetings.")},
          "2. Press Right Ctrl+Shift again to stop recording.", nullptr},
+        {"Assistant", "How to", "How to use this feature", {QStringLiteral("Release to submit and continue in chat.")},
+         "1. Open Assistant and click into the chat input.", nullptr},
+        {"AI Research", "How to", "How to use this feature", {QStringLiteral("Ask your research question.")},
+         "3. Release and open the result in AI Research.", nullptr},
         {nullptr, "Settings", "Settings", {}, nullptr, "General"},
     });
     ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();

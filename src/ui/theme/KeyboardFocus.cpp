@@ -256,7 +256,7 @@ private:
     // The focus on a popup or a sheet itself, or on an item in it that is no control (the list
     // of a menu, a loader): on to its first control, as a reader then names what the focus is
     // on; a menu highlights its first item as the arrows would. A layer without a control (a
-    // text alone) keeps the focus, named as it is.
+    // text alone) keeps the focus, named as it is, and a reader is told it has it.
     void enterLayer()
     {
         QQuickItem* const active = window_->activeFocusItem();
@@ -278,8 +278,17 @@ private:
                 highlightFirstItem(popup);
             return;
         }
-        if (QQuickItem* first = firstControlOf(layer))
+        if (QQuickItem* first = firstControlOf(layer)) {
             first->forceActiveFocus(byKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
+            return;
+        }
+        // It keeps the focus. Qt Quick's popup tells no screen reader of the focus it takes (its
+        // item handles the focus itself), so a reader would say nothing as it opens: the focus
+        // is told here, on what holds it.
+        if (popup && QAccessible::isActive()) {
+            QAccessibleEvent focus(focused, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        }
     }
 
     // The first control of `layer` in Tab order that the focus can go to; null when none.

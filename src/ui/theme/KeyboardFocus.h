@@ -18,7 +18,8 @@
 //   popup for the window behind it.
 // - A popup or a sheet (an item on the accessibility bus as a dialog, drawn over a page) that
 //   takes the focus itself hands it to its first control; a menu highlights its first item. One
-//   without a control keeps it. Tab and Shift+Tab go round within a sheet, as within a popup.
+//   without a control keeps it, and a screen reader is told so as it opens (Qt Quick's popup
+//   tells it nothing). Tab and Shift+Tab go round within a sheet, as within a popup.
 // - A window without the keyboard is left as it is until the keyboard comes back to it. An item
 //   another library made in its own code (the web engine's view of a page) is not looked at: the
 //   keys in it are its own.
