@@ -4,8 +4,9 @@
 // does while the user types in it. None of them takes the keyboard from it as it comes up, so a
 // dictation or keys begun at that moment go where the user was typing. An alert card or a dialog
 // still takes the keyboard once the user clicks it, and Escape there puts it away. Those the user
-// answers (the alert cards, the questions, the translation) are in the window manager's list with
-// our main window, so that Alt+Tab reaches them too, where Tab, Space, Return and Escape work.
+// answers or acts in (the alert cards, the questions, the translation, the answer panel and its
+// map) are in the window manager's list with our main window, so that Alt+Tab reaches them too,
+// where Tab, Space, Return and Escape work.
 // Escape pressed in the field while one that closes on Escape shows
 // puts that one away and never reaches the field; once none shows, it does again. The agent's
 // panel is no such window: the user opens it with a click in one of ours, and it comes with the
@@ -149,10 +150,10 @@ struct ComingUp {
     // Escape puts it away.
     bool closesOnEscape = true;
     // The window manager lists it with our windows (Alt+Tab) even while another application has
-    // the keyboard, so that the keyboard reaches it: a window the user answers and may turn to (an
-    // alert card, a question, the translation). The answer panel and its map, the hint and the
-    // timer card are panels of the notch, which the window manager lists only while no other
-    // window of ours could take the keyboard.
+    // the keyboard, so that the keyboard reaches it: a window the user answers or acts in and may
+    // turn to (an alert card, a question, the translation, the answer panel and its map). The hint
+    // and the timer card are panels of the notch, which the window manager lists only while no
+    // other window of ours could take the keyboard.
     bool listed = false;
     // Once it has the keyboard, Tab reaches this button (by its object name) and `press` presses
     // it, which its owner hears as `heard`; none: no button of its own tried.
@@ -188,14 +189,35 @@ const ComingUp kComingUp[] = {
          services.openLink = [](const QUrl&) {};
          services.clearConversationContext = [] {};
          auto panel = std::make_shared<NotchResearchPanelController>(std::move(services));
+         auto heard = std::make_shared<QStringList>();
          NotchResearchPanelController::Request request;
          request.topic = QStringLiteral("a 12 percent tip on 75 dollars");
          request.displayMode = ResearchDisplayMode::factualAnswer;
          request.factualAnswer = FactualAnswer{request.topic, QStringLiteral("$9.00"), {}, FactualAnswer::Style::standard};
+         request.onOpenSearch = hears(heard, QStringLiteral("open search"));
+         request.onOpenDocument = hears(heard, QStringLiteral("open in workspace"));
          panel->show(std::move(request));
-         return ComingUpShown{panel, panel->window()->window(), [panel] { panel->close(false); }};
+         return ComingUpShown{panel, panel->window()->window(), [panel] { panel->close(false); }, heard};
      },
-     std::nullopt},
+     std::nullopt, true, true, QStringLiteral("researchPanelOpenSearch"), QStringLiteral("Return"), QStringLiteral("open search")},
+    {"the answer panel, to its workspace", QString::fromLatin1(NotchResearchPanelController::windowTitle),
+     [](ComingUpDesk&) {
+         NotchResearchPanelController::Services services;
+         services.notchArea = [] { return kComingUpNotch; };
+         services.openLink = [](const QUrl&) {};
+         services.clearConversationContext = [] {};
+         auto panel = std::make_shared<NotchResearchPanelController>(std::move(services));
+         auto heard = std::make_shared<QStringList>();
+         NotchResearchPanelController::Request request;
+         request.topic = QStringLiteral("heat pumps in cold climates");
+         request.results.append(PaperResult{});
+         request.results.first().title = QStringLiteral("Heat pumps at minus twenty");
+         request.results.first().url = QUrl(QStringLiteral("https://example.org/heat-pumps"));
+         request.onOpenDocument = hears(heard, QStringLiteral("open in workspace"));
+         panel->show(std::move(request));
+         return ComingUpShown{panel, panel->window()->window(), [panel] { panel->close(false); }, heard};
+     },
+     std::nullopt, true, true, QStringLiteral("researchPanelOpenDocument"), QStringLiteral("space"), QStringLiteral("open in workspace")},
     {"the clarification panel", QString::fromLatin1(ResearchClarificationPanelController::windowTitle),
      [](ComingUpDesk& d) {
          auto panel = std::make_shared<ResearchClarificationPanelController>(ResearchClarificationPanelController::Services{
@@ -210,11 +232,12 @@ const ComingUp kComingUp[] = {
      std::nullopt, true, true},
     {"the map preview", QStringLiteral("Ploxen map preview"),
      [](ComingUpDesk&) {
-         auto preview = std::make_shared<ResearchMapPreviewWindow>([](const QUrl&) {});
+         auto heard = std::make_shared<QStringList>();
+         auto preview = std::make_shared<ResearchMapPreviewWindow>([heard](const QUrl&) { heard->append(QStringLiteral("open map")); });
          preview->show({QStringLiteral("the Eiffel Tower")});
-         return ComingUpShown{preview, preview->window(), [preview] { preview->close(); }};
+         return ComingUpShown{preview, preview->window(), [preview] { preview->close(); }, heard};
      },
-     std::nullopt},
+     std::nullopt, true, true, QStringLiteral("research-map-open-link"), QStringLiteral("Return"), QStringLiteral("open map")},
     {"the translation panel", QStringLiteral("Ploxen translation"),
      [](ComingUpDesk& d) {
          TranslationResultPanel::Services services;
@@ -482,6 +505,8 @@ TEST(WindowsComingUpByThemselvesOnX11, AltTabReachesEachTheUserMayTurnToAndItsKe
         ASSERT_TRUE(shown.window);
         ASSERT_TRUE(cameUp(d, display, row.title)) << "never came up";
         ASSERT_EQ(test::activeWindowTitle(display), kComingUpField) << "took the keyboard as it came up";
+        // The user turns to it once it has come to rest (the answer panel opens out of the notch).
+        d.time.advance(2s);
 
         ASSERT_TRUE(test::sendXTestChord(display, QStringLiteral("alt+Tab"), true, true));
         EXPECT_TRUE(test::waitUntil([&] { return test::activeWindowTitle(display) == row.title && shown.window->isActive(); }, 10s))

@@ -109,9 +109,15 @@ void NotchResearchPanelController::show(Request request)
                                                                 notch.height());
 
     if (!panel_) {
+        // Listed with the application's windows: a keyboard user reaches its buttons (the
+        // workspace, the search, the sources) with Alt+Tab, as the alert cards, though it came up
+        // without the keyboard.
         panel_ = std::make_unique<FloatingCardWindow>(FloatingCardWindow::Options{
-            QUrl(QStringLiteral("qrc:/qml/research/NotchResearchPanelView.qml")), QString::fromLatin1(windowTitle),
-            QSizeF(NotchResearchPanelLayout::fullWidth, height), true});
+            .card = QUrl(QStringLiteral("qrc:/qml/research/NotchResearchPanelView.qml")),
+            .title = QString::fromLatin1(windowTitle),
+            .size = QSizeF(NotchResearchPanelLayout::fullWidth, height),
+            .takesFocus = true,
+            .listed = true});
         connect(panel_.get(), &FloatingCardWindow::escapePressed, this, [this] { close(true); });
         // Up without the keyboard, it still closes on an Escape pressed in another application.
         EscapeWithoutTheKeyboard::shared().closesOnEscape(*panel_->window());

@@ -36,9 +36,13 @@ void ResearchMapPreviewWindow::show(const ResearchMapPreviewRequest& request)
     if (!window_) {
         static const bool registered = (initResearchViewsResources(), true);
         Q_UNUSED(registered);
+        // Listed, as the answer it shows beside: Alt+Tab reaches its "Open in Google Maps".
         window_ = std::make_unique<FloatingCardWindow>(FloatingCardWindow::Options{
-            QUrl(QStringLiteral("qrc:/qml/research/ResearchMapPreviewWindow.qml")), QStringLiteral("Ploxen map preview"),
-            QSizeF(kCardWidth, 260), true});
+            .card = QUrl(QStringLiteral("qrc:/qml/research/ResearchMapPreviewWindow.qml")),
+            .title = QStringLiteral("Ploxen map preview"),
+            .size = QSizeF(kCardWidth, 260),
+            .takesFocus = true,
+            .listed = true});
         connect(window_.get(), &FloatingCardWindow::escapePressed, this, &ResearchMapPreviewWindow::close);
         // Up without the keyboard, it still closes on an Escape pressed in another application.
         EscapeWithoutTheKeyboard::shared().closesOnEscape(*window_->window());
