@@ -4,8 +4,8 @@
 // support/BusAnnouncements.h), and each window that came up reads its texts as texts. The user
 // holds the trigger key while speech plays, asks a quick question on the AI chord, sets a
 // countdown and a reminder by voice, and waits for each to come. What happens out of the user's
-// sight is said once, in the words the screen shows: a meeting the chord starts and stops, a
-// countdown said on the AI keys, a dictation that found no place to type, a note moved from the
+// sight is said once, in the words the screen shows: a meeting the chord starts and stops (never
+// heard as a dictation that starts and stops first), a countdown said on the AI keys, a dictation that found no place to type, a note moved from the
 // keyboard to a drawer.
 
 #include "support/EventLoop.h"
@@ -128,7 +128,10 @@ TEST_F(ScreenReaderAnnouncementsOnDesktop, WhatHappensOutOfSightIsSaidOnceInTheW
         std::function<::testing::AssertionResult()> act;
         // The words said, each once, or the start of them where a clock may have ticked.
         QStringList words;
+        // Words never said of it (a dictation's, for a press that is a meeting's).
+        QStringList never = {};
     };
+    const QStringList aDictationsWords{QStringLiteral("Listening"), QStringLiteral("Recording stopped")};
     const Row rows[] = {
         {"a meeting the chord starts in another application's field",
          [&]() -> ::testing::AssertionResult {
@@ -136,14 +139,30 @@ TEST_F(ScreenReaderAnnouncementsOnDesktop, WhatHappensOutOfSightIsSaidOnceInTheW
                  return ::testing::AssertionFailure() << desktop.error().toStdString();
              return ::testing::AssertionResult(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Starting session"), 30s));
          },
-         {QStringLiteral("Meeting 00:0")}},
+         {QStringLiteral("Meeting 00:0")}, aDictationsWords},
         {"the meeting the chord stops",
          [&]() -> ::testing::AssertionResult {
              if (!desktop.focusTarget() || !desktop.meetingChord())
                  return ::testing::AssertionFailure() << desktop.error().toStdString();
              return ::testing::AssertionResult(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Session ended"), 30s));
          },
-         {QStringLiteral("Finishing transcript"), QStringLiteral("Meeting saved")}},
+         {QStringLiteral("Finishing transcript"), QStringLiteral("Meeting saved")}, aDictationsWords},
+        {"a meeting the chord starts, the trigger key pressed before Shift",
+         [&]() -> ::testing::AssertionResult {
+             if (!desktop.waitUntilEveryCycleHasEnded() || !desktop.focusTarget() || !desktop.meetingChord(true))
+                 return ::testing::AssertionFailure() << desktop.error().toStdString();
+             return ::testing::AssertionResult(test::waitUntil(
+                 [&] { return desktop.logText().count(QStringLiteral("[StreamingTranscriber] Starting session")) == 2; }, 30s));
+         },
+         {QStringLiteral("Meeting 00:0")}, aDictationsWords},
+        {"the meeting the chord stops, the trigger key pressed before Shift",
+         [&]() -> ::testing::AssertionResult {
+             if (!desktop.focusTarget() || !desktop.meetingChord(true))
+                 return ::testing::AssertionFailure() << desktop.error().toStdString();
+             return ::testing::AssertionResult(test::waitUntil(
+                 [&] { return desktop.logText().count(QStringLiteral("[StreamingTranscriber] Session ended")) == 2; }, 30s));
+         },
+         {QStringLiteral("Finishing transcript"), QStringLiteral("Meeting saved")}, aDictationsWords},
         {"a countdown said on the AI keys",
          [&]() -> ::testing::AssertionResult {
              if (!desktop.focusTarget() || !desktop.sayAsAiCommand(QStringLiteral("set a timer for 5 minutes")))
@@ -180,15 +199,23 @@ TEST_F(ScreenReaderAnnouncementsOnDesktop, WhatHappensOutOfSightIsSaidOnceInTheW
          {noPlace}},
     };
     for (const Row& row : rows) {
+        const qsizetype before = desktop.ownAnnouncements().size();
+        const auto ofIt = [&] { return desktop.ownAnnouncements().mid(before); };
         ASSERT_TRUE(row.act()) << row.name << "\n" << log();
         for (const QString& words : row.words)
-            EXPECT_TRUE(test::waitUntil([&] { return startingWith(words) > 0; }, 40s)) << row.name << ": no \"" << words.toStdString()
-                                                                                       << "\" was heard\n" << heard();
+            EXPECT_TRUE(test::waitUntil([&] {
+                const QStringList said = ofIt();
+                return std::any_of(said.cbegin(), said.cend(), [&](const QString& one) { return one.startsWith(words); });
+            }, 40s)) << row.name << ": no \"" << words.toStdString() << "\" was heard\n" << heard();
+        for (const QString& words : row.never)
+            EXPECT_FALSE(ofIt().contains(words)) << row.name << ": \"" << words.toStdString() << "\" was heard\n" << heard();
     }
-    // Each once, and none said again by what came after.
+    // Each once for each row that says it, and none said again by what came after.
     for (const Row& row : rows) {
-        for (const QString& words : row.words)
-            EXPECT_EQ(startingWith(words), 1) << row.name << ": \"" << words.toStdString() << "\"\n" << heard();
+        for (const QString& words : row.words) {
+            const auto saying = std::count_if(std::cbegin(rows), std::cend(rows), [&](const Row& other) { return other.words.contains(words); });
+            EXPECT_EQ(startingWith(words), saying) << row.name << ": \"" << words.toStdString() << "\"\n" << heard();
+        }
     }
     ASSERT_TRUE(desktop.stopPloxen());
 }

@@ -1192,11 +1192,17 @@ bool PloxenOnDesktop::holdKey(const QString& keysym, bool down)
     return run(QStringLiteral("xdotool"), {down ? QStringLiteral("keydown") : QStringLiteral("keyup"), keysym});
 }
 
-bool PloxenOnDesktop::meetingChord()
+bool PloxenOnDesktop::meetingChord(bool triggerFirst)
 {
+    if (triggerFirst) {
+        if (!triggerKey(true))
+            return false;
+        // A person's gap between the two keys.
+        waitUntil([] { return false; }, std::chrono::milliseconds(90));
+    }
     if (!holdKey(QStringLiteral("Shift_L"), true))
         return false;
-    const bool pressed = triggerKey(true);
+    const bool pressed = triggerFirst || triggerKey(true);
     waitUntil([] { return false; }, std::chrono::milliseconds(120));
     const bool released = triggerKey(false);
     const bool shiftUp = holdKey(QStringLiteral("Shift_L"), false);

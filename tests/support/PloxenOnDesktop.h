@@ -278,8 +278,10 @@ public:
     bool tapKey(const QString& keysym);
     // Holds down (or lets go of) the key of `keysym`, e.g. "Super_L" for a chord.
     bool holdKey(const QString& keysym, bool down);
-    // The meeting chord: Shift held while the trigger key is pressed and let go.
-    bool meetingChord();
+    // The meeting chord: Shift held while the trigger key is pressed and let go; with
+    // `triggerFirst`, the trigger key pressed a moment before Shift, as a hand that reaches for
+    // the trigger key first presses them.
+    bool meetingChord(bool triggerFirst = false);
     // Plays a WAV file into the null sink, which the microphone hears; returns when it has played.
     bool play(const QString& wavPath);
     // Says `heard` as an AI command: Left Control and the trigger key held while a second of

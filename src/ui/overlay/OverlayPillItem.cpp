@@ -4,6 +4,7 @@
 #include "ui/overlay/OverlayPillPainter.h"
 #include "ui/overlay/OverlayPillView.h"
 #include "ui/overlay/OverlayWindowHost.h"
+#include "ui/theme/UiTimer.h"
 #include "ui/visuals/Waveforms.h"
 
 #include <QAccessible>
@@ -48,6 +49,7 @@ QObject* accessibleAttachedObject(QQuickItem* item)
 OverlayPillItem::OverlayPillItem(QQuickItem* parent)
     : QQuickPaintedItem(parent)
     , compactWaveform_(new CompactWaveformItem(this))
+    , sayListening_(new UiTimer(this))
 {
     setAntialiasing(true);
     setFillColor(Qt::transparent);
@@ -56,6 +58,13 @@ OverlayPillItem::OverlayPillItem(QQuickItem* parent)
     setWidth(OverlayPillView::viewWidth);
     setHeight(OverlayPillView::viewHeight);
     compactWaveform_->setVisible(false);
+    sayListening_->setInterval(kChordKeyGapSeconds);
+    connect(sayListening_, &UiTimer::triggered, this, [this] {
+        if (!recording_)
+            return;
+        listeningSaid_ = true;
+        announce(QStringLiteral("Listening"));
+    });
     accessible_ = accessibleAttachedObject(this);
     if (accessible_)
         accessible_->setProperty("role", QVariant::fromValue(QAccessible::StaticText));
@@ -119,8 +128,21 @@ void OverlayPillItem::announceRecording()
         return;
     recording_ = recording;
     // The pill's own words are the user's while it records: the start and the end are said apart,
-    // each once, by the notification coming to show again with its words.
-    announce(recording ? QStringLiteral("Listening") : QStringLiteral("Recording stopped"));
+    // each once, by the notification coming to show again with its words. The start is said a
+    // moment late, once the press is a recording's: the trigger key pressed first and a chord's
+    // key just after (the meeting chord) records for that moment, and a press that was a chord's
+    // is no dictation a reader hears begin and end.
+    if (recording) {
+        listeningSaid_ = false;
+        sayListening_->restart();
+        return;
+    }
+    if (sayListening_->isRunning()) {
+        sayListening_->stop();
+        return;
+    }
+    if (listeningSaid_)
+        announce(QStringLiteral("Recording stopped"));
 }
 
 void OverlayPillItem::announce(const QString& words)

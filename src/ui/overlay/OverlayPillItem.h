@@ -13,6 +13,7 @@ namespace ploxen {
 class CompactWaveformItem;
 class OverlayPillView;
 class OverlayWindowHostEvents;
+class UiTimer;
 
 class OverlayPillItem final : public QQuickPaintedItem {
     Q_OBJECT
@@ -35,8 +36,9 @@ protected:
 
     // The name it has on the accessibility bus.
     QString accessibleWords() const { return accessibleWords_; }
-    // What a screen reader was last told unasked of the recording: "Listening" as it starts,
-    // "Recording stopped" as it ends; empty before the first.
+    // What a screen reader was last told unasked of the recording: "Listening" as it starts (a
+    // chord key's gap after the press, so that a press that turns into a chord says nothing),
+    // "Recording stopped" as a recording it said ends; empty before the first.
     QString announcedWords() const { return announcedWords_; }
 
 private:
@@ -63,6 +65,11 @@ private:
     int nextAnnouncement_ = 0;
     QString announcedWords_;
     bool recording_ = false;
+    // The longest a person takes between the trigger key and a chord's other key: the meeting
+    // chord pressed trigger key first starts a recording for that long.
+    static constexpr double kChordKeyGapSeconds = 0.2;
+    UiTimer* sayListening_ = nullptr;
+    bool listeningSaid_ = false;
 };
 
 }  // namespace ploxen

@@ -186,6 +186,55 @@ TEST_F(OverlayWindowOffscreen, TheListeningPillDrawsItsCapsuleAndHostsTheWavefor
     EXPECT_TRUE(quickHost->inputRegion().isEmpty());
 }
 
+// What a screen reader hears of the pill's recording looks unasked: the start once the press is a
+// recording's, a moment after it, and the end of a recording whose start it heard; a press that
+// turned into a chord (the meeting chord pressed trigger key first) records for that moment and
+// says nothing.
+TEST_F(OverlayWindowOffscreen, ARecordingIsHeardStartingAndStoppingAndAPressThatBecameAChordIsNot)
+{
+    make(true);
+    using namespace std::chrono_literals;
+    struct Step {
+        OverlayState state;
+        std::chrono::milliseconds then;  // how long it stays
+    };
+    struct Press {
+        const char* name;
+        QList<Step> steps;
+        QStringList heard;
+    };
+    const Press presses[] = {
+        {"a dictation", {{OverlayState::listening, 1500ms}, {OverlayState::processing, 500ms}, {OverlayState::idle, 500ms}},
+         {QStringLiteral("Listening"), QStringLiteral("Recording stopped")}},
+        {"the trigger key, then Shift a moment after", {{OverlayState::listening, 90ms}, {OverlayState::idle, 1s}}, {}},
+        {"the hands-free lock", {{OverlayState::listening, 150ms}, {OverlayState::locked, 2s}, {OverlayState::processing, 500ms}},
+         {QStringLiteral("Listening"), QStringLiteral("Recording stopped")}},
+        {"Shift, then the trigger key", {{OverlayState::idle, 1s}}, {}},
+    };
+    // A reader hears a notification each time it comes to show, by its name then.
+    QStringList heard;
+    const QList<QQuickItem*> notices = quickHost->pillItem()->findChildren<QQuickItem*>(QStringLiteral("recordingAnnouncement"));
+    ASSERT_FALSE(notices.isEmpty());
+    for (QQuickItem* notice : notices) {
+        QObject::connect(notice, &QQuickItem::visibleChanged, notice, [notice, &heard] {
+            QAccessibleInterface* read = QAccessible::queryAccessibleInterface(notice);
+            if (notice->isVisible() && read && read->role() == QAccessible::Notification)
+                heard << read->text(QAccessible::Name);
+        });
+    }
+    for (const Press& press : presses) {
+        SCOPED_TRACE(press.name);
+        heard.clear();
+        for (const Step& step : press.steps) {
+            window->setState(step.state);
+            time.advance(step.then);
+        }
+        EXPECT_EQ(heard, press.heard);
+    }
+    for (QQuickItem* notice : notices)
+        QObject::disconnect(notice, &QQuickItem::visibleChanged, notice, nullptr);
+}
+
 TEST_F(OverlayWindowOffscreen, WithoutACompositorTheWindowIsCutToThePill)
 {
     make(false);
