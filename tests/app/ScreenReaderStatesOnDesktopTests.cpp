@@ -134,6 +134,14 @@ TEST_F(ScreenReaderStatesOnDesktop, EveryChoiceDrawnAsChosenIsCheckedCombosSayTh
     EXPECT_EQ(desktop.ownCheckedChanges().mid(before), QStringList{QStringLiteral("Sound effects: checked")});
     ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Close settings"))) << desktop.error().toStdString();
 
+    // History's "Keep history" reads what it keeps, as every combo box of ours reads its value.
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button"), QStringLiteral("page tab")}, QStringLiteral("History")))
+        << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] {
+        const QList<BusElement> keep = named(QStringLiteral("Keep history: Forever"));
+        return !keep.isEmpty() && keep.first().role == QLatin1String("combo box");
+    }, 10s)) << shown();
+
     // A new reminder's "Remind me in" and "Repeat" chips: the chosen one of each.
     ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button"), QStringLiteral("page tab")}, QStringLiteral("Reminders")))
         << desktop.error().toStdString();

@@ -72,7 +72,7 @@ const QList<test::PageSpec> kMainWindowPages{
     {.name = QStringLiteral("dictionary"), .reach = {test::click(QStringLiteral("Dictionary"))}, .mustShow = {QStringLiteral("nav_dictionary")}},
     {.name = QStringLiteral("history"), .reach = {test::click(QStringLiteral("History"))},
      .mustShow = {QStringLiteral("historySearch"), QStringLiteral("historyRowText")}, .mayElide = kHistoryElisions,
-     .tabOrder = {QStringLiteral("Search history"), QStringLiteral("History actions"), QStringLiteral("Keep history"), QStringLiteral("historyTabDictations"),
+     .tabOrder = {QStringLiteral("Search history"), QStringLiteral("History actions"), QStringLiteral("Keep history: *"), QStringLiteral("historyTabDictations"),
                   QStringLiteral("historyTabNotes"), QStringLiteral("Send the quarterly report*")}},
     {.name = QStringLiteral("history-search"), .reach = {test::click(QStringLiteral("Search history")), test::typeText(QStringLiteral("Meeting"))},
      .mustShow = {QStringLiteral("historyRowText")}, .mayElide = kHistoryElisions, .checkTab = false},

@@ -10,6 +10,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <QAccessible>
+
 #include <gtest/gtest.h>
 
 namespace ploxen {
@@ -187,6 +189,37 @@ TEST_F(PloxenKeyboardTest, AComboBoxsRowsLiveOnlyWhileItsListShows)
     press(Qt::Key_Down);
     ASSERT_TRUE(test::waitUntil([&] { return popup->property("opened").toBool(); }));
     EXPECT_EQ(rows(), 3) << "the list opened again without its rows";
+}
+
+// A screen reader reads a combo box's value from its name: every box of ours is named by what it
+// is given, then by what it shows, and follows what it shows as the choice changes; one given no
+// name is named by what it shows.
+TEST_F(PloxenKeyboardTest, AComboBoxIsNamedByItsLabelAndTheValueItShows)
+{
+    struct Box {
+        const char* name;
+        QByteArray qml;
+        QString named;
+        QString namedOnceChanged;  // after the choice went to the first option
+    };
+    const Box boxes[] = {
+        {"a box given a name", R"(PloxenComboBox { objectName: "target"; Accessible.name: "Keep history"; model: ["7 days", "Forever"]; currentIndex: 1 })",
+         QStringLiteral("Keep history: Forever"), QStringLiteral("Keep history: 7 days")},
+        {"a box given none", R"(PloxenComboBox { objectName: "target"; model: ["7 days", "Forever"]; currentIndex: 1 })", QStringLiteral("Forever"),
+         QStringLiteral("7 days")},
+    };
+    for (const Box& box : boxes) {
+        SCOPED_TRACE(box.name);
+        ASSERT_TRUE(show(box.qml));
+        QQuickItem* target = find("target");
+        ASSERT_TRUE(target);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(target);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->text(QAccessible::Name), box.named);
+        target->setProperty("currentIndex", 0);
+        test::processEvents();
+        EXPECT_EQ(read->text(QAccessible::Name), box.namedOnceChanged);
+    }
 }
 
 TEST_F(PloxenKeyboardTest, ASelectionDropdownOpensOnItsChoiceAndWritesOnlyWhatIsPicked)

@@ -59,6 +59,7 @@ Window {
         id: targetField
         PloxenComboBox {
             objectName: "targetField"
+            Accessible.name: window.accessory === "slackTarget" ? "Channel" : window.placeholder
             width: 340
             height: 26
             editable: true
@@ -144,6 +145,7 @@ Window {
                 visible: active
                 sourceComponent: PloxenComboBox {
                     objectName: "calendarField"
+                    Accessible.name: "Calendar"
                     width: 320
                     height: 28
                     model: window.choices
@@ -204,6 +206,7 @@ Window {
                     FieldLabel { text: "Duration" }
                     PloxenComboBox {
                         objectName: "eventDurationField"
+                        Accessible.name: "Duration"
                         width: 160
                         height: 28
                         model: window.durations

@@ -9,6 +9,19 @@ import Ploxen.Theme
 // the list is heard opening and closing, and the option under the keyboard as the focused one.
 ComboBox {
     id: box
+    // A screen reader reads a combo box's value from its name: the name it is given, then what it
+    // shows ("Keep history: Forever"); one given none is named by what it shows. Set once the box
+    // has completed, which names it by what it shows unless told otherwise.
+    Component.onCompleted: {
+        const label = Accessible.name !== displayText ? Accessible.name : ""
+        Accessible.name = Qt.binding(() => label.length > 0 && label !== box.displayText ? label + ": " + box.displayText : box.displayText)
+        // The list's rows exist only while it shows: made as it opens and let go as it closes. A
+        // row left in a closed list is destroyed with the box, after the list that showed it, and
+        // Qt Quick's teardown of such a row crashes as the window closes.
+        const list = box.popup ? box.popup.contentItem : null
+        if (list && list.model !== undefined)
+            list.model = Qt.binding(() => box.popup.visible ? box.delegateModel : null)
+    }
     AccessibleChoiceList {
         control: box
         expanded: box.popup.visible
@@ -16,14 +29,6 @@ ComboBox {
         // the highlight.
         option: box.popup.opened && box.popup.contentItem && box.popup.contentItem.currentItem !== undefined
                 ? box.popup.contentItem.currentItem : null
-    }
-    // The list's rows exist only while it shows: made as it opens and let go as it closes. A row
-    // left in a closed list is destroyed with the box, after the list that showed it, and Qt
-    // Quick's teardown of such a row crashes as the window closes.
-    Component.onCompleted: {
-        const list = box.popup ? box.popup.contentItem : null
-        if (list && list.model !== undefined)
-            list.model = Qt.binding(() => box.popup.visible ? box.delegateModel : null)
     }
     Keys.onPressed: (event) => {
         if (box.popup.visible)

@@ -191,6 +191,7 @@ FocusScope {
             FieldCaption { visible: sheet.model.calendarProviders.length >= 2; text: "Calendar" }
             PloxenComboBox {
                 objectName: "connectorCalendarPicker"
+                Accessible.name: "Calendar"
                 visible: sheet.model.calendarProviders.length >= 2
                 width: parent.width
                 model: sheet.model.calendarProviders

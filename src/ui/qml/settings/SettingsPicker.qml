@@ -33,14 +33,8 @@ PloxenComboBox {
     displayText: valueIndex >= 0 ? options[valueIndex].title : placeholder
     focusPolicy: Qt.StrongFocus
     opacity: enabled ? 1 : 0.55
-    // A screen reader reads a combo box's value from its name: the name its row gives it, then what
-    // it shows ("Translate: Right Ctrl + Super"). Set once the control has completed, which names
-    // it by what it shows unless told otherwise.
-    Component.onCompleted: {
-        const label = Accessible.name
-        Accessible.name = Qt.binding(() => label.length > 0 && label !== picker.displayText ? label + ": " + picker.displayText
-                                                                                         : picker.displayText)
-    }
+    // Named for a screen reader as every combo box of ours is: the name its row gives it, then
+    // what it shows ("Translate: Right Ctrl + Super").
     onActivated: (index) => {
         const chosen = options[index].value
         currentIndex = Qt.binding(() => picker.valueIndex)
