@@ -115,6 +115,9 @@ TEST_F(ScreenReaderSetupOnDesktop, EachStepIsANamedDialogWithItsTextsItsChoicesA
     EXPECT_TRUE(stepReads(3, QStringLiteral("Give Ploxen Your Trigger Key"), {QStringLiteral("Press and release Right Ctrl once.")}));
     ASSERT_TRUE(desktop.triggerKey(true) && desktop.triggerKey(false)) << desktop.error().toStdString();
     ASSERT_TRUE(reads(QStringLiteral("Right Ctrl received"))) << read();
+    // The key's test passed, said as its check shows it.
+    const QString received = QStringLiteral("Key press test: Received");
+    EXPECT_TRUE(test::waitUntil([&] { return timesAnnounced(received) > 0; }, 10s)) << heard();
     ASSERT_TRUE(press(QStringLiteral("Continue")));
 
     // The engines: each model's row is a choice, the chosen one checked, and each row's download
@@ -191,6 +194,7 @@ TEST_F(ScreenReaderSetupOnDesktop, EachStepIsANamedDialogWithItsTextsItsChoicesA
         EXPECT_TRUE(welcome.contains(text)) << text.toStdString() << " not in: " << welcome.join(QStringLiteral(" | ")).toStdString();
 
     // What came by itself was said once each.
+    EXPECT_EQ(timesAnnounced(received), 1) << heard();
     EXPECT_EQ(timesAnnounced(ready), 1) << heard();
     EXPECT_EQ(timesAnnounced(QStringLiteral("Signed in!")), 1) << heard();
     ASSERT_TRUE(desktop.stopPloxen());

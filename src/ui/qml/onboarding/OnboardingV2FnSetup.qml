@@ -133,4 +133,7 @@ Flickable {
             }
         }
     }
+
+    // A check that changes while the step shows is said with its title ("Key press test: Received").
+    SetupStatusChanges { rows: root.page.fnRows }
 }

@@ -116,4 +116,7 @@ Flickable {
             PloxenText { anchors.centerIn: parent; text: "✓"; color: "white"; font.pixelSize: 18; font.bold: true }
         }
     }
+
+    // A check that changes while the step shows is said with its title ("Key press test: Received").
+    SetupStatusChanges { rows: root.page.permissionRows }
 }
