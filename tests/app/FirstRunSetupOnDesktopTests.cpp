@@ -170,8 +170,18 @@ TEST(FirstRunSetupOnDesktop, TheWholeSetupIsDoneFromTheKeyboardAlone)
         for (const QString& stop : gained)
             EXPECT_EQ(stop, model + QStringLiteral(": focused")) << "the focus went by " << gained.join(QStringLiteral(" | ")).toStdString();
     }
+    // Where the keyboard lands, without a key, as what a step's control started is done: on the
+    // step's way on, and a reader hears it go there.
+    const auto focusLandsOn = [&](const QString& name) -> ::testing::AssertionResult {
+        const auto told = [&] { return desktop.ownStateChanges(QStringLiteral("focused")).contains(name + QStringLiteral(": focused")); };
+        if (!test::waitUntil([&] { const auto at = desktop.ownFocus(); return at && at->name == name && told(); }, 15s))
+            return ::testing::AssertionFailure() << "the focus is on " << focusText() << "; heard: "
+                                                 << desktop.ownStateChanges(QStringLiteral("focused")).join(QStringLiteral(" | ")).toStdString();
+        return ::testing::AssertionSuccess();
+    };
     ASSERT_TRUE(press(QStringLiteral("Start local setup for the 0.8B model"), QStringLiteral("Return")));
     ASSERT_TRUE(shows(QStringLiteral("Both models are ready. You can continue."), 120s)) << shown.toStdString() << "\n" << log();
+    EXPECT_TRUE(focusLandsOn(QStringLiteral("Continue"))) << "after the download";
     ASSERT_TRUE(press(QStringLiteral("Continue"), QStringLiteral("KP_Enter")));
     ASSERT_TRUE(shows(QStringLiteral("What Ploxen can do"))) << shown.toStdString();
     ASSERT_TRUE(press(QStringLiteral("Continue"), QStringLiteral("Return")));
@@ -187,6 +197,7 @@ TEST(FirstRunSetupOnDesktop, TheWholeSetupIsDoneFromTheKeyboardAlone)
     ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Return")));
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Sign in successful"), 30s)) << log();
     EXPECT_TRUE(shows(QStringLiteral("You're all set."))) << shown.toStdString();
+    EXPECT_TRUE(focusLandsOn(QStringLiteral("Get Started"))) << "after the sign-in";
     ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
 }
 

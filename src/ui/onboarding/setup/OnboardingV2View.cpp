@@ -126,6 +126,14 @@ void OnboardingV2View::applicationBecameActive()
 
 // --- Phases -------------------------------------------------------------------------------------
 
+void OnboardingV2View::setPrimaryTakesFocus(bool takes)
+{
+    if (primaryTakesFocus_ == takes)
+        return;
+    primaryTakesFocus_ = takes;
+    Q_EMIT primaryTakesFocusChanged();
+}
+
 void OnboardingV2View::setPhase(OnboardingV2Phase next, bool forward)
 {
     if (next == phase_)
@@ -134,6 +142,7 @@ void OnboardingV2View::setPhase(OnboardingV2Phase next, bool forward)
     movingForward_ = forward;
     phase_ = next;
     notice_.clear();
+    setPrimaryTakesFocus(false);
     if (old == OnboardingV2Phase::fnSetup)
         s_.resetVerification();
     else if (next == OnboardingV2Phase::fnSetup)

@@ -58,6 +58,10 @@ enum class SecretStoreCheck { checking, available, waitingForUser, refused, noKe
 class OnboardingV2View final : public QObject {
     Q_OBJECT
     Q_PROPERTY(int phase READ phaseValue NOTIFY changed)
+    // The keyboard was on a control of the step that goes (a model's download, the sign-in): it
+    // goes on to the primary button once the step's wait is over. Set by the step's view, kept
+    // here as the view is made again; a phase change clears it.
+    Q_PROPERTY(bool primaryTakesFocus READ primaryTakesFocus WRITE setPrimaryTakesFocus NOTIFY primaryTakesFocusChanged)
     Q_PROPERTY(bool movingForward READ movingForward NOTIFY changed)
     Q_PROPERTY(bool showsBack READ showsBack NOTIFY changed)
     Q_PROPERTY(bool showsSkip READ showsSkip NOTIFY changed)
@@ -224,9 +228,13 @@ public:
     // Somebody signed in or out.
     void accountChanged();
 
+    bool primaryTakesFocus() const { return primaryTakesFocus_; }
+    void setPrimaryTakesFocus(bool takes);
+
 Q_SIGNALS:
     void changed();
     void engineChanged();
+    void primaryTakesFocusChanged();
 
 private:
     void setPhase(OnboardingV2Phase phase, bool forward);
@@ -245,6 +253,7 @@ private:
     Services s_;
     OnboardingV2Phase phase_ = OnboardingV2Phase::welcome;
     bool movingForward_ = true;
+    bool primaryTakesFocus_ = false;
     bool accessibilityGranted_ = false;
     bool hotkeyGranted_ = false;
     bool micGranted_ = false;

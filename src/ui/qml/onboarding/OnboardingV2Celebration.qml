@@ -17,6 +17,8 @@ Item {
     property string subtitleText: "Press " + keyName + " anywhere to start."
     property bool showsSignIn: false
     signal signInClicked()
+    // The keyboard was on a control of the step that goes, and waits for the setup's Get Started.
+    signal keyboardWaitsForPrimary()
 
     property bool isVisible: false
     property bool showCheckmark: false
@@ -184,7 +186,12 @@ Item {
                 visible: root.showsSignIn
                 title: "Sign In to Dictate"
                 opacity: Math.max(0, Math.min(1, messageIn.value))
-                onClicked: root.signInClicked()
+                onClicked: {
+                    // It goes once signed in: the keyboard on it goes on to Get Started then.
+                    if (activeFocus)
+                        root.keyboardWaitsForPrimary()
+                    root.signInClicked()
+                }
             }
         }
         Row {

@@ -8,6 +8,8 @@ import Ploxen.Controls
 // (OnboardingV2Engine); the buttons call it.
 Flickable {
     id: root
+    // The keyboard was on a control of the step that goes, and waits for the setup's Continue.
+    signal keyboardWaitsForPrimary()
     required property var engine
     readonly property bool compactHeight: height < 560
     readonly property bool compactWidth: width < 760
@@ -266,7 +268,13 @@ Flickable {
                             Accessible.name: "Start local setup for the " + modelData.sizeLine + " model"
                             ToolTip.visible: hovered
                             ToolTip.text: "Start local setup for this model"
-                            onClicked: root.engine.downloadModel(modelData.id)
+                            onClicked: {
+                                // It goes as the setup starts: the keyboard on it waits for
+                                // Continue, which the setup opens once done.
+                                if (activeFocus)
+                                    root.keyboardWaitsForPrimary()
+                                root.engine.downloadModel(modelData.id)
+                            }
                             background: Rectangle {
                                 radius: 14
                                 color: Theme.lightMode ? Qt.rgba(0, 0, 0, 0.06) : Qt.rgba(1, 1, 1, 0.06)

@@ -76,6 +76,7 @@ Item {
         anchors { top: parent.top; left: parent.left; right: parent.right; topMargin: 24; leftMargin: 24; rightMargin: 24 }
         height: 32
         AbstractButton {
+            id: closeButton
             objectName: "closeButton"
             visible: root.page.showsClose
             anchors.right: parent.right
@@ -141,6 +142,49 @@ Item {
         }
     }
 
+    // A step's own control that goes with the keyboard on it (a model's download, the sign-in)
+    // leaves it where the window's focus keeper finds a control near (Back, Close): the keyboard
+    // goes on to the primary button once what the step waits for is done (the download, the
+    // sign-in), unless the user moved it on meanwhile to a control of the step. The page keeps
+    // that it waits, as this view is made again while the sign-in's form shows.
+    readonly property bool primaryTakesFocus: root.page.primaryTakesFocus
+    // What the step waits for: on the last step the sign-in it offers, on the others what opens
+    // their Continue.
+    readonly property bool stepWaits: root.page.phase === 5 ? root.page.offersSignIn : !root.page.primaryEnabled
+    Connections {
+        target: screen.item
+        ignoreUnknownSignals: true
+        function onKeyboardWaitsForPrimary() { root.page.primaryTakesFocus = true }
+    }
+    onStepWaitsChanged: if (!stepWaits && primaryTakesFocus) Qt.callLater(root.givePrimaryTheFocus)
+    Connections {
+        target: root.win
+        ignoreUnknownSignals: true
+        // At once, as the focus comes back into the setup: before the window's focus keeper
+        // hands a focus left on the setup itself to its first control (Close).
+        function onActiveFocusItemChanged() { root.givePrimaryTheFocus() }
+    }
+    function givePrimaryTheFocus() {
+        if (!primaryTakesFocus || stepWaits)
+            return
+        const at = root.win ? root.win.activeFocusItem : null
+        // Nowhere, or in a layer over the setup (the sign-in's form, still closing): once the
+        // focus is back in the setup.
+        if (!at || !isInside(at, root))
+            return
+        root.page.primaryTakesFocus = false
+        // The user went on to a control of the step meanwhile: it stays there.
+        if (at !== root && at !== backButton && at !== skipButton && at !== closeButton && screen.item && isInside(at, screen.item))
+            return
+        primary.forceActiveFocus(Qt.TabFocusReason)
+    }
+    function isInside(item, ancestor) {
+        for (let above = item; above; above = above.parent) {
+            if (above === ancestor)
+                return true
+        }
+        return false
+    }
     Component { id: welcome; OnboardingV2Welcome {} }
     Component { id: permissions; OnboardingV2Permissions { page: root.page } }
     Component { id: fnSetup; OnboardingV2FnSetup { page: root.page } }
