@@ -371,6 +371,112 @@ TEST_F(KeyboardOnDesktop, ASearchThatFindsNothingIsHeardOnceThoughTheEditorCover
     ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
 }
 
+// What the user removes from the keyboard leaves the keyboard on the next sensible control, told
+// to the reader as the focus goes there, and says it is gone: a note deleted from its card with
+// Delete, from its editor and with its card's own Delete button (the last one: the page's way to
+// add a note then), and the account signed out from its popover (its form's first field). Never
+// back onto the card that is gone, nor on to whatever stands where it stood.
+TEST_F(KeyboardOnDesktop, WhatTheUserRemovesLeavesTheFocusOnTheNextSensibleControlAndIsSaid)
+{
+    ASSERT_TRUE(openMainWindow({.dictations = 20, .meetings = 1, .notes = 3, .reminders = false}));
+    ASSERT_TRUE(desktop.listenToOwnAnnouncements()) << desktop.error().toStdString();
+    const QString oatMilk = QStringLiteral("Note: Buy oat milk, eggs and a loaf of sourdough");
+    const QString lisbon = QStringLiteral("Note: Call Ana about the Lisbon offsite");
+    const QString meetingNotes = QStringLiteral("Note: \u4f1a\u8bae\u8bb0\u5f55");
+    const auto noteCards = [&] {
+        QStringList cards;
+        for (const QString& name : desktop.ownElementNames(kButton)) {
+            if (name.startsWith(QStringLiteral("Note: ")))
+                cards << name;
+        }
+        return cards;
+    };
+    const auto cardNamed = [&](const QString& start) {
+        const QStringList cards = noteCards();
+        const auto found = std::find_if(cards.cbegin(), cards.cend(), [&](const QString& card) { return card.startsWith(start); });
+        return found == cards.cend() ? QString() : *found;
+    };
+    const auto focusEvents = [&] { return desktop.ownStateChanges(QStringLiteral("focused")).filter(QRegularExpression(QStringLiteral(": focused$"))); };
+    struct Removal {
+        const char* name;
+        QString removed;   // the card or button it starts from
+        std::function<::testing::AssertionResult(const QString&)> act;
+        // Where the focus must land: a note's card other than the one removed, or this control.
+        QString landing;
+        QString said;
+    };
+    const auto answerTheQuestion = [&]() -> ::testing::AssertionResult {
+        if (!focusComesTo(QStringLiteral("Cancel"), kButton))
+            return ::testing::AssertionFailure() << "no question; the focus is on " << focusText().toStdString();
+        return tabToAndPress(QStringLiteral("Delete"), kButton);
+    };
+    const Removal removals[] = {
+        {"a note's card deleted with Delete", oatMilk,
+         [&](const QString& card) -> ::testing::AssertionResult {
+             if (!test::tabTo(desktop, card, kButton, 60) || !test::pressAtAPersonsPace(desktop, QStringLiteral("Delete")))
+                 return ::testing::AssertionFailure() << "Tab never reaches " << card.toStdString();
+             return answerTheQuestion();
+         },
+         {}, QStringLiteral("Deleted note.")},
+        {"a note deleted in its editor", lisbon,
+         [&](const QString& card) -> ::testing::AssertionResult {
+             if (!tabToAndPress(card, kButton) || !focusComesTo(QStringLiteral("Note text"), kField))
+                 return ::testing::AssertionFailure() << "no editor; the focus is on " << focusText().toStdString();
+             if (!tabToAndPress(QStringLiteral("Delete note"), kButton))
+                 return ::testing::AssertionFailure() << "no Delete in the editor";
+             return answerTheQuestion();
+         },
+         {}, QStringLiteral("Deleted note.")},
+        {"the last note deleted with its card's Delete button", meetingNotes,
+         [&](const QString& card) -> ::testing::AssertionResult {
+             if (!test::tabTo(desktop, card, kButton, 60) || !tabToAndPress(QStringLiteral("Delete note"), kButton))
+                 return ::testing::AssertionFailure() << "Tab never reaches the card's Delete";
+             return answerTheQuestion();
+         },
+         QStringLiteral("Add note or todo manually"), QStringLiteral("Deleted note.")},
+        {"the account signed out from its popover", QStringLiteral("Account"),
+         [&](const QString& opener) -> ::testing::AssertionResult {
+             if (!tabToAndPress(opener, kPageButton, QStringLiteral("Return"), true) && !tabToAndPress(opener, kPageButton))
+                 return ::testing::AssertionFailure() << "no Account";
+             return tabToAndPress(QStringLiteral("Sign Out"), kButton);
+         },
+         QStringLiteral("Email"), {}},
+    };
+    ASSERT_TRUE(goToPage(QStringLiteral("Notes")));
+    for (const Removal& removal : removals) {
+        SCOPED_TRACE(removal.name);
+        const QString removed = removal.removed.startsWith(QStringLiteral("Note: ")) ? cardNamed(removal.removed) : removal.removed;
+        ASSERT_FALSE(removed.isEmpty()) << "no card " << removal.removed.toStdString() << " among " << noteCards().join(QStringLiteral(" | ")).toStdString();
+        const qsizetype eventsBefore = focusEvents().size();
+        const qsizetype saidBefore = desktop.ownAnnouncements().size();
+        ASSERT_TRUE(removal.act(removed));
+        const auto landed = [&] {
+            const auto at = desktop.ownFocus();
+            if (!at)
+                return false;
+            if (!removal.landing.isEmpty())
+                return at->name == removal.landing;
+            return at->name.startsWith(QStringLiteral("Note: ")) && at->name != removed && noteCards().contains(at->name);
+        };
+        const bool aNote = removed.startsWith(QStringLiteral("Note: "));
+        EXPECT_TRUE(test::waitUntil([&] { return landed() && !(aNote && noteCards().contains(removed)); }, 15s))
+            << "the focus is on " << focusText().toStdString();
+        // Heard going there, and nowhere else on the way since the question closed: not the card
+        // that is gone, not a control that stood near it.
+        const QStringList heardFocus = focusEvents().mid(eventsBefore);
+        const auto at = desktop.ownFocus();
+        ASSERT_TRUE(at);
+        EXPECT_TRUE(heardFocus.endsWith(at->name + QStringLiteral(": focused"))) << heardFocus.join(QStringLiteral(" | ")).toStdString();
+        const qsizetype answered = heardFocus.lastIndexOf(QString::fromUtf8(aNote ? "Delete" : "Sign Out") + QStringLiteral(": focused"));
+        if (answered >= 0)
+            EXPECT_EQ(heardFocus.mid(answered + 1), QStringList{at->name + QStringLiteral(": focused")}) << heardFocus.join(QStringLiteral(" | ")).toStdString();
+        if (!removal.said.isEmpty())
+            EXPECT_TRUE(test::waitUntil([&] { return desktop.ownAnnouncements().mid(saidBefore).contains(removal.said); }, 10s))
+                << desktop.ownAnnouncements().mid(saidBefore).join(QStringLiteral(" | ")).toStdString();
+    }
+    ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
+}
+
 // A note written in the editor and Tab pressed to go on: what is stored is what was typed, no tab
 // character after it; made or edited, the focus comes back to where the editor was opened from.
 TEST_F(KeyboardOnDesktop, ANoteWrittenAndEditedFromTheKeyboardIsStoredAsTypedAndTheFocusComesBack)

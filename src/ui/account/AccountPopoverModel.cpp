@@ -26,13 +26,22 @@ AccountPopoverModel::AccountPopoverModel(AuthManager& account, NotificationCente
     , account_(account)
     , notifications_(notifications)
     , options_(std::move(options))
+    , wasSignedIn_(account.isSignedIn())
 {
     for (auto signal : {&AuthManager::sessionChanged, &AuthManager::isLoadingChanged, &AuthManager::errorMessageChanged,
                         &AuthManager::availableSocialProvidersChanged, &AuthManager::sessionNoticeChanged,
                         &AuthManager::socialSignInChanged}) {
         connect(&account_, signal, this, [this] {
+            const bool signedOutNow = wasSignedIn_ && !account_.isSignedIn();
+            wasSignedIn_ = account_.isSignedIn();
             Q_EMIT accountChanged();
             Q_EMIT formChanged();
+            // Signed out while it shows: the form that stands in the account's place starts at
+            // its first field, as it opens, and a reader hears where the focus went. Told in the
+            // same turn, before the focus the sign-out's button left finds a field by where it
+            // stood (the password).
+            if (signedOutNow)
+                Q_EMIT focusEmailRequested();
         });
     }
 }

@@ -145,6 +145,8 @@ private:
     QString email_;
     QString password_;
     QString focusedField_;
+    // Whether the account was signed in as this last heard from it.
+    bool wasSignedIn_;
     bool isSignUp_ = false;
     bool showError_ = false;
     bool showSuccess_ = false;

@@ -421,8 +421,8 @@ void NoteEditorModel::requestDelete()
 
 void NoteEditorModel::confirmDelete()
 {
-    confirmingDelete_ = false;
-    Q_EMIT statusChanged();
+    // The question stays until the owner closes the editor, the note gone: closed first, it
+    // would hand the keyboard back to the editor's Delete for that moment.
     callbacks_.onDelete();
 }
 

@@ -472,6 +472,9 @@ void NotesViewModel::recomputeNotesPipeline(const QString& reason, bool forceVis
     }
     Q_EMIT columnsChanged();
     Q_EMIT boardChanged();
+    // A deletion the user confirmed ends once the board is without its notes.
+    if (!deleting_.isEmpty() && std::none_of(deleting_.cbegin(), deleting_.cend(), [&](const QUuid& id) { return visibleIds_.contains(id); }))
+        finishDeletion();
 }
 
 QList<NoteCardDisplayModel> NotesViewModel::buildCardDisplayModels(const QList<QUuid>& ids, const QHash<QUuid, const NoteEntry*>& byId)
@@ -609,8 +612,12 @@ void NotesViewModel::openEditor(const NoteEntry& note)
     callbacks.onDelete = [self, noteId] {
         if (!self)
             return;
-        self->s_.settings.deleteNote(noteId);
-        self->closeEditor();
+        // The editor goes with its question once the board is without the note: the window's
+        // focus keeper then hands the keyboard on as the page tells it (notesDeleted).
+        self->deleteAndSay({noteId}, [self] {
+            if (self)
+                self->closeEditor();
+        });
     };
     callbacks.onDismiss = [self] {
         if (self)
@@ -1014,6 +1021,8 @@ void NotesViewModel::requestDeleteSelection()
 
 QVariantMap NotesViewModel::bulkDeletion() const
 {
+    if (!questionWhileDeleting_.isEmpty() && confirmingBulkDelete_)
+        return questionWhileDeleting_;
     if (!confirmingBulkDelete_)
         return {};
     QStringList hidden;
@@ -1043,14 +1052,20 @@ QVariantMap NotesViewModel::bulkDeletion() const
 
 void NotesViewModel::confirmDeleteSelection()
 {
-    if (!confirmingBulkDelete_)
+    if (!confirmingBulkDelete_ || !deleting_.isEmpty())
         return;
     const QList<QUuid> ids(selected_.begin(), selected_.end());
-    for (const QUuid& id : ids)
-        s_.settings.deleteNote(id);
-    if (editor_ && ids.contains(editor_->note().id))
-        closeEditor();
-    clearSelection();
+    // The question stays as it was asked until the board is without them.
+    questionWhileDeleting_ = bulkDeletion();
+    QPointer<NotesViewModel> self(this);
+    deleteAndSay(ids, [self, ids] {
+        if (!self)
+            return;
+        self->questionWhileDeleting_.clear();
+        if (self->editor_ && ids.contains(self->editor_->note().id))
+            self->closeEditor();
+        self->clearSelection();
+    });
 }
 
 void NotesViewModel::cancelDeleteSelection()
@@ -1103,6 +1118,8 @@ void NotesViewModel::requestDelete(const QString& id)
 
 QVariantMap NotesViewModel::pendingDeletion() const
 {
+    if (pendingDeletion_ && !questionWhileDeleting_.isEmpty())
+        return questionWhileDeleting_;
     const NoteEntry* note = pendingDeletion_ ? findNote(s_.settings.notes(), *pendingDeletion_) : nullptr;
     if (!note)
         return {};
@@ -1114,13 +1131,54 @@ QVariantMap NotesViewModel::pendingDeletion() const
 
 void NotesViewModel::confirmDeletion()
 {
-    const std::optional<QUuid> id = std::exchange(pendingDeletion_, std::nullopt);
-    Q_EMIT deletionChanged();
-    if (!id)
+    // The question closes once the board is without the note: the page moves the keyboard on
+    // first, as closing would hand it back to the card that goes.
+    if (!deleting_.isEmpty() || !pendingDeletion_)
         return;
-    s_.settings.deleteNote(*id);
-    if (editor_ && editor_->note().id == *id)
-        closeEditor();
+    const std::optional<QUuid> id = pendingDeletion_;
+    // The question stays as it was asked until the board is without the note.
+    questionWhileDeleting_ = pendingDeletion();
+    QPointer<NotesViewModel> self(this);
+    deleteAndSay({*id}, [self, id] {
+        if (!self)
+            return;
+        self->questionWhileDeleting_.clear();
+        self->pendingDeletion_.reset();
+        Q_EMIT self->deletionChanged();
+        if (self->editor_ && self->editor_->note().id == *id)
+            self->closeEditor();
+    });
+}
+
+void NotesViewModel::deleteAndSay(const QList<QUuid>& ids, std::function<void()> closing)
+{
+    if (ids.isEmpty())
+        return;
+    QStringList texts;
+    for (const QUuid& id : ids)
+        texts << idText(id);
+    deleting_ = ids;
+    deletionClosing_ = std::move(closing);
+    Q_EMIT notesAboutToBeDeleted(texts);
+    for (const QUuid& id : ids)
+        s_.settings.deleteNote(id);
+    // The board is rebuilt once the store has told of the change (recomputeNotesPipeline); a
+    // page not built yet has no cards to wait for.
+    if (!bootstrapped_)
+        QMetaObject::invokeMethod(this, &NotesViewModel::finishDeletion, Qt::QueuedConnection);
+}
+
+void NotesViewModel::finishDeletion()
+{
+    const qsizetype count = std::exchange(deleting_, {}).size();
+    if (count == 0)
+        return;
+    const std::function<void()> closing = std::exchange(deletionClosing_, nullptr);
+    Q_EMIT notesDeleted();
+    if (closing)
+        closing();
+    // The words of the assistant's own deletion of a note.
+    Q_EMIT announced(count == 1 ? QStringLiteral("Deleted note.") : QStringLiteral("Deleted %1 notes.").arg(count));
 }
 
 void NotesViewModel::cancelDeletion()

@@ -287,10 +287,20 @@ Q_SIGNALS:
     void connectorSheetChanged();
     // Words a screen reader is told of a change it does not see happen (a note moved to a drawer).
     void announced(const QString& words);
+    // The notes of `ids` are about to be deleted at the user's word, their cards still there:
+    // the page decides where the keyboard goes once they have gone. Then, once the board holds
+    // the cards as they stand without them and before the question or the editor of the deletion
+    // closes: notesDeleted.
+    void notesAboutToBeDeleted(const QStringList& ids);
+    void notesDeleted();
 
 private:
     // Moves the note to the drawer named `categoryName` and, when it truly moves, says so.
     void moveAndSay(const QUuid& id, const QString& categoryName);
+    // Deletes the notes of `ids` the user chose to delete and says so; `closing` closes what
+    // asked (the question, the editor) once the board is without them (finishDeletion).
+    void deleteAndSay(const QList<QUuid>& ids, std::function<void()> closing);
+    void finishDeletion();
     void bootstrapNotesPipelineIfNeeded();
     void loadMoreVisibleNotesIfNeeded(const QUuid& appeared);
     QList<NoteCardDisplayModel> buildCardDisplayModels(const QList<QUuid>& ids, const QHash<QUuid, const NoteEntry*>& byId);
@@ -312,6 +322,11 @@ private:
     bool isLoadingMore_ = false;
     std::optional<QUuid> pendingLoadMore_;
     std::optional<QUuid> mostRecentlyAppeared_;
+    // A deletion the user confirmed, until the board is without its notes (deleteAndSay): its
+    // notes, what closes then, and its question (a card's or the selection's) as it was asked.
+    QList<QUuid> deleting_;
+    std::function<void()> deletionClosing_;
+    QVariantMap questionWhileDeleting_;
     QList<QUuid> filteredIds_;
     QList<QUuid> visibleIds_;
     QList<QList<NoteCardDisplayModel>> buckets_{{}, {}, {}};

@@ -410,6 +410,12 @@ private:
             if (usable(item, window_) && (!bound || inside(item, bound)) && !candidates.contains(item))
                 candidates.append(item);
         };
+        // What it lay in that its page told where the keyboard goes once it closes (the editor
+        // of a note being deleted): there first.
+        for (const QPointer<QQuickItem>& above : stop_.ancestors) {
+            if (above)
+                consider(above->property("focusGoesTo").value<QQuickItem*>());
+        }
         QQuickItem* gone = stop_.item;
         if (gone && gone->window() == window_ && gone->isVisible() && !inClosingPopup(gone)) {
             // Disabled where it stands: the control after it, else the one before.

@@ -15,7 +15,9 @@
 //   fading in as there. A control that only hides while it has the focus goes as well. Focus
 //   moved on purpose (by a click, or by code while the control stays usable) is left where it
 //   went, and so is focus a popup or a sheet took as it opened: the focus never leaves an open
-//   popup for the window behind it.
+//   popup for the window behind it. A layer closing whose page knows where the keyboard goes
+//   after it (the editor a note was deleted in) says so in its `focusGoesTo` property (an item):
+//   the focus goes there first.
 // - A popup or a sheet (an item on the accessibility bus as a dialog, drawn over a page) that
 //   takes the focus itself hands it to its first control; a menu highlights its first item. One
 //   without a control keeps it, and a screen reader is told so as it opens (Qt Quick's popup

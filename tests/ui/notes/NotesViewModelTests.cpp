@@ -337,6 +337,63 @@ TEST(NotesBoard, DeletingACardAsksFirstAndCopyingTrims)
     EXPECT_EQ(b.model.copiedToast(), QString());
 }
 
+// A deletion the user confirmed, on each of its roads (a card's question, the editor, the
+// selection's question), tells the page before the notes go, then once the board is without them
+// and before what asked closes, so the page can put the keyboard where it goes next; then it is
+// said, as the assistant says its own deletion.
+TEST(NotesBoard, AConfirmedDeletionToldBeforeAndOnceTheBoardIsWithoutItThenClosesAndIsSaid)
+{
+    struct Road {
+        const char* name;
+        std::function<void(Board&, const QString&)> ask;
+        std::function<void(Board&)> confirm;
+        std::function<bool(Board&)> asking;  // what asked still shows
+        QString said;
+    };
+    const Road roads[] = {
+        {"a card's question", [](Board& b, const QString& id) { b.model.requestDelete(id); }, [](Board& b) { b.model.confirmDeletion(); },
+         [](Board& b) { return !b.model.pendingDeletion().isEmpty(); }, QStringLiteral("Deleted note.")},
+        {"the editor", [](Board& b, const QString& id) { b.model.openNote(id); b.editor()->requestDelete(); },
+         [](Board& b) { b.editor()->confirmDelete(); }, [](Board& b) { return b.model.editorModel() != nullptr; }, QStringLiteral("Deleted note.")},
+        {"the selection's question",
+         [](Board& b, const QString& id) {
+             b.model.handleSelectionClick(id, false, true);
+             b.model.handleSelectionClick(Board::idText(b.store.notes()[1].id), false, true);
+             b.model.requestDeleteSelection();
+         },
+         [](Board& b) { b.model.confirmDeleteSelection(); }, [](Board& b) { return !b.model.bulkDeletion().isEmpty(); },
+         QStringLiteral("Deleted 2 notes.")},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        Board b;
+        b.fill(3);
+        b.model.pageAppeared();
+        b.settle();
+        const QString first = Board::idText(b.store.notes()[0].id);
+        QStringList told;
+        QObject::connect(&b.model, &NotesViewModel::notesAboutToBeDeleted, &b.model, [&](const QStringList& ids) {
+            told << QStringLiteral("about to delete ") + (ids.contains(first) ? QStringLiteral("it") : QStringLiteral("others"));
+        });
+        QObject::connect(&b.model, &NotesViewModel::notesDeleted, &b.model, [&] {
+            bool shown = false;
+            for (const QVariant& column : b.model.columns()) {
+                for (const QVariant& card : column.toList())
+                    shown = shown || card.toMap().value(QStringLiteral("id")).toString() == first;
+            }
+            told << (shown ? QStringLiteral("deleted, still on the board") : QStringLiteral("deleted, off the board"))
+                        + (road.asking(b) ? QStringLiteral(", asking") : QStringLiteral(", closed"));
+        });
+        QObject::connect(&b.model, &NotesViewModel::announced, &b.model, [&](const QString& words) { told << words; });
+        road.ask(b, first);
+        ASSERT_TRUE(road.asking(b));
+        road.confirm(b);
+        b.settle();
+        EXPECT_EQ(told, (QStringList{QStringLiteral("about to delete it"), QStringLiteral("deleted, off the board, asking"), road.said}));
+        EXPECT_FALSE(road.asking(b));
+    }
+}
+
 TEST(NotesBoard, TagsOpenWebAddressesOnlyAndShowTheirReminderWithoutReopeningIt)
 {
     const struct {
@@ -422,8 +479,12 @@ TEST(NotesBoard, SelectionByClickShiftAndCommandAndABulkDeleteOfStoredNotesOnly)
     b.model.handleSelectionClick(id(0), false, true);
     EXPECT_EQ(b.store.notes().size(), 5);
     b.model.requestDeleteSelection();
+    const QVariantMap asked = b.model.bulkDeletion();
     b.model.confirmDeleteSelection();
     EXPECT_EQ(b.store.notes().size(), 3);
+    // The question stays as asked until the board is without the notes, then goes.
+    EXPECT_EQ(b.model.bulkDeletion(), asked);
+    b.settle();
     EXPECT_EQ(b.model.selectedCount(), 0);
     EXPECT_TRUE(b.model.bulkDeletion().isEmpty());
 }

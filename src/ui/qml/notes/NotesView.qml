@@ -115,6 +115,7 @@ Rectangle {
                     }
                 }
                 ReminderPlainButton {
+                    id: addNoteButton
                     objectName: "addNote"
                     symbol: "plus"
                     symbolSize: 15
@@ -463,6 +464,34 @@ Rectangle {
         readonly property real columnWidth: (width - (columnCount - 1) * spacing) / columnCount
         property var cardsById: ({})
         spacing: 24
+        // The cards column by column, each top to bottom: the order Tab walks them.
+        function cardsInOrder() {
+            const found = []
+            for (let i = 0; i < columnRepeater.count; ++i) {
+                const column = columnRepeater.itemAt(i)
+                const cards = []
+                const children = column ? column.children : []
+                for (let j = 0; j < children.length; ++j) {
+                    if (children[j].noteId !== undefined)
+                        cards.push(children[j])
+                }
+                cards.sort((a, b) => a.y - b.y)
+                found.push(...cards)
+            }
+            return found
+        }
+        // The card made for the note of `id`; null when none shows.
+        function cardOf(id) {
+            for (let i = 0; i < columnRepeater.count; ++i) {
+                const column = columnRepeater.itemAt(i)
+                const cards = column ? column.children : []
+                for (let j = 0; j < cards.length; ++j) {
+                    if (cards[j].noteId === id)
+                        return cards[j]
+                }
+            }
+            return null
+        }
         function sync() {
             const byId = {}
             for (const column of columns) {
@@ -657,12 +686,57 @@ Rectangle {
     Connections {
         target: root.page
         function onAnnounced(words) { pageAnnouncement.announce(words) }
+        function onNotesAboutToBeDeleted(ids) {
+            root.focusAfterDeletion = root.successorOfCards(ids)
+        }
+        // The board holds the cards as they now stand (one may have moved to another column),
+        // and the question of the deletion is still open: the keyboard goes on now, as closing
+        // would hand it back to the card that went. The editor it was deleted in has closed:
+        // the window's focus keeper, about to hand the keyboard on, hands it there.
+        function onNotesDeleted() {
+            const target = root.deletionTarget()
+            root.focusAfterDeletion = ""
+            if (!target)
+                return
+            editorLayer.focusGoesTo = target
+            if (!root.editorOpen)
+                target.forceActiveFocus(Qt.TabFocusReason)
+        }
+    }
+
+    // Where the keyboard goes once notes the user deleted have gone: the card that came after the
+    // first of them in the Tab order (else the one before), or "Add note or todo manually" when
+    // none is left; not back onto a card that is gone, nor on to whatever stands where it stood.
+    // A note's id, "add", or empty: nothing to do.
+    property string focusAfterDeletion: ""
+    function successorOfCards(ids) {
+        // The cards in the Tab order, column by column, each top to bottom (the board may be
+        // hidden under the editor, which takes them out of the focus chain).
+        const cards = grid.cardsInOrder()
+        const first = cards.findIndex(card => card.noteId === ids[0])
+        if (first < 0)
+            return ""
+        for (let i = first + 1; i < cards.length; ++i) {
+            if (ids.indexOf(cards[i].noteId) < 0)
+                return cards[i].noteId
+        }
+        for (let i = first - 1; i >= 0; --i) {
+            if (ids.indexOf(cards[i].noteId) < 0)
+                return cards[i].noteId
+        }
+        return "add"
+    }
+    function deletionTarget() {
+        return focusAfterDeletion === "add" ? addNoteButton : (focusAfterDeletion.length > 0 ? grid.cardOf(focusAfterDeletion) : null)
     }
 
     // The editor card over a dimmed page; a click on the dimmed part closes it without saving.
     Item {
         id: editorLayer
         objectName: "noteEditorLayer"
+        // Where the keyboard goes as the editor closes, when its note was deleted in it.
+        property Item focusGoesTo: null
+        onVisibleChanged: if (visible) focusGoesTo = null
         anchors.fill: parent
         z: 200
         // Not drawn under the connector sheet either: its text would show through the dimming.
