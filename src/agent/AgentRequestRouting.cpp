@@ -1,8 +1,10 @@
 #include "agent/AgentRequestRouting.h"
 
+#include "agent/GermanFileCommands.h"
 #include "agent/AgentExecutionCoordinator.h"
 #include "agent/AgentVoiceControlPlanner.h"
 #include "agent/AssistantActionRouter.h"
+#include "agent/GermanFileCommands.h"
 #include "agent/LocalDocumentNames.h"
 #include "agent/LocalFileSearch.h"
 #include "agent/TuskelFolderResolver.h"
@@ -511,6 +513,9 @@ QString commandText(const QString& text)
     // taken-back start, courtesies, fillers inside), then the router's own lead-ins and the
     // courtesies around a question.
     QString command = AssistantActionRouter::normalizedActionInput(CommandPaddingNormalizer::commandText(text));
+    // A file command said in German reads as its English form, as every road reads it.
+    if (const std::optional<QString> english = GermanFileCommands::inEnglish(command))
+        command = *english;
     command = routingWithoutTrailingCourtesies(routingWithoutLeadingCourtesies(command));
     command = whatIs.replace(command, QStringLiteral("what's"));
     command = spaces.replace(command, QStringLiteral(" ")).trimmed();
