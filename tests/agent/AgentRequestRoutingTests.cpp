@@ -316,6 +316,34 @@ TEST(AgentRequestRouting, AQuestionNamingADocumentThatIsThereGoesToTheReadTools)
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << named.size() * 2 << " went wrong:\n" << wrong.join(u'\n').toStdString();
 }
 
+// A question shaped as one of the calendar's ("when is my next check-up", "my next appointment",
+// "my ... schedule") that names a document the user keeps asks what the document says: with it
+// there, it is no calendar question and goes to the agent with the read tools, in English and
+// German; where no such document is, the English ones are the calendar's again.
+TEST(AgentRequestRouting, ACalendarQuestionNamingADocumentThatIsThereAsksTheDocument)
+{
+    QTemporaryDir kept;
+    QTemporaryDir empty;
+    ASSERT_TRUE(kept.isValid() && empty.isValid());
+    ASSERT_TRUE(test::writeKeptDocuments(kept.path()));
+    QStringList wrong;
+    const QList<EverydayFileRequests::Wording> asked =
+        EverydayFileRequests::padded(EverydayFileRequests::questionPaddings(), EverydayFileRequests::calendarQuestionsNamingWhatIsThere());
+    for (const EverydayFileRequests::Wording& wording : asked) {
+        const auto request = routeToAgentIfAvailable(wording.text, false, {}, {}, kept.path());
+        if (asksWhatIsOnTheCalendar(wording.text, kept.path()))
+            wrong << QStringLiteral("a calendar question with the document there: ") + wording.told();
+        if (!asksWhatTheFilesSay(wording.text, kept.path()) || !request
+            || request->payload.value(QStringLiteral("requiresFilesystemTools")) != QLatin1String("true"))
+            wrong << QStringLiteral("not read there: ") + wording.told();
+    }
+    // What is there decides: without the schedule, the first is the calendar's.
+    const QString first = EverydayFileRequests::calendarQuestionsNamingWhatIsThere().first();
+    if (!asksWhatIsOnTheCalendar(first, empty.path()))
+        wrong << QStringLiteral("no calendar question with nothing there: ") + first;
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << asked.size() << " went wrong:\n" << wrong.join(u'\n').toStdString();
+}
+
 AssistantActionRouter::VoicePlanContext chatBefore(QStringList userMessagesNewestFirst)
 {
     AssistantActionRouter::VoicePlanContext context;

@@ -490,6 +490,10 @@ inline QList<KeptDocument> keptDocuments()
         {"Documents/holiday-packing-list.txt", "Packing list", ""},
         {"Downloads/invoice-7781.pdf", "Invoice 7781", ""},
         {"Documents/Resume.pdf", "", ""},
+        {"Documents/vaccination-schedule.pdf", "Vaccination schedule", "Boosters and check-ups"},
+        {"Documents/dental-plan.pdf", "Dental plan 2026", ""},
+        {"Downloads/sailing-club-diary.txt", "# Sailing club diary", ""},
+        {"Documents/Gesundheit/Impfplan.pdf", "Impfplan", "Auffrischungen"},
     };
 }
 
@@ -520,6 +524,23 @@ inline QStringList questionsNamingNothingThere()
         "how long should a good resume be",
         "what do resumes usually leave out",
         "is a resume the same thing as a cover letter",
+    };
+}
+
+// Questions whose words a calendar question has ("when is my next ...", "my ... schedule", "my
+// next appointment") but that ask what a document the user keeps says, naming it by its title or
+// file name, in English and German; each document is among `keptDocuments`. Where no such document
+// is, the first is a calendar question.
+inline QStringList calendarQuestionsNamingWhatIsThere()
+{
+    return {
+        "when is my next check-up according to my vaccination schedule",
+        "going by my vaccination schedule when's the next booster due",
+        "what does my dental plan say about my next appointment",
+        "when is my next appointment according to the dental plan",
+        "when's the next regatta according to my sailing club diary",
+        "wann ist die nächste Impfung laut meinem Impfplan",
+        "wann ist mein nächster Termin laut dem Impfplan",
     };
 }
 
