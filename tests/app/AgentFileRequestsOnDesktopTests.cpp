@@ -1155,7 +1155,8 @@ TEST_F(AgentFileRequestsOnDesktop, TypedInTheChatAfterTheAgentIsTurnedOnACalenda
 // A question about the user's day, typed in the chat ("remind me what's on tomorrow") or said on
 // the agent keys ("what have I got on Friday"), is no file request and no reminder: each is told
 // truly that nothing here reads the calendar, and no model is asked. No reply carries the file
-// search's status line, the failure of a prose answer to "undo that" included.
+// search's status line, the failure of a prose answer to "undo that" included; its way out is
+// about undoing, not about naming a file.
 TEST_F(AgentFileRequestsOnDesktop, AQuestionAboutTheDayIsNoFileRequestAndNoReplyCarriesTheSearchsStatusLine)
 {
     PLOXEN_NEEDS_AGENT_RUNTIME();
@@ -1182,6 +1183,8 @@ TEST_F(AgentFileRequestsOnDesktop, AQuestionAboutTheDayIsNoFileRequestAndNoReply
     test::pauseFor(kReadingTime);
     EXPECT_FALSE(shown().contains(statusLine)) << shown().toStdString();
     EXPECT_FALSE(desktop.logText().contains(statusLine)) << chat.log();
+    EXPECT_TRUE(shown().contains(QStringLiteral("Undo takes back the newest change"))) << shown().toStdString();
+    EXPECT_FALSE(shown().contains(QStringLiteral("naming the file or folder"))) << shown().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
