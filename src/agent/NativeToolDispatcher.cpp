@@ -493,7 +493,10 @@ QCoro::Task<QString> NativeToolDispatcher::executeMove(TaskState& state, QString
         state.errorMessage = QStringLiteral("Destination is outside accessible folders.");
     if (state.failCount == 0)
         state.recordUndoAction(tool, verifiedSources, verifiedTargets);
-    const QString sentence = Say::fileMove(int(state.resolvedPaths.size()), state.successCount, state.failCount);
+    // What moved where, once, in the words a copy is told with; the counts where some did not.
+    const QString sentence = state.failCount == 0 && !verifiedTargets.isEmpty()
+                                 ? QStringLiteral("Moved %1 to %2.").arg(namedFiles(verifiedTargets), fileName(folder))
+                                 : Say::fileMove(int(state.resolvedPaths.size()), state.successCount, state.failCount);
     state.voiceResponse = sentence;
     state.advance(state.failCount > 0 ? TaskLifecycle::failed : TaskLifecycle::done);
     co_return sentence;

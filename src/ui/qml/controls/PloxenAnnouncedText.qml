@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 
 // A text that comes up to tell the user what they did not look for: why what they asked was
 // refused or went wrong, or how it went. A screen reader announces it as it shows, in the words it
@@ -13,6 +14,10 @@ Text {
     textFormat: Text.PlainText
     // The words this text said, once it stopped showing them with the words still there.
     property string said: ""
+    // Whether its window is up. Words that come while it is down are said as it comes up, once:
+    // the first time by this text coming to show with its window, later as news.
+    readonly property bool windowShows: Window.window ? Window.window.visible : false
+    property bool windowShownOnce: false
     Accessible.role: text.length > 0 && text !== said ? Accessible.Notification : Accessible.StaticText
     Accessible.name: visible ? text : ""
 
@@ -28,6 +33,8 @@ Text {
         } else if (cameToShow) {
             shownWith = text
             again.clear()
+        } else if (!windowShows) {
+            // Said as the window comes up.
         } else if (text !== shownWith) {
             if (again.words !== text)
                 again.announce(text)
@@ -40,6 +47,16 @@ Text {
             cameToShow = true
         else if (shownWith.length > 0 && text === shownWith)
             said = shownWith
+        Qt.callLater(look)
+    }
+    onWindowShowsChanged: {
+        if (!windowShows)
+            return
+        if (!windowShownOnce) {
+            windowShownOnce = true
+            shownWith = visible ? text : ""
+            return
+        }
         Qt.callLater(look)
     }
     onTextChanged: {
