@@ -94,11 +94,15 @@ std::optional<Date> AssistantActionRouter::dueAtIn(const QMap<QString, QString>&
     return Date::fromDateTime(due);
 }
 
-ActionResult AssistantActionRouter::reminderCreated(const QMap<QString, QString>& payload, const std::function<QString(qint64)>& recurrenceLabel)
+ActionResult AssistantActionRouter::reminderCreated(const QMap<QString, QString>& payload, const std::function<QString(qint64)>& recurrenceLabel,
+                                                    const std::optional<QString>& dueText)
 {
     std::optional<qint64> recurrence = strictInteger(payload.value(QStringLiteral("recurrenceMinutes")));
     if (recurrence && *recurrence >= 1 && recurrenceLabel)
         return ActionResult::success(QStringLiteral("Recurring reminder created ") + recurrenceLabel(*recurrence) + QLatin1Char('.'));
+    // Said as the AI keys say it, by the day and time it is due.
+    if (dueText)
+        return ActionResult::success(QStringLiteral("Reminder set for ") + *dueText);
     const qint64 offset = strictInteger(payload.value(QStringLiteral("offsetMinutes"))).value_or(0);
     return ActionResult::success(QStringLiteral("Reminder created for ") + QString::number(offset) + QStringLiteral("m from now."));
 }
@@ -252,7 +256,7 @@ QCoro::Task<ActionResult> AssistantActionRouter::execute(AssistantActionRequest 
             co_return cancelled();
         if (!written)
             co_return ActionResult::failure(WriteConfirmation::reminderNotWrittenMessage);
-        co_return reminderCreated(payload, ops.recurrenceLabel);
+        co_return reminderCreated(payload, ops.recurrenceLabel, ops.reminderDueText ? ops.reminderDueText(due, now) : std::nullopt);
     }
     case I::createCalendarEvent: {
         QCoro::Task<ActionResult> creating = executeCalendarEvent(std::move(request), std::move(lease));
@@ -278,13 +282,22 @@ QCoro::Task<ActionResult> AssistantActionRouter::execute(AssistantActionRequest 
             const Ops::TimerOutcome outcome = read ? ops.startCountdown(seconds, label) : Ops::TimerOutcome{false, QStringLiteral("Invalid timer duration")};
             co_return outcome.didChange ? ActionResult::success(outcome.message) : ActionResult::failure(outcome.message);
         }
-        if (!ops.workTimer)
-            co_return notAvailable(QStringLiteral("workTimer"));
         using C = Ops::TimerCommand;
         const C command = request.intent == I::startWorkTimer   ? C::start
                           : request.intent == I::pauseWorkTimer ? C::pause
                           : request.intent == I::resumeWorkTimer ? C::resume
                                                                  : C::stop;
+        // A pause, resume or stop that names its timer goes to that timer, as on the AI keys.
+        if (command != C::start && payload.contains(kTimerKey) && ops.timerControl) {
+            const QString named = payload.value(kTimerKey);
+            const Ops::TimerChoice timer = named == QLatin1String("countdown")   ? Ops::TimerChoice::countdown
+                                           : named == QLatin1String("workTimer") ? Ops::TimerChoice::workTimer
+                                                                                 : Ops::TimerChoice::either;
+            const Ops::TimerOutcome outcome = ops.timerControl(command, timer, ops.now());
+            co_return outcome.didChange ? ActionResult::success(outcome.message) : ActionResult::failure(outcome.message);
+        }
+        if (!ops.workTimer)
+            co_return notAvailable(QStringLiteral("workTimer"));
         const Ops::TimerOutcome outcome = ops.workTimer(command, TextTools::trimmed(payload.value(QStringLiteral("task"))), ops.now());
         co_return outcome.didChange ? ActionResult::success(outcome.message) : ActionResult::failure(outcome.message);
     }

@@ -427,6 +427,36 @@ AssistantActionRequest AssistantActionRouter::makeRequest(AssistantActionIntent 
 
 // ---- routes ----------------------------------------------------------------------------------
 
+namespace {
+
+// The request of a timer's pause, resume or stop, naming the timer it is for.
+AssistantActionRequest frontTimerControlRequest(const AssistantActionRouter::RoutingServices::DetectedTimerControl& control)
+{
+    using I = AssistantActionIntent;
+    using Control = AssistantActionRouter::RoutingServices::DetectedTimerControl::Control;
+    using Timer = AssistantActionRouter::Operations::TimerChoice;
+    const bool countdown = control.timer == Timer::countdown;
+    const QString timer = countdown ? QStringLiteral("countdown") : control.timer == Timer::workTimer ? QStringLiteral("workTimer") : QStringLiteral("either");
+    const QMap<QString, QString> payload{{AssistantActionRouter::kTimerKey, timer}};
+    switch (control.control) {
+    case Control::pause:
+        return AssistantActionRouter::makeRequest(I::pauseWorkTimer, countdown ? QStringLiteral("Pause countdown") : QStringLiteral("Pause work timer"),
+                                                  countdown ? QStringLiteral("Pause the running countdown") : QStringLiteral("Pause current running timer"),
+                                                  payload);
+    case Control::resume:
+        return AssistantActionRouter::makeRequest(I::resumeWorkTimer, countdown ? QStringLiteral("Resume countdown") : QStringLiteral("Resume work timer"),
+                                                  countdown ? QStringLiteral("Resume the paused countdown") : QStringLiteral("Resume paused timer"),
+                                                  payload);
+    case Control::stop:
+    case Control::status: break;
+    }
+    return AssistantActionRouter::makeRequest(I::stopWorkTimer, countdown ? QStringLiteral("Stop countdown") : QStringLiteral("Stop work timer"),
+                                              countdown ? QStringLiteral("Stop the countdown") : QStringLiteral("Stop active timer and save session"),
+                                              payload);
+}
+
+}  // namespace
+
 std::optional<AssistantActionRequest> AssistantActionRouter::routeIntent(const QString& text, bool calendarWritable,
                                                                          const RoutingServices& services)
 {
@@ -524,6 +554,17 @@ std::optional<AssistantActionRequest> AssistantActionRouter::routeExplicitAction
             const QString task = started->isEmpty() ? QStringLiteral("Untitled Task") : *started;
             return makeRequest(I::startWorkTimer, QStringLiteral("Start work timer"), task, {{QStringLiteral("task"), task}});
         }
+    // A timer's pause, resume or stop is read as the AI keys read it, and before a task's timer:
+    // "setz den Timer fort" starts no timer called "z den Timer fort". A question about a timer is
+    // the chat's to answer from the timer; it changes nothing.
+    if (services.detectTimerControl) {
+        if (const std::optional<RoutingServices::DetectedTimerControl> control = services.detectTimerControl(normalized)) {
+            using Control = RoutingServices::DetectedTimerControl::Control;
+            if (control->control == Control::status)
+                return std::nullopt;
+            return frontTimerControlRequest(*control);
+        }
+    }
     if (const std::optional<QString> task = explicitTimerTask(command, commandLower))
         return makeRequest(I::startWorkTimer, QStringLiteral("Start work timer"), *task, {{QStringLiteral("task"), *task}});
     if (lower.contains(QLatin1String("pause timer")) || lower == QLatin1String("pause work timer"))

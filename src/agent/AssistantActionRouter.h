@@ -104,6 +104,15 @@ public:
             QString message;
         };
         std::function<TimerOutcome(TimerCommand command, const QString& task, Date now)> workTimer;
+        // A pause, resume or stop of the timer a request names, carried out as the AI keys carry
+        // it out: the countdown or the work timer named, or for "the timer" the countdown while it
+        // runs or is paused and the work timer otherwise. Whether it changed a timer, and what the
+        // timer says of it ("Countdown paused", "No active timer to pause"). Unset: the work timer.
+        enum class TimerChoice { either, countdown, workTimer };
+        std::function<TimerOutcome(TimerCommand command, TimerChoice timer, Date now)> timerControl;
+        // A reminder's due time as the AI keys' confirmation words it, seen from `now` ("today at
+        // 3:00 PM", "Mar 13, 2026 at 10:00 AM"); unset, or none: the minutes from now are said.
+        std::function<std::optional<QString>(Date due, Date now)> reminderDueText;
         // Starts the countdown (in place of one running or paused): whether it started, and what
         // the countdown says of it ("Countdown started: 05:00").
         std::function<TimerOutcome(double seconds, const std::optional<QString>& label)> startCountdown;
@@ -141,6 +150,9 @@ public:
     // The length in seconds of a countdown asked for ("set a timer for 5 minutes"), and its name.
     static inline const QString kCountdownSecondsKey = QStringLiteral("countdownSeconds");
     static inline const QString kCountdownLabelKey = QStringLiteral("countdownLabel");
+    // The timer a pause, resume or stop names: "countdown", "workTimer", or "either" (the timer
+    // going). Absent: the work timer.
+    static inline const QString kTimerKey = QStringLiteral("timer");
     // The repeat a calendar request said ("every Monday"), of which it creates the first event; and
     // one with no day to start on ("every weekday"), of which it creates nothing.
     static inline const QString kRepeatKey = QStringLiteral("repeat");
@@ -201,8 +213,11 @@ public:
                                              const std::function<QString(Date)>& format = &AssistantActionRouter::formattedEventStart);
 
     // What a reminder request's run says once its reminder is stored: also what is said of one
-    // stored before the application died.
-    static ActionResult reminderCreated(const QMap<QString, QString>& payload, const std::function<QString(qint64)>& recurrenceLabel);
+    // stored before the application died. `dueText`: its due time in the AI keys' words, which a
+    // one-off reminder is said to be set for ("Reminder set for today at 3:00 PM"); none: the
+    // minutes from now.
+    static ActionResult reminderCreated(const QMap<QString, QString>& payload, const std::function<QString(qint64)>& recurrenceLabel,
+                                        const std::optional<QString>& dueText = std::nullopt);
 
     // Filler words at the start ("Hey, okay, please note: milk" -> "note: milk") off, trimmed.
     static QString normalizedActionInput(const QString& text);
@@ -244,6 +259,15 @@ public:
         // newsletter", "track work on the website"): the task named, in the words as said, or an
         // empty text where none is named. None for any other text.
         std::function<std::optional<QString>(const QString& text)> detectWorkTimerStart;
+        // A pause, resume or stop of a timer, or a question about one, as the AI keys read it
+        // ("pause the timer", "brich den Countdown ab", "how long is left on the countdown"): what
+        // it asks, of which timer. None for any other text. Unset: the fixed phrases ("pause
+        // timer", "stop timer", ...) are read instead.
+        struct DetectedTimerControl {
+            enum class Control { pause, resume, stop, status } control = Control::status;
+            Operations::TimerChoice timer = Operations::TimerChoice::either;
+        };
+        std::function<std::optional<DetectedTimerControl>(const QString& text)> detectTimerControl;
         std::function<Date()> now = [] { return Date::fromDateTime(QDateTime::currentDateTimeUtc()); };
         QStringList researchPhrases;
         // Whether the text asks to write or send a message (an e-mail, a chat message).

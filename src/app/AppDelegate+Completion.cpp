@@ -148,22 +148,20 @@ std::function<void()> AppDelegate::makeResearchFollowUpProgress()
 }
 
 std::function<void(const ResearchPrimaryFlowProgress&)> AppDelegate::makeResearchPrimaryFlowProgress(
-    ResearchIntentKind intentKind, bool notchOwnsResearchStatus, const std::optional<QUuid>& researchSessionID,
-    bool structuredNews)
+    bool notchOwnsResearchStatus, const std::optional<QUuid>& researchSessionID)
 {
     QPointer<AppDelegate> self(this);
-    return [self, intentKind, notchOwnsResearchStatus, researchSessionID, structuredNews](
-               const ResearchPrimaryFlowProgress& progress) {
+    return [self, notchOwnsResearchStatus, researchSessionID](const ResearchPrimaryFlowProgress& progress) {
         if (!self)
             return;
         if (const auto* answer = std::get_if<ResearchAnswerProgress>(&progress)) {
             self->services_.research->handleResearchAnswerProgress(*answer, notchOwnsResearchStatus);
             return;
         }
-        const bool showOverlayStatus = !notchOwnsResearchStatus && !structuredNews;
-        self->services_.research->handleResearchExecutionProgress(std::get<ResearchExecutionProgress>(progress),
-                                                                  intentKind, showOverlayStatus, researchSessionID,
-                                                                  structuredNews);
+        const ResearchPrimaryFlowExecution& execution = std::get<ResearchPrimaryFlowExecution>(progress);
+        const bool showOverlayStatus = !notchOwnsResearchStatus && !execution.structuredNews;
+        self->services_.research->handleResearchExecutionProgress(execution.progress, execution.intent.intentKind, showOverlayStatus,
+                                                                  researchSessionID, execution.structuredNews);
     };
 }
 

@@ -293,9 +293,10 @@ public:
     std::function<void()> makeResearchFollowUpProgress();
     // Asks the user to confirm the native tool action `message` describes; true only for Confirm.
     QCoro::Task<bool> confirmNativeToolAction(QString message);
-    std::function<void(const ResearchPrimaryFlowProgress&)> makeResearchPrimaryFlowProgress(
-        ResearchIntentKind intentKind, bool notchOwnsResearchStatus, const std::optional<QUuid>& researchSessionID,
-        bool structuredNews);
+    // A lookup's status with the kind of the intent it reports on; the structured news lookup's
+    // stays off the overlay.
+    std::function<void(const ResearchPrimaryFlowProgress&)> makeResearchPrimaryFlowProgress(bool notchOwnsResearchStatus,
+                                                                                         const std::optional<QUuid>& researchSessionID);
     std::function<void()> makeResearchPresentationDone(const QUuid& sessionId);
     std::function<void()> makeResearchUISessionStart(const QUuid& sessionId, NotchCommandKind mode,
                                                      const std::optional<QUuid>& token, bool overlayOnly);

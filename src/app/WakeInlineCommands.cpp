@@ -34,8 +34,10 @@ void bind(WakeInlineRouting::Operations& ops, const SettingsStore& settings)
     };
     ops.reminderDetects = [](const QString& command) {
         const ReminderIntentDetector& reminders = ReminderIntentDetector::shared();
+        // So is a question that opens with "remind me" ("erinnere mich, wie ..."): the keys answer it.
         return reminders.parse(command).has_value()
-               || reminders.parseTimeWithoutWording(command, Date::fromDateTime(QDateTime::currentDateTimeUtc())).has_value();
+               || reminders.parseTimeWithoutWording(command, Date::fromDateTime(QDateTime::currentDateTimeUtc())).has_value()
+               || ReminderIntentDetector::asksAQuestion(command);
     };
     ops.calendarEventDetects = [](const QString& command) {
         return TranscriptionCommandRoutingCoordinator::calendarEventRequest(command).has_value();

@@ -498,7 +498,11 @@ std::optional<QString> AssistantChatTurns::noteMoveDrawer(const QString& text, c
     static const Regex whiteSpace(QStringLiteral("\\s+"));
     const QString normalized = whiteSpace.replace(CommandPaddingNormalizer::commandText(text), QStringLiteral(" ")).trimmed();
     const QString lower = normalized.toLower();
-    if (!lower.contains(QLatin1String("move")) || !lower.contains(QLatin1String("note")) || !lower.contains(QLatin1String("to")))
+    // A note moved, put or filed somewhere: the shape of the request; where it goes is read below,
+    // and only one of the user's drawers makes it a move.
+    static const Regex placing(QStringLiteral(R"((?i)\b(?:move|put|file|stick)\b)"));
+    static const Regex where(QStringLiteral(R"((?i)\b(?:to|into|inside|in)\b)"));
+    if (!placing.matches(lower) || !lower.contains(QLatin1String("note")) || !where.matches(lower))
         return std::nullopt;
     // Where it goes: the drawer named as one ("to the Work drawer"), else one of the user's drawers
     // named alone at the end ("to Work"), with or without the word.
@@ -1141,6 +1145,13 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
         const AssistantReply reply = chatTurnPackageReply(package);
         store_.insertAssistantMessageAfter(asked, reply);
         co_return reply.content;
+    }
+
+    // A question about a timer is answered from the timer, in its words; nothing changes.
+    if (const std::optional<QString> status = ops_.timerStatus ? ops_.timerStatus(text) : std::nullopt) {
+        logUser(AssistantConversationRoutingMode::explicitAction);
+        replyWithAction(*status, {}, asked);
+        co_return *status;
     }
 
     const RouteDecision decision = routeDecision(text);

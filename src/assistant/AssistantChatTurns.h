@@ -160,6 +160,9 @@ public:
         // the launch"): how to write it, or none when the text asks for none.
         using StoredSummary = std::function<QCoro::Task<AssistantReplyPackage>(AccountDataLease lease)>;
         std::function<std::optional<StoredSummary>(const QString& text)> storedContentSummary;
+        // The answer to a question about a timer ("how long is left on the countdown?"), read and
+        // answered as the AI keys answer it; none for any other text. Empty: none is answered here.
+        std::function<std::optional<QString>(const QString& text)> timerStatus;
         // The action router's reading of an article request ("write an article about bees"):
         // such a reply's progress bubble says it is researching sources.
         std::function<bool(const QString& text)> looksLikeArticleRequest;

@@ -248,7 +248,7 @@ Found takeTimes(QString& body)
     static const Regex weekdayThenNextWeek(QStringLiteral("\\b(?:(?:for|on|by)\\s+)?(") + weekdayAlternatives()
                                            + QStringLiteral(")(?:\\s+(morning|afternoon|evening|night))?\\s+(?:of\\s+|in\\s+)?next\\s+week\\b"));
     static const Regex today(QStringLiteral("\\b(?:(?:for|by)\\s+)?(?:later\\s+)?today\\b" PLOXEN_NOT_POSSESSIVE));
-    static const Regex part(QStringLiteral("\\b(?:(?:for|by)\\s+)?(?:this|in\\s+the)\\s+(morning|afternoon|evening)\\b|\\bat\\s+(night)\\b"));
+    static const Regex part(QStringLiteral("\\b(?:(?:for|by)\\s+)?(?:(this)|in\\s+the)\\s+(morning|afternoon|evening)\\b|\\bat\\s+(night)\\b"));
 
     static const Regex colonClock(QStringLiteral("\\b(?:(?:at|for|by|around)\\s+)?(\\d{1,2}):(\\d{2})(?:\\s*" PLOXEN_MERIDIEM ")?\\b"));
     static const Regex meridiemClock(QStringLiteral(
@@ -316,8 +316,14 @@ Found takeTimes(QString& body)
         found.day = DayKind::today;
     }
     if (found.part == PartOfDay::none) {
-        if (auto p = take(part, body))
-            found.part = partNamed(p->hasGroup(1) ? p->captured(1) : p->captured(2));
+        if (auto p = take(part, body)) {
+            found.part = partNamed(p->hasGroup(2) ? p->captured(2) : p->captured(3));
+            // "this morning", "this evening" name a part of today: an hour of it already past is
+            // past, as "today at 7" is, never the same hour tomorrow. "in the morning" and "at
+            // night" name the next one.
+            if (found.day == DayKind::none && p->hasGroup(1))
+                found.day = DayKind::today;
+        }
     }
 
     const auto clockAt = [&found](int hour, int minute, const RegexMatch& m, int meridiemGroup) {
@@ -485,13 +491,18 @@ std::optional<Cue> englishCue(const QString& normalized)
         "^for\\s+(?=(?:[01]?\\d|2[0-3]|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve)(?:[:.]\\d{2})?\\b"
         "(?!\\s*(?:and\\s+a\\s+half\\s+)?(?:minutes?|mins?|hours?|hrs?|seconds?|secs?)\\b))"));
     const auto atTheHour = [](const QString& wording) { return forTheHour.replaceFirst(wording, QStringLiteral("at ")); };
+    // "set a reminder for 6 this evening": an hour with the part of the day it falls in is the
+    // reminder's clock time, as "at 6 this evening" is.
+    static const Regex forTheHourOfAPart(QStringLiteral(
+        "^for\\s+(?=(?:[01]?\\d|2[0-3]|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve)(?:[:.]\\d{2})?\\s+"
+        "(?:this\\s+(?:morning|afternoon|evening)|tonight|in\\s+the\\s+(?:morning|afternoon|evening)|at\\s+night)\\b)"));
     if (const auto m = wakeMe.firstMatch(normalized))
         return Cue{atTheHour(m->captured(1)), QString(), QStringLiteral("Alarm"), true};
     if (const auto m = setAlarm.firstMatch(normalized))
         return Cue{atTheHour(m->captured(1)), QString(), QStringLiteral("Alarm"), false};
     for (const Regex* pattern : {&remindMe, &setReminder, &reminder, &rememberTo}) {
         if (const auto m = pattern->firstMatch(normalized))
-            return Cue{m->captured(1), QString()};
+            return Cue{forTheHourOfAPart.replaceFirst(m->captured(1), QStringLiteral("at ")), QString()};
     }
     if (const auto m = cueInside.firstMatch(normalized))
         return Cue{m->captured(2), m->captured(1)};

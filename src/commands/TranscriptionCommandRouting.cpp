@@ -371,7 +371,10 @@ TranscriptionCommandRoutingSnapshot route(const TranscriptionCommandRoutingReque
     // from the screen, not looked up; "summarize this topic" names no screen and may be.
     const bool readsTheScreen = (composed.wantsSummarize || composed.wantsAnalyze)
                                 && TextTransformRequestAssembly::mentionsVisibleContent(command, /*hasSelection=*/true);
-    if (!everydayTranslation.isTranslate && !readsTheScreen)
+    // A timer's command or question read from the words is the timer's, not a lookup ("wie viel
+    // Zeit hat der Countdown noch").
+    const bool timerCommand = request.preflightTimerIntent || request.preflightCountdownIntent;
+    if (!everydayTranslation.isTranslate && !readsTheScreen && !timerCommand)
         s.researchDecision = ResearchCommandCoordinator::route(research, detectors.parseResearchIntent, detectors.parseResearchFollowUp);
 
     if (s.allowAICommandRouting) {

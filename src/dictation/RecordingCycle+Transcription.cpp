@@ -175,6 +175,7 @@ QCoro::Task<void> RecordingCycle::runTranscription(QByteArray audioData, Dictati
                 result.model = recognized.providerInfo.model;
                 result.latencyDiagnostics = recognized.latencyDiagnostics;
                 result.recordingDurationSeconds = s().lastRecordingDuration;
+                result.heardText = recognized.heardText;
                 control_->apply(
                     [this, mode, result, context] {
                         s().retryCount = 0;

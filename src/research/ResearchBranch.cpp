@@ -78,10 +78,10 @@ QCoro::Task<std::optional<BranchHandOver>> runPrimary(ResearchBranchOperations o
         .kv(QStringLiteral("cloud"), hasCloudAccess ? QStringLiteral("true") : QStringLiteral("false"))
         .kv(QStringLiteral("cycle"), request.cycleID.logText());
 
-    auto onProgress = [ops, kind = intent.intentKind, notchOwns = request.notchOwnsResearchStatus, session,
+    auto onProgress = [ops, notchOwns = request.notchOwnsResearchStatus, session,
                        token = request.token](const ResearchPrimaryFlowProgress& progress) {
         if (!token.isCancelled())
-            ops.showPrimaryProgress(progress, kind, notchOwns, session);
+            ops.showPrimaryProgress(progress, notchOwns, session);
     };
     QCoro::Task<ResearchPrimaryFlowOutcome> running = ops.executePrimary(asked, std::move(onProgress));
     const ResearchPrimaryFlowOutcome outcome = co_await std::move(running);

@@ -73,8 +73,9 @@ public:
         std::function<QCoro::Task<ResearchPrimaryFlowOutcome>(ResearchPrimaryFlowRequest request,
                                                               std::function<void(const ResearchPrimaryFlowProgress&)> onProgress)>
             executePrimary;
-        std::function<void(const ResearchPrimaryFlowProgress& progress, ResearchIntentKind kind, bool notchOwnsResearchStatus,
-                           const std::optional<QUuid>& session)>
+        // A progress report carries the intent it is about: the flow may search another than the
+        // command's (the news intent of a bare "latest news").
+        std::function<void(const ResearchPrimaryFlowProgress& progress, bool notchOwnsResearchStatus, const std::optional<QUuid>& session)>
             showPrimaryProgress;
         std::function<bool()> shouldShowResearchNotchProgress;
         std::function<QCoro::Task<ResearchPrimaryEffectReceipt>(ResearchPrimaryPresentationEffect effect,

@@ -66,11 +66,14 @@ Outcome lookedUp(const ResearchIntent& intent, ResearchLookupExecutionResult res
     return outcome;
 }
 
-ResearchExecutionProgressCallback executionProgress(const ProgressCallback& onProgress)
+ResearchExecutionProgressCallback executionProgress(const ProgressCallback& onProgress, const ResearchIntent& intent,
+                                                    bool structuredNews = false)
 {
     if (!onProgress)
         return {};
-    return [onProgress](const ResearchExecutionProgress& progress) { onProgress(ResearchPrimaryFlowProgress(progress)); };
+    return [onProgress, intent, structuredNews](const ResearchExecutionProgress& progress) {
+        onProgress(ResearchPrimaryFlowProgress(ResearchPrimaryFlowExecution{progress, intent, structuredNews}));
+    };
 }
 
 ResearchAnswerProgressCallback answerProgress(const ProgressCallback& onProgress)
@@ -152,7 +155,7 @@ QCoro::Task<Outcome> run(SharedFlowOperations ops, ResearchPrimaryFlowRequest re
 
     const ResearchIntent& intent = request.intent;
     if (intent.outputMode == ResearchIntentOutputMode::assistantChatArticle) {
-        const ResearchArticleExecutionResult article = co_await ops->executeArticle(intent, request.timeoutMs, executionProgress(onProgress));
+        const ResearchArticleExecutionResult article = co_await ops->executeArticle(intent, request.timeoutMs, executionProgress(onProgress, intent));
         Outcome outcome;
         switch (article.kind()) {
         case ResearchArticleExecutionResult::Kind::article:
@@ -175,7 +178,7 @@ QCoro::Task<Outcome> run(SharedFlowOperations ops, ResearchPrimaryFlowRequest re
 
     if (intent.intentKind != ResearchIntentKind::answer) {
         const bool buildSummary = request.modeIsAICommand && intent.intentKind != ResearchIntentKind::howTo;
-        auto lookup = co_await ops->executeLookup(intent, std::nullopt, request.timeoutMs, buildSummary, executionProgress(onProgress));
+        auto lookup = co_await ops->executeLookup(intent, std::nullopt, request.timeoutMs, buildSummary, executionProgress(onProgress, intent));
         if (!lookup.ok())
             co_return co_await failurePath(ops, request, lookup.error(), onProgress);
         co_return lookedUp(intent, std::move(lookup).value(),
@@ -195,7 +198,7 @@ QCoro::Task<Outcome> run(SharedFlowOperations ops, ResearchPrimaryFlowRequest re
                                       ? ResearchCommandCoordinator::normalizedNewsTopic(intent.topic)
                                       : intent.topic;
         const ResearchIntent news{newsTopic, Flow::kNewsLimit, ResearchSource::news, ResearchIntentKind::lookup, ResearchIntentOutputMode::panel};
-        auto lookup = co_await ops->executeLookup(news, intent.topic, request.timeoutMs, false, executionProgress(onProgress));
+        auto lookup = co_await ops->executeLookup(news, intent.topic, request.timeoutMs, false, executionProgress(onProgress, news, true));
         if (!lookup.ok())
             co_return co_await failurePath(ops, request, lookup.error(), onProgress);
         co_return lookedUp(intent, std::move(lookup).value(), ResearchLookupPresentation::structuredNews);

@@ -203,10 +203,29 @@ QString finalized(const QString& text)
     return result;
 }
 
+// "merk dir bitte, dass ...", "note to myself please: ...": the courtesy said right after the
+// command is the request's, and what follows it may open with the command's "dass" again. After
+// a colon or a full stop it is what the note says ("note: please call Tom").
+QString withoutCourtesyAfterCommand(const QString& trimmed, const QString& stripped)
+{
+    static const Regex courtesy(QStringLiteral("^(?:(?:bitte|please|mal|doch|kurz)(?=[\\s.,:;!-]|$)[ \\t]*,?[ \\t]*)+"),
+                                Regex::CaseInsensitive);
+    const QString said = trimmed.left(trimmed.size() - stripped.size()).trimmed();
+    if (stripped.size() == trimmed.size() || said.endsWith(QLatin1Char(':')) || said.endsWith(QLatin1Char('.')))
+        return stripped;
+    const std::optional<RegexMatch> polite = courtesy.firstMatch(stripped);
+    if (!polite)
+        return stripped;
+    QString rest = trimmedOfClauseSet(stripped.mid(polite->end()));
+    if (rest.startsWith(QStringLiteral("dass "), Qt::CaseInsensitive))
+        rest = trimmedOfClauseSet(rest.mid(5));
+    return rest.isEmpty() ? stripped : rest;
+}
+
 // The command's clauses reduced and joined, or the body that stands in for them.
 QString commandBody(const QString& trimmed)
 {
-    const QString stripped = trimLeadingPrefixes(trimmed, kCommandPrefixes);
+    const QString stripped = withoutCourtesyAfterCommand(trimmed, trimLeadingPrefixes(trimmed, kCommandPrefixes));
     QStringList clauses;
     QStringList seen;
     for (const QString& raw : splitClauses(stripped)) {

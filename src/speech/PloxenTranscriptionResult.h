@@ -18,6 +18,9 @@ struct PloxenTranscriptionResult {
     std::optional<QString> model;
     std::optional<TranscriptionLatencyDiagnostics> latencyDiagnostics;
     double recordingDurationSeconds = 0;
+    // What was heard where `text` holds the marks and symbols written for spoken words (see
+    // STTTranscriptionResult): History keeps it as the dictation's original.
+    std::optional<QString> heardText {};
 
     bool operator==(const PloxenTranscriptionResult&) const = default;
 };

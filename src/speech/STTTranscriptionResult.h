@@ -85,6 +85,9 @@ struct STTTranscriptionResult {
     // The recogniser answered more than TranscriptText::maximumLength characters and `text` holds
     // only the first of them; the user is told.
     bool shortened = false;
+    // The recogniser's own words, where the dictation's finisher wrote spoken marks and symbols
+    // into `text` ("fünfundzwanzig Euro" for "fünfundzwanzig €"): what was heard.
+    std::optional<QString> heardText;
 
     bool operator==(const STTTranscriptionResult&) const = default;
 };

@@ -86,6 +86,8 @@ QCoro::Task<Result<STTTranscriptionResult, SpeechError>> SpeechRecognitionServic
     if (outcome.ok() && dictated && finish_) {
         STTTranscriptionResult finished = outcome.value();
         finished.text = finish_(finished.text);
+        if (finished.text != outcome.value().text)
+            finished.heardText = outcome.value().text;
         co_return finished;
     }
     co_return outcome;

@@ -101,6 +101,8 @@ QCoro::Task<void> TranscriptionManager::transcribe(QByteArray audioData, std::op
         .kv(QStringLiteral("chars"), int(text.size())).kv(QStringLiteral("latencyMs"), latency);
     PloxenTranscriptionResult finished{text, result.language, latency, result.providerInfo.isLocal, result.providerInfo.provider,
                                        result.providerInfo.model, result.latencyDiagnostics, audioLengthMs / 1000.0};
+    if (text != result.text)
+        finished.heardText = result.text;
     if (delegate_)
         delegate_->transcriptionCompleted(finished);
 }

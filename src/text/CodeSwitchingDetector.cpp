@@ -176,6 +176,9 @@ QString preserveCodeSwitching(const QString& text, const QString& primaryLanguag
     // The word just emitted was a determiner, or a declined adjective or number word after one:
     // the next word is the noun the determiner introduces.
     bool nounExpected = false;
+    // The word after the one being handled: "einen größeren Raum" says its noun with its capital,
+    // and the word before it is the noun's adjective, not a noun.
+    QString nextWord;
     auto handleWord = [&](const QString& word) {
         if (word.isEmpty())
             return;
@@ -199,6 +202,13 @@ QString preserveCodeSwitching(const QString& text, const QString& primaryLanguag
         // "ein iPhone" stay); pronouns, verbs and particles after "das" or "die" stay as they are
         // ("das ist gut", "das ich lese").
         if (afterDeterminer && !split.core.isEmpty() && isAllLowerCase(split.core) && !germanNonNounWords().contains(lowerCore)) {
+            const PunctuationSplit next = extractPunctuation(nextWord);
+            const bool nounFollows = split.suffix.isEmpty() && next.prefix.isEmpty() && !next.core.isEmpty()
+                                     && (next.core.at(0).isUpper() || next.core.at(0).isTitleCase());
+            if (nounFollows) {
+                emitted << word;
+                return;
+            }
             if (isCommonGermanAdjective(lowerCore)) {
                 emitted << word;
                 nounExpected = split.suffix.isEmpty();
@@ -209,11 +219,19 @@ QString preserveCodeSwitching(const QString& text, const QString& primaryLanguag
         }
         emitted << word;
     };
+    QStringList words;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         if (i == text.size() || codeSwitchingIsWordSeparator(text.at(i))) {
-            handleWord(text.mid(start, i - start));
+            words << text.mid(start, i - start);
             start = i + 1;
         }
+    }
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        // The next word that is one: separators in a run leave empty pieces.
+        nextWord.clear();
+        for (qsizetype k = i + 1; k < words.size() && nextWord.isEmpty(); ++k)
+            nextWord = words[k];
+        handleWord(words[i]);
     }
     return emitted.join(QLatin1Char(' '));
 }

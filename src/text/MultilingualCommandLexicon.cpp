@@ -266,9 +266,24 @@ bool introducesNoteWording(const QString& opening)
 
 }  // namespace
 
+namespace {
+
+// "merk dir bitte, dass ...", "merk dir doch mal: ...", "make a note please that ...": the courtesy
+// said right after the opening is the request's, not the note's. After a colon or a dash it is
+// what the note says ("note: please call Tom back").
+QString withoutCourtesyAfterOpening(const QString& said)
+{
+    static const Regex courtesy(QStringLiteral("^(?:[ \\t]*,)?[ \\t]+(?:(?:bitte|please|mal|doch|kurz)(?=[\\s.,:;!\u2014-]|$)[ \\t]*,?)+"),
+                                Regex::CaseInsensitive);
+    const std::optional<RegexMatch> match = courtesy.firstMatch(said);
+    return match ? said.mid(match->end()) : said;
+}
+
+}  // namespace
+
 QString noteWordsAfter(const QString& opening, const QString& said)
 {
-    QString words = TextTools::trimmedOf(said, noteEdges());
+    QString words = TextTools::trimmedOf(withoutCourtesyAfterOpening(said), noteEdges());
     if (opening == QLatin1String("note") && words.startsWith(QLatin1String("dass "), Qt::CaseInsensitive))
         words = TextTools::trimmedOf(words.mid(4), noteEdges());
     if (introducesNoteWording(opening))

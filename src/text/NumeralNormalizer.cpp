@@ -499,6 +499,41 @@ std::optional<qint64> parseNumberPhrase(const QString& phrase)
     return std::nullopt;
 }
 
+namespace {
+
+// "twenty second", "thirty first": an English tens word said before the ordinal of a unit is one
+// ordinal, written as one hyphenated word as when it is dictated so ("twenty-second"); never half
+// a number ("20 second"). "Second" is also a unit of time ("a twenty second pause"): it is the
+// ordinal only in the shape of a date ("the twenty second", "March twenty second", "twenty second
+// of May").
+std::optional<QString> compoundOrdinal(const std::vector<WordToken>& tokens, std::size_t tens)
+{
+    static const QSet<QString> unitOrdinals = setOf({u"first", u"second", u"third", u"fourth", u"fifth", u"sixth", u"seventh",
+                                                     u"eighth", u"ninth"});
+    static const QSet<QString> tensOnly = setOf({u"twenty", u"thirty", u"forty", u"fifty", u"sixty", u"seventy", u"eighty", u"ninety"});
+    static const QSet<QString> months = setOf({u"january", u"february", u"march", u"april", u"may", u"june", u"july", u"august",
+                                               u"september", u"october", u"november", u"december"});
+    if (tens + 1 >= tokens.size() || !tensOnly.contains(tokens[tens].normalized))
+        return std::nullopt;
+    const WordToken& ordinal = tokens[tens + 1];
+    if (!unitOrdinals.contains(ordinal.normalized) || TextTools::isPunctuation(TextTools::lastCodePoint(tokens[tens].text))
+        || TextTools::isPunctuation(TextTools::firstCodePoint(ordinal.text)))
+        return std::nullopt;
+    // Part of a larger number ("one hundred twenty first") stays as said.
+    if (tens > 0 && numberOrMagnitude(tokens[tens - 1]) && !TextTools::isPunctuation(TextTools::lastCodePoint(tokens[tens - 1].text)))
+        return std::nullopt;
+    if (ordinal.normalized == QLatin1String("second")) {
+        const bool before = tens > 0 && (tokens[tens - 1].normalized == QLatin1String("the") || months.contains(tokens[tens - 1].normalized));
+        const bool after = tens + 2 < tokens.size() && !TextTools::isPunctuation(TextTools::lastCodePoint(ordinal.text))
+                           && (tokens[tens + 2].normalized == QLatin1String("of") || months.contains(tokens[tens + 2].normalized));
+        if (!before && !after)
+            return std::nullopt;
+    }
+    return tokens[tens].text + QLatin1Char('-') + ordinal.text;
+}
+
+}  // namespace
+
 QString normalizeSpelledNumberWords(const QString& text)
 {
     const std::vector<WordToken> tokens = wordTokens(text);
@@ -516,6 +551,11 @@ QString normalizeSpelledNumberWords(const QString& text)
         const WordToken& token = tokens[f];
         if (token.joiner || !numberOrMagnitude(token)) {
             ++f;
+            continue;
+        }
+        if (const std::optional<QString> ordinal = compoundOrdinal(tokens, f)) {
+            replacements.push_back({token.start, tokens[f + 1].end, *ordinal});
+            f += 2;
             continue;
         }
         const bool articleLike = ambiguousGermanArticleForms().contains(token.normalized)

@@ -1061,7 +1061,7 @@ QString resolveDictationCorrectionChains(const QString& text)
     const SlotRuleTables& tables = slotRuleTables();
     // A date corrected by its day alone first: the rows would take the whole date for the day.
     QString result = applyNearCorrectionMarkers(text, [&](const QString& window) {
-        return applyRuleTable(applySpokenDateCorrections(window), tables.canonicalEnglishIntentSlotRules);
+        return applyRuleTable(applySpokenDateCorrections(moveWordsBetweenAfterCorrection(window)), tables.canonicalEnglishIntentSlotRules);
     });
     const QString beforeMarkerless = result;
     result = applyRuleTable(result, tables.englishMarkerlessIntentSlotRules);

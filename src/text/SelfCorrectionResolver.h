@@ -39,6 +39,12 @@ const QString& markerRunTail();
 // the comma may be the speaker's own); a rule that takes the correction takes this comma too.
 const QString& closingCommaOfCorrection();
 
+// A value (a date, a weekday, a clock time) corrected after words that went on past it ("wir fahren
+// am dritten Mai los, nein, am fünften"): those words go after the corrected value, so that the
+// rules that correct a value said right before its marker replace it where it stands and keep
+// them ("wir fahren am fünften Mai los").
+QString moveWordsBetweenAfterCorrection(const QString& text);
+
 // Slot repairs around a marker, with the marker pattern given (the canonical tables are cached;
 // another pattern builds its table for the call).
 QString applyEnglishIntentSlotRepairPairs(const QString& text, const QString& markerPattern);

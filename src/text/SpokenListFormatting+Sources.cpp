@@ -323,8 +323,21 @@ std::optional<InlineListCue> extractInlineUnorderedListCue(const QString& text)
             || (language == ListLanguageFamily::german && bodyStartsInLowerCase(body)))
             return std::nullopt;
     }
-    const QString listBody = TextTools::trimmed(r.cueFiller.replaceFirst(body, QString()));
+    QString listBody = TextTools::trimmed(r.cueFiller.replaceFirst(body, QString()));
     const ListLanguageFamily saidIn = cueLanguage(cueText);
+    QString leadIn = intro;
+    if (saidIn == ListLanguageFamily::german) {
+        // "Wir brauchen für den Ausflug Brot, Käse und Obst": what the items are for is the
+        // sentence's, not the first item's; it leads in to the list. A German noun is written with
+        // a capital, so the phrase ends at its own noun, right before the first item's noun or
+        // the article or number that opens it.
+        static const Regex forWhat = makeConstantRegex(sourceLiteral(
+            uR"re(^((?:für|fürs|zum|zur|bis\s+zum|bis\s+zur|ins|im|in|auf|an|am|nach|bei|beim|mit|vor)\s+(?:(?:der|die|das|den|dem|des|ein|eine|einen|einem|einer|unser|unsere|unseren|unserem|unserer|mein|meine|meinen|meinem|meiner|dein|deine|deinen|deinem|euer|eure|euren|eurem|ihre|ihren|ihrem)\s+)?(?:\p{Ll}[\p{L}-]*\s+){0,2}\p{Lu}[\p{L}-]*)\s+(?=\p{Lu}|\d|(?:ein|eine|einen|einem|einer|der|die|das|den|dem|mehr|etwas|genug|viele|zwei|drei|vier|fünf|sechs|sieben|acht|neun|zehn)\s))re"));
+        if (const std::optional<RegexMatch> phrase = forWhat.firstMatch(listBody)) {
+            leadIn = TextTools::trimmed(intro + QLatin1Char(' ') + TextTools::withUppercasedFirst(phrase->captured(1)));
+            listBody = TextTools::trimmed(listBody.mid(phrase->end()));
+        }
+    }
     if (listBody.isEmpty() || cueBodyIsAClause(listBody, saidIn)
         || (saidIn == ListLanguageFamily::german && !germanBodyHoldsOnlyItems(listBody)))
         return std::nullopt;
@@ -362,7 +375,7 @@ std::optional<InlineListCue> extractInlineUnorderedListCue(const QString& text)
         else
             title = QStringLiteral("Liste");
     }
-    return InlineListCue{intro, title, listBody, language};
+    return InlineListCue{leadIn, title, listBody, language};
 }
 
 ExplicitListContext parseExplicitListContext(const QString& text)

@@ -542,8 +542,11 @@ QString TextPolisher::applyLastChanceRepairFragments(const QString& text)
         return markerlessMemo->second;
     };
     QString result = nearMarkers(text, [&](const QString& window) {
+        // A value corrected after words that went on past it is corrected where it stands: the
+        // pairs would take those words for the value ("on Monday for Rome, no, Tuesday").
+        const QString adjacent = SelfCorrectionResolver::moveWordsBetweenAfterCorrection(window);
         return SelfCorrectionResolver::applyEnglishIntentSlotRepairPairs(
-            SelfCorrectionResolver::applyGermanIntentSlotRepairPairs(window, marker), marker);
+            SelfCorrectionResolver::applyGermanIntentSlotRepairPairs(adjacent, marker), marker);
     });
     result = markerless(result);
     result = applyRuleTable(result, t.lastChanceClockRepairs);

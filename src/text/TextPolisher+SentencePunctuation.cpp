@@ -137,7 +137,11 @@ bool TextPolisher::looksLikeQuestionLine(const QString& line)
         return true;
     if (t.frenchOpeners.contains(firstWord) && t.frenchQuestionOpening.matches(normalized))
         return true;
-    if (t.questionWords.contains(firstWord))
+    // "am" opens an English question only before "I" ("am I late"); a German line opens with
+    // the preposition ("Am dritten März fliegen wir").
+    const bool germanAm = firstWord == QLatin1String("am")
+                          && (tokens.size() < 2 || trimmedOfPunctuationAndSymbols(TextTools::folded(tokens[1])) != QLatin1String("i"));
+    if (t.questionWords.contains(firstWord) && !germanAm)
         return true;
     // The tag patterns end at the end of the line, and the simplified line ends without a blank:
     // one of their words must close it before they can match.

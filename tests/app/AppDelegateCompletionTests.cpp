@@ -109,11 +109,14 @@ TEST(AppDelegateCompletion, ResearchCallbacksRouteProgressAndSessionSteps)
     AppDelegateHarness h;
     AppDelegate& delegate = h.make();
     const QUuid session = QUuid::createUuid();
-    auto progress = delegate.makeResearchPrimaryFlowProgress(ResearchIntentKind::howTo, false, session, false);
+    auto progress = delegate.makeResearchPrimaryFlowProgress(false, session);
+    const auto intent = [](ResearchIntentKind kind) {
+        return ResearchIntent{QStringLiteral("tides"), 5, ResearchSource::web, kind, ResearchIntentOutputMode::panel};
+    };
     progress(ResearchAnswerProgress::answerThinking());
-    progress(ResearchExecutionProgress::lookup(ResearchProgressPhase::searching));
-    delegate.makeResearchPrimaryFlowProgress(ResearchIntentKind::lookup, false, session, true)(
-        ResearchExecutionProgress::article(ResearchProgressPhase::ranking));
+    progress(ResearchPrimaryFlowExecution{ResearchExecutionProgress::lookup(ResearchProgressPhase::searching), intent(ResearchIntentKind::howTo)});
+    progress(ResearchPrimaryFlowExecution{ResearchExecutionProgress::article(ResearchProgressPhase::ranking), intent(ResearchIntentKind::lookup),
+                                          true});
     delegate.makeResearchPresentationDone(session)();
     auto start = delegate.makeResearchUISessionStart(session, NotchCommandKind::research, std::nullopt, true);
     const auto warning = delegate.makeCloudAccessWarningText(true);

@@ -166,7 +166,7 @@ TEST_F(EverydayGermanCommandsOnDesktop, TypedInTheChatEachIsTheCommandItNames)
 
     const QDate today = userNow().date();
     ASSERT_TRUE(chat_.send(QStringLiteral("Erinnere mich morgen um 17:45 Uhr an den Elternabend")));
-    ASSERT_TRUE(chat_.waitForText(QStringLiteral("Reminder created for "))) << chat_.texts().toStdString() << log();
+    ASSERT_TRUE(chat_.waitForText(QStringLiteral("Reminder set for tomorrow at 5:45\u202FPM"))) << chat_.texts().toStdString() << log();
     const std::optional<ReminderEntry> evening = reminderCalled(QStringLiteral("den Elternabend"));
     ASSERT_TRUE(evening) << chat_.texts().toStdString() << log();
     EXPECT_EQ(onTheUsersClock(evening->dueAt), QDateTime(today.addDays(1), QTime(17, 45), zone_))

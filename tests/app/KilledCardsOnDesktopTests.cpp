@@ -93,6 +93,14 @@ protected:
         return shown.join(QLatin1Char('\n'));
     }
     bool shows(const QString& text) const { return texts().contains(text); }
+    // The line shown that begins with `start` (a reply that names a time), else `start` itself.
+    QString lineStarting(const QString& start) const
+    {
+        for (const QString& line : texts().split(QLatin1Char('\n')))
+            if (line.startsWith(start))
+                return line;
+        return start;
+    }
     bool buttonShows(const QString& name) const { return desktop_.ownElementFrame(kKilledButton, name).has_value(); }
 
     // The chat, as the user opens it: Settings... in the tray menu, then the Assistant page.
@@ -451,7 +459,7 @@ TEST_F(KilledCardsOnDesktop, ANoteOrAReminderTypedInTheChatThatLandsAsPloxenDies
         const char* said;
     };
     for (const Typed& typed : {Typed{"take a note: ferry times for the island trip", "Saved to Notes."},
-                               Typed{"remind me to call the harbour office in 20 minutes", "Reminder created for 20m from now."}}) {
+                               Typed{"remind me to call the harbour office in 20 minutes", "Reminder set for "}}) {
         SCOPED_TRACE(typed.asked);
         const QString asked = QString::fromLatin1(typed.asked);
         // What the change before (or the relaunch's settling of it) keeps is on disk: its record
@@ -460,11 +468,12 @@ TEST_F(KilledCardsOnDesktop, ANoteOrAReminderTypedInTheChatThatLandsAsPloxenDies
         ASSERT_TRUE(desktop_.killPloxenWhenChanged(account, [&] { return typeIntoTheChat(asked); }, 60s))
             << desktop_.error().toStdString() << "\n" << log();
         ASSERT_TRUE(relaunchedShowsDone(QString::fromLatin1(typed.said), QStringLiteral("Run")));
-        EXPECT_TRUE(answeredRightUnder(asked, QString::fromLatin1(typed.said)));
+        // The reminder's reply names the time it is due ("Reminder set for today at 3:10 PM").
+        EXPECT_TRUE(answeredRightUnder(asked, lineStarting(QString::fromLatin1(typed.said))));
     }
 
     ASSERT_TRUE(desktop_.sayAsAgentCommand(QStringLiteral("undo that"))) << desktop_.error().toStdString() << log();
-    EXPECT_TRUE(test::waitUntil([&] { return shows(QStringLiteral("(Reminder created for 20m from now) cannot be undone.")); }, 30s))
+    EXPECT_TRUE(test::waitUntil([&] { return shows(QStringLiteral("the last change (Reminder set for ")) && shows(QStringLiteral(") cannot be undone.")); }, 30s))
         << texts().toStdString() << "\n" << log();
     ASSERT_TRUE(desktop_.waitUntilEveryCycleHasEnded()) << desktop_.error().toStdString() << log();
     EXPECT_TRUE(QFile::exists(at(QStringLiteral("Documents/receipt-ferry.jpg"))));
@@ -499,7 +508,7 @@ TEST_F(KilledCardsOnDesktop, ARequestKilledAsItsChangeRecordIsKeptIsInTheChatAft
     for (const Typed& typed : {Typed{"take a note: ferry times for the island trip", "notes", "ferry times", "Saved to Notes.",
                                      "Ploxen closed before this was done; no note was saved. Send it again to save it."},
                                Typed{"remind me to call the harbour office in 20 minutes", "reminders", "harbour office",
-                                     "Reminder created for 20m from now.",
+                                     "Reminder set for ",
                                      "Ploxen closed before this was done; no reminder was set. Send it again to set it."}}) {
         SCOPED_TRACE(typed.asked);
         const QString asked = QString::fromLatin1(typed.asked);
@@ -509,10 +518,14 @@ TEST_F(KilledCardsOnDesktop, ARequestKilledAsItsChangeRecordIsKeptIsInTheChatAft
             << desktop_.error().toStdString() << "\n" << log();
         QString said;
         ASSERT_TRUE(relaunchedShowsDone(QString::fromLatin1(typed.notMade), QStringLiteral("Run"), QString::fromLatin1(typed.made), &said));
+        // A reminder's reply goes on with the time it is due.
+        const bool made = said == QLatin1String(typed.made);
+        if (made)
+            said = lineStarting(said);
         EXPECT_TRUE(answeredRightUnder(asked, said));
         EXPECT_EQ(texts().count(asked), 1) << texts().toStdString();
         // What it says is what the account holds.
-        EXPECT_EQ(storedSaying(QString::fromLatin1(typed.key), QString::fromLatin1(typed.words)), said == QLatin1String(typed.made) ? 1 : 0)
+        EXPECT_EQ(storedSaying(QString::fromLatin1(typed.key), QString::fromLatin1(typed.words)), made ? 1 : 0)
             << said.toStdString();
     }
 
@@ -528,7 +541,7 @@ TEST_F(KilledCardsOnDesktop, ARequestKilledAsItsChangeRecordIsKeptIsInTheChatAft
     ASSERT_TRUE(desktop_.clickAt(again->center())) << desktop_.error().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return storedSaying(QStringLiteral("reminders"), QStringLiteral("harbour office")) == before + 1; }, 30s))
         << texts().toStdString() << "\n" << log();
-    EXPECT_TRUE(test::waitUntil([&] { return texts().count(QStringLiteral("Reminder created for 20m from now.")) == before + 1; }, 30s))
+    EXPECT_TRUE(test::waitUntil([&] { return texts().count(QStringLiteral("Reminder set for ")) == before + 1; }, 30s))
         << texts().toStdString();
     ASSERT_TRUE(desktop_.stopPloxen());
 }

@@ -21,6 +21,7 @@
 #include "research/UtilityIntentRouter.h"
 #include "settings/WriteConfirmation.h"
 #include "settings/SettingsStore.h"
+#include "support/CommandRoadWorld.h"
 #include "support/EventLoop.h"
 #include "support/FakeHttpServer.h"
 #include "support/FakeSettingsServices.h"
@@ -1172,6 +1173,20 @@ TEST(LiveAssistantChatRoutes, WhatTheChatSaysOfAChangeItWasAskedForIsWhatTheServ
         EXPECT_TRUE(said.startsWith(QString::fromUtf8(c.said))) << said.toStdString();
         EXPECT_EQ(stored, c.stored[0] ? QStringList{QString::fromUtf8(c.stored)} : QStringList());
     }
+}
+
+// Every row of the road table typed into the chat, in English and in German, has its effect there:
+// the reminder due at the minute said and told by that day and time, the to-do, the note, the
+// note's card, the message drafted for the name, the countdown and the work timer started, paused,
+// resumed, stopped or asked after as the AI keys leave them and in the timer's words, the calendar
+// card, the file change handed to the agent, and the refusal where nothing can be set.
+TEST(LiveAssistantChatRoutes, EveryRowOfTheRoadTableTypedInTheChatHasItsEffect)
+{
+    const QStringList wrong = test::wrongOnTheRoad(CommandRoads::Road::chat, [](const CommandRoads::Row&, const CommandRoads::Effect&) {
+        // The chat takes every kind.
+        return QStringLiteral("a kind the chat does not take");
+    });
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " wrong:\n" << wrong.join(u'\n').toStdString();
 }
 
 // "Add this to my calendar" over a selected text: the card holds the event the selection names, its

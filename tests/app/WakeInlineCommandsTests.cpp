@@ -11,12 +11,14 @@
 #include "commands/CountdownTimerIntentDetector.h"
 #include "commands/TimerIntentDetector.h"
 #include "commands/TranscriptionCommandRouting.h"
+#include "support/CommandRoadWorld.h"
 #include "support/EverydayAlarms.h"
 #include "support/EverydayFileRequests.h"
 #include "support/EverydayGermanCommands.h"
 #include "support/EverydayGermanTimeCommands.h"
 #include "support/EverydayMessagesToNames.h"
 #include "support/EverydayRefusedTimeCommands.h"
+#include "support/CommandReading.h"
 #include "support/EverydayToDoRequests.h"
 #include "support/FakeSettingsServices.h"
 
@@ -378,6 +380,46 @@ TEST(WakeInlineCommands, AReminderOrCountdownThatCannotBeSetSaidAfterThePhraseGo
     EXPECT_TRUE(typed.isEmpty()) << typed.size() << " of " << all.size() << " typed as dictation:\n" << typed.join(u'\n').toStdString();
 }
 
+// A reminder at an hour of a part of today named ("this morning", "heute Abend"), said or typed once
+// that hour has gone, is read on every road as that hour of today (which the keys and the chat
+// refuse as past), never as tomorrow's: on the AI keys, after the wake phrase (handed on as the
+// command it is) and typed in the chat, with the same words to be reminded of.
+TEST(WakeInlineCommands, AnHourOfAPartOfTodayAlreadyPastIsTodaysOnEveryRoad)
+{
+    namespace Refused = EverydayRefusedTimeCommands;
+    WakeRoad road;
+    const QDate day = test::commandReadingNow().toDateTime().toLocalTime().date();
+    const QList<Refused::SaidPassed> all = Refused::everyPaddedPassedToday(Refused::englishTypedPaddings(), EverydayGermanTimeCommands::typedPaddings());
+    QStringList wrong;
+    for (const Refused::SaidPassed& said : all) {
+        const Date late = Date::fromDateTime(QDateTime(day, said.request.saidAt));
+        const QDateTime named(day, said.request.named);
+        const auto readAt = [](const std::optional<ReminderIntent>& reminder) {
+            return reminder ? reminder->dueAt.toDateTime().toLocalTime().toString(Qt::ISODate) + QStringLiteral(" \"") + reminder->text
+                                  + QLatin1Char('"')
+                            : QStringLiteral("no reminder");
+        };
+        const QString onKeys = readAt(test::commandRoute(said.words, DictationJobInputMode::aiCommand, false, late).snapshot.reminderIntent);
+        road.handedOn.clear();
+        WakeInlineRouting::wakeWordDetected(road.ops, QStringLiteral("hey ploxen"), 0.9f, said.words);
+        const QString afterPhrase = road.handedOn.size() == 1 && road.handedOn.first().second
+                                        ? readAt(test::commandRoute(road.handedOn.first().first, DictationJobInputMode::aiCommand, false, late)
+                                                     .snapshot.reminderIntent)
+                                        : QStringLiteral("not handed on as a command");
+        AssistantActionRouter::RoutingServices services = LiveAssistantActions::routingServices();
+        services.now = [late] { return late; };
+        const std::optional<AssistantActionRequest> typed = AssistantActionRouter::routeExplicitActionIntent(said.words, false, services);
+        const std::optional<Date> chatDue = typed ? AssistantActionRouter::dueAtIn(typed->payload) : std::nullopt;
+        const QString inChat = typed && typed->intent == AssistantActionIntent::createReminder && chatDue
+                                   ? chatDue->toDateTime().toLocalTime().toString(Qt::ISODate) + QStringLiteral(" \"")
+                                         + typed->payload.value(QStringLiteral("text")) + QLatin1Char('"')
+                                   : QStringLiteral("no reminder");
+        if (!onKeys.startsWith(named.toString(Qt::ISODate) + QLatin1Char(' ')) || afterPhrase != onKeys || inChat != onKeys)
+            wrong << QStringLiteral("\"%1\": keys %2, wake %3, chat %4").arg(said.words, onKeys, afterPhrase, inChat);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << all.size() << " wrong:\n" << wrong.join(u'\n').toStdString();
+}
+
 // "Remind me" followed by a question ("remind me what's on tomorrow", "erinnere mich, wann der
 // Zahnarzt ist") asks what is planned or what was said: on the AI keys, after the wake phrase and
 // in the chat it is no reminder, set or refused; with a time and then what to be reminded of, or
@@ -446,6 +488,21 @@ TEST(WakeInlineCommands, ARemindMeQuestionIsNoReminderOnAnyRoadAndOneWithItsTask
                   Refused::padded(typedGerman[i], QString::fromUtf8(asked.imperative), QString::fromUtf8(asked.infinitive)), asked.reminder);
         }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << count << " wrong:\n" << wrong.join(u'\n').toStdString();
+}
+
+// Every row of the road table said after the wake phrase has the effect it has on the AI keys, the
+// words handed on as the command they are: the reminder, the to-do, the note, the timers as the
+// command leaves them, the card, the refusal. The files are the agent's: said after the phrase,
+// such words change no file and store nothing (they are typed, or asked as a question).
+TEST(WakeInlineCommands, EveryRowOfTheRoadTableSaidAfterThePhraseHasItsEffect)
+{
+    const QStringList wrong = test::wrongOnTheRoad(CommandRoads::Road::wakePhrase, [](const CommandRoads::Row&, const CommandRoads::Effect& seen) {
+        namespace Line = CommandRoads::Line;
+        const bool storesNothing = seen.line == Line::kTyped || seen.line == Line::kAsked || seen.line == Line::kNothing
+                                   || seen.line.startsWith(QLatin1String("voice command: "));
+        return storesNothing ? QString() : seen.told() + QStringLiteral(", not words that change no file");
+    });
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " wrong:\n" << wrong.join(u'\n').toStdString();
 }
 
 }  // namespace

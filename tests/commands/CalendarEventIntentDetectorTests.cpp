@@ -326,8 +326,9 @@ TEST(CalendarEventIntentDetector, ADateNoCalendarHasIsNotReadAsAnotherDay)
     }
 }
 
-// A clock time of today that has already passed (said at 10:20) is read as that moment, which no
-// event is made of; never a time that "could not be read", nor tomorrow's.
+// A clock time of today that has already passed (said at 10:20), named with "today" or with the
+// part of today it falls in, is read as that moment, which no event is made of; never a time that
+// "could not be read", nor tomorrow's.
 TEST(CalendarEventIntentDetector, AClockTimeOfTodayAlreadyPastIsReadAsPassed)
 {
     const struct {
@@ -336,6 +337,8 @@ TEST(CalendarEventIntentDetector, AClockTimeOfTodayAlreadyPastIsReadAsPassed)
     } cases[] = {
         {"add breakfast with Sam to my calendar today at 8 am", local(kBerlin, 1, 6, 8, 0)},
         {"put the call with the bank in my diary for today at 7:15 am", local(kBerlin, 1, 6, 7, 15)},
+        {"add breakfast with Sam to my calendar at 8 this morning", local(kBerlin, 1, 6, 8, 0)},
+        {"put the call with the bank in my diary this morning at 7:15", local(kBerlin, 1, 6, 7, 15)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -418,6 +418,20 @@ const SaidCommand kSaidCommands[] = {
     {"german_filler", "Ähm, erinnere mich an den Termin in 2 Stunden, bitte", DictationJobInputMode::aiCommand,
      "reminder: den Termin at 10:00 (in 7200 s)"},
     {"thanks_alone", "thanks", DictationJobInputMode::aiCommand, "nothing"},
+    // A day or hour taken back after the wording went on past it: the corrected one is the time.
+    {"weekday_after_the_wording", "remind me on Monday to call the landlord, no, on Tuesday", DictationJobInputMode::aiCommand,
+     "reminder: call the landlord at 08:00 (in 518400 s)"},
+    {"clock_after_the_wording", "remind me at 5 pm to water the plants, sorry, at 6", DictationJobInputMode::aiCommand,
+     "reminder: water the plants at 18:00 (in 36000 s)"},
+    {"german_clock_after_the_wording", "erinnere mich um neun Uhr an den Müll, nein, um zehn", DictationJobInputMode::aiCommand,
+     "reminder: den Müll at 10:00 (in 7200 s)"},
+    // A day of twenty or more said in two words, and taken back to another.
+    {"compound_day", "remind me on the twenty second of March to pay the rent", DictationJobInputMode::aiCommand,
+     "reminder: pay the rent at 08:00 (in 864000 s)"},
+    {"compound_day_corrected", "remind me on the twenty first of March, no, the twenty second to pay the rent", DictationJobInputMode::aiCommand,
+     "reminder: pay the rent at 08:00 (in 864000 s)"},
+    {"compound_day_corrected_after_the_wording", "remind me on the twenty first of March to pay the rent, sorry, the twenty third",
+     DictationJobInputMode::aiCommand, "reminder: pay the rent at 08:00 (in 950400 s)"},
 };
 
 class SaidCommandTest : public ::testing::TestWithParam<SaidCommand> {};

@@ -78,6 +78,20 @@ TEST(NoteCommandForms, AGermanNoteRequestIsTheNoteWithOrWithoutTheImperativesE)
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
 }
 
+// A "please" said right after an English note opening is the request's courtesy, not the note's
+// first word; after a colon it is what the note says. (The German forms are in the table above.)
+TEST(NoteCommandForms, ACourtesyAfterTheOpeningIsNoPartOfTheNote)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Make a note please that the plumber comes on Friday", "note: the plumber comes on Friday"},
+        {"Take a note, please: the spare key is with Anna", "note: the spare key is with Anna"},
+        {"Note to self please, renew the parking permit", "note: renew the parking permit"},
+        {"Note: please call the landlord back", "note: please call the landlord back"},
+    };
+    for (const auto& [said, note] : cases)
+        EXPECT_EQ(test::commandReading(QString::fromUtf8(said), DictationJobInputMode::aiCommand), QString::fromUtf8(note)) << said;
+}
+
 // With the trigger key alone the grammar runs only for the note openings that key carries; the
 // others are dictated, as are the words of a longer sentence.
 TEST(NoteCommandForms, TheTriggerKeyAloneCarriesItsOwnNoteOpenings)

@@ -235,6 +235,7 @@ QCoro::Task<Result<STTTranscriptionResult, SpeechError>> ScriptedRegistry::trans
     result.providerInfo.model = script.onDevice ? QStringLiteral("parakeet-tdt-0.6b-v3") : QStringLiteral("whisper-large-v3-turbo");
     result.providerInfo.isLocal = script.onDevice;
     result.shortened = script.shortened;
+    result.heardText = script.heard;
     co_return result;
 }
 

@@ -112,6 +112,7 @@ public:
         QStringList partials;                  // reported at the start
         bool onDevice = false;                 // recognised on this computer, not in the cloud
         bool shortened = false;                // cut to the recogniser's maximum length
+        std::optional<QString> heard;          // the recogniser's words where `text` has marks written for them
     };
     struct Call {
         QByteArray audio;

@@ -99,11 +99,11 @@ struct ResearchHarness {
                                     std::function<void(const ResearchPrimaryFlowProgress&)> onProgress) -> QCoro::Task<ResearchPrimaryFlowOutcome> {
             primaryRequests.push_back(request);
             journal << QStringLiteral("research(%1)").arg(request.intent.topic);
-            onProgress(ResearchExecutionProgress::lookup(ResearchProgressPhase::searching));
+            onProgress(ResearchPrimaryFlowExecution{ResearchExecutionProgress::lookup(ResearchProgressPhase::searching), request.intent});
             co_await sleepFor(time.scheduler(), 1s);
             co_return ResearchPrimaryFlowOutcome(primaryOutcome);  // a copy: the harness keeps its script
         };
-        ops.showPrimaryProgress = [this](const ResearchPrimaryFlowProgress&, ResearchIntentKind, bool, const std::optional<QUuid>&) {
+        ops.showPrimaryProgress = [this](const ResearchPrimaryFlowProgress&, bool, const std::optional<QUuid>&) {
             journal << QStringLiteral("progress");
         };
         ops.shouldShowResearchNotchProgress = [] { return false; };

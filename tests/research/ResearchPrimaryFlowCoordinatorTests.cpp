@@ -390,9 +390,21 @@ TEST_F(PrimaryFlowTest, ProgressIsWrappedAndNothingIsReportedWithoutACallback)
 {
     run(ResearchIntentKind::lookup, true, false);
     run(ResearchIntentKind::answer, true, true, ResearchIntentOutputMode::panel, QStringLiteral("who"));
+    run(ResearchIntentKind::lookup, true, true, ResearchIntentOutputMode::assistantChatArticle, QStringLiteral("tides"));
+    // A bare request for news is the structured news lookup, over the news intent the flow built.
+    run(ResearchIntentKind::answer, true, true, ResearchIntentOutputMode::panel, QStringLiteral("latest news"));
+    const ResearchIntent solar{QStringLiteral("solar"), 3, ResearchSource::web, ResearchIntentKind::lookup, ResearchIntentOutputMode::panel};
+    const ResearchIntent tides{QStringLiteral("tides"), 3, ResearchSource::web, ResearchIntentKind::lookup,
+                               ResearchIntentOutputMode::assistantChatArticle};
+    const ResearchIntent news{QStringLiteral("latest global news today"), 5, ResearchSource::news, ResearchIntentKind::lookup,
+                              ResearchIntentOutputMode::panel};
     const std::vector<ResearchPrimaryFlowProgress> expected{
-        ResearchExecutionProgress::lookup(ResearchProgressPhase::ranking), ResearchAnswerProgress::mathSolved(3),
-        ResearchAnswerProgress::answerThinking()};
+        ResearchPrimaryFlowExecution{ResearchExecutionProgress::lookup(ResearchProgressPhase::ranking), solar, false},
+        ResearchAnswerProgress::mathSolved(3),
+        ResearchAnswerProgress::answerThinking(),
+        ResearchPrimaryFlowExecution{ResearchExecutionProgress::article(ResearchProgressPhase::searching), tides, false},
+        ResearchAnswerProgress::mathSolved(3),
+        ResearchPrimaryFlowExecution{ResearchExecutionProgress::lookup(ResearchProgressPhase::ranking), news, true}};
     EXPECT_EQ(progress, expected);
 
     ResearchPrimaryFlowRequest request;

@@ -25,6 +25,10 @@ TEST(NoteCommandNormalizer, SpokenCommandsBecomeNoteBodies)
         {QStringLiteral("Notiz: Brot; Käse; ich sollte noch mal die Oma anrufen"), QStringLiteral("Brot und Käse und Oma anrufen.")},
         // Stacked command prefixes go one after the other.
         {QStringLiteral("Notiz an mich: merk dir, dass ich einen Termin machen muss"), QStringLiteral("Termin.")},
+        // The courtesy said with the request is the request's.
+        {QStringLiteral("Merk dir bitte, dass ich Milch kaufen muss"), QStringLiteral("Milch kaufen.")},
+        {QStringLiteral("Notiere dir doch mal, dass ich die Oma anrufen sollte"), QStringLiteral("Oma anrufen.")},
+        {QStringLiteral("Note to myself please: call the bank"), QStringLiteral("Call the bank.")},
         {QStringLiteral("Notiz: ihm die Neuigkeiten mitteilen"), QStringLiteral("Neuigkeiten mitteilen.")},
         {QStringLiteral("Notiz: Kommt sie mit?"), QStringLiteral("Kommt sie mit?")},
         // Only third-person statements: the text after the command prefix.

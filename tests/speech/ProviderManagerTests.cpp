@@ -217,12 +217,15 @@ TEST_F(ProviderManagerTests, ADictatedTranscriptIsFinishedOnEveryRouteAndAComman
     auto dictated = test::finishOnNow(cycleFace.transcribe(request, {}, {}, {}));
     ASSERT_TRUE(dictated.ok());
     EXPECT_EQ(dictated.value().text, QStringLiteral("hello\nworld"));
+    // What was heard goes with it, for History's original.
+    EXPECT_EQ(dictated.value().heardText, QStringLiteral("hello new line world"));
     EXPECT_EQ(dictated.value().providerInfo.provider, QStringLiteral("groq-cloud"));
 
     request.dictatedText = false;
     auto command = test::finishOnNow(cycleFace.transcribe(request, {}, {}, {}));
     ASSERT_TRUE(command.ok());
     EXPECT_EQ(command.value().text, QStringLiteral("hello new line world"));
+    EXPECT_FALSE(command.value().heardText);
     EXPECT_EQ(finished, QStringList{QStringLiteral("hello new line world")});
 }
 

@@ -77,6 +77,7 @@ TEST_F(TranscriptionManagerTests, SilenceAnywhereButNotEverywhereReachesTheRegis
     EXPECT_EQ(calls, 2);
     ASSERT_EQ(delegate.completed.size(), 2);
     EXPECT_EQ(delegate.completed.last().text, QStringLiteral("hello, world"));
+    EXPECT_EQ(delegate.completed.last().heardText, QStringLiteral("hello comma world"));
     EXPECT_EQ(codeSwitched, 2) << "no language: the manager's auto";
     EXPECT_FALSE(delegate.completed.last().language.has_value());
 }

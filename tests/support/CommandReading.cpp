@@ -87,8 +87,9 @@ Date commandReadingNow()
     return Date::fromDateTime(QDateTime(QDate(2025, 3, 12), QTime(8, 0), QTimeZone::systemTimeZone()));
 }
 
-CommandRoute commandRoute(const QString& spoken, DictationJobInputMode mode, bool overSelection)
+CommandRoute commandRoute(const QString& spoken, DictationJobInputMode mode, bool overSelection, std::optional<Date> now)
 {
+    const Date readAt = now.value_or(commandReadingNow());
     CommandRoute route;
     TranscriptionCommandPreflightRequest asked;
     asked.rawText = spoken;
@@ -108,7 +109,7 @@ CommandRoute commandRoute(const QString& spoken, DictationJobInputMode mode, boo
     request.commandModeSplitEnabled = true;
     request.mentionsVisibleContent = route.preflight.mentionsVisibleContent;
     Routing::Detectors detectors = Routing::Detectors::live();
-    detectors.parseReminder = [](const QString& text) { return ReminderIntentDetector::shared().parse(text, commandReadingNow()); };
+    detectors.parseReminder = [readAt](const QString& text) { return ReminderIntentDetector::shared().parse(text, readAt); };
     route.snapshot = Routing::route(request, route.preflight, detectors);
     route.disposition = Routing::postRouteDisposition(request, route.snapshot, detectors);
     return route;

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace ploxen::test {
 
 // The moment reminders are read against: 2025-03-12 08:00, local time.
@@ -18,13 +20,14 @@ Date commandReadingNow();
 QString commandReading(const QString& spoken, DictationJobInputMode mode, bool overSelection = false);
 
 // How the completion flow routes one spoken command (not said over a selection, command mode kept
-// apart from dictation), its reminders read at `commandReadingNow`.
+// apart from dictation), its reminders read at `now` (`commandReadingNow` unless given).
 struct CommandRoute {
     TranscriptionCommandPreflightSnapshot preflight;
     TranscriptionCommandRoutingRequest request;
     TranscriptionCommandRoutingSnapshot snapshot;
     TranscriptionCommandPostRouteDisposition disposition;
 };
-CommandRoute commandRoute(const QString& spoken, DictationJobInputMode mode, bool overSelection = false);
+CommandRoute commandRoute(const QString& spoken, DictationJobInputMode mode, bool overSelection = false,
+                          std::optional<Date> now = std::nullopt);
 
 }  // namespace ploxen::test

@@ -32,6 +32,11 @@ inline QList<NoteRequest> noteRequests()
         {"Mach eine Notiz: Paket bei der Packstation abholen", "Paket bei der Packstation abholen"},
         {"Mache eine Notiz, dass der Vermieter angerufen hat", "dass der Vermieter angerufen hat"},
         {"Speichere eine Notiz: Linsensuppe mit Kreuzkümmel würzen", "Linsensuppe mit Kreuzkümmel würzen"},
+        // The courtesy said with the request is the request's.
+        {"Merk dir bitte, dass der Schornsteinfeger am Freitag kommt", "dass der Schornsteinfeger am Freitag kommt"},
+        {"Merk dir doch mal, dass Oma am Sonntag Geburtstag hat", "dass Oma am Sonntag Geburtstag hat"},
+        {"Notier dir bitte: Winterreifen bis Oktober aufziehen", "Winterreifen bis Oktober aufziehen"},
+        {"Merke dir bitte die Nummer vom Schlüsseldienst, 0176 5550123", "die Nummer vom Schlüsseldienst, 0176 5550123"},
     };
 }
 

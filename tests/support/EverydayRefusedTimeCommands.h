@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <QTime>
 
 namespace ploxen::EverydayRefusedTimeCommands {
 
@@ -85,6 +86,59 @@ inline QList<Request> german()
         {"ich brauche einen Timer | für eine Weile", nullptr, kLengthUnread},
         {"Timer auf | ein paar Sekunden", nullptr, kLengthUnread},
     };
+}
+
+// A reminder at an hour of a named part of today ("this morning", "tonight", "heute Abend"), said
+// once that hour has gone: the hour of today, refused as past as "today at 7" is, never the same
+// hour tomorrow. Said an hour before it, the same words set it for that hour today.
+struct PassedToday {
+    const char* imperative;
+    const char* infinitive;
+    QTime saidAt;
+    QTime named;
+    // The moment as the refusal says it.
+    const char* passed;
+};
+
+inline QList<PassedToday> passedToday()
+{
+    return {
+        {"remind me | at seven this morning to ring the garage", nullptr, QTime(10, 35), QTime(7, 0), "today at 7:00\u202FAM"},
+        {"remind me this morning at half past eight | to take my tablets", nullptr, QTime(11, 0), QTime(8, 30), "today at 8:30\u202FAM"},
+        {"remind me | to put the bins out at 2 this afternoon", nullptr, QTime(16, 20), QTime(14, 0), "today at 2:00\u202FPM"},
+        {"set a reminder for 6 this evening | to call grandma", nullptr, QTime(21, 0), QTime(18, 0), "today at 6:00\u202FPM"},
+        {"remind me tonight at 8 | to lock the shed", nullptr, QTime(22, 15), QTime(20, 0), "today at 8:00\u202FPM"},
+        {"erinnere mich | heute Morgen um sieben an die Werkstatt", "mich heute Morgen um sieben an die Werkstatt erinnern", QTime(10, 35),
+         QTime(7, 0), "today at 7:00\u202FAM"},
+        {"erinnere mich heute früh um halb neun | an die Tabletten", "mich heute früh um halb neun an die Tabletten erinnern", QTime(11, 0),
+         QTime(8, 30), "today at 8:30\u202FAM"},
+        {"erinnere mich | heute Nachmittag um zwei an den Elternabend", "mich heute Nachmittag um zwei an den Elternabend erinnern",
+         QTime(16, 20), QTime(14, 0), "today at 2:00\u202FPM"},
+        {"erinnere mich heute Abend um sechs | an Oma", "mich heute Abend um sechs an Oma erinnern", QTime(21, 0), QTime(18, 0),
+         "today at 6:00\u202FPM"},
+        {"erinnere mich um acht heute Abend daran, | den Schuppen abzuschließen", "mich um acht heute Abend daran erinnern, den Schuppen abzuschließen",
+         QTime(22, 15), QTime(20, 0), "today at 8:00\u202FPM"},
+    };
+}
+
+// Each of them with every spoken padding of its language.
+struct SaidPassed {
+    QString words;
+    PassedToday request;
+};
+
+inline QList<SaidPassed> everyPaddedPassedToday(const QList<Padding>& englishPaddings, const QList<Padding>& germanPaddings)
+{
+    QList<SaidPassed> all;
+    for (const PassedToday& request : passedToday()) {
+        const bool german = request.infinitive != nullptr;
+        for (const Padding& padding : german ? germanPaddings : englishPaddings) {
+            if (padding.asks && !german)
+                continue;
+            all.append({padded(padding, QString::fromUtf8(request.imperative), QString::fromUtf8(german ? request.infinitive : "")), request});
+        }
+    }
+    return all;
 }
 
 // Every padding of every request of both languages, as said (or typed) in full.

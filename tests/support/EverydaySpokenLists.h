@@ -31,6 +31,14 @@ inline QList<Dictation> ordinalWordsInText()
         {"first milk, second eggs", "First milk, second eggs."},
         {"he is my number one fan", "He is my number one fan."},
         {"I came first, second was my brother", "I came first, second was my brother."},
+        // An ordinal of twenty or more said in two words is one word, as it is written.
+        {"the party is on the twenty second of March", "The party is on the twenty-second of March."},
+        {"we fly back on the thirty first", "We fly back on the thirty-first."},
+        {"see you March twenty second", "See you March twenty-second."},
+        {"it was built in the twenty first century", "It was built in the twenty-first century."},
+        {"she finished forty third out of two hundred runners", "She finished forty-third out of 200 runners."},
+        // A length of seconds stays one.
+        {"give me a twenty second head start", "Give me a 20 second head start."},
     };
 }
 
@@ -97,6 +105,12 @@ inline QList<Dictation> needsSaidInSentences()
         {"I need milk, eggs and bread", "List:\n- milk\n- eggs\n- bread"},
         {"we need tape, scissors and a stapler", "List:\n- tape\n- scissors\n- a stapler"},
         {"Necesito leche, huevos y pan", "Lista:\n- leche\n- huevos\n- pan"},
+        // What the items are for leads in to the list; no item holds it.
+        {"Wir brauchen für den Ausflug Brot, Käse und Obst.", "Für den Ausflug.\n\nListe:\n- Brot\n- Käse\n- Obst"},
+        {"Ich brauche fürs Wochenende Milch, Eier und Brot", "Fürs Wochenende.\n\nListe:\n- Milch\n- Eier\n- Brot"},
+        {"Wir brauchen zum Grillen Kohle, Würstchen und Senf.", "Zum Grillen.\n\nListe:\n- Kohle\n- Würstchen\n- Senf"},
+        {"Wir brauchen für die neue Wohnung einen Toaster, zwei Lampen und einen Teppich",
+         "Für die neue Wohnung.\n\nListe:\n- einen Toaster\n- 2 Lampen\n- einen Teppich"},
     };
 }
 

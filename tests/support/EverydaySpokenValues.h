@@ -21,9 +21,46 @@ struct Dictation {
     const char* typedByTheFinalNormalisation = nullptr;
 };
 
-inline QList<Dictation> correctedValues()
+// A value taken back after the sentence went on past it: the corrected value takes the first one's
+// place, and the words said between them stay where they were said, a day, a month, a weekday or a
+// clock time, in German and in English.
+inline QList<Dictation> correctedAfterWordsBetween()
 {
     return {
+        {"Wir fahren am dritten Mai los, nein, am fünften.", "Wir fahren am fünften Mai los.", "Wir fahren am 5. Mai los."},
+        {"Wir treffen uns am neunten Mai um vierzehn Uhr, nein, am zehnten.", "Wir treffen uns am zehnten Mai um vierzehn Uhr.",
+         "Wir treffen uns am 10. Mai um 14 Uhr."},
+        {"Wir ziehen am ersten Mai aus, ich meine im Juni.", "Wir ziehen im Juni aus.", "Wir ziehen im Juni aus."},
+        {"Ich fahre am Montag mit dem Zug, nein, am Dienstag.", "Ich fahre am Dienstag mit dem Zug.", "Ich fahre am Dienstag mit dem Zug."},
+        {"Der Kurs fängt um neun Uhr an, sorry, um zehn.", "Der Kurs fängt um zehn Uhr an.", "Der Kurs fängt um 10 Uhr an."},
+        {"We fly out on the third of June to Lisbon, sorry, the fifth.", "We fly out on the fifth of June to Lisbon.",
+         "We fly out on the fifth of June to Lisbon."},
+        {"The rent is due on April fourth at the latest, I mean April sixth.", "The rent is due on April sixth at the latest.",
+         "The rent is due on April sixth at the latest."},
+        {"I'm seeing the dentist on Tuesday after work, no, Thursday.", "I'm seeing the dentist on Thursday after work.",
+         "I'm seeing the dentist on Thursday after work."},
+        {"The call starts at ten with the whole team, sorry, at eleven.", "The call starts at eleven with the whole team.",
+         "The call starts at 11 with the whole team."},
+    };
+}
+
+// A day of twenty or more said as two words and corrected: the corrected day, written as one word.
+inline QList<Dictation> correctedCompoundOrdinals()
+{
+    return {
+        {"The deadline is the twenty first of May, sorry, the twenty third.", "The deadline is the twenty third of May.",
+         "The deadline is the twenty-third of May."},
+        {"We're away from March thirty first, I mean April second.", "We're away from April second.", "We're away from April second."},
+        {"we leave on the twenty first of May for Rome, no, the twenty second", "we leave on the twenty second of May for Rome",
+         "We leave on the twenty-second of May for Rome."},
+        {"Wir fliegen am einundzwanzigsten März, nein, am zweiundzwanzigsten.", "Wir fliegen am zweiundzwanzigsten März.",
+         "Wir fliegen am zweiundzwanzigsten März."},
+    };
+}
+
+inline QList<Dictation> correctedValues()
+{
+    QList<Dictation> list{
         // Clock times.
         {"The train leaves at nine fifteen, sorry, nine forty five tomorrow.", "The train leaves at nine forty five tomorrow.",
          "The train leaves at 9 45 tomorrow."},
@@ -67,6 +104,9 @@ inline QList<Dictation> correctedValues()
         {"Tisch für vier Personen, nein, für sechs Personen, um acht Uhr", "Tisch für sechs Personen um acht Uhr",
          "Tisch für 6 Personen um 8 Uhr."},
     };
+    list += correctedAfterWordsBetween();
+    list += correctedCompoundOrdinals();
+    return list;
 }
 
 }  // namespace ploxen::EverydaySpokenValues

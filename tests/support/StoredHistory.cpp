@@ -62,6 +62,24 @@ QList<QJsonObject> storedHistoryEntries(const QString& home, const QString& key)
     return entries;
 }
 
+std::optional<QJsonObject> storedObject(const QString& home, const QString& key)
+{
+    const QDir folder(QDir(home).filePath(QStringLiteral("config/Ploxen")));
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (!isAccountSuiteFile(name))
+            continue;
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QJsonValue stored = QJsonDocument::fromJson(file.readAll()).object().value(key);
+        const QByteArray bytes = QByteArray::fromBase64(stored.toObject().value(QStringLiteral("value")).toString().toUtf8());
+        const QJsonObject object = QJsonDocument::fromJson(bytes).object();
+        if (!object.isEmpty())
+            return object;
+    }
+    return std::nullopt;
+}
+
 QString filesHoldingHistory(const QString& home)
 {
     QStringList paths;

@@ -11,12 +11,18 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace ploxen::test {
 
 // Index 0 is the newest entry of its account; with several accounts, one account's list follows
 // the other's.
 // Another list of the suites under its `key` ("researchHistory": the research answers).
 QList<QJsonObject> storedHistoryEntries(const QString& home, const QString& key = QStringLiteral("history"));
+
+// The object an account's suite keeps under `key` ("activeCountdownSnapshot": the countdown going,
+// "activeWorkTimerSnapshot": the work timer); none where no suite keeps one.
+std::optional<QJsonObject> storedObject(const QString& home, const QString& key);
 
 // Every file under `home` that holds a "history" value, relative to `home` and with the number of
 // entries it holds, one a line ("config/Ploxen/defaults.json.AbCdEf: 15 entries"): what a test

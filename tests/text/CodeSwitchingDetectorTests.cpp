@@ -25,6 +25,11 @@ TEST(CodeSwitchingDetector, NounsAfterDeterminersGetTheirCapital)
         {"wir kaufen die neue lampe", "wir kaufen die neue Lampe"},
         {"das „buch“ liegt hier", "das „Buch“ liegt hier"},
         {"er nimmt seinen letzten zug", "er nimmt seinen letzten Zug"},
+        // A word between a determiner and the noun written with its capital is that noun's
+        // adjective, whatever adjective it is.
+        {"Wir brauchen einen größeren Raum, weil das Team wächst.", "Wir brauchen einen größeren Raum, weil das Team wächst."},
+        {"ich hätte gern eine leisere Tastatur, die nicht klappert", "ich hätte gern eine leisere Tastatur, die nicht klappert"},
+        {"wir suchen einen erfahrenen Tischler, am besten aus der gegend", "wir suchen einen erfahrenen Tischler, am besten aus der Gegend"},
     });
     EXPECT_EQ(CodeSwitchingDetector::preserveCodeSwitching(QStringLiteral("den  vertrag"), QStringLiteral("auto")),
               QStringLiteral("den Vertrag"));

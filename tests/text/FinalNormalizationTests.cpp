@@ -55,6 +55,10 @@ TEST(FinalNormalization, GermanDictations)
         {"Wir freuen uns dara auf..", "Wir freuen uns darauf."},
         {"erster Gedanke\n\nzweiter Gedanke", "Erster Gedanke\n\nzweiter Gedanke"},
         {"Sie sagte in Anführungsstrichen ich komme morgen Ende Anführungsstrichen", "Sie sagte: „Ich komme morgen.“"},
+        // A line that opens with the preposition "am" asks nothing; "am I" does.
+        {"am dritten März fliegen wir nach Lissabon", "Am dritten März fliegen wir nach Lissabon."},
+        {"am Wochenende", "Am Wochenende."},
+        {"am I too late for the ferry", "Am I too late for the ferry?"},
     });
 }
 

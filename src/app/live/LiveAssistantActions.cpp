@@ -148,9 +148,87 @@ void useAgentRuntime(LiveAgentRuntime* runtime)
     installedAgentRuntime() = runtime;
 }
 
+namespace {
+
+Date presentMoment()
+{
+    const std::function<Date()>& now = installed().now;
+    return now ? now() : Date::fromDateTime(QDateTime::currentDateTimeUtc());
+}
+
+std::function<void()>& stopPreparation()
+{
+    static std::function<void()> prepare;
+    return prepare;
+}
+
+using DetectedTimerControl = AssistantActionRouter::RoutingServices::DetectedTimerControl;
+using TimerChoice = AssistantActionRouter::Operations::TimerChoice;
+
+// A timer's pause, resume, stop or question in `command` (said bare), as the AI keys' time
+// commands read it.
+std::optional<DetectedTimerControl> timerControlOf(const QString& command)
+{
+    const std::optional<TimerIntent> timer = TimerIntentDetector::shared().parse(command);
+    if (!timer)
+        return std::nullopt;
+    DetectedTimerControl control;
+    switch (timer->action.kind()) {
+    case TimerIntentAction::Kind::pause: control.control = DetectedTimerControl::Control::pause; break;
+    case TimerIntentAction::Kind::resume: control.control = DetectedTimerControl::Control::resume; break;
+    case TimerIntentAction::Kind::stop: control.control = DetectedTimerControl::Control::stop; break;
+    case TimerIntentAction::Kind::status: control.control = DetectedTimerControl::Control::status; break;
+    default: return std::nullopt;
+    }
+    switch (timer->action.target()) {
+    case TimerTarget::running: control.timer = TimerChoice::either; break;
+    case TimerTarget::countdown: control.timer = TimerChoice::countdown; break;
+    case TimerTarget::workTimer: control.timer = TimerChoice::workTimer; break;
+    }
+    return control;
+}
+
+TimerTarget targetOf(TimerChoice timer)
+{
+    switch (timer) {
+    case TimerChoice::countdown: return TimerTarget::countdown;
+    case TimerChoice::workTimer: return TimerTarget::workTimer;
+    case TimerChoice::either: break;
+    }
+    return TimerTarget::running;
+}
+
+// Whether a command of `timer` reaches the account's countdown, as on the AI keys.
+bool reachesTheCountdown(TimerChoice timer)
+{
+    const CountdownTimerEngine* countdown = installed().countdown;
+    return TimeCommandCoordinator::reachesCountdown(targetOf(timer), countdown ? countdown->state() : CountdownTimerState::idle);
+}
+
+}  // namespace
+
+void useTimerStopPreparation(std::function<void()> prepare)
+{
+    stopPreparation() = std::move(prepare);
+}
+
+std::optional<QString> timerStatus(const QString& text)
+{
+    const std::optional<DetectedTimerControl> control = timerControlOf(CommandPaddingNormalizer::commandText(text));
+    if (!control || control->control != DetectedTimerControl::Control::status)
+        return std::nullopt;
+    const Services& services = installed();
+    // The timer's own words, as the AI keys answer the question; and theirs where it is gone.
+    const TimeCommandCoordinator::Operations fallback;
+    if (reachesTheCountdown(control->timer))
+        return services.countdown ? services.countdown->statusMessage() : fallback.countdownStatus();
+    return services.workTimer ? services.workTimer->statusMessage(presentMoment()) : fallback.workTimerStatus();
+}
+
 AssistantActionRouter::RoutingServices routingServices()
 {
     AssistantActionRouter::RoutingServices s;
+    s.now = &presentMoment;
     s.detectReminder = [](const QString& text, Date now) -> std::optional<AssistantActionRouter::RoutingServices::DetectedReminder> {
         // Typed as it is said: the reminder read without the padding around it, as every command is.
         const std::optional<ReminderIntent> found = ReminderIntentDetector::shared().parse(CommandPaddingNormalizer::commandText(text), now);
@@ -185,6 +263,9 @@ AssistantActionRouter::RoutingServices routingServices()
         if (!timer || timer->action.kind() != TimerIntentAction::Kind::startWork)
             return std::nullopt;
         return timer->action.task().value_or(QString());
+    };
+    s.detectTimerControl = [](const QString& text) -> std::optional<AssistantActionRouter::RoutingServices::DetectedTimerControl> {
+        return timerControlOf(CommandPaddingNormalizer::commandText(text));
     };
     s.detectCountdown = [](const QString& text) -> std::optional<AssistantActionRouter::RoutingServices::DetectedCountdown> {
         const std::optional<CountdownTimerIntent> countdown = CountdownTimerIntentDetector::shared().parse(CommandPaddingNormalizer::commandText(text));
@@ -225,6 +306,7 @@ AssistantActionRouter router()
     Ops ops;
     AccountDataScope* scope = services.accountScope;
     ops.isCurrent = [scope](const AccountDataLease& lease) { return scope && scope->isCurrent(lease); };
+    ops.now = &presentMoment;
     if (SettingsStore* store = services.settings) {
         ops.notesWritten = [store] { return store->notesWritten(); };
         ops.addNoteReturningId = [store](const Ops::NoteToSave& note) {
@@ -278,11 +360,39 @@ AssistantActionRouter router()
             return {outcome.didChange, outcome.message};
         };
     }
+    ops.timerControl = [countdown = QPointer<CountdownTimerEngine>(services.countdown), work = QPointer<WorkTimerEngine>(services.workTimer)](
+                           Ops::TimerCommand command, TimerChoice timer, Date now) -> Ops::TimerOutcome {
+        const TimeCommandCoordinator::Operations fallback;
+        const bool toCountdown = reachesTheCountdown(timer);
+        // A ringing alarm stops with whichever timer the stop reaches, as on the AI keys; a stop
+        // of the work timer by name leaves the countdown's alarm to the countdown.
+        if (command == Ops::TimerCommand::stop && timer != TimerChoice::workTimer && stopPreparation())
+            stopPreparation()();
+        if (toCountdown) {
+            if (!countdown)
+                return {false, command == Ops::TimerCommand::pause    ? fallback.pauseCountdown()
+                               : command == Ops::TimerCommand::resume ? fallback.resumeCountdown()
+                                                                      : fallback.stopCountdown()};
+            const CountdownTimerActionOutcome outcome = command == Ops::TimerCommand::pause    ? countdown->pause(now)
+                                                        : command == Ops::TimerCommand::resume ? countdown->resume(now)
+                                                                                               : countdown->stop();
+            return {outcome.didChange, outcome.message};
+        }
+        if (!work)
+            return {false, command == Ops::TimerCommand::pause    ? fallback.pauseWorkTimer()
+                           : command == Ops::TimerCommand::resume ? fallback.resumeWorkTimer()
+                                                                  : fallback.stopWorkTimer()};
+        const WorkTimerActionOutcome outcome = command == Ops::TimerCommand::pause    ? work->pause(now)
+                                               : command == Ops::TimerCommand::resume ? work->resume(now)
+                                                                                      : work->stop(now);
+        return {outcome.didChange, outcome.message};
+    };
+    ops.reminderDueText = [](Date due, Date now) { return TimeCommandCoordinator::confirmationDateText(due, now); };
     if (QPointer<CountdownTimerEngine> countdown = services.countdown) {
         ops.startCountdown = [countdown](double seconds, const std::optional<QString>& label) -> Ops::TimerOutcome {
             if (!countdown)
                 return {false, QStringLiteral("The countdown is not available.")};
-            const CountdownTimerActionOutcome outcome = countdown->start(seconds, label, Date::fromDateTime(QDateTime::currentDateTimeUtc()));
+            const CountdownTimerActionOutcome outcome = countdown->start(seconds, label, presentMoment());
             return {outcome.didChange, outcome.message};
         };
     }
@@ -406,19 +516,29 @@ const QString kTimerPausedKey = QStringLiteral("timerPaused");
 const QString kTimerPausesKey = QStringLiteral("timerPauses");
 
 const QString kCountdownBeforeKey = QStringLiteral("countdownBefore");
+const QString kCountdownPausedKey = QStringLiteral("countdownPaused");
 
 QMap<QString, QString> timerBefore(SettingsStore* settings, const QMap<QString, QString>& payload)
 {
-    if (payload.contains(AssistantActionRouter::kCountdownSecondsKey)) {
-        const std::optional<CountdownTimerSnapshot> countdown = settings ? settings->activeCountdownSnapshot.get() : std::nullopt;
-        return {{kCountdownBeforeKey, countdown ? countdown->id.toString(QUuid::WithoutBraces).toUpper() : QString()}};
+    const std::optional<CountdownTimerSnapshot> countdown = settings ? settings->activeCountdownSnapshot.get() : std::nullopt;
+    const QString countdownId = countdown ? countdown->id.toString(QUuid::WithoutBraces).toUpper() : QString();
+    if (payload.contains(AssistantActionRouter::kCountdownSecondsKey))
+        return {{kCountdownBeforeKey, countdownId}};
+    QMap<QString, QString> before;
+    // A pause, resume or stop that may reach the countdown keeps it too.
+    if (payload.contains(AssistantActionRouter::kTimerKey) && payload.value(AssistantActionRouter::kTimerKey) != QLatin1String("workTimer")) {
+        before.insert(kCountdownBeforeKey, countdownId);
+        before.insert(kCountdownPausedKey, countdown && !countdown->endAt ? QStringLiteral("1") : QStringLiteral("0"));
     }
     const std::optional<WorkTimerSnapshot> timer = settings ? settings->activeWorkTimerSnapshot.get() : std::nullopt;
-    if (!timer)
-        return {{kTimerBeforeKey, QString()}};
-    return {{kTimerBeforeKey, timer->id.toString(QUuid::WithoutBraces).toUpper()},
-            {kTimerPausedKey, timer->pauseStartedAt ? QStringLiteral("1") : QStringLiteral("0")},
-            {kTimerPausesKey, QString::number(timer->pauses.size())}};
+    if (!timer) {
+        before.insert(kTimerBeforeKey, QString());
+        return before;
+    }
+    before.insert(kTimerBeforeKey, timer->id.toString(QUuid::WithoutBraces).toUpper());
+    before.insert(kTimerPausedKey, timer->pauseStartedAt ? QStringLiteral("1") : QStringLiteral("0"));
+    before.insert(kTimerPausesKey, QString::number(timer->pauses.size()));
+    return before;
 }
 
 // Once what the action changed in the account's data was written (whether the disk took it).
@@ -654,12 +774,16 @@ std::optional<ActionResult> reminderMade(const QUuid& id, const QMap<QString, QS
     if (!settings)
         return std::nullopt;
     const QList<ReminderEntry>& reminders = settings->reminders.get();
-    if (std::none_of(reminders.begin(), reminders.end(), [&id](const ReminderEntry& kept) { return kept.id == id; }))
+    const auto reminder = std::find_if(reminders.begin(), reminders.end(), [&id](const ReminderEntry& kept) { return kept.id == id; });
+    if (reminder == reminders.end())
         return std::nullopt;
-    return AssistantActionRouter::reminderCreated(payload, [](qint64 minutes) {
-        const std::optional<ReminderRecurrence> recurrence = ReminderRecurrence::make(minutes);
-        return recurrence ? recurrence->label() : QString();
-    });
+    return AssistantActionRouter::reminderCreated(
+        payload,
+        [](qint64 minutes) {
+            const std::optional<ReminderRecurrence> recurrence = ReminderRecurrence::make(minutes);
+            return recurrence ? recurrence->label() : QString();
+        },
+        TimeCommandCoordinator::confirmationDateText(reminder->dueAt, presentMoment()));
 }
 
 // A timer command changed the timer when it is now as the command leaves it, from what it was
@@ -672,6 +796,22 @@ std::optional<ActionResult> timerChanged(AssistantActionIntent intent, const QMa
         const std::optional<CountdownTimerSnapshot> countdown = settings->activeCountdownSnapshot.get();
         if (countdown && countdown->id.toString(QUuid::WithoutBraces).toUpper() != before.value(kCountdownBeforeKey))
             return ActionResult::success(QStringLiteral("Countdown started: ") + TimerDuration::formatDuration(countdown->totalSeconds));
+        return std::nullopt;
+    }
+    // A pause, resume or stop that reached the countdown (the one named, or the one going), from
+    // the countdown it found.
+    if (settings && intent != I::startWorkTimer && before.contains(kCountdownBeforeKey)
+        && (before.value(AssistantActionRouter::kTimerKey) == QLatin1String("countdown") || !before.value(kCountdownBeforeKey).isEmpty())) {
+        const QString was = before.value(kCountdownBeforeKey);
+        const std::optional<CountdownTimerSnapshot> countdown = settings->activeCountdownSnapshot.get();
+        const bool same = countdown && !was.isEmpty() && countdown->id.toString(QUuid::WithoutBraces).toUpper() == was;
+        const bool paused = before.value(kCountdownPausedKey) == QLatin1String("1");
+        if (intent == I::pauseWorkTimer && same && !countdown->endAt && !paused)
+            return ActionResult::success(QStringLiteral("Countdown paused"));
+        if (intent == I::resumeWorkTimer && same && countdown->endAt && paused)
+            return ActionResult::success(QStringLiteral("Countdown resumed"));
+        if (intent == I::stopWorkTimer && !was.isEmpty() && !same)
+            return ActionResult::success(QStringLiteral("Countdown stopped"));
         return std::nullopt;
     }
     if (!settings || !before.contains(kTimerBeforeKey))

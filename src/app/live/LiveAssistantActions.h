@@ -33,6 +33,9 @@ struct Services {
     AssistantMemoryStore* memory = nullptr;
     // The account's countdown, which a timer asked for with its length starts.
     CountdownTimerEngine* countdown = nullptr;
+    // The present moment the chat's words are read at and its actions run at; none: the
+    // system's clock.
+    std::function<Date()> now = {};
 };
 // Set once the application made them; cleared (all null) before they go.
 void use(const Services& services);
@@ -40,7 +43,16 @@ void use(const Services& services);
 // that the agent is unavailable.
 void useAgentRuntime(LiveAgentRuntime* runtime);
 
+// What a stop of the countdown does first on the AI keys (the ringing alarm silenced, a finished
+// countdown's card answered), for the chat's stops too; none (also before the application binds
+// it): nothing.
+void useTimerStopPreparation(std::function<void()> prepare);
+
 AssistantActionRouter::RoutingServices routingServices();
+// The answer to a question about a timer ("how long is left on the timer?", "wie lange läuft der
+// Timer noch"), as the AI keys answer it: what the timer it reaches says of itself now; none for
+// any other text.
+std::optional<QString> timerStatus(const QString& text);
 AssistantActionRouter router();
 // The chat's explicit route: the front's reading of the text (no calendar connector writes).
 std::optional<AssistantActionRequest> routeExplicitAction(const QString& text);

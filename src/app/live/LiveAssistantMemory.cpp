@@ -126,10 +126,8 @@ QString preferredLanguageHint()
 // A draft of the message the typed request asks for, over the process's text lanes.
 QCoro::Task<Result<QString, QString>> composeMessage(QString text)
 {
-    const MessageIntent intent = MessageIntentDetector::shared().parse(text);
-    MessageComposeRequest request{text, intent.recipient, intent.body, preferredLanguageHint(), 6000};
     const MessageComposer composer(messageComposerServices());
-    const MessageComposeResult result = co_await composer.compose(std::move(request));
+    const MessageComposeResult result = co_await composer.compose(messageComposeRequest(text));
     if (!result)
         co_return failure(result.error().userFacingMessage());
     co_return QString(result.value());
@@ -361,28 +359,7 @@ AssistantChatTurns::Operations turnOperations(AssistantReplyLadder& ladder)
             },
             AccountDataScope::shared().current());
     };
-    ops.customNoteCategories = [] { return SettingsStore::shared().customNoteCategories.get(); };
-    ops.noteExists = [](const QUuid& id) { return itemWithId(SettingsStore::shared().notes.get(), id).has_value(); };
-    ops.noteText = [](const QUuid& id) -> std::optional<QString> {
-        const std::optional<NoteEntry> note = itemWithId(SettingsStore::shared().notes.get(), id);
-        return note ? std::optional<QString>(note->text) : std::nullopt;
-    };
-    ops.noteDrawer = [](const QUuid& id) -> std::optional<QString> {
-        const std::optional<NoteEntry> note = itemWithId(SettingsStore::shared().notes.get(), id);
-        return note ? std::optional<QString>(note->categoryName()) : std::nullopt;
-    };
-    ops.notes = [] {
-        QList<AssistantNamedNotes::Note> notes;
-        for (const NoteEntry& note : SettingsStore::shared().notes.get())
-            notes.append({note.id, note.text, note.categoryName()});
-        return notes;
-    };
-    ops.firstNoteId = []() -> std::optional<QUuid> {
-        const QList<NoteEntry> notes = SettingsStore::shared().notes.get();
-        if (notes.isEmpty())
-            return std::nullopt;
-        return notes.first().id;
-    };
+    bindNotes(ops, SettingsStore::shared());
     return ops;
 }
 
@@ -406,6 +383,7 @@ AssistantChatTurns::Operations routeOperations()
 {
     AssistantChatTurns::Operations ops;
     ops.routeExplicitAction = &LiveAssistantActions::routeExplicitAction;
+    ops.timerStatus = &LiveAssistantActions::timerStatus;
     ops.routeResearch = [](const QString& text) {
         return AssistantActionRouter::routeResearchIntentIfNeeded(text, LiveAssistantActions::routingServices());
     };
@@ -448,6 +426,39 @@ AssistantChatTurns::Operations routeOperations()
         return std::nullopt;
     };
     return ops;
+}
+
+MessageComposeRequest messageComposeRequest(const QString& text)
+{
+    const MessageIntent intent = MessageIntentDetector::shared().parse(text);
+    return MessageComposeRequest{text, intent.recipient, intent.body, preferredLanguageHint(), 6000};
+}
+
+void bindNotes(AssistantChatTurns::Operations& ops, SettingsStore& settings)
+{
+    SettingsStore* store = &settings;
+    ops.customNoteCategories = [store] { return store->customNoteCategories.get(); };
+    ops.noteExists = [store](const QUuid& id) { return itemWithId(store->notes.get(), id).has_value(); };
+    ops.noteText = [store](const QUuid& id) -> std::optional<QString> {
+        const std::optional<NoteEntry> note = itemWithId(store->notes.get(), id);
+        return note ? std::optional<QString>(note->text) : std::nullopt;
+    };
+    ops.noteDrawer = [store](const QUuid& id) -> std::optional<QString> {
+        const std::optional<NoteEntry> note = itemWithId(store->notes.get(), id);
+        return note ? std::optional<QString>(note->categoryName()) : std::nullopt;
+    };
+    ops.notes = [store] {
+        QList<AssistantNamedNotes::Note> notes;
+        for (const NoteEntry& note : store->notes.get())
+            notes.append({note.id, note.text, note.categoryName()});
+        return notes;
+    };
+    ops.firstNoteId = [store]() -> std::optional<QUuid> {
+        const QList<NoteEntry> notes = store->notes.get();
+        if (notes.isEmpty())
+            return std::nullopt;
+        return notes.first().id;
+    };
 }
 
 AssistantChatTurns& turns()

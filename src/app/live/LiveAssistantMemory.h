@@ -102,6 +102,11 @@ void useSummaryWorkspace(SummaryWorkspaceController* workspace, ResearchSummaryP
 // The message composer's services in the running application: the signed-in account's e-mail and
 // the system user's full name as the sender.
 MessageComposer::Services messageComposerServices();
+// What the chat asks the message composer to draft for a typed request: the words, the one it goes
+// to and what it says, as the message reader reads them.
+MessageComposeRequest messageComposeRequest(const QString& text);
+// The chat's readings of the account's notes (their drawers, texts and ids) over `settings`.
+void bindNotes(AssistantChatTurns::Operations& operations, SettingsStore& settings);
 // "conversational", "conversational_with_tools" (or its case name "conversationalWithTools"), ...
 std::optional<AssistantConversationRoutingMode> routingMode(const QString& text);
 

@@ -146,6 +146,11 @@ QCoro::Task<QString> typedAgentCommand(AgentCommandCoordinator coordinator, QPoi
 void LiveCompletionHandOffs::attach(AppDelegate& delegate)
 {
     delegate_ = &delegate;
+    // A stop typed in the chat silences a ringing alarm as the same stop said does.
+    LiveAssistantActions::useTimerStopPreparation([alerts = QPointer<AppDelegate>(&delegate)] {
+        if (alerts)
+            alerts->timeCommandCoordinator().operations().prepareForStop();
+    });
     LiveAssistantMemory::useNativeCommands([coordinator = agentCommands_, alerts = QPointer<AppDelegate>(&delegate)](QString text, QString link) {
         return typedAgentCommand(coordinator, alerts, std::move(text), std::move(link));
     });

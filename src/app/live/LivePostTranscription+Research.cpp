@@ -205,10 +205,9 @@ ResearchBranch::Operations LivePostTranscription::researchOperations(const Dicta
                                                                        std::function<void(const ResearchPrimaryFlowProgress&)> onProgress) {
         return runPrimaryFlow(std::move(request), std::move(onProgress), settings, model);
     };
-    ops.showPrimaryProgress = [this](const ResearchPrimaryFlowProgress& progress, ResearchIntentKind kind, bool notchOwns,
-                                     const std::optional<QUuid>& session) {
+    ops.showPrimaryProgress = [this](const ResearchPrimaryFlowProgress& progress, bool notchOwns, const std::optional<QUuid>& session) {
         if (delegate_)
-            delegate_->makeResearchPrimaryFlowProgress(kind, notchOwns, session, false)(progress);
+            delegate_->makeResearchPrimaryFlowProgress(notchOwns, session)(progress);
     };
     // With the compact notch setting on, the notch shows the research of a lifecycle not kept
     // on the pill alone.

@@ -349,7 +349,7 @@ std::optional<QUuid> TranscriptionCompletionDriver::writeAnswerRequestHistory(Tr
     const QUuid id = QUuid::createUuid();
     // The words are kept with what heard them; the answer's road names what wrote the answer once
     // there is one.
-    services_.settings->addHistoryEntry(id, text, text, run.result.latencyMs, run.result.isLocal, s.lastRecordingDuration,
+    services_.settings->addHistoryEntry(id, text, heardWords(run), run.result.latencyMs, run.result.isLocal, s.lastRecordingDuration,
                                         s.currentAudioFileId, heardCommandRecord(run));
     return id;
 }
@@ -365,7 +365,7 @@ void TranscriptionCompletionDriver::writeHistoryAndHandOver(TranscriptionComplet
             DictationProcessingRecords::processed(*run.processing, run.snapshot.transcriptSanityDecision, run.deliveryResult, savedAudio);
         // The fast path shows what it delivered; every other road the transcript until it finishes.
         const QString visible = DictationFastPathHistoryPolicy::visibleText(text, run.guardedFinalText);
-        services_.settings->addHistoryEntry(*run.historyEntryId, visible, text, run.result.latencyMs, run.result.isLocal,
+        services_.settings->addHistoryEntry(*run.historyEntryId, visible, heardWords(run), run.result.latencyMs, run.result.isLocal,
                                             s.lastRecordingDuration, s.currentAudioFileId, record);
     }
     if (s.polishTask) {

@@ -165,7 +165,7 @@ void TranscriptionCompletionDriver::handleDisposition(TranscriptionCompletionRun
             DictationProcessingRecord record = DictationProcessingRecords::sanityRejected(
                 verdict, run.result.isLocal ? DictationProcessingBackend::local : DictationProcessingBackend::cloud,
                 s.capturedExternalDeliveryTarget ? std::optional(s.capturedExternalDeliveryTarget->bundleIdentifier) : std::nullopt);
-            settings.addHistoryEntry(QUuid::createUuid(), HistoryEntry::failurePlaceholderText(message), run.snapshot.rawText,
+            settings.addHistoryEntry(QUuid::createUuid(), HistoryEntry::failurePlaceholderText(message), heardWords(run),
                                      run.result.latencyMs, run.result.isLocal, 0, std::nullopt, record);
         }
         if (services_.latency)

@@ -77,4 +77,17 @@ struct TranscriptionCompletionRun {
     std::optional<TextDeliveryResult> deliveryResult;
 };
 
+// The words History keeps as what was heard: the recogniser's own where the marks and symbols
+// written for spoken words are all that made the transcript differ ("fünfundzwanzig Euro", not
+// "fünfundzwanzig €"); the transcript where anything else changed it.
+inline QString heardWords(const TranscriptionCompletionRun& run)
+{
+    if (run.result.heardText && run.result.text.trimmed() == run.snapshot.rawText) {
+        const QString heard = run.result.heardText->trimmed();
+        if (!heard.isEmpty())
+            return heard;
+    }
+    return run.snapshot.rawText;
+}
+
 }  // namespace ploxen

@@ -179,18 +179,24 @@ QCoro::Task<std::optional<TimeCommandOutcome>> TimeCommandCoordinator::executeRe
                                  TimeCommandPresentation::reminderPreview(text)};
 }
 
+bool TimeCommandCoordinator::reachesCountdown(TimerTarget target, CountdownTimerState countdown)
+{
+    // A timer the user named is the one the command acts on; "the timer" is the countdown while it
+    // runs or is paused, else the work timer.
+    switch (target) {
+    case TimerTarget::countdown: return true;
+    case TimerTarget::workTimer: return false;
+    case TimerTarget::running: break;
+    }
+    return countdown != CountdownTimerState::idle;
+}
+
 TimeCommandOutcome TimeCommandCoordinator::executeTimer(const TimerIntentAction& action) const
 {
     using Kind = TimerIntentAction::Kind;
-    // A timer the user named is the one the command acts on; "the timer" is the countdown while it
-    // runs or is paused, else the work timer.
     const auto reachesCountdown = [this, &action] {
-        switch (action.target()) {
-        case TimerTarget::countdown: return true;
-        case TimerTarget::workTimer: return false;
-        case TimerTarget::running: break;
-        }
-        return operations_.countdownState() != CountdownTimerState::idle;
+        return TimeCommandCoordinator::reachesCountdown(action.target(),
+                                                        action.target() == TimerTarget::running ? operations_.countdownState() : CountdownTimerState::idle);
     };
 
     switch (action.kind()) {

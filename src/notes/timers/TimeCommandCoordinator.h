@@ -141,6 +141,11 @@ public:
     // What a refusal tells the user.
     static QString refusalMessage(const TimeCommandRefusal& refusal);
 
+    // Whether a pause, resume, stop or question of `target` reaches the countdown, which is in
+    // `countdown`: the timer named, or for "the timer" the countdown while it runs or is paused,
+    // else the work timer. Every road that takes a timer's command asks this.
+    static bool reachesCountdown(TimerTarget target, CountdownTimerState countdown);
+
     // A due date as the confirmation writes it, in the user's time zone and words, seen from
     // `now`: "today at 9:53 AM", "tomorrow at 8:00 AM", "Mar 1, 2026 at 9:30 AM". Nothing for a
     // date no calendar writes (not finite, or outside the years 1 to 9999).

@@ -2,6 +2,7 @@
 
 #include "records/CloudTextPreset.h"
 #include "settings/SettingsStore.h"
+#include "speech/SpeechSettings.h"
 #include "ui/settings/OwnKeySettingsRules.h"
 #include "ui/settings/SecretKeyEditor.h"
 
@@ -49,21 +50,19 @@ StatusLine statusLine(bool isModelLoading, const QString& modelStatus, const std
     return {QStringLiteral("idle"), QStringLiteral("Model not loaded")};
 }
 
-MeetingReadiness meetingReadiness(bool signedIn, bool useOwnApiKey, const QString& byokProvider, const QString& groqApiKey,
-                                  const QString& byokApiKey, const QString& openaiApiKey)
+MeetingReadiness meetingReadiness(const MeetingTranscriptionReadiness& readiness)
 {
-    const bool openAIKeyCounts = useOwnApiKey && byokProvider.trimmed().toLower() == QStringLiteral("openai");
-    const bool keySaved = !groqApiKey.trimmed().isEmpty() || !byokApiKey.trimmed().isEmpty()
-                          || (openAIKeyCounts && !openaiApiKey.trimmed().isEmpty());
-    if (keySaved || signedIn)
-        return {};
-    if (useOwnApiKey)
-        return {false, QStringLiteral("Add API key"),
-                QStringLiteral("No usable Groq/BYOK key is saved. Add a key or use managed cloud access."), QStringLiteral("key.fill"),
-                QStringLiteral("Add key"), QStringLiteral("addKey")};
-    return {false, QStringLiteral("Log in to transcribe meetings"),
-            QStringLiteral("Recording a meeting needs a signed-in account or a saved Groq/BYOK key."),
-            QStringLiteral("person.crop.circle.badge.exclamationmark"), QStringLiteral("Log in"), QStringLiteral("login")};
+    using Action = MeetingTranscriptionReadiness::Action;
+    QString action = QStringLiteral("none");
+    if (readiness.canStartRecording())
+        return {true, {}, {}, {}, {}, action};
+    switch (readiness.primaryAction()) {
+    case Action::login: action = QStringLiteral("login"); break;
+    case Action::addKey: action = QStringLiteral("addKey"); break;
+    case Action::retry: action = QStringLiteral("retry"); break;
+    case Action::none: break;
+    }
+    return {false, readiness.title(), readiness.body(), readiness.iconSystemName(), readiness.primaryActionTitle(), action};
 }
 
 }  // namespace TranscriptionContentRules
@@ -92,6 +91,7 @@ TranscriptionContentModel::TranscriptionContentModel(SettingsStore& store, Servi
     : SettingsValues(parent)
     , store_(store)
     , s_(std::move(services))
+    , speech_(SpeechSettings::over(store))
 {
     addRaw(store.managedTranscriptionEngine, &ManagedTranscription::rawValue,
            +[](const QString& raw) -> std::optional<ManagedTranscriptionEngine> { return ManagedTranscription::resolve(raw); });
@@ -194,10 +194,7 @@ bool TranscriptionContentModel::showsOnDeviceRows() const
 
 TranscriptionContentRules::MeetingReadiness TranscriptionContentModel::meetingReadiness() const
 {
-    using OwnKeySettingsRules::keyAsWeighed;
-    return TranscriptionContentRules::meetingReadiness(s_.isSignedIn(), store_.useOwnApiKey(), store_.byokProvider(),
-                                                       keyAsWeighed(store_, store_.groqApiKey), keyAsWeighed(store_, store_.byokApiKey),
-                                                       keyAsWeighed(store_, store_.openaiApiKey));
+    return TranscriptionContentRules::meetingReadiness(MeetingTranscriptionReadiness::currentSnapshot(*speech_, s_.isSignedIn()));
 }
 
 QVariantMap TranscriptionContentModel::meetingReadinessMap() const

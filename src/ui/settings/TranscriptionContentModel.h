@@ -8,12 +8,14 @@
 // control writes the store; the keys go to the secret store through SecretKeyEditor.
 
 #include "records/STTProviderType.h"
+#include "speech/GroqCloudProvider.h"
 #include "speech/STTProviderStatus.h"
 #include "ui/settings/SettingsValues.h"
 
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace ploxen {
@@ -21,6 +23,7 @@ namespace ploxen {
 class Scheduler;
 class SecretKeyEditor;
 class SettingsStore;
+class SpeechSettings;
 
 namespace TranscriptionContentRules {
 
@@ -46,19 +49,19 @@ struct StatusLine {
 };
 StatusLine statusLine(bool isModelLoading, const QString& modelStatus, const std::optional<QString>& modelError);
 
-// Whether a meeting can be transcribed now, as the page's warning row shows it: a key saved (not
-// blank), or an account signed in; otherwise the fix ("login" or "addKey") with its texts.
+// Whether a meeting can be transcribed now, as the page's warning row shows it: the Meetings page's
+// own readiness (a key the meeting's route sends, or an account signed in), with the fix ("login",
+// "addKey" or "retry") and its texts.
 struct MeetingReadiness {
     bool canStartRecording = true;
     QString title;
     QString body;
     QString icon;
     QString actionTitle;
-    QString action;  // "none", "login", "addKey"
+    QString action;  // "none", "login", "addKey", "retry"
     bool operator==(const MeetingReadiness&) const = default;
 };
-MeetingReadiness meetingReadiness(bool signedIn, bool useOwnApiKey, const QString& byokProvider, const QString& groqApiKey,
-                                  const QString& byokApiKey, const QString& openaiApiKey);
+MeetingReadiness meetingReadiness(const MeetingTranscriptionReadiness& readiness);
 
 }  // namespace TranscriptionContentRules
 
@@ -170,6 +173,8 @@ private:
 
     SettingsStore& store_;
     Services s_;
+    // The settings as the meeting's transcription reads them: the warning row asks the same rule.
+    std::unique_ptr<SpeechSettings> speech_;
     QObject* picker_ = nullptr;
     QObject* benchmark_ = nullptr;
     QObject* localModels_ = nullptr;

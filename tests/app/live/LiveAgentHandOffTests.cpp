@@ -12,6 +12,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "settings/AccountDataScope.h"
+#include "support/CommandRoadWorld.h"
 #include "support/EverydayFileRequests.h"
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
@@ -315,3 +316,17 @@ TEST(LiveAgentHandOff, AQuestionOnlyTheModelSawAFileInIsHandedToTheAgentWithThat
 }
 
 }  // namespace
+
+// Every row of the road table held on the agent's keys, of a kind they take, has its effect there:
+// the file found, moved, copied, renamed or put back and the document asked about as the chat hands
+// it to the agent, the to-do, the note, the note's card and the calendar's card as the AI keys make
+// them. Every other kind goes to the agent as its work (or is refused as a deletion), and sets,
+// stores and starts nothing of its own.
+TEST(LiveAgentHandOff, EveryRowOfTheRoadTableOnTheAgentKeysHasItsEffect)
+{
+    const QStringList wrong = test::wrongOnTheRoad(CommandRoads::Road::agentKeys, [](const CommandRoads::Row&, const CommandRoads::Effect& seen) {
+        namespace Line = CommandRoads::Line;
+        return seen.line == Line::kToTheAgent || seen.line == Line::kRefused ? QString() : seen.told() + QStringLiteral(", not the agent's work");
+    });
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " wrong:\n" << wrong.join(u'\n').toStdString();
+}

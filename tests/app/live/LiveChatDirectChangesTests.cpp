@@ -17,6 +17,7 @@
 #include "agent/TaskState.h"
 #include "assistant/AssistantChatTurns.h"
 #include "notes/calendar/CalendarIntegrationService.h"
+#include "notes/timers/CountdownTimerEngine.h"
 #include "notes/timers/WorkTimerEngine.h"
 #include "platform/AppPaths.h"
 #include "platform/BrowserLauncher.h"
@@ -129,6 +130,7 @@ struct DirectLaunch {
     RecordingBrowserLauncher browser;
     KillableDisk disk;
     std::unique_ptr<WorkTimerEngine> work;
+    std::unique_ptr<CountdownTimerEngine> countdown;
     std::unique_ptr<LiveCalendarService> calendar;
     std::unique_ptr<AssistantMemoryStore> chat;
     std::unique_ptr<AssistantChatTurns> turns;
@@ -179,6 +181,7 @@ struct DirectLaunch {
         turns.reset();
         LiveAssistantActions::use({});
         chat.reset();
+        countdown.reset();
         work.reset();
         calendar.reset();
         TaskStateStore::useFileWriter({});
@@ -197,6 +200,8 @@ struct DirectLaunch {
     {
         work = std::make_unique<WorkTimerEngine>(
             WorkTimerEngine::Services{.settings = settings, .accountScope = &scope(), .scheduler = &signedIn.h.time.scheduler()});
+        countdown = std::make_unique<CountdownTimerEngine>(CountdownTimerEngine::Services{
+            .settings = settings, .accountScope = &scope(), .notifications = &signedIn.h.notifications, .scheduler = &signedIn.h.time.scheduler()});
         calendar = std::make_unique<LiveCalendarService>(LiveCalendarService::Dependencies{*calendarDefaults, calendarClock, browser, calendarFolder});
     }
     // The application as it starts: its actions over its stores, and the chat's turns, which
@@ -209,7 +214,7 @@ struct DirectLaunch {
             .saveQueue = signedIn.h.time.queue(QStringLiteral("assistant-memory")),
             .scheduler = signedIn.h.time.scheduler(),
             .writeFile = disk.writer()});
-        LiveAssistantActions::use({settings, &scope(), work.get(), &calendar->service(), chat.get()});
+        LiveAssistantActions::use({settings, &scope(), work.get(), &calendar->service(), chat.get(), countdown.get()});
         AssistantChatTurns::Operations ops;
         ops.routeExplicitAction = &LiveAssistantActions::routeExplicitAction;
         ops.executeAction = &LiveAssistantActions::execute;
@@ -225,6 +230,7 @@ struct DirectLaunch {
         turns.reset();
         LiveAssistantActions::use({});
         chat.reset();
+        countdown.reset();
         work.reset();
         calendar.reset();
         signedIn.h.store.reset();
@@ -369,6 +375,11 @@ TEST(LiveChatDirectChanges, EveryKindKilledBeforeEachWriteKeepsItsRequestItsRepl
         app.signedIn.h.settle();
         app.relaunch();
     };
+    const auto countdownRunning = [](DirectLaunch& app) {
+        ASSERT_TRUE(app.countdown->start(1200, std::nullopt, Date::fromDateTime(QDateTime::currentDateTimeUtc())).didChange);
+        app.signedIn.h.settle();
+        app.relaunch();
+    };
     // Changes asked for and made before, so the records the next launch settles are several.
     const auto madeBefore = [](DirectLaunch& app) {
         for (const char* asked : {"note: the ferry leaves at nine", "create task pack the rain jackets", "note: book the campsite"})
@@ -380,10 +391,10 @@ TEST(LiveChatDirectChanges, EveryKindKilledBeforeEachWriteKeepsItsRequestItsRepl
          [](DirectLaunch& app) { return int(app.notesSaying(QStringLiteral("oat milk")).size()); }},
         {"a to-do", {}, QStringLiteral("create task call the harbour office"), {}, QStringLiteral("Saved to To Do."), QStringLiteral("no to-do was saved"),
          [](DirectLaunch& app) { return int(app.notesSaying(QStringLiteral("harbour office")).size()); }},
-        {"a reminder", {}, QStringLiteral("remind me to water the plants in 20 minutes"), {}, QStringLiteral("Reminder created for 20m"), QStringLiteral("no reminder was set"),
+        {"a reminder", {}, QStringLiteral("remind me to water the plants in 20 minutes"), {}, QStringLiteral("Reminder set for "), QStringLiteral("no reminder was set"),
          [](DirectLaunch& app) { return int(app.remindersSaying(QStringLiteral("water the plants"))); }},
         {"a reminder after other changes", madeBefore, QStringLiteral("remind me to call the harbour office in 20 minutes"), {},
-         QStringLiteral("Reminder created for 20m"), QStringLiteral("no reminder was set"), [](DirectLaunch& app) { return int(app.remindersSaying(QStringLiteral("harbour office"))); },
+         QStringLiteral("Reminder set for "), QStringLiteral("no reminder was set"), [](DirectLaunch& app) { return int(app.remindersSaying(QStringLiteral("harbour office"))); },
          true},
         {"a timer started", {}, QStringLiteral("start timer for the quarterly report"), {}, QStringLiteral("Timer started: "), QStringLiteral("no timer was started"),
          [](DirectLaunch& app) {
@@ -399,6 +410,14 @@ TEST(LiveChatDirectChanges, EveryKindKilledBeforeEachWriteKeepsItsRequestItsRepl
                         ? 1
                         : 0;
          }},
+        {"the countdown paused", countdownRunning, QStringLiteral("pause the timer"), {}, QStringLiteral("Countdown paused"),
+         QStringLiteral("the timer was not paused"),
+         [](DirectLaunch& app) {
+             const std::optional<CountdownTimerSnapshot> countdown = app.settings->activeCountdownSnapshot.get();
+             return countdown && !countdown->endAt ? 1 : 0;
+         }},
+        {"the countdown stopped", countdownRunning, QStringLiteral("cancel the countdown"), {}, QStringLiteral("Countdown stopped"),
+         QStringLiteral("the timer was not stopped"), [](DirectLaunch& app) { return app.settings->activeCountdownSnapshot.get() ? 0 : 1; }},
         {"a calendar event", {}, QStringLiteral("Add to calendar: lunch with Anna tomorrow at noon"),
          [](DirectLaunch&) { return LiveAssistantActions::calendarEventRequest(QStringLiteral("add lunch with Anna tomorrow at noon to my calendar")); },
          QStringLiteral("Calendar event created for "), QStringLiteral("nothing was added to the calendar"),

@@ -95,6 +95,34 @@ TEST(CompletionRoad, ADictationIsSetOffFromTheSentenceBeforeItAndACommandsTextIs
     }
 }
 
+// Where the recogniser's words had marks and symbols written for them ("fünfundzwanzig Euro" as
+// "fünfundzwanzig €", "twelve percent" as "twelve%"), History's original is what was heard, and
+// what was typed is what the marks made of it.
+TEST(CompletionRoadHistory, TheOriginalOfADictationIsWhatWasHeardWhereSymbolsWereWrittenForItsWords)
+{
+    const struct {
+        const char* heard;
+        const char* written;
+    } cases[] = {
+        {"das kostet fünfundzwanzig Euro", "das kostet fünfundzwanzig €"},
+        {"die Miete steigt um zwölf Prozent", "die Miete steigt um zwölf%"},
+        {"prices went up by twelve percent this year", "prices went up by twelve% this year"},
+        {"hallo neue Zeile bis morgen", "hallo\nbis morgen"},
+    };
+    for (const auto& c : cases) {
+        CompletionRoad road;
+        test::ScriptedRegistry::Transcription said = test::ScriptedRegistry::says(QString::fromUtf8(c.written));
+        said.heard = QString::fromUtf8(c.heard);
+        road.h.registry.transcriptions = {said};
+        road.h.dictate(2.0, std::nullopt, InputMode::dictation);
+        road.h.advance(std::chrono::seconds(3));
+        const QList<HistoryEntry> entries = road.history();
+        ASSERT_EQ(entries.size(), 1) << c.heard;
+        EXPECT_EQ(entries[0].rawText, QString::fromUtf8(c.heard));
+        EXPECT_EQ(entries[0].text, road.fieldText().mid(QStringLiteral("Notes: ").size())) << c.heard;
+    }
+}
+
 TEST_F(CompletionRoadTest, ACycleEndedWhileItsPasteRunsKeepsItsOneOutcomeAndANewerCycleIsLeftAlone)
 {
     // The editor takes its time to read the clipboard after the keystroke.

@@ -32,11 +32,11 @@ struct Carried {
     QStringList calls;
 };
 
-Carried carried(const QString& said)
+Carried carried(const QString& said, Date now = test::commandReadingNow())
 {
-    Carried c{test::commandRoute(said, DictationJobInputMode::aiCommand), std::nullopt, {}};
+    Carried c{test::commandRoute(said, DictationJobInputMode::aiCommand, false, now), std::nullopt, {}};
     test::RecordingTimers timers;
-    timers.now = test::commandReadingNow();
+    timers.now = now;
     test::VirtualTime time;
     const TranscriptionCommandRoutingSnapshot& s = c.route.snapshot;
     c.outcome = test::finishOn(time, timers.coordinator().executeFirst(s.countdownIntent, s.reminderIntent, s.timerIntent, s.timeCommandRefusal));
@@ -124,4 +124,29 @@ TEST(TimeCommandRefusals, AClockTimeOfTodayAlreadyPastIsRefusedAsPassedAndSetsNo
             wrong << QStringLiteral("\"%1\": %2").arg(QString::fromUtf8(c.said), shown(run));
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
+}
+
+// A reminder at an hour of a part of today named ("this morning", "tonight", "heute Nachmittag")
+// said once that hour has gone is refused as past, in the words "today at 7" gets, with nothing
+// stored, never set for the same hour tomorrow; said an hour before, it is set for that hour today.
+TEST(TimeCommandRefusals, AnHourOfAPartOfTodayAlreadyPastIsRefusedAsPassedAndOneStillAheadIsSetToday)
+{
+    const QList<Refused::SaidPassed> all =
+        Refused::everyPaddedPassedToday(Refused::englishSpokenPaddings(), EverydayGermanTimeCommands::spokenPaddings());
+    const QDate day = test::commandReadingNow().toDateTime().toLocalTime().date();
+    const QString hint = QStringLiteral("Say a time still ahead, like \u201Ctomorrow at 9\u201D or \u201Cin 20 minutes\u201D.");
+    QStringList wrong;
+    for (const Refused::SaidPassed& said : all) {
+        const QDateTime named(day, said.request.named);
+        const Carried late = carried(said.words, Date::fromDateTime(QDateTime(day, said.request.saidAt)));
+        const QString refusal = QStringLiteral("Reminder not set: %1 has already passed. ").arg(QString::fromUtf8(said.request.passed)) + hint;
+        if (!late.outcome || !late.outcome->presentation.isRefusal() || late.outcome->finalText != refusal
+            || !late.calls.filter(QStringLiteral("createReminder")).isEmpty())
+            wrong << QStringLiteral("\"%1\" late: %2").arg(said.words, shown(late));
+        const Carried early = carried(said.words, Date::fromDateTime(named.addSecs(-3600)));
+        const std::optional<ReminderIntent>& set = early.route.snapshot.reminderIntent;
+        if (!set || set->dueAt.toDateTime().toLocalTime() != named || early.calls.filter(QStringLiteral("createReminder")).size() != 1)
+            wrong << QStringLiteral("\"%1\" early: %2").arg(said.words, shown(early));
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << 2 * all.size() << " wrong:\n" << wrong.mid(0, 30).join(u'\n').toStdString();
 }

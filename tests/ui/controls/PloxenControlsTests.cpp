@@ -469,6 +469,69 @@ TEST_F(PloxenControlsTest, ModeTagsShowTheirTextOnACapsuleThatFollowsIt)
     EXPECT_GT(tag->implicitWidth(), narrow);
 }
 
+// The monogram's tile runs from its top-left corner to its bottom-right one: its top-right and
+// bottom-left corners, alike, lie between the two; and it is rounded, its very corner left clear.
+TEST_F(PloxenControlsTest, TheMonogramTileRunsCornerToCorner)
+{
+    ASSERT_NE(show("Rectangle { anchors.fill: parent; color: 'white' }\n"
+                   "DiagonalGradientTile { objectName: 'target'; x: 40; y: 40; width: 96; height: 96; radius: 24; "
+                   "fromColor: 'blue'; toColor: 'red' }"),
+              nullptr);
+    const QImage drawn = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+    const auto at = [&](int x, int y) { return QColor(drawn.pixel(40 + x, 40 + y)); };
+    const QColor topLeft = at(28, 28);
+    const QColor bottomRight = at(68, 68);
+    const QColor topRight = at(68, 28);
+    const QColor bottomLeft = at(28, 68);
+    EXPECT_GT(topLeft.blue(), topLeft.red() + 60);
+    EXPECT_GT(bottomRight.red(), bottomRight.blue() + 60);
+    for (const QColor& across : {topRight, bottomLeft}) {
+        EXPECT_NEAR(across.red(), across.blue(), 24) << across.name().toStdString();
+        EXPECT_LT(across.red(), bottomRight.red());
+        EXPECT_LT(across.blue(), topLeft.blue());
+    }
+    EXPECT_EQ(at(1, 1), QColor(Qt::white)) << "the corner is rounded";
+}
+
+// The mode tag's edge is a thin ring whose colour runs from its leading end to its trailing one,
+// with nothing drawn over the tag's fill inside the ring.
+TEST_F(PloxenControlsTest, TheModeTagsEdgeIsAThinRingOfThreeColoursAcross)
+{
+    QQuickItem* tag = show("Rectangle { anchors.fill: parent; color: 'black' }\n"
+                           "TranscriptionModeGhostTag { objectName: 'target'; x: 40; y: 40; width: 300; height: 40; text: '' }");
+    ASSERT_NE(tag, nullptr);
+    QQuickItem* edge = child("edge", tag);
+    ASSERT_NE(edge, nullptr);
+    QObject* path = nullptr;
+    for (QObject* candidate : edge->findChildren<QObject*>()) {
+        if (candidate->inherits("QQuickShapePath"))
+            path = candidate;
+    }
+    ASSERT_NE(path, nullptr);
+    QObject* gradient = path->property("fillGradient").value<QObject*>();
+    ASSERT_NE(gradient, nullptr);
+    EXPECT_EQ(QLineF(gradient->property("x1").toReal(), gradient->property("y1").toReal(), gradient->property("x2").toReal(),
+                     gradient->property("y2").toReal()),
+              QLineF(0, 0, 300, 0));
+    QList<QColor> stops;
+    for (QObject* stop : gradient->findChildren<QObject*>()) {
+        if (stop->inherits("QQuickGradientStop"))
+            stops << stop->property("color").value<QColor>();
+    }
+    ASSERT_EQ(stops.size(), 3);
+    EXPECT_NEAR(stops[1].alphaF(), 0.22, 0.01);
+    EXPECT_EQ(stops[1].rgb() & 0xffffff, 0x2ecfb3u);
+    EXPECT_EQ(stops[2].rgb() & 0xffffff, 0x907ee2u);
+
+    // On the top edge the ring is drawn; a few pixels inside, only the tag's fill is.
+    const QImage drawn = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+    const QRgb ring = drawn.pixel(40 + 150, 40);
+    const QRgb inside = drawn.pixel(40 + 150, 40 + 4);
+    const QRgb fillOnly = drawn.pixel(40 + 150, 40 + 20);
+    EXPECT_NE(ring, inside);
+    EXPECT_EQ(inside, fillOnly);
+}
+
 // The meeting panel's faint tint runs corner to corner, top left to bottom right, as its border
 // does, and only when asked for.
 TEST_F(PloxenControlsTest, TheMeetingGlassTintRunsFromTheTopLeftCornerToTheBottomRight)

@@ -252,6 +252,7 @@ TEST_F(PloxenMenusTest, TheWindowDragBarFlipsItsOwnersSettingsFlagAndShowsTheMon
     // Without an icon the gradient tile stands in; an icon that loads takes its place.
     EXPECT_FALSE(find("appIcon")->isVisible());
     EXPECT_TRUE(find("monogram")->isVisible());
+    EXPECT_TRUE(find("monogram")->inherits("QQuickShape")) << "the tile runs corner to corner, as the sidebar's does";
     bar->setProperty("iconSource", QUrl(QStringLiteral("qrc:/icons/ploxen-menubar-icon.png")));
     settle();
     EXPECT_TRUE(find("appIcon")->isVisible());

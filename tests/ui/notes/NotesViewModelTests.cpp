@@ -715,6 +715,15 @@ TEST(NotesBoard, TheBannerOfADueReminderKeepsClearOfTheReminderCard)
         ASSERT_TRUE(card.isVisible());
         ASSERT_TRUE(test::waitUntil([&] { return banner->isVisible(); }, std::chrono::seconds(5)));
         test::processEvents();
+        // The banner stands out from the board with its shadow, where shader effects draw.
+        auto* shadow = page->findChild<QQuickItem*>(QStringLiteral("notesReminderBannerShadow"));
+        ASSERT_TRUE(shadow);
+        EXPECT_EQ(shadow->property("source").value<QQuickItem*>(), banner);
+        EXPECT_TRUE(shadow->isVisible());
+        EXPECT_NEAR(shadow->property("color").value<QColor>().alphaF(), 0.28, 0.01);
+        EXPECT_DOUBLE_EQ(shadow->property("radius").toDouble(), 14);
+        EXPECT_DOUBLE_EQ(shadow->property("yOffset").toDouble(), 6);
+        EXPECT_DOUBLE_EQ(shadow->property("xOffset").toDouble(), 0);
         ASSERT_TRUE(card.shownFrame());
         const QRectF cardOnScreen = *card.shownFrame();
         EXPECT_FALSE(bannerOnScreen().intersects(cardOnScreen))

@@ -1,7 +1,9 @@
 #include "ui/settings/TranscriptionContentModel.h"
 
 #include "ui/settings/SecretKeyEditor.h"
+#include "speech/SpeechSettings.h"
 #include "support/FakeSettingsServices.h"
+#include "support/LockedKeyring.h"
 
 #include <gtest/gtest.h>
 
@@ -49,20 +51,65 @@ TEST(TranscriptionContentRules, StatusLineTakesTheFirstRuleThatHolds)
               (TCR::StatusLine{QStringLiteral("idle"), QStringLiteral("Model not loaded")}));
 }
 
-TEST(TranscriptionContentRules, MeetingReadinessAsksForWhatIsMissing)
+// The page's warning row and the Meetings page ask one rule: they never disagree on whether a
+// meeting can record, nor on the fix they offer. A key counts where the meeting's route sends it (an
+// own key only while own keys are on), and a key waiting in a locked keyring counts as saved.
+TEST(TranscriptionContentRules, TheWarningRowSaysWhatTheMeetingsPageDoes)
 {
-    const QString none;
-    const QString blank = QStringLiteral(" \n");
     const QString key = QStringLiteral("gsk_1");
-    EXPECT_TRUE(TCR::meetingReadiness(true, false, QStringLiteral("groq"), none, none, none).canStartRecording);
-    EXPECT_TRUE(TCR::meetingReadiness(false, false, QStringLiteral("groq"), key, none, none).canStartRecording);
-    EXPECT_TRUE(TCR::meetingReadiness(false, true, QStringLiteral("openai"), none, none, key).canStartRecording);
-    // The OpenAI key counts only for the own-key OpenAI route; blanks are no key.
-    EXPECT_EQ(TCR::meetingReadiness(false, false, QStringLiteral("openai"), blank, blank, key).action, QStringLiteral("login"));
-    const auto addKey = TCR::meetingReadiness(false, true, QStringLiteral("groq"), blank, none, key);
-    EXPECT_FALSE(addKey.canStartRecording);
-    EXPECT_EQ(addKey.action, QStringLiteral("addKey"));
-    EXPECT_EQ(addKey.actionTitle, QStringLiteral("Add key"));
+    const QString blank = QStringLiteral(" \n");
+    const struct {
+        const char* what;
+        bool signedIn;
+        bool useOwnApiKey;
+        const char* provider;
+        QString groq, byok, openai;
+        const char* lockedItem;  // a key kept in the keyring locked at login
+        bool canRecord;
+        const char* action;
+    } cases[] = {
+        {"signed in, no key", true, false, "groq", {}, {}, {}, nullptr, true, "none"},
+        {"signed out, a Groq key", false, false, "groq", key, {}, {}, nullptr, true, "none"},
+        {"signed out, own keys on, an OpenAI key for OpenAI", false, true, "openai", {}, {}, key, nullptr, true, "none"},
+        {"signed out, blank keys and an OpenAI key for nobody", false, false, "openai", blank, blank, key, nullptr, false, "login"},
+        {"signed out, own keys on, nothing usable", false, true, "groq", blank, {}, key, nullptr, false, "addKey"},
+        // The own key is not sent while own keys are off: no meeting could be transcribed with it.
+        {"signed out, own keys off, an own key saved", false, false, "groq", {}, key, {}, nullptr, false, "login"},
+        {"signed out, own keys on, the own key in a locked keyring", false, true, "groq", {}, {}, {}, "byokApiKey", true, "none"},
+        {"signed out, the Groq key in a locked keyring", false, false, "groq", {}, {}, {}, "groqApiKey", true, "none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::SettingsStoreHarness h;
+        std::optional<test::LockedKeyring> keyring;
+        if (c.lockedItem)
+            keyring.emplace(h, std::vector{std::pair{QString::fromUtf8(c.lockedItem), key}});
+        h.standard()->setBool(QStringLiteral("useOwnApiKey"), c.useOwnApiKey);
+        SettingsStore& store = h.make();
+        store.byokProvider = QString::fromUtf8(c.provider);
+        if (!c.lockedItem) {
+            store.groqApiKey = c.groq;
+            store.byokApiKey = c.byok;
+            store.openaiApiKey = c.openai;
+        } else {
+            // What the launch reads: the key's item is there, behind the keyring's window.
+            store.hydrateApiKeysFromKeychainIfNeeded(true, ApiKeyPreferences::KeyHydrationEffect::readOnly);
+            h.settle();
+        }
+        TranscriptionContentModel::Services services{h.time.scheduler()};
+        services.isSignedIn = [&c] { return c.signedIn; };
+        const TranscriptionContentModel page(store, std::move(services));
+        const TCR::MeetingReadiness row = page.meetingReadiness();
+        const MeetingTranscriptionReadiness meetings = MeetingTranscriptionReadiness::currentSnapshot(*SpeechSettings::over(store), c.signedIn);
+        EXPECT_EQ(row.canStartRecording, c.canRecord);
+        EXPECT_EQ(meetings.canStartRecording(), c.canRecord);
+        EXPECT_EQ(row.action, QString::fromUtf8(c.action));
+        EXPECT_EQ(row, TCR::meetingReadiness(meetings));
+        if (!c.canRecord) {
+            EXPECT_EQ(row.title, meetings.title());
+            EXPECT_EQ(row.actionTitle, meetings.primaryActionTitle());
+        }
+    }
 }
 
 class TranscriptionContent : public ::testing::Test {

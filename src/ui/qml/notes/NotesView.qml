@@ -572,6 +572,18 @@ Rectangle {
 
     // The due reminder, top centre; where the reminder's own card lies over that place on the
     // screen, just under the card, which would hide its text and buttons.
+    // The banner's shadow, where shader effects draw (the software renderer leaves it flat).
+    PloxenShadow {
+        objectName: "notesReminderBannerShadow"
+        source: reminderBanner
+        visible: reminderBanner.visible
+        opacity: reminderBanner.opacity
+        z: reminderBanner.z - 1
+        color: Qt.rgba(0, 0, 0, 0.28)
+        radius: 14
+        yOffset: 6
+    }
+
     NotesReminderBanner {
         id: reminderBanner
         objectName: "notesReminderBanner"

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Shapes as Shapes
+import Ploxen.Controls as PloxenControls
 import Ploxen.Theme
 import Ploxen.Visuals
 
@@ -130,12 +131,13 @@ Item {
             Accessible.name: "Expand sidebar"
             Keys.onReturnPressed: clicked()
             onClicked: sidebar.controller.sidebarCollapsed = false
-            background: Rectangle {
-                radius: 6
-                gradient: Gradient {
-                    orientation: Gradient.Vertical
-                    GradientStop { position: 0; color: Theme.ploxenBlue }
-                    GradientStop { position: 1; color: Theme.ploxenAccent }
+            background: Item {
+                PloxenControls.DiagonalGradientTile {
+                    objectName: "monogramTile"
+                    anchors.fill: parent
+                    radius: 6
+                    fromColor: Theme.ploxenBlue
+                    toColor: Theme.ploxenAccent
                 }
                 FocusRing { shown: monogram.visualFocus; inset: -2; radius: 8 }
             }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Ploxen.Controls as PloxenControls
 import Ploxen.Theme
 import Ploxen.Visuals
 
@@ -32,16 +33,13 @@ Rectangle {
                 fillMode: Image.PreserveAspectFit
                 visible: status === Image.Ready
             }
-            Rectangle {
+            PloxenControls.DiagonalGradientTile {
                 objectName: "monogram"
                 anchors.fill: parent
                 visible: !icon.visible
                 radius: 6
-                gradient: Gradient {
-                    orientation: Gradient.Vertical
-                    GradientStop { position: 0; color: Theme.ploxenBlue }
-                    GradientStop { position: 1; color: Theme.ploxenAccent }
-                }
+                fromColor: Theme.ploxenBlue
+                toColor: Theme.ploxenAccent
                 Text {
                     anchors.centerIn: parent
                     textFormat: Text.PlainText

@@ -1,0 +1,524 @@
+#include "support/CommandRoads.h"
+
+#include "support/EverydayAlarms.h"
+#include "support/EverydayCalendarQuestions.h"
+#include "support/EverydayFileRequests.h"
+#include "support/EverydayGermanCommands.h"
+#include "support/EverydayGermanTimeCommands.h"
+#include "support/EverydayMessagesToNames.h"
+#include "support/EverydayRefusedTimeCommands.h"
+#include "support/EverydayTimerControls.h"
+#include "support/EverydayToDoRequests.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+namespace ploxen::CommandRoads {
+
+QString name(Road road)
+{
+    switch (road) {
+    case Road::aiKeys: return QStringLiteral("AI keys");
+    case Road::wakePhrase: return QStringLiteral("wake phrase");
+    case Road::chat: return QStringLiteral("chat");
+    case Road::agentKeys: return QStringLiteral("agent keys");
+    }
+    return {};
+}
+
+QString name(Kind kind)
+{
+    switch (kind) {
+    case Kind::reminderSet: return QStringLiteral("a reminder set");
+    case Kind::reminderAtAPassedTime: return QStringLiteral("a reminder at a time already past");
+    case Kind::reminderRefused: return QStringLiteral("a reminder or countdown that cannot be set as said");
+    case Kind::remindMeQuestion: return QStringLiteral("a question that starts with \"remind me\"");
+    case Kind::toDoMade: return QStringLiteral("a to-do made");
+    case Kind::noteSaved: return QStringLiteral("a note saved");
+    case Kind::noteMovedToADrawer: return QStringLiteral("a note moved to a drawer");
+    case Kind::messageToAName: return QStringLiteral("a message to a name");
+    case Kind::countdownStarted: return QStringLiteral("a countdown started");
+    case Kind::countdownPaused: return QStringLiteral("the countdown paused");
+    case Kind::countdownResumed: return QStringLiteral("the countdown resumed");
+    case Kind::countdownStopped: return QStringLiteral("the countdown stopped");
+    case Kind::countdownAskedAfter: return QStringLiteral("the countdown asked after");
+    case Kind::workTimerStarted: return QStringLiteral("the work timer started");
+    case Kind::workTimerPaused: return QStringLiteral("the work timer paused");
+    case Kind::workTimerResumed: return QStringLiteral("the work timer resumed");
+    case Kind::workTimerStopped: return QStringLiteral("the work timer stopped");
+    case Kind::workTimerAskedAfter: return QStringLiteral("the work timer asked after");
+    case Kind::timerControlWithNoneGoing: return QStringLiteral("a timer command with no timer going");
+    case Kind::wakeUp: return QStringLiteral("a wake-up or an alarm at an hour");
+    case Kind::calendarEvent: return QStringLiteral("a calendar event");
+    case Kind::fileFound: return QStringLiteral("a file found");
+    case Kind::fileMoved: return QStringLiteral("a file moved");
+    case Kind::fileCopied: return QStringLiteral("a file copied");
+    case Kind::fileRenamed: return QStringLiteral("a file renamed");
+    case Kind::fileChangeUndone: return QStringLiteral("a change of files undone");
+    case Kind::documentAskedAbout: return QStringLiteral("a document's content asked about");
+    }
+    return {};
+}
+
+QString name(Before before)
+{
+    switch (before) {
+    case Before::nothing: return QString();
+    case Before::countdownRunning: return QStringLiteral("a countdown running");
+    case Before::countdownPaused: return QStringLiteral("a countdown paused");
+    case Before::workTimerRunning: return QStringLiteral("the work timer running");
+    case Before::workTimerPaused: return QStringLiteral("the work timer paused");
+    case Before::notes: return QStringLiteral("notes in their drawers");
+    }
+    return {};
+}
+
+namespace {
+
+bool isFileKind(Kind kind)
+{
+    switch (kind) {
+    case Kind::fileFound:
+    case Kind::fileMoved:
+    case Kind::fileCopied:
+    case Kind::fileRenamed:
+    case Kind::fileChangeUndone:
+    case Kind::documentAskedAbout: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+bool takes(Road road, Kind kind)
+{
+    switch (road) {
+    case Road::aiKeys:
+    case Road::wakePhrase: return !isFileKind(kind);
+    case Road::chat: return true;
+    case Road::agentKeys:
+        return isFileKind(kind) || kind == Kind::toDoMade || kind == Kind::noteSaved || kind == Kind::noteMovedToADrawer
+               || kind == Kind::calendarEvent;
+    }
+    return false;
+}
+
+bool answeredAlike(Kind kind)
+{
+    switch (kind) {
+    case Kind::reminderSet:
+    case Kind::reminderAtAPassedTime:
+    case Kind::reminderRefused:
+    case Kind::countdownStarted:
+    case Kind::countdownPaused:
+    case Kind::countdownResumed:
+    case Kind::countdownStopped:
+    case Kind::countdownAskedAfter:
+    case Kind::workTimerStarted:
+    case Kind::workTimerPaused:
+    case Kind::workTimerResumed:
+    case Kind::workTimerStopped:
+    case Kind::workTimerAskedAfter:
+    case Kind::timerControlWithNoneGoing:
+    case Kind::wakeUp: return true;
+    default: return false;
+    }
+}
+
+QString statement(const QString& answer)
+{
+    QString folded = answer;
+    folded.remove(QRegularExpression(QStringLiteral("[\u201C\u201D\u2018\u2019\"]")));
+    folded = folded.simplified();
+    const QRegularExpressionMatch end = QRegularExpression(QStringLiteral("[.?!](?=\\s|$)")).match(folded);
+    return end.hasMatch() ? folded.left(end.capturedEnd()) : folded;
+}
+
+QDateTime now()
+{
+    return QDateTime(QDate(2026, 3, 11), QTime(14, 40), QTimeZone::systemTimeZone());
+}
+
+QString Effect::told() const
+{
+    QString told = line;
+    if (at)
+        told += QStringLiteral(" at ") + at->toString(QStringLiteral("ddd yyyy-MM-dd HH:mm:ss"));
+    if (!answer.isEmpty())
+        told += QStringLiteral(", answering \"") + answer + QLatin1Char('"');
+    return told;
+}
+
+namespace Line {
+
+QString reminder(const QString& text)
+{
+    return QStringLiteral("reminder: ") + text;
+}
+
+QString toDo(const QString& text)
+{
+    return QStringLiteral("to-do: ") + text;
+}
+
+QString note(const QString& text)
+{
+    return QStringLiteral("note: ") + text;
+}
+
+QString noteMoveCard(const QString& noteTitle, const QString& drawer)
+{
+    return QStringLiteral("card: move \"%1\" to %2").arg(noteTitle, drawer);
+}
+
+QString message(const QString& recipient, const QString& body)
+{
+    return QStringLiteral("message to %1: %2").arg(recipient, body);
+}
+
+QString countdownStarted(double seconds)
+{
+    return QStringLiteral("countdown running %1 s").arg(seconds);
+}
+
+QString workTimerStarted(const QString& task)
+{
+    return QStringLiteral("work timer running: ") + task;
+}
+
+QString eventCard(const QString& title)
+{
+    // The user's words, whatever their case.
+    return QStringLiteral("card: event ") + title.toLower();
+}
+
+QString files(const QString& operation)
+{
+    return QStringLiteral("files: ") + operation;
+}
+
+}  // namespace Line
+
+QString Row::told() const
+{
+    QString told = QStringLiteral("%1 (%2%3): \"%4\"").arg(name(kind), german ? QStringLiteral("de") : QStringLiteral("en"),
+                                                             from.isEmpty() ? QString() : QStringLiteral(", ") + from, words);
+    if (before != Before::nothing)
+        told += QStringLiteral(" with ") + name(before);
+    return told;
+}
+
+QString Row::mismatch(const Effect& seen, const QDateTime& readAt) const
+{
+    QString wanted = line;
+    std::optional<QDateTime> wantedAt;
+    if (at)
+        wantedAt = at(readAt);
+    if (seen.line != line || seen.at.has_value() != wantedAt.has_value() || (wantedAt && *seen.at != *wantedAt)
+        || !seen.answer.startsWith(answer)) {
+        Effect want{line, wantedAt, answer};
+        return QStringLiteral("%1, not %2").arg(seen.told(), want.told());
+    }
+    return {};
+}
+
+namespace {
+
+using When = EverydayGermanTimeCommands::When;
+
+// A reminder set is told by the day and time it is due, on every road.
+const QString kReminderSet = QStringLiteral("Reminder set for ");
+
+std::function<QDateTime(const QDateTime&)> after(When when)
+{
+    return [when](const QDateTime& now) { return when.after(now); };
+}
+
+// A filler mark of the German tables taken out: the command said bare.
+QString bare(QString words)
+{
+    return words.replace(QStringLiteral(" | "), QStringLiteral(" "));
+}
+
+QString bare(const char* words)
+{
+    return bare(QString::fromUtf8(words));
+}
+
+void reminders(QList<Row>& rows)
+{
+    using K = When::Kind;
+    const struct {
+        const char* words;
+        const char* text;
+        When when;
+    } english[] = {
+        {"remind me to call the garage tomorrow at 9", "call the garage", {K::tomorrow, 0, QTime(9, 0)}},
+        {"remind me in 20 minutes to take the bread out", "take the bread out", {K::in, 0, {}, 1200}},
+        {"remind me on Friday at 6 pm to book the table", "book the table", {K::weekday, Qt::Friday, QTime(18, 0)}},
+        {"can you remind me at half past five to ring Grandma", "ring Grandma", {K::today, 0, QTime(17, 30)}},
+    };
+    for (const auto& asked : english)
+        rows.append({Kind::reminderSet, false, QString::fromUtf8(asked.words), Before::nothing, Line::reminder(QString::fromUtf8(asked.text)),
+                     after(asked.when), kReminderSet, QStringLiteral("road table")});
+    for (const EverydayGermanCommands::NextWeekReminder& asked : EverydayGermanCommands::nextWeekReminders()) {
+        const int weekday = asked.weekday;
+        const QTime at = asked.at;
+        const QString words = QString::fromUtf8(asked.said);
+        rows.append({Kind::reminderSet, !words.startsWith(QLatin1String("remind")), words, Before::nothing,
+                     Line::reminder(QString::fromUtf8(asked.text)),
+                     [weekday, at](const QDateTime& now) { return QDateTime(EverydayGermanCommands::dayOfNextWeek(now.date(), weekday), at); }, kReminderSet,
+                     QStringLiteral("EverydayGermanCommands::nextWeekReminders")});
+    }
+    for (const EverydayGermanTimeCommands::ReminderForm& form : EverydayGermanTimeCommands::reminderForms())
+        for (const EverydayGermanTimeCommands::Time& time : EverydayGermanTimeCommands::times())
+            rows.append({Kind::reminderSet, true, bare(EverydayGermanTimeCommands::withTime(form.imperative, time)),
+                         Before::nothing, Line::reminder(QString::fromUtf8(form.text)), after(time.when), kReminderSet,
+                         QStringLiteral("EverydayGermanTimeCommands::reminderForms")});
+
+    const QString passed = QStringLiteral("Reminder not set: today at 7:00\u202FAM has already passed.");
+    for (const auto& [words, german] : {std::pair{"remind me today at 7 am to call the bakery", false},
+                                        std::pair{"erinnere mich heute früh um sieben an den Bäcker", true},
+                                        std::pair{"Kannst du mich heute Morgen um sieben an den Bus erinnern?", true}})
+        rows.append({Kind::reminderAtAPassedTime, german, QString::fromUtf8(words), Before::nothing, Line::kRefused, {}, passed,
+                     QStringLiteral("road table")});
+    // An hour of a part of today named ("this morning", "heute Nachmittag") that is gone at the
+    // roads' moment.
+    for (const EverydayRefusedTimeCommands::PassedToday& asked : EverydayRefusedTimeCommands::passedToday()) {
+        if (asked.named >= now().time())
+            continue;
+        rows.append({Kind::reminderAtAPassedTime, asked.infinitive != nullptr,
+                     EverydayRefusedTimeCommands::padded({"bare", "%1"}, QString::fromUtf8(asked.imperative), QString()), Before::nothing,
+                     Line::kRefused, {}, QStringLiteral("Reminder not set: %1 has already passed.").arg(QString::fromUtf8(asked.passed)),
+                     QStringLiteral("EverydayRefusedTimeCommands::passedToday")});
+    }
+
+    // Typed into the chat, a reminder with its time and nothing to remind of is asked about: the
+    // chat's way of answering it. The others are refused alike.
+    namespace Refused = EverydayRefusedTimeCommands;
+    const EverydayGermanTimeCommands::Padding bareForm{"bare", "%1"};
+    for (const auto& [requests, german] : {std::pair{Refused::english(), false}, std::pair{Refused::german(), true}})
+        for (const Refused::Request& request : requests) {
+            if (request.chatAsks)
+                continue;
+            rows.append({Kind::reminderRefused, german, Refused::padded(bareForm, QString::fromUtf8(request.imperative), QString()), Before::nothing,
+                         Line::kRefused, {}, QString::fromUtf8(request.refusal), QStringLiteral("EverydayRefusedTimeCommands")});
+        }
+
+    for (const QString& command : EverydayCalendarQuestions::commands())
+        if (command.startsWith(QLatin1String("remind me")))
+            rows.append({Kind::remindMeQuestion, false, command, Before::nothing, Line::kAsked, {}, {}, QStringLiteral("EverydayCalendarQuestions::commands")});
+    for (const auto& [words, german] : {std::pair{"remind me how to make pancakes", false},
+                                        std::pair{"remind me what the capital of Australia is", false},
+                                        std::pair{"erinnere mich, wie man Pfannkuchen macht", true}})
+        rows.append({Kind::remindMeQuestion, german, QString::fromUtf8(words), Before::nothing, Line::kAsked, {}, {}, QStringLiteral("road table")});
+}
+
+void notesAndToDos(QList<Row>& rows)
+{
+    for (const EverydayToDoRequests::ToDoRequest& request : EverydayToDoRequests::requests())
+        rows.append({Kind::toDoMade, false, QString::fromUtf8(request.words), Before::nothing, Line::toDo(QString::fromUtf8(request.toDo)), {}, {},
+                     QStringLiteral("EverydayToDoRequests")});
+    const struct {
+        const char* words;
+        const char* note;
+    } english[] = {
+        {"take a note buy oat milk", "buy oat milk"},
+        {"note to self: the gate code is 4711", "the gate code is 4711"},
+        {"jot down that Mia's recital is on Friday at 6", "Mia's recital is on Friday at 6"},
+        {"make a note that the boiler was serviced today", "the boiler was serviced today"},
+    };
+    for (const auto& asked : english)
+        rows.append({Kind::noteSaved, false, QString::fromUtf8(asked.words), Before::nothing, Line::note(QString::fromUtf8(asked.note)), {}, {},
+                     QStringLiteral("road table")});
+    for (const EverydayGermanCommands::NoteRequest& request : EverydayGermanCommands::noteRequests())
+        rows.append({Kind::noteSaved, true, QString::fromUtf8(request.said), Before::nothing, Line::note(QString::fromUtf8(request.note)), {}, {},
+                     QStringLiteral("EverydayGermanCommands::noteRequests")});
+
+    const struct {
+        const char* words;
+        const char* note;
+        const char* drawer;
+    } moves[] = {
+        {"move my note about the spare key to Work", "the spare key is under the blue pot", "Work"},
+        {"move the note with the ferry times into the Ideas drawer", "ferry times: 9:15 and 17:40", "Ideas"},
+        {"could you put my spare key note in Work", "the spare key is under the blue pot", "Work"},
+    };
+    for (const auto& move : moves)
+        rows.append({Kind::noteMovedToADrawer, false, QString::fromUtf8(move.words), Before::notes,
+                     Line::noteMoveCard(QString::fromUtf8(move.note), QString::fromUtf8(move.drawer)), {}, {}, QStringLiteral("road table")});
+}
+
+void messages(QList<Row>& rows)
+{
+    for (const EverydayMessagesToNames::Request& request : EverydayMessagesToNames::requests())
+        rows.append({Kind::messageToAName, request.german, QString::fromUtf8(request.said), Before::nothing,
+                     Line::message(QString::fromUtf8(request.recipient), QString::fromUtf8(request.body)), {}, {},
+                     QStringLiteral("EverydayMessagesToNames")});
+}
+
+// What each control of a timer does, by the timer it names and what is going.
+void timerControls(QList<Row>& rows)
+{
+    using C = EverydayTimerControls::Control;
+    using T = EverydayTimerControls::Timer;
+    const QString countdownStatus = QStringLiteral("Countdown 05:00");
+    const QString workStatus = kWorkTask + QStringLiteral(" \u2022 10:00");
+    for (const EverydayTimerControls::TimerControl& control : EverydayTimerControls::controls()) {
+        struct Case {
+            Before before;
+            Kind kind;
+            QString line;
+            QString answer;
+        };
+        QList<Case> cases;
+        const bool countdown = control.timer != T::workTimer;
+        const bool work = control.timer != T::countdown;
+        switch (control.control) {
+        case C::pause:
+            if (countdown)
+                cases.append({Before::countdownRunning, Kind::countdownPaused, Line::kCountdownPaused, QStringLiteral("Countdown paused")});
+            if (work)
+                cases.append({Before::workTimerRunning, Kind::workTimerPaused, Line::kWorkTimerPaused, QStringLiteral("Timer paused")});
+            cases.append({Before::nothing, Kind::timerControlWithNoneGoing, Line::kTimersUnchanged,
+                          work ? QStringLiteral("No active timer to pause") : QStringLiteral("No active countdown")});
+            break;
+        case C::resume:
+            if (countdown)
+                cases.append({Before::countdownPaused, Kind::countdownResumed, Line::kCountdownRunning, QStringLiteral("Countdown resumed")});
+            if (work)
+                cases.append({Before::workTimerPaused, Kind::workTimerResumed, Line::kWorkTimerRunning, QStringLiteral("Timer resumed")});
+            break;
+        case C::stop:
+            if (countdown)
+                cases.append({Before::countdownRunning, Kind::countdownStopped, Line::kCountdownStopped, QStringLiteral("Countdown stopped")});
+            if (work)
+                cases.append({Before::workTimerRunning, Kind::workTimerStopped, Line::kWorkTimerStopped,
+                              QStringLiteral("Timer stopped: ") + kWorkTask});
+            cases.append({Before::nothing, Kind::timerControlWithNoneGoing, Line::kTimersUnchanged,
+                          work ? QStringLiteral("No active timer") : QStringLiteral("No active countdown")});
+            break;
+        case C::status:
+            if (countdown)
+                cases.append({Before::countdownRunning, Kind::countdownAskedAfter, Line::kTimersUnchanged, countdownStatus});
+            if (work)
+                cases.append({Before::workTimerRunning, Kind::workTimerAskedAfter, Line::kTimersUnchanged, workStatus});
+            break;
+        }
+        for (const Case& c : cases)
+            rows.append({c.kind, control.german, control.words, c.before, c.line, {}, c.answer, QStringLiteral("EverydayTimerControls")});
+    }
+}
+
+void timerStarts(QList<Row>& rows)
+{
+    const struct {
+        const char* words;
+        double seconds;
+    } english[] = {
+        {"set a timer for 5 minutes", 300},
+        {"start a 90 second timer", 90},
+        {"timer for half an hour", 1800},
+        {"put a timer on for 3 minutes", 180},
+    };
+    for (const auto& asked : english)
+        rows.append({Kind::countdownStarted, false, QString::fromUtf8(asked.words), Before::nothing, Line::countdownStarted(asked.seconds), {}, {},
+                     QStringLiteral("road table")});
+    for (const EverydayGermanTimeCommands::TimerCommand& command : EverydayGermanTimeCommands::timerCommands()) {
+        const QString reading = QString::fromUtf8(command.reading);
+        if (reading.startsWith(QLatin1String("countdown: ")))
+            rows.append({Kind::countdownStarted, true, bare(command.imperative), Before::nothing,
+                         Line::countdownStarted(reading.mid(11).chopped(2).toDouble()), {}, {},
+                         QStringLiteral("EverydayGermanTimeCommands::timerCommands")});
+    }
+    for (const EverydayAlarms::Alarm& alarm : EverydayAlarms::alarms()) {
+        if (alarm.seconds > 0)
+            rows.append({Kind::countdownStarted, alarm.german, bare(alarm.imperative), Before::nothing, Line::countdownStarted(alarm.seconds), {}, {},
+                         QStringLiteral("EverydayAlarms")});
+        else
+            rows.append({Kind::wakeUp, alarm.german, bare(alarm.imperative), Before::nothing, Line::reminder(QString::fromUtf8(alarm.called)),
+                         after(alarm.when), kReminderSet, QStringLiteral("EverydayAlarms")});
+    }
+    for (const EverydayGermanCommands::WakeUp& wake : EverydayGermanCommands::wakeUps())
+        rows.append({Kind::wakeUp, QString::fromUtf8(wake.called) == QLatin1String("Wecker"), bare(wake.imperative), Before::nothing,
+                     Line::reminder(QString::fromUtf8(wake.called)), after(wake.when), kReminderSet, QStringLiteral("EverydayGermanCommands::wakeUps")});
+
+    const struct {
+        const char* words;
+        const char* task;
+        bool german;
+    } work[] = {
+        {"start a work timer for writing the newsletter", "writing the newsletter", false},
+        {"start the timer for the quarterly review", "the quarterly review", false},
+        {"start my focus session on the budget review", "the budget review", false},
+        {"starte den Arbeitstimer für die Steuererklärung", "die Steuererklärung", true},
+        {"starte einen Arbeitstimer für das Angebot an Familie Weber", "das Angebot an Familie Weber", true},
+    };
+    for (const auto& asked : work)
+        rows.append({Kind::workTimerStarted, asked.german, QString::fromUtf8(asked.words), Before::nothing,
+                     Line::workTimerStarted(QString::fromUtf8(asked.task)), {}, {}, QStringLiteral("road table")});
+}
+
+void calendarEvents(QList<Row>& rows)
+{
+    for (const EverydayCalendarQuestions::EventRequest& request : EverydayCalendarQuestions::reminderEventRequests()) {
+        const EverydayCalendarQuestions::SaidTime when = request.when;
+        rows.append({Kind::calendarEvent, false, QString::fromUtf8(request.words), Before::nothing, Line::eventCard(QString::fromUtf8(request.title)),
+                     [when](const QDateTime& now) { return when.after(now, QTimeZone::systemTimeZone()).toLocalTime(); }, {},
+                     QStringLiteral("EverydayCalendarQuestions::reminderEventRequests")});
+    }
+}
+
+void files(QList<Row>& rows)
+{
+    const auto add = [&rows](Kind kind, const QStringList& words, const QString& operation, const QString& from) {
+        for (const QString& said : words)
+            rows.append({kind, false, said, Before::nothing, Line::files(operation), {}, {}, from});
+    };
+    add(Kind::fileFound, EverydayFileRequests::findRequests(), QStringLiteral("look"), QStringLiteral("EverydayFileRequests::findRequests"));
+    add(Kind::fileMoved, EverydayFileRequests::writeCommands().filter(QRegularExpression(QStringLiteral("^(move|put) "))), QStringLiteral("move"),
+        QStringLiteral("EverydayFileRequests::writeCommands"));
+    QStringList moved;
+    QStringList copied;
+    for (const auto& [wish, operation] : EverydayFileRequests::changeWishes()) {
+        if (operation == QLatin1String("move"))
+            moved << wish;
+        else if (operation == QLatin1String("copy_to_folder"))
+            copied << wish;
+    }
+    add(Kind::fileMoved, moved, QStringLiteral("move"), QStringLiteral("EverydayFileRequests::changeWishes"));
+    add(Kind::fileCopied, copied, QStringLiteral("copy"), QStringLiteral("EverydayFileRequests::changeWishes"));
+    add(Kind::fileCopied, {QStringLiteral("copy the invoice pdf to my desktop"), QStringLiteral("make a copy of report.txt in my documents")},
+        QStringLiteral("copy"), QStringLiteral("road table"));
+    add(Kind::fileRenamed, {QStringLiteral("rename report.txt to final-report.txt"), QStringLiteral("rename the invoice pdf to invoice-march.pdf")},
+        QStringLiteral("rename"), QStringLiteral("road table"));
+    add(Kind::fileChangeUndone, EverydayFileRequests::undoCommands(), QStringLiteral("undo"), QStringLiteral("EverydayFileRequests::undoCommands"));
+    add(Kind::documentAskedAbout, EverydayFileRequests::contentQuestions(), QStringLiteral("look"),
+        QStringLiteral("EverydayFileRequests::contentQuestions"));
+}
+
+}  // namespace
+
+QList<Row> rows()
+{
+    QList<Row> all;
+    reminders(all);
+    notesAndToDos(all);
+    messages(all);
+    timerControls(all);
+    timerStarts(all);
+    calendarEvents(all);
+    files(all);
+    return all;
+}
+
+QList<Row> rowsOf(Kind kind)
+{
+    QList<Row> of;
+    for (const Row& row : rows())
+        if (row.kind == kind)
+            of.append(row);
+    return of;
+}
+
+}  // namespace ploxen::CommandRoads
