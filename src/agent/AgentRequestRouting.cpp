@@ -1180,11 +1180,20 @@ std::optional<AssistantActionRequest> routeToAgentIfAvailable(const QString& inp
     // change of the file it names. The request keeps the user's words.
     const std::optional<QString> followed = followedUpRequest(input, context, home);
     const QString read = followed.value_or(input);
-    if (!shouldPreferAgentWorkflow(read, checks, home))
+    // "where's the boat papers": a search of the user's files when a file the words name is
+    // there, as the agent keys read it.
+    const std::optional<AgentVoiceControlPlan> findsAFileThere =
+        context.namesAFileThere ? AgentVoiceControlPlanner::findNamedThingPlan(commandText(read)) : std::nullopt;
+    const bool thereToFind = findsAFileThere && context.namesAFileThere(findsAFileThere->nameHints);
+    if (!shouldPreferAgentWorkflow(read, checks, home) && !thereToFind)
         return std::nullopt;
     const QString n = AssistantActionRouter::normalizedActionInput(read);
     const std::optional<AssistantFileOperationContext> fileOperation = detectedFileOperationContext(n, home);
-    const AgentToolingRequirements requirements = agentToolingRequirements(n, fileOperation, home);
+    AgentToolingRequirements requirements = agentToolingRequirements(n, fileOperation, home);
+    if (thereToFind) {
+        requirements.requiresFilesystemTools = true;
+        requirements.requiresLocalFileSearch = true;
+    }
 
     AssistantActionRequest request;
     request.intent = AssistantActionIntent::agentWorkflow;

@@ -22,9 +22,16 @@
 #include "settings/NoteCommandNormalizer.h"
 #include "settings/SettingsStore.h"
 #include "speech/WakeInlineRouting.h"
+#include "support/EverydayFileRequests.h"
 #include "support/FakeSettingsServices.h"
+#include "support/KeptDocuments.h"
 #include "support/TaskResult.h"
 
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -166,8 +173,33 @@ struct WorldState {
         turns = std::make_unique<AssistantChatTurns>(*chat, signedIn.h.scope, ops);
     }
 
+    // The files the file rows name and the documents the document rows ask about, in the home the
+    // roads read; taken away again with the world.
+    QStringList keptFiles;
+    void keepFiles()
+    {
+        const QString home = QDir::homePath();
+        EXPECT_TRUE(test::writeKeptDocuments(home));
+        for (const EverydayFileRequests::NamedFile& named : EverydayFileRequests::namedFiles()) {
+            for (const QString& file : QStringList{QString::fromUtf8(named.path)} + named.others) {
+                const QString path = home + QLatin1Char('/') + file;
+                QDir().mkpath(QFileInfo(path).path());
+                QFile written(path);
+                if (written.open(QIODevice::WriteOnly) && written.write(file.toUtf8()) > 0)
+                    keptFiles << path;
+            }
+        }
+    }
+
     ~WorldState()
     {
+        if (!keptFiles.isEmpty()) {
+            test::removeKeptDocuments(QDir::homePath());
+            for (const QString& path : std::as_const(keptFiles)) {
+                QFile::remove(path);
+                QDir().rmdir(QFileInfo(path).path());
+            }
+        }
         turns.reset();
         chat->flush();
         signedIn.h.settle();
@@ -242,6 +274,9 @@ void CommandRoadWorld::prepare(CommandRoads::Before before)
     case Before::notes:
         for (const KeptNote& note : kNotes())
             s.settings.addNoteReturningId(QString::fromUtf8(note.text), QString::fromUtf8(note.drawer));
+        break;
+    case Before::keptFiles:
+        s.keepFiles();
         break;
     }
     s.settle();

@@ -69,6 +69,7 @@ QString name(Before before)
     case Before::workTimerRunning: return QStringLiteral("the work timer running");
     case Before::workTimerPaused: return QStringLiteral("the work timer paused");
     case Before::notes: return QStringLiteral("notes in their drawers");
+    case Before::keptFiles: return QStringLiteral("the files and documents named there");
     }
     return {};
 }
@@ -495,6 +496,35 @@ void files(QList<Row>& rows)
     add(Kind::fileChangeUndone, EverydayFileRequests::undoCommands(), QStringLiteral("undo"), QStringLiteral("EverydayFileRequests::undoCommands"));
     add(Kind::documentAskedAbout, EverydayFileRequests::contentQuestions(), QStringLiteral("look"),
         QStringLiteral("EverydayFileRequests::contentQuestions"));
+    // A file named by some of its words, found, moved, copied, renamed and put back, in English and
+    // German, with the file there; and calendar-shaped questions about a document that is there.
+    const auto kindOf = [](const QString& kind) {
+        if (kind == QLatin1String("find"))
+            return Kind::fileFound;
+        if (kind == QLatin1String("move"))
+            return Kind::fileMoved;
+        if (kind == QLatin1String("copy"))
+            return Kind::fileCopied;
+        if (kind == QLatin1String("rename"))
+            return Kind::fileRenamed;
+        return Kind::fileChangeUndone;
+    };
+    for (const EverydayFileRequests::NamedFile& named : EverydayFileRequests::namedFiles()) {
+        for (const EverydayFileRequests::NamedFileCommand& command : EverydayFileRequests::namedFileCommands()) {
+            if (QLatin1String(command.language) != QLatin1String(named.language))
+                continue;
+            const QString kind = QString::fromUtf8(command.kind);
+            rows.append({kindOf(kind), QLatin1String(named.language) == QLatin1String("de"),
+                         QString::fromUtf8(command.words).arg(QString::fromUtf8(named.said)), Before::keptFiles,
+                         Line::files(kind == QLatin1String("find") ? QStringLiteral("look") : kind), {}, {},
+                         QStringLiteral("EverydayFileRequests::namedFiles")});
+        }
+    }
+    for (const auto& [questions, german] : {std::pair{EverydayFileRequests::englishCalendarQuestionsNamingWhatIsThere(), false},
+                                            std::pair{EverydayFileRequests::germanCalendarQuestionsNamingWhatIsThere(), true}})
+        for (const QString& question : questions)
+            rows.append({Kind::documentAskedAbout, german, question, Before::keptFiles, Line::files(QStringLiteral("look")), {}, {},
+                         QStringLiteral("EverydayFileRequests::calendarQuestionsNamingWhatIsThere")});
 }
 
 }  // namespace

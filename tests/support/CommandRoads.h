@@ -81,6 +81,9 @@ enum class Before {
     workTimerPaused,
     // The notes of kNotes, in their drawers.
     notes,
+    // The files a file row names and the documents a document row asks about, in the home
+    // (EverydayFileRequests::namedFiles, twiceNamedFiles' none, keptDocuments).
+    keptFiles,
 };
 QString name(Before before);
 

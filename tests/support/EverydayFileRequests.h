@@ -531,7 +531,7 @@ inline QStringList questionsNamingNothingThere()
 // next appointment") but that ask what a document the user keeps says, naming it by its title or
 // file name, in English and German; each document is among `keptDocuments`. Where no such document
 // is, the first is a calendar question.
-inline QStringList calendarQuestionsNamingWhatIsThere()
+inline QStringList englishCalendarQuestionsNamingWhatIsThere()
 {
     return {
         "when is my next check-up according to my vaccination schedule",
@@ -539,9 +539,20 @@ inline QStringList calendarQuestionsNamingWhatIsThere()
         "what does my dental plan say about my next appointment",
         "when is my next appointment according to the dental plan",
         "when's the next regatta according to my sailing club diary",
+    };
+}
+
+inline QStringList germanCalendarQuestionsNamingWhatIsThere()
+{
+    return {
         "wann ist die nächste Impfung laut meinem Impfplan",
         "wann ist mein nächster Termin laut dem Impfplan",
     };
+}
+
+inline QStringList calendarQuestionsNamingWhatIsThere()
+{
+    return englishCalendarQuestionsNamingWhatIsThere() + germanCalendarQuestionsNamingWhatIsThere();
 }
 
 // A file of the user's and the words people name it by: some of its words, in their own order and
