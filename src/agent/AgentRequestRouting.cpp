@@ -4,6 +4,7 @@
 #include "agent/AgentExecutionCoordinator.h"
 #include "agent/AgentVoiceControlPlanner.h"
 #include "agent/AssistantActionRouter.h"
+#include "agent/FilesNamedInWords.h"
 #include "agent/GermanFileCommands.h"
 #include "agent/LocalDocumentNames.h"
 #include "agent/LocalFileSearch.h"
@@ -1180,11 +1181,16 @@ std::optional<AssistantActionRequest> routeToAgentIfAvailable(const QString& inp
     // change of the file it names. The request keeps the user's words.
     const std::optional<QString> followed = followedUpRequest(input, context, home);
     const QString read = followed.value_or(input);
-    // "where's the boat papers": a search of the user's files when a file the words name is
-    // there, as the agent keys read it.
-    const std::optional<AgentVoiceControlPlan> findsAFileThere =
-        context.namesAFileThere ? AgentVoiceControlPlanner::findNamedThingPlan(commandText(read)) : std::nullopt;
-    const bool thereToFind = findsAFileThere && context.namesAFileThere(findsAFileThere->nameHints);
+    // "where's the boat papers", "open the boat papers": a search of the user's files when a file
+    // the words name is there, as the native tools read it.
+    std::optional<AgentVoiceControlPlan> findsAFileThere;
+    if (context.namesAFileThere) {
+        findsAFileThere = AgentVoiceControlPlanner::findAndOpenNamedThingPlan(commandText(read));
+        if (!findsAFileThere)
+            findsAFileThere = AgentVoiceControlPlanner::findNamedThingPlan(commandText(read));
+    }
+    const bool thereToFind =
+        findsAFileThere && context.namesAFileThere(FilesNamedInWords::namingWords(findsAFileThere->nameHints.join(u' ')));
     if (!shouldPreferAgentWorkflow(read, checks, home) && !thereToFind)
         return std::nullopt;
     const QString n = AssistantActionRouter::normalizedActionInput(read);

@@ -527,7 +527,25 @@ AgentVoiceControlPlan localFileSearchPlan()
 
 }  // namespace
 
+namespace {
+
+std::optional<AgentVoiceControlPlan> findAndOpenPlan(const QString& untrimmed, bool ofAnyThing);
+
+}  // namespace
+
 std::optional<AgentVoiceControlPlan> findAndOpenLocalFilePlan(const QString& untrimmed)
+{
+    return findAndOpenPlan(untrimmed, false);
+}
+
+std::optional<AgentVoiceControlPlan> findAndOpenNamedThingPlan(const QString& command)
+{
+    return findAndOpenPlan(command, true);
+}
+
+namespace {
+
+std::optional<AgentVoiceControlPlan> findAndOpenPlan(const QString& untrimmed, bool ofAnyThing)
 {
     const QString command = untrimmed.trimmed();
     const QString n = normalized(command);
@@ -538,7 +556,7 @@ std::optional<AgentVoiceControlPlan> findAndOpenLocalFilePlan(const QString& unt
     // A whole word is also a substring, so the substring test alone decides.
     const bool fileWord = containsAny(n, {"file", "files", "folder", "folders", "pdf", "doc", "docx", "md", "markdown",
                                           "document", "skript", "script", "datei", "ordner"});
-    if (!fileWord && !searchVerb)
+    if (!fileWord && !searchVerb && !ofAnyThing)
         return std::nullopt;
 
     const QString query = cleanedLocalFileSearchQuery(command);
@@ -569,6 +587,8 @@ std::optional<AgentVoiceControlPlan> findAndOpenLocalFilePlan(const QString& unt
     plan.shouldOpenTopLocalFileMatch = true;
     return plan;
 }
+
+}  // namespace
 
 std::optional<AgentVoiceControlPlan> bareLocalFileSearchPlan(const QString& untrimmed)
 {

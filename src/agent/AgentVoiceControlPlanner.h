@@ -66,6 +66,9 @@ std::optional<AgentVoiceControlPlan> taxonomyPlan(const QString& command);
 // An explicit request to open a local file ("open the invoice pdf"): a plan that opens the best
 // match, or asks which file when no name is left.
 std::optional<AgentVoiceControlPlan> findAndOpenLocalFilePlan(const QString& command);
+// The same for a thing said without a word of a kind of file ("open the boat papers"): whether it
+// is a file is for the caller to tell by what is there.
+std::optional<AgentVoiceControlPlan> findAndOpenNamedThingPlan(const QString& command);
 // Little more than a file name and a kind word ("feature plan markdown file"): a plan that only
 // lists matches.
 std::optional<AgentVoiceControlPlan> bareLocalFileSearchPlan(const QString& command);

@@ -148,11 +148,16 @@ std::optional<AgentVoiceControlPlan> AssistantActionRouter::resolvedVoicePlan(co
     if (const std::optional<QString> change = AgentRequestRouting::changeOfFilesFollowedUp(request, context))
         return AgentVoiceControlPlanner::plan(*change);
     std::optional<AgentVoiceControlPlan> base = AgentVoiceControlPlanner::plan(request);
-    // "where's the boat papers": a search when the user keeps a file the words name.
-    if ((!base || !ToolRegistry::shared().isNativeTool(base->operation)) && context.namesAFileThere)
-        if (std::optional<AgentVoiceControlPlan> find = AgentVoiceControlPlanner::findNamedThingPlan(request);
-            find && context.namesAFileThere(find->nameHints))
+    // "where's the boat papers", "open the boat papers": a search (and the open of what it finds)
+    // when the user keeps a file the words name.
+    if ((!base || !ToolRegistry::shared().isNativeTool(base->operation)) && context.namesAFileThere) {
+        std::optional<AgentVoiceControlPlan> find = AgentVoiceControlPlanner::findAndOpenNamedThingPlan(request);
+        if (!find)
+            find = AgentVoiceControlPlanner::findNamedThingPlan(request);
+        // Read as a file named in words is read: "the scan of my passport" names it by "passport".
+        if (find && context.namesAFileThere(FilesNamedInWords::namingWords(find->nameHints.join(u' '))))
             return find;
+    }
     if (!shouldUseContextualFileFollowUpPlan(request, base))
         return base;
     const QStringList messages = context.recentUserMessages ? context.recentUserMessages() : QStringList();

@@ -183,6 +183,9 @@ std::optional<QString> inEnglish(const QString& command)
     static const QSet<QString> finds{"finde", "such", "suche", "durchsuche"};
     if (finds.contains(verb) && theirs(1))
         return QStringLiteral("find ") + phrase(words, 1, words.size());
+    static const QSet<QString> opens{"offne", "oeffne", "offnen"};
+    if (opens.contains(verb) && theirs(1))
+        return QStringLiteral("open ") + phrase(words, 1, words.size());
     return std::nullopt;
 }
 

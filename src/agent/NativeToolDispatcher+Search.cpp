@@ -194,7 +194,18 @@ QCoro::Task<QString> NativeToolDispatcher::handleFindAndOpen(const AgentVoiceCon
     tell(delegate, TrustStateLanguage::searching);
     state.advance(TaskLifecycle::searching);
     const QString query = searchQueryOf(plan);
-    const LocalFileSearchResponse response = co_await searchOffTheMainThread(environment_.fileSearch, query, 1);
+    // The files the words name best, all of them: two that answer alike are the user's to choose
+    // between, never opened on a guess. Words of a kind alone ("open my latest pdf") open the top.
+    const bool named = environment_.fileSearch && !environment_.fileSearch->parseQuery(query.trimmed()).filenameTokens.isEmpty();
+    const int limit = named ? 12 : 1;
+    const LocalFileSearchResponse response = co_await searchOffTheMainThread(environment_.fileSearch, query, limit);
+    if (response.status == LocalFileSearchStatus::success && named && response.items.size() > 1) {
+        QStringList paths;
+        for (const LocalFileSearchItem& item : response.items)
+            paths.append(item.path);
+        co_return refuse(state, delegate, tool, QStringLiteral("Several files answer to \"%1\".").arg(query),
+                         severalNamedSentence(paths, environment_.home, QStringLiteral("open"), QStringLiteral("opened")));
+    }
     if (response.status != LocalFileSearchStatus::success || response.items.isEmpty()) {
         state.advance(TaskLifecycle::failed);
         state.errorMessage = QStringLiteral("No file found for \"%1\".").arg(query);

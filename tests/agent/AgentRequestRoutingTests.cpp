@@ -3,6 +3,7 @@
 #include "agent/AgentExecutionCoordinator.h"
 #include "agent/AgentExecutionContext.h"
 #include "agent/AgentVoiceControlPlanner.h"
+#include "agent/FilesNamedInWords.h"
 #include "agent/TuskelFolderResolver.h"
 #include "commands/TranscriptionCommandRouting.h"
 #include "platform/FileSelection.h"
@@ -342,6 +343,29 @@ TEST(AgentRequestRouting, ACalendarQuestionNamingADocumentThatIsThereAsksTheDocu
     if (!asksWhatIsOnTheCalendar(first, empty.path()))
         wrong << QStringLiteral("no calendar question with nothing there: ") + first;
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << asked.size() << " went wrong:\n" << wrong.join(u'\n').toStdString();
+}
+
+// A thing said without "my" or a kind of file ("where's the boat papers", "open the boat papers",
+// "öffne die Bootspapiere") is a look at the user's files where a file the words name is there,
+// and stays what it was where none is.
+TEST(AgentRequestRouting, AThingNamedWithoutMyIsALookAtTheFilesWhereAFileItNamesIsThere)
+{
+    QStringList there;
+    AssistantActionRouter::VoicePlanContext context;
+    context.namesAFileThere = [&there](const QStringList& words) { return !FilesNamedInWords::best(there, words).isEmpty(); };
+    QStringList wrong;
+    for (const char* said : {"where's the boat papers", "open the boat papers", "can you open the papers for the boat",
+                             "öffne die Bootspapiere", "finde die Bootspapiere"}) {
+        there = {QStringLiteral("/home/ada/Documents/Boat/boat-papers.pdf"), QStringLiteral("/home/ada/Documents/Boot/Bootspapiere.pdf")};
+        const auto request = routeToAgentIfAvailable(QString::fromUtf8(said), false, {}, context, kRoutingHome);
+        if (!request || request->payload.value(QStringLiteral("requiresFilesystemTools")) != QLatin1String("true"))
+            wrong << QStringLiteral("no look with the file there: ") + QString::fromUtf8(said);
+        there.clear();
+        const auto without = routeToAgentIfAvailable(QString::fromUtf8(said), false, {}, context, kRoutingHome);
+        if (without && without->payload.value(QStringLiteral("requiresFilesystemTools")) == QLatin1String("true"))
+            wrong << QStringLiteral("a look with no such file: ") + QString::fromUtf8(said);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
 }
 
 AssistantActionRouter::VoicePlanContext chatBefore(QStringList userMessagesNewestFirst)

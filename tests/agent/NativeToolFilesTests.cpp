@@ -524,11 +524,14 @@ namespace {
 struct NamedFilesHome : NativeFilesHome {
     const LocalFileSearchService service{home, [] { return std::optional<QString>(test::searchfsPath()); }};
 
+    InMemoryInstalledApplications applications;
+
     explicit NamedFilesHome(const QStringList& files)
     {
         for (const QString& file : files)
             nativeFilesWrite(home + "/" + file, file.toUtf8());
         environment.fileSearch = &service;
+        environment.applications = &applications;
     }
     std::optional<NativeToolDispatcher::Dispatched> run(const QString& said)
     {
@@ -557,8 +560,9 @@ QString namedFileCommand(const EverydayFileRequests::NamedFileCommand& command, 
 }  // namespace
 
 // A file named by some of its words, in any order, in English or German, is the one a find lists,
-// a move or a copy takes (to the desktop, after the user's yes), a rename renames and a take-back
-// puts where it was, wherever it lies in the home; its neighbours sharing a word stay as they were.
+// an open opens, a move or a copy takes (to the desktop, after the user's yes), a rename renames
+// and a take-back puts where it was, wherever it lies in the home; its neighbours sharing a word
+// stay as they were.
 TEST(NativeToolFilesNamedInWords, FindMoveCopyRenameAndTakeBackTakeTheFileTheWordsName)
 {
     QStringList wrong;
@@ -593,6 +597,8 @@ TEST(NativeToolFilesNamedInWords, FindMoveCopyRenameAndTakeBackTakeTheFileTheWor
             bool right = false;
             if (kind == QLatin1String("find"))
                 right = done->task.resolvedPaths == QStringList{h.home + "/" + path} && answer.contains(name);
+            else if (kind == QLatin1String("open"))
+                right = h.applications.openedPaths() == std::vector<QString>{h.home + "/" + path};
             else if (kind == QLatin1String("move"))
                 right = h.prompts == QStringList{QStringLiteral("Move %1 to Desktop?").arg(name)} && h.holds(desk) && !h.holds(path);
             else if (kind == QLatin1String("copy"))
@@ -612,8 +618,8 @@ TEST(NativeToolFilesNamedInWords, FindMoveCopyRenameAndTakeBackTakeTheFileTheWor
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " went wrong:\n" << wrong.join(u'\n').toStdString();
 }
 
-// Words for one file that two files answer alike: a find names both, and a move, a copy or a
-// rename names both and asks which one is meant, asking no yes and changing nothing.
+// Words for one file that two files answer alike: a find names both, and an open, a move, a copy
+// or a rename names both and asks which one is meant, asking no yes, opening and changing nothing.
 TEST(NativeToolFilesNamedInWords, WordsTwoFilesAnswerAlikeAreAskedAboutAndChangeNothing)
 {
     QStringList wrong;
@@ -630,7 +636,8 @@ TEST(NativeToolFilesNamedInWords, WordsTwoFilesAnswerAlikeAreAskedAboutAndChange
             for (const QString& path : named.paths)
                 right = right && h.holds(path) && answer.contains(QFileInfo(path).fileName());
             if (kind != QLatin1String("find"))
-                right = right && h.prompts.isEmpty() && QDir(h.home + "/Desktop").isEmpty() && answer.contains(QStringLiteral("Which one"));
+                right = right && h.prompts.isEmpty() && QDir(h.home + "/Desktop").isEmpty() && h.applications.openedPaths().empty()
+                        && answer.contains(QStringLiteral("Which one"));
             if (!right)
                 wrong << kind + QStringLiteral(" \"") + said + QStringLiteral("\": ") + answer;
         }

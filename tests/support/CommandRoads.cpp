@@ -511,7 +511,8 @@ void files(QList<Row>& rows)
     };
     for (const EverydayFileRequests::NamedFile& named : EverydayFileRequests::namedFiles()) {
         for (const EverydayFileRequests::NamedFileCommand& command : EverydayFileRequests::namedFileCommands()) {
-            if (QLatin1String(command.language) != QLatin1String(named.language))
+            // An open is no kind of the table's: on the agent keys "open …" is the spoken grammar's.
+            if (QLatin1String(command.language) != QLatin1String(named.language) || QLatin1String(command.kind) == QLatin1String("open"))
                 continue;
             const QString kind = QString::fromUtf8(command.kind);
             rows.append({kindOf(kind), QLatin1String(named.language) == QLatin1String("de"),

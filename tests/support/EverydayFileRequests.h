@@ -581,11 +581,11 @@ inline QList<NamedFile> namedFiles()
     };
 }
 
-// What people say to find, move, copy, rename or take back the move of a file named in words: "%1"
-// the words. A move and a copy go to the desktop, a rename gives the name `renamedTo`; a take-back
-// follows the move. In English and German.
+// What people say to find, open, move, copy, rename or take back the move of a file named in words:
+// "%1" the words. A move and a copy go to the desktop, a rename gives the name `renamedTo`; a
+// take-back follows the move. In English and German.
 struct NamedFileCommand {
-    const char* kind;  // "find", "move", "copy", "rename", "undo"
+    const char* kind;  // "find", "open", "move", "copy", "rename", "undo"
     const char* language;
     const char* words;
 };
@@ -601,6 +601,7 @@ inline QList<NamedFileCommand> namedFileCommands()
         {"find", "en", "where's %1"},
         {"find", "en", "where did I put %1"},
         {"find", "en", "can you find %1"},
+        {"open", "en", "open %1"},
         {"move", "en", "move %1 to my desktop"},
         {"move", "en", "put %1 on the desktop"},
         {"copy", "en", "copy %1 to my desktop"},
@@ -609,6 +610,7 @@ inline QList<NamedFileCommand> namedFileCommands()
         {"undo", "en", "put %1 back"},
         {"find", "de", "wo habe ich %1 hingelegt"},
         {"find", "de", "finde %1"},
+        {"open", "de", "öffne %1"},
         {"move", "de", "verschiebe %1 auf den Schreibtisch"},
         {"move", "de", "leg %1 auf den Schreibtisch"},
         {"copy", "de", "kopiere %1 auf den Schreibtisch"},
@@ -617,8 +619,8 @@ inline QList<NamedFileCommand> namedFileCommands()
     };
 }
 
-// Words for one file that two files answer as well as each other: a find lists both, and a move,
-// a copy or a rename asks which one is meant, changing nothing.
+// Words for one file that two files answer as well as each other: a find lists both, and an open,
+// a move, a copy or a rename asks which one is meant, opening and changing nothing.
 struct TwiceNamedFile {
     const char* language;
     const char* said;
