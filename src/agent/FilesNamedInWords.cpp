@@ -185,27 +185,27 @@ bool namesNoFile(const QString& word)
 QStringList namingWords(const QString& said)
 {
     QStringList words;
-    for (QString piece : said.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (QString token : said.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         // Marks around a word are no part of it: "(report.pdf)," gives "report.pdf".
-        while (!piece.isEmpty() && !piece.front().isLetterOrNumber())
-            piece.remove(0, 1);
-        while (!piece.isEmpty() && !piece.back().isLetterOrNumber())
-            piece.chop(1);
-        if (isWholeFileName(piece)) {
-            words.append(piece);
+        while (!token.isEmpty() && !token.front().isLetterOrNumber())
+            token.remove(0, 1);
+        while (!token.isEmpty() && !token.back().isLetterOrNumber())
+            token.chop(1);
+        if (isWholeFileName(token)) {
+            words.append(token);
             continue;
         }
         // "Anna's" is Anna's; "Boat-Papers" is two words.
         for (const QString apostrophe : {QStringLiteral("'s"), QStringLiteral("\u2019s")})
-            if (piece.endsWith(apostrophe, Qt::CaseInsensitive))
-                piece.chop(2);
+            if (token.endsWith(apostrophe, Qt::CaseInsensitive))
+                token.chop(2);
         QString current;
         const auto flush = [&] {
             if (current.size() > 1 && !namesNoFile(current))
                 words.append(current);
             current.clear();
         };
-        for (const QChar c : piece) {
+        for (const QChar c : token) {
             if (c.isLetterOrNumber() || c.isMark())
                 current.append(c);
             else
