@@ -272,6 +272,7 @@ void CommandRoadWorld::prepare(CommandRoads::Before before)
             s.work.pause(now);
         break;
     case Before::notes:
+        s.settings.customNoteCategories = kDrawers();
         for (const KeptNote& note : kNotes())
             s.settings.addNoteReturningId(QString::fromUtf8(note.text), QString::fromUtf8(note.drawer));
         break;

@@ -135,6 +135,19 @@ QString statement(const QString& answer)
     return end.hasMatch() ? folded.left(end.capturedEnd()) : folded;
 }
 
+QList<KeptNote> kNotes()
+{
+    QList<KeptNote> notes{{"the spare key is under the blue pot", "Personal"}, {"ferry times: 9:15 and 17:40", "Personal"}};
+    for (const EverydayGermanCommands::KeptNote& kept : EverydayGermanCommands::keptNotes())
+        notes.append(KeptNote{kept.text, kept.drawer});
+    return notes;
+}
+
+QStringList kDrawers()
+{
+    return EverydayGermanCommands::drawers();
+}
+
 QDateTime now()
 {
     return QDateTime(QDate(2026, 3, 11), QTime(14, 40), QTimeZone::systemTimeZone());
@@ -348,6 +361,10 @@ void notesAndToDos(QList<Row>& rows)
     for (const auto& move : moves)
         rows.append({Kind::noteMovedToADrawer, false, QString::fromUtf8(move.words), Before::notes,
                      Line::noteMoveCard(QString::fromUtf8(move.note), QString::fromUtf8(move.drawer)), {}, {}, QStringLiteral("road table")});
+    for (const EverydayGermanCommands::NoteMove& move : EverydayGermanCommands::noteMoves())
+        rows.append({Kind::noteMovedToADrawer, true, QString::fromUtf8(move.said), Before::notes,
+                     Line::noteMoveCard(QString::fromUtf8(move.note), QString::fromUtf8(move.drawer)), {}, {},
+                     QStringLiteral("EverydayGermanCommands::noteMoves")});
 }
 
 void messages(QList<Row>& rows)
