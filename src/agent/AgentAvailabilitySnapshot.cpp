@@ -1,5 +1,6 @@
 #include "agent/AgentAvailabilitySnapshot.h"
 
+#include "agent/AgentRecoveryHints.h"
 #include "records/ProModeRecommendedTools.h"
 
 #include <array>
@@ -72,12 +73,13 @@ bool AgentAvailabilitySnapshot::localFileSearchKnownUnavailable() const
     return false;
 }
 
-QString AgentAvailabilitySnapshot::localFileSearchRecoverySuggestion() const
+QString AgentAvailabilitySnapshot::localFileSearchRecoverySuggestion(const QString& asked) const
 {
     // A search that is ready is no way out of a failure: saying so under a reply reads as if the
-    // request had been a file search. What helps then is the request put in so many words.
+    // request had been a file search. What helps then is the request put in so many words, as
+    // fits what was asked.
     if (localFileSearchReadiness.isAvailable)
-        return QStringLiteral("Try again naming the file or folder, for example: what's in my Documents folder?");
+        return AgentRecoveryHints::filesHint(asked);
     const QString message = localFileSearchReadiness.message.trimmed();
     if (!message.isEmpty())
         return message;
@@ -148,12 +150,12 @@ QString AgentAvailabilitySnapshot::toolReadinessLabel() const
     return QStringLiteral("Still loading");
 }
 
-QString AgentAvailabilitySnapshot::fileSearchRecoverySuggestion(const AgentToolingRequirements& requirements) const
+QString AgentAvailabilitySnapshot::fileSearchRecoverySuggestion(const AgentToolingRequirements& requirements, const QString& asked) const
 {
     if (!isAgentEnabled)
         return UserCommandReadiness::agentOffRecovery;
     if (!requirements.requiresFilesystemMCP || localFileSearchKnownUnavailable())
-        return localFileSearchRecoverySuggestion();
+        return localFileSearchRecoverySuggestion(asked);
     if (!runtimeIssue)
         return restartFirstText();
     return AgentProcessManager::recoveryHint(*runtimeIssue);

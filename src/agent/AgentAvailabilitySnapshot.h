@@ -43,14 +43,14 @@ struct AgentAvailabilitySnapshot {
     };
     static AgentAvailabilitySnapshot from(const Sources& sources);
 
-    // What to do when a file request failed: the way to ask again while the search is ready,
-    // else what its readiness says.
-    QString localFileSearchRecoverySuggestion() const;
+    // What to do when a file request failed: the way to ask again while the search is ready, fit
+    // for what was `asked` (`AgentRecoveryHints::filesHint`), else what its readiness says.
+    QString localFileSearchRecoverySuggestion(const QString& asked = {}) const;
     QString fileAccessRepairDetail() const;
     std::optional<QString> runtimeStatusHeadline() const;
     std::optional<QString> runtimeStartupDetail() const;
     QString toolReadinessLabel() const;
-    QString fileSearchRecoverySuggestion(const AgentToolingRequirements& requirements) const;
+    QString fileSearchRecoverySuggestion(const AgentToolingRequirements& requirements, const QString& asked = {}) const;
 
     friend bool operator==(const AgentAvailabilitySnapshot&, const AgentAvailabilitySnapshot&) = default;
 

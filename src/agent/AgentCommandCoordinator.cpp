@@ -1,4 +1,5 @@
 #include "agent/AgentCommandCoordinator.h"
+#include "agent/GermanFileCommands.h"
 
 #include "agent/TrustStateDelegate.h"
 #include "platform/Log.h"
@@ -93,7 +94,9 @@ QCoro::Task<AgentCommandOutcome> runCommand(SharedContext context, AgentCommandR
         co_return finished(AgentCommandOutcome::cancelled());
     // Every reading of the request takes it without its padding; the words as recognised are
     // what the workflow records as asked.
-    const QString command = request.commandText.isEmpty() ? request.query : request.commandText;
+    const QString said = request.commandText.isEmpty() ? request.query : request.commandText;
+    // A file command said in German is read as its English form, as the chat reads it.
+    const QString command = GermanFileCommands::inEnglish(said).value_or(said);
 
     if (std::optional<AssistantActionRequest> capabilities = ops.routeCapabilities(command)) {
         context->report(AgentCommandProgress::answering());

@@ -33,7 +33,7 @@ const QString runtimeStoppedRecovery = QStringLiteral("It starts again with your
 const QString switchedOffMessage = QStringLiteral("Ploxen Agent was switched off before it could finish this.");
 
 ActionResult agentExecutionFailure(const AgentClientError& error, const AgentToolingRequirements& requirements,
-                                   const Environment& environment)
+                                   const Environment& environment, const QString& asked)
 {
     if (error.kind == AgentClientError::Kind::transport && error.transportError.kind == HttpError::Kind::cancelled)
         return ActionResult::failure(AssistantActionRouter::cancelledAgentExecutionMarker);
@@ -48,8 +48,8 @@ ActionResult agentExecutionFailure(const AgentClientError& error, const AgentToo
     const QString shown = error.errorDescription();
     const QString description = shown.toLower();
     if (requirements.requiresFilesystemTools && containsAny(description, {"permission", "forbidden", "filesystem", "file", "searchfs"})) {
-        const QString suggestion = environment.snapshot ? environment.snapshot().fileSearchRecoverySuggestion(requirements)
-                                                        : AgentAvailabilitySnapshot().fileSearchRecoverySuggestion(requirements);
+        const QString suggestion = environment.snapshot ? environment.snapshot().fileSearchRecoverySuggestion(requirements, asked)
+                                                        : AgentAvailabilitySnapshot().fileSearchRecoverySuggestion(requirements, asked);
         return ActionResult::failure(QStringLiteral("File search failed."), suggestion);
     }
     if (requirements.requiresFetchTools && containsAny(description, {"fetch", "network", "mcp"}))

@@ -33,7 +33,8 @@ extern const QString runtimeStoppedMessage;
 extern const QString runtimeStoppedRecovery;
 extern const QString switchedOffMessage;
 
+// `asked`: the request as the user made it, which the file search's way out never gives back.
 ActionResult agentExecutionFailure(const AgentClientError& error, const AgentToolingRequirements& requirements,
-                                   const Environment& environment);
+                                   const Environment& environment, const QString& asked = {});
 
 }  // namespace ploxen::AgentExecutionFailures

@@ -327,8 +327,8 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::filesMove(AgentLoopbackR
         state.recordUndoAction(tool, {from}, {to});
         state.advance(TaskLifecycle::done);
         store->save(state);
-        if (renamed)
-            answer.insert(QStringLiteral("message"), *state.voiceResponse);
+        // The application's own sentence: the item and where it went, not both whole paths.
+        answer.insert(QStringLiteral("message"), *state.voiceResponse);
     }
     co_return AgentLoopbackResponse{200, answer};
 }

@@ -2,6 +2,7 @@
 
 #include "agent/AgentExecutionContext.h"
 #include "agent/AgentFileResults.h"
+#include "agent/AgentRecoveryHints.h"
 #include "agent/AgentRuntimeIntentCheck.h"
 #include "agent/AssistantOpenProof.h"
 
@@ -358,36 +359,42 @@ namespace {
 
 // The failure naming a family whose tools were not triggered, for the first set flag after the
 // file tools; none when no such flag is set.
-std::optional<ActionResult> untriggeredFamilyFailure(const AgentToolingRequirements& r)
+std::optional<ActionResult> untriggeredFamilyFailure(const AgentToolingRequirements& r, const QString& asked)
 {
-    // In the user's words: what the agent could not do, never which tool call was missing.
-    const auto failure = [](const char* message, const char* recovery) {
-        return ActionResult::failure(QString::fromUtf8(message), QString::fromUtf8(recovery));
+    // In the user's words: what the agent could not do, never which tool call was missing; the
+    // example is never the request the user just made.
+    const auto failure = [&asked](const char* message, const char* lead, std::initializer_list<const char*> examples) {
+        QStringList shown;
+        for (const char* example : examples)
+            shown.append(QString::fromUtf8(example));
+        return ActionResult::failure(QString::fromUtf8(message), AgentRecoveryHints::withExample(QString::fromUtf8(lead), shown, asked));
     };
     if (r.requiresFetchTools)
-        return failure("The agent could not search the web this time.", "Auto reconfigure in Settings and check the connection.");
+        return ActionResult::failure(QStringLiteral("The agent could not search the web this time."),
+                                     QStringLiteral("Auto reconfigure in Settings and check the connection."));
     if (r.requiresWorkspaceShellTools)
-        return failure("The agent could not run that command this time.",
-                       "Try again with an explicit quoted command, for example: run command \"pwd\".");
+        return failure("The agent could not run that command this time.", "Try again with an explicit quoted command",
+                       {"run command \"pwd\".", "run command \"ls\"."});
     // The example names an application this desktop has: Safari does not exist on Linux.
     if (r.requiresLocalAppTools)
-        return failure("The agent could not open or control that app this time.",
-                       "Try again with an explicit app name, for example: open Firefox.");
+        return failure("The agent could not open or control that app this time.", "Try again with an explicit app name",
+                       {"open Firefox.", "open the Files app."});
     if (r.requiresOpenURLTools)
-        return failure("The agent could not open that link this time.",
-                       "Try again with an explicit URL, for example: open https://example.com.");
+        return failure("The agent could not open that link this time.", "Try again with an explicit URL",
+                       {"open https://example.com.", "open https://wikipedia.org."});
     if (r.requiresDesktopContextTools)
-        return failure("The agent could not tell which app you are in this time.",
-                       "Try again with an explicit request, for example: what app am I in?");
+        return failure("The agent could not tell which app you are in this time.", "Try again with an explicit request",
+                       {"what app am I in?", "which window is in front?"});
     if (r.requiresSelectedTextTools)
-        return failure("The agent could not read the selected text this time.",
-                       "Try again with an explicit request, for example: what text is selected?");
+        return failure("The agent could not read the selected text this time.", "Try again with an explicit request",
+                       {"what text is selected?", "read me the selected text."});
     if (r.requiresClipboardTools)
-        return failure("The agent could not read the clipboard this time.",
-                       "Try again with an explicit request, for example: what is on my clipboard?");
+        return failure("The agent could not read the clipboard this time.", "Try again with an explicit request",
+                       {"what is on my clipboard?", "read me what I copied."});
     if (r.requiresMacOSAutomationTools)
-        return failure("The agent could not run your shortcuts this time.",
-                       "Try again with an explicit request, for example: list my shortcuts, or run shortcut and a name set up in shortcuts.json.");
+        return failure("The agent could not run your shortcuts this time.", "Try again with an explicit request",
+                       {"list my shortcuts, or run shortcut and a name set up in shortcuts.json.",
+                        "run shortcut and a name set up in shortcuts.json."});
     return std::nullopt;
 }
 
@@ -419,7 +426,7 @@ const QString kReadOnlyRefusal = QStringLiteral("This request may only read.");
 
 }  // namespace
 
-std::optional<ActionResult> refusedChangeFailure(const QList<AgentStep>& steps)
+std::optional<ActionResult> refusedChangeFailure(const QList<AgentStep>& steps, const QString& asked)
 {
     const AgentStep* refused = nullptr;
     for (const AgentStep& step : steps) {
@@ -439,7 +446,10 @@ std::optional<ActionResult> refusedChangeFailure(const QList<AgentStep>& steps)
         return ActionResult::failure(
             QStringLiteral("The agent could not %1: it was only allowed to read your files for this request, so nothing was moved or changed.")
                 .arg(done),
-            QStringLiteral("Ask for the change in so many words, for example: make a folder called Receipts in Documents."));
+            AgentRecoveryHints::withExample(QStringLiteral("Ask for the change in so many words"),
+                                            {QStringLiteral("make a folder called Receipts in Documents."),
+                                             QStringLiteral("move invoice.pdf from Downloads to Documents.")},
+                                            asked));
     return ActionResult::failure(QStringLiteral("The agent could not %1: %2 Nothing was moved or changed.")
                                      .arg(done, detail.endsWith(QLatin1Char('.')) ? detail : detail + QLatin1Char('.')));
 }
@@ -482,18 +492,18 @@ ActionResult filesNotLookedAt(const QList<AgentStep>& steps, const QString& fina
 
 std::optional<ActionResult> requiredToolValidationFailure(const QList<AgentStep>& steps, const QString& finalText,
                                                           const AgentToolingRequirements& r, bool requiresOpenTopLocalFileMatchProof,
-                                                          const AgentAvailabilitySnapshot& snapshot)
+                                                          const AgentAvailabilitySnapshot& snapshot, const QString& asked)
 {
     const auto files = [&](const char* message) {
-        return ActionResult::failure(QString::fromUtf8(message), snapshot.fileSearchRecoverySuggestion(r));
+        return ActionResult::failure(QString::fromUtf8(message), snapshot.fileSearchRecoverySuggestion(r, asked));
     };
-    const auto filesNotTriggered = [&] { return filesNotLookedAt(steps, finalText, snapshot.fileSearchRecoverySuggestion(r)); };
+    const auto filesNotTriggered = [&] { return filesNotLookedAt(steps, finalText, snapshot.fileSearchRecoverySuggestion(r, asked)); };
     if (steps.isEmpty())
-        return r.requiresFilesystemTools ? filesNotTriggered() : untriggeredFamilyFailure(r);
+        return r.requiresFilesystemTools ? filesNotTriggered() : untriggeredFamilyFailure(r, asked);
     if (std::optional<ActionResult> refused = AgentRuntimeIntentCheck::runtimeIntentCheckFailure(steps))
         return refused;
     // A change the runtime would not propose is told as that change, never as a look not made.
-    if (std::optional<ActionResult> refused = refusedChangeFailure(steps))
+    if (std::optional<ActionResult> refused = refusedChangeFailure(steps, asked))
         return refused;
     // A document that holds no text is told as what it is, never as a look not made.
     if (std::optional<ActionResult> unreadable = unreadableDocumentFailure(steps))
@@ -515,9 +525,9 @@ std::optional<ActionResult> requiredToolValidationFailure(const QList<AgentStep>
         rest.requiresSelectedTextTools = r.requiresSelectedTextTools;
         rest.requiresClipboardTools = r.requiresClipboardTools;
         rest.requiresMacOSAutomationTools = r.requiresMacOSAutomationTools;
-        return untriggeredFamilyFailure(rest);
+        return untriggeredFamilyFailure(rest, asked);
     }
-    return r.requiresFilesystemTools ? filesNotTriggered() : untriggeredFamilyFailure(r);
+    return r.requiresFilesystemTools ? filesNotTriggered() : untriggeredFamilyFailure(r, asked);
 }
 
 // --- Filesystem judgements ---------------------------------------------------------------------
@@ -590,14 +600,14 @@ bool hasUsableFilesystemOutcome(const QList<AgentStep>& steps, const QString& fi
 }
 
 std::optional<ActionResult> toolResultFailure(const QList<AgentStep>& steps, const AgentToolingRequirements& requirements,
-                                              const AgentAvailabilitySnapshot& snapshot)
+                                              const AgentAvailabilitySnapshot& snapshot, const QString& asked)
 {
     static const QString kFileToolError = QStringLiteral("Ploxen file tools hit a tool error.");
     if (const auto best = localFileSearchResponse(steps); best && best->status == LocalFileSearchStatus::unavailable) {
         const QString message = best->message.trimmed();
         if (!message.isEmpty())
             return ActionResult::failure(message);
-        return ActionResult::failure(kFileToolError, snapshot.fileSearchRecoverySuggestion(requirements));
+        return ActionResult::failure(kFileToolError, snapshot.fileSearchRecoverySuggestion(requirements, asked));
     }
     const auto failed = std::find_if(steps.cbegin(), steps.cend(), [](const AgentStep& step) {
         return step.kind == AgentStepKind::toolResult && step.toolResultIsError == true;
@@ -612,7 +622,7 @@ std::optional<ActionResult> toolResultFailure(const QList<AgentStep>& steps, con
         if (requirements.requiresFilesystemTools) {
             AgentToolingRequirements files = requirements;
             files.requiresFilesystemTools = true;
-            return ActionResult::failure(kFileToolError, snapshot.fileSearchRecoverySuggestion(files));
+            return ActionResult::failure(kFileToolError, snapshot.fileSearchRecoverySuggestion(files, asked));
         }
         if (requirements.requiresFetchTools)
             return ActionResult::failure(QStringLiteral("Live web search is not ready yet."),

@@ -62,8 +62,9 @@ bool hasUsableRequiredOutcome(const QList<AgentStep>& steps, const QString& trim
 // quoted when it answered in words without any tool, else that the agent did not look.
 ActionResult filesNotLookedAt(const QList<AgentStep>& steps, const QString& finalText, const QString& recovery);
 // A change the run asked for and the runtime refused (a new folder, a move, an undo), with none
-// proposed after it: what was refused and why, and that nothing changed. None otherwise.
-std::optional<ActionResult> refusedChangeFailure(const QList<AgentStep>& steps);
+// proposed after it: what was refused and why, and that nothing changed. None otherwise. Its way
+// out never gives back the words `asked`.
+std::optional<ActionResult> refusedChangeFailure(const QList<AgentStep>& steps, const QString& asked = {});
 // A document the run tried to read that holds no text to give (a kind that is not text, a PDF
 // without text), with no file read after all: what the runtime said of each, in its words. None
 // otherwise.
@@ -71,11 +72,12 @@ std::optional<ActionResult> unreadableDocumentFailure(const QList<AgentStep>& st
 
 // The failure of a run that did not use, or did not usefully use, the families it needed: the
 // runtime's own refusal first, then which family did not trigger its tools or gave nothing
-// usable; none when the run may stand.
+// usable; none when the run may stand. Its way out fits the request `asked` and never gives its
+// words back as the example (`AgentRecoveryHints`).
 std::optional<ActionResult> requiredToolValidationFailure(const QList<AgentStep>& steps, const QString& finalText,
                                                           const AgentToolingRequirements& requirements,
                                                           bool requiresOpenTopLocalFileMatchProof,
-                                                          const AgentAvailabilitySnapshot& snapshot);
+                                                          const AgentAvailabilitySnapshot& snapshot, const QString& asked = {});
 
 // --- Filesystem judgements ---------------------------------------------------------------------
 // Absolute paths in free tool text ("~" expanded, "\/" read as "/"), in order, duplicates kept.
@@ -86,7 +88,7 @@ bool hasHonestNoMatchFilesystemOutcome(const QList<AgentStep>& steps);
 bool hasUsableFilesystemOutcome(const QList<AgentStep>& steps, const QString& finalText, bool requiresLocalFileSearch,
                                 bool requiresOpenTopLocalFileMatchProof);
 std::optional<ActionResult> toolResultFailure(const QList<AgentStep>& steps, const AgentToolingRequirements& requirements,
-                                              const AgentAvailabilitySnapshot& snapshot);
+                                              const AgentAvailabilitySnapshot& snapshot, const QString& asked = {});
 bool isLowSignalAgentAnswer(const QString& text);
 bool isLowSignalFilesystemAnswer(const QString& text);
 

@@ -1,8 +1,11 @@
 #include "agent/AgentRequestRouting.h"
 
+#include "agent/GermanFileCommands.h"
 #include "agent/AgentExecutionCoordinator.h"
 #include "agent/AgentVoiceControlPlanner.h"
 #include "agent/AssistantActionRouter.h"
+#include "agent/FilesNamedInWords.h"
+#include "agent/GermanFileCommands.h"
 #include "agent/LocalDocumentNames.h"
 #include "agent/LocalFileSearch.h"
 #include "agent/TuskelFolderResolver.h"
@@ -292,14 +295,20 @@ bool readsTheCalendar(const QString& folded);
 // change to it, asks nothing of its words.
 bool asksWhatADocumentThereSays(const QString& folded, const QString& home)
 {
-    // At the start, or after what the speaker said first ("I keep losing things, so what ...").
+    // At the start, or after what the speaker said first ("I keep losing things, so what ..."); in
+    // German as well ("wann ist mein nächster Termin laut meinem Impfplan").
     static const Regex asked(QStringLiteral(
-        R"((?:^|[,;:.!?]\s*|\bso\s+)(?:what|whats|when|which|who|whom|whose|how|why|is|are|was|were|does|do|did|can|could|will|would|should|has|have|had)\b)"
-        R"(|\b(?:according\s+to|going\s+by|based\s+on|as\s+per)\b)"));
+        R"((?:^|[,;:.!?]\s*|\bso\s+|\balso\s+)(?:what|whats|when|which|who|whom|whose|how|why|is|are|was|were|does|do|did|can|could|will|would|should|has|have|had)\b)"
+        R"(|\b(?:according\s+to|going\s+by|based\s+on|as\s+per)\b)"
+        R"(|(?:^|[,;:.!?]\s*)(?:was|wann|wer|wen|wem|wessen|wie|wieviel|wieviele|welche[rsmn]?|ist|sind|steht|stehen|hat|haben|gibt|muss|soll|darf)\b)"
+        R"(|\b(?:laut|gema(?:ss|ß)|zufolge)\b)"));
     static const Regex elsewhere(QStringLiteral(
         R"(^(?:where|find|locate|open|show|list|move|copy|put|delete|remove|rename|make|create|send|share|print)\b)"
-        R"(|^(?:what|which)\s+(?:files?|documents?|pdfs?|folders?)\s+(?:do|did|have|are|is)\b|^(?:do|did|have)\s+(?:i|we)\s+(?:still\s+)?(?:have|got|keep|save))"));
-    if (!routingMatches(asked, folded) || routingMatches(elsewhere, folded) || readsTheCalendar(folded))
+        R"(|^(?:what|which)\s+(?:files?|documents?|pdfs?|folders?)\s+(?:do|did|have|are|is)\b|^(?:do|did|have)\s+(?:i|we)\s+(?:still\s+)?(?:have|got|keep|save))"
+        R"(|^(?:wo\s+(?:ist|sind|liegt|liegen|habe|hab)|finde|such|suche|offne|oeffne|zeig|zeige|verschieb|verschiebe|kopier|kopiere|losch|losche|benenn|benenne)\b)"));
+    // A question of the calendar's is one of the document's too when its words name the document:
+    // what is there decides.
+    if (!routingMatches(asked, folded) || routingMatches(elsewhere, folded))
         return false;
     return LocalDocumentNames::namedDocument(folded, home).has_value();
 }
@@ -511,6 +520,9 @@ QString commandText(const QString& text)
     // taken-back start, courtesies, fillers inside), then the router's own lead-ins and the
     // courtesies around a question.
     QString command = AssistantActionRouter::normalizedActionInput(CommandPaddingNormalizer::commandText(text));
+    // A file command said in German reads as its English form, as every road reads it.
+    if (const std::optional<QString> english = GermanFileCommands::inEnglish(command))
+        command = *english;
     command = routingWithoutTrailingCourtesies(routingWithoutLeadingCourtesies(command));
     command = whatIs.replace(command, QStringLiteral("what's"));
     command = spaces.replace(command, QStringLiteral(" ")).trimmed();
@@ -903,9 +915,12 @@ bool matchesWorkflowHintHeuristic(const QString& text)
 
 // --- The calendar --------------------------------------------------------------------------------
 
-bool asksWhatIsOnTheCalendar(const QString& text)
+bool asksWhatIsOnTheCalendar(const QString& text, const QString& home)
 {
-    return readsTheCalendar(foldedRequest(text));
+    // What is there comes first: "when is my next check-up according to my vaccination schedule",
+    // with that schedule in Documents, asks what the document says.
+    const QString folded = foldedRequest(text);
+    return readsTheCalendar(folded) && !asksWhatTheirFilesSay(folded, home);
 }
 
 bool asksWhatTheFilesSay(const QString& text, const QString& home)
@@ -1166,11 +1181,25 @@ std::optional<AssistantActionRequest> routeToAgentIfAvailable(const QString& inp
     // change of the file it names. The request keeps the user's words.
     const std::optional<QString> followed = followedUpRequest(input, context, home);
     const QString read = followed.value_or(input);
-    if (!shouldPreferAgentWorkflow(read, checks, home))
+    // "where's the boat papers", "open the boat papers": a search of the user's files when a file
+    // the words name is there, as the native tools read it.
+    std::optional<AgentVoiceControlPlan> findsAFileThere;
+    if (context.namesAFileThere) {
+        findsAFileThere = AgentVoiceControlPlanner::findAndOpenNamedThingPlan(commandText(read));
+        if (!findsAFileThere)
+            findsAFileThere = AgentVoiceControlPlanner::findNamedThingPlan(commandText(read));
+    }
+    const bool thereToFind =
+        findsAFileThere && context.namesAFileThere(FilesNamedInWords::namingWords(findsAFileThere->nameHints.join(u' ')));
+    if (!shouldPreferAgentWorkflow(read, checks, home) && !thereToFind)
         return std::nullopt;
     const QString n = AssistantActionRouter::normalizedActionInput(read);
     const std::optional<AssistantFileOperationContext> fileOperation = detectedFileOperationContext(n, home);
-    const AgentToolingRequirements requirements = agentToolingRequirements(n, fileOperation, home);
+    AgentToolingRequirements requirements = agentToolingRequirements(n, fileOperation, home);
+    if (thereToFind) {
+        requirements.requiresFilesystemTools = true;
+        requirements.requiresLocalFileSearch = true;
+    }
 
     AssistantActionRequest request;
     request.intent = AssistantActionIntent::agentWorkflow;

@@ -110,8 +110,10 @@ bool matchesWorkflowHintHeuristic(const QString& text);
 // A question about what is on the user's calendar ("what's on my calendar next week", "do I have
 // any meetings tomorrow", "when is my next appointment", "am I free on Friday"): agent work, as a
 // calendar check is, and never a look at a folder ("what's on" names no folder here). Adding an
-// event, the meetings Ploxen recorded and events in the world are none.
-bool asksWhatIsOnTheCalendar(const QString& text);
+// event, the meetings Ploxen recorded and events in the world are none, and so is a question that
+// asks what a document says (`asksWhatTheFilesSay`), such as one whose words name a document the
+// user keeps ("when is my next check-up according to my vaccination schedule").
+bool asksWhatIsOnTheCalendar(const QString& text, const QString& home = QDir::homePath());
 // What the application says to such a question: nothing here reads the calendar, so neither the
 // agent nor a model could tell what is on it; what it can do instead.
 QString calendarNotReadableMessage();

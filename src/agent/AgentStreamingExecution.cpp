@@ -201,7 +201,7 @@ struct Run {
     }
     ActionResult failureOf(const AgentClientError& error) const
     {
-        return finished(ops->executionFailure(error, context.requirements));
+        return finished(ops->executionFailure(error, context.requirements, context.query));
     }
 };
 
@@ -333,17 +333,17 @@ QCoro::Task<ActionResult> evaluate(std::shared_ptr<Run> run, Attempt attempt)
     if (r.requiresFilesystemTools && context.requiresOpenTopLocalFileMatchProof && !AgentOutcomeChecks::hasSuccessfulOpenProof(attempt.steps)
         && !(checks.hasHonestNoMatchFilesystemOutcome && checks.hasHonestNoMatchFilesystemOutcome(attempt.steps)))
         co_return finish(ActionResult::failure(QStringLiteral("Ploxen could not confirm that it opened a matching file."),
-                                               run->ops->snapshot().fileSearchRecoverySuggestion(r)));
+                                               run->ops->snapshot().fileSearchRecoverySuggestion(r, context.query)));
     const bool lowSignalAgent = checks.isLowSignalAgentAnswer && checks.isLowSignalAgentAnswer(trimmed);
     if (!trimmed.isEmpty() && !lowSignal && !lowSignalAgent)
         co_return finish(ActionResult::success(trimmed));
     if (fallback)
         co_return finish(ActionResult::success(*fallback));
     if (checks.toolResultFailure)
-        if (auto failed = checks.toolResultFailure(attempt.steps, r))
+        if (auto failed = checks.toolResultFailure(attempt.steps, r, context.query))
             co_return finish(*failed);
     co_return finish(ActionResult::failure(QStringLiteral("Ploxen Agent could not generate a readable answer."),
-                                           r.requiresFilesystemTools ? run->ops->snapshot().fileSearchRecoverySuggestion(r)
+                                           r.requiresFilesystemTools ? run->ops->snapshot().fileSearchRecoverySuggestion(r, context.query)
                                                                      : QStringLiteral("Auto reconfigure and check the connection.")));
 }
 
@@ -436,14 +436,15 @@ AgentStreamingExecution::OutcomeChecks AgentStreamingExecution::toolOutcomeCheck
     OutcomeChecks checks;
     checks.validationFailure = [snapshot](const QList<AgentStep>& steps, const QString& text, const AgentExecutionContext& context) {
         return AgentOutcomeChecks::requiredToolValidationFailure(steps, text, context.requirements,
-                                                                 context.requiresOpenTopLocalFileMatchProof, snapshot());
+                                                                 context.requiresOpenTopLocalFileMatchProof, snapshot(), context.query);
     };
     checks.fallbackAnswer = &AgentOutcomeChecks::fallbackReadableAnswer;
     checks.isLowSignalAgentAnswer = &AgentOutcomeChecks::isLowSignalAgentAnswer;
     checks.isLowSignalFilesystemAnswer = &AgentOutcomeChecks::isLowSignalFilesystemAnswer;
     checks.hasHonestNoMatchFilesystemOutcome = &AgentOutcomeChecks::hasHonestNoMatchFilesystemOutcome;
-    checks.toolResultFailure = [snapshot](const QList<AgentStep>& steps, const AgentToolingRequirements& requirements) {
-        return AgentOutcomeChecks::toolResultFailure(steps, requirements, snapshot());
+    checks.toolResultFailure = [snapshot](const QList<AgentStep>& steps, const AgentToolingRequirements& requirements,
+                                          const QString& asked) {
+        return AgentOutcomeChecks::toolResultFailure(steps, requirements, snapshot(), asked);
     };
     return checks;
 }

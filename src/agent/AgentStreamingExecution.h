@@ -46,7 +46,9 @@ public:
         std::function<bool(const QString&)> isLowSignalAgentAnswer;
         std::function<bool(const QString&)> isLowSignalFilesystemAnswer;
         std::function<bool(const QList<AgentStep>&)> hasHonestNoMatchFilesystemOutcome;
-        std::function<std::optional<ActionResult>(const QList<AgentStep>&, const AgentToolingRequirements&)> toolResultFailure;
+        // The steps, the families the run needed and the request as asked.
+        std::function<std::optional<ActionResult>(const QList<AgentStep>&, const AgentToolingRequirements&, const QString&)>
+            toolResultFailure;
     };
 
     // The services a run reaches, all on the main thread. Every member must be set except the
@@ -62,7 +64,8 @@ public:
         std::function<void(const std::optional<QString>&)> updateConversationId;
         std::function<QCoro::Task<Result<AgentResult, AgentClientError>>(LocalAgentClient::Request, CancellationToken)> execute;
         std::function<QCoro::Task<Result<void, AgentClientError>>(LocalAgentClient::Request, StepHandler, CancellationToken)> stream;
-        std::function<ActionResult(const AgentClientError&, const AgentToolingRequirements&)> executionFailure;
+        // The error, the families the run needed and the request as asked.
+        std::function<ActionResult(const AgentClientError&, const AgentToolingRequirements&, const QString&)> executionFailure;
         std::function<QString(const AgentExecutionContext&, const std::optional<AssistantFileOperationContext>&)> envelope;
         OutcomeChecks checks;
     };

@@ -527,7 +527,25 @@ AgentVoiceControlPlan localFileSearchPlan()
 
 }  // namespace
 
+namespace {
+
+std::optional<AgentVoiceControlPlan> findAndOpenPlan(const QString& untrimmed, bool ofAnyThing);
+
+}  // namespace
+
 std::optional<AgentVoiceControlPlan> findAndOpenLocalFilePlan(const QString& untrimmed)
+{
+    return findAndOpenPlan(untrimmed, false);
+}
+
+std::optional<AgentVoiceControlPlan> findAndOpenNamedThingPlan(const QString& command)
+{
+    return findAndOpenPlan(command, true);
+}
+
+namespace {
+
+std::optional<AgentVoiceControlPlan> findAndOpenPlan(const QString& untrimmed, bool ofAnyThing)
 {
     const QString command = untrimmed.trimmed();
     const QString n = normalized(command);
@@ -538,7 +556,7 @@ std::optional<AgentVoiceControlPlan> findAndOpenLocalFilePlan(const QString& unt
     // A whole word is also a substring, so the substring test alone decides.
     const bool fileWord = containsAny(n, {"file", "files", "folder", "folders", "pdf", "doc", "docx", "md", "markdown",
                                           "document", "skript", "script", "datei", "ordner"});
-    if (!fileWord && !searchVerb)
+    if (!fileWord && !searchVerb && !ofAnyThing)
         return std::nullopt;
 
     const QString query = cleanedLocalFileSearchQuery(command);
@@ -569,6 +587,8 @@ std::optional<AgentVoiceControlPlan> findAndOpenLocalFilePlan(const QString& unt
     plan.shouldOpenTopLocalFileMatch = true;
     return plan;
 }
+
+}  // namespace
 
 std::optional<AgentVoiceControlPlan> bareLocalFileSearchPlan(const QString& untrimmed)
 {
@@ -839,8 +859,17 @@ std::optional<AgentVoiceControlPlan> undoPlan(const QString& command)
         R"((?:(?:that|this|those|these)\s+(?:cop(?:y|ies)|duplicates?))"
         R"(|the\s+(?:cop(?:y|ies)|duplicates?)\s+(?:(?:you|i|we)\s+(?:just\s+)?made|again))\b)"
         R"(|\b(?:revert|reverse)\s+(?:that|it|this|the\s+(?:last|previous)\s+(?:change|thing|action|file action)|what\s+you\s+(?:just\s+)?did)\b)"));
+    // A file named and sent back, said right after its change: "put the boat papers back",
+    // "leg den Mietvertrag wieder zurück", "nimm das zurück". The undo tool says so when the
+    // newest change was of another file.
+    // "Back" ends what is asked: "move the meeting back an hour" moves no file.
+    static const Regex namedBack(QStringLiteral(
+        R"(\b(?:put|move|bring|send|take|get)\s+(?:\S+\s+){1,6}?back)"
+        R"((?:\s+(?:again|please|now|where\s+(?:it|they|that|those)\s+(?:was|were|came\s+from|belongs?)))?$)"
+        R"(|\b(?:leg|lege|stell|stelle|bring|bringe|schieb|schiebe|verschieb|verschiebe|pack|packe|tu|tue|nimm)\s+)"
+        R"((?:das|es|sie|die|den|alles|mein|meine|meinen)\s+(?:\S+\s+){0,5}?(?:wieder\s+)?zuruck(?:\s+bitte)?$)"));
     const QString n = normalized(command);
-    if (!undo.matches(n) && !back.matches(n) && !copyBack.matches(n))
+    if (!undo.matches(n) && !back.matches(n) && !copyBack.matches(n) && !namedBack.matches(n))
         return std::nullopt;
     return fixedPlan("manageFiles", {"desktopAutomation"}, QStringLiteral("Undo the previous reversible file action."),
                      {"Load the newest unconsumed undo metadata.", "Move verified target paths back to their original source paths.",
@@ -1216,11 +1245,12 @@ std::optional<AgentVoiceControlPlan> fileTransferPlan(const QString& command)
     const TuskelFolderResolver::SpokenTransfer transfer = TuskelFolderResolver::spokenTransfer(command);
     if (!transfer.destination || (fetches && !copies && !transfer.source))
         return std::nullopt;
-    // A copy of a thing named by its own words into a folder ("make a copy of the lease in my
-    // documents") is the native tool's to find and copy: the agent has no copy to offer.
-    const bool copiesANamedThing = copies && !TuskelFolderResolver::spokenFileNames(transfer.subject).isEmpty()
-                                   && (wellKnownRoot(*transfer.destination) || hasAnyWord(n, {"folder", "directory"}));
-    if (!namesFilesOrFolders(n, transfer) && !copiesANamedThing)
+    // A thing named by its own words put into a folder ("make a copy of the lease in my
+    // documents", "put the boat papers on the desktop") is the native tool's to find and move or
+    // copy, as a find of the same words finds it; a meeting moved to Friday names no folder.
+    const bool takesANamedThing = !TuskelFolderResolver::spokenFileNames(transfer.subject).isEmpty()
+                                  && (wellKnownRoot(*transfer.destination) || hasAnyWord(n, {"folder", "directory"}));
+    if (!namesFilesOrFolders(n, transfer) && !takesANamedThing)
         return std::nullopt;
     AgentVoiceControlPlan plan;
     plan.intent = QStringLiteral("manageFiles");
@@ -1347,7 +1377,25 @@ std::optional<AgentVoiceControlPlan> createFolderPlan(const QString& command)
     return plan;
 }
 
+namespace {
+
+std::optional<AgentVoiceControlPlan> findPlan(const QString& command, bool ofAnyThing);
+
+}  // namespace
+
 std::optional<AgentVoiceControlPlan> findLocalFilePlan(const QString& command)
+{
+    return findPlan(command, false);
+}
+
+std::optional<AgentVoiceControlPlan> findNamedThingPlan(const QString& command)
+{
+    return findPlan(command, true);
+}
+
+namespace {
+
+std::optional<AgentVoiceControlPlan> findPlan(const QString& command, bool ofAnyThing)
 {
     const QString n = withoutLeadingCourtesy(normalized(command));
     // "where did I put the …" and "I can't find the …" speak of something the user keeps: a file,
@@ -1381,7 +1429,7 @@ std::optional<AgentVoiceControlPlan> findLocalFilePlan(const QString& command)
                           "screenshot", "screenshots", "draft", "drafts", "essay", "thesis", "minutes", "agenda", "budget", "quote",
                           "estimate", "bill", "bills", "form", "forms", "recording", "recordings", "backup", "backups", "zip"})
         || mentionsAnyOf(n, {"tax return", "tax returns", "bank statement", "pay slip", "boarding pass"});
-    if (!theirs && !fileKind)
+    if (!theirs && !fileKind && !ofAnyThing)
         return std::nullopt;
     // The assistant's own records and things in the world are not files either ("where is my next
     // meeting", "where did I leave my keys"), unless a file is named with them.
@@ -1421,6 +1469,8 @@ std::optional<AgentVoiceControlPlan> findLocalFilePlan(const QString& command)
     plan.fileSearchQuery = QStringLiteral("Find ") + query + QStringLiteral(" in ~/");
     return plan;
 }
+
+}  // namespace
 
 std::optional<AgentVoiceControlPlan> plan(const QString& text)
 {

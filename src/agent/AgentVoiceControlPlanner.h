@@ -47,6 +47,9 @@ std::optional<AgentVoiceControlPlan> createFolderPlan(const QString& command);
 // A plain search of the user's files ("find my notes about the boat", "where is my tax return"):
 // a read-only plan that lists matches.
 std::optional<AgentVoiceControlPlan> findLocalFilePlan(const QString& command);
+// The same search for a thing said without "my" or a word of a kind of file ("where's the boat
+// papers", "find the lease"): whether it is a file is for the caller to tell by what is there.
+std::optional<AgentVoiceControlPlan> findNamedThingPlan(const QString& command);
 
 bool looksLikeShortcutRunIntent(const QString& normalizedText);
 bool looksLikeShortcutListIntent(const QString& normalizedText);
@@ -63,6 +66,9 @@ std::optional<AgentVoiceControlPlan> taxonomyPlan(const QString& command);
 // An explicit request to open a local file ("open the invoice pdf"): a plan that opens the best
 // match, or asks which file when no name is left.
 std::optional<AgentVoiceControlPlan> findAndOpenLocalFilePlan(const QString& command);
+// The same for a thing said without a word of a kind of file ("open the boat papers"): whether it
+// is a file is for the caller to tell by what is there.
+std::optional<AgentVoiceControlPlan> findAndOpenNamedThingPlan(const QString& command);
 // Little more than a file name and a kind word ("feature plan markdown file"): a plan that only
 // lists matches.
 std::optional<AgentVoiceControlPlan> bareLocalFileSearchPlan(const QString& command);

@@ -7,6 +7,8 @@
 #include "agent/AgentCommandCoordinator.h"
 #include "agent/AgentRequestRouting.h"
 #include "agent/AgentVoiceControlPlanner.h"
+#include "agent/FilesNamedInWords.h"
+#include "agent/LocalDocumentNames.h"
 #include "agent/LocalFileSearch.h"
 #include "agent/TaskState.h"
 #include "agent/ToolRegistry.h"
@@ -14,6 +16,8 @@
 #include "records/SpokenApplicationNames.h"
 #include "settings/AccountDataScope.h"
 #include "text/Diacritics.h"
+
+#include <QDir>
 
 #include <initializer_list>
 
@@ -86,6 +90,13 @@ AssistantActionRouter::VoicePlanContext AssistantActionRouter::VoicePlanContext:
     VoicePlanContext context;
     // A newest change that cannot be undone counts too: the undo tool says so of that change.
     context.hasUndoableTask = [] { return TaskStateStore::forAccount(AccountDataScope::shared())->newestChange().has_value(); };
+    // The documents the user keeps, as the routing lists them.
+    context.namesAFileThere = [](const QStringList& words) {
+        QStringList paths;
+        for (const LocalDocumentNames::Document& document : LocalDocumentNames::documents(QDir::homePath()))
+            paths.append(document.path);
+        return !FilesNamedInWords::best(paths, words).isEmpty();
+    };
     return context;
 }
 
@@ -137,6 +148,16 @@ std::optional<AgentVoiceControlPlan> AssistantActionRouter::resolvedVoicePlan(co
     if (const std::optional<QString> change = AgentRequestRouting::changeOfFilesFollowedUp(request, context))
         return AgentVoiceControlPlanner::plan(*change);
     std::optional<AgentVoiceControlPlan> base = AgentVoiceControlPlanner::plan(request);
+    // "where's the boat papers", "open the boat papers": a search (and the open of what it finds)
+    // when the user keeps a file the words name.
+    if ((!base || !ToolRegistry::shared().isNativeTool(base->operation)) && context.namesAFileThere) {
+        std::optional<AgentVoiceControlPlan> find = AgentVoiceControlPlanner::findAndOpenNamedThingPlan(request);
+        if (!find)
+            find = AgentVoiceControlPlanner::findNamedThingPlan(request);
+        // Read as a file named in words is read: "the scan of my passport" names it by "passport".
+        if (find && context.namesAFileThere(FilesNamedInWords::namingWords(find->nameHints.join(u' '))))
+            return find;
+    }
     if (!shouldUseContextualFileFollowUpPlan(request, base))
         return base;
     const QStringList messages = context.recentUserMessages ? context.recentUserMessages() : QStringList();

@@ -410,6 +410,9 @@ public:
         // Whether the task store holds a change not yet undone (the undo tool answers for it,
         // also when it cannot be undone).
         std::function<bool()> hasUndoableTask;
+        // Whether a file of the user's answers the words that name a file (`FilesNamedInWords`):
+        // what is there tells a thing said without "my" ("where's the boat papers") for a file.
+        std::function<bool(const QStringList& words)> namesAFileThere;
         // The signed-in account's task store; no chat (the application adds it).
         static VoicePlanContext live();
     };

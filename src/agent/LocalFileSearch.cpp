@@ -1,5 +1,6 @@
 #include "agent/LocalFileSearch.h"
 
+#include "agent/FilesNamedInWords.h"
 #include "text/Diacritics.h"
 
 #include <QCollator>
@@ -128,7 +129,9 @@ QStringList filenameTokensOf(QString text, const std::optional<QString>& explici
     const auto flush = [&] {
         const QString token = current.trimmed();
         current.clear();
-        if (token.size() >= 2 && !kStopWords.contains(token))
+        // Read as every road reads a file named in words: "the scan of my passport" names it by
+        // "passport", "my latest invoice" by "invoice".
+        if (token.size() >= 2 && !kStopWords.contains(token) && !FilesNamedInWords::namesNoFile(token))
             tokens.append(token);
     };
     for (const QChar c : text) {
@@ -434,8 +437,15 @@ LocalFileSearchService::ParsedQuery LocalFileSearchService::parseQuery(const QSt
 
 LocalFileSearchResponse LocalFileSearchService::search(const QString& query, int limit) const
 {
+    ParsedQuery parsed = parseQuery(query.trimmed());
+    parsed.originalQuery = query;
+    return search(parsed, limit);
+}
+
+LocalFileSearchResponse LocalFileSearchService::search(const ParsedQuery& parsed, int limit) const
+{
+    const QString& query = parsed.originalQuery;
     const int effectiveLimit = std::max(limit, 1);
-    const ParsedQuery parsed = parseQuery(query.trimmed());
     const LocalFileSearchReadiness ready = readiness();
     LocalFileSearchResponse response;
     response.query = query;
@@ -476,34 +486,55 @@ LocalFileSearchResponse LocalFileSearchService::search(const QString& query, int
         else
             group->second.append(root);
     }
+    // The words the names are looked for by: each name word in its shortest forms, so that a file
+    // holding some of the words, in any order, is among the hits; without name words, the type.
+    QStringList searchWords;
+    const auto lookFor = [&searchWords](const QString& word) {
+        for (const QString& form : FilesNamedInWords::searchForms(word))
+            if (!searchWords.contains(form))
+                searchWords.append(form);
+    };
+    // The tokens are folded: a word said with umlauts is looked for, and held, as said, so that
+    // "Steuererklärung" finds "Steuererklaerung.pdf" as well.
+    QStringList nameWords = parsed.filenameTokens;
+    for (const QString& said : FilesNamedInWords::namingWords(query))
+        if (const qsizetype at = nameWords.indexOf(normalized(said)); at >= 0)
+            nameWords[at] = said;
+    for (const QString& word : std::as_const(nameWords))
+        lookFor(word);
+    if (searchWords.isEmpty())
+        searchWords = {*parsed.searchToken};
     QSet<QString> seen;
     QStringList hits;
     for (const auto& [volume, roots] : volumes) {
-        QStringList arguments{QStringLiteral("-v"), volume, QStringLiteral("-i"), QStringLiteral("-p"), QStringLiteral("-m"),
-                              QString::number(matchBudget(effectiveLimit, parsed)),
-                              parsed.directoriesOnly ? QStringLiteral("-d") : QStringLiteral("-f"), *parsed.searchToken};
-        for (const SearchRoot& root : roots)
-            arguments.append(root.path);
-        const Result<QString, QString> output = runner_(*executable, arguments);
-        if (!output)
-            return answer(LocalFileSearchStatus::unavailable, output.error());
-        for (const QString& line : output.value().split(QLatin1Char('\n'))) {
-            const QString path = QDir::cleanPath(line.trimmed());
-            if (line.trimmed().isEmpty() || seen.contains(path))
-                continue;
-            const bool inRoots = std::any_of(roots.begin(), roots.end(), [&path](const SearchRoot& r) { return resolvedWithin(path, r.path); });
-            const QFileInfo info(path);
-            if (!inRoots || !(info.exists() || info.isSymLink()))
-                continue;
-            const QString name = normalized(info.fileName());
-            if (!std::all_of(parsed.filenameTokens.begin(), parsed.filenameTokens.end(), [&name](const QString& t) { return name.contains(t); }))
-                continue;
-            if (!parsed.extensionHints.isEmpty() && !parsed.extensionHints.contains(extensionOf(info.fileName()).toLower()))
-                continue;
-            seen.insert(path);
-            hits.append(path);
+        for (const QString& word : std::as_const(searchWords)) {
+            QStringList arguments{QStringLiteral("-v"), volume, QStringLiteral("-i"), QStringLiteral("-p"), QStringLiteral("-m"),
+                                  QString::number(matchBudget(effectiveLimit, parsed)),
+                                  parsed.directoriesOnly ? QStringLiteral("-d") : QStringLiteral("-f"), word};
+            for (const SearchRoot& root : roots)
+                arguments.append(root.path);
+            const Result<QString, QString> output = runner_(*executable, arguments);
+            if (!output)
+                return answer(LocalFileSearchStatus::unavailable, output.error());
+            for (const QString& line : output.value().split(QLatin1Char('\n'))) {
+                const QString path = QDir::cleanPath(line.trimmed());
+                if (line.trimmed().isEmpty() || seen.contains(path))
+                    continue;
+                const bool inRoots =
+                    std::any_of(roots.begin(), roots.end(), [&path](const SearchRoot& r) { return resolvedWithin(path, r.path); });
+                const QFileInfo info(path);
+                if (!inRoots || !(info.exists() || info.isSymLink()))
+                    continue;
+                if (!parsed.extensionHints.isEmpty() && !parsed.extensionHints.contains(extensionOf(info.fileName()).toLower()))
+                    continue;
+                seen.insert(path);
+                hits.append(path);
+            }
         }
     }
+    // The names that answer the words best, as every road reads a file named in words: some of
+    // the words in any order, the most of them; equally good ones all.
+    hits = FilesNamedInWords::best(hits, nameWords);
 
     QList<SearchRoot> longestFirst = parsed.searchRoots;
     std::stable_sort(longestFirst.begin(), longestFirst.end(), [](const SearchRoot& a, const SearchRoot& b) { return a.path.size() > b.path.size(); });

@@ -89,7 +89,11 @@ public:
     // None: the helper beside the application, run as a process of its own.
     explicit LocalFileSearchService(QString home, ExecutableResolver resolver = {}, CommandRunner runner = {});
 
+    // The names that answer the words best (`FilesNamedInWords`), of the type asked for, in the
+    // roots the query names; looked for by each name word.
     LocalFileSearchResponse search(const QString& query, int limit) const;
+    // The same for a query already read; the response's query is `parsed.originalQuery`.
+    LocalFileSearchResponse search(const ParsedQuery& parsed, int limit) const;
     // Whether the query asks for what files say ("mentions", "search inside", "with the words"):
     // a search this one cannot make, since it reads names, never contents.
     static bool searchesContents(const QString& query);

@@ -5,6 +5,7 @@
 
 #include "agent/AssistantActionRouter.h"
 #include "agent/AssistantResponseFormatter.h"
+#include "agent/FilesNamedInWords.h"
 #include "agent/LocalFileSearch.h"
 #include "agent/NativeToolSteps.h"
 #include "agent/TuskelFolderResolver.h"
@@ -86,37 +87,6 @@ QString freeNameIn(const QString& folder, const QString& name, const QStringList
     return candidate;
 }
 
-// What a search found, by name and folder: "tax-return-2025.pdf in Documents", "a.pdf and b.pdf
-// in Downloads", "a.pdf in Documents and b.pdf in Downloads", "… and 4 more". `inFolder`: the
-// query names the one folder already, so only the names.
-QString foundFiles(const QStringList& paths, const QString& home, bool inFolder)
-{
-    constexpr qsizetype kNamed = 3;
-    const QStringList shown = paths.mid(0, kNamed);
-    QStringList parts;
-    if (inFolder) {
-        QStringList names;
-        for (const QString& path : shown)
-            names.append(QFileInfo(path).fileName());
-        parts.append(joinedNames(names));
-    } else {
-        QStringList folders;
-        QMap<QString, QStringList> byFolder;
-        for (const QString& path : shown) {
-            const QString folder = QFileInfo(path).absolutePath();
-            if (!byFolder.contains(folder))
-                folders.append(folder);
-            byFolder[folder].append(QFileInfo(path).fileName());
-        }
-        for (const QString& folder : folders)
-            parts.append(joinedNames(byFolder.value(folder)) + QStringLiteral(" in ") + folderLabel(folder, home));
-    }
-    QString text = parts.size() > 1 && paths.size() <= kNamed ? joinedNames(parts) : parts.join(QStringLiteral(", "));
-    if (paths.size() > kNamed)
-        text += QStringLiteral(" and %1 more").arg(paths.size() - kNamed);
-    return text;
-}
-
 // The search sentence with what was found after it, so that the answer names the files.
 QString searchAnswer(const QStringList& paths, const QString& query, const QString& home, bool inFolder)
 {
@@ -129,6 +99,37 @@ QString searchAnswer(const QStringList& paths, const QString& query, const QStri
 
 }  // namespace
 
+QCoro::Task<std::optional<QStringList>> NativeToolDispatcher::filesNamedWithoutAFolder(const TaskState& state) const
+{
+    if (!state.resolvedPaths.isEmpty() || !environment_.fileSearch)
+        co_return std::nullopt;
+    const TuskelFolderResolver::SpokenTransfer said = TuskelFolderResolver::spokenTransfer(state.utterance);
+    if (said.source || TuskelFolderResolver::spokenFileNames(said.subject).isEmpty())
+        co_return std::nullopt;
+    QCoro::Task<QStringList> finding = filesNamedInHome(said.subject);
+    co_return co_await std::move(finding);
+}
+
+QCoro::Task<QStringList> NativeToolDispatcher::filesNamedInHome(QString subject) const
+{
+    const QStringList words = FilesNamedInWords::namingWords(subject);
+    QStringList found;
+    bool searched = false;
+    if (environment_.fileSearch) {
+        // The query a find of the same words asks, in the whole home folder.
+        const QString query = QStringLiteral("Find ") + subject + QStringLiteral(" in ~/");
+        const LocalFileSearchResponse response = co_await searchOffTheMainThread(environment_.fileSearch, query, 50);
+        searched = response.status == LocalFileSearchStatus::success || response.status == LocalFileSearchStatus::noMatches;
+        for (const LocalFileSearchItem& item : response.items)
+            if (!item.isDirectory)
+                found.append(item.path);
+    }
+    if (!searched)
+        for (const QString& root : TuskelFolderResolver::standardRoots(environment_.home))
+            found.append(TuskelFolderResolver::listFiles(root, {}));
+    co_return FilesNamedInWords::best(found, words);
+}
+
 QCoro::Task<QString> NativeToolDispatcher::handleFileSearch(const AgentVoiceControlPlan& plan, TaskState& state,
                                                             TrustStateDelegate* delegate) const
 {
@@ -139,7 +140,10 @@ QCoro::Task<QString> NativeToolDispatcher::handleFileSearch(const AgentVoiceCont
     if (const std::optional<QString> folder =
             sourceName ? TuskelFolderResolver::resolve(*sourceName, std::nullopt, environment_.home) : std::nullopt) {
         const QStringList extensions = TuskelFolderResolver::inferFileExtensions(state.utterance);
-        const QStringList files = TuskelFolderResolver::listFiles(*folder, extensions);
+        // A file named in the words is looked for there as everywhere: "where's my tax return in
+        // Downloads" lists the tax return, not the whole folder.
+        const QStringList names = plan.fileSearchQuery ? FilesNamedInWords::namingWords(*plan.fileSearchQuery) : QStringList();
+        const QStringList files = FilesNamedInWords::best(TuskelFolderResolver::listFiles(*folder, extensions), names);
         state.resolvedPaths = files;
         state.successCount = int(files.size());
         if (!verifyStep(state, delegate, verifier(), ToolVerificationMethod::resolvedPathsExist, files, {}, int(files.size())))
@@ -147,7 +151,7 @@ QCoro::Task<QString> NativeToolDispatcher::handleFileSearch(const AgentVoiceCont
                              QStringLiteral("found files could not be verified."));
         state.advance(TaskLifecycle::done);
         tell(delegate, TrustStateLanguage::done);
-        const QString kind = extensions.isEmpty() ? QStringLiteral("file") : extensions.first();
+        const QString kind = !names.isEmpty() ? names.join(u' ') : extensions.isEmpty() ? QStringLiteral("file") : extensions.first();
         co_return searchAnswer(files, kind + QStringLiteral(" in ") + fileName(*folder), environment_.home, true);
     }
     const QString query = searchQueryOf(plan);
@@ -190,7 +194,18 @@ QCoro::Task<QString> NativeToolDispatcher::handleFindAndOpen(const AgentVoiceCon
     tell(delegate, TrustStateLanguage::searching);
     state.advance(TaskLifecycle::searching);
     const QString query = searchQueryOf(plan);
-    const LocalFileSearchResponse response = co_await searchOffTheMainThread(environment_.fileSearch, query, 1);
+    // The files the words name best, all of them: two that answer alike are the user's to choose
+    // between, never opened on a guess. Words of a kind alone ("open my latest pdf") open the top.
+    const bool named = environment_.fileSearch && !environment_.fileSearch->parseQuery(query.trimmed()).filenameTokens.isEmpty();
+    const int limit = named ? 12 : 1;
+    const LocalFileSearchResponse response = co_await searchOffTheMainThread(environment_.fileSearch, query, limit);
+    if (response.status == LocalFileSearchStatus::success && named && response.items.size() > 1) {
+        QStringList paths;
+        for (const LocalFileSearchItem& item : response.items)
+            paths.append(item.path);
+        co_return refuse(state, delegate, tool, QStringLiteral("Several files answer to \"%1\".").arg(query),
+                         severalNamedSentence(paths, environment_.home, QStringLiteral("open"), QStringLiteral("opened")));
+    }
     if (response.status != LocalFileSearchStatus::success || response.items.isEmpty()) {
         state.advance(TaskLifecycle::failed);
         state.errorMessage = QStringLiteral("No file found for \"%1\".").arg(query);

@@ -1,6 +1,7 @@
 #include "agent/NativeToolDispatcher.h"
 
 #include "agent/AssistantResponseFormatter.h"
+#include "agent/FilesNamedInWords.h"
 #include "agent/NativeToolSteps.h"
 #include "agent/ToolRegistry.h"
 #include "agent/TuskelFileContent.h"
@@ -140,9 +141,10 @@ bool NativeToolDispatcher::hasSelectedItem(const TaskState& state) const
 }
 
 std::optional<QString> NativeToolDispatcher::selectedItem(TaskState& state, TrustStateDelegate* delegate, const QString& tool,
-                                                          QString& refusal) const
+                                                          QString& refusal, bool namedInWords) const
 {
-    const FileSelection::Reading picked = environment_.selection ? environment_.selection->read(state.utterance) : FileSelection::Reading{};
+    const FileSelection::Reading picked =
+        environment_.selection && !namedInWords ? environment_.selection->read(state.utterance) : FileSelection::Reading{};
     QStringList selected = picked.paths;
     if (selected.isEmpty())
         selected = state.resolvedPaths;
@@ -262,7 +264,8 @@ QCoro::Task<NativeToolDispatcher::Dispatched> NativeToolDispatcher::dispatch(QSt
 }
 
 std::optional<QString> NativeToolDispatcher::transferDestination(const AgentVoiceControlPlan& plan, TaskState& state,
-                                                                 TaskStateStore& store, bool copying, QString& refusal) const
+                                                                 TaskStateStore& store, bool copying,
+                                                                 const std::optional<QStringList>& namedInHome, QString& refusal) const
 {
     const QString done = copying ? QStringLiteral("copied") : QStringLiteral("moved");
     const QString verb = copying ? QStringLiteral("copy") : QStringLiteral("move");
@@ -273,12 +276,13 @@ std::optional<QString> NativeToolDispatcher::transferDestination(const AgentVoic
     const QString& home = environment_.home;
     const TuskelFolderResolver::SpokenTransfer said = TuskelFolderResolver::spokenTransfer(state.utterance);
     const QStringList extensions = TuskelFolderResolver::inferFileExtensions(said.subject.isEmpty() ? state.utterance : said.subject);
-    // The files the words name ("the invoice pdf", "packing-list.txt"): only those go.
+    // The files the words name ("the invoice pdf", "packing-list.txt", "Anna's CV"): only those
+    // go, read as a find reads them.
     const QStringList names = TuskelFolderResolver::spokenFileNames(said.subject);
-    const auto named = [&names](const QStringList& paths) {
+    const auto ofTheKind = [&extensions](const QStringList& paths) {
         QStringList kept;
         for (const QString& path : paths)
-            if (TuskelFolderResolver::fileNameMatches(QFileInfo(path).fileName(), names))
+            if (extensions.isEmpty() || extensions.contains(TuskelFolderResolver::pathExtension(path).toLower()))
                 kept.append(path);
         return kept;
     };
@@ -289,11 +293,21 @@ std::optional<QString> NativeToolDispatcher::transferDestination(const AgentVoic
             return names.first();
         return names.isEmpty() ? kind : QStringLiteral("%1 named \"%2\"").arg(kind, names.join(u' '));
     };
+    // Words for one file that several answer as well as each other: the user says which.
+    const auto oneOfSeveral = [&]() -> bool {
+        if (names.isEmpty() || state.resolvedPaths.size() < 2
+            || FilesNamedInWords::asksForSeveral(said.subject, names, state.resolvedPaths))
+            return false;
+        state.advance(TaskLifecycle::failed);
+        state.errorMessage = QStringLiteral("Several files answer to \"%1\".").arg(names.join(u' '));
+        refusal = severalNamedSentence(state.resolvedPaths, home, verb, done);
+        return true;
+    };
     if (state.resolvedPaths.isEmpty()) {
         const std::optional<QString> sourceFolder =
             said.source ? TuskelFolderResolver::resolve(*said.source, std::nullopt, home) : std::nullopt;
         if (sourceFolder) {
-            state.resolvedPaths = named(TuskelFolderResolver::listFiles(*sourceFolder, extensions));
+            state.resolvedPaths = FilesNamedInWords::best(TuskelFolderResolver::listFiles(*sourceFolder, extensions), names);
             if (state.resolvedPaths.isEmpty()) {
                 state.advance(TaskLifecycle::failed);
                 state.errorMessage = QStringLiteral("No %1 in %2.").arg(lookedFor(), fileName(*sourceFolder));
@@ -304,10 +318,21 @@ std::optional<QString> NativeToolDispatcher::transferDestination(const AgentVoic
             state.errorMessage = QStringLiteral("Couldn't find a folder named %1.").arg(*said.source);
             return refused(QStringLiteral("I couldn't find a folder named %1, so nothing was %2.").arg(*said.source, done));
         } else if (!names.isEmpty()) {
-            // A file named without its folder is looked for where people keep files, one level
-            // down, never taken from an earlier request.
-            for (const QString& root : TuskelFolderResolver::standardRoots(home))
-                state.resolvedPaths.append(named(TuskelFolderResolver::listFiles(root, extensions)));
+            // A file named without its folder is looked for where a find looks for it, never
+            // taken from an earlier request.
+            if (namedInHome) {
+                state.resolvedPaths = FilesNamedInWords::best(ofTheKind(*namedInHome), names);
+            } else {
+                QStringList listed;
+                for (const QString& root : TuskelFolderResolver::standardRoots(home))
+                    listed.append(TuskelFolderResolver::listFiles(root, extensions));
+                state.resolvedPaths = FilesNamedInWords::best(listed, names);
+            }
+            if (state.resolvedPaths.isEmpty() && namedInHome) {
+                state.advance(TaskLifecycle::failed);
+                state.errorMessage = QStringLiteral("No %1 in the home folder or the folders in it.").arg(lookedFor());
+                return refused(QStringLiteral("I couldn't find %1 in your files, so nothing was %2.").arg(lookedFor(), done));
+            }
             if (state.resolvedPaths.isEmpty()) {
                 state.advance(TaskLifecycle::failed);
                 state.errorMessage = QStringLiteral("No %1 in Desktop, Documents, Downloads or the home folder.").arg(lookedFor());
@@ -317,9 +342,7 @@ std::optional<QString> NativeToolDispatcher::transferDestination(const AgentVoic
             }
         } else if (const QStringList last = store.lastResolvedPaths(); !last.isEmpty()) {
             // "move them to Archive" after a search: the files just found, of the kind named.
-            for (const QString& path : last)
-                if (extensions.isEmpty() || extensions.contains(TuskelFolderResolver::pathExtension(path).toLower()))
-                    state.resolvedPaths.append(path);
+            state.resolvedPaths = ofTheKind(last);
         }
     }
     if (state.resolvedPaths.isEmpty()) {
@@ -361,6 +384,8 @@ std::optional<QString> NativeToolDispatcher::transferDestination(const AgentVoic
         }
         state.resolvedPaths = elsewhere;
     }
+    if (oneOfSeveral())
+        return std::nullopt;
     return destination;
 }
 
@@ -368,8 +393,9 @@ QCoro::Task<QString> NativeToolDispatcher::handleFileMove(const AgentVoiceContro
                                                           TaskStateStore& store, TrustStateDelegate* delegate,
                                                           const ConfirmationHandler& confirm) const
 {
+    const std::optional<QStringList> named = co_await filesNamedWithoutAFolder(state);
     QString refusal;
-    const std::optional<QString> destination = transferDestination(plan, state, store, false, refusal);
+    const std::optional<QString> destination = transferDestination(plan, state, store, false, named, refusal);
     if (!destination)
         co_return refusal;
     co_return co_await executeMove(state, *destination, store, delegate, confirm);
@@ -475,7 +501,10 @@ QCoro::Task<QString> NativeToolDispatcher::executeMove(TaskState& state, QString
         state.errorMessage = QStringLiteral("Destination is outside accessible folders.");
     if (state.failCount == 0)
         state.recordUndoAction(tool, verifiedSources, verifiedTargets);
-    const QString sentence = Say::fileMove(int(state.resolvedPaths.size()), state.successCount, state.failCount);
+    // What moved where, once, in the words a copy is told with; the counts where some did not.
+    const QString sentence = state.failCount == 0 && !verifiedTargets.isEmpty()
+                                 ? QStringLiteral("Moved %1 to %2.").arg(namedFiles(verifiedTargets), fileName(folder))
+                                 : Say::fileMove(int(state.resolvedPaths.size()), state.successCount, state.failCount);
     state.voiceResponse = sentence;
     state.advance(state.failCount > 0 ? TaskLifecycle::failed : TaskLifecycle::done);
     co_return sentence;
@@ -488,8 +517,23 @@ QCoro::Task<QString> NativeToolDispatcher::handleRename(TaskState& state, TaskSt
     const std::optional<QString> newName = TuskelFolderResolver::extractDestinationName(state.utterance);
     if (!newName || newName->trimmed().isEmpty())
         co_return refuse(state, delegate, tool, QStringLiteral("No new name was provided."), QStringLiteral("no new name was given."));
+    // An item the words name ("rename the boat papers to …") is found as a find finds it, and
+    // is the one renamed; without such words, the selected one.
+    const QString subject = TuskelFolderResolver::renamedSubject(state.utterance);
+    const bool named = state.resolvedPaths.isEmpty() && !TuskelFolderResolver::spokenFileNames(subject).isEmpty();
+    if (named) {
+        QCoro::Task<QStringList> finding = filesNamedInHome(subject);
+        const QStringList found = co_await std::move(finding);
+        if (found.isEmpty())
+            co_return refuse(state, delegate, tool, QStringLiteral("No file named \"%1\" was found.").arg(subject.trimmed()),
+                             QStringLiteral("I couldn't find %1 in your files, so nothing was renamed.").arg(subject.trimmed()));
+        if (found.size() > 1)
+            co_return refuse(state, delegate, tool, QStringLiteral("Several files answer to \"%1\".").arg(subject.trimmed()),
+                             severalNamedSentence(found, environment_.home, QStringLiteral("rename"), QStringLiteral("renamed")));
+        state.resolvedPaths = found;
+    }
     QString refusal;
-    const std::optional<QString> item = selectedItem(state, delegate, tool, refusal);
+    const std::optional<QString> item = selectedItem(state, delegate, tool, refusal, named);
     if (!item)
         co_return refusal;
     const std::optional<QString> target = TuskelFolderResolver::renameDestination(*item, *newName);
@@ -568,8 +612,9 @@ QCoro::Task<QString> NativeToolDispatcher::handleCopyToFolder(const AgentVoiceCo
                                                               TaskStateStore& store, TrustStateDelegate* delegate,
                                                               const ConfirmationHandler& confirm) const
 {
+    const std::optional<QStringList> named = co_await filesNamedWithoutAFolder(state);
     QString refusal;
-    const std::optional<QString> destination = transferDestination(plan, state, store, true, refusal);
+    const std::optional<QString> destination = transferDestination(plan, state, store, true, named, refusal);
     if (!destination)
         co_return refusal;
     QStringList sources;
@@ -922,6 +967,15 @@ QCoro::Task<QString> NativeToolDispatcher::handleUndo(TaskState& state, TaskStat
                          QStringLiteral("The newest change cannot be undone: ") + prior->id.toString(QUuid::WithoutBraces).toUpper(),
                          cannotUndoSentence(*prior));
     const TaskUndoAction& undo = *prior->undoAction;
+    // "put the boat papers back" is about the boat papers: a newest change of other files is
+    // said so, and nothing is undone.
+    if (const QStringList named = TuskelFolderResolver::spokenFileNames(TuskelFolderResolver::undoneSubject(state.utterance));
+        !named.isEmpty() && FilesNamedInWords::best(undo.targetPaths + undo.sourcePaths + undo.createdFolders, named).isEmpty()) {
+        const QStringList changed = !undo.targetPaths.isEmpty() ? undo.targetPaths : undo.createdFolders;
+        co_return refuse(state, delegate, tool, QStringLiteral("The newest change is not of \"%1\".").arg(named.join(u' ')),
+                         QStringLiteral("the last change was to %1, not to \"%2\", so nothing was undone.")
+                             .arg(namedFiles(changed), named.join(u' ')));
+    }
     if (undo.removesCopies())
         co_return co_await undoCopies(state, store, delegate, *prior, confirm);
     for (qsizetype i = 0; i < undo.sourcePaths.size(); ++i) {

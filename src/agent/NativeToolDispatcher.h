@@ -117,9 +117,19 @@ private:
     QCoro::Task<QString> handleFileMove(const AgentVoiceControlPlan& plan, TaskState& state, TaskStateStore& store,
                                         TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;
     // The folder a spoken move or copy puts its files in, with the record's paths set to the files
-    // it takes; none with `refusal` the sentence for the user.
+    // it takes; none with `refusal` the sentence for the user. `namedInHome`: what
+    // `filesNamedWithoutAFolder` found.
     std::optional<QString> transferDestination(const AgentVoiceControlPlan& plan, TaskState& state, TaskStateStore& store,
-                                               bool copying, QString& refusal) const;
+                                               bool copying, const std::optional<QStringList>& namedInHome, QString& refusal) const;
+    // The files a move or a copy that names its file by words and no folder to take it from may
+    // mean: those the local file search finds for the words in the home folder, as a find of the
+    // same words finds them; none when the words name no file, the record has its paths already,
+    // or there is no search (the file is then looked for in Desktop, Documents, Downloads and the
+    // home folder themselves).
+    QCoro::Task<std::optional<QStringList>> filesNamedWithoutAFolder(const TaskState& state) const;
+    // The files the words `subject` name in the home folder, found as a find finds them (or, with
+    // no search, in Desktop, Documents, Downloads and the home folder themselves), best first.
+    QCoro::Task<QStringList> filesNamedInHome(QString subject) const;
     QCoro::Task<QString> handleCopyToFolder(const AgentVoiceControlPlan& plan, TaskState& state, TaskStateStore& store,
                                             TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;
     QCoro::Task<QString> handleCreateFolder(const AgentVoiceControlPlan& plan, TaskState& state, TaskStateStore& store,
@@ -160,11 +170,11 @@ public:
     // only, and no "..".
     static bool isSafeApplicationID(const QString& id);
 
-    // The first selected item (the file manager's, else the record's paths), made the record's
-    // only path, when it exists in a folder a native tool may change; otherwise none, with the
-    // record failed and `refusal` the sentence.
+    // The first selected item (the file manager's, else the record's paths; only the record's
+    // when the words named the item), made the record's only path, when it exists in a folder a
+    // native tool may change; otherwise none, with the record failed and `refusal` the sentence.
     std::optional<QString> selectedItem(TaskState& state, TrustStateDelegate* delegate, const QString& tool,
-                                        QString& refusal) const;
+                                        QString& refusal, bool namedInWords = false) const;
     // Something is selected in the file manager, or the record has a path.
     bool hasSelectedItem(const TaskState& state) const;
     const Verifier& verifier() const;

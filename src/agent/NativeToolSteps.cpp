@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 
 namespace ploxen::NativeToolSteps {
 
@@ -49,6 +50,42 @@ QString joinedNames(const QStringList& names)
     if (names.size() <= 1)
         return names.value(0);
     return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+}
+
+QString foundFiles(const QStringList& paths, const QString& home, bool inFolder)
+{
+    constexpr qsizetype kNamed = 3;
+    const QStringList shown = paths.mid(0, kNamed);
+    QStringList parts;
+    if (inFolder) {
+        QStringList names;
+        for (const QString& path : shown)
+            names.append(QFileInfo(path).fileName());
+        parts.append(joinedNames(names));
+    } else {
+        QStringList folders;
+        QMap<QString, QStringList> byFolder;
+        for (const QString& path : shown) {
+            const QString folder = QFileInfo(path).absolutePath();
+            if (!byFolder.contains(folder))
+                folders.append(folder);
+            byFolder[folder].append(QFileInfo(path).fileName());
+        }
+        for (const QString& folder : folders)
+            parts.append(joinedNames(byFolder.value(folder)) + QStringLiteral(" in ") + folderLabel(folder, home));
+    }
+    QString text = parts.size() > 1 && paths.size() <= kNamed ? joinedNames(parts) : parts.join(QStringLiteral(", "));
+    if (paths.size() > kNamed)
+        text += QStringLiteral(" and %1 more").arg(paths.size() - kNamed);
+    return text;
+}
+
+QString severalNamedSentence(const QStringList& paths, const QString& home, const QString& verb, const QString& done)
+{
+    static const QStringList counted{QStringLiteral("Two"), QStringLiteral("Three"), QStringLiteral("Four"), QStringLiteral("Five")};
+    const QString count = paths.size() - 2 < counted.size() ? counted.at(paths.size() - 2) : QString::number(paths.size());
+    return QStringLiteral("%1 files go by that name: %2, so nothing was %3. Which one should I %4? Say it by its whole name.")
+        .arg(count, foundFiles(paths, home, false), done, verb);
 }
 
 QString expandedHome(const QString& path, const QString& home)

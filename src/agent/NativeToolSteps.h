@@ -30,6 +30,14 @@ QString expandedHome(const QString& path, const QString& home);
 QString folderLabel(const QString& folder, const QString& home);
 // "a", "a and b", "a, b and c".
 QString joinedNames(const QStringList& names);
+// What a search found, by name and folder: "tax-return-2025.pdf in Documents", "a.pdf and b.pdf
+// in Downloads", "a.pdf in Documents and b.pdf in Downloads", "… and 4 more". `inFolder`: the
+// query names the one folder already, so only the names.
+QString foundFiles(const QStringList& paths, const QString& home, bool inFolder);
+// The answer when the words name one file and several answer them as well as each other: which
+// they are and where, that nothing was done (`done`: "moved", "copied", ...), and the question
+// which one to `verb` ("move", "copy", "rename"). Never a pick of the application's own.
+QString severalNamedSentence(const QStringList& paths, const QString& home, const QString& verb, const QString& done);
 
 // The delegate and the record move to verifying, the verifier answers and the answer is kept in
 // the record.

@@ -1,5 +1,7 @@
 #include "agent/TuskelFolderResolver.h"
 
+#include "agent/FilesNamedInWords.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -136,6 +138,58 @@ std::optional<QString> extractSourceName(const QString& utterance)
         return joinedOrNone(after);
     }
     return std::nullopt;
+}
+
+QString renamedSubject(const QString& utterance)
+{
+    const QStringList words = spokenWords(utterance);
+    qsizetype verb = -1;
+    for (qsizetype i = 0; i < words.size() && verb < 0; ++i)
+        if (trimmedPunctuation(words.at(i)).compare(QLatin1String("rename"), Qt::CaseInsensitive) == 0)
+            verb = i;
+    qsizetype to = -1;
+    for (qsizetype i = words.size() - 1; i > verb && to < 0; --i)
+        if (isDestinationKeyword(words.at(i)))
+            to = i;
+    if (verb < 0 || to < 0)
+        return {};
+    return words.mid(verb + 1, to - verb - 1).join(QLatin1Char(' '));
+}
+
+QString undoneSubject(const QString& utterance)
+{
+    const QStringList said = spokenWords(utterance);
+    QStringList words;
+    for (const QString& word : said)
+        words.append(trimmedPunctuation(word).toLower());
+    static const QSet<QString> changes{"move", "copy", "rename", "verschieben", "kopie", "kopieren", "umbenennen"};
+    static const QSet<QString> doing{"moving", "copying", "renaming"};
+    static const QSet<QString> of{"of", "von", "vom"};
+    static const QSet<QString> bringing{"put", "move", "bring", "send", "take", "get", "leg", "lege", "stell", "stelle", "bringe",
+                                        "schieb", "schiebe", "verschiebe", "pack", "packe", "tu", "tue"};
+    static const QSet<QString> back{"back", "zuruck", "zurück"};
+    static const QSet<QString> ends{"off", "from", "to", "into", "in", "out", "back", "on", "onto", "again", "please", "where",
+                                    "aus", "nach", "auf", "zuruck", "zurück", "ruckgangig", "rückgängig", "wieder", "bitte"};
+    const auto until = [&](qsizetype from) {
+        QStringList taken;
+        for (qsizetype i = from; i < words.size() && !ends.contains(words.at(i)); ++i)
+            taken.append(said.at(i));
+        return taken.join(QLatin1Char(' '));
+    };
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        // "undo the move of the lease", "mach das Verschieben vom Mietvertrag rückgängig".
+        if (changes.contains(words.at(i)) && i + 1 < words.size() && of.contains(words.at(i + 1)))
+            return until(i + 2);
+        // "undo moving the lease to Documents".
+        if (doing.contains(words.at(i)))
+            return until(i + 1);
+        // "put the boat papers back", "leg den Mietvertrag zurück".
+        if (bringing.contains(words.at(i)))
+            for (qsizetype j = i + 1; j < words.size(); ++j)
+                if (back.contains(words.at(j)))
+                    return said.mid(i + 1, j - i - 1).join(QLatin1Char(' '));
+    }
+    return {};
 }
 
 namespace {
@@ -384,49 +438,9 @@ SpokenTransfer spokenTransfer(const QString& utterance)
     return transfer;
 }
 
-namespace {
-
-// Words of a request's subject that name no file: articles, pronouns, amounts and kind words.
-bool namesNoFile(const QString& key)
-{
-    static const QSet<QString> words{
-        "the",   "a",      "an",       "my",      "your",    "our",     "his",      "her",     "their",   "this",    "that",
-        "these", "those",  "all",      "every",   "each",    "both",    "any",      "some",    "of",      "one",     "ones",
-        "it",    "them",   "everything", "stuff", "thing",   "things",  "file",     "files",   "document", "documents", "doc",
-        "docs",  "docx",   "pdf",      "pdfs",    "image",   "images",  "photo",    "photos",  "picture", "pictures", "pic",
-        "pics",  "screenshot", "screenshots", "jpg", "jpgs", "jpeg",   "jpegs",    "png",     "pngs",    "text",    "txt",
-        "markdown", "md",  "csv",      "json",    "spreadsheet", "spreadsheets", "word", "new",    "latest",  "newest",  "recent",
-        "last",  "over",   "back",     "here",    "there",   "please",  "just",     "also",    "again",   "up",      "out",
-        "away",  "for",    "me",       "now",     "other",   "same",    "whole",    "folder",  "folders", "and",     "too"};
-    return words.contains(key);
-}
-
-QString foldedFileName(const QString& name)
-{
-    QString folded = name.toLower();
-    for (QChar& c : folded)
-        if (!c.isLetterOrNumber())
-            c = QLatin1Char(' ');
-    return folded.remove(QLatin1Char(' '));
-}
-
-}  // namespace
-
 QStringList spokenFileNames(const QString& subject)
 {
-    QStringList names;
-    for (const QString& word : spokenWords(subject)) {
-        const QString bare = trimmedPunctuation(word);
-        if (bare.isEmpty())
-            continue;
-        if (!pathExtension(bare).isEmpty() && !bare.contains(QLatin1Char('/'))) {
-            names.append(bare);
-            continue;
-        }
-        if (!namesNoFile(bare.toLower()))
-            names.append(bare);
-    }
-    return names;
+    return FilesNamedInWords::namingWords(subject);
 }
 
 bool refersBack(const QString& subject)
@@ -438,32 +452,6 @@ bool refersBack(const QString& subject)
             return true;
     }
     return false;
-}
-
-bool fileNameMatches(const QString& fileName, const QStringList& spokenNames)
-{
-    const QString folded = foldedFileName(withoutPathExtension(fileName));
-    for (const QString& name : spokenNames) {
-        if (!pathExtension(name).isEmpty()) {
-            if (fileName.compare(name, Qt::CaseInsensitive) != 0)
-                return false;
-            continue;
-        }
-        // A word of the name, or its singular, anywhere in the file's name ("TaxReturn2025").
-        const QString word = foldedFileName(name);
-        if (word.isEmpty())
-            continue;
-        QStringList forms{word};
-        if (word.size() > 3 && word.endsWith(QLatin1Char('s')))
-            forms.append(word.chopped(1));
-        if (word.size() > 4 && word.endsWith(QLatin1String("es")))
-            forms.append(word.chopped(2));
-        const bool found =
-            std::any_of(forms.cbegin(), forms.cend(), [&folded](const QString& form) { return folded.contains(form); });
-        if (!found)
-            return false;
-    }
-    return true;
 }
 
 namespace {

@@ -53,16 +53,20 @@ SpokenTransfer spokenTransfer(const QString& utterance);
 // said is where the copy goes. "move the copy of the lease to Documents" and "put my copy of the
 // lease in Documents" move a file that already is a copy.
 bool saysCopy(const QString& utterance);
-// The names a request's subject gives its files, in its own spelling: a file name with its
-// extension ("packing-list.txt") or the words that are neither kind words, articles nor
-// pronouns ("the invoice pdf": "invoice"; "my photos": none).
+// The names a request's subject gives its files (`FilesNamedInWords::namingWords`): a file name
+// with its extension ("packing-list.txt") or the words that name a file ("the invoice pdf":
+// "invoice"; "my photos": none).
 QStringList spokenFileNames(const QString& subject);
 // Whether the subject points back at files already named ("them", "those", "it", "these files").
 bool refersBack(const QString& subject);
-// Whether a file's name holds every spoken name: a name with an extension is the file's own name
-// (any case); a word stands anywhere in it, in the singular as well ("invoices" finds
-// "Invoice-March.pdf").
-bool fileNameMatches(const QString& fileName, const QStringList& spokenNames);
+// The words a rename names its item by: those after "rename" up to the last "to"/"into" ("rename
+// the boat papers to boat 2026": "the boat papers"); empty without them.
+QString renamedSubject(const QString& utterance);
+// The words an undo names the file it is about by, in the shapes people say it: "undo the move of
+// the lease", "undo moving the lease to Documents", "put the boat papers back", "mach das
+// Verschieben vom Mietvertrag rückgängig", "leg den Mietvertrag zurück"; empty when it names none
+// ("undo that", "put it back").
+QString undoneSubject(const QString& utterance);
 // "tidy my downloads, put the pdfs with the other documents": the kinds a request sends somewhere
 // of their own, each with its extensions and the destination as said ("documents").
 struct KindDestination {

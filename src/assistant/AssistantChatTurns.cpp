@@ -6,6 +6,8 @@
 #include "assistant/AssistantDisplayName.h"
 #include "assistant/AssistantDrawerNameParser.h"
 #include "assistant/AssistantForgetRequests.h"
+#include "assistant/AssistantGermanNoteMoves.h"
+#include "assistant/AssistantNamedNotes.h"
 #include "assistant/AssistantResponseSanitizer.h"
 #include "assistant/AssistantWorkflowProposals.h"
 #include "platform/Async.h"
@@ -603,49 +605,84 @@ std::optional<AssistantActionRequest> AssistantChatTurns::moveNoteToDrawerReques
     return noteMove(text).request;
 }
 
-std::optional<QString> AssistantChatTurns::noteMoveDrawer(const QString& text, const QStringList& customCategories)
+namespace {
+
+// A note's move as its words ask it: where it goes, and the words that name the note.
+struct NoteMoveReading {
+    QString drawer;
+    QStringList naming;
+};
+
+// The request without the padding said around it, white space collapsed.
+QString noteMoveWords(const QString& text)
 {
     static const Regex whiteSpace(QStringLiteral("\\s+"));
-    const QString normalized = whiteSpace.replace(CommandPaddingNormalizer::commandText(text), QStringLiteral(" ")).trimmed();
+    return whiteSpace.replace(CommandPaddingNormalizer::commandText(text), QStringLiteral(" ")).trimmed();
+}
+
+std::optional<NoteMoveReading> readNoteMove(const QString& text, const QStringList& customCategories)
+{
+    const QString normalized = noteMoveWords(text);
     const QString lower = normalized.toLower();
+    const QStringList known = AssistantDrawerNameParser::knownDrawers(customCategories);
     // A note moved, put or filed somewhere: the shape of the request; where it goes is read below,
     // and only one of the user's drawers makes it a move.
     static const Regex placing(QStringLiteral(R"((?i)\b(?:move|put|file|stick)\b)"));
     static const Regex where(QStringLiteral(R"((?i)\b(?:to|into|inside|in)\b)"));
-    if (!placing.matches(lower) || !lower.contains(QLatin1String("note")) || !where.matches(lower))
-        return std::nullopt;
-    // Where it goes: the drawer named as one ("to the Work drawer"), else one of the user's drawers
-    // named alone at the end ("to Work"), with or without the word.
-    const QStringList known = AssistantDrawerNameParser::knownDrawers(customCategories);
-    std::optional<QString> drawer;
-    if (lower.contains(QLatin1String("drawer")) || lower.contains(QLatin1String("category")))
-        drawer = AssistantDrawerNameParser::parse(normalized, known);
-    // Without the word, only where the words speak of a note and name no file ("move notes.txt to
-    // Work" is a file's move).
-    static const Regex noteWord(QStringLiteral(R"((?<![\p{L}\p{N}_.-])notes?(?![\p{L}\p{N}_.-]))"), Regex::CaseInsensitive);
-    static const Regex fileName(QStringLiteral(R"([\p{L}\p{N}_-]\.\p{L}[\p{L}\p{N}]{0,4}(?![\p{L}\p{N}]))"));
-    if (!drawer && noteWord.matches(normalized) && !fileName.matches(normalized))
-        drawer = AssistantDrawerNameParser::destination(normalized, known);
-    return drawer;
+    if (placing.matches(lower) && lower.contains(QLatin1String("note")) && where.matches(lower)) {
+        // Where it goes: the drawer named as one ("to the Work drawer"), else one of the user's
+        // drawers named alone at the end ("to Work"), with or without the word.
+        std::optional<QString> drawer;
+        if (lower.contains(QLatin1String("drawer")) || lower.contains(QLatin1String("category")))
+            drawer = AssistantDrawerNameParser::parse(normalized, known);
+        // Without the word, only where the words speak of a note and name no file ("move notes.txt
+        // to Work" is a file's move).
+        static const Regex noteWord(QStringLiteral(R"((?<![\p{L}\p{N}_.-])notes?(?![\p{L}\p{N}_.-]))"), Regex::CaseInsensitive);
+        static const Regex fileName(QStringLiteral(R"([\p{L}\p{N}_-]\.\p{L}[\p{L}\p{N}]{0,4}(?![\p{L}\p{N}]))"));
+        if (!drawer && noteWord.matches(normalized) && !fileName.matches(normalized))
+            drawer = AssistantDrawerNameParser::destination(normalized, known);
+        if (drawer)
+            return NoteMoveReading{*drawer, AssistantNamedNotes::namingWords(normalized, *drawer)};
+    }
+    // Asked in German: "Leg die Notiz zum Klempner unter Arbeit ab".
+    if (const std::optional<AssistantGermanNoteMoves::Move> german = AssistantGermanNoteMoves::read(normalized, known))
+        return NoteMoveReading{german->drawer, german->naming};
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QString> AssistantChatTurns::noteMoveDrawer(const QString& text, const QStringList& customCategories)
+{
+    const std::optional<NoteMoveReading> move = readNoteMove(text, customCategories);
+    return move ? std::optional(move->drawer) : std::nullopt;
 }
 
 AssistantChatTurns::NoteMove AssistantChatTurns::noteMove(const QString& text) const
 {
-    const std::optional<QString> drawer = noteMoveDrawer(text, ops_.customNoteCategories ? ops_.customNoteCategories() : QStringList());
-    if (!drawer)
+    const std::optional<NoteMoveReading> reading = readNoteMove(text, ops_.customNoteCategories ? ops_.customNoteCategories() : QStringList());
+    if (!reading)
         return {};
-    // Read as the drawer was: without the padding said around the request.
-    static const Regex whiteSpace(QStringLiteral("\\s+"));
-    const QString normalized = whiteSpace.replace(CommandPaddingNormalizer::commandText(text), QStringLiteral(" ")).trimmed();
+    const QString& drawer = reading->drawer;
     // The note its words name, where they name one; the one the chat cited last only where they
     // name none.
     std::optional<QUuid> note;
-    const QStringList naming = AssistantNamedNotes::namingWords(normalized, *drawer);
+    const QStringList& naming = reading->naming;
     if (naming.isEmpty() || !ops_.notes) {
         note = latestReferencedNoteId();
     } else {
         const QList<AssistantNamedNotes::Note> notes = ops_.notes();
-        const QList<QUuid> named = AssistantNamedNotes::notesNamed(naming, notes);
+        QList<QUuid> named = AssistantNamedNotes::notesNamed(naming, notes);
+        // A note already in that drawer is not the one asked to go there: "Pack die Einkaufsnotiz in
+        // Einkaufen" means the shopping note kept elsewhere, not one that Einkaufen already holds.
+        if (named.size() > 1) {
+            QList<QUuid> elsewhere;
+            for (const AssistantNamedNotes::Note& candidate : notes)
+                if (named.contains(candidate.id) && !AssistantDrawerNameParser::namesMatch(candidate.drawer, drawer))
+                    elsewhere.append(candidate.id);
+            if (!elsewhere.isEmpty())
+                named = elsewhere;
+        }
         // Said without quotes: the chat shows none.
         const QString said = naming.join(QLatin1Char(' '));
         if (named.isEmpty())
@@ -670,9 +707,9 @@ AssistantChatTurns::NoteMove AssistantChatTurns::noteMove(const QString& text) c
     request.title = QStringLiteral("Move note");
     // The card names the note it moves, so the user knows which one the click changes.
     const QString named = ops_.noteText ? noteTitle(ops_.noteText(*note).value_or(QString())) : QString();
-    request.details = named.isEmpty() ? QStringLiteral("Move note to ") + *drawer
-                                      : QStringLiteral("Move \u201C") + named + QStringLiteral("\u201D to ") + *drawer;
-    request.payload = {{QStringLiteral("noteId"), note->toString(QUuid::WithoutBraces).toUpper()}, {QStringLiteral("categoryName"), *drawer}};
+    request.details = named.isEmpty() ? QStringLiteral("Move note to ") + drawer
+                                      : QStringLiteral("Move \u201C") + named + QStringLiteral("\u201D to ") + drawer;
+    request.payload = {{QStringLiteral("noteId"), note->toString(QUuid::WithoutBraces).toUpper()}, {QStringLiteral("categoryName"), drawer}};
     // Where it was when the card was made: a note found in the card's drawer later was moved.
     if (const std::optional<QString> from = ops_.noteDrawer ? ops_.noteDrawer(*note) : std::nullopt)
         request.payload.insert(QStringLiteral("fromCategoryName"), *from);

@@ -5,11 +5,15 @@
 #include "platform/Async.h"
 #include "platform/MainThread.h"
 #include "support/EventLoop.h"
+#include "support/EverydayFileRequests.h"
+#include "support/KeptDocuments.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
 
 #include <functional>
 #include <memory>
@@ -579,6 +583,12 @@ TEST_F(AgentCommandCoordinatorTest, TheDefaultFormEndsNotReadyOrRefusedAndNeverP
     EXPECT_EQ(runLive("um, what's on my calendar next week?"), Outcome::unsupported(AgentRequestRouting::calendarNotReadableMessage()));
     EXPECT_EQ(runLive("do I have any meetings tomorrow"), Outcome::unsupported(AgentRequestRouting::calendarNotReadableMessage()));
     EXPECT_TRUE(reported.isEmpty()) << reported.join(QLatin1Char(',')).toStdString();
+    // A question of the calendar's shape that names a document the user keeps is the document's:
+    // it goes on to the agent, which is not there to answer.
+    ASSERT_TRUE(test::writeKeptDocuments(QDir::homePath()));
+    for (const QString& question : EverydayFileRequests::calendarQuestionsNamingWhatIsThere())
+        EXPECT_EQ(runLive(question.toUtf8().constData()).kind(), Outcome::Kind::notReady) << question.toStdString();
+    test::removeKeptDocuments(QDir::homePath());
 }
 
 TEST(AgentDestructiveCommandRule, RefusesOnlyCommandsThatStartWithADeletingVerb)

@@ -3,6 +3,7 @@
 #include "agent/AgentExecutionCoordinator.h"
 #include "agent/AgentExecutionContext.h"
 #include "agent/AgentVoiceControlPlanner.h"
+#include "agent/FilesNamedInWords.h"
 #include "agent/TuskelFolderResolver.h"
 #include "commands/TranscriptionCommandRouting.h"
 #include "platform/FileSelection.h"
@@ -314,6 +315,57 @@ TEST(AgentRequestRouting, AQuestionNamingADocumentThatIsThereGoesToTheReadTools)
             wrong << QStringLiteral("no longer a search: ") + QString::fromUtf8(where);
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << named.size() * 2 << " went wrong:\n" << wrong.join(u'\n').toStdString();
+}
+
+// A question shaped as one of the calendar's ("when is my next check-up", "my next appointment",
+// "my ... schedule") that names a document the user keeps asks what the document says: with it
+// there, it is no calendar question and goes to the agent with the read tools, in English and
+// German; where no such document is, the English ones are the calendar's again.
+TEST(AgentRequestRouting, ACalendarQuestionNamingADocumentThatIsThereAsksTheDocument)
+{
+    QTemporaryDir kept;
+    QTemporaryDir empty;
+    ASSERT_TRUE(kept.isValid() && empty.isValid());
+    ASSERT_TRUE(test::writeKeptDocuments(kept.path()));
+    QStringList wrong;
+    const QList<EverydayFileRequests::Wording> asked =
+        EverydayFileRequests::padded(EverydayFileRequests::questionPaddings(), EverydayFileRequests::calendarQuestionsNamingWhatIsThere());
+    for (const EverydayFileRequests::Wording& wording : asked) {
+        const auto request = routeToAgentIfAvailable(wording.text, false, {}, {}, kept.path());
+        if (asksWhatIsOnTheCalendar(wording.text, kept.path()))
+            wrong << QStringLiteral("a calendar question with the document there: ") + wording.told();
+        if (!asksWhatTheFilesSay(wording.text, kept.path()) || !request
+            || request->payload.value(QStringLiteral("requiresFilesystemTools")) != QLatin1String("true"))
+            wrong << QStringLiteral("not read there: ") + wording.told();
+    }
+    // What is there decides: without the schedule, the first is the calendar's.
+    const QString first = EverydayFileRequests::calendarQuestionsNamingWhatIsThere().first();
+    if (!asksWhatIsOnTheCalendar(first, empty.path()))
+        wrong << QStringLiteral("no calendar question with nothing there: ") + first;
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << asked.size() << " went wrong:\n" << wrong.join(u'\n').toStdString();
+}
+
+// A thing said without "my" or a kind of file ("where's the boat papers", "open the boat papers",
+// "öffne die Bootspapiere") is a look at the user's files where a file the words name is there,
+// and stays what it was where none is.
+TEST(AgentRequestRouting, AThingNamedWithoutMyIsALookAtTheFilesWhereAFileItNamesIsThere)
+{
+    QStringList there;
+    AssistantActionRouter::VoicePlanContext context;
+    context.namesAFileThere = [&there](const QStringList& words) { return !FilesNamedInWords::best(there, words).isEmpty(); };
+    QStringList wrong;
+    for (const char* said : {"where's the boat papers", "open the boat papers", "can you open the papers for the boat",
+                             "öffne die Bootspapiere", "finde die Bootspapiere"}) {
+        there = {QStringLiteral("/home/ada/Documents/Boat/boat-papers.pdf"), QStringLiteral("/home/ada/Documents/Boot/Bootspapiere.pdf")};
+        const auto request = routeToAgentIfAvailable(QString::fromUtf8(said), false, {}, context, kRoutingHome);
+        if (!request || request->payload.value(QStringLiteral("requiresFilesystemTools")) != QLatin1String("true"))
+            wrong << QStringLiteral("no look with the file there: ") + QString::fromUtf8(said);
+        there.clear();
+        const auto without = routeToAgentIfAvailable(QString::fromUtf8(said), false, {}, context, kRoutingHome);
+        if (without && without->payload.value(QStringLiteral("requiresFilesystemTools")) == QLatin1String("true"))
+            wrong << QStringLiteral("a look with no such file: ") + QString::fromUtf8(said);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
 }
 
 AssistantActionRouter::VoicePlanContext chatBefore(QStringList userMessagesNewestFirst)

@@ -598,13 +598,13 @@ TEST_F(AgentRuntimeLoop, AMoveIsProposedOnlyWithinTheFoldersTheApplicationChange
         const char* name;
         const char* message;
         bool proposed;
-        const char* said = nullptr;  // what the proposal says, with the home for %1
+        const char* said = nullptr;  // what the proposal says: the item and its folder by their names
     } runtimeMoveCases[] = {
         {"between changed folders", "~/Documents/notes.txt|~/Desktop/notes.txt", true,
-         "I can move %1/Documents/notes.txt to %1/Desktop/notes.txt once you confirm."},
+         "I can move notes.txt to Desktop once you confirm."},
         // Within one folder it is the rename it is.
         {"within one folder", "~/Documents/notes.txt|~/Documents/notes-final.txt", true,
-         "I can rename %1/Documents/notes.txt to notes-final.txt once you confirm."},
+         "I can rename notes.txt to notes-final.txt once you confirm."},
         {"out of the home itself", "~/report.txt|~/Documents/report.txt", false},
         {"into the home itself", "~/Documents/notes.txt|~/notes.txt", false},
     };
@@ -613,7 +613,7 @@ TEST_F(AgentRuntimeLoop, AMoveIsProposedOnlyWithinTheFoldersTheApplicationChange
         EXPECT_EQ(said.endsWith(QLatin1String("once you confirm.")), c.proposed) << c.name << ": " << said.toStdString();
         EXPECT_EQ(said == QLatin1String("refused"), !c.proposed) << c.name << ": " << said.toStdString();
         if (c.said)
-            EXPECT_EQ(said, QString::fromLatin1(c.said).arg(home)) << c.name;
+            EXPECT_EQ(said, QString::fromLatin1(c.said)) << c.name;
     }
 }
 
@@ -870,7 +870,7 @@ TEST_F(AgentRuntimeLoop, AfterEveryConfirmedChangeTheModelIsAskedToGoOn)
 {
     const QString home = QDir(home_.path()).canonicalPath();
     ASSERT_NO_FATAL_FAILURE(downloadPdfs());
-    const QString receipt = QStringLiteral("Moved %1/Downloads/invoice-march.pdf to %1/Documents/invoice-march.pdf.").arg(home);
+    const QString receipt = QStringLiteral("Moved invoice-march.pdf to Documents.");
     enum class Next { proposesTheNextFile, answers, repeatsTheConfirmedChange, answersNothing, cannotBeReached };
     const struct {
         const char* request;
@@ -933,7 +933,7 @@ TEST_F(AgentRuntimeLoop, AfterEveryConfirmedChangeTheModelIsAskedToGoOn)
         EXPECT_EQ(!next.isEmpty(), c.nextCard) << c.request << ": " << done.finalText.toStdString();
         if (c.nextCard) {
             EXPECT_NE(next, *confirmed.confirmedActionId);
-            EXPECT_EQ(done.finalText, receipt + QStringLiteral("\n\nI can move %1/Downloads/ferry-tickets.pdf to %1/Documents/ferry-tickets.pdf once you confirm.").arg(home))
+            EXPECT_EQ(done.finalText, receipt + QStringLiteral("\n\nI can move ferry-tickets.pdf to Documents once you confirm."))
                 << c.request;
         } else {
             EXPECT_EQ(done.finalText, c.text) << c.request;

@@ -109,11 +109,11 @@ struct StreamingScript {
                 co_return failure(*streamError);
             co_return Result<void, AgentClientError>();
         };
-        ops.executionFailure = [](const AgentClientError& error, const AgentToolingRequirements&) {
+        ops.executionFailure = [](const AgentClientError& error, const AgentToolingRequirements&, const QString&) {
             return ActionResult::failure(QStringLiteral("failed: ") + error.errorDescription());
         };
         if (realFailures) {
-            ops.executionFailure = [this](const AgentClientError& error, const AgentToolingRequirements& requirements) {
+            ops.executionFailure = [this](const AgentClientError& error, const AgentToolingRequirements& requirements, const QString&) {
                 AgentExecutionFailures::Environment environment;
                 environment.snapshot = [this] { return snapshot; };
                 environment.isAgentOperational = [this] { return snapshot.isAgentOperational; };

@@ -574,6 +574,10 @@ TEST(AgentVoiceControlPlanner, ReadsTheFilesFoldersSearchesAndWayBackARequestNam
          {"boat", "receipts"}},
         {"grab the lease off my desktop and put it into Documents", "move", {"~/Desktop"}, {"~/Documents"}, {"lease"}},
         {"move packing-list.txt to documents", "move", {}, {"~/Documents"}, {"packing-list.txt"}},
+        // A thing named by its own words, put in a folder: the file the words name, as a find
+        // finds it.
+        {"relocate my harbour notes to the Desktop", "move", {}, {"~/Desktop"}, {"harbour", "notes"}},
+        {"put the boat papers on the desktop", "move", {}, {"~/Desktop"}, {"boat", "papers"}},
         {"Please put all my PDFs that are sitting in Downloads into the Documents folder", "move", {"~/Downloads"}, {"~/Documents"}, {}},
         {"put the pdfs with the other documents", "move", {}, {"~/Documents"}, {}},
         {"Move my photos in with the other pictures", "move", {}, {"~/Pictures"}, {}},
@@ -612,7 +616,7 @@ TEST(AgentVoiceControlPlanner, ReadsTheFilesFoldersSearchesAndWayBackARequestNam
     // Not a file request: these stay with the assistant or the agent.
     for (const char* other : {"move the meeting back an hour", "get me the weather from Oslo to Bergen", "take a note to buy milk",
                               "where is the train station", "find the best pizza near me", "bring up my calendar",
-                              "relocate my harbour notes to the Desktop"}) {
+                              "move the meeting to Friday", "put the kettle on"}) {
         const std::optional<AgentVoiceControlPlan> plan = Planner::plan(QString::fromUtf8(other));
         EXPECT_FALSE(plan && plan->operation
                      && QStringList({"move", "copy_to_folder", "create_folder", "find", "undo_last_action"}).contains(*plan->operation))

@@ -429,7 +429,7 @@ TEST(NativeToolDispatcher, MovesThePdfsAfterTheUserConfirmsAndUndoPutsThemBack)
 
     const auto moved = h.say(QStringLiteral("move the pdfs from downloads to invoices"), "move");
     EXPECT_EQ(h.prompts, QStringList{QStringLiteral("Move a.pdf and b.pdf to Invoices?")});
-    EXPECT_EQ(moved.response, QStringLiteral("Found 2. Moved 2. Failed 0."));
+    EXPECT_EQ(moved.response, QStringLiteral("Moved a.pdf and b.pdf to Invoices."));
     EXPECT_EQ(moved.task.lifecycle, TaskLifecycle::done);
     EXPECT_EQ(moved.task.voiceResponse, moved.response);
     EXPECT_TRUE(QFileInfo::exists(h.home + "/Documents/Invoices/a.pdf"));
@@ -474,7 +474,9 @@ TEST(NativeToolDispatcher, MovesThePdfsHoweverTheFoldersAndKindAreSaid)
         ASSERT_TRUE(plan) << c.said;
         const auto moved = h.say(said, *plan);
         EXPECT_EQ(h.prompts, QStringList{QString::fromUtf8(c.prompt)}) << c.said;
-        EXPECT_EQ(moved.response, QStringLiteral("Found 3. Moved 3. Failed 0.")) << c.said;
+        // What the question named, told as done.
+        const QString asked = QString::fromUtf8(c.prompt);
+        EXPECT_EQ(moved.response, QStringLiteral("Moved") + asked.mid(4, asked.size() - 5) + QLatin1Char('.')) << c.said;
         EXPECT_TRUE(QFileInfo::exists(h.home + "/Downloads/notes.txt")) << c.said;
         EXPECT_FALSE(QFileInfo::exists(h.home + "/Downloads/a.pdf")) << c.said;
     }

@@ -1,15 +1,21 @@
 // The native tools that make documents, reminders and searches, and sort folders, on real files
 // in temporary folders; models, research and notifications are scripted.
 
+#include "agent/AgentRequestRouting.h"
 #include "agent/AgentVoiceControlPlanner.h"
+#include "agent/AssistantActionRouter.h"
+#include "agent/FilesNamedInWords.h"
+#include "agent/LocalDocumentNames.h"
 #include "agent/LocalFileSearch.h"
 #include "agent/NativeToolDispatcher.h"
 #include "agent/TuskelFileContent.h"
+#include "agent/TuskelFolderResolver.h"
 #include "agent/TuskelResearch.h"
 #include "agent/TuskelTimeParser.h"
 #include "platform/FileSelection.h"
 #include "platform/InstalledApplications.h"
 #include "support/BuildPaths.h"
+#include "support/EverydayFileRequests.h"
 #include "support/TaskResult.h"
 
 #include <gtest/gtest.h>
@@ -508,4 +514,152 @@ TEST(NativeToolFileSearch, SearchAndFindAndOpenAnswer)
     const auto none = h.say(QStringLiteral("open the zebra"), plan);
     EXPECT_EQ(none.response, QStringLiteral("No files found matching \"zebra\"."));
     EXPECT_EQ(none.task.lifecycle, TaskLifecycle::failed);
+}
+
+namespace {
+
+// A home holding `files` (below it) with a real search beside it, and the command text of `said`
+// carried out as the agent keys and the chat carry it out: read as they read it, planned, and
+// dispatched with every question answered yes.
+struct NamedFilesHome : NativeFilesHome {
+    const LocalFileSearchService service{home, [] { return std::optional<QString>(test::searchfsPath()); }};
+
+    InMemoryInstalledApplications applications;
+
+    explicit NamedFilesHome(const QStringList& files)
+    {
+        for (const QString& file : files)
+            nativeFilesWrite(home + "/" + file, file.toUtf8());
+        environment.fileSearch = &service;
+        environment.applications = &applications;
+    }
+    std::optional<NativeToolDispatcher::Dispatched> run(const QString& said)
+    {
+        AssistantActionRouter::VoicePlanContext context;
+        context.hasUndoableTask = [this] { return store.newestChange().has_value(); };
+        context.namesAFileThere = [this](const QStringList& words) {
+            QStringList paths;
+            for (const LocalDocumentNames::Document& document : LocalDocumentNames::documents(home))
+                paths.append(document.path);
+            return !FilesNamedInWords::best(paths, words).isEmpty();
+        };
+        const QString command = AgentRequestRouting::commandText(said);
+        const std::optional<AgentVoiceControlPlan> plan = AssistantActionRouter::nativeVoicePlan(command, context);
+        if (!plan)
+            return std::nullopt;
+        return say(command, *plan);
+    }
+    bool holds(const QString& file) const { return QFileInfo::exists(home + "/" + file); }
+};
+
+QString namedFileCommand(const EverydayFileRequests::NamedFileCommand& command, const QString& said)
+{
+    return QString::fromUtf8(command.words).arg(said);
+}
+
+}  // namespace
+
+// A file named by some of its words, in any order, in English or German, is the one a find lists,
+// an open opens, a move or a copy takes (to the desktop, after the user's yes), a rename renames
+// and a take-back puts where it was, wherever it lies in the home; its neighbours sharing a word
+// stay as they were.
+TEST(NativeToolFilesNamedInWords, FindMoveCopyRenameAndTakeBackTakeTheFileTheWordsName)
+{
+    QStringList wrong;
+    for (const EverydayFileRequests::NamedFile& named : EverydayFileRequests::namedFiles()) {
+        const QString path = QString::fromUtf8(named.path);
+        const QString name = QFileInfo(path).fileName();
+        for (const EverydayFileRequests::NamedFileCommand& command : EverydayFileRequests::namedFileCommands()) {
+            if (QLatin1String(command.language) != QLatin1String(named.language))
+                continue;
+            NamedFilesHome h(QStringList{path} + named.others);
+            const QString kind = QString::fromUtf8(command.kind);
+            const QString said = namedFileCommand(command, QString::fromUtf8(named.said));
+            const QString told = kind + QStringLiteral(" \"") + said + QStringLiteral("\": ");
+            const QString desk = QStringLiteral("Desktop/") + name;
+            if (kind == QLatin1String("undo")) {
+                const QList<EverydayFileRequests::NamedFileCommand> commands = EverydayFileRequests::namedFileCommands();
+                const EverydayFileRequests::NamedFileCommand move = *std::find_if(commands.cbegin(), commands.cend(), [&](const auto& c) {
+                    return QLatin1String(c.kind) == QLatin1String("move") && QLatin1String(c.language) == QLatin1String(named.language);
+                });
+                h.run(namedFileCommand(move, QString::fromUtf8(named.said)));
+                if (!h.holds(desk)) {
+                    wrong << told + QStringLiteral("the move before it was not made");
+                    continue;
+                }
+            }
+            const std::optional<NativeToolDispatcher::Dispatched> done = h.run(said);
+            if (!done) {
+                wrong << told + QStringLiteral("no native reading");
+                continue;
+            }
+            const QString answer = done->response;
+            bool right = false;
+            if (kind == QLatin1String("find"))
+                right = done->task.resolvedPaths == QStringList{h.home + "/" + path} && answer.contains(name);
+            else if (kind == QLatin1String("open"))
+                right = h.applications.openedPaths() == std::vector<QString>{h.home + "/" + path};
+            else if (kind == QLatin1String("move"))
+                right = h.prompts == QStringList{QStringLiteral("Move %1 to Desktop?").arg(name)} && h.holds(desk) && !h.holds(path);
+            else if (kind == QLatin1String("copy"))
+                right = h.prompts == QStringList{QStringLiteral("Copy %1 to Desktop?").arg(name)} && h.holds(desk) && h.holds(path);
+            else if (kind == QLatin1String("rename"))
+                right = h.holds(QFileInfo(path).path() + "/" + EverydayFileRequests::renamedTo(QString::fromUtf8(named.language))
+                                + QStringLiteral(".pdf"))
+                        && !h.holds(path);
+            else if (kind == QLatin1String("undo"))
+                right = h.holds(path) && !h.holds(desk);
+            for (const QString& other : named.others)
+                right = right && h.holds(other) && !answer.contains(QFileInfo(other).fileName());
+            if (!right)
+                wrong << told + answer + QStringLiteral(" [asked: ") + h.prompts.join(QStringLiteral(" / ")) + QLatin1Char(']');
+        }
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " went wrong:\n" << wrong.join(u'\n').toStdString();
+}
+
+// Words for one file that two files answer alike: a find names both, and an open, a move, a copy
+// or a rename names both and asks which one is meant, asking no yes, opening and changing nothing.
+TEST(NativeToolFilesNamedInWords, WordsTwoFilesAnswerAlikeAreAskedAboutAndChangeNothing)
+{
+    QStringList wrong;
+    for (const EverydayFileRequests::TwiceNamedFile& named : EverydayFileRequests::twiceNamedFiles()) {
+        for (const EverydayFileRequests::NamedFileCommand& command : EverydayFileRequests::namedFileCommands()) {
+            const QString kind = QString::fromUtf8(command.kind);
+            if (QLatin1String(command.language) != QLatin1String(named.language) || kind == QLatin1String("undo"))
+                continue;
+            NamedFilesHome h(named.paths);
+            const QString said = namedFileCommand(command, QString::fromUtf8(named.said));
+            const std::optional<NativeToolDispatcher::Dispatched> done = h.run(said);
+            const QString answer = done ? done->response : QString();
+            bool right = done.has_value();
+            for (const QString& path : named.paths)
+                right = right && h.holds(path) && answer.contains(QFileInfo(path).fileName());
+            if (kind != QLatin1String("find"))
+                right = right && h.prompts.isEmpty() && QDir(h.home + "/Desktop").isEmpty() && h.applications.openedPaths().empty()
+                        && answer.contains(QStringLiteral("Which one"));
+            if (!right)
+                wrong << kind + QStringLiteral(" \"") + said + QStringLiteral("\": ") + answer;
+        }
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " went wrong:\n" << wrong.join(u'\n').toStdString();
+}
+
+// Putting back a file the newest change did not touch undoes nothing, and says which file that
+// change was about; the file it moved stays where it went.
+TEST(NativeToolFilesNamedInWords, PuttingBackAFileTheNewestChangeDidNotTouchUndoesNothing)
+{
+    NamedFilesHome h({QStringLiteral("Documents/Boat/boat-papers.pdf"), QStringLiteral("Downloads/Anna-CV.pdf")});
+    h.run(QStringLiteral("move the boat papers to my desktop"));
+    ASSERT_TRUE(h.holds(QStringLiteral("Desktop/boat-papers.pdf")));
+    for (const char* said : {"put Anna's CV back", "leg den Lebenslauf von Anna wieder zurück", "undo the move of Anna's CV"}) {
+        const std::optional<NativeToolDispatcher::Dispatched> done = h.run(QString::fromUtf8(said));
+        ASSERT_TRUE(done) << said;
+        EXPECT_EQ(done->response, QStringLiteral("The last change was to boat-papers.pdf, not to \"%1\", so nothing was undone.")
+                                      .arg(TuskelFolderResolver::spokenFileNames(TuskelFolderResolver::undoneSubject(QString::fromUtf8(said))).join(u' ')))
+            << said;
+        EXPECT_TRUE(h.holds(QStringLiteral("Desktop/boat-papers.pdf"))) << said;
+    }
+    EXPECT_TRUE(h.run(QStringLiteral("put the boat papers back")));
+    EXPECT_TRUE(h.holds(QStringLiteral("Documents/Boat/boat-papers.pdf")));
 }

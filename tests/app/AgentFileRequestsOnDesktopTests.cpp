@@ -1155,7 +1155,8 @@ TEST_F(AgentFileRequestsOnDesktop, TypedInTheChatAfterTheAgentIsTurnedOnACalenda
 // A question about the user's day, typed in the chat ("remind me what's on tomorrow") or said on
 // the agent keys ("what have I got on Friday"), is no file request and no reminder: each is told
 // truly that nothing here reads the calendar, and no model is asked. No reply carries the file
-// search's status line, the failure of a prose answer to "undo that" included.
+// search's status line, the failure of a prose answer to "undo that" included; its way out is
+// about undoing, not about naming a file.
 TEST_F(AgentFileRequestsOnDesktop, AQuestionAboutTheDayIsNoFileRequestAndNoReplyCarriesTheSearchsStatusLine)
 {
     PLOXEN_NEEDS_AGENT_RUNTIME();
@@ -1182,6 +1183,8 @@ TEST_F(AgentFileRequestsOnDesktop, AQuestionAboutTheDayIsNoFileRequestAndNoReply
     test::pauseFor(kReadingTime);
     EXPECT_FALSE(shown().contains(statusLine)) << shown().toStdString();
     EXPECT_FALSE(desktop.logText().contains(statusLine)) << chat.log();
+    EXPECT_TRUE(shown().contains(QStringLiteral("Undo takes back the newest change"))) << shown().toStdString();
+    EXPECT_FALSE(shown().contains(QStringLiteral("naming the file or folder"))) << shown().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
@@ -1547,5 +1550,118 @@ TEST_F(AgentFileRequestsOnDesktop, SaidOnTheAgentKeysTheUndoOfACopyAsksAndTakesO
         EXPECT_FALSE(chat.log().find(untrue) != std::string::npos) << untrue;
     EXPECT_TRUE(desktop.backend().requestsTo(kAgentModel).isEmpty()) << chat.log();
     EXPECT_TRUE(desktop.backend().requestsTo(kChatModel).isEmpty()) << chat.log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// Said on the agent keys, a file named by some of its words, in English or German and wherever it
+// lies in the home, is the one a find names on screen, a copy and a move take once the user's
+// click on the application's alert says so, and a take-back puts where it was; its neighbours that
+// share a word stay. A screen reader hears what moved where once, by the file's name and its
+// folder's. No model is asked what the words mean.
+TEST_F(AgentFileRequestsOnDesktop, SaidOnTheAgentKeysAFileNamedBySomeOfItsWordsIsTheOneFoundCopiedMovedAndPutBack)
+{
+    ASSERT_TRUE(switchAgent(ChatAgentSwitch::onWithoutItsRuntime));
+    const QMap<QString, QByteArray> boat{{QStringLiteral("boat-papers.pdf"), "%PDF-1.4 boat papers"},
+                                         {QStringLiteral("boat-trip-photos.txt"), "harbour, crane"}};
+    const QMap<QString, QByteArray> downloaded{{QStringLiteral("Steuererklaerung-2025.pdf"), "%PDF-1.4 Steuer 2025"},
+                                               {QStringLiteral("Steuerbescheid-2023.pdf"), "%PDF-1.4 Bescheid"}};
+    ASSERT_TRUE(write(boat, QStringLiteral("Documents/Boat")));
+    ASSERT_TRUE(write(downloaded, QStringLiteral("Downloads")));
+    ASSERT_TRUE(write({{QStringLiteral("Desktop/"), {}}}));
+    ASSERT_TRUE(launch());
+    ASSERT_TRUE(desktop.listenToOwnAnnouncements()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto alertTexts = [&] { return desktop.ownElementNames(kFileRequestTexts).join(QLatin1Char('|')); };
+    const QString desk = home.filePath(QStringLiteral("Desktop"));
+    const QString downloads = home.filePath(QStringLiteral("Downloads"));
+    const QString boatFolder = home.filePath(QStringLiteral("Documents/Boat"));
+
+    // A find names the file, two folders down, by the words said.
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("where did I put the boat papers"))) << desktop.error().toStdString() << log();
+    EXPECT_TRUE(test::waitUntil([&] {
+        return fileRequestShownTexts(socket).contains(QStringLiteral("Found 1 file matching \"boat papers\": boat-papers.pdf in Documents/Boat."));
+    }, 30s)) << fileRequestShownTexts(socket).join(QLatin1Char('|')).toStdString() << "\n" << log();
+
+    // A copy of the same words takes the same file, after the click.
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("um, could you copy the boat papers to my desktop"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return alertTexts().contains(QStringLiteral("Copy boat-papers.pdf to Desktop?")); }, 60s))
+        << alertTexts().toStdString() << "\n" << log();
+    test::pauseFor(kReadingTime);
+    EXPECT_TRUE(fileRequestTree(desk).isEmpty()) << "copied before the click";
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Confirm"))) << desktop.error().toStdString() << log();
+    const QMap<QString, QByteArray> copied{{QStringLiteral("boat-papers.pdf"), "%PDF-1.4 boat papers"}};
+    EXPECT_TRUE(test::waitUntil([&] { return fileRequestTree(desk) == copied; }, 30s)) << log();
+    EXPECT_EQ(fileRequestTree(boatFolder), boat);
+
+    // Said in German, a move of the tax return takes that file, not the tax notice beside it.
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("verschiebe meine Steuererklärung auf den Schreibtisch")))
+        << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return alertTexts().contains(QStringLiteral("Move Steuererklaerung-2025.pdf to Desktop?")); }, 60s))
+        << alertTexts().toStdString() << "\n" << log();
+    test::pauseFor(kReadingTime);
+    EXPECT_EQ(fileRequestTree(downloads), downloaded) << "moved before the click";
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Confirm"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(home.filePath(QStringLiteral("Desktop/Steuererklaerung-2025.pdf"))); }, 30s)) << log();
+    const QString moved = QStringLiteral("Moved Steuererklaerung-2025.pdf to Desktop.");
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.ownAnnouncements().contains(moved); }, 30s))
+        << desktop.ownAnnouncements().join(QLatin1Char('|')).toStdString();
+    test::pauseFor(kReadingTime);
+    // Each outcome heard once, in the words the screen showed.
+    for (const QString& told : {QStringLiteral("Found 1 file matching \"boat papers\": boat-papers.pdf in Documents/Boat."),
+                                QStringLiteral("Copied boat-papers.pdf to Desktop."), moved})
+        EXPECT_EQ(desktop.ownAnnouncements().count(told), 1) << told.toStdString() << "\n"
+                                                             << desktop.ownAnnouncements().join(QLatin1Char('|')).toStdString();
+    for (const QString& heard : desktop.ownAnnouncements())
+        EXPECT_FALSE(heard.contains(home.path())) << "a whole path was read out: " << heard.toStdString();
+    EXPECT_EQ(fileRequestTree(downloads).keys(), QStringList{QStringLiteral("Steuerbescheid-2023.pdf")});
+
+    // Put back right after, by its words: where it was, whole.
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("leg meine Steuererklärung wieder zurück"))) << desktop.error().toStdString() << log();
+    EXPECT_TRUE(test::waitUntil([&] { return fileRequestTree(downloads) == downloaded; }, 30s))
+        << fileRequestTree(downloads).keys().join(QLatin1Char(' ')).toStdString() << "\n" << log();
+    EXPECT_EQ(fileRequestTree(desk), copied);
+    EXPECT_TRUE(desktop.backend().requestsTo(kAgentModel).isEmpty()) << log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// A question shaped as the calendar's that names a document the user keeps is answered from that
+// document, typed in the chat ("when is my next check-up according to my vaccination schedule")
+// and said on the agent keys in German ("… laut meinem Impfplan"): the runtime reads the file and
+// the answer made of its words is what the user reads, never that nothing reads the calendar.
+// Typed then, a copy of a file named by some of its words, two folders down, waits for the
+// click on the application's alert and copies that file.
+TEST_F(AgentFileRequestsOnDesktop, ACalendarQuestionNamingADocumentIsAnsweredFromItAndACopyByItsWordsWaitsForTheClick)
+{
+    PLOXEN_NEEDS_AGENT_RUNTIME();
+    const QString checkUp = QStringLiteral("Your next check-up is on 14 May 2027, going by your vaccination schedule.");
+    ASSERT_TRUE(startOnTheAssistant(
+        {{QStringLiteral("Documents/vaccination-schedule.pdf"),
+          test::smallPdf(QStringLiteral("Next check-up: 14 May 2027"), QStringLiteral("Vaccination schedule"))},
+         {QStringLiteral("Documents/Gesundheit/Impfplan.pdf"), test::smallPdf(QStringLiteral("Auffrischung: Juni 2027"), QStringLiteral("Impfplan"))},
+         {QStringLiteral("Documents/Boat/boat-papers.pdf"), "%PDF-1.4 boat papers"},
+         {QStringLiteral("Desktop/"), {}}},
+        {toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/vaccination-schedule.pdf")}}), answerTurn(checkUp)}));
+    const QString truly = AgentRequestRouting::calendarNotReadableMessage();
+    EXPECT_TRUE(answersFromTheFiles(
+        chat, [&] { return chat.type(QStringLiteral("when is my next check-up according to my vaccination schedule?")); }, checkUp, 2,
+        "14 May 2027"));
+    EXPECT_FALSE(chat.shownOverAtSpi().contains(truly)) << chat.shownOverAtSpi().toStdString();
+
+    const QString booster = QStringLiteral("Laut deinem Impfplan ist die nächste Auffrischung im Juni 2027.");
+    desktop.backend().setChatReplies(
+        {toolTurn("read_file", {{QStringLiteral("path"), QStringLiteral("~/Documents/Gesundheit/Impfplan.pdf")}}), answerTurn(booster)});
+    EXPECT_TRUE(answersFromTheFiles(
+        chat, [&] { return desktop.sayAsAgentCommand(QStringLiteral("wann ist die nächste Auffrischung laut meinem Impfplan")); }, booster, 2,
+        "Juni 2027"));
+    EXPECT_FALSE(chat.shown().contains(truly)) << chat.shown().toStdString();
+
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << desktop.error().toStdString() << chat.log();
+    EXPECT_TRUE(chat.copiesAfterTheConfirm(QStringLiteral("could you copy the boat papers to my desktop"),
+                                           QStringLiteral("Copy boat-papers.pdf to Desktop?"), home.filePath(QStringLiteral("Desktop")),
+                                           {{QStringLiteral("boat-papers.pdf"), "%PDF-1.4 boat papers"}},
+                                           QStringLiteral("Copied boat-papers.pdf to Desktop."), home.filePath(QStringLiteral("Documents/Boat"))));
     ASSERT_TRUE(desktop.stopPloxen());
 }

@@ -225,6 +225,38 @@ TEST(LiveAssistantChatRoutes, AQuestionNamingADocumentThatIsThereGoesToTheAgentA
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
 }
 
+// Typed in the chat, a question shaped as the calendar's that names a document the user keeps
+// ("when is my next check-up according to my vaccination schedule") goes to the agent with the
+// file tools, never told that nothing reads the calendar; once the documents are gone, an
+// English one is told so again.
+TEST(LiveAssistantChatRoutes, ACalendarQuestionNamingADocumentThatIsThereGoesToTheAgent)
+{
+    RecordedChatRoutes chat;
+    const QString home = QDir::homePath();
+    ASSERT_TRUE(test::writeKeptDocuments(home));
+    QStringList wrong;
+    const QString truly = AgentRequestRouting::calendarNotReadableMessage();
+    const auto answer = [&chat] {
+        const QList<AssistantChatMessage>& messages = chat.store->messages();
+        return messages.isEmpty() ? QString() : messages.constLast().content;
+    };
+    for (const QString& question : EverydayFileRequests::calendarQuestionsNamingWhatIsThere()) {
+        for (const QString& typed : {question, question + QStringLiteral("?"), QStringLiteral("Hey, ") + question + QStringLiteral("?")}) {
+            chat.type(typed);
+            if (chat.agentRuns.size() != 1 || chat.agentRuns.front().payload.value(QStringLiteral("requiresFilesystemTools")) != QLatin1String("true")
+                || answer() == truly)
+                wrong << QStringLiteral("not to the agent with the file tools: ") + typed;
+        }
+    }
+    test::removeKeptDocuments(home);
+    const QString english = EverydayFileRequests::calendarQuestionsNamingWhatIsThere().first();
+    ASSERT_TRUE(test::waitUntil([&] { return AgentRequestRouting::asksWhatIsOnTheCalendar(english); }, std::chrono::seconds(10)));
+    chat.type(english);
+    if (!chat.agentRuns.empty() || answer() != truly)
+        wrong << QStringLiteral("not told of the calendar with nothing there: ") + english;
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
+}
+
 // Typed after a look at files, a short follow-up that names another folder ("what about
 // downloads", "and the desktop?", "same for pictures"), one after the other, stays with the agent:
 // each is a look at the folder it names, with the file tools. Words after a look that name no

@@ -11,6 +11,7 @@
 #include "platform/UserDefaults.h"
 #include "support/DesktopWords.h"
 #include "support/EventLoop.h"
+#include "support/EverydayGermanCommands.h"
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
 
@@ -1004,6 +1005,61 @@ TEST_F(ChatTurnsFixture, ANoteMoveSaidWithTheKeysIsOfferedAsTheSameWordsTypedAre
         EXPECT_FALSE(AssistantChatTurns::noteMoveDrawer(QString::fromUtf8(other), customDrawers)) << other;
         const AssistantChatTurns::NoteMove none = test::finishOn(time, turns->offerNoteMove(QString::fromUtf8(other)));
         EXPECT_FALSE(none.request || none.told) << other;
+    }
+    EXPECT_TRUE(executed.empty()) << "moved before the click";
+}
+
+// A note's move asked in German, as German speakers ask it (the verb first and its particle last,
+// the note first, a question with the verb last), typed or said with the padding around it, is the
+// card of the note its words name, to the user's drawer it names, waiting for the click. Words
+// that name no note there are told so; a new note asked for, a place that is no drawer of the
+// user's, a file, a question about a note, a reminder to move one and a note's own words ask no
+// move, and offer none.
+TEST_F(ChatTurnsFixture, ANoteMoveAskedInGermanIsTheCardOfTheNoteAndTheDrawerItsWordsName)
+{
+    QHash<QString, QUuid> kept;
+    for (const EverydayGermanCommands::KeptNote& note : EverydayGermanCommands::keptNotes()) {
+        const QUuid id = QUuid::createUuid();
+        noteIds.append(id);
+        noteTexts.insert(id, QString::fromUtf8(note.text));
+        noteDrawers.insert(id, QString::fromUtf8(note.drawer));
+        kept.insert(QString::fromUtf8(note.text), id);
+    }
+    customDrawers = EverydayGermanCommands::drawers();
+    const char* const paddings[] = {"%1", "Ähm, %1", "Hey Ploxen, %1", "%1, danke", "Also, %1"};
+    QStringList wrong;
+    int count = 0;
+    for (const char* padding : paddings) {
+        for (const EverydayGermanCommands::NoteMove& move : EverydayGermanCommands::noteMoves()) {
+            const QString typed = QString::fromUtf8(padding).arg(QString::fromUtf8(move.said));
+            const QString drawer = QString::fromUtf8(move.drawer);
+            ++count;
+            store->clearAllMemory();
+            turn(typed);
+            const QList<AssistantActionProposal> cards = store->pendingActionProposals();
+            const QString wanted = QStringLiteral("Move \u201C") + QString::fromUtf8(move.note) + QStringLiteral("\u201D to ") + drawer;
+            if (AssistantChatTurns::noteMoveDrawer(typed, customDrawers) != drawer || cards.size() != 1 || cards[0].details != wanted
+                || cards[0].payload.value(QStringLiteral("noteId")) != kept.value(QString::fromUtf8(move.note)).toString(QUuid::WithoutBraces).toUpper()
+                || cards[0].payload.value(QStringLiteral("categoryName")) != drawer)
+                wrong << (cards.isEmpty() ? QStringLiteral("no card: ") : cards[0].details + QStringLiteral(": ")) + typed;
+        }
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << count << " wrong:\n" << wrong.join(u'\n').toStdString();
+
+    store->clearAllMemory();
+    EXPECT_EQ(turn(QStringLiteral("Verschieb die Notiz über den Zahnarzt nach Privat")),
+              QStringLiteral("I couldn\u2019t find a note about zahnarzt, so nothing was moved."));
+    EXPECT_TRUE(store->pendingActionProposals().isEmpty());
+    for (const char* typed : {"Mach eine Notiz: Paket nach Arbeit bringen", "Leg eine neue Notiz unter Arbeit an",
+                              "Notiz: Unterlagen nach Arbeit bringen", "Neue Notiz unter Arbeit ablegen: der Klempner kommt am Dienstag",
+                              "Verschieb die Notiz zum Klempner nach Berlin", "Verschieb die Datei notizen.txt nach Arbeit",
+                              "Was steht in der Notiz unter Arbeit?", "Erinnere mich, die Notiz zum Klempner nach Arbeit zu verschieben",
+                              "Verschieb den Termin mit dem Klempner nach Arbeit", "Merk dir, dass die Notiz zum Klempner in Arbeit liegt",
+                              "Die Notiz zum Klempner ist in Arbeit"}) {
+        store->clearAllMemory();
+        EXPECT_FALSE(AssistantChatTurns::noteMoveDrawer(QString::fromUtf8(typed), customDrawers)) << typed;
+        turn(QString::fromUtf8(typed));
+        EXPECT_TRUE(store->pendingActionProposals().isEmpty()) << typed;
     }
     EXPECT_TRUE(executed.empty()) << "moved before the click";
 }

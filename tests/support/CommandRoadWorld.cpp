@@ -24,9 +24,16 @@
 #include "settings/NoteCommandNormalizer.h"
 #include "settings/SettingsStore.h"
 #include "speech/WakeInlineRouting.h"
+#include "support/EverydayFileRequests.h"
 #include "support/FakeSettingsServices.h"
+#include "support/KeptDocuments.h"
 #include "support/TaskResult.h"
 
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -175,8 +182,33 @@ struct WorldState {
         turns = std::make_unique<AssistantChatTurns>(*chat, signedIn.h.scope, ops);
     }
 
+    // The files the file rows name and the documents the document rows ask about, in the home the
+    // roads read; taken away again with the world.
+    QStringList keptFiles;
+    void keepFiles()
+    {
+        const QString home = QDir::homePath();
+        EXPECT_TRUE(test::writeKeptDocuments(home));
+        for (const EverydayFileRequests::NamedFile& named : EverydayFileRequests::namedFiles()) {
+            for (const QString& file : QStringList{QString::fromUtf8(named.path)} + named.others) {
+                const QString path = home + QLatin1Char('/') + file;
+                QDir().mkpath(QFileInfo(path).path());
+                QFile written(path);
+                if (written.open(QIODevice::WriteOnly) && written.write(file.toUtf8()) > 0)
+                    keptFiles << path;
+            }
+        }
+    }
+
     ~WorldState()
     {
+        if (!keptFiles.isEmpty()) {
+            test::removeKeptDocuments(QDir::homePath());
+            for (const QString& path : std::as_const(keptFiles)) {
+                QFile::remove(path);
+                QDir().rmdir(QFileInfo(path).path());
+            }
+        }
         turns.reset();
         replies.reset();
         chat->flush();
@@ -250,6 +282,7 @@ void CommandRoadWorld::prepare(CommandRoads::Before before)
             s.work.pause(now);
         break;
     case Before::notes:
+        s.settings.customNoteCategories = kDrawers();
         for (const KeptNote& note : kNotes())
             s.settings.addNoteReturningId(QString::fromUtf8(note.text), QString::fromUtf8(note.drawer));
         break;
@@ -258,6 +291,9 @@ void CommandRoadWorld::prepare(CommandRoads::Before before)
             s.settings.addNoteReturningId(toDo, SettingsStore::defaultTodoCategoryName, std::nullopt, true);
         s.settings.addReminder(QStringLiteral("water the plants"), now.addingSeconds(3600));
         s.settings.addNote(QStringLiteral("the task list for the move is on the fridge"));
+        break;
+    case Before::keptFiles:
+        s.keepFiles();
         break;
     }
     s.settle();

@@ -74,6 +74,7 @@ QString name(Before before)
     case Before::workTimerPaused: return QStringLiteral("the work timer paused");
     case Before::notes: return QStringLiteral("notes in their drawers");
     case Before::toDos: return QStringLiteral("to-dos in the To Do drawer, a reminder and a note");
+    case Before::keptFiles: return QStringLiteral("the files and documents named there");
     }
     return {};
 }
@@ -138,6 +139,19 @@ QString statement(const QString& answer)
     folded = folded.simplified();
     const QRegularExpressionMatch end = QRegularExpression(QStringLiteral("[.?!](?=\\s|$)")).match(folded);
     return end.hasMatch() ? folded.left(end.capturedEnd()) : folded;
+}
+
+QList<KeptNote> kNotes()
+{
+    QList<KeptNote> notes{{"the spare key is under the blue pot", "Personal"}, {"ferry times: 9:15 and 17:40", "Personal"}};
+    for (const EverydayGermanCommands::KeptNote& kept : EverydayGermanCommands::keptNotes())
+        notes.append(KeptNote{kept.text, kept.drawer});
+    return notes;
+}
+
+QStringList kDrawers()
+{
+    return EverydayGermanCommands::drawers();
 }
 
 QDateTime now()
@@ -376,6 +390,10 @@ void notesAndToDos(QList<Row>& rows)
     for (const auto& move : moves)
         rows.append({Kind::noteMovedToADrawer, false, QString::fromUtf8(move.words), Before::notes,
                      Line::noteMoveCard(QString::fromUtf8(move.note), QString::fromUtf8(move.drawer)), {}, {}, QStringLiteral("road table")});
+    for (const EverydayGermanCommands::NoteMove& move : EverydayGermanCommands::noteMoves())
+        rows.append({Kind::noteMovedToADrawer, true, QString::fromUtf8(move.said), Before::notes,
+                     Line::noteMoveCard(QString::fromUtf8(move.note), QString::fromUtf8(move.drawer)), {}, {},
+                     QStringLiteral("EverydayGermanCommands::noteMoves")});
 }
 
 void messages(QList<Row>& rows)
@@ -524,6 +542,36 @@ void files(QList<Row>& rows)
     add(Kind::fileChangeUndone, EverydayFileRequests::undoCommands(), QStringLiteral("undo"), QStringLiteral("EverydayFileRequests::undoCommands"));
     add(Kind::documentAskedAbout, EverydayFileRequests::contentQuestions(), QStringLiteral("look"),
         QStringLiteral("EverydayFileRequests::contentQuestions"));
+    // A file named by some of its words, found, moved, copied, renamed and put back, in English and
+    // German, with the file there; and calendar-shaped questions about a document that is there.
+    const auto kindOf = [](const QString& kind) {
+        if (kind == QLatin1String("find"))
+            return Kind::fileFound;
+        if (kind == QLatin1String("move"))
+            return Kind::fileMoved;
+        if (kind == QLatin1String("copy"))
+            return Kind::fileCopied;
+        if (kind == QLatin1String("rename"))
+            return Kind::fileRenamed;
+        return Kind::fileChangeUndone;
+    };
+    for (const EverydayFileRequests::NamedFile& named : EverydayFileRequests::namedFiles()) {
+        for (const EverydayFileRequests::NamedFileCommand& command : EverydayFileRequests::namedFileCommands()) {
+            // An open is no kind of the table's: on the agent keys "open …" is the spoken grammar's.
+            if (QLatin1String(command.language) != QLatin1String(named.language) || QLatin1String(command.kind) == QLatin1String("open"))
+                continue;
+            const QString kind = QString::fromUtf8(command.kind);
+            rows.append({kindOf(kind), QLatin1String(named.language) == QLatin1String("de"),
+                         QString::fromUtf8(command.words).arg(QString::fromUtf8(named.said)), Before::keptFiles,
+                         Line::files(kind == QLatin1String("find") ? QStringLiteral("look") : kind), {}, {},
+                         QStringLiteral("EverydayFileRequests::namedFiles")});
+        }
+    }
+    for (const auto& [questions, german] : {std::pair{EverydayFileRequests::englishCalendarQuestionsNamingWhatIsThere(), false},
+                                            std::pair{EverydayFileRequests::germanCalendarQuestionsNamingWhatIsThere(), true}})
+        for (const QString& question : questions)
+            rows.append({Kind::documentAskedAbout, german, question, Before::keptFiles, Line::files(QStringLiteral("look")), {}, {},
+                         QStringLiteral("EverydayFileRequests::calendarQuestionsNamingWhatIsThere")});
 }
 
 }  // namespace

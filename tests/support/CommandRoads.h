@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -83,10 +84,13 @@ enum class Before {
     // The work timer on kWorkTask, started ten minutes before (or paused then).
     workTimerRunning,
     workTimerPaused,
-    // The notes of kNotes, in their drawers.
+    // The notes of kNotes, in their drawers, and the user's drawers of kDrawers.
     notes,
     // The to-dos of kToDos in the To Do drawer, with a reminder and a note of other things.
     toDos,
+    // The files a file row names and the documents a document row asks about, in the home
+    // (EverydayFileRequests::namedFiles, twiceNamedFiles' none, keptDocuments).
+    keptFiles,
 };
 QString name(Before before);
 
@@ -98,12 +102,10 @@ struct KeptNote {
     const char* text;
     const char* drawer;
 };
-inline QList<KeptNote> kNotes()
-{
-    return {{"the spare key is under the blue pot", "Personal"},
-            {"ferry times: 9:15 and 17:40", "Personal"},
-            {"Der Ersatzschlüssel liegt beim Nachbarn", "Personal"}};
-}
+// The notes the account keeps, in English and in German (EverydayGermanCommands::keptNotes), and
+// the user's own drawers, some of them empty.
+QList<KeptNote> kNotes();
+QStringList kDrawers();
 
 // The to-dos in the To Do drawer, first made first; the drawer shows the newest first.
 inline QStringList kToDos()

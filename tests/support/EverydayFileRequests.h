@@ -490,6 +490,10 @@ inline QList<KeptDocument> keptDocuments()
         {"Documents/holiday-packing-list.txt", "Packing list", ""},
         {"Downloads/invoice-7781.pdf", "Invoice 7781", ""},
         {"Documents/Resume.pdf", "", ""},
+        {"Documents/vaccination-schedule.pdf", "Vaccination schedule", "Boosters and check-ups"},
+        {"Documents/dental-plan.pdf", "Dental plan 2026", ""},
+        {"Downloads/sailing-club-diary.txt", "# Sailing club diary", ""},
+        {"Documents/Gesundheit/Impfplan.pdf", "Impfplan", "Auffrischungen"},
     };
 }
 
@@ -520,6 +524,114 @@ inline QStringList questionsNamingNothingThere()
         "how long should a good resume be",
         "what do resumes usually leave out",
         "is a resume the same thing as a cover letter",
+    };
+}
+
+// Questions whose words a calendar question has ("when is my next ...", "my ... schedule", "my
+// next appointment") but that ask what a document the user keeps says, naming it by its title or
+// file name, in English and German; each document is among `keptDocuments`. Where no such document
+// is, the first is a calendar question.
+inline QStringList englishCalendarQuestionsNamingWhatIsThere()
+{
+    return {
+        "when is my next check-up according to my vaccination schedule",
+        "going by my vaccination schedule when's the next booster due",
+        "what does my dental plan say about my next appointment",
+        "when is my next appointment according to the dental plan",
+        "when's the next regatta according to my sailing club diary",
+    };
+}
+
+inline QStringList germanCalendarQuestionsNamingWhatIsThere()
+{
+    return {
+        "wann ist die nächste Impfung laut meinem Impfplan",
+        "wann ist mein nächster Termin laut dem Impfplan",
+    };
+}
+
+inline QStringList calendarQuestionsNamingWhatIsThere()
+{
+    return englishCalendarQuestionsNamingWhatIsThere() + germanCalendarQuestionsNamingWhatIsThere();
+}
+
+// A file of the user's and the words people name it by: some of its words, in their own order and
+// spelling, with the words said around a name ("the file called ...", "the scan of ..."), in
+// English or German. `path` is below the home; `others` lie beside it, each sharing a word or two
+// with what is said, and are never the file meant.
+struct NamedFile {
+    const char* language;  // "en" or "de"
+    const char* said;
+    const char* path;
+    QStringList others;
+};
+
+inline QList<NamedFile> namedFiles()
+{
+    return {
+        {"en", "the boat papers", "Documents/Boat/boat-papers.pdf", {"Documents/Boat/boat-trip-photos.txt"}},
+        {"en", "Anna's CV", "Downloads/Anna-CV.pdf", {"Downloads/recvd-orders.pdf"}},
+        {"en", "the scan of my passport", "Documents/Travel/passport.pdf", {"Documents/Travel/visa-scan.pdf"}},
+        {"en", "the file called boat insurance", "Downloads/Boat-Insurance-Letter.pdf", {"Downloads/home-insurance-2019.pdf"}},
+        {"en", "the insurance letter for the boat", "Downloads/Boat-Insurance-Letter.pdf", {"Downloads/home-insurance-2019.pdf"}},
+        {"en", "my 2025 tax return", "Documents/Taxes/tax-return-2025.pdf", {"Documents/Taxes/tax-return-2024.pdf"}},
+        {"de", "die Bootspapiere", "Documents/Boot/Bootspapiere.pdf", {"Documents/Boot/Bootsausflug.txt"}},
+        {"de", "meine Steuererklärung", "Downloads/Steuererklaerung-2025.pdf", {"Downloads/Steuerbescheid-2023.pdf"}},
+        {"de", "den Mietvertrag", "Documents/Wohnung/Mietvertrag-Hafenstrasse.pdf", {"Documents/Wohnung/Nebenkosten.pdf"}},
+    };
+}
+
+// What people say to find, open, move, copy, rename or take back the move of a file named in words:
+// "%1" the words. A move and a copy go to the desktop, a rename gives the name `renamedTo`; a
+// take-back follows the move. In English and German.
+struct NamedFileCommand {
+    const char* kind;  // "find", "open", "move", "copy", "rename", "undo"
+    const char* language;
+    const char* words;
+};
+
+inline QString renamedTo(const QString& language)
+{
+    return language == QLatin1String("de") ? QStringLiteral("Aufbewahrt") : QStringLiteral("Kept for later");
+}
+
+inline QList<NamedFileCommand> namedFileCommands()
+{
+    return {
+        {"find", "en", "where's %1"},
+        {"find", "en", "where did I put %1"},
+        {"find", "en", "can you find %1"},
+        {"open", "en", "open %1"},
+        {"move", "en", "move %1 to my desktop"},
+        {"move", "en", "put %1 on the desktop"},
+        {"copy", "en", "copy %1 to my desktop"},
+        {"copy", "en", "put a copy of %1 on my desktop"},
+        {"rename", "en", "rename %1 to Kept for later"},
+        {"undo", "en", "put %1 back"},
+        {"find", "de", "wo habe ich %1 hingelegt"},
+        {"find", "de", "finde %1"},
+        {"open", "de", "öffne %1"},
+        {"move", "de", "verschiebe %1 auf den Schreibtisch"},
+        {"move", "de", "leg %1 auf den Schreibtisch"},
+        {"copy", "de", "kopiere %1 auf den Schreibtisch"},
+        {"rename", "de", "benenne %1 in Aufbewahrt um"},
+        {"undo", "de", "leg %1 wieder zurück"},
+    };
+}
+
+// Words for one file that two files answer as well as each other: a find lists both, and an open,
+// a move, a copy or a rename asks which one is meant, opening and changing nothing.
+struct TwiceNamedFile {
+    const char* language;
+    const char* said;
+    QStringList paths;
+};
+
+inline QList<TwiceNamedFile> twiceNamedFiles()
+{
+    return {
+        {"en", "the lease", {"Downloads/lease-harbour.pdf", "Documents/Flat/lease-marina.pdf"}},
+        {"de", "die Rechnung", {"Downloads/Rechnung-Maerz.pdf", "Documents/Rechnung-April.pdf"}},
     };
 }
 

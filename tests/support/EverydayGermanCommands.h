@@ -3,13 +3,15 @@
 // Everyday German commands as German speakers say them, the imperative with or without its -e:
 // notes ("Merk dir, dass ...", "Notiere dir: ..."), wake-ups at a time ("Weck mich morgen um
 // sieben", "Stell mir einen Wecker für morgen um sieben") and reminders on a weekday of next week
-// ("nächste Woche Mittwoch um zehn"). The tests of the spoken commands, of the chat and of the
+// ("nächste Woche Mittwoch um zehn"), and a note moved to one of the user's drawers ("Leg die
+// Notiz zum Klempner unter Arbeit ab"). The tests of the spoken commands, of the chat and of the
 // desktop read the same tables; the paddings are those of the time commands.
 
 #include "support/EverydayGermanTimeCommands.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace ploxen::EverydayGermanCommands {
 
@@ -37,6 +39,62 @@ inline QList<NoteRequest> noteRequests()
         {"Merk dir doch mal, dass Oma am Sonntag Geburtstag hat", "dass Oma am Sonntag Geburtstag hat"},
         {"Notier dir bitte: Winterreifen bis Oktober aufziehen", "Winterreifen bis Oktober aufziehen"},
         {"Merke dir bitte die Nummer vom Schlüsseldienst, 0176 5550123", "die Nummer vom Schlüsseldienst, 0176 5550123"},
+    };
+}
+
+// The user's own drawers and the notes they keep there, as a German speaker has them: what the
+// note moves below find. The shopping list is kept away from Einkaufen, which holds a note of its
+// own that speaks of shopping too.
+struct KeptNote {
+    const char* text;
+    const char* drawer;
+};
+
+inline QList<KeptNote> keptNotes()
+{
+    return {{"Der Ersatzschlüssel liegt beim Nachbarn", "Personal"},
+            {"Die Nummer vom Klempner: 0171 2345678", "Zuhause"},
+            {"Einkaufsliste: Milch, Eier, Brot", "Privat"},
+            {"Der WLAN-Code im Gästezimmer ist 4711", "Arbeit"},
+            {"Wocheneinkauf am Samstag auf dem Markt", "Einkaufen"}};
+}
+
+inline QStringList drawers()
+{
+    return {QStringLiteral("Personal"), QStringLiteral("Privat"), QStringLiteral("Arbeit"), QStringLiteral("Einkaufen"), QStringLiteral("Zuhause")};
+}
+
+// A note of keptNotes moved to another of the drawers, as German speakers ask for it: the verb
+// first and its particle last, the note said first, a question with the verb last; the note named
+// by a word of it, by a compound ("Einkaufsnotiz") or by what it says, the drawer alone or as a
+// "Ordner", "Schublade" or "Kategorie". The note as kept, and the drawer it goes to.
+struct NoteMove {
+    const char* said;
+    const char* note;
+    const char* drawer;
+};
+
+inline QList<NoteMove> noteMoves()
+{
+    const char* const key = "Der Ersatzschlüssel liegt beim Nachbarn";
+    const char* const plumber = "Die Nummer vom Klempner: 0171 2345678";
+    const char* const shopping = "Einkaufsliste: Milch, Eier, Brot";
+    const char* const wifi = "Der WLAN-Code im Gästezimmer ist 4711";
+    return {
+        {"Verschieb die Notiz über den Ersatzschlüssel nach Privat", key, "Privat"},
+        {"Leg die Notiz zum Klempner unter Arbeit ab", plumber, "Arbeit"},
+        {"Pack die Einkaufsnotiz in Einkaufen", shopping, "Einkaufen"},
+        {"Die Notiz mit dem WLAN-Code kommt in Zuhause", wifi, "Zuhause"},
+        {"Verschiebe die Klempner-Notiz in den Ordner Arbeit", plumber, "Arbeit"},
+        {"Kannst du die Notiz über den Ersatzschlüssel nach Privat verschieben?", key, "Privat"},
+        {"Steck die Notiz mit dem WLAN-Code in die Schublade Zuhause", wifi, "Zuhause"},
+        {"Die Einkaufsnotiz gehört nach Einkaufen", shopping, "Einkaufen"},
+        {"Sortier die Notiz zum Klempner bitte unter Arbeit ein", plumber, "Arbeit"},
+        {"Schieb die Notiz mit dem Ersatzschlüssel rüber nach Privat", key, "Privat"},
+        {"Bitte die Notiz vom Klempner in Arbeit ablegen", plumber, "Arbeit"},
+        {"Könntest du die Notiz mit der Einkaufsliste in die Kategorie Einkaufen packen?", shopping, "Einkaufen"},
+        {"Tu die WLAN-Notiz in meinen Zuhause-Ordner", wifi, "Zuhause"},
+        {"Ähm, leg die Notiz, wo der WLAN-Code drinsteht, nach Zuhause", wifi, "Zuhause"},
     };
 }
 

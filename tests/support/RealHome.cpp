@@ -248,6 +248,15 @@ bool prepareRealHome(PloxenOnDesktop& desktop, const RealHome& home)
                                            .url = QStringLiteral("https://example.org")}};
         notes.append(note);
     }
+    QStringList drawers{QStringLiteral("Recipes")};
+    for (const QString& drawer : home.drawers)
+        if (!drawers.contains(drawer))
+            drawers.append(drawer);
+    for (const auto& [text, drawer] : home.drawerNotes) {
+        notes.append(NoteEntry::make({.createdAt = Date::fromDateTime(now.addSecs(-3600)), .text = text, .customCategoryName = drawer}));
+        if (!drawers.contains(drawer))
+            drawers.append(drawer);
+    }
     // None is due yet: a reminder due at launch would put its alert over every page checked.
     QList<ReminderEntry> reminders;
     if (home.reminders) {
@@ -276,7 +285,7 @@ bool prepareRealHome(PloxenOnDesktop& desktop, const RealHome& home)
     stored.insert(QStringLiteral("notes"), typedData(StoredCollectionCoding::encodedList(notes)));
     stored.insert(QStringLiteral("reminders"), typedData(StoredCollectionCoding::encodedList(reminders)));
     stored.insert(QStringLiteral("customNoteCategories"),
-                  QJsonObject{{QStringLiteral("type"), QStringLiteral("stringList")}, {QStringLiteral("value"), QJsonArray{QStringLiteral("Recipes")}}});
+                  QJsonObject{{QStringLiteral("type"), QStringLiteral("stringList")}, {QStringLiteral("value"), QJsonArray::fromStringList(drawers)}});
     if (home.longCjkLastMeeting) {
         const QStringList lines{QStringLiteral("我们先回顾一下第二季度的路线图，然后讨论招聘计划和团队的预算安排。"),
                                 QStringLiteral("来週のリリースについて、テストの進捗とドキュメントの準備状況を確認しましょう。"),

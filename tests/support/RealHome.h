@@ -10,8 +10,12 @@
 // once to sign in and stops; later times start from a copy of the home that launch left. Then it
 // writes the account's data.
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
+
+#include <utility>
 
 #include <functional>
 #include <optional>
@@ -30,6 +34,10 @@ struct RealHome {
     int meetings = 3;
     int notes = 40;
     bool reminders = true;
+    // Notes in drawers of the user's own (text, drawer), after those above, and the user's drawers
+    // beside "Recipes" (empty ones too; a drawer a note is kept in is one of them).
+    QList<std::pair<QString, QString>> drawerNotes;
+    QStringList drawers;
     // One more reminder, falling due this many seconds after the home is prepared: its alert
     // pops up while the application runs.
     std::optional<int> reminderDueInSeconds;

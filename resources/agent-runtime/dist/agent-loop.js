@@ -109,9 +109,11 @@ function confirmedOutput(done) {
 function confirmedText(done) {
   const answer = done.answer && typeof done.answer === 'object' ? done.answer : {};
   if (typeof answer.message === 'string' && answer.message.trim()) return answer.message.trim();
-  if (done.tool === 'create_folder') return `Created the folder ${done.args.path}.`;
+  if (done.tool === 'create_folder') {
+    return `Created the folder ${path.basename(done.args.path)} in ${path.basename(path.dirname(done.args.path))}.`;
+  }
   if (done.tool === 'undo_file_operation') return 'Undid the last file change.';
-  return `Moved ${done.args.sourcePath} to ${done.args.destinationPath}.`;
+  return `Moved ${path.basename(done.args.sourcePath)} to ${path.basename(path.dirname(done.args.destinationPath))}.`;
 }
 
 // A move that stays in its folder gives the item a new name: a rename, and said as one.
@@ -122,13 +124,15 @@ function renames(move) {
 }
 
 function proposedText(output) {
-  // The folder it goes in by its name: the card shows the whole path.
+  // The item and the folder it goes in by their names: the card shows the whole paths.
   if (output.tool === 'create_folder') {
     return `I can create the folder ${output.name} in ${path.basename(path.dirname(output.path))} once you confirm.`;
   }
   if (output.tool === 'undo_file_operation') return 'I can undo the last file change once you confirm.';
-  if (renames(output)) return `I can rename ${output.sourcePath} to ${path.basename(output.destinationPath)} once you confirm.`;
-  return `I can move ${output.sourcePath} to ${output.destinationPath} once you confirm.`;
+  if (renames(output)) {
+    return `I can rename ${path.basename(output.sourcePath)} to ${path.basename(output.destinationPath)} once you confirm.`;
+  }
+  return `I can move ${path.basename(output.sourcePath)} to ${path.basename(path.dirname(output.destinationPath))} once you confirm.`;
 }
 
 function clipped(value) {

@@ -143,7 +143,8 @@ AgentStreamingExecution::Operations streamingOperationsOf(SettingsStore& setting
     ops.stream = [&client](LocalAgentClient::Request request, AgentStreamingExecution::StepHandler onStep, CancellationToken token) {
         return client.stream(std::move(request), std::move(onStep), std::move(token));
     };
-    ops.executionFailure = [&settings, &manager, snapshot](const AgentClientError& error, const AgentToolingRequirements& requirements) {
+    ops.executionFailure = [&settings, &manager, snapshot](const AgentClientError& error, const AgentToolingRequirements& requirements,
+                                                           const QString& asked) {
         LogLine(QStringLiteral("[ploxen-agent]")).text(QStringLiteral("agent request failed: ") + error.errorDescription());
         AgentExecutionFailures::Environment environment;
         environment.snapshot = snapshot;
@@ -151,7 +152,7 @@ AgentStreamingExecution::Operations streamingOperationsOf(SettingsStore& setting
         environment.isAgentEnabled = [&settings] { return settings.proModeEnabled.get(); };
         environment.missingProviderKeyMessage = [&settings](const QString& hint) { return settings.missingProModeProviderKeyMessage(hint); };
         environment.scheduleConfigurationRefresh = [&manager](double delay) { manager.scheduleConfigurationRefresh(delay); };
-        return AgentExecutionFailures::agentExecutionFailure(error, requirements, environment);
+        return AgentExecutionFailures::agentExecutionFailure(error, requirements, environment, asked);
     };
     // The verdicts on a finished attempt, read from what its tools returned.
     ops.checks = AgentStreamingExecution::toolOutcomeChecks(snapshot);

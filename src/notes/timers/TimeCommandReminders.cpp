@@ -17,7 +17,8 @@ bool alreadySet(const SettingsStore& store, const ReminderIntent& intent)
 {
     const QString text = intent.text.trimmed();
     for (const ReminderEntry& reminder : store.reminders()) {
-        if (!reminder.isDone && reminder.text == text && reminder.recurrence == intent.recurrence
+        // Compared as the store compares them: the same text in other letter case is the same reminder.
+        if (!reminder.isDone && reminder.text.compare(text, Qt::CaseInsensitive) == 0 && reminder.recurrence == intent.recurrence
             && std::abs(reminder.dueAt.secondsSince(intent.dueAt)) < kSameReminderWindowSeconds)
             return true;
     }
@@ -32,18 +33,19 @@ Result<void, ReminderCreationFailure> create(SettingsStore& store, const Account
     if (!scope.current().accountID)
         return failure(ReminderCreationFailure::notSignedIn);
 
-    const std::optional<QUuid> noteId = store.addNoteReturningId(SettingsStore::reminderNoteText(intent.text),
-                                                                 std::nullopt, std::nullopt, false, false);
-    if (store.addReminder(intent.text, intent.dueAt, noteId, intent.recurrence))
+    // The reminder first, tied to the note it is about to get, then the note: each reaches the disk
+    // in a write of its own, and a Ploxen that dies between them leaves a reminder that rings (its
+    // note missing, as after the note's deletion), never a note that claims a reminder not set.
+    const QUuid noteId = QUuid::createUuid();
+    if (store.addReminder(intent.text, intent.dueAt, noteId, intent.recurrence)) {
+        store.addNoteReturningId(SettingsStore::reminderNoteText(intent.text), std::nullopt, std::nullopt, false, false, noteId);
         return {};
+    }
 
-    if (noteId)
-        store.deleteNote(*noteId);
     if (alreadySet(store, intent))
         return failure(ReminderCreationFailure::alreadySet);
     LogLine(QStringLiteral("[TimeCommandCoordinator]"), QStringLiteral("⚠️"), LogLevel::Warning)
-        .text(QStringLiteral("Reminder refused by the store"))
-        .kv(QStringLiteral("noteRemoved"), noteId.has_value());
+        .text(QStringLiteral("Reminder refused by the store"));
     return failure(ReminderCreationFailure::notStored);
 }
 

@@ -16,8 +16,7 @@ namespace TimeCommandReminders {
 // Nobody signed in: nothing is stored (the account's collections are neither loaded nor saved
 // then). An open reminder already set for the same text, repeat rule and minute is not set again
 // (`alreadySet`).
-// When the reminder is not stored, the note made for it is removed again, so no note claims a
-// reminder that does not exist.
+// A reminder that is not stored gets no note, so no note claims a reminder that does not exist.
 Result<void, ReminderCreationFailure> create(SettingsStore& store, const AccountDataScope& scope,
                                              const ReminderIntent& intent);
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace ploxen;
@@ -60,6 +61,31 @@ TEST(TimeCommandReminders, StoresTheReminderWithTheNoteThatCarriesIt)
 
 // A full disk or a read-only folder: the reminder stays in the store, which writes it again, but
 // the user is not told it is set.
+// The note and the reminder reach the disk in writes of their own, in the order the store takes
+// them: the reminder is in the store before the note that carries it, so a Ploxen that dies between
+// the two writes leaves a reminder that rings, never a note that claims one that is not set.
+TEST(TimeCommandReminders, TheReminderIsKeptBeforeTheNoteThatCarriesIt)
+{
+    test::SignedIn t;
+    auto& store = t.make();
+    bool noteAhead = false;
+    const quint64 watching = store.notes.observe([&](const QList<NoteEntry>& notes) {
+        const bool carried = std::any_of(notes.begin(), notes.end(), [](const NoteEntry& note) { return note.text.contains("stretch", Qt::CaseInsensitive); });
+        const QList<ReminderEntry>& reminders = store.reminders();
+        noteAhead = noteAhead || (carried && std::none_of(reminders.begin(), reminders.end(), [](const ReminderEntry& r) { return r.text == "stretch"; }));
+    });
+
+    ASSERT_TRUE(TimeCommandReminders::create(store, t.h.scope, ReminderIntent{"stretch", kDue, std::nullopt}));
+    store.notes.removeObserver(watching);
+    t.h.settle();
+
+    EXPECT_FALSE(noteAhead) << "the note was kept before its reminder";
+    ASSERT_EQ(store.reminders().size(), 1);
+    ASSERT_EQ(store.notes().size(), 1);
+    EXPECT_EQ(store.reminders().first().noteId, store.notes().first().id);
+    EXPECT_TRUE(store.notes().first().hasReminderTag(store.reminders().first().id));
+}
+
 TEST(TimeCommandReminders, AReminderTheDiskRefusedIsNotConfirmed)
 {
     test::SignedIn t;
@@ -144,6 +170,8 @@ TEST(TimeCommandReminders, TheSameReminderSaidAgainInOtherWordsIsAlreadySet)
         {"remind me tonight at 8 to text Sam", "remind me at 8 pm to text Sam", true},
         {"set a reminder at midnight to lock the door", "remind me at midnight to lock the door", true},
         {"remind me in an hour and a half to check the oven", "remind me in 90 minutes to check the oven", true},
+        // Typed with capitals the second time: the store holds it as the same reminder.
+        {"remind me to call the bank at 5 pm", "Remind me to Call the Bank at 5 pm", true},
         // Another time or another task is a new reminder.
         {"remind me to call the bank at 5 pm", "remind me to call the bank at 6 pm", false},
         {"remind me in an hour to stretch", "remind me in two hours to stretch", false},

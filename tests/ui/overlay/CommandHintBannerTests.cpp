@@ -157,5 +157,21 @@ TEST_F(CommandHintBannerTest, AHintIsANotificationOfTheApplicationNamedByItsWord
     EXPECT_TRUE(listed) << "the banner's window is not among the application's";
 }
 
+// The banner's first hint is heard once as it comes up: by one notification of its words, not by
+// its text and a second notice of the same words besides.
+TEST_F(CommandHintBannerTest, TheFirstHintIsHeardOnceAsItComesUp)
+{
+    const QString moved = QStringLiteral("Moved boat-papers.pdf to Documents.");
+    banner->show(moved);
+    advance(0.5);
+    QStringList heard;
+    for (QQuickItem* item : banner->content()->findChildren<QQuickItem*>()) {
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(item);
+        if (item->isVisible() && element && element->role() == QAccessible::Notification && !element->text(QAccessible::Name).isEmpty())
+            heard << element->text(QAccessible::Name);
+    }
+    EXPECT_EQ(heard, QStringList{moved});
+}
+
 }  // namespace
 }  // namespace ploxen

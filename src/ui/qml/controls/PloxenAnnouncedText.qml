@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 
 // A text that comes up to tell the user what they did not look for: why what they asked was
 // refused or went wrong, or how it went. A screen reader hears its words as they come to show,
@@ -7,7 +8,8 @@ import QtQuick
 // sheet over it, its step), it says nothing; once its words went, the same words coming back (a
 // new search with the same outcome) are news again.
 // Its role never changes (a reader keeps the role it first read, and hears a notification each
-// time it shows): the words are said by a notification of its own (PloxenAnnouncement).
+// time it shows): the words are said by a notification of its own (PloxenAnnouncement). Words
+// that come while its window is down are said as the window comes up, once.
 Text {
     id: shown
     textFormat: Text.PlainText
@@ -20,12 +22,13 @@ Text {
     // a key under which the words it said outlive it, so that the page made again showing them
     // says nothing of them.
     property string keptAs: ""
+    readonly property bool windowShows: Window.window ? Window.window.visible : false
     // Its words and its visibility follow a change in either order, so the look comes once both
     // have.
     function look() {
         if (text.length === 0) {
             news.clear()
-        } else if (visible && text !== said) {
+        } else if (visible && windowShows && text !== said) {
             said = text
             if (keptAs.length > 0)
                 PloxenHeardWords.remember(keptAs, text)
@@ -33,6 +36,7 @@ Text {
         }
     }
     onVisibleChanged: Qt.callLater(look)
+    onWindowShowsChanged: Qt.callLater(look)
     onTextChanged: {
         // The words it said are gone: any that come now are news, the same ones again too.
         if (shown.text !== shown.said) {
