@@ -242,16 +242,20 @@ QCoro::Task<ActionResult> AssistantActionRouter::execute(AssistantActionRequest 
                 hint = passed.hint;
             co_return ActionResult::failure(passed.message, hint);
         }
-        if (!ops.addReminder)
-            co_return notAvailable(QStringLiteral("addReminder"));
+        if (!ops.setReminder)
+            co_return notAvailable(QStringLiteral("setReminder"));
         std::optional<qint64> recurrence = strictInteger(payload.value(QStringLiteral("recurrenceMinutes")));
         if (recurrence && *recurrence < 1)
             recurrence.reset();
         const Date due = asked ? *asked : now.addingSeconds(static_cast<double>(offset) * 60.0);
+        using Kept = Ops::ReminderKept::Outcome;
+        const Ops::ReminderKept kept = ops.setReminder(text, due, recurrence, request.id);
+        // The same one asked for again: it stands, and the answer says so, as on the AI keys.
+        if (kept.outcome == Kept::alreadySet)
+            co_return ActionResult::success(kept.message);
         // A reminder the store refused is not reported as set.
-        if (!ops.addReminder(text, due, recurrence, request.id))
-            co_return ActionResult::failure(QStringLiteral("Could not create reminder."),
-                                            QStringLiteral("A reminder with the same text may already be set."));
+        if (kept.outcome != Kept::set)
+            co_return ActionResult::failure(kept.message.isEmpty() ? QStringLiteral("Could not create reminder.") : kept.message);
         // Kept in the store, but set only once it reached the disk.
         QCoro::Task<bool> writing = WriteConfirmation::reachedDisk(ops.remindersWritten);
         const bool written = co_await std::move(writing);

@@ -82,9 +82,17 @@ public:
         std::function<std::optional<QUuid>(const NoteToSave& note)> addNoteReturningId;
         std::function<bool(const QUuid& id)> hasNote;
         std::function<void(const QUuid& id, const QString& categoryName)> moveNote;
-        // Whether the store took the reminder (it refuses a repeat of an open one). `id`: the
-        // request's, which the reminder is given, so that it is found again after a crash.
-        std::function<bool(const QString& text, Date dueAt, std::optional<qint64> recurrenceMinutes, const QUuid& id)> addReminder;
+        // Sets the reminder as every road sets one (on the AI keys: with the note that carries
+        // it, and not again while the same one is set). `id`: the request's, which the reminder is
+        // given, so that it is found again after a crash.
+        struct ReminderKept {
+            enum class Outcome { set, alreadySet, refused };
+            Outcome outcome = Outcome::refused;
+            // What says so where none was set anew ("Reminder already set for today at 5:00 PM",
+            // "Reminder not saved: sign in to keep reminders.").
+            QString message {};
+        };
+        std::function<ReminderKept(const QString& text, Date dueAt, std::optional<qint64> recurrenceMinutes, const QUuid& id)> setReminder;
         // Once the reminders saved so far were written: whether the last write reached the disk.
         WriteConfirmation::Check remindersWritten;
         // The label of a repeat interval ("every 30 minutes").

@@ -35,6 +35,8 @@ struct Fixture {
         std::optional<qint64> recurrence;
     };
     QList<Reminder> reminders;
+    // What setting a reminder comes to; none: set where the store takes it, else refused.
+    std::optional<Ops::ReminderKept> reminderKept;
     QStringList providers;
     QStringList deliveries;
     std::optional<Ops::NewestMeeting> meeting;
@@ -51,9 +53,13 @@ struct Fixture {
         };
         ops.hasNote = [this](const QUuid& id) { return id == noteId; };
         ops.moveNote = [this](const QUuid& id, const QString& drawer) { moves.append({id, drawer}); };
-        ops.addReminder = [this](const QString& text, Date due, std::optional<qint64> recurrence, const QUuid&) {
+        ops.setReminder = [this](const QString& text, Date due, std::optional<qint64> recurrence, const QUuid&) {
             reminders.append({text, due.secondsSince(now), recurrence});
-            return storeTakes;
+            if (reminderKept)
+                return *reminderKept;
+            using Kept = Ops::ReminderKept;
+            return storeTakes ? Kept{Kept::Outcome::set, {}}
+                              : Kept{Kept::Outcome::refused, QStringLiteral("Reminder not saved: it could not be stored.")};
         };
         ops.remindersWritten = [this]() -> QCoro::Task<bool> { co_return written; };
         ops.recurrenceLabel = [](qint64 minutes) { return QStringLiteral("every %1 minutes").arg(minutes); };
@@ -252,7 +258,7 @@ TEST(AssistantActionRouterExecute, ASaveTheStoreRefusedOrTheDiskDidNotTakeIsAFai
         {"task refused", I::createTask, {{"text", "a"}}, false, true, ActionResult::failure("Could not create task.")},
         {"task not written", I::createTask, {{"text", "a"}}, true, false, ActionResult::failure(WriteConfirmation::noteNotWrittenMessage)},
         {"reminder refused", I::createReminder, {{"text", "a"}, {"offsetMinutes", "5"}}, false, true,
-         ActionResult::failure("Could not create reminder.", QStringLiteral("A reminder with the same text may already be set."))},
+         ActionResult::failure("Reminder not saved: it could not be stored.")},
         {"reminder not written", I::createReminder, {{"text", "a"}, {"offsetMinutes", "5"}}, true, false,
          ActionResult::failure(WriteConfirmation::reminderNotWrittenMessage)},
         {"move not written", I::moveNoteToDrawer, {{"noteId", "{0b7e6f2a-1c3d-4e5f-8a9b-0c1d2e3f4a5b}"}, {"categoryName", "Work"}}, true, false,
@@ -265,6 +271,21 @@ TEST(AssistantActionRouterExecute, ASaveTheStoreRefusedOrTheDiskDidNotTakeIsAFai
         f.written = c.written;
         EXPECT_EQ(f.run(c.intent, c.payload), c.expected);
     }
+}
+
+// The same reminder asked for again while it is set: the one set stands, and the answer is the
+// words of its setting ("Reminder already set for ..."), a success that waits for no write, as
+// nothing new was stored.
+TEST(AssistantActionRouterExecute, AReminderAlreadySetIsAnsweredInTheWordsOfItsSetting)
+{
+    using Kept = Ops::ReminderKept;
+    Fixture f;
+    f.written = false;
+    f.reminderKept = Kept{Kept::Outcome::alreadySet, QStringLiteral("Reminder already set for today at 5:00 PM")};
+    EXPECT_EQ(f.run(AssistantActionIntent::createReminder, {{"text", "call the bank"}, {"offsetMinutes", "30"}}),
+              ActionResult::success(QStringLiteral("Reminder already set for today at 5:00 PM")));
+    ASSERT_EQ(f.reminders.size(), 1);
+    EXPECT_EQ(f.reminders[0].text, QStringLiteral("call the bank"));
 }
 
 TEST(AssistantActionRouterExecute, AToDoReachesTheConnectedProvidersOnlyAfterTheUsersClick)

@@ -1967,8 +1967,8 @@ TEST(LiveAppServices, AnAnswerPanelHandsTheNotchReadyAndRetractsItOnlyWithTheCom
 }
 
 // The typed chat's explicit actions reach the application's own stores for the account that
-// asked: a note is saved, a reminder read by the reminder detector is set minutes from now, the
-// work timer starts, a to-do goes into the To Do drawer as the newest change; once signed out,
+// asked: a note is saved, a reminder read by the reminder detector is set minutes from now with the
+// note that carries it, the work timer starts, a to-do goes into the To Do drawer as the newest change; once signed out,
 // nothing is written.
 TEST(LiveAppServices, TheChatsExplicitActionsLandInTheStoresOfTheAccountThatAsked)
 {
@@ -1997,13 +1997,16 @@ TEST(LiveAppServices, TheChatsExplicitActionsLandInTheStoresOfTheAccountThatAske
     ASSERT_EQ(h.settings.reminders.get().size(), 1);
     EXPECT_EQ(h.settings.reminders.get().first().text, QStringLiteral("stretch"));
     EXPECT_NEAR(h.settings.reminders.get().first().dueAt.secondsSince(before), 600, 120);
+    // With the note that carries it, as on the AI keys.
+    ASSERT_EQ(h.settings.notes.get().size(), 2);
+    EXPECT_EQ(h.settings.reminders.get().first().noteId, h.settings.notes.get().first().id);
 
     EXPECT_EQ(run("start timer deep work").status, AssistantActionResultStatus::success);
     EXPECT_TRUE(h.settings.activeWorkTimerSnapshot.get().has_value());
 
     // A to-do asked for as people ask: in the To Do drawer, and the newest change "undo that" names.
     EXPECT_EQ(run("could you add pick up stamps at the post office to my to-do list?").userMessage, QStringLiteral("Saved to To Do."));
-    ASSERT_EQ(h.settings.notes.get().size(), 2);
+    ASSERT_EQ(h.settings.notes.get().size(), 3);
     EXPECT_EQ(h.settings.notes.get().first().text, QStringLiteral("pick up stamps at the post office"));
     EXPECT_EQ(h.settings.notes.get().first().categoryName(), QStringLiteral("To Do"));
     const std::optional<TaskState> change = TaskStateStore::forAccount(h.settingsHarness.scope)->newestChange();

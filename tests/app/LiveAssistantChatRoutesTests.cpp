@@ -1170,7 +1170,7 @@ TEST(LiveAssistantChatRoutes, WhatTheChatSaysOfAChangeItWasAskedForIsWhatTheServ
         {"create task call the plumber", Outcome::refused, "Could not create task.", ""},
         {"create task call the plumber", Outcome::notWritten, "Note not saved: the disk refused it.", "note call the plumber"},
         {"remind me to call Anna in 20 minutes", Outcome::done, "Reminder created for 20m from now.", "reminder call Anna"},
-        {"remind me to call Anna in 20 minutes", Outcome::refused, "Could not create reminder.", ""},
+        {"remind me to call Anna in 20 minutes", Outcome::refused, "Reminder not saved: it could not be stored.", ""},
         {"remind me to call Anna in 20 minutes", Outcome::notWritten, "Reminder not saved: the disk refused it.", "reminder call Anna"},
         {"set a timer for 5 minutes", Outcome::done, "Countdown started: 05:00", "countdown 300"},
         {"set a timer for 5 minutes", Outcome::refused, "The countdown could not start.", ""},
@@ -1193,10 +1193,12 @@ TEST(LiveAssistantChatRoutes, WhatTheChatSaysOfAChangeItWasAskedForIsWhatTheServ
             return QUuid::createUuid();
         };
         ops.notesWritten = [written]() -> QCoro::Task<bool> { co_return written; };
-        ops.addReminder = [&](const QString& text, Date, std::optional<qint64>, const QUuid&) {
-            if (takes)
-                stored << QStringLiteral("reminder ") + text;
-            return takes;
+        ops.setReminder = [&](const QString& text, Date, std::optional<qint64>, const QUuid&) {
+            using Kept = Ops::ReminderKept;
+            if (!takes)
+                return Kept{Kept::Outcome::refused, QStringLiteral("Reminder not saved: it could not be stored.")};
+            stored << QStringLiteral("reminder ") + text;
+            return Kept{Kept::Outcome::set, {}};
         };
         ops.remindersWritten = [written]() -> QCoro::Task<bool> { co_return written; };
         ops.startCountdown = [&](double seconds, const std::optional<QString>&) {

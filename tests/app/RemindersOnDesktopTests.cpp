@@ -7,6 +7,7 @@
 #include "records/NoteEntry.h"
 #include "records/ReminderEntry.h"
 #include "support/AnswersOnDesktop.h"
+#include "support/ChatOnDesktop.h"
 #include "support/DesktopScreen.h"
 #include "support/EverydayRefusedTimeCommands.h"
 #include "support/EventLoop.h"
@@ -26,6 +27,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTime>
+
+#include <algorithm>
 
 using namespace ploxen;
 using namespace std::chrono_literals;
@@ -518,3 +521,101 @@ TEST(RemindersOnDesktop, RemindersAndTimersThatCannotBeSetAreRefusedInWordsAndSe
 }
 
 }  // namespace
+
+// A reminder said with the AI keys and one typed into the assistant chat leave the same things
+// behind: each is a note of its own, tied to it and showing its time, on the Notes page, beside its
+// row on the Reminders page; the same reminder typed again in the chat is answered as the keys
+// answer it, already set, and adds to neither page.
+TEST(RemindersOnDesktop, AReminderTypedInTheChatLeavesTheNotesAndRemindersPagesAsOneSaidOnTheKeys)
+{
+    test::PloxenOnDesktop desktop;
+    test::ChatOnDesktop chat(desktop);
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const QString spoken = QStringLiteral("call the garage");
+    const QString typed = QStringLiteral("book the table");
+    const auto waitForReminder = [&](const QString& text) {
+        std::optional<ReminderEntry> found;
+        test::waitUntil([&] { return (found = storedReminder(desktop, text)).has_value(); }, 30s);
+        return found;
+    };
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("remind me to call the garage tomorrow at 9"))) << desktop.error().toStdString() << log();
+    const std::optional<ReminderEntry> saidOnTheKeys = waitForReminder(spoken);
+    ASSERT_TRUE(saidOnTheKeys) << log();
+    ASSERT_TRUE(chat.open()) << log();
+    ASSERT_TRUE(chat.send(QStringLiteral("remind me to book the table tomorrow at 9"))) << log();
+    const std::optional<ReminderEntry> typedInTheChat = waitForReminder(typed);
+    ASSERT_TRUE(typedInTheChat) << chat.texts().toStdString() << log();
+
+    // The home: each reminder is tied to a note of its own that carries its tag, and the two notes
+    // are alike but for the reminder's words.
+    QList<QJsonObject> notes;
+    const auto noteOf = [&](const ReminderEntry& reminder) -> std::optional<QJsonObject> {
+        QTemporaryDir copy;
+        if (!copy.isValid() || !desktop.copyHomeTo(copy.path()))
+            return std::nullopt;
+        notes = test::storedHistoryEntries(copy.path(), QStringLiteral("notes"));
+        for (const QJsonObject& note : notes) {
+            const std::optional<NoteEntry> kept = NoteEntry::fromJson(note);
+            if (kept && reminder.noteId == kept->id && kept->hasReminderTag(reminder.id))
+                return note;
+        }
+        return std::nullopt;
+    };
+    // A note as kept, the reminder's words left out: its text, drawer and tags. (Where it was made
+    // is kept too, and differs: the field the keys were held over, or Ploxen's own chat.)
+    const auto alike = [](QJsonObject note, const QString& words) {
+        for (const char* key : {"id", "createdAt", "sourceAppBundleId"})
+            note.remove(QLatin1String(key));
+        const QString text = note.value(QStringLiteral("text")).toString();
+        note.insert(QStringLiteral("text"), QString(text).replace(words, QStringLiteral("\u2026"), Qt::CaseInsensitive));
+        QJsonArray tags;
+        for (const QJsonValue& tag : note.value(QStringLiteral("tags")).toArray())
+            tags.append(QJsonObject{{QStringLiteral("type"), tag.toObject().value(QStringLiteral("type"))},
+                                    {QStringLiteral("label"), tag.toObject().value(QStringLiteral("label"))}});
+        note.insert(QStringLiteral("tags"), tags);
+        return QJsonDocument(note).toJson(QJsonDocument::Compact).toStdString();
+    };
+    std::optional<QJsonObject> spokenNote;
+    std::optional<QJsonObject> typedNote;
+    ASSERT_TRUE(test::waitUntil([&] { return (spokenNote = noteOf(*saidOnTheKeys)) && (typedNote = noteOf(*typedInTheChat)); }, 20s))
+        << "no note of its own tied to each reminder: " << notes.size() << " notes";
+    EXPECT_EQ(alike(*spokenNote, spoken), alike(*typedNote, typed));
+    EXPECT_EQ(notes.size(), 2);
+
+    // The pages: the Notes page shows each note with its drawer and its reminder's time beside its
+    // words, and the Reminders page each reminder with its time, alike for both.
+    const QStringList tab{QStringLiteral("page tab"), QStringLiteral("push button")};
+    // What the page shows around `words` (the line before and the two after); empty while it does
+    // not show them.
+    const auto around = [&](const QString& words) {
+        const QStringList lines = chat.texts().split(QLatin1Char('\n'));
+        const qsizetype at = lines.indexOf(words);
+        return at < 1 || at + 2 >= lines.size() ? QStringList() : QStringList{lines[at - 1], lines[at + 1], lines[at + 2]};
+    };
+    const QString spokenWords = spokenNote->value(QStringLiteral("text")).toString();
+    const QString typedWords = typedNote->value(QStringLiteral("text")).toString();
+    const auto showsAlike = [&](const QString& page, const QString& first, const QString& second) {
+        if (!desktop.clickOwnElement(tab, page, 20s))
+            return false;
+        return test::waitUntil([&] { return !around(first).isEmpty() && around(first) == around(second); }, 20s);
+    };
+    EXPECT_TRUE(showsAlike(QStringLiteral("Notes"), spokenWords, typedWords))
+        << around(spokenWords).join(u'|').toStdString() << " / " << around(typedWords).join(u'|').toStdString() << "\n" << chat.texts().toStdString();
+    EXPECT_TRUE(showsAlike(QStringLiteral("Reminders"), spoken, typed))
+        << around(spoken).join(u'|').toStdString() << " / " << around(typed).join(u'|').toStdString() << "\n" << chat.texts().toStdString();
+
+    // The same reminder typed again: already set, as the keys say it, and nothing more kept.
+    ASSERT_TRUE(chat.open()) << log();
+    ASSERT_TRUE(chat.send(QStringLiteral("remind me to call the garage tomorrow at 9"))) << log();
+    EXPECT_TRUE(chat.waitForText(QStringLiteral("Reminder already set for tomorrow at 9:00\u202FAM"))) << chat.texts().toStdString() << log();
+    QTemporaryDir copy;
+    ASSERT_TRUE(copy.isValid() && desktop.copyHomeTo(copy.path()));
+    EXPECT_EQ(test::storedHistoryEntries(copy.path(), QStringLiteral("reminders")).size(), 2);
+    EXPECT_EQ(test::storedHistoryEntries(copy.path(), QStringLiteral("notes")).size(), 2);
+    EXPECT_TRUE(showsAlike(QStringLiteral("Notes"), spokenWords, typedWords)) << chat.texts().toStdString();
+    EXPECT_EQ(chat.texts().count(spokenWords), 1) << chat.texts().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}

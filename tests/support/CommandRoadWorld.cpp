@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -262,23 +263,23 @@ CommandRoadWorld::CommandRoadWorld() : s_(std::make_unique<State>()) {}
 
 CommandRoadWorld::~CommandRoadWorld() = default;
 
-void CommandRoadWorld::prepare(CommandRoads::Before before)
+void CommandRoadWorld::prepare(const CommandRoads::Row& row)
 {
     using namespace CommandRoads;
     State& s = *s_;
     const Date now = s.nowDate();
-    switch (before) {
+    switch (row.before) {
     case Before::nothing: break;
     case Before::countdownRunning:
     case Before::countdownPaused:
         s.countdown.start(kCountdownSeconds, std::nullopt, now);
-        if (before == Before::countdownPaused)
+        if (row.before == Before::countdownPaused)
             s.countdown.pause(now);
         break;
     case Before::workTimerRunning:
     case Before::workTimerPaused:
         s.work.start(kWorkTask, std::nullopt, std::nullopt, now.addingSeconds(-kWorkTimerRunSeconds));
-        if (before == Before::workTimerPaused)
+        if (row.before == Before::workTimerPaused)
             s.work.pause(now);
         break;
     case Before::notes:
@@ -295,6 +296,7 @@ void CommandRoadWorld::prepare(CommandRoads::Before before)
     case Before::keptFiles:
         s.keepFiles();
         break;
+    case Before::saidOnTheAIKeys: on(Road::aiKeys, row.words); break;
     }
     s.settle();
 }
@@ -361,19 +363,29 @@ struct Observed {
         const Held after = held();
         QStringList lines;
         std::optional<QDateTime> at;
+        const auto isNew = [this](const NoteEntry& note) {
+            return std::none_of(before.notes.begin(), before.notes.end(), [&](const NoteEntry& n) { return n.id == note.id; });
+        };
         QSet<QUuid> reminderNotes;
+        QStringList stored;
         for (const ReminderEntry& reminder : after.reminders) {
             if (std::any_of(before.reminders.begin(), before.reminders.end(), [&](const ReminderEntry& r) { return r.id == reminder.id; }))
                 continue;
-            lines << Line::reminder(reminder.text);
+            // Its note: a new one it is tied to, which carries its tag.
+            std::optional<NoteEntry> note;
+            for (const NoteEntry& kept : after.notes)
+                if (reminder.noteId == kept.id && isNew(kept) && kept.hasReminderTag(reminder.id))
+                    note = kept;
+            if (note)
+                reminderNotes.insert(note->id);
+            lines << Line::reminderLeft(reminder.text, note.has_value(),
+                                        reminder.recurrence ? std::optional(int(reminder.recurrence->intervalMinutes())) : std::nullopt);
             at = reminder.dueAt.toDateTime().toLocalTime();
-            if (reminder.noteId)
-                reminderNotes.insert(*reminder.noteId);
+            stored << storedAsKept(reminder.toJson()) + (note ? QStringLiteral(" with ") + storedAsKept(note->toJson()) : QString());
         }
         for (const NoteEntry& note : after.notes) {
             // The note that carries a reminder is the reminder's.
-            if (reminderNotes.contains(note.id)
-                || std::any_of(before.notes.begin(), before.notes.end(), [&](const NoteEntry& n) { return n.id == note.id; }))
+            if (reminderNotes.contains(note.id) || !isNew(note))
                 continue;
             if (note.categoryName() == SettingsStore::defaultTodoCategoryName)
                 lines << Line::toDo(note.tasks.size() == 1 ? note.tasks.first().text : note.text);
@@ -422,7 +434,30 @@ struct Observed {
             else
                 lines << Line::kNothing;
         }
-        return Effect{lines.join(QStringLiteral("; ")), at, answer};
+        return Effect{lines.join(QStringLiteral("; ")), at, answer, stored.join(QStringLiteral("; "))};
+    }
+
+    // A record as stored, without what differs from one making to the next: its ids and the
+    // moment it was made.
+    static QString storedAsKept(const QJsonObject& record)
+    {
+        const std::function<QJsonValue(const QJsonValue&)> kept = [&kept](const QJsonValue& value) -> QJsonValue {
+            if (value.isArray()) {
+                QJsonArray items;
+                for (const QJsonValue& item : value.toArray())
+                    items.append(kept(item));
+                return items;
+            }
+            if (!value.isObject())
+                return value;
+            QJsonObject object = value.toObject();
+            for (const char* key : {"id", "createdAt", "noteId", "reminderId"})
+                object.remove(QLatin1String(key));
+            for (auto it = object.begin(); it != object.end(); ++it)
+                it.value() = kept(it.value());
+            return object;
+        };
+        return QString::fromUtf8(QJsonDocument(kept(record).toObject()).toJson(QJsonDocument::Compact));
     }
 };
 
@@ -696,7 +731,7 @@ QStringList wrongOnTheRoad(CommandRoads::Road road,
 CommandRoads::Effect effectOf(CommandRoads::Road road, const CommandRoads::Row& row)
 {
     CommandRoadWorld world;
-    world.prepare(row.before);
+    world.prepare(row);
     return world.on(road, row.words);
 }
 

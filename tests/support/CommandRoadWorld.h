@@ -31,8 +31,8 @@ public:
     CommandRoadWorld(const CommandRoadWorld&) = delete;
     CommandRoadWorld& operator=(const CommandRoadWorld&) = delete;
 
-    // The account as `before` says.
-    void prepare(CommandRoads::Before before);
+    // The account as the row's `before` says.
+    void prepare(const CommandRoads::Row& row);
     // What `words` do on `road`.
     CommandRoads::Effect on(CommandRoads::Road road, const QString& words);
 

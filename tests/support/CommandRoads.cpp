@@ -32,6 +32,7 @@ QString name(Kind kind)
 {
     switch (kind) {
     case Kind::reminderSet: return QStringLiteral("a reminder set");
+    case Kind::reminderAskedAgain: return QStringLiteral("the same reminder asked for again");
     case Kind::reminderAtAPassedTime: return QStringLiteral("a reminder at a time already past");
     case Kind::reminderRefused: return QStringLiteral("a reminder or countdown that cannot be set as said");
     case Kind::remindMeQuestion: return QStringLiteral("a question that starts with \"remind me\"");
@@ -75,6 +76,7 @@ QString name(Before before)
     case Before::notes: return QStringLiteral("notes in their drawers");
     case Before::toDos: return QStringLiteral("to-dos in the To Do drawer, a reminder and a note");
     case Before::keptFiles: return QStringLiteral("the files and documents named there");
+    case Before::saidOnTheAIKeys: return QStringLiteral("the same words said on the AI keys a moment before");
     }
     return {};
 }
@@ -113,6 +115,7 @@ bool answeredAlike(Kind kind)
 {
     switch (kind) {
     case Kind::reminderSet:
+    case Kind::reminderAskedAgain:
     case Kind::reminderAtAPassedTime:
     case Kind::reminderRefused:
     case Kind::countdownStarted:
@@ -173,7 +176,15 @@ namespace Line {
 
 QString reminder(const QString& text)
 {
-    return QStringLiteral("reminder: ") + text;
+    return reminderLeft(text, true, std::nullopt);
+}
+
+QString reminderLeft(const QString& text, bool onItsNote, std::optional<int> everyMinutes)
+{
+    QString line = QStringLiteral("reminder: ") + text;
+    if (everyMinutes)
+        line += QStringLiteral(" every %1 min").arg(*everyMinutes);
+    return line + (onItsNote ? QStringLiteral(", on its note") : QStringLiteral(", on no note of its own"));
 }
 
 QString toDo(const QString& text)
@@ -294,6 +305,18 @@ void reminders(QList<Row>& rows)
                      Line::reminder(QString::fromUtf8(asked.text)),
                      [weekday, at](const QDateTime& now) { return QDateTime(EverydayGermanCommands::dayOfNextWeek(now.date(), weekday), at); }, kReminderSet,
                      QStringLiteral("EverydayGermanCommands::nextWeekReminders")});
+    }
+    // Asked for again a moment after the AI keys set it: the one set stands, and the answer says
+    // so by the day and time it is due.
+    const qsizetype set = rows.size();
+    for (qsizetype i = 0; i < set; ++i) {
+        Row again = rows.at(i);
+        again.kind = Kind::reminderAskedAgain;
+        again.before = Before::saidOnTheAIKeys;
+        again.line = Line::kNothing;
+        again.at = {};
+        again.answer = QStringLiteral("Reminder already set for ");
+        rows.append(again);
     }
     for (const EverydayGermanTimeCommands::ReminderForm& form : EverydayGermanTimeCommands::reminderForms())
         for (const EverydayGermanTimeCommands::Time& time : EverydayGermanTimeCommands::times())

@@ -25,6 +25,8 @@ QString name(Road road);
 
 enum class Kind {
     reminderSet,
+    // The same reminder asked for again a moment after it was set.
+    reminderAskedAgain,
     reminderAtAPassedTime,
     reminderRefused,
     remindMeQuestion,
@@ -91,6 +93,8 @@ enum class Before {
     // The files a file row names and the documents a document row asks about, in the home
     // (EverydayFileRequests::namedFiles, twiceNamedFiles' none, keptDocuments).
     keptFiles,
+    // The row's own words said on the AI keys a moment before.
+    saidOnTheAIKeys,
 };
 QString name(Before before);
 
@@ -128,12 +132,20 @@ struct Effect {
     QString line;
     std::optional<QDateTime> at {};
     QString answer {};
+    // The reminders made, and the notes made with them, as the account stores them (every field
+    // but their ids and the moment they were made): the same on every road that takes the kind.
+    QString stored {};
     QString told() const;
 };
 
 // The lines, as rows expect them and road drivers report them.
 namespace Line {
+// A reminder as every road leaves it: tied to a note of its own, made with it ("Reminder: <text>",
+// as the store files it), which carries its tag.
 QString reminder(const QString& text);
+// What a road left of a reminder: whether a note made with it is tied to it and carries its tag,
+// and its repeat.
+QString reminderLeft(const QString& text, bool onItsNote, std::optional<int> everyMinutes);
 QString toDo(const QString& text);
 QString note(const QString& text);
 QString noteMoveCard(const QString& noteTitle, const QString& drawer);

@@ -21,6 +21,7 @@
 #include "notes/calendar/CalendarIntegrationService.h"
 #include "notes/timers/CountdownTimerEngine.h"
 #include "notes/timers/TimeCommandCoordinator.h"
+#include "notes/timers/TimeCommandReminders.h"
 #include "notes/timers/TimerDuration.h"
 #include "notes/timers/WorkTimerEngine.h"
 #include "platform/Log.h"
@@ -318,9 +319,18 @@ AssistantActionRouter router()
             return std::any_of(notes.begin(), notes.end(), [&id](const NoteEntry& note) { return note.id == id; });
         };
         ops.moveNote = [store](const QUuid& id, const QString& drawer) { store->moveNote(id, drawer); };
-        ops.addReminder = [store](const QString& text, Date due, std::optional<qint64> every, const QUuid& id) {
-            const std::optional<ReminderRecurrence> recurrence = every ? ReminderRecurrence::make(*every) : std::nullopt;
-            return store->addReminder(text, due, std::nullopt, recurrence, id).has_value();
+        // Set as the AI keys set one: the note "Reminder: ..." tied to it, and the same one asked
+        // for again answered as already set.
+        ops.setReminder = [store, scope](const QString& text, Date due, std::optional<qint64> every, const QUuid& id) -> Ops::ReminderKept {
+            using Kept = Ops::ReminderKept::Outcome;
+            const ReminderIntent intent{text, due, every ? ReminderRecurrence::make(*every) : std::nullopt};
+            const Result<void, ReminderCreationFailure> created =
+                TimeCommandReminders::create(*store, scope ? *scope : AccountDataScope::shared(), intent, id);
+            if (created)
+                return {Kept::set, {}};
+            if (created.error() == ReminderCreationFailure::alreadySet)
+                return {Kept::alreadySet, TimeCommandCoordinator::alreadySetMessage(due, presentMoment())};
+            return {Kept::refused, userMessage(created.error())};
         };
         ops.remindersWritten = [store] { return store->remindersWritten(); };
         ops.passedReminder = [](Date due, Date now) {

@@ -73,6 +73,11 @@ QString TimeCommandCoordinator::passedReminderMessage(Date due, Date now)
            + QStringLiteral(" has already passed.");
 }
 
+QString TimeCommandCoordinator::alreadySetMessage(Date due, Date now)
+{
+    return QStringLiteral("Reminder already set for ") + confirmationDateText(due, now).value_or(QStringLiteral("its time"));
+}
+
 QString TimeCommandCoordinator::passedReminderHint()
 {
     return QStringLiteral("Say a time still ahead, like \u201Ctomorrow at 9\u201D or \u201Cin 20 minutes\u201D.");
@@ -164,7 +169,7 @@ QCoro::Task<std::optional<TimeCommandOutcome>> TimeCommandCoordinator::executeRe
     if (!created && created.error() == ReminderCreationFailure::alreadySet) {
         // Said twice in a moment: one reminder is stored, and the second answer says so.
         LogLine(kLogTag, QStringLiteral("⏱️")).text(QStringLiteral("Reminder already set"));
-        co_return toastOutcome(QStringLiteral("Reminder already set for ") + *dueText);
+        co_return toastOutcome(alreadySetMessage(intent.dueAt, operations.now()));
     }
     if (!created) {
         const ReminderCreationFailure why = created.error();

@@ -160,6 +160,9 @@ public:
     // says so ("Reminder not set: today at 7:00 AM has already passed."), and what to say instead.
     static QString passedReminderMessage(Date due, Date now);
     static QString passedReminderHint();
+    // A reminder asked for again while the same one is set (`ReminderCreationFailure::alreadySet`),
+    // on every road that sets one: "Reminder already set for today at 5:00 PM".
+    static QString alreadySetMessage(Date due, Date now);
 
     const Operations& operations() const { return operations_; }
 

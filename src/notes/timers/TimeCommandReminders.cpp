@@ -27,8 +27,8 @@ bool alreadySet(const SettingsStore& store, const ReminderIntent& intent)
 
 }  // namespace
 
-Result<void, ReminderCreationFailure> create(SettingsStore& store, const AccountDataScope& scope,
-                                             const ReminderIntent& intent)
+Result<void, ReminderCreationFailure> create(SettingsStore& store, const AccountDataScope& scope, const ReminderIntent& intent,
+                                             const std::optional<QUuid>& id)
 {
     if (!scope.current().accountID)
         return failure(ReminderCreationFailure::notSignedIn);
@@ -37,7 +37,7 @@ Result<void, ReminderCreationFailure> create(SettingsStore& store, const Account
     // in a write of its own, and a Ploxen that dies between them leaves a reminder that rings (its
     // note missing, as after the note's deletion), never a note that claims a reminder not set.
     const QUuid noteId = QUuid::createUuid();
-    if (store.addReminder(intent.text, intent.dueAt, noteId, intent.recurrence)) {
+    if (store.addReminder(intent.text, intent.dueAt, noteId, intent.recurrence, id)) {
         store.addNoteReturningId(SettingsStore::reminderNoteText(intent.text), std::nullopt, std::nullopt, false, false, noteId);
         return {};
     }

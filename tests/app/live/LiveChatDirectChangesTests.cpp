@@ -1,14 +1,14 @@
-// Every direct change the chat makes of the account's own data (a note, a to-do, a reminder, the
-// work timer started and stopped, a calendar event, a note moved to a drawer), with the
-// application killed before each write it makes to the disk in turn, and launched again from what
-// the disk held at that moment. Whatever the moment: once the change is in the account's data,
-// the chat holds its request with the reply that says it right under it, once, and "undo that"
-// is about this change (it says it cannot undo it) and never takes back the file move made
-// before; while the change is not there, nothing claims it and "undo that" is about that move,
-// and a request any of whose writes reached the disk is in the chat with the reply that says it
-// was not made and how to ask for it again. The launch after a kill is killed in its turn before
-// each write of its settling: the launch after that tells the same, once, and a chat the user
-// cleared then stays clear.
+// Every direct change the chat makes of the account's own data (a note, a to-do, a reminder and
+// the note tied to it, the work timer started and stopped, a calendar event, a note moved to a
+// drawer), with the application killed before each write it makes to the disk in turn, and
+// launched again from what the disk held at that moment. Whatever the moment: once the change is
+// in the account's data, the chat holds its request with the reply that says it right under it,
+// once, and "undo that" is about this change (it says it cannot undo it) and never takes back the
+// file move made before; while the change is not there, nothing claims it and "undo that" is about
+// that move, and a request any of whose writes reached the disk is in the chat with the reply that
+// says it was not made and how to ask for it again. The launch after a kill is killed in its turn
+// before each write of its settling: the launch after that tells the same, once, and a chat the
+// user cleared then stays clear.
 
 #include "app/live/LiveAssistantActions.h"
 #include "app/live/LiveCalendarService.h"
@@ -313,6 +313,15 @@ struct DirectLaunch {
         const QList<ReminderEntry>& reminders = settings->reminders.get();
         return std::count_if(reminders.begin(), reminders.end(), [&](const ReminderEntry& reminder) { return reminder.text.contains(text); });
     }
+    // The notes tied to a reminder saying `text` that carry its tag.
+    int reminderNotesSaying(const QString& text) const
+    {
+        int tied = 0;
+        for (const ReminderEntry& reminder : settings->reminders.get())
+            for (const NoteEntry& note : settings->notes.get())
+                tied += reminder.text.contains(text) && reminder.noteId == note.id && note.hasReminderTag(reminder.id) ? 1 : 0;
+        return tied;
+    }
     int eventsTitled(const QString& title)
     {
         const auto events = calendar->store().events();
@@ -352,6 +361,9 @@ struct DirectChange {
     // The note its reply cites (for its "Open note"), as the live reply does: how the citation is
     // titled and the words of the note; none where the reply cites nothing.
     std::optional<std::pair<QString, QString>> cites;
+    // What the change leaves with it (a reminder: the note it is tied to), there exactly when the
+    // change is.
+    std::function<int(DirectLaunch&)> madeWithIt {};
 };
 
 // The same request sent by the user's own hand: typed, or a chip's.
@@ -398,10 +410,11 @@ TEST(LiveChatDirectChanges, EveryKindKilledBeforeEachWriteKeepsItsRequestItsRepl
          [](DirectLaunch& app) { return int(app.notesSaying(QStringLiteral("harbour office")).size()); }, false,
          std::pair{QStringLiteral("Saved note"), QStringLiteral("harbour office")}},
         {"a reminder", {}, QStringLiteral("remind me to water the plants in 20 minutes"), {}, QStringLiteral("Reminder set for "), QStringLiteral("no reminder was set"),
-         [](DirectLaunch& app) { return int(app.remindersSaying(QStringLiteral("water the plants"))); }},
+         [](DirectLaunch& app) { return int(app.remindersSaying(QStringLiteral("water the plants"))); }, false, std::nullopt,
+         [](DirectLaunch& app) { return app.reminderNotesSaying(QStringLiteral("water the plants")); }},
         {"a reminder after other changes", madeBefore, QStringLiteral("remind me to call the harbour office in 20 minutes"), {},
          QStringLiteral("Reminder set for "), QStringLiteral("no reminder was set"), [](DirectLaunch& app) { return int(app.remindersSaying(QStringLiteral("harbour office"))); },
-         true},
+         true, std::nullopt, [](DirectLaunch& app) { return app.reminderNotesSaying(QStringLiteral("harbour office")); }},
         {"a timer started", {}, QStringLiteral("start timer for the quarterly report"), {}, QStringLiteral("Timer started: "), QStringLiteral("no timer was started"),
          [](DirectLaunch& app) {
              const std::optional<WorkTimerSnapshot> timer = app.settings->activeWorkTimerSnapshot.get();
@@ -495,6 +508,8 @@ TEST(LiveChatDirectChanges, EveryKindKilledBeforeEachWriteKeepsItsRequestItsRepl
                 app.settled();
                 const int made = change.made(app);
                 EXPECT_LE(made, 1) << "the change was made twice";
+                if (change.madeWithIt)
+                    EXPECT_EQ(change.madeWithIt(app), made) << "what the change leaves with it is not there with it";
                 const QStringList said = app.chatSays();
                 const std::string chat = said.join(QStringLiteral(" | ")).toStdString();
                 const qsizetype replies = std::count_if(said.begin(), said.end(), [&](const QString& text) { return text.startsWith(change.done); });
