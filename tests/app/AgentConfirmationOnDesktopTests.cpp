@@ -254,7 +254,8 @@ TEST(AgentConfirmationOnDesktop, WhileTheQuestionWaitsThePillSaysItNeedsConfirma
     QStringList announced;
     EXPECT_TRUE(test::waitUntil([&] {
         announced = desktop.ownElementNames({QStringLiteral("notification")});
-        return std::any_of(announced.begin(), announced.end(), [](const QString& name) { return name.contains(QStringLiteral("Moved 1")); });
+        return std::any_of(announced.begin(), announced.end(),
+                           [](const QString& name) { return name.contains(QStringLiteral("Moved ferry-timetable.pdf to Documents")); });
     }, 20s)) << announced.join(QStringLiteral(" | ")).toStdString() << "\n" << log();
     EXPECT_FALSE(desktop.ownElementNames(texts).contains(waiting)) << "the pill still waits after the answer";
     ASSERT_TRUE(desktop.stopPloxen());

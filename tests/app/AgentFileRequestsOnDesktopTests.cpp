@@ -960,6 +960,8 @@ TEST_F(AgentFileRequestsOnDesktop, AGeneralQuestionUsingADocumentsOneWordNameIsN
 {
     PLOXEN_NEEDS_AGENT_RUNTIME();
     const QString typed = QStringLiteral("A resume usually lists your experience, your education and your skills.");
+    // Cloud mode: the user turned the on-device model off, so the cloud model answers the chat.
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("useLocalLLM"), QStringLiteral("bool"), false)) << desktop.error().toStdString();
     ASSERT_TRUE(startOnTheAssistant({{QStringLiteral("Documents/Resume.pdf"), test::smallPdf(QStringLiteral("Boatyard foreman 2019 to 2024"))}},
                                     {test::FakeSupabaseBackend::chatReply(typed)}));
     const auto shown = [&] { return chat.shownOverAtSpi() + QLatin1Char('\n') + chat.shown(); };

@@ -326,6 +326,9 @@ TEST_F(KeyringOnDesktop, ALockedKeyringIsAskedForWhenTheUserFirstNeedsItNotAtLau
 {
     ASSERT_TRUE(desktop_.startKeyringPrompter()) << desktop_.error().toStdString();
     ASSERT_NO_FATAL_FAILURE(prepare(true));
+    // Cloud mode: the user turned the on-device model off, so a question in the chat goes to the
+    // cloud with the sign-in's token.
+    ASSERT_TRUE(desktop_.setPreference(QStringLiteral("useLocalLLM"), QStringLiteral("bool"), false)) << desktop_.error().toStdString();
     ASSERT_TRUE(desktop_.completeOnboarding()) << desktop_.error().toStdString();
     ASSERT_TRUE(desktop_.startTray()) << desktop_.error().toStdString();
     // The last launch, with the keyring unlocked: signed in, the sign-in kept by the keyring.

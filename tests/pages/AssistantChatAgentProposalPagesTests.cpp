@@ -45,9 +45,10 @@ TEST(AssistantChatAgentProposalPages, AProposedMoveWaitsForTheCardsConfirmAndThe
          .reach = {test::meanwhile(QStringLiteral("the user signs in"), [](test::PloxenOnDesktop& desktop) { return desktop.signIn(); }),
                    test::meanwhile(QStringLiteral("the user asks the agent, with its chord, to move the note"),
                                    [](test::PloxenOnDesktop& desktop) {
-                                       // Words no spoken file rule takes, so the agent plans it. The first
-                                       // agent command provisions the runtime with npm and starts it.
-                                       return desktop.sayAsAgentCommand(QStringLiteral("relocate my harbour notes to the Desktop"))
+                                       // Words no spoken file rule takes (no verb of moving opens
+                                       // them), so the agent plans it. The first agent command
+                                       // provisions the runtime with npm and starts it.
+                                       return desktop.sayAsAgentCommand(QStringLiteral("my harbour notes would sit better on the Desktop"))
                                               && desktop.waitForLog(QStringLiteral("Cycle finished outcome="), 180s);
                                    }),
                    test::click(QStringLiteral("Assistant"))},
