@@ -528,8 +528,8 @@ TEST_F(KeyboardOnDesktop, AReminderIsMadeRenamedAndDoneFromTheKeyboardWhileItsRo
     ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
 }
 
-// Settings -> Keyboard from the keyboard: Down on a closed key choice opens its list on the
-// binding chosen and changes nothing; in the list the arrows move, Escape and Tab leave it
+// Settings -> Keyboard from the keyboard: Down or Return on a closed key choice opens its list on
+// the binding chosen and changes nothing; in the list the arrows move, Escape and Tab leave it
 // unchanged, Return picks; closing
 // Settings with Escape puts the focus back on the button that opened them.
 TEST_F(KeyboardOnDesktop, AKeyBindingChangesOnlyWhenPickedFromItsListAndTheFocusGoesBackToTheOpener)
@@ -568,6 +568,7 @@ TEST_F(KeyboardOnDesktop, AKeyBindingChangesOnlyWhenPickedFromItsListAndTheFocus
     };
     const Walk walks[] = {
         {"Down opens, Escape closes", {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Escape")}, false, true},
+        {"Return opens, Escape closes", {QStringLiteral("Return"), QStringLiteral("Down"), QStringLiteral("Escape")}, false, true},
         {"Up opens, Tab leaves", {QStringLiteral("Up"), QStringLiteral("Down"), QStringLiteral("Tab")}, false, false},
         {"Down opens, Down and Return pick", {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}, true, true},
     };
@@ -580,6 +581,8 @@ TEST_F(KeyboardOnDesktop, AKeyBindingChangesOnlyWhenPickedFromItsListAndTheFocus
         ASSERT_TRUE(test::waitUntil(listOpen, 10s)) << "the list did not open";
         EXPECT_EQ(storedBindings(), before) << "the binding changed as the list opened";
         EXPECT_TRUE(focusComesTo(chosen, {QStringLiteral("list item")})) << "the focus is on " << focusText().toStdString();
+        // And stays there once the key that opened the list is up.
+        EXPECT_TRUE(test::settledFocus(desktop).value_or(test::FocusedControl{}).name == chosen) << "the list closed again: " << focusText().toStdString();
         for (const QString& key : walk.keys.mid(1))
             ASSERT_TRUE(test::pressAtAPersonsPace(desktop, key));
         EXPECT_TRUE(test::waitUntil([&] { return !listOpen(); }, 10s)) << "the list stayed open";

@@ -137,6 +137,10 @@ TEST_F(PloxenKeyboardTest, AChoiceChangesOnlyWhenPickedFromAListThatWorksFromThe
         {"Down on the closed box opens its list", {key(Qt::Key_Down)}, {}, true, "target"},
         {"Up on the closed box opens its list", {key(Qt::Key_Up)}, {}, true, "target"},
         {"a letter opens the list on what it finds", {key(Qt::Key_S, "s")}, {}, true, "target"},
+        // Its release is no pick: the list stays open.
+        {"Return on the closed box opens its list", {key(Qt::Key_Return, "\r")}, {}, true, "target"},
+        {"keypad Enter on the closed box opens its list", {key(Qt::Key_Enter, "\r")}, {}, true, "target"},
+        {"Return opens, Down and Return pick the next", {key(Qt::Key_Return, "\r"), key(Qt::Key_Down), key(Qt::Key_Return, "\r")}, {"control"}, false, "target"},
         {"Down twice then Return picks the next", {key(Qt::Key_Down), key(Qt::Key_Down), key(Qt::Key_Return, "\r")}, {"control"}, false, "target"},
         {"Space in the list picks", {key(Qt::Key_Space, " "), key(Qt::Key_Down), key(Qt::Key_Space, " ")}, {"control"}, false, "target"},
         {"Escape closes it unchanged", {key(Qt::Key_Down), key(Qt::Key_Down), key(Qt::Key_Escape)}, {}, false, "target"},
