@@ -604,63 +604,83 @@ TEST_F(KeyboardOnDesktop, AKeyBindingChangesOnlyWhenPickedFromItsListAndTheFocus
 }
 
 // Every kind of choice list of ours, walked from the keyboard as a screen reader hears it: the
-// list's opening and closing as its control's expanded state, the option under the keyboard as
-// the focused and selected element as it moves, the focus back on the control once the list
-// closes with it.
+// list opens with Down or Return on its chosen option, heard as its control's expanded state, the
+// focus and selection on that option; the option under the keyboard is the focused and selected
+// element as it moves; the list is no dialog of its own; once it closes it is heard collapsed,
+// the focus back on the control.
 TEST_F(KeyboardOnDesktop, EveryChoiceListIsHeardOpeningMovingAndClosing)
 {
     ASSERT_TRUE(openMainWindow());
     ASSERT_TRUE(desktop.listenToOwnAnnouncements()) << desktop.error().toStdString();
     const QStringList options{QStringLiteral("list item"), QStringLiteral("menu item")};
     struct ChoiceList {
-        const char* page;       // the sidebar's button
+        const char* page;       // the sidebar's button; none: on the page the row before left
         QStringList after;      // then, within the page: Tab to each and Space
         const char* control;    // the start of the combo box's name
+        const char* chosen;     // the option chosen as it opens
         const char* open;       // the key that opens its list
         const char* move;       // the key that goes to the next option
         const char* close;      // the key that closes the list (Escape, or a pick)
     };
     const ChoiceList lists[] = {
         // A list that leaves the keyboard on its box, with our own rows and with the style's.
-        {"Settings", {QStringLiteral("Keyboard")}, "Translate: ", "Down", "Down", "Escape"},
+        {"Settings", {QStringLiteral("Keyboard")}, "Translate: ", "Right Ctrl + Super", "Down", "Down", "Escape"},
         // A panel whose rows take the keyboard.
-        {"Work Timer", {}, "Grouping ", "Down", "Down", "Escape"},
+        {"Work Timer", {}, "Grouping ", "No Grouping", "Down", "Down", "Escape"},
+        // The note editor's category: a panel with a field of its own, whose rows take the keyboard.
+        {"Notes", {QStringLiteral("Add note or todo manually")}, "Category: ", "Inbox", "Return", "Down", "Escape"},
         // Its chosen option is the last: the one before it.
-        {"History", {}, "Keep history", "Down", "Up", "Escape"},
+        {"History", {}, "Keep history", "Forever", "Down", "Up", "Escape"},
         // A list that opens in place, its rows in the Tab chain: the same keys.
-        {"Settings", {QStringLiteral("Transcription")}, "Polish Level: ", "Down", "Down", "Escape"},
+        {"Settings", {QStringLiteral("Transcription")}, "Polish Level: ", "Light", "Down", "Down", "Escape"},
+        // Return opens a box's list as Down does.
+        {nullptr, {}, "Transcription language: ", "Auto-detect", "Return", "Down", "Escape"},
     };
     for (const ChoiceList& list : lists) {
         const QString control = QString::fromUtf8(list.control);
         SCOPED_TRACE(list.control);
+        // Out of the layer the row before left open (Settings, the note editor) for this row's page.
+        if (list.page && desktop.ownFocusedDialog())
+            ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Escape")));
         const auto onControl = [&] {
             const auto at = desktop.ownFocus();
             return at && at->role == QLatin1String("combo box") && at->name.startsWith(control);
         };
-        ASSERT_TRUE(goToPage(QString::fromUtf8(list.page)));
+        if (list.page)
+            ASSERT_TRUE(goToPage(QString::fromUtf8(list.page)));
         for (const QString& step : list.after)
             ASSERT_TRUE(tabToAndPress(step, kButton, QStringLiteral("space")));
         ASSERT_TRUE(test::settledFocus(desktop)) << "the page took the focus away";
         for (int presses = 0; presses < 60 && !onControl(); ++presses)
             test::pressAndFollowTheFocus(desktop, QStringLiteral("Tab"));
         ASSERT_TRUE(onControl()) << "Tab never reaches " << list.control << "; the focus is on " << focusText().toStdString();
+        const auto dialogName = [&] {
+            const auto dialog = desktop.ownFocusedDialog();
+            return dialog ? dialog->name : QStringLiteral("(none)");
+        };
+        const QString dialog = dialogName();
         const auto heard = [&](const QString& state) { return desktop.ownStateChanges(state).join(QStringLiteral(" | ")).toStdString(); };
         const auto expandedChanges = [&] {
             return desktop.ownStateChanges(QStringLiteral("expanded")).filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(control)));
         };
         const qsizetype expandedBefore = expandedChanges().size();
 
-        // Opened: heard expanded, the focus on an option of the list, selected.
+        // Opened: heard expanded, the focus on the option chosen, selected, in no dialog of its own.
         ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QString::fromLatin1(list.open)));
         EXPECT_TRUE(test::waitUntil([&] { return expandedChanges().mid(expandedBefore).filter(QStringLiteral(": expanded")).size() == 1; }, 10s))
             << heard(QStringLiteral("expanded"));
         std::optional<test::FocusedControl> first;
         ASSERT_TRUE(test::waitUntil([&] { return (first = desktop.ownFocus()) && options.contains(first->role); }, 10s))
             << "the open list's option has no focus; the focus is on " << focusText().toStdString();
+        EXPECT_EQ(first->name, QString::fromUtf8(list.chosen)) << "the list opened elsewhere than on its option chosen";
         // An option the list's highlight alone moves to is its selected one.
         if (first->role == QLatin1String("list item"))
             EXPECT_TRUE(first->states.has(AccessibleState::selected)) << first->describe().toStdString();
         EXPECT_TRUE(desktop.ownStateChanges(QStringLiteral("focused")).contains(first->name + QStringLiteral(": focused"))) << heard(QStringLiteral("focused"));
+        const QString dialogOpen = dialogName();
+        EXPECT_TRUE(dialogOpen == dialog || dialogOpen == QLatin1String("(none)")) << "the open list is a dialog of its own: \"" << dialogOpen.toStdString() << "\"";
+        // Still open once the key that opened it is up.
+        EXPECT_TRUE(test::settledFocus(desktop).value_or(test::FocusedControl{}).name == first->name) << focusText().toStdString();
 
         // The next option, heard as the keyboard moves to it.
         const auto next = test::pressAndFollowTheFocus(desktop, QString::fromLatin1(list.move));
@@ -677,8 +697,6 @@ TEST_F(KeyboardOnDesktop, EveryChoiceListIsHeardOpeningMovingAndClosing)
         EXPECT_TRUE(test::waitUntil(onControl, 10s)) << "after the list closed the focus is on " << focusText().toStdString();
         const auto back = desktop.ownFocus();
         EXPECT_TRUE(back && !back->states.has(AccessibleState::selected)) << focusText().toStdString();
-        if (QByteArray(list.close) == "Escape" && QByteArray(list.page) == "Settings")
-            ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Escape")));
     }
     ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
 }
