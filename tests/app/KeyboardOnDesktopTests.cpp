@@ -290,6 +290,51 @@ TEST_F(KeyboardLayersOnDesktop, ThePagesSheetsAndPopupsOpenNamedWithTheirWordsAn
     ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
 }
 
+// The sheets over Settings, each closed with Escape as soon as it has the keyboard: the focus is
+// back on the control that opened it, in Settings, whose section still shows. The agent's setup
+// comes up by itself as the Assistant section first shows.
+TEST_F(KeyboardOnDesktop, EverySheetOverSettingsClosesWithEscapeOntoTheControlThatOpenedIt)
+{
+    ASSERT_TRUE(openMainWindow());
+    ASSERT_TRUE(goToPage(QStringLiteral("Settings")));
+    struct Sheet {
+        const char* section;  // the section it is opened on, chosen first with Space
+        const char* opener;   // then the control that opens it, with `key`
+        const char* key;
+        const char* title;    // the dialog's name
+        const char* landing;  // the control the focus lands on in it
+        const char* shows;    // what shows of the section once it has closed
+    };
+    const Sheet sheets[] = {
+        {nullptr, "Assistant", "space", "Turn on Ploxen Agent.", "Close agent setup", "What can the agent do?"},
+        {nullptr, "What can the agent do?", "Return", "What your Smart Assistant can do", "Close", "What can the agent do?"},
+        {"General", "Re-run", "Return", "Reset Onboarding?", "Cancel", "Re-run"},
+    };
+    for (const Sheet& sheet : sheets) {
+        SCOPED_TRACE(sheet.title);
+        if (sheet.section)
+            ASSERT_TRUE(tabToAndPress(QString::fromUtf8(sheet.section), kPageButton, QStringLiteral("space"), true));
+        const QString opener = QString::fromUtf8(sheet.opener);
+        ASSERT_TRUE(test::tabTo(desktop, opener, {}, 80) || test::tabTo(desktop, opener, {}, 80, true)) << focusText().toStdString();
+        ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QString::fromLatin1(sheet.key)));
+        ASSERT_TRUE(test::waitUntil([&] {
+            const auto dialog = desktop.ownFocusedDialog();
+            const auto at = desktop.ownFocus();
+            return dialog && dialog->name == QString::fromUtf8(sheet.title) && at && at->name == QString::fromUtf8(sheet.landing);
+        }, 10s)) << "the focus is on " << focusText().toStdString();
+        ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Escape")));
+        EXPECT_TRUE(test::waitUntil([&] {
+            const auto dialog = desktop.ownFocusedDialog();
+            const auto at = desktop.ownFocus();
+            return dialog && dialog->name == QLatin1String("Settings") && at && at->name == opener;
+        }, 10s)) << "after it closed the focus is on " << focusText().toStdString();
+        // Where it stays: another turn of the application's own moves it nowhere.
+        EXPECT_TRUE(test::settledFocus(desktop).value_or(test::FocusedControl{}).name == opener) << focusText().toStdString();
+        EXPECT_TRUE(desktop.ownElementFrame(kButton, QString::fromUtf8(sheet.shows)).has_value()) << "the section went";
+    }
+    ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
+}
+
 // Where the focus goes as a control it is on hides, or a menu opens: onto a control that shows
 // and is named, never onto nothing or a hidden one.
 TEST_F(KeyboardOnDesktop, TheFocusStaysOnAShownNamedControlAsTheSidebarTogglesAndAMenuOpens)
