@@ -752,8 +752,8 @@ TEST_F(KeyboardOnDesktop, EveryChoiceListIsHeardOpeningMovingAndClosing)
 }
 
 // A choice made from the keyboard in every kind of choice group of ours: the option chosen is
-// checked (or selected) and keeps the focus, and the focus goes nowhere else on the way: a
-// reader's last words name the option chosen, and a second Space there changes nothing.
+// checked (or selected), the bus tells the change as it comes, and it keeps the focus, which goes
+// nowhere else on the way: a reader's last words name the option chosen.
 TEST_F(KeyboardOnDesktop, AfterAChoiceTheFocusStaysOnTheOptionChosenInEveryGroup)
 {
     ASSERT_TRUE(openMainWindow());
@@ -773,6 +773,19 @@ TEST_F(KeyboardOnDesktop, AfterAChoiceTheFocusStaysOnTheOptionChosenInEveryGroup
         {"Reminders", {QStringLiteral("Create Reminder")}, {QStringLiteral("30m"), QStringLiteral("Daily")}},
         // The dictionary's filter tabs.
         {"Dictionary", {}, {QStringLiteral("Manually-added"), QStringLiteral("All")}},
+    };
+    // The names of the elements the bus told checked or selected since `since` (counts of the
+    // checked and selected changes it had carried then).
+    const auto toldChosen = [&](std::pair<qsizetype, qsizetype> since) {
+        QStringList names;
+        for (const QString& change : desktop.ownCheckedChanges().mid(since.first) + desktop.ownStateChanges(QStringLiteral("selected")).mid(since.second)) {
+            if (change.endsWith(QStringLiteral(": checked")) || change.endsWith(QStringLiteral(": selected")))
+                names << change.section(QStringLiteral(": "), 0, -2);
+        }
+        return names;
+    };
+    const auto changesSoFar = [&] {
+        return std::pair{desktop.ownCheckedChanges().size(), desktop.ownStateChanges(QStringLiteral("selected")).size()};
     };
     const auto chosen = [&](const QString& name) {
         for (const test::PloxenOnDesktop::BusElement& element : desktop.ownBusElements()) {
@@ -796,8 +809,14 @@ TEST_F(KeyboardOnDesktop, AfterAChoiceTheFocusStaysOnTheOptionChosenInEveryGroup
             ASSERT_TRUE(test::tabTo(desktop, option, {}, 60)) << "Tab never reaches it; the focus is on " << focusText().toStdString();
             const auto at = desktop.ownFocus();
             const qsizetype before = desktop.ownStateChanges(QStringLiteral("focused")).size();
+            const auto changesBefore = changesSoFar();
+            const bool chosenBefore = chosen(option);
             ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("space")));
             EXPECT_TRUE(test::waitUntil([&] { return chosen(option); }, 10s)) << "it was not chosen";
+            // Heard as it happens: a reader says the option is chosen only when the bus tells it.
+            if (!chosenBefore)
+                EXPECT_TRUE(test::waitUntil([&] { return toldChosen(changesBefore).contains(option); }, 10s))
+                    << "the bus told chosen: " << toldChosen(changesBefore).join(QStringLiteral(" | ")).toStdString();
             const auto after = test::settledFocus(desktop);
             EXPECT_TRUE(after && after->name == option && after->role == at->role) << "after the choice the focus is on " << focusText().toStdString();
             // Where the focus went meanwhile, as a reader hears it.
