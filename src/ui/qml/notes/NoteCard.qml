@@ -139,9 +139,9 @@ Rectangle {
     implicitHeight: body.implicitHeight + 32
     radius: 12
     color: selected ? Theme.ploxenBg850 : Theme.alpha(Theme.ploxenBg850, hovered ? 0.9 : 0.7)
-    border.width: dragging ? 1.5 : (activeFocus ? 2 : 1)
+    border.width: dragging ? 1.5 : (KeyboardLook.shown ? 2 : 1)
     border.color: dragging ? Theme.alpha(Theme.ploxenBlue, 0.72)
-                : activeFocus ? Theme.ploxenBlue
+                : KeyboardLook.shown ? Theme.ploxenBlue
                 : selected ? Theme.alpha(Theme.ploxenBlue, 0.3) : Theme.alpha(Theme.ploxenBorder, 0.2)
     opacity: dragging ? 0.42 : 1
     scale: dragging ? 0.985 : (hovered && !selected ? 1.004 : 1)
