@@ -677,6 +677,8 @@ TEST_F(KeyboardOnDesktop, EveryChoiceListIsHeardOpeningMovingAndClosing)
         {"Settings", {QStringLiteral("Keyboard")}, "Translate: ", "Right Ctrl + Super", "Down", "Down", "Escape"},
         // A panel whose rows take the keyboard.
         {"Work Timer", {}, "Grouping ", "No Grouping", "Down", "Down", "Escape"},
+        // The same kind of panel with a field of its own, in the popover that starts a timer.
+        {nullptr, {QStringLiteral("Start Timer")}, "Category ", "General", "Down", "Down", "Escape"},
         // The note editor's category: a panel with a field of its own, whose rows take the keyboard.
         {"Notes", {QStringLiteral("Add note or todo manually")}, "Category: ", "Inbox", "Return", "Down", "Escape"},
         // Its chosen option is the last: the one before it.
