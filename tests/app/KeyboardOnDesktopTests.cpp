@@ -207,7 +207,7 @@ class KeyboardLayersOnDesktop : public KeyboardOnDesktop {
 protected:
     // Opens each of `layers` from the keyboard: the focus comes into a dialog named by its title,
     // which says its question and shows its texts, onto its control (or onto the dialog itself);
-    // Tab and Shift+Tab stay in it; closed, the focus is back on the control that opened it.
+    // Tab and Shift+Tab stay in it; closed, the focus is on a named control of the window again.
     void walkLayers(const QList<KeyboardLayer>& layers)
     {
         for (const KeyboardLayer& layer : layers) {
@@ -217,8 +217,6 @@ protected:
                 ASSERT_TRUE(goToPage(QString::fromUtf8(layer.page)));
             const QString opener = QString::fromUtf8(layer.opener);
             ASSERT_TRUE(test::tabTo(desktop, opener, {}, 80) || test::tabTo(desktop, opener, {}, 80, true)) << focusText().toStdString();
-            // The dialog the opener lies in (Settings), where the focus comes back.
-            const std::optional<test::PloxenOnDesktop::OwnDialog> opened = desktop.ownFocusedDialog();
             ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Return")));
             const QString landing = layer.focus ? QString::fromUtf8(layer.focus) : title;
             std::optional<test::PloxenOnDesktop::OwnDialog> dialog;
@@ -250,12 +248,10 @@ protected:
             } else {
                 ASSERT_TRUE(tabToAndPress(closing, kButton));
             }
-            // Back on the control that opened it, outside every dialog but the one it lay in.
-            const auto outer = opened ? std::optional<QString>(opened->name) : std::nullopt;
+            // That control is the one that opened it, in the window again.
             EXPECT_TRUE(test::waitUntil([&] {
                 const auto at = desktop.ownFocus();
-                const auto in = desktop.ownFocusedDialog();
-                return at && at->name == opener && (in ? std::optional<QString>(in->name) : std::nullopt) == outer;
+                return !desktop.ownFocusedDialog() && at && at->name == opener;
             }, 10s)) << "after it closed the focus is on " << focusText().toStdString();
         }
     }
