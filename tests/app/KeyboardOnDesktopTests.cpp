@@ -257,9 +257,10 @@ protected:
             } else {
                 ASSERT_TRUE(tabToAndPress(closing, kButton));
             }
+            // That control is the one that opened it, in the window again.
             EXPECT_TRUE(test::waitUntil([&] {
                 const auto at = desktop.ownFocus();
-                return !desktop.ownFocusedDialog() && at && !at->name.isEmpty();
+                return !desktop.ownFocusedDialog() && at && at->name == opener;
             }, 10s)) << "after it closed the focus is on " << focusText().toStdString();
         }
     }
@@ -302,6 +303,51 @@ TEST_F(KeyboardLayersOnDesktop, ThePagesSheetsAndPopupsOpenNamedWithTheirWordsAn
          "3. Release and open the result in AI Research.", nullptr},
         {nullptr, "Settings", "Settings", {}, nullptr, "General"},
     });
+    ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
+}
+
+// The sheets over Settings, each closed with Escape as soon as it has the keyboard: the focus is
+// back on the control that opened it, in Settings, whose section still shows. The agent's setup
+// comes up by itself as the Assistant section first shows.
+TEST_F(KeyboardOnDesktop, EverySheetOverSettingsClosesWithEscapeOntoTheControlThatOpenedIt)
+{
+    ASSERT_TRUE(openMainWindow());
+    ASSERT_TRUE(goToPage(QStringLiteral("Settings")));
+    struct Sheet {
+        const char* section;  // the section it is opened on, chosen first with Space
+        const char* opener;   // then the control that opens it, with `key`
+        const char* key;
+        const char* title;    // the dialog's name
+        const char* landing;  // the control the focus lands on in it
+        const char* shows;    // what shows of the section once it has closed
+    };
+    const Sheet sheets[] = {
+        {nullptr, "Assistant", "space", "Turn on Ploxen Agent.", "Close agent setup", "What can the agent do?"},
+        {nullptr, "What can the agent do?", "Return", "What your Smart Assistant can do", "Close", "What can the agent do?"},
+        {"General", "Re-run", "Return", "Reset Onboarding?", "Cancel", "Re-run"},
+    };
+    for (const Sheet& sheet : sheets) {
+        SCOPED_TRACE(sheet.title);
+        if (sheet.section)
+            ASSERT_TRUE(tabToAndPress(QString::fromUtf8(sheet.section), kPageButton, QStringLiteral("space"), true));
+        const QString opener = QString::fromUtf8(sheet.opener);
+        ASSERT_TRUE(test::tabTo(desktop, opener, {}, 80) || test::tabTo(desktop, opener, {}, 80, true)) << focusText().toStdString();
+        ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QString::fromLatin1(sheet.key)));
+        ASSERT_TRUE(test::waitUntil([&] {
+            const auto dialog = desktop.ownFocusedDialog();
+            const auto at = desktop.ownFocus();
+            return dialog && dialog->name == QString::fromUtf8(sheet.title) && at && at->name == QString::fromUtf8(sheet.landing);
+        }, 10s)) << "the focus is on " << focusText().toStdString();
+        ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Escape")));
+        EXPECT_TRUE(test::waitUntil([&] {
+            const auto dialog = desktop.ownFocusedDialog();
+            const auto at = desktop.ownFocus();
+            return dialog && dialog->name == QLatin1String("Settings") && at && at->name == opener;
+        }, 10s)) << "after it closed the focus is on " << focusText().toStdString();
+        // Where it stays: another turn of the application's own moves it nowhere.
+        EXPECT_TRUE(test::settledFocus(desktop).value_or(test::FocusedControl{}).name == opener) << focusText().toStdString();
+        EXPECT_TRUE(desktop.ownElementFrame(kButton, QString::fromUtf8(sheet.shows)).has_value()) << "the section went";
+    }
     ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
 }
 
@@ -657,8 +703,8 @@ TEST_F(KeyboardOnDesktop, AReminderIsMadeRenamedAndDoneFromTheKeyboardWhileItsRo
     ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
 }
 
-// Settings -> Keyboard from the keyboard: Down on a closed key choice opens its list on the
-// binding chosen and changes nothing; in the list the arrows move, Escape and Tab leave it
+// Settings -> Keyboard from the keyboard: Down or Return on a closed key choice opens its list on
+// the binding chosen and changes nothing; in the list the arrows move, Escape and Tab leave it
 // unchanged, Return picks; closing
 // Settings with Escape puts the focus back on the button that opened them.
 TEST_F(KeyboardOnDesktop, AKeyBindingChangesOnlyWhenPickedFromItsListAndTheFocusGoesBackToTheOpener)
@@ -697,6 +743,7 @@ TEST_F(KeyboardOnDesktop, AKeyBindingChangesOnlyWhenPickedFromItsListAndTheFocus
     };
     const Walk walks[] = {
         {"Down opens, Escape closes", {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Escape")}, false, true},
+        {"Return opens, Escape closes", {QStringLiteral("Return"), QStringLiteral("Down"), QStringLiteral("Escape")}, false, true},
         {"Up opens, Tab leaves", {QStringLiteral("Up"), QStringLiteral("Down"), QStringLiteral("Tab")}, false, false},
         {"Down opens, Down and Return pick", {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}, true, true},
     };
@@ -709,6 +756,8 @@ TEST_F(KeyboardOnDesktop, AKeyBindingChangesOnlyWhenPickedFromItsListAndTheFocus
         ASSERT_TRUE(test::waitUntil(listOpen, 10s)) << "the list did not open";
         EXPECT_EQ(storedBindings(), before) << "the binding changed as the list opened";
         EXPECT_TRUE(focusComesTo(chosen, {QStringLiteral("list item")})) << "the focus is on " << focusText().toStdString();
+        // And stays there once the key that opened the list is up.
+        EXPECT_TRUE(test::settledFocus(desktop).value_or(test::FocusedControl{}).name == chosen) << "the list closed again: " << focusText().toStdString();
         for (const QString& key : walk.keys.mid(1))
             ASSERT_TRUE(test::pressAtAPersonsPace(desktop, key));
         EXPECT_TRUE(test::waitUntil([&] { return !listOpen(); }, 10s)) << "the list stayed open";
@@ -730,63 +779,85 @@ TEST_F(KeyboardOnDesktop, AKeyBindingChangesOnlyWhenPickedFromItsListAndTheFocus
 }
 
 // Every kind of choice list of ours, walked from the keyboard as a screen reader hears it: the
-// list's opening and closing as its control's expanded state, the option under the keyboard as
-// the focused and selected element as it moves, the focus back on the control once the list
-// closes with it.
+// list opens with Down or Return on its chosen option, heard as its control's expanded state, the
+// focus and selection on that option; the option under the keyboard is the focused and selected
+// element as it moves; the list is no dialog of its own; once it closes it is heard collapsed,
+// the focus back on the control.
 TEST_F(KeyboardOnDesktop, EveryChoiceListIsHeardOpeningMovingAndClosing)
 {
     ASSERT_TRUE(openMainWindow());
     ASSERT_TRUE(desktop.listenToOwnAnnouncements()) << desktop.error().toStdString();
     const QStringList options{QStringLiteral("list item"), QStringLiteral("menu item")};
     struct ChoiceList {
-        const char* page;       // the sidebar's button
+        const char* page;       // the sidebar's button; none: on the page the row before left
         QStringList after;      // then, within the page: Tab to each and Space
         const char* control;    // the start of the combo box's name
+        const char* chosen;     // the option chosen as it opens
         const char* open;       // the key that opens its list
         const char* move;       // the key that goes to the next option
         const char* close;      // the key that closes the list (Escape, or a pick)
     };
     const ChoiceList lists[] = {
         // A list that leaves the keyboard on its box, with our own rows and with the style's.
-        {"Settings", {QStringLiteral("Keyboard")}, "Translate: ", "Down", "Down", "Escape"},
+        {"Settings", {QStringLiteral("Keyboard")}, "Translate: ", "Right Ctrl + Super", "Down", "Down", "Escape"},
         // A panel whose rows take the keyboard.
-        {"Work Timer", {}, "Grouping ", "Down", "Down", "Escape"},
+        {"Work Timer", {}, "Grouping ", "No Grouping", "Down", "Down", "Escape"},
+        // The same kind of panel with a field of its own, in the popover that starts a timer.
+        {nullptr, {QStringLiteral("Start Timer")}, "Category ", "General", "Down", "Down", "Escape"},
+        // The note editor's category: a panel with a field of its own, whose rows take the keyboard.
+        {"Notes", {QStringLiteral("Add note or todo manually")}, "Category: ", "Inbox", "Return", "Down", "Escape"},
         // Its chosen option is the last: the one before it.
-        {"History", {}, "Keep history", "Down", "Up", "Escape"},
+        {"History", {}, "Keep history", "Forever", "Down", "Up", "Escape"},
         // A list that opens in place, its rows in the Tab chain: the same keys.
-        {"Settings", {QStringLiteral("Transcription")}, "Polish Level: ", "Down", "Down", "Escape"},
+        {"Settings", {QStringLiteral("Transcription")}, "Polish Level: ", "Light", "Down", "Down", "Escape"},
+        // Return opens a box's list as Down does.
+        {nullptr, {}, "Transcription language: ", "Auto-detect", "Return", "Down", "Escape"},
     };
     for (const ChoiceList& list : lists) {
         const QString control = QString::fromUtf8(list.control);
         SCOPED_TRACE(list.control);
+        // Out of the layer the row before left open (Settings, the note editor) for this row's page.
+        if (list.page && desktop.ownFocusedDialog())
+            ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Escape")));
         const auto onControl = [&] {
             const auto at = desktop.ownFocus();
             return at && at->role == QLatin1String("combo box") && at->name.startsWith(control);
         };
-        ASSERT_TRUE(goToPage(QString::fromUtf8(list.page)));
+        if (list.page)
+            ASSERT_TRUE(goToPage(QString::fromUtf8(list.page)));
         for (const QString& step : list.after)
             ASSERT_TRUE(tabToAndPress(step, kButton, QStringLiteral("space")));
         ASSERT_TRUE(test::settledFocus(desktop)) << "the page took the focus away";
         for (int presses = 0; presses < 60 && !onControl(); ++presses)
             test::pressAndFollowTheFocus(desktop, QStringLiteral("Tab"));
         ASSERT_TRUE(onControl()) << "Tab never reaches " << list.control << "; the focus is on " << focusText().toStdString();
+        const auto dialogName = [&] {
+            const auto dialog = desktop.ownFocusedDialog();
+            return dialog ? dialog->name : QStringLiteral("(none)");
+        };
+        const QString dialog = dialogName();
         const auto heard = [&](const QString& state) { return desktop.ownStateChanges(state).join(QStringLiteral(" | ")).toStdString(); };
         const auto expandedChanges = [&] {
             return desktop.ownStateChanges(QStringLiteral("expanded")).filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(control)));
         };
         const qsizetype expandedBefore = expandedChanges().size();
 
-        // Opened: heard expanded, the focus on an option of the list, selected.
+        // Opened: heard expanded, the focus on the option chosen, selected, in no dialog of its own.
         ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QString::fromLatin1(list.open)));
         EXPECT_TRUE(test::waitUntil([&] { return expandedChanges().mid(expandedBefore).filter(QStringLiteral(": expanded")).size() == 1; }, 10s))
             << heard(QStringLiteral("expanded"));
         std::optional<test::FocusedControl> first;
         ASSERT_TRUE(test::waitUntil([&] { return (first = desktop.ownFocus()) && options.contains(first->role); }, 10s))
             << "the open list's option has no focus; the focus is on " << focusText().toStdString();
+        EXPECT_EQ(first->name, QString::fromUtf8(list.chosen)) << "the list opened elsewhere than on its option chosen";
         // An option the list's highlight alone moves to is its selected one.
         if (first->role == QLatin1String("list item"))
             EXPECT_TRUE(first->states.has(AccessibleState::selected)) << first->describe().toStdString();
         EXPECT_TRUE(desktop.ownStateChanges(QStringLiteral("focused")).contains(first->name + QStringLiteral(": focused"))) << heard(QStringLiteral("focused"));
+        const QString dialogOpen = dialogName();
+        EXPECT_TRUE(dialogOpen == dialog || dialogOpen == QLatin1String("(none)")) << "the open list is a dialog of its own: \"" << dialogOpen.toStdString() << "\"";
+        // Still open once the key that opened it is up.
+        EXPECT_TRUE(test::settledFocus(desktop).value_or(test::FocusedControl{}).name == first->name) << focusText().toStdString();
 
         // The next option, heard as the keyboard moves to it.
         const auto next = test::pressAndFollowTheFocus(desktop, QString::fromLatin1(list.move));
@@ -803,15 +874,13 @@ TEST_F(KeyboardOnDesktop, EveryChoiceListIsHeardOpeningMovingAndClosing)
         EXPECT_TRUE(test::waitUntil(onControl, 10s)) << "after the list closed the focus is on " << focusText().toStdString();
         const auto back = desktop.ownFocus();
         EXPECT_TRUE(back && !back->states.has(AccessibleState::selected)) << focusText().toStdString();
-        if (QByteArray(list.close) == "Escape" && QByteArray(list.page) == "Settings")
-            ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Escape")));
     }
     ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
 }
 
 // A choice made from the keyboard in every kind of choice group of ours: the option chosen is
-// checked (or selected) and keeps the focus, and the focus goes nowhere else on the way: a
-// reader's last words name the option chosen, and a second Space there changes nothing.
+// checked (or selected), the bus tells the change as it comes, and it keeps the focus, which goes
+// nowhere else on the way: a reader's last words name the option chosen.
 TEST_F(KeyboardOnDesktop, AfterAChoiceTheFocusStaysOnTheOptionChosenInEveryGroup)
 {
     ASSERT_TRUE(openMainWindow());
@@ -831,6 +900,19 @@ TEST_F(KeyboardOnDesktop, AfterAChoiceTheFocusStaysOnTheOptionChosenInEveryGroup
         {"Reminders", {QStringLiteral("Create Reminder")}, {QStringLiteral("30m"), QStringLiteral("Daily")}},
         // The dictionary's filter tabs.
         {"Dictionary", {}, {QStringLiteral("Manually-added"), QStringLiteral("All")}},
+    };
+    // The names of the elements the bus told checked or selected since `since` (counts of the
+    // checked and selected changes it had carried then).
+    const auto toldChosen = [&](std::pair<qsizetype, qsizetype> since) {
+        QStringList names;
+        for (const QString& change : desktop.ownCheckedChanges().mid(since.first) + desktop.ownStateChanges(QStringLiteral("selected")).mid(since.second)) {
+            if (change.endsWith(QStringLiteral(": checked")) || change.endsWith(QStringLiteral(": selected")))
+                names << change.section(QStringLiteral(": "), 0, -2);
+        }
+        return names;
+    };
+    const auto changesSoFar = [&] {
+        return std::pair{desktop.ownCheckedChanges().size(), desktop.ownStateChanges(QStringLiteral("selected")).size()};
     };
     const auto chosen = [&](const QString& name) {
         for (const test::PloxenOnDesktop::BusElement& element : desktop.ownBusElements()) {
@@ -854,8 +936,14 @@ TEST_F(KeyboardOnDesktop, AfterAChoiceTheFocusStaysOnTheOptionChosenInEveryGroup
             ASSERT_TRUE(test::tabTo(desktop, option, {}, 60)) << "Tab never reaches it; the focus is on " << focusText().toStdString();
             const auto at = desktop.ownFocus();
             const qsizetype before = desktop.ownStateChanges(QStringLiteral("focused")).size();
+            const auto changesBefore = changesSoFar();
+            const bool chosenBefore = chosen(option);
             ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("space")));
             EXPECT_TRUE(test::waitUntil([&] { return chosen(option); }, 10s)) << "it was not chosen";
+            // Heard as it happens: a reader says the option is chosen only when the bus tells it.
+            if (!chosenBefore)
+                EXPECT_TRUE(test::waitUntil([&] { return toldChosen(changesBefore).contains(option); }, 10s))
+                    << "the bus told chosen: " << toldChosen(changesBefore).join(QStringLiteral(" | ")).toStdString();
             const auto after = test::settledFocus(desktop);
             EXPECT_TRUE(after && after->name == option && after->role == at->role) << "after the choice the focus is on " << focusText().toStdString();
             // Where the focus went meanwhile, as a reader hears it.

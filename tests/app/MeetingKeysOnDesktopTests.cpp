@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace ploxen;
 using namespace std::chrono_literals;
 
@@ -67,6 +69,67 @@ TEST(MeetingKeysOnDesktop, SpacePressesTheFocusedSidebarEntryAndReturnOnTheDocks
     EXPECT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Session ended"), 30s)) << "Return on Stop did not stop\n" << log();
     EXPECT_EQ(desktop.logText().count(started), 1) << log();
     ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// In the main window, where the keyboard always arrives on a control (the sidebar's Meetings),
+// Tab goes on to the page itself, which a screen reader hears as the meeting's panel that tells
+// what Space does; there Space starts the meeting, pauses it and resumes it, the page keeping the
+// keyboard, and Escape stops it.
+TEST(MeetingKeysOnDesktop, TabReachesTheMeetingsPageItselfWhoseSpaceStartsPausesAndResumesTheMeeting)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.listenToOwnAnnouncements()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const QString started = QStringLiteral("[StreamingTranscriber] Starting session");
+    const QStringList panel{QStringLiteral("panel")};
+    const auto onThePage = [&] {
+        const std::optional<test::FocusedControl> at = desktop.ownFocus();
+        return at && at->name == QLatin1String("Meeting") && panel.contains(at->role);
+    };
+    const auto focusText = [&] {
+        const std::optional<test::FocusedControl> at = desktop.ownFocus();
+        return at ? at->describe().toStdString() : std::string("nothing");
+    };
+
+    ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Settings..."))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.settledWindowFrame(QStringLiteral("Ploxen")).has_value()) << "the main window did not come to rest";
+    ASSERT_TRUE(test::tabTo(desktop, QStringLiteral("Meetings"), test::kMeetingsPageTab)) << focusText();
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Return")));
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(test::kMeetingsPageTab, QStringLiteral("Recent")).has_value(); }, 30s));
+
+    // The page itself, Tab's next stop after the sidebar: heard as it takes the focus, with what
+    // its Space does.
+    const qsizetype focusEventsBefore = desktop.ownStateChanges(QStringLiteral("focused")).size();
+    ASSERT_TRUE(test::tabTo(desktop, QStringLiteral("Meeting"), panel, 20)) << "Tab never reaches the page; the focus is on " << focusText();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.ownStateChanges(QStringLiteral("focused")).mid(focusEventsBefore).contains(QStringLiteral("Meeting: focused")); }, 10s))
+        << desktop.ownStateChanges(QStringLiteral("focused")).mid(focusEventsBefore).join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(desktop.ownFocus()->description.contains(QStringLiteral("Space"))) << desktop.ownFocus()->description.toStdString();
+
+    // Space: the meeting starts, then pauses (the dock offers Resume), then resumes (it offers
+    // Pause again); the page keeps the keyboard throughout.
+    struct Press {
+        const char* what;
+        std::function<bool()> done;
+    };
+    const Press presses[] = {
+        {"starts", [&] { return desktop.logText().contains(started); }},
+        {"pauses", [&] { return desktop.ownElementFrame({QStringLiteral("push button")}, QStringLiteral("Resume")).has_value(); }},
+        {"resumes", [&] { return desktop.ownElementFrame({QStringLiteral("push button")}, QStringLiteral("Pause")).has_value(); }},
+    };
+    for (const Press& press : presses) {
+        SCOPED_TRACE(press.what);
+        ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("space")));
+        EXPECT_TRUE(test::waitUntil(press.done, 30s)) << "Space on the page did not do it\n" << log();
+        EXPECT_TRUE(test::settledFocus(desktop) && onThePage()) << "the focus is on " << focusText();
+    }
+    EXPECT_EQ(desktop.logText().count(started), 1) << log();
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Escape")));
+    EXPECT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Session ended"), 30s)) << "Escape on the page did not stop\n" << log();
+    ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
 }
 
 // The meeting chord starts a meeting and puts the main window on its Meetings page. There, from

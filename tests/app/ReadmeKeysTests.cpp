@@ -79,7 +79,9 @@ TEST(ReadmeKeys, EveryRowOfTheKeyboardTableIsWalkedByTheTestsItNames)
         {QStringLiteral("a popup, a menu, a sheet, Settings"),
          {QStringLiteral("KeyboardOnDesktop.AKeyBindingChangesOnlyWhenPickedFromItsListAndTheFocusGoesBackToTheOpener"),
           QStringLiteral("KeyboardOnDesktop.ANotesCardOpensItsMenuFromTheKeyboardAndMovesTheNote"),
-          QStringLiteral("KeyboardOnDesktop.AResearchEntryOpensOnReturnAndClosesBackToItself")}},
+          QStringLiteral("KeyboardOnDesktop.AResearchEntryOpensOnReturnAndClosesBackToItself"),
+          QStringLiteral("KeyboardOnDesktop.EverySheetOverSettingsClosesWithEscapeOntoTheControlThatOpenedIt"),
+          QStringLiteral("KeyboardLayersOnDesktop.ThePagesSheetsAndPopupsOpenNamedWithTheirWordsAndKeepTheKeyboard")}},
         {QStringLiteral("a note's card (Notes)"),
          {QStringLiteral("KeyboardOnDesktop.ANotesCardOpensItsMenuFromTheKeyboardAndMovesTheNote"),
           QStringLiteral("KeyboardOnDesktop.ANoteWrittenAndEditedFromTheKeyboardIsStoredAsTypedAndTheFocusComesBack"),
@@ -94,7 +96,8 @@ TEST(ReadmeKeys, EveryRowOfTheKeyboardTableIsWalkedByTheTestsItNames)
           QStringLiteral("WindowsComingUpByThemselvesOnX11.AltTabReachesEachTheUserMayTurnToAndItsKeysAreItsOwn")}},
         {QStringLiteral("the Meetings page"),
          {QStringLiteral("MeetingRecordingViewTest.SpacePressesTheFocusedControlAndIsTheMeetingsKeyOnlyWhereNoControlTakesIt"),
-          QStringLiteral("MeetingKeysOnDesktop.SpacePressesTheFocusedSidebarEntryAndReturnOnTheDocksRecordAndStopRunsTheMeeting")}},
+          QStringLiteral("MeetingKeysOnDesktop.SpacePressesTheFocusedSidebarEntryAndReturnOnTheDocksRecordAndStopRunsTheMeeting"),
+          QStringLiteral("MeetingKeysOnDesktop.TabReachesTheMeetingsPageItselfWhoseSpaceStartsPausesAndResumesTheMeeting")}},
     };
     const QStringList rows = readmeKeyRows();
     ASSERT_FALSE(rows.isEmpty()) << "the README has no table of keys";

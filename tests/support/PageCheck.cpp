@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 
@@ -746,6 +747,92 @@ void PageCheck::walkTab(const PageSpec& page, QStringList& faults)
     }
 }
 
+namespace {
+
+// How many pixels of `a` and `b` (of one size) differ by more than antialiasing does.
+int differingPixels(const QImage& a, const QImage& b)
+{
+    const QImage left = a.convertToFormat(QImage::Format_RGB32);
+    const QImage right = b.convertToFormat(QImage::Format_RGB32);
+    int differing = 0;
+    for (int y = 0; y < left.height() && y < right.height(); ++y) {
+        for (int x = 0; x < left.width() && x < right.width(); ++x) {
+            const QRgb p = left.pixel(x, y);
+            const QRgb q = right.pixel(x, y);
+            if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))}) > 40)
+                ++differing;
+        }
+    }
+    return differing;
+}
+
+}  // namespace
+
+void PageCheck::clickWithTheMouse(const PageSpec& page, QStringList& faults)
+{
+    PloxenOnDesktop& desktop = *desktop_;
+    const QString display = desktop.environment().value(QStringLiteral("DISPLAY"));
+    const QString label = pageLookLabel(look_);
+    const QString prefix = page.name + QLatin1Char(' ') + label + QStringLiteral(": ");
+    const auto windowActive = [&](bool active) {
+        return waitUntil(
+            [&] {
+                const auto windows = UiSnapshot::listWindows(socket_);
+                const UiWindow* shown = windows ? windows->window(page.window) : nullptr;
+                return shown && shown->active == active;
+            },
+            10s);
+    };
+    for (qsizetype at = 0; at < page.mouseClicks.size(); ++at) {
+        const PageMouseClick& mouse = page.mouseClicks[at];
+        Timed timed(ledger_.get(), QStringLiteral("mouse"));
+        QString error;
+        bool done = perform(click(mouse.button), page.window, error);
+        for (const PageStep& step : mouse.back) {
+            if (done)
+                done = perform(step, page.window, error);
+        }
+        if (!done) {
+            faults << prefix + QStringLiteral("a click on \"%1\" cannot be made: ").arg(mouse.button) + error;
+            return;
+        }
+        // The pointer off every control: what shows under it is no focus of the keyboard's.
+        sendXTestPointer(display, QPoint(desktop.screenSize().width() - 1, desktop.screenSize().height() - 1), false);
+        const auto shot = settled(page.window, 6s);
+        const UiWindow* window = shot ? shot->window(page.window) : nullptr;
+        const UiItem* focused = window ? window->focusItem() : nullptr;
+        // A field shows its caret where it has the focus, from a click as from the keyboard.
+        if (!focused || focused->kind == QLatin1String("input") || focused->kind == QLatin1String("edit") || !window->shows(*focused))
+            continue;
+        const QRect area = window->visibleRect(*focused).toAlignedRect().adjusted(-6, -6, 6, 6).translated(window->client.topLeft())
+                               .intersected(window->client);
+        const QImage withTheKeyboard = desktop.screenshot().copy(area);
+        QImage withoutIt;
+        {
+            const KeyboardElsewhere elsewhere(display, QPoint(desktop.screenSize().width() - 1, desktop.screenSize().height() - 1));
+            if (!elsewhere.holds() || !windowActive(false)) {
+                faults << prefix + QStringLiteral("the keyboard could not be taken from the window");
+                return;
+            }
+            settled(page.window, 3s);
+            withoutIt = desktop.screenshot().copy(area);
+        }
+        const int differing = differingPixels(withTheKeyboard, withoutIt);
+        if (differing > 20) {
+            faults << prefix + QStringLiteral("after a click on \"%1\" %2 shows the keyboard's look (%3 pixels differ once the window has no keyboard)")
+                                   .arg(mouse.button, window->describe(*focused))
+                                   .arg(differing);
+            withTheKeyboard.save(picturePath(QStringLiteral("page-%1-%2-click-%3-focused.png").arg(page.name, label).arg(at)), "PNG", 80);
+            withoutIt.save(picturePath(QStringLiteral("page-%1-%2-click-%3-unfocused.png").arg(page.name, label).arg(at)), "PNG", 80);
+        }
+        // The keyboard back, as the user's turning to the window again gives it.
+        if (!desktop.focusWindow(page.window) || !windowActive(true)) {
+            faults << prefix + QStringLiteral("the keyboard did not come back to the window");
+            return;
+        }
+    }
+}
+
 QStringList PageCheck::topSurfaceFaults(const UiWindow& window, bool texts) const
 {
     QList<std::pair<QString, QRegion>> shown;
@@ -880,6 +967,10 @@ bool PageCheck::checkPage(const PageSpec& page, QStringList& faults)
         QStringList tabFaults;
         walkTab(PageSpec{page.name + QLatin1Char(' ') + label, {}, {}, {}, page.tabOrder, false, true, page.window}, tabFaults);
         faults << tabFaults;
+    }
+    if (!page.mouseClicks.isEmpty()) {
+        timed.reset();
+        clickWithTheMouse(page, faults);
     }
     timed.emplace(ledger_.get(), QStringLiteral("escape"));
     if (page.closesOnEscape && !page.mustShow.isEmpty()) {

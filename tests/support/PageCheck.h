@@ -12,7 +12,8 @@
 // press that Tab never reaches; it walks the controls with Tab (each
 // visible, all reached, in the order the page names, back to the first), checks that Escape closes
 // what should close (in a window that comes up by itself, once the user has clicked it; that it
-// came up without the keyboard is checked too), and keeps a picture
+// came up without the keyboard is checked too), that the buttons a page names clicked with the
+// mouse leave no focus ring, and keeps a picture
 // `page-<name>-<size>-<look>.png` in the folder it prints (and `...-arrival.png` of top surfaces
 // covering one another on arrival).
 //
@@ -65,6 +66,13 @@ PageStep triggerKeyPress();
 // `what` happens on the desktop: `action` does it and says whether it could.
 PageStep meanwhile(const QString& what, std::function<bool(PloxenOnDesktop&)> action);
 
+// A button the check clicks with the mouse, and what brings the page back after it (a click on
+// the Cancel of the sheet it opened; none when the click leaves the page as it was).
+struct PageMouseClick {
+    QString button;
+    QList<PageStep> back = {};
+};
+
 struct PageSpec {
     QString name;                // in the picture's file name: page-<name>-...
     QList<PageStep> reach;       // from the main window as the previous page left it
@@ -81,6 +89,11 @@ struct PageSpec {
     QString turnTo;
     // How long the first of `mustShow` may take to show (a page that waits on real work).
     std::chrono::milliseconds arrivalLimit = std::chrono::seconds(8);
+    // Clicked in turn once the page's other checks are done: after each (and its way back) the
+    // control that has the focus shows no keyboard's look (a focus ring, an outline), which
+    // shows only for the focus the keyboard brought. Told apart by the screen: the control as it
+    // shows while its window keeps the keyboard, and once the window has lost it.
+    QList<PageMouseClick> mouseClicks = {};
 };
 
 struct PageLook {
@@ -150,6 +163,7 @@ private:
     // `window`, when it is one of them, that another covers or its own shape cuts.
     QStringList topSurfaceFaults(const UiWindow& window, bool texts) const;
     void walkTab(const PageSpec& page, QStringList& faults);
+    void clickWithTheMouse(const PageSpec& page, QStringList& faults);
     void checkNewLogLines(const QString& page, QStringList& faults);
 
     std::unique_ptr<Ledger> ledger_;

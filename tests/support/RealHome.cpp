@@ -2,6 +2,7 @@
 
 #include "assistant/AssistantMemoryStore.h"
 #include "meetings/MeetingRecordingViewModel.h"
+#include "research/ResearchHistoryStore.h"
 #include "records/HistoryEntry.h"
 #include "records/MeetingSession.h"
 #include "records/NoteEntry.h"
@@ -296,6 +297,20 @@ bool prepareRealHome(PloxenOnDesktop& desktop, const RealHome& home)
             last.segments.append(TranscriptSegment::make(lines[i % lines.size()], 30.0 * i, start.addingSeconds(30.0 * i), i,
                                                          i % 4 == 0 ? std::optional<QString>(QStringLiteral("王芳")) : std::nullopt));
         stored.insert(QStringLiteral("lastMeetingSession"), typedData(QJsonDocument(last.toJson()).toJson(QJsonDocument::Compact)));
+    }
+    if (home.researchAnswers > 0) {
+        QList<ResearchHistoryEntry> answers;
+        for (int i = 0; i < home.researchAnswers; ++i)
+            answers.append(ResearchHistoryEntry{
+                .id = QUuid::createUuid(),
+                .question = QStringLiteral("How do heat pumps work in cold weather?"),
+                .answer = QStringLiteral("A heat pump moves heat rather than making it, and modern ones keep working well below freezing."),
+                .sources = {ResearchHistorySource{.title = QStringLiteral("Heat pumps in cold climates"), .url = QStringLiteral("https://example.org/heat-pumps"),
+                                                  .snippet = QStringLiteral("Field tests down to -25 °C.")},
+                            ResearchHistorySource{.title = QStringLiteral("How a heat pump works"), .url = QStringLiteral("https://example.org/how"),
+                                                  .snippet = QStringLiteral("The refrigerant cycle explained.")}},
+                .timestamp = Date::fromDateTime(now.addSecs(-qint64(i + 1) * 7200))});
+        stored.insert(ResearchHistoryStore::historyKey, typedData(StoredCollectionCoding::encodedList(answers)));
     }
     stored.insert(QStringLiteral("totalWords"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}, {QStringLiteral("value"), double(words)}});
     QFile file(path);

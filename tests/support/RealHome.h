@@ -46,6 +46,8 @@ struct RealHome {
     // The meeting screen shows an hour-long meeting in Chinese and Japanese (120 timed segments,
     // some with a speaker) as the account's last meeting.
     bool longCjkLastMeeting = false;
+    // Answers on the AI Research page, each with the sources it was read from.
+    int researchAnswers = 0;
     // The assistant chat holds a conversation: questions, long replies with code, Chinese and
     // emoji, and an agent's answer with its found files.
     bool chats = false;

@@ -310,4 +310,44 @@ ForeignKeyGrab::~ForeignKeyGrab()
     XCloseDisplay(connection);
 }
 
+KeyboardElsewhere::KeyboardElsewhere(const QString& display, QPoint onScreen)
+{
+    Display* connection = XOpenDisplay(display.toLocal8Bit().constData());
+    if (!connection)
+        return;
+    connection_ = connection;
+    // Left to itself by the window manager: it neither moves it nor gives the focus back.
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    const Window window = XCreateWindow(connection, DefaultRootWindow(connection), onScreen.x(), onScreen.y(), 1, 1, 0, CopyFromParent,
+                                        InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    window_ = window;
+    XMapRaised(connection, window);
+    XSync(connection, False);
+    // The focus goes to a window once it is viewable; mapped a moment ago, it may not be yet.
+    for (int tries = 0; tries < 50; ++tries) {
+        XWindowAttributes state{};
+        if (XGetWindowAttributes(connection, window, &state) && state.map_state == IsViewable)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    XSetInputFocus(connection, window, RevertToPointerRoot, CurrentTime);
+    XSync(connection, False);
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(connection, &focused, &revert);
+    holds_ = focused == window;
+}
+
+KeyboardElsewhere::~KeyboardElsewhere()
+{
+    auto* connection = static_cast<Display*>(connection_);
+    if (!connection)
+        return;
+    if (window_)
+        XDestroyWindow(connection, Window(window_));
+    XSync(connection, False);
+    XCloseDisplay(connection);
+}
+
 }  // namespace ploxen::test

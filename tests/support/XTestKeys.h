@@ -56,4 +56,23 @@ private:
     bool held_ = false;
 };
 
+// The keyboard focus of the X server `display` on a window of this process, a pixel at `onScreen`
+// that the window manager leaves alone, for as long as the object lives: every other window of
+// the server is without the keyboard meanwhile, as when the user has turned to another
+// application, and none is covered.
+class KeyboardElsewhere {
+public:
+    KeyboardElsewhere(const QString& display, QPoint onScreen);
+    ~KeyboardElsewhere();
+    KeyboardElsewhere(const KeyboardElsewhere&) = delete;
+    KeyboardElsewhere& operator=(const KeyboardElsewhere&) = delete;
+    // False when the display could not be opened or the focus did not come to the window.
+    bool holds() const { return holds_; }
+
+private:
+    void* connection_ = nullptr;
+    unsigned long window_ = 0;
+    bool holds_ = false;
+};
+
 }  // namespace ploxen::test

@@ -103,6 +103,8 @@ void AccessibleChoiceList::setExpanded(bool expanded)
     if (expanded_ == expanded)
         return;
     expanded_ = expanded;
+    if (expanded_)
+        leaveListsPopupOffTheBus();
     markControl();
     AccessibilityBusFront::sendStateChange(control_, QStringLiteral("expanded"), expanded_);
     Q_EMIT expandedChanged();
@@ -131,6 +133,14 @@ void AccessibleChoiceList::setOption(QQuickItem* option)
             Qt::QueuedConnection);
     }
     Q_EMIT optionChanged();
+}
+
+void AccessibleChoiceList::leaveListsPopupOffTheBus()
+{
+    QObject* popup = control_ ? control_->property("popup").value<QObject*>() : nullptr;
+    auto* content = popup ? popup->property("contentItem").value<QQuickItem*>() : nullptr;
+    if (QQuickItem* item = content ? content->parentItem() : nullptr; item && item->inherits("QQuickPopupItem"))
+        setAccessible(item, "ignored", true);
 }
 
 void AccessibleChoiceList::markControl()

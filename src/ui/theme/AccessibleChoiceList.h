@@ -6,7 +6,8 @@
 // highlight alone), the option under the keyboard as the focused and selected element while it
 // moves, the focus back on the control once the list closes with the keyboard still there.
 // A list whose options take the keyboard focus themselves needs no `option`: they are heard as
-// the focus moves.
+// the focus moves. The popup of a control's own list (a combo box's `popup`) is no dialog on the
+// bus: its options are read as the control's.
 //
 //     AccessibleChoiceList {
 //         control: box
@@ -57,6 +58,9 @@ Q_SIGNALS:
     void optionChanged();
 
 private:
+    // The popup a control's list shows in (a combo box's) is no element of the bus of its own:
+    // Qt Quick gives it out as an unnamed dialog, which a reader would enter and name.
+    void leaveListsPopupOffTheBus();
     void markControl();
     void giveOptionTheFocus(QQuickItem* option);
     void takeOptionsFocus(QQuickItem* option);

@@ -3,6 +3,7 @@
 #include "ui/theme/AccessibilityBusFront.h"
 
 #include <QAccessible>
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -19,6 +20,44 @@ constexpr int kSensitive = 24;
 
 // Kept on an item the bus has asked of: whether it was last told drawn as off.
 constexpr char kToldDisabledProperty[] = "_ploxenBusDisabled";
+// Kept on an item whose chosen state is told.
+constexpr char kToldSelectedProperty[] = "_ploxenBusSelected";
+
+// Tells the bus each change of the selected state its item's Accessible attached object holds (a
+// chip or a tab chosen), as the bridge tells a change of state; the bridge itself tells none.
+class SelectedTeller final : public QObject {
+    Q_OBJECT
+public:
+    SelectedTeller(QQuickItem* item, QObject* attached) : QObject(attached), item_(item), attached_(attached)
+    {
+        connect(attached, SIGNAL(selectedChanged(bool)), this, SLOT(changed()));
+    }
+
+private Q_SLOTS:
+    void changed()
+    {
+        if (item_ && attached_)
+            AccessibilityBusFront::sendStateChange(item_, QStringLiteral("selected"), attached_->property("selected").toBool());
+    }
+
+private:
+    QPointer<QQuickItem> item_;
+    QPointer<QObject> attached_;
+};
+
+// From the first time the bus asks of `item`, a change of its selected state is sent.
+void watchSelected(QQuickItem* item)
+{
+    if (item->property(kToldSelectedProperty).isValid())
+        return;
+    item->setProperty(kToldSelectedProperty, true);
+    for (QObject* child : item->children()) {
+        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0) {
+            new SelectedTeller(item, child);
+            return;
+        }
+    }
+}
 
 // Tells the bus that `item`, drawn as off or on again, is (not) enabled and sensitive, as the
 // bridge tells a change of state.
@@ -54,6 +93,7 @@ quint64 adjustedStates(QAccessibleInterface& element, quint64 states)
     if (!item)
         return states;
     watchDrawnEnabled(item);
+    watchSelected(item);
     return statesOnTheBus(item, states);
 }
 
@@ -82,3 +122,5 @@ void install()
 }
 
 }  // namespace ploxen::DrawnStates
+
+#include "DrawnStates.moc"

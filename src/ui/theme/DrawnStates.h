@@ -4,7 +4,9 @@
 // Quick control enabled and sensitive, also one drawn dimmed that Tab skips: the item is not
 // enabled, or the control of ours says it is disabled (it declares `isDisabled`, as PloxenButton
 // does, and keeps its item enabled). Such an element is answered on the bus as neither enabled nor
-// sensitive, and its turning on and off is sent as the bridge sends a change of state.
+// sensitive, and its turning on and off is sent as the bridge sends a change of state. So is a
+// change of an element's selected state (a chip or a tab chosen, Accessible.selected), which the
+// bridge answers when asked but never sends.
 
 #include <QtGlobal>
 

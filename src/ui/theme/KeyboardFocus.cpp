@@ -278,6 +278,10 @@ private:
                 highlightFirstItem(popup);
             return;
         }
+        if (QQuickItem* back = controlToComeBackTo(layer)) {
+            back->forceActiveFocus(byKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
+            return;
+        }
         if (QQuickItem* first = firstControlOf(layer)) {
             first->forceActiveFocus(byKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
             return;
@@ -289,6 +293,27 @@ private:
             QAccessibleEvent focus(focused, QAccessible::Focus);
             QAccessible::updateAccessibility(&focus);
         }
+    }
+
+    // A layer the focus comes back to rather than into: taken from a control of its own that
+    // still stands (code giving the layer the focus as one over it closed, after the focus was
+    // back on its opener), that control; taken as a layer over it went with the control that had
+    // the focus, the control of it that had the focus last, which opened what went. None for a
+    // layer the focus comes into from outside, which starts at its first control.
+    QQuickItem* controlToComeBackTo(QQuickItem* layer) const
+    {
+        QQuickItem* last = stop_.item;
+        if (!last)
+            return nullptr;
+        if (inside(last, layer))
+            return usable(last, window_) ? last : nullptr;
+        if (usable(last, window_))
+            return nullptr;
+        for (auto it = history_.crbegin(); it != history_.crend(); ++it) {
+            if (*it && usable(*it, window_) && ownInside(window_, *it, layer))
+                return *it;
+        }
+        return nullptr;
     }
 
     // The first control of `layer` in Tab order that the focus can go to; null when none.

@@ -6,6 +6,9 @@
 // - Tab and Shift+Tab in an editable text area of several lines move the focus to the next
 //   (previous) control, as in a one-line field; they never put a tab character into the text.
 // - Return and keypad Enter press the focused button, as Space does.
+// - A popup or a sheet the focus comes back to (a layer over it closed, or code gave it the
+//   focus from one of its own controls) hands it to the control of its own that had it last,
+//   the opener of what closed, not to its first control.
 // - When the focused control goes (it is disabled, hidden, or destroyed, as a button made anew
 //   under a new title is), or the layer it lay in closes (a popup, a sheet a loader made), the
 //   focus goes on to the next sensible control instead of to nothing, from where the next Tab

@@ -5,6 +5,7 @@
 #include "ui/theme/DrawnStates.h"
 #include "ui/theme/DrawnBlurPicture.h"
 #include "ui/theme/KeyboardFocus.h"
+#include "ui/theme/KeyboardLook.h"
 #include "ui/theme/LocalOnlyNetworkAccess.h"
 #include "ui/theme/SecretFieldAccessibility.h"
 #include "ui/theme/SpringValue.h"
@@ -67,6 +68,8 @@ void registerTypes()
         qmlRegisterType<TimedValue>("Ploxen.Theme", 1, 0, "TimedValue");
         qmlRegisterType<UiTimer>("Ploxen.Theme", 1, 0, "UiTimer");
         qmlRegisterType<AccessibleChoiceList>("Ploxen.Theme", 1, 0, "AccessibleChoiceList");
+        qmlRegisterUncreatableType<KeyboardLook>("Ploxen.Theme", 1, 0, "KeyboardLook",
+                                                 QStringLiteral("KeyboardLook is an attached property of an item"));
         registerVisualTypes();
         qmlRegisterSingletonType<AgentMarkdownText>("Ploxen.Agent", 1, 0, "AgentMarkdown",
                                                     [](QQmlEngine*, QJSEngine*) -> QObject* { return new AgentMarkdownText; });

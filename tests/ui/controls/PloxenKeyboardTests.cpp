@@ -59,21 +59,23 @@ protected:
     }
 };
 
+// Every kind of button of ours, named "target", counting its presses in `window.presses`.
+const char* const kButtonsOfOurs[] = {
+    "PloxenButton { objectName: 'target'; title: 'Run'; onClicked: window.presses++ }",
+    "PloxenIconButton { objectName: 'target'; icon: 'magnifyingglass'; name: 'Search'; onClicked: window.presses++ }",
+    "SegmentButton { objectName: 'target'; title: 'Daily'; onClicked: window.presses++ }",
+    "TabButton { objectName: 'target'; title: 'General'; onClicked: window.presses++ }",
+    "PloxenContextMenuButton { objectName: 'target'; onIsMenuShownChanged: window.presses++ }",
+    "PloxenPopoverMenuItem { objectName: 'target'; width: 200; title: 'Rename'; onClicked: window.presses++ }",
+    "PloxenToggle { objectName: 'target'; width: 300; title: 'Sounds'; onToggled: window.presses++ }",
+    "PloxenCard { objectName: 'target'; clickable: true; accessibleName: 'Open'; onClicked: window.presses++; Text { text: 'Card' } }",
+    "PloxenSegmentedControl { objectName: 'target'; segments: ['Day', 'Week']; onSelected: window.presses++ }",
+    "ContextMenuItem { objectName: 'target'; width: 200; icon: 'pencil'; title: 'Edit'; onClicked: window.presses++ }",
+};
+
 TEST_F(PloxenKeyboardTest, EveryButtonOfOursTakesTabAndPressesOnSpaceReturnAndEnter)
 {
-    const char* controls[] = {
-        "PloxenButton { objectName: 'target'; title: 'Run'; onClicked: window.presses++ }",
-        "PloxenIconButton { objectName: 'target'; icon: 'magnifyingglass'; name: 'Search'; onClicked: window.presses++ }",
-        "SegmentButton { objectName: 'target'; title: 'Daily'; onClicked: window.presses++ }",
-        "TabButton { objectName: 'target'; title: 'General'; onClicked: window.presses++ }",
-        "PloxenContextMenuButton { objectName: 'target'; onIsMenuShownChanged: window.presses++ }",
-        "PloxenPopoverMenuItem { objectName: 'target'; width: 200; title: 'Rename'; onClicked: window.presses++ }",
-        "PloxenToggle { objectName: 'target'; width: 300; title: 'Sounds'; onToggled: window.presses++ }",
-        "PloxenCard { objectName: 'target'; clickable: true; accessibleName: 'Open'; onClicked: window.presses++; Text { text: 'Card' } }",
-        "PloxenSegmentedControl { objectName: 'target'; segments: ['Day', 'Week']; onSelected: window.presses++ }",
-        "ContextMenuItem { objectName: 'target'; width: 200; icon: 'pencil'; title: 'Edit'; onClicked: window.presses++ }",
-    };
-    for (const char* control : controls) {
+    for (const char* control : kButtonsOfOurs) {
         SCOPED_TRACE(control);
         ASSERT_TRUE(show(control));
         focusBefore();
@@ -88,6 +90,42 @@ TEST_F(PloxenKeyboardTest, EveryButtonOfOursTakesTabAndPressesOnSpaceReturnAndEn
         press(Qt::Key_Enter, Qt::KeypadModifier, QStringLiteral("\r"));
         EXPECT_EQ(presses(), 3) << "keypad Enter";
         EXPECT_TRUE(focusIn("target")) << "a press keeps the focus";
+    }
+}
+
+// The ring is the keyboard's look: it shows for the focus Tab or Shift+Tab brings, never for the
+// focus a click gives or the focus given back to the button once what a click opened has closed.
+TEST_F(PloxenKeyboardTest, EveryButtonOfOursShowsItsRingOnlyForTheKeyboardsFocus)
+{
+    struct Arrival {
+        const char* name;
+        Qt::FocusReason reason;
+        bool ring;
+    };
+    const Arrival arrivals[] = {
+        {"Tab", Qt::TabFocusReason, true},
+        {"Shift+Tab", Qt::BacktabFocusReason, true},
+        {"a click", Qt::MouseFocusReason, false},
+        {"given back after what a click opened", Qt::OtherFocusReason, false},
+        {"given back as a popup closes", Qt::PopupFocusReason, false},
+    };
+    for (const char* control : kButtonsOfOurs) {
+        SCOPED_TRACE(control);
+        ASSERT_TRUE(show(control));
+        focusBefore();
+        press(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+        QQuickItem* taker = focused();
+        ASSERT_TRUE(focusIn("target") && taker);
+        QQuickItem* ring = find("focusRing", find("target"));
+        ASSERT_TRUE(ring);
+        for (const Arrival& arrival : arrivals) {
+            SCOPED_TRACE(arrival.name);
+            focusBefore();
+            taker->forceActiveFocus(arrival.reason);
+            test::processEvents();
+            ASSERT_TRUE(taker->hasActiveFocus());
+            EXPECT_EQ(ring->isVisible(), arrival.ring);
+        }
     }
 }
 
@@ -139,6 +177,10 @@ TEST_F(PloxenKeyboardTest, AChoiceChangesOnlyWhenPickedFromAListThatWorksFromThe
         {"Down on the closed box opens its list", {key(Qt::Key_Down)}, {}, true, "target"},
         {"Up on the closed box opens its list", {key(Qt::Key_Up)}, {}, true, "target"},
         {"a letter opens the list on what it finds", {key(Qt::Key_S, "s")}, {}, true, "target"},
+        // Its release is no pick: the list stays open.
+        {"Return on the closed box opens its list", {key(Qt::Key_Return, "\r")}, {}, true, "target"},
+        {"keypad Enter on the closed box opens its list", {key(Qt::Key_Enter, "\r")}, {}, true, "target"},
+        {"Return opens, Down and Return pick the next", {key(Qt::Key_Return, "\r"), key(Qt::Key_Down), key(Qt::Key_Return, "\r")}, {"control"}, false, "target"},
         {"Down twice then Return picks the next", {key(Qt::Key_Down), key(Qt::Key_Down), key(Qt::Key_Return, "\r")}, {"control"}, false, "target"},
         {"Space in the list picks", {key(Qt::Key_Space, " "), key(Qt::Key_Down), key(Qt::Key_Space, " ")}, {"control"}, false, "target"},
         {"Escape closes it unchanged", {key(Qt::Key_Down), key(Qt::Key_Down), key(Qt::Key_Escape)}, {}, false, "target"},

@@ -292,6 +292,26 @@ TEST_F(KeyboardFocusTest, TheFocusGoesOnWhenItsControlGoesAndStaysWhereItWasMove
             Accessible.name: "Clear auto-added words?"
             Button { objectName: "inQuestion"; text: "Cancel" }
         }
+        // A sheet that stays (a settings panel) with a popup over it, which gives the sheet the
+        // focus again once it has closed and the focus has come back.
+        Item {
+            id: panel
+            objectName: "panel"
+            y: 200
+            width: 200; height: 40
+            Accessible.role: Accessible.Dialog
+            Accessible.name: "Settings"
+            Row {
+                Button { objectName: "panelFirst"; text: "General" }
+                Button { objectName: "panelOpener"; text: "Assistant" }
+            }
+        }
+        Popup {
+            objectName: "overPanel"
+            focus: true
+            onClosed: Qt.callLater(() => panel.forceActiveFocus())
+            Button { objectName: "inOverPanel"; text: "Close agent setup" }
+        }
         // A popup that puts the focus on its chosen row itself, once it has come in.
         Popup {
             objectName: "choosing"
@@ -376,6 +396,10 @@ TEST_F(KeyboardFocusTest, TheFocusGoesOnWhenItsControlGoesAndStaysWhereItWasMove
         // Its sheet hid: back to the opener, not to what the sheet covered.
         {"its sheet hid", [](KeyboardFocusTest& t) { t.focus("opener"); t.root()->setProperty("questionShown", true); t.focus("inQuestion"); },
          set("questionShown", false), "opener"},
+        // Given back to the sheet it was opened from: onto its opener there, not its first control.
+        {"the popup over its sheet closed", [](KeyboardFocusTest& t) { t.focus("panelOpener"); t.open("overPanel"); test::processEvents(); t.focus("inOverPanel"); },
+         [](KeyboardFocusTest& t) { QMetaObject::invokeMethod(t.window->findChild<QObject*>(QStringLiteral("overPanel")), "close"); }, "panelOpener",
+         "panelFirst"},
         {"its popup faded out", [](KeyboardFocusTest& t) { t.focus("opener"); t.open("fading"); test::processEvents(); t.focus("inFading"); },
          [](KeyboardFocusTest& t) { QMetaObject::invokeMethod(t.window->findChild<QObject*>(QStringLiteral("fading")), "close"); }, "opener"},
         // A popup that closes as its control goes: never into the popup on its way out.

@@ -39,7 +39,7 @@ Rectangle {
         color: "transparent"
         border.width: 2
         border.color: Theme.ploxenBlue
-        visible: fileRow.activeFocus
+        visible: fileRow.KeyboardLook.shown
     }
 
     HoverHandler { id: hover }

@@ -46,7 +46,7 @@ Item {
         color: "transparent"
         border.width: 2
         border.color: Theme.ploxenBlue
-        visible: root.activeFocus
+        visible: root.KeyboardLook.shown
     }
     Item {
         anchors.fill: parent

@@ -10,7 +10,12 @@ import Ploxen.Theme
 // From the keyboard: the panel takes the focus as it opens, on its chosen row (a control marked
 // `chosenOption`) or its first control; Up and Down move between its controls, Tab and Shift+Tab
 // too until past the last (or the first), where the panel closes and the focus goes on from
-// `keyboardTrigger` (the control that opens it); Escape closes it.
+// `keyboardTrigger` (the control that opens it); Escape closes it (`panelClosePolicy` without
+// Popup.CloseOnEscape: the content's own Escape). `keyboardOnClick`: a click opens it with the
+// focus in it too, for a panel whose keys must act in it; `tabWraps`: Tab and Shift+Tab go round
+// inside it, as in any popup, for a panel that holds more than its list (a field of its own). On
+// the accessibility bus the panel is no element of its own: its rows are read as the options of
+// the control that opened it (Qt Quick would give it out as an unnamed dialog).
 Item {
     id: root
     property bool isExpanded: false
@@ -22,9 +27,13 @@ Item {
     property Component content
     readonly property Item panelItem: contentLoader.item
     property Item keyboardTrigger: null
+    property alias panelClosePolicy: popup.closePolicy
+    property bool keyboardOnClick: false
+    property bool tabWraps: false
     // Opened from the keyboard: the panel takes the focus. Opened by a click, the focus stays
-    // where it was (a field the user types in).
+    // where it was (a field the user types in), unless told otherwise.
     readonly property bool openedByKeyboard: keyboardTrigger !== null && keyboardTrigger.byKeyboard === true
+    readonly property bool takesKeyboard: openedByKeyboard || keyboardOnClick
 
     // The panel's controls in Tab order.
     function panelControls() {
@@ -50,6 +59,10 @@ Item {
     }
     // Tab walks the panel's controls; past its last (or before its first) it closes and goes on.
     function tabFrom(forward) {
+        if (tabWraps) {
+            stepFocus(forward ? 1 : -1)
+            return
+        }
         const controls = panelControls()
         const at = controls.findIndex(c => c.activeFocus)
         const next = at + (forward ? 1 : -1)
@@ -87,16 +100,18 @@ Item {
     Popup {
         id: popup
         objectName: "panel"
+        readonly property Item panelItem: contentItem ? contentItem.parent : null
+        onPanelItemChanged: if (panelItem) panelItem.Accessible.ignored = true
         y: root.height + 2
         width: root.panelWidth
         padding: 0
         topPadding: 2
         visible: root.isExpanded
-        focus: root.openedByKeyboard
+        focus: root.takesKeyboard
         closePolicy: Popup.CloseOnPressOutsideParent | Popup.CloseOnEscape
         background: Item {}
         // Once the panel's content is made (its loader follows `isExpanded` too).
-        onOpened: if (root.openedByKeyboard) Qt.callLater(root.focusPanel)
+        onOpened: if (root.takesKeyboard) Qt.callLater(root.focusPanel)
         onClosed: root.isExpanded = false
         contentItem: Loader {
             id: contentLoader

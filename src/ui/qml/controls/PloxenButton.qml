@@ -154,7 +154,7 @@ Item {
         color: "transparent"
         border.width: 2
         border.color: Theme.ploxenBlue
-        visible: root.activeFocus
+        visible: root.KeyboardLook.shown
     }
 
     // Hover and press are tracked outside the disabled state: a disabled button still responds

@@ -30,6 +30,16 @@ ComboBox {
         option: box.popup.opened && box.popup.contentItem && box.popup.contentItem.currentItem !== undefined
                 ? box.popup.contentItem.currentItem : null
     }
+    // The key whose press opened the list, until its release: Qt's box takes the release of
+    // Return for a pick and would close the list it has just opened.
+    property int openingKey: 0
+    Keys.onReleased: (event) => {
+        if (event.key !== box.openingKey)
+            return
+        if (!event.isAutoRepeat)
+            box.openingKey = 0
+        event.accepted = true
+    }
     Keys.onPressed: (event) => {
         if (box.popup.visible)
             return
@@ -45,6 +55,7 @@ ComboBox {
             if ((event.modifiers & ~(Qt.KeypadModifier | Qt.AltModifier)) !== Qt.NoModifier)
                 return
             box.popup.open()
+            box.openingKey = event.key
             event.accepted = true
             return
         default:

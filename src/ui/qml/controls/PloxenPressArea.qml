@@ -55,6 +55,6 @@ Item {
         color: "transparent"
         border.width: 2
         border.color: Theme.ploxenBlue
-        visible: area.activeFocus
+        visible: area.KeyboardLook.shown
     }
 }

@@ -52,7 +52,7 @@ Item {
             radius: 14
             color: Qt.rgba(1, 1, 1, label.lit ? 0.046 : 0.026)
             border.width: 1
-            border.color: label.lit || label.activeFocus ? Theme.alpha(Theme.ploxenCyan, 0.34) : Theme.ploxenBorder10
+            border.color: label.lit || label.KeyboardLook.shown ? Theme.alpha(Theme.ploxenCyan, 0.34) : Theme.ploxenBorder10
         }
         contentItem: Column {
             spacing: 6
@@ -100,7 +100,7 @@ Item {
             gradient: primaryButton.danger ? null : glassFill
             border.width: 1
             border.color: primaryButton.danger ? Theme.alpha(Theme.ploxenRed, 0.85)
-                                               : Qt.rgba(1, 1, 1, primaryButton.hovered || primaryButton.activeFocus ? 0.13 : 0.07)
+                                               : Qt.rgba(1, 1, 1, primaryButton.hovered || primaryButton.KeyboardLook.shown ? 0.13 : 0.07)
             Gradient {
                 id: glassFill
                 orientation: Gradient.Horizontal
@@ -150,7 +150,7 @@ Item {
             radius: 17
             color: Qt.rgba(1, 1, 1, 0.028)
             border.width: 1
-            border.color: circle.activeFocus ? Theme.alpha(Theme.ploxenCyan, 0.34) : Qt.rgba(1, 1, 1, 0.05)
+            border.color: circle.KeyboardLook.shown ? Theme.alpha(Theme.ploxenCyan, 0.34) : Qt.rgba(1, 1, 1, 0.05)
         }
         contentItem: Item {
             Symbol { anchors.centerIn: parent; name: circle.symbol; pointSize: 14; weight: 700; color: Theme.ploxenText }

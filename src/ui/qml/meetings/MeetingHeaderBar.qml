@@ -58,7 +58,7 @@ Rectangle {
                 radius: 10
                 color: Qt.rgba(1, 1, 1, ownWindow.hovered ? 0.04 : 0.018)
                 border.width: 0.75
-                border.color: ownWindow.activeFocus ? Theme.alpha(Theme.ploxenCyan, 0.5) : Theme.ploxenBorder10
+                border.color: ownWindow.KeyboardLook.shown ? Theme.alpha(Theme.ploxenCyan, 0.5) : Theme.ploxenBorder10
             }
             contentItem: Text {
                 text: "Open in own window"
@@ -118,8 +118,8 @@ Rectangle {
             ToolTip.delay: 600
             background: Rectangle {
                 radius: 10
-                border.width: header.showSidePanel || toggle.activeFocus ? 0.75 : 0
-                border.color: toggle.activeFocus ? Theme.alpha(Theme.ploxenCyan, 0.5) : Qt.rgba(1, 1, 1, 0.05)
+                border.width: header.showSidePanel || toggle.KeyboardLook.shown ? 0.75 : 0
+                border.color: toggle.KeyboardLook.shown ? Theme.alpha(Theme.ploxenCyan, 0.5) : Qt.rgba(1, 1, 1, 0.05)
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
                     GradientStop { position: 0; color: header.showSidePanel ? Qt.rgba(25 / 255, 25 / 255, 25 / 255, 0.20) : Qt.rgba(1, 1, 1, 0.018) }

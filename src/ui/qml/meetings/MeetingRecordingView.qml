@@ -19,8 +19,16 @@ Item {
     // the key: a focused button presses (the dock's, the sidebar's beside the page), a text field
     // types its space, and only what none of them takes reaches the page. The page holds the
     // keyboard where no control does: as it comes up (the keyboard's user keeps the control they
-    // pressed) and when the user clicks its background.
+    // pressed) and when the user clicks its background. It is a stop of the Tab chain itself,
+    // before its controls, so that a keyboard user, who always arrives on a control, reaches its
+    // Space in the main window as well: a reader hears it as the meeting's panel and what Space
+    // does there.
     focus: true
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Meeting"
+    Accessible.description: "Space starts, pauses or resumes the meeting"
+    Accessible.focusable: true
     Keys.onPressed: function(event) {
         if (event.key !== Qt.Key_Space || event.modifiers !== Qt.NoModifier)
             return
@@ -56,6 +64,17 @@ Item {
         height: Math.min(parent.height - 24, 860, Math.max(700, Math.min(parent.height - 24, 760)))
 
         Rectangle { x: 8; y: 16; width: parent.width - 16; height: parent.height; radius: 22; color: Qt.rgba(0, 0, 0, 0.22) }
+        // The page itself has the keyboard's focus.
+        Rectangle {
+            objectName: "focusRing"
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: 25
+            color: "transparent"
+            border.width: 2
+            border.color: Theme.alpha(Theme.ploxenCyan, 0.5)
+            visible: root.KeyboardLook.shown
+        }
         MeetingGlassPanel {
             anchors.fill: parent
             cornerRadius: 22

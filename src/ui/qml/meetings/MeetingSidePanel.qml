@@ -41,7 +41,7 @@ MeetingGlassPanel {
             radius: 10
             color: Qt.rgba(1, 1, 1, pill.isSelected ? 0.04 : 0.026)
             border.width: 1
-            border.color: pillPress.activeFocus ? Theme.alpha(Theme.ploxenCyan, 0.5) : Qt.rgba(1, 1, 1, pill.isSelected ? 0.11 : 0.04)
+            border.color: pillPress.KeyboardLook.shown ? Theme.alpha(Theme.ploxenCyan, 0.5) : Qt.rgba(1, 1, 1, pill.isSelected ? 0.11 : 0.04)
         }
         Text {
             id: pillText
@@ -81,7 +81,7 @@ MeetingGlassPanel {
             radius: 8
             color: Qt.rgba(1, 1, 1, 0.026)
             border.width: 0.8
-            border.color: chip.activeFocus ? Theme.alpha(Theme.ploxenCyan, 0.5) : Qt.rgba(1, 1, 1, 0.072)
+            border.color: chip.KeyboardLook.shown ? Theme.alpha(Theme.ploxenCyan, 0.5) : Qt.rgba(1, 1, 1, 0.072)
         }
         contentItem: Row {
             spacing: 6
@@ -120,7 +120,7 @@ MeetingGlassPanel {
             textFormat: Text.PlainText
             font.pixelSize: 12
             font.weight: Font.DemiBold
-            font.underline: link.hovered || link.activeFocus
+            font.underline: link.hovered || link.KeyboardLook.shown
             color: Theme.ploxenCyan
         }
     }
@@ -340,7 +340,7 @@ MeetingGlassPanel {
                     radius: 8
                     color: Qt.rgba(1, 1, 1, 0.045)
                     border.width: 0.8
-                    border.color: cancelButton.activeFocus ? Theme.alpha(Theme.ploxenCyan, 0.5) : Qt.rgba(1, 1, 1, 0.08)
+                    border.color: cancelButton.KeyboardLook.shown ? Theme.alpha(Theme.ploxenCyan, 0.5) : Qt.rgba(1, 1, 1, 0.08)
                 }
                 contentItem: Text {
                     text: "Cancel"
@@ -437,7 +437,7 @@ MeetingGlassPanel {
                         radius: 8
                         color: Qt.rgba(1, 1, 1, 0.045)
                         border.width: 0.8
-                        border.color: exportButton.activeFocus ? Theme.alpha(Theme.ploxenCyan, 0.5) : Theme.ploxenBorder10
+                        border.color: exportButton.KeyboardLook.shown ? Theme.alpha(Theme.ploxenCyan, 0.5) : Theme.ploxenBorder10
                     }
                     contentItem: Row {
                         spacing: 6
@@ -491,7 +491,7 @@ MeetingGlassPanel {
                                 anchors.fill: parent
                                 cornerRadius: 12
                                 whiteOverlay: recentCard.modelData.selected ? 0.01 : 0.005
-                                borderOpacity: recentCard.activeFocus ? 0.5 : (recentCard.modelData.selected ? 0.11 : 0.045)
+                                borderOpacity: recentCard.KeyboardLook.shown ? 0.5 : (recentCard.modelData.selected ? 0.11 : 0.045)
                             }
                         }
                         contentItem: Item {

@@ -105,13 +105,24 @@ Rectangle {
     required property var note
     // Whether the card lies within one screen of the board's visible part.
     property bool nearView: false
-    // The keyboard's focus on the card or on one of its own controls.
-    readonly property bool focusWithin: {
-        for (let item = Window.activeFocusItem; item; item = item.parent) {
-            if (item === card)
-                return true
+    // The keyboard's focus on the card or on one of its own controls. Kept as it was while the
+    // focus is in a popup over the page or on nothing (the delete question its button opened, as
+    // it opens and closes): the button is still there for the focus to come back to.
+    property bool focusWithin: false
+    readonly property Item focusedItem: Window.activeFocusItem
+    onFocusedItemChanged: {
+        const overlay = card.Overlay.overlay
+        if (!focusedItem || focusedItem === card.Window.contentItem)
+            return
+        for (let item = focusedItem; item; item = item.parent) {
+            if (item === card) {
+                focusWithin = true
+                return
+            }
+            if (item === overlay)
+                return
         }
-        return false
+        focusWithin = false
     }
     readonly property bool hovered: hover.hovered || focusWithin
     readonly property bool selected: page.selectedIds.indexOf(note.id) >= 0
@@ -128,9 +139,9 @@ Rectangle {
     implicitHeight: body.implicitHeight + 32
     radius: 12
     color: selected ? Theme.ploxenBg850 : Theme.alpha(Theme.ploxenBg850, hovered ? 0.9 : 0.7)
-    border.width: dragging ? 1.5 : (activeFocus ? 2 : 1)
+    border.width: dragging ? 1.5 : (KeyboardLook.shown ? 2 : 1)
     border.color: dragging ? Theme.alpha(Theme.ploxenBlue, 0.72)
-                : activeFocus ? Theme.ploxenBlue
+                : KeyboardLook.shown ? Theme.ploxenBlue
                 : selected ? Theme.alpha(Theme.ploxenBlue, 0.3) : Theme.alpha(Theme.ploxenBorder, 0.2)
     opacity: dragging ? 0.42 : 1
     scale: dragging ? 0.985 : (hovered && !selected ? 1.004 : 1)

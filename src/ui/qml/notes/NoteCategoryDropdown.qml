@@ -6,14 +6,30 @@ import Ploxen.Controls
 
 // The editor's category: a trigger with the chosen category's symbol, its name and a chevron,
 // opening a panel with every category (six rows show, more scroll) and a field that creates a new
-// one and selects it. `model` is a NoteEditorModel. Dark in either appearance, as the card is.
-Item {
+// one and selects it. `model` is a NoteEditorModel, which owns whether the panel is open. Dark in
+// either appearance, as the card is. A combo box of the keyboard and the bus: Space, Return or
+// Down opens the panel on the chosen category, Up and Down walk its rows, Return picks one, and
+// Escape closes it forgetting a new topic typed; a click outside closes it and keeps that text.
+PloxenAnchoredDropdown {
     id: dropdown
     required property var model
-    implicitWidth: trigger.implicitWidth
-    implicitHeight: trigger.implicitHeight
+    readonly property int rows: Math.min(Math.max(dropdown.model.categoryOptions.length, 1), 6)
     function white(opacity) { return Qt.rgba(1, 1, 1, opacity) }
     function isSelected(name) { return name.toLowerCase() === dropdown.model.selectedCategoryName.toLowerCase() }
+
+    implicitWidth: trigger.implicitWidth
+    implicitHeight: trigger.implicitHeight
+    panelWidth: 260
+    panelEstimatedHeight: rows * 36 + 96
+    keyboardTrigger: triggerPress
+    // Its keys act in the panel however it opened: Escape there is the panel's, never the
+    // editor's behind it.
+    keyboardOnClick: true
+    tabWraps: true
+    panelClosePolicy: Popup.CloseOnPressOutsideParent
+    // The model's flag is the one owner: the panel follows it, and tells it when it closes.
+    Binding on isExpanded { value: dropdown.model.isCategoryDropdownOpen }
+    onIsExpandedChanged: dropdown.model.isCategoryDropdownOpen = isExpanded
 
     Item {
         id: trigger
@@ -57,7 +73,7 @@ Item {
             }
             Symbol {
                 anchors.verticalCenter: parent.verticalCenter
-                name: list.opened ? "chevron.up" : "chevron.down"
+                name: dropdown.isExpanded ? "chevron.up" : "chevron.down"
                 pointSize: 10
                 weight: 600
                 color: dropdown.white(0.4)
@@ -67,90 +83,113 @@ Item {
         TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds }
         // A combo box whose name carries the category chosen, as a screen reader reads a box's value.
         PloxenPressArea {
+            id: triggerPress
             objectName: "noteCategoryTrigger"
             name: "Category: " + dropdown.model.selectedCategoryName
             Accessible.role: Accessible.ComboBox
             Accessible.description: dropdown.model.selectedCategoryName
-            onActivated: dropdown.model.isCategoryDropdownOpen = !list.opened
+            onActivated: dropdown.isExpanded = !dropdown.isExpanded
+            Keys.onDownPressed: {
+                byKeyboard = true
+                dropdown.isExpanded = true
+            }
         }
     }
+    // Its rows take the focus themselves: the bus hears the panel open and close.
+    AccessibleChoiceList {
+        control: triggerPress
+        expanded: dropdown.isExpanded
+    }
 
-    Popup {
-        id: list
-        y: 46
-        width: 260
-        padding: 10
-        focus: true
-        // Escape forgets the new topic typed (below); a click outside closes and keeps it.
-        closePolicy: Popup.CloseOnPressOutsideParent
-        visible: dropdown.model.isCategoryDropdownOpen
-        onOpened: newCategory.forceActiveFocus()
-        onClosed: dropdown.model.isCategoryDropdownOpen = false
+    content: Item {
+        objectName: "noteCategoryPanel"
+        implicitWidth: dropdown.panelWidth
+        implicitHeight: panelColumn.implicitHeight + 20
+        // Escape forgets the new topic typed; a click outside closes and keeps it.
+        Keys.onEscapePressed: dropdown.model.cancelCategoryDropdown()
         // No shader shadow under the software renderer: a soft dark band below the panel stands in.
-        background: Item {
-            Rectangle { x: 4; y: 10; width: parent.width - 8; height: parent.height; radius: 14; color: Qt.rgba(0, 0, 0, 0.28) }
-            Rectangle { objectName: "noteCategoryList"; anchors.fill: parent; radius: 14; color: "#161616"; border.width: 1; border.color: dropdown.white(0.07) }
-        }
-        contentItem: Column {
+        Rectangle { x: 4; y: 10; width: parent.width - 8; height: parent.height; radius: 14; color: Qt.rgba(0, 0, 0, 0.28) }
+        Rectangle { objectName: "noteCategoryList"; anchors.fill: parent; radius: 14; color: "#161616"; border.width: 1; border.color: dropdown.white(0.07) }
+        Column {
+            id: panelColumn
+            x: 10
+            y: 10
+            width: parent.width - 20
             spacing: 10
-            Keys.onEscapePressed: dropdown.model.cancelCategoryDropdown()
-            ListView {
+            Flickable {
                 id: options
                 width: 240
-                height: Math.min(Math.max(count, 1), 6) * 36
+                height: dropdown.rows * 36
+                contentHeight: optionRows.implicitHeight
                 clip: true
-                spacing: 4
                 boundsBehavior: Flickable.StopAtBounds
-                model: dropdown.model.categoryOptions
-                ScrollBar.vertical: ScrollBar { policy: options.count > 6 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
-                // A choice of the list: the chosen category is the one checked on the bus.
-                delegate: Item {
-                    id: row
-                    required property var modelData
-                    readonly property bool selected: dropdown.isSelected(modelData.name)
-                    readonly property bool hovered: rowHover.hovered
-                    objectName: "categoryOption"
-                    width: options.width - (options.count > 6 ? 10 : 0)
-                    height: 32
-                    HoverHandler { id: rowHover }
-                    // A press here is the row's alone.
-                    TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds }
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: 8
-                        color: row.selected ? Theme.alpha(Theme.ploxenBlue, 0.3) : (row.hovered ? dropdown.white(0.06) : "transparent")
-                        Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.InOutQuad } }
-                    }
-                    Row {
-                        x: 10
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: 10
-                        Symbol {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: row.modelData.icon
-                            pointSize: 12
-                            weight: 500
-                            color: dropdown.white(row.selected ? 0.92 : 0.45)
-                        }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: row.width - 20 - 22
-                            text: row.modelData.name
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            font.pixelSize: 13
-                            font.weight: Font.Medium
-                            color: dropdown.white(row.selected ? 0.92 : 0.75)
-                        }
-                    }
-                    PloxenPressArea {
-                        name: row.modelData.name
-                        Accessible.role: Accessible.MenuItem
-                        Accessible.checkable: true
-                        Accessible.checked: row.selected
-                        onActivated: {
-                            dropdown.model.selectedCategoryName = row.modelData.name
-                            dropdown.model.isCategoryDropdownOpen = false
+                ScrollBar.vertical: ScrollBar { policy: dropdown.model.categoryOptions.length > 6 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
+                // The row the keyboard is on shows whole.
+                function reveal(row) {
+                    const top = row.mapToItem(optionRows, 0, 0).y
+                    if (top < contentY)
+                        contentY = top
+                    else if (top + row.height > contentY + height)
+                        contentY = top + row.height - height
+                }
+                Column {
+                    id: optionRows
+                    width: options.width - (dropdown.model.categoryOptions.length > 6 ? 10 : 0)
+                    spacing: 4
+                    Repeater {
+                        model: dropdown.model.categoryOptions
+                        // A choice of the list: the chosen category is the one checked on the bus.
+                        delegate: Item {
+                            id: row
+                            required property var modelData
+                            readonly property bool selected: dropdown.isSelected(modelData.name)
+                            readonly property bool hovered: rowHover.hovered
+                            objectName: "categoryOption"
+                            width: optionRows.width
+                            height: 32
+                            HoverHandler { id: rowHover }
+                            // A press here is the row's alone.
+                            TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds }
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: 8
+                                color: row.selected ? Theme.alpha(Theme.ploxenBlue, 0.3) : (row.hovered ? dropdown.white(0.06) : "transparent")
+                                Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.InOutQuad } }
+                            }
+                            Row {
+                                x: 10
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 10
+                                Symbol {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: row.modelData.icon
+                                    pointSize: 12
+                                    weight: 500
+                                    color: dropdown.white(row.selected ? 0.92 : 0.45)
+                                }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: row.width - 20 - 22
+                                    text: row.modelData.name
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    font.pixelSize: 13
+                                    font.weight: Font.Medium
+                                    color: dropdown.white(row.selected ? 0.92 : 0.75)
+                                }
+                            }
+                            PloxenPressArea {
+                                readonly property bool chosenOption: row.selected
+                                name: row.modelData.name
+                                Accessible.role: Accessible.MenuItem
+                                Accessible.checkable: true
+                                Accessible.checked: row.selected
+                                onActiveFocusChanged: if (activeFocus) options.reveal(row)
+                                onActivated: {
+                                    dropdown.model.selectedCategoryName = row.modelData.name
+                                    dropdown.isExpanded = false
+                                }
+                            }
                         }
                     }
                 }

@@ -28,7 +28,7 @@ AbstractButton {
     background: Rectangle {
         radius: height / 2
         color: Theme.lightMode ? Qt.rgba(0, 0, 0, 0.05) : Qt.rgba(1, 1, 1, 0.04)
-        border.width: tag.activeFocus ? 1 : 0
+        border.width: tag.KeyboardLook.shown ? 1 : 0
         border.color: Theme.ploxenBlue
     }
     contentItem: Row {

@@ -16,7 +16,7 @@ AbstractButton {
         color: Theme.ploxenBlue
         font.pixelSize: 13
         font.weight: Font.DemiBold
-        font.underline: button.activeFocus || button.hovered
+        font.underline: button.KeyboardLook.shown || button.hovered
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }

@@ -69,8 +69,8 @@ Column {
                         radius: 10
                         color: modelData.selected ? Theme.alpha(Theme.ploxenBlue, 0.12)
                                                   : (Theme.lightMode ? Qt.rgba(0, 0, 0, 0.03) : Qt.rgba(1, 1, 1, 0.03))
-                        border.width: row.activeFocus ? 2 : 1
-                        border.color: row.activeFocus ? Theme.ploxenBlue
+                        border.width: row.KeyboardLook.shown ? 2 : 1
+                        border.color: row.KeyboardLook.shown ? Theme.ploxenBlue
                                       : modelData.selected ? Theme.alpha(Theme.ploxenBlue, 0.4)
                                                            : (Theme.lightMode ? Qt.rgba(0, 0, 0, 0.08) : Qt.rgba(1, 1, 1, 0.08))
                     }

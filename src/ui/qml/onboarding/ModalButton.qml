@@ -26,7 +26,7 @@ AbstractButton {
         radius: height / 2
         color: button.ghost ? (button.hovered ? Theme.alpha(Theme.ploxenText, 0.08) : "transparent")
                             : (Theme.lightMode ? "#1c1c20" : "white")
-        border.width: button.activeFocus ? 2 : 0
+        border.width: button.KeyboardLook.shown ? 2 : 0
         border.color: Theme.ploxenBlue
     }
     contentItem: Item {

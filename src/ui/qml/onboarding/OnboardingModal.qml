@@ -122,7 +122,7 @@ Item {
                 background: Rectangle {
                     radius: 16
                     color: Theme.lightMode ? Qt.rgba(0, 0, 0, 0.05) : Qt.rgba(1, 1, 1, 0.05)
-                    border.width: parent.activeFocus ? 2 : 0
+                    border.width: parent.KeyboardLook.shown ? 2 : 0
                     border.color: Theme.ploxenBlue
                 }
                 contentItem: Item {
@@ -367,7 +367,7 @@ Item {
                 background: Rectangle {
                     radius: 6
                     color: "transparent"
-                    border.width: skipButton.activeFocus ? 2 : 0
+                    border.width: skipButton.KeyboardLook.shown ? 2 : 0
                     border.color: Theme.ploxenBlue
                 }
                 contentItem: Text {

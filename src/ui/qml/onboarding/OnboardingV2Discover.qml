@@ -79,8 +79,8 @@ Item {
         background: Rectangle {
             radius: 14
             color: Theme.lightMode ? Qt.rgba(0, 0, 0, parent.enabled ? 0.08 : 0.03) : Qt.rgba(1, 1, 1, parent.enabled ? 0.08 : 0.03)
-            border.width: parent.activeFocus ? 2 : 1
-            border.color: parent.activeFocus ? Theme.ploxenBlue : (Theme.lightMode ? Qt.rgba(0, 0, 0, 0.12) : Qt.rgba(1, 1, 1, 0.12))
+            border.width: parent.KeyboardLook.shown ? 2 : 1
+            border.color: parent.KeyboardLook.shown ? Theme.ploxenBlue : (Theme.lightMode ? Qt.rgba(0, 0, 0, 0.12) : Qt.rgba(1, 1, 1, 0.12))
         }
         contentItem: Text {
             textFormat: Text.PlainText
@@ -201,7 +201,7 @@ Item {
                                        dot.idleColor.g + (Theme.ploxenAccent.g - dot.idleColor.g) * dot.active,
                                        dot.idleColor.b + (Theme.ploxenAccent.b - dot.idleColor.b) * dot.active,
                                        dot.idleColor.a + (Theme.ploxenAccent.a - dot.idleColor.a) * dot.active)
-                        border.width: dot.activeFocus ? 1 : 0
+                        border.width: dot.KeyboardLook.shown ? 1 : 0
                         border.color: Theme.ploxenBlue
                     }
                 }

@@ -208,7 +208,7 @@ Flickable {
                             root.engine.selectModel(modelData.id)
                             checked = Qt.binding(() => modelData.isTarget)
                         }
-                        background: Rectangle { color: "transparent"; border.width: parent.activeFocus ? 1 : 0; border.color: Theme.ploxenBlue; radius: 6 }
+                        background: Rectangle { color: "transparent"; border.width: parent.KeyboardLook.shown ? 1 : 0; border.color: Theme.ploxenBlue; radius: 6 }
                         contentItem: Item {
                             Column {
                                 id: rowText
@@ -278,7 +278,7 @@ Flickable {
                             background: Rectangle {
                                 radius: 14
                                 color: Theme.lightMode ? Qt.rgba(0, 0, 0, 0.06) : Qt.rgba(1, 1, 1, 0.06)
-                                border.width: parent.activeFocus ? 2 : 0
+                                border.width: parent.KeyboardLook.shown ? 2 : 0
                                 border.color: Theme.ploxenBlue
                             }
                             contentItem: Text {

@@ -17,7 +17,7 @@ AbstractButton {
         radius: height / 2
         // White on the dark card, dark on the light one.
         color: Theme.lightMode ? "#1c1c20" : "white"
-        border.width: button.activeFocus ? 2 : 0
+        border.width: button.KeyboardLook.shown ? 2 : 0
         border.color: "#4f8cff"
     }
     contentItem: Text {

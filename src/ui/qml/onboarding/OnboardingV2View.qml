@@ -84,7 +84,7 @@ Item {
             height: 28
             Accessible.name: "Close"
             onClicked: root.page.closeFlow()
-            background: Rectangle { radius: 14; color: Qt.rgba(1, 1, 1, parent.activeFocus ? 0.16 : 0.06) }
+            background: Rectangle { radius: 14; color: Qt.rgba(1, 1, 1, parent.KeyboardLook.shown ? 0.16 : 0.06) }
             contentItem: Text {
                 text: "✕"
                 color: Theme.ploxenTextMuted
@@ -231,7 +231,7 @@ Item {
                 color: Theme.ploxenTextMuted
                 font.pixelSize: 14
                 font.weight: Font.Medium
-                font.underline: backButton.activeFocus
+                font.underline: backButton.KeyboardLook.shown
                 verticalAlignment: Text.AlignVCenter
             }
             background: null
@@ -251,7 +251,7 @@ Item {
                 color: Theme.ploxenTextMuted
                 font.pixelSize: 14
                 font.weight: Font.Medium
-                font.underline: skipButton.activeFocus
+                font.underline: skipButton.KeyboardLook.shown
                 verticalAlignment: Text.AlignVCenter
             }
             background: null

@@ -198,7 +198,7 @@ Item {
                 onClicked: root.dismissed()
                 background: Rectangle {
                     radius: height / 2
-                    color: Qt.rgba(1, 1, 1, gotIt.activeFocus ? 0.16 : 0.09)
+                    color: Qt.rgba(1, 1, 1, gotIt.KeyboardLook.shown ? 0.16 : 0.09)
                     border.width: 1
                     border.color: Qt.rgba(1, 1, 1, 0.12)
                 }

@@ -103,7 +103,7 @@ Rectangle {
                     color: "transparent"
                     border.width: 2
                     border.color: Theme.ploxenBlue
-                    visible: title.activeFocus
+                    visible: title.KeyboardLook.shown
                 }
             }
 

@@ -187,7 +187,7 @@ Item {
                                     onClicked: if (root.model) root.model.close()
                                     background: Rectangle {
                                         radius: 8
-                                        color: Qt.rgba(1, 1, 1, closeButton.hovered || closeButton.activeFocus ? 0.1 : 0.05)
+                                        color: Qt.rgba(1, 1, 1, closeButton.hovered || closeButton.KeyboardLook.shown ? 0.1 : 0.05)
                                     }
                                     contentItem: Symbol {
                                         name: "xmark"
@@ -222,7 +222,7 @@ Item {
         background: Rectangle {
             radius: 8
             color: textButton.fill
-            border.width: textButton.activeFocus ? 1 : 0
+            border.width: textButton.KeyboardLook.shown ? 1 : 0
             border.color: Qt.rgba(1, 1, 1, 0.3)
         }
         contentItem: Text {
@@ -373,7 +373,7 @@ Item {
                         radius: resultCard.compact ? 6 : 8
                         color: resultCard.compact ? Qt.rgba(1, 1, 1, 0.08)
                                                   : Qt.rgba(Theme.darkColors.ploxenAccent.r, Theme.darkColors.ploxenAccent.g, Theme.darkColors.ploxenAccent.b, 0.2)
-                        border.width: openButton.activeFocus ? 1 : 0
+                        border.width: openButton.KeyboardLook.shown ? 1 : 0
                         border.color: Qt.rgba(1, 1, 1, 0.35)
                     }
                     contentItem: Text {
@@ -480,7 +480,7 @@ Item {
                             color: Qt.rgba(root.c.ploxenBg850.r, root.c.ploxenBg850.g, root.c.ploxenBg850.b, stepRow.hovered ? 0.85 : 0.72)
                             border.width: 1
                             border.color: stepRow.done ? Qt.rgba(root.c.ploxenGreen.r, root.c.ploxenGreen.g, root.c.ploxenGreen.b, stepRow.hovered ? 0.6 : 0.45)
-                                                          : Qt.rgba(1, 1, 1, stepRow.hovered || stepRow.activeFocus ? 0.12 : 0.07)
+                                                          : Qt.rgba(1, 1, 1, stepRow.hovered || stepRow.KeyboardLook.shown ? 0.12 : 0.07)
                         }
                         contentItem: Item {
                             Symbol {

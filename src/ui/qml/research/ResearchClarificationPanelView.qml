@@ -98,7 +98,7 @@ Rectangle {
                     onClicked: if (root.panel) root.panel.dismiss()
                     background: Rectangle {
                         radius: 10
-                        color: Qt.rgba(1, 1, 1, closeButton.hovered || closeButton.activeFocus ? 0.14 : 0.08)
+                        color: Qt.rgba(1, 1, 1, closeButton.hovered || closeButton.KeyboardLook.shown ? 0.14 : 0.08)
                     }
                     contentItem: Symbol {
                         name: "xmark"
@@ -140,11 +140,11 @@ Rectangle {
                         onClicked: root.panel.choose(index)
                         background: Rectangle {
                             radius: 12
-                            color: choice.lit || choice.activeFocus
+                            color: choice.lit || choice.KeyboardLook.shown
                                    ? Qt.rgba(root.c.ploxenAccent.r, root.c.ploxenAccent.g, root.c.ploxenAccent.b, 0.18)
                                    : Qt.rgba(root.c.ploxenBg850.r, root.c.ploxenBg850.g, root.c.ploxenBg850.b, 0.72)
-                            border.width: choice.lit || choice.activeFocus ? 1.2 : 0.9
-                            border.color: choice.lit || choice.activeFocus
+                            border.width: choice.lit || choice.KeyboardLook.shown ? 1.2 : 0.9
+                            border.color: choice.lit || choice.KeyboardLook.shown
                                           ? Qt.rgba(root.c.ploxenAccent.r, root.c.ploxenAccent.g, root.c.ploxenAccent.b, 0.55)
                                           : Qt.rgba(1, 1, 1, 0.1)
                         }

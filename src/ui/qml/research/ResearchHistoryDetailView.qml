@@ -25,7 +25,7 @@ Rectangle {
             radius: 8
             color: sourceCard.hovered ? Theme.neutral800 : Theme.neutral850
             border.width: 1
-            border.color: sourceCard.activeFocus ? Theme.ploxenAccent : Qt.rgba(1, 1, 1, sourceCard.hovered ? 0.12 : 0.08)
+            border.color: sourceCard.KeyboardLook.shown ? Theme.ploxenAccent : Qt.rgba(1, 1, 1, sourceCard.hovered ? 0.12 : 0.08)
             Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.InOutQuad } }
         }
         contentItem: Item {
@@ -156,7 +156,7 @@ Rectangle {
                     }
                     background: Rectangle {
                         radius: 15
-                        color: Qt.rgba(1, 1, 1, retryButton.hovered || retryButton.activeFocus ? 0.1 : 0.04)
+                        color: Qt.rgba(1, 1, 1, retryButton.hovered || retryButton.KeyboardLook.shown ? 0.1 : 0.04)
                     }
                     contentItem: Item {
                         BusyIndicator {
@@ -184,7 +184,7 @@ Rectangle {
                     focusPolicy: Qt.StrongFocus
                     Accessible.name: "Close"
                     onClicked: root.page.closeDetail()
-                    background: Rectangle { radius: 13; color: "transparent"; border.width: closeButton.activeFocus ? 1 : 0; border.color: Theme.ploxenBorder10 }
+                    background: Rectangle { radius: 13; color: "transparent"; border.width: closeButton.KeyboardLook.shown ? 1 : 0; border.color: Theme.ploxenBorder10 }
                     contentItem: Symbol { name: "xmark.circle.fill"; pointSize: 20; color: Theme.neutral500 }
                 }
             }

@@ -85,7 +85,7 @@ Rectangle {
                         background: Rectangle {
                             radius: 6
                             color: "transparent"
-                            border.width: clearAll.activeFocus ? 1 : 0
+                            border.width: clearAll.KeyboardLook.shown ? 1 : 0
                             border.color: Theme.ploxenBorder10
                         }
                         contentItem: Text {
@@ -213,7 +213,7 @@ Rectangle {
                         radius: 12
                         color: card.hovered ? Theme.neutral800 : Theme.neutral850
                         border.width: 1
-                        border.color: card.activeFocus ? Theme.ploxenAccent : Qt.rgba(1, 1, 1, card.hovered ? 0.12 : 0.08)
+                        border.color: card.KeyboardLook.shown ? Theme.ploxenAccent : Qt.rgba(1, 1, 1, card.hovered ? 0.12 : 0.08)
                         Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.InOutQuad } }
                     }
                     contentItem: Item {

@@ -30,6 +30,6 @@ Item {
         radius: 8
         color: toggle.isOn ? Theme.ploxenTextMuted : Theme.ploxenBorder5
     }
-    FocusRing { shown: toggle.activeFocus; radius: 6 }
+    FocusRing { shown: toggle.KeyboardLook.shown; radius: 6 }
     TapHandler { onTapped: toggle.clicked() }
 }
