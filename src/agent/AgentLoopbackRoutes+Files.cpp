@@ -50,8 +50,13 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::filesSearch(AgentLoopbac
     const auto result = co_await ops_.runFileSearch(q);
     if (!result)
         co_return unavailablePayload(QStringLiteral("Ploxen file search could not complete: ") + result.error());
-    if (auto payload = legacyFileSearchPayload(result.value(), q))
+    if (auto payload = legacyFileSearchPayload(result.value(), q)) {
+        // A search that could not run is no answer that nothing matched.
+        if (payload->value(QStringLiteral("status")) == QLatin1String("unavailable"))
+            co_return unavailablePayload(QStringLiteral("Ploxen file search could not complete: ")
+                                         + payload->value(QStringLiteral("message")).toString());
         co_return AgentLoopbackResponse{200, *payload};
+    }
     co_return unavailablePayload(QStringLiteral("Ploxen file search returned no readable result."));
 }
 
@@ -137,6 +142,17 @@ std::optional<QJsonObject> AgentLoopbackRoutes::legacyFileSearchPayload(const st
     if (!document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();
+    // The tool said that its search failed: never read as a search that found nothing.
+    if (object.value(QStringLiteral("success")) == QJsonValue(false)) {
+        const QString said = object.value(QStringLiteral("error")).toString().trimmed();
+        return QJsonObject{{QStringLiteral("status"), QStringLiteral("unavailable")},
+                           {QStringLiteral("message"), said.isEmpty() ? QStringLiteral("Local file search is unavailable.") : said},
+                           {QStringLiteral("query"), fallbackQuery},
+                           {QStringLiteral("searchedRoots"), QJsonArray()},
+                           {QStringLiteral("items"), QJsonArray()},
+                           {QStringLiteral("supportsContentSearch"), false},
+                           {QStringLiteral("runtime"), QStringLiteral("open-dozuve")}};
+    }
     const auto objectArray = [&object](const QString& key) -> std::optional<QJsonArray> {
         const QJsonValue value = object.value(key);
         if (!value.isArray())

@@ -119,7 +119,8 @@ public:
     static const QSet<QString>& clipboardWriteTools();
 
     // The file-search answer made from the first file-finding tool result among `steps`, or from
-    // one tool result's text; none when there is no readable one.
+    // one tool result's text; none when there is no readable one. A tool that says its search
+    // failed ("success": false) gives the status "unavailable" with its "error".
     static std::optional<QJsonObject> legacyFileSearchPayload(const QList<AgentStep>& steps, const QString& fallbackQuery);
     static std::optional<QJsonObject> legacyFileSearchPayload(const std::optional<QString>& toolResult, const QString& fallbackQuery);
     static std::optional<QJsonObject> legacyFileSearchItem(const QJsonObject& entry, const QString& fallbackRoot);

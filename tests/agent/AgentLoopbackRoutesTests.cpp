@@ -968,6 +968,22 @@ TEST_F(AgentLoopbackRoutesTest, AFileSearchAnswersTheFirstReadableFileToolResult
     EXPECT_EQ(AgentLoopbackRoutes::legacyFileSearchPayload(QStringLiteral("{\"matches\":[]}"), "q")->value("status").toString(), "no_matches");
 }
 
+// A failed search of the runtime's is one that could not be made, never one that found nothing.
+TEST_F(AgentLoopbackRoutesTest, AFileSearchWhoseToolFailedIsUnavailable)
+{
+    AgentStep failed = AgentStep::make(AgentStepKind::toolResult);
+    failed.toolName = QStringLiteral("find_files");
+    failed.toolResultIsError = true;
+    failed.toolResultContent = QStringLiteral(R"({"error":"Ploxen could not search your files. The application could not be reached.","success":false})");
+    ops.runFileSearch = [&](QString) -> QCoro::Task<Result<QList<AgentStep>, QString>> { co_return QList<AgentStep>{failed}; };
+    const AgentLoopbackResponse answer = call("GET", "/agent/files/search", {}, {{"q", "boat papers"}});
+    EXPECT_EQ(answer.status, 502);
+    EXPECT_EQ(answer.body.value("status").toString(), "unavailable");
+    EXPECT_EQ(answer.body.value("message").toString(),
+              "Ploxen file search could not complete: Ploxen could not search your files. The application could not be reached.");
+    EXPECT_EQ(answer.body.value("items").toArray(), QJsonArray());
+}
+
 // The runtime's find hands over the names its walk found; the application answers with those its
 // own search answers the query with, by its one rule of a file named in words.
 TEST_F(AgentLoopbackRoutesTest, TheNamesARuntimeFindFoundAreMatchedAsTheApplicationFindsFiles)
