@@ -1,6 +1,8 @@
 #include "agent/AgentLoopbackRoutes.h"
 
 #include "agent/AgentFileResults.h"
+#include "agent/FilesNamedInWords.h"
+#include "agent/LocalFileSearch.h"
 #include "agent/NativeToolDispatcher.h"
 #include "agent/TuskelFileContent.h"
 #include "platform/PdfText.h"
@@ -48,9 +50,68 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::filesSearch(AgentLoopbac
     const auto result = co_await ops_.runFileSearch(q);
     if (!result)
         co_return unavailablePayload(QStringLiteral("Ploxen file search could not complete: ") + result.error());
-    if (auto payload = legacyFileSearchPayload(result.value(), q))
+    if (auto payload = legacyFileSearchPayload(result.value(), q)) {
+        // A search that could not run is no answer that nothing matched.
+        if (payload->value(QStringLiteral("status")) == QLatin1String("unavailable"))
+            co_return unavailablePayload(QStringLiteral("Ploxen file search could not complete: ")
+                                         + payload->value(QStringLiteral("message")).toString());
         co_return AgentLoopbackResponse{200, *payload};
+    }
     co_return unavailablePayload(QStringLiteral("Ploxen file search returned no readable result."));
+}
+
+namespace {
+
+// The names under `key`: a list of texts, each the name of one item (not empty, no folder in it).
+std::optional<QStringList> itemNames(const QJsonObject& body, const QString& key)
+{
+    const QJsonValue value = body.value(key);
+    if (!value.isArray())
+        return std::nullopt;
+    QStringList names;
+    for (const QJsonValue& entry : value.toArray()) {
+        const QString name = entry.toString();
+        if (!entry.isString() || name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
+            return std::nullopt;
+        names.append(name);
+    }
+    return names;
+}
+
+}  // namespace
+
+AgentLoopbackResponse AgentLoopbackRoutes::filesMatchAnswer(const QString& home, const QJsonObject& body)
+{
+    const QString query = body.value(QStringLiteral("query")).toString().trimmed();
+    if (query.isEmpty())
+        return AgentLoopbackResponse::error(400, QStringLiteral("Missing 'query' field"));
+    const std::optional<QStringList> files = itemNames(body, QStringLiteral("files"));
+    const std::optional<QStringList> folders = itemNames(body, QStringLiteral("folders"));
+    if (!files || !folders)
+        return AgentLoopbackResponse::error(400, QStringLiteral("'files' and 'folders' must be lists of names"));
+    // Read as the application's own search reads it, and answered from these names as that search
+    // answers from what it walked.
+    const LocalFileSearchService::ParsedQuery parsed = LocalFileSearchService(home).parseQuery(query);
+    const QStringList words = LocalFileSearchService::nameWords(parsed);
+    QStringList kinds(parsed.extensionHints.cbegin(), parsed.extensionHints.cend());
+    kinds.sort();
+    QStringList found;
+    if (parsed.searchToken && !parsed.searchToken->isEmpty())
+        found = LocalFileSearchService::answering(parsed, parsed.directoriesOnly ? *folders : *files);
+    const bool tied = !words.isEmpty() && found.size() > 1 && !FilesNamedInWords::asksForSeveral(query, words, found);
+    return {200, {{QStringLiteral("words"), QJsonArray::fromStringList(words)},
+                  {QStringLiteral("kinds"), QJsonArray::fromStringList(kinds)},
+                  {QStringLiteral("files"), QJsonArray::fromStringList(parsed.directoriesOnly ? QStringList() : found)},
+                  {QStringLiteral("folders"), QJsonArray::fromStringList(parsed.directoriesOnly ? found : QStringList())},
+                  {QStringLiteral("tied"), tied}}};
+}
+
+QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::filesMatch(AgentLoopbackRequest request) const
+{
+    // Off the main thread: a walk hands over thousands of names.
+    QFuture<AgentLoopbackResponse> matching =
+        QtConcurrent::run([home = home_, body = request.body] { return filesMatchAnswer(home, body); });
+    co_return co_await matching;
 }
 
 std::optional<QJsonObject> AgentLoopbackRoutes::legacyFileSearchPayload(const QList<AgentStep>& steps, const QString& fallbackQuery)
@@ -81,6 +142,17 @@ std::optional<QJsonObject> AgentLoopbackRoutes::legacyFileSearchPayload(const st
     if (!document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();
+    // The tool said that its search failed: never read as a search that found nothing.
+    if (object.value(QStringLiteral("success")) == QJsonValue(false)) {
+        const QString said = object.value(QStringLiteral("error")).toString().trimmed();
+        return QJsonObject{{QStringLiteral("status"), QStringLiteral("unavailable")},
+                           {QStringLiteral("message"), said.isEmpty() ? QStringLiteral("Local file search is unavailable.") : said},
+                           {QStringLiteral("query"), fallbackQuery},
+                           {QStringLiteral("searchedRoots"), QJsonArray()},
+                           {QStringLiteral("items"), QJsonArray()},
+                           {QStringLiteral("supportsContentSearch"), false},
+                           {QStringLiteral("runtime"), QStringLiteral("open-dozuve")}};
+    }
     const auto objectArray = [&object](const QString& key) -> std::optional<QJsonArray> {
         const QJsonValue value = object.value(key);
         if (!value.isArray())

@@ -109,6 +109,8 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::route(AgentLoopbackReque
         co_return co_await filesCreateFolder(std::move(request));
     if (post && p == QLatin1String("/agent/files/move"))
         co_return co_await filesMove(std::move(request));
+    if (post && p == QLatin1String("/agent/files/match"))
+        co_return co_await filesMatch(std::move(request));
     if (post && p == QLatin1String("/agent/files/read"))
         co_return co_await filesRead(std::move(request));
     if (get && p == QLatin1String("/agent/files/undo"))

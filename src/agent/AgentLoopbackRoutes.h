@@ -119,10 +119,20 @@ public:
     static const QSet<QString>& clipboardWriteTools();
 
     // The file-search answer made from the first file-finding tool result among `steps`, or from
-    // one tool result's text; none when there is no readable one.
+    // one tool result's text; none when there is no readable one. A tool that says its search
+    // failed ("success": false) gives the status "unavailable" with its "error".
     static std::optional<QJsonObject> legacyFileSearchPayload(const QList<AgentStep>& steps, const QString& fallbackQuery);
     static std::optional<QJsonObject> legacyFileSearchPayload(const std::optional<QString>& toolResult, const QString& fallbackQuery);
     static std::optional<QJsonObject> legacyFileSearchItem(const QJsonObject& entry, const QString& fallbackRoot);
+
+    // The answer of POST /agent/files/match to `body`: {"query", "files", "folders"}, what the
+    // runtime's own find was asked and the names of the files and folders its walk came upon.
+    // The names the application's search answers that query with, read by its rule of a file
+    // named in words: {"files", "folders"} (folders only when the query names folders, in the
+    // given order, repeats kept), "tied" when several answer alike and the words ask for one, and
+    // the query's name "words" and file "kinds" (both empty: it names nothing, and no name
+    // answers). Reads nothing from the disk; any thread.
+    static AgentLoopbackResponse filesMatchAnswer(const QString& home, const QJsonObject& body);
 
     // (lineCount, wordCount): non-empty pieces between line breaks (at least 1), and between any
     // white space.
@@ -169,6 +179,7 @@ private:
 
     AgentLoopbackResponse filesList(const AgentLoopbackRequest& request) const;
     QCoro::Task<AgentLoopbackResponse> filesSearch(AgentLoopbackRequest request) const;
+    QCoro::Task<AgentLoopbackResponse> filesMatch(AgentLoopbackRequest request) const;
     QCoro::Task<AgentLoopbackResponse> filesCreateFolder(AgentLoopbackRequest request) const;
     QCoro::Task<AgentLoopbackResponse> filesMove(AgentLoopbackRequest request) const;
     // The text of a document the runtime cannot read itself (a PDF, through the application's PDF

@@ -435,6 +435,27 @@ LocalFileSearchService::ParsedQuery LocalFileSearchService::parseQuery(const QSt
     return parsed;
 }
 
+QStringList LocalFileSearchService::nameWords(const ParsedQuery& parsed)
+{
+    // The tokens are folded: a word said with umlauts is looked for, and held, as said.
+    QStringList words = parsed.filenameTokens;
+    for (const QString& said : FilesNamedInWords::namingWords(parsed.originalQuery))
+        if (const qsizetype at = words.indexOf(normalized(said)); at >= 0)
+            words[at] = said;
+    return words;
+}
+
+QStringList LocalFileSearchService::answering(const ParsedQuery& parsed, const QStringList& paths)
+{
+    QStringList ofTheType;
+    for (const QString& path : paths)
+        if (parsed.extensionHints.isEmpty() || parsed.extensionHints.contains(extensionOf(QFileInfo(path).fileName()).toLower()))
+            ofTheType.append(path);
+    // The names that answer the words best, as every road reads a file named in words: some of
+    // the words in any order, the most of them; equally good ones all.
+    return FilesNamedInWords::best(ofTheType, nameWords(parsed));
+}
+
 LocalFileSearchResponse LocalFileSearchService::search(const QString& query, int limit) const
 {
     ParsedQuery parsed = parseQuery(query.trimmed());
@@ -494,13 +515,7 @@ LocalFileSearchResponse LocalFileSearchService::search(const ParsedQuery& parsed
             if (!searchWords.contains(form))
                 searchWords.append(form);
     };
-    // The tokens are folded: a word said with umlauts is looked for, and held, as said, so that
-    // "Steuererklärung" finds "Steuererklaerung.pdf" as well.
-    QStringList nameWords = parsed.filenameTokens;
-    for (const QString& said : FilesNamedInWords::namingWords(query))
-        if (const qsizetype at = nameWords.indexOf(normalized(said)); at >= 0)
-            nameWords[at] = said;
-    for (const QString& word : std::as_const(nameWords))
+    for (const QString& word : nameWords(parsed))
         lookFor(word);
     if (searchWords.isEmpty())
         searchWords = {*parsed.searchToken};
@@ -525,16 +540,12 @@ LocalFileSearchResponse LocalFileSearchService::search(const ParsedQuery& parsed
                 const QFileInfo info(path);
                 if (!inRoots || !(info.exists() || info.isSymLink()))
                     continue;
-                if (!parsed.extensionHints.isEmpty() && !parsed.extensionHints.contains(extensionOf(info.fileName()).toLower()))
-                    continue;
                 seen.insert(path);
                 hits.append(path);
             }
         }
     }
-    // The names that answer the words best, as every road reads a file named in words: some of
-    // the words in any order, the most of them; equally good ones all.
-    hits = FilesNamedInWords::best(hits, nameWords);
+    hits = answering(parsed, hits);
 
     QList<SearchRoot> longestFirst = parsed.searchRoots;
     std::stable_sort(longestFirst.begin(), longestFirst.end(), [](const SearchRoot& a, const SearchRoot& b) { return a.path.size() > b.path.size(); });

@@ -99,6 +99,12 @@ public:
     static bool searchesContents(const QString& query);
     LocalFileSearchReadiness readiness() const;
     ParsedQuery parseQuery(const QString& query) const;
+    // The words the names are held to: the query's file name words, each in the spelling it was
+    // said in ("Steuererklärung", so that "Steuererklaerung.pdf" holds it as well).
+    static QStringList nameWords(const ParsedQuery& parsed);
+    // Of `paths` (or bare names), those of the types the query names that answer its name words
+    // best (`FilesNamedInWords::best`), in their order: what a search answers of what it walked.
+    static QStringList answering(const ParsedQuery& parsed, const QStringList& paths);
 
     // `ploxen-searchfs` beside the running program, when it is there and executable. It is never
     // run from a folder the user can write to.

@@ -94,7 +94,8 @@ protected:
     AgentLoopbackResponse call(const QString& method, const QString& path, QJsonObject body = {}, QHash<QString, QString> query = {})
     {
         AgentLoopbackRoutes r = routes();
-        return test::finishOn(time, r.route(AgentLoopbackRequest{method, path, std::move(query), {}, std::move(body)}));
+        // Settled on the real event loop too: some routes do their work on another thread.
+        return test::finishSettling(time, r.route(AgentLoopbackRequest{method, path, std::move(query), {}, std::move(body)}));
     }
 
     QTemporaryDir dir;
@@ -138,6 +139,8 @@ TEST_F(AgentLoopbackRoutesTest, TheRouteTableMatchesMethodAndPathExactly)
         {"GET", "/knowledge/search", 400, "Missing 'q' parameter"},
         {"POST", "/agent/llm/v1/chat/completions", 400, "Missing 'messages' array"},
         {"GET", "/agent/web/search", 400, "Missing 'q' parameter"},
+        {"POST", "/agent/files/match", 400, "Missing 'query' field"},
+        {"GET", "/agent/files/match", 404, "Not found: GET /agent/files/match"},
     };
     for (const Row& row : rows) {
         const AgentLoopbackResponse response = call(row.method, row.path);
@@ -963,6 +966,74 @@ TEST_F(AgentLoopbackRoutesTest, AFileSearchAnswersTheFirstReadableFileToolResult
     EXPECT_EQ(failed.body.value("message").toString(), "Ploxen file search could not complete: The agent runtime stopped.");
     EXPECT_EQ(call("GET", "/agent/files/search", {}, {{"q", "   "}}).status, 400);
     EXPECT_EQ(AgentLoopbackRoutes::legacyFileSearchPayload(QStringLiteral("{\"matches\":[]}"), "q")->value("status").toString(), "no_matches");
+}
+
+// A failed search of the runtime's is one that could not be made, never one that found nothing.
+TEST_F(AgentLoopbackRoutesTest, AFileSearchWhoseToolFailedIsUnavailable)
+{
+    AgentStep failed = AgentStep::make(AgentStepKind::toolResult);
+    failed.toolName = QStringLiteral("find_files");
+    failed.toolResultIsError = true;
+    failed.toolResultContent = QStringLiteral(R"({"error":"Ploxen could not search your files. The application could not be reached.","success":false})");
+    ops.runFileSearch = [&](QString) -> QCoro::Task<Result<QList<AgentStep>, QString>> { co_return QList<AgentStep>{failed}; };
+    const AgentLoopbackResponse answer = call("GET", "/agent/files/search", {}, {{"q", "boat papers"}});
+    EXPECT_EQ(answer.status, 502);
+    EXPECT_EQ(answer.body.value("status").toString(), "unavailable");
+    EXPECT_EQ(answer.body.value("message").toString(),
+              "Ploxen file search could not complete: Ploxen could not search your files. The application could not be reached.");
+    EXPECT_EQ(answer.body.value("items").toArray(), QJsonArray());
+}
+
+// The runtime's find hands over the names its walk found; the application answers with those its
+// own search answers the query with, by its one rule of a file named in words.
+TEST_F(AgentLoopbackRoutesTest, TheNamesARuntimeFindFoundAreMatchedAsTheApplicationFindsFiles)
+{
+    struct Row {
+        const char* name;
+        QString query;
+        QStringList files, folders;
+        QStringList foundFiles, foundFolders;
+        bool tied;
+    };
+    const QList<Row> rows{
+        {"some of the words in another order", "the insurance letter for the boat",
+         {"home-insurance-2019.pdf", "Boat-Insurance-Letter.pdf"}, {"Boat"}, {"Boat-Insurance-Letter.pdf"}, {}, false},
+        {"a German word, its umlaut written out", "meine Steuererklärung", {"Steuerbescheid-2023.pdf", "Steuererklaerung-2025.pdf"}, {},
+         {"Steuererklaerung-2025.pdf"}, {}, false},
+        {"the name holding the most", "my 2025 tax return", {"tax-return-2024.pdf", "tax-return-2025.pdf"}, {"Taxes"},
+         {"tax-return-2025.pdf"}, {}, false},
+        {"two holding as many", "the lease", {"lease-harbour.pdf", "notes.txt", "lease-marina.pdf"}, {},
+         {"lease-harbour.pdf", "lease-marina.pdf"}, {}, true},
+        {"one name in two folders", "die Rechnung", {"Rechnung.pdf", "Rechnung.pdf"}, {}, {"Rechnung.pdf", "Rechnung.pdf"}, {}, true},
+        {"several asked for", "all my invoices", {"invoice-march.pdf", "invoice-april.pdf", "notes.txt"}, {},
+         {"invoice-march.pdf", "invoice-april.pdf"}, {}, false},
+        {"the kind named", "the invoice pdf", {"invoice-march.txt", "invoice-march.pdf"}, {}, {"invoice-march.pdf"}, {}, false},
+        {"a folder named", "den Ordner Boot", {"Bootspapiere.pdf"}, {"Boot", "Wohnung"}, {}, {"Boot"}, false},
+        {"nothing named", "the files", {"boat-papers.pdf"}, {"Boat"}, {}, {}, false},
+    };
+    for (const Row& row : rows) {
+        const AgentLoopbackResponse answer =
+            call("POST", "/agent/files/match",
+                 {{"query", row.query}, {"files", QJsonArray::fromStringList(row.files)}, {"folders", QJsonArray::fromStringList(row.folders)}});
+        ASSERT_EQ(answer.status, 200) << row.name;
+        EXPECT_EQ(answer.body.value("files").toArray(), QJsonArray::fromStringList(row.foundFiles)) << row.name;
+        EXPECT_EQ(answer.body.value("folders").toArray(), QJsonArray::fromStringList(row.foundFolders)) << row.name;
+        EXPECT_EQ(answer.body.value("tied").toBool(), row.tied) << row.name;
+    }
+    const AgentLoopbackResponse nothing = call("POST", "/agent/files/match", {{"query", "the files"}, {"files", QJsonArray{"a.pdf"}}, {"folders", QJsonArray()}});
+    EXPECT_EQ(nothing.body.value("words").toArray(), QJsonArray());
+    EXPECT_EQ(nothing.body.value("kinds").toArray(), QJsonArray());
+
+    // What is no list of names is refused.
+    const QList<std::pair<const char*, QJsonObject>> refused{
+        {"no query", {{"query", "  "}, {"files", QJsonArray()}, {"folders", QJsonArray()}}},
+        {"no folders", {{"query", "the lease"}, {"files", QJsonArray{"lease.pdf"}}}},
+        {"a path for a name", {{"query", "the lease"}, {"files", QJsonArray{"../../etc/lease"}}, {"folders", QJsonArray()}}},
+        {"a number for a name", {{"query", "the lease"}, {"files", QJsonArray{4}}, {"folders", QJsonArray()}}},
+        {"an empty name", {{"query", "the lease"}, {"files", QJsonArray{""}}, {"folders", QJsonArray()}}},
+    };
+    for (const auto& [name, body] : refused)
+        EXPECT_EQ(call("POST", "/agent/files/match", body).status, 400) << name;
 }
 
 TEST(AgentLoopbackRoutesText, MetricsCountLinesWordsAndCharacters)

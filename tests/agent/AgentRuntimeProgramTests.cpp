@@ -1,11 +1,14 @@
 // The local agent runtime as shipped in the resources, provisioned by npm and run by the real
 // `node` on free loopback ports.
 
+#include "agent/AgentLoopbackRoutes.h"
+#include "agent/AgentOutcomeChecks.h"
 #include "agent/AgentRuntimeClient.h"
 
 #include "support/AgentStepSummary.h"
 #include "support/BuildPaths.h"
 #include "support/EventLoop.h"
+#include "support/EverydayFileRequests.h"
 #include "support/FakeHttpServer.h"
 #include "support/RealComponents.h"
 #include "support/ReservedLoopbackPorts.h"
@@ -216,6 +219,13 @@ protected:
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
             out.write("content of " + QByteArray(file));
         }
+        // The application answers the runtime's find as its own route does, from the names the
+        // runtime's walk found, and reads requests no larger than its own cap.
+        api_.route("POST", "/agent/files/match", [home = home_.path()](const test::RecordedRequest& request) {
+            const AgentLoopbackResponse matched = AgentLoopbackRoutes::filesMatchAnswer(home, request.json().object());
+            return ApiResponse::json(matched.status, QJsonDocument(matched.body));
+        });
+        api_.setMaxBodyBytes(524288);
         ASSERT_TRUE(api_.start());
     }
 
@@ -513,6 +523,130 @@ TEST_F(AgentRuntimeLoop, FindingFilesSkipsHiddenNamesAndDoesNotFollowLinks)
     EXPECT_EQ(execute(agent, {QStringLiteral("NOTES")}).finalText, QStringLiteral("notes.txt"));
     EXPECT_EQ(execute(agent, {QStringLiteral("id_ed")}).finalText, QString()) << "a hidden folder or a link into it was searched";
     EXPECT_EQ(execute(agent, {QStringLiteral("plan")}).finalText, QString()) << "a hidden file was found";
+}
+
+// A model that looks for the words it is given across the home and then answers; the runtime's
+// find result of the run, and the application's reading of the whole run, tell what was found.
+QJsonObject findResultOf(const AgentResult& result)
+{
+    for (const AgentStep& step : result.steps)
+        if (step.kind == AgentStepKind::toolResult && step.toolName == QLatin1String("find_files"))
+            return QJsonDocument::fromJson(step.toolResultContent.value_or(QString()).toUtf8()).object();
+    return {};
+}
+
+QStringList sortedUnder(const QString& home, QStringList paths)
+{
+    for (QString& path : paths)
+        path = QDir(home).relativeFilePath(path);
+    paths.sort();
+    return paths;
+}
+
+// A file named in words is found as the application finds it on every road: by some of its words,
+// in any order, in English or German, the name holding the most of them; two that hold as many are
+// both found, and said to tie. The model hands the runtime the words the user named the file by.
+TEST_F(AgentRuntimeLoop, AFileNamedInWordsIsFoundAsTheApplicationFindsIt)
+{
+    struct Naming {
+        QString said;
+        QStringList found;  // below the home
+        bool tied;
+    };
+    QList<Naming> namings;
+    QStringList files;
+    for (const EverydayFileRequests::NamedFile& named : EverydayFileRequests::namedFiles()) {
+        namings.append({QString::fromUtf8(named.said), {QString::fromUtf8(named.path)}, false});
+        files << QString::fromUtf8(named.path) << named.others;
+    }
+    for (const EverydayFileRequests::TwiceNamedFile& named : EverydayFileRequests::twiceNamedFiles()) {
+        QStringList both = named.paths;
+        both.sort();
+        namings.append({QString::fromUtf8(named.said), both, true});
+        files << named.paths;
+    }
+    const QString home = QDir(home_.path()).canonicalPath();
+    for (const QString& file : files) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(home + QLatin1Char('/') + file).path()));
+        QFile out(home + QLatin1Char('/') + file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write("%PDF-1.4") > 0);
+    }
+    scriptModel([](const QJsonArray& messages) {
+        const QString last = lastMessage(messages);
+        if (!last.startsWith(QLatin1String("Result of")))
+            return toolTurn("find_files", {{QStringLiteral("query"), last}, {QStringLiteral("path"), QStringLiteral("~")}});
+        return answer(QStringLiteral("Here they are."));
+    });
+    startRuntime();
+    LocalAgentClient agent = client();
+    for (const Naming& naming : namings) {
+        const AgentResult result = execute(agent, {naming.said});
+        const QJsonObject found = findResultOf(result);
+        QStringList paths;
+        for (const QJsonValue& match : found.value(QStringLiteral("matches")).toArray())
+            paths << match.toObject().value(QStringLiteral("path")).toString();
+        EXPECT_EQ(sortedUnder(home, paths), naming.found) << naming.said.toStdString() << ": " << result.finalText.toStdString();
+        EXPECT_EQ(found.value(QStringLiteral("tied")).toBool(), naming.tied) << naming.said.toStdString();
+        // What the application makes of the run: the same files, found.
+        const std::optional<LocalFileSearchResponse> read = AgentOutcomeChecks::localFileSearchResponse(result.steps);
+        ASSERT_TRUE(read.has_value()) << naming.said.toStdString();
+        QStringList shown;
+        for (const LocalFileSearchItem& item : read->items)
+            shown << item.path;
+        EXPECT_EQ(sortedUnder(home, shown), naming.found) << naming.said.toStdString();
+    }
+
+    // More names than one request to the application holds: the find asks about those it holds
+    // (the first folders' names, breadth first), and says that it did not look at the rest.
+    const QString crowded = home + QStringLiteral("/Desktop/");
+    for (int i = 0; i < 3000; ++i) {
+        QFile out(crowded + QStringLiteral("scan-%1-").arg(i, 4, 10, QLatin1Char('0')) + QString(160, QLatin1Char('x')) + QStringLiteral(".png"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    }
+    QFile kept(crowded + QStringLiteral("boat-papers-copy.pdf"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    const QJsonObject crowdedFind = findResultOf(execute(agent, {QStringLiteral("the boat papers")}));
+    EXPECT_FALSE(crowdedFind.contains(QStringLiteral("error"))) << QJsonDocument(crowdedFind).toJson().toStdString();
+    EXPECT_TRUE(crowdedFind.value(QStringLiteral("truncated")).toBool());
+    const QJsonArray crowdedMatches = crowdedFind.value(QStringLiteral("matches")).toArray();
+    ASSERT_EQ(crowdedMatches.size(), 1);
+    EXPECT_EQ(crowdedMatches[0].toObject().value(QStringLiteral("path")).toString(), kept.fileName());
+}
+
+// A find the application does not answer is told as a search that could not be made, by the
+// runtime below whatever the model says and by the run's result as the application reads it; never
+// as a search that found nothing.
+TEST_F(AgentRuntimeLoop, AFindTheApplicationCannotAnswerIsToldAsOneThatFailed)
+{
+    scriptModel([](const QJsonArray& messages) {
+        if (!lastMessage(messages).startsWith(QLatin1String("Result of")))
+            return toolTurn("find_files", {{QStringLiteral("query"), QStringLiteral("the boat papers")}});
+        return answer(QStringLiteral("I found nothing."));
+    });
+    startRuntime();
+    LocalAgentClient agent = client();
+    const struct {
+        const char* name;
+        ApiResponse response;
+        QString reason;
+    } cases[] = {
+        {"not reached", ApiResponse::dropAfterRequest(), QStringLiteral("The application could not be reached.")},
+        {"refused", ApiResponse::json(503, QByteArray(R"({"error":"The file tools are not running."})")),
+         QStringLiteral("The file tools are not running.")},
+        {"no answer of the kind", ApiResponse::json(200, QByteArray(R"({"matches":[]})")),
+         QStringLiteral("The application gave no readable answer.")},
+    };
+    for (const auto& c : cases) {
+        api_.route("POST", "/agent/files/match", c.response);
+        const QString told = QStringLiteral("Ploxen could not search your files. ") + c.reason;
+        const AgentResult result = execute(agent, {QStringLiteral("where are my boat papers")});
+        EXPECT_EQ(result.finalText, QStringLiteral("I found nothing.\n\n") + told) << c.name;
+        const std::optional<LocalFileSearchResponse> read = AgentOutcomeChecks::localFileSearchResponse(result.steps);
+        ASSERT_TRUE(read.has_value()) << c.name;
+        EXPECT_EQ(read->status, LocalFileSearchStatus::unavailable) << c.name;
+        EXPECT_EQ(read->message, told) << c.name;
+    }
 }
 
 TEST_F(AgentRuntimeLoop, AMoveIsProposedAndRunsOnlyWithItsConfirmation)

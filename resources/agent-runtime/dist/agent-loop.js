@@ -8,7 +8,7 @@
 const crypto = require('node:crypto');
 const path = require('node:path');
 const { chatCompletion } = require('./local-api');
-const { TOOLS, UnreadableFileError, scopeOf, runTool, runConfirmed, proposals } = require('./agent-tools');
+const { TOOLS, ToldError, scopeOf, runTool, runConfirmed, proposals } = require('./agent-tools');
 
 const MAX_TOOL_CALLS = 8;
 const MAX_RESULT_CHARS = 24000;
@@ -39,6 +39,7 @@ function systemPrompt(scope) {
     scope.readOnly
       ? 'This request may only read: propose no change.'
       : 'Changes are proposals; the user confirms them. Propose one change at a time: once the user confirmed it you are asked to go on, and then propose the next change the request needs, or answer briefly with what was done and what is left.',
+    'When find_files says its matches are tied, ask the user which one they mean before you propose a change of it.',
     'Answer with one JSON object and nothing else: {"tool": name, "args": {...}} to use a tool, or',
     '{"answer": text} when you can answer. Name files by their real names from the tool results.',
   ].join('\n');
@@ -178,10 +179,11 @@ function sameCall(one, other) {
 // confirmed, when the request goes on after one: the model asking for it again has nothing left
 // to do, and the request ends with nothing more to say rather than run or offer it twice.
 async function runTurns(messages, { scope, context, signal, call, result, propose, confirmed }) {
-  // What could not be read for its kind is the runtime's to tell, whatever the model makes of it.
-  const unreadable = [];
+  // What could not be read for its kind, and a search that could not be made, are the runtime's
+  // to tell, whatever the model makes of them.
+  const toTell = [];
   const told = (text) => {
-    const untold = unreadable.filter((sentence) => !text.includes(sentence));
+    const untold = toTell.filter((sentence) => !text.includes(sentence));
     return untold.length === 0 ? text : [text.trim(), ...untold].filter((part) => part).join('\n\n');
   };
   for (let calls = 0; ; ) {
@@ -200,9 +202,9 @@ async function runTurns(messages, { scope, context, signal, call, result, propos
     } catch (error) {
       output = { error: error.message };
       isError = true;
-      if (error instanceof UnreadableFileError) {
-        output.unreadable = true;
-        if (!unreadable.includes(error.message)) unreadable.push(error.message);
+      if (error instanceof ToldError) {
+        Object.assign(output, error.details);
+        if (!toTell.includes(error.message)) toTell.push(error.message);
       }
     }
     result(id, turn.tool, output, isError);

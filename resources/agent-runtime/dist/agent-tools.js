@@ -19,6 +19,9 @@ const MAX_LISTED = 500;
 const MAX_MATCHES = 50;
 const MAX_VISITS = 5000;
 const MAX_DEPTH = 8;
+// The most the names of one find may take in the request that asks the application about them:
+// the application reads requests of at most 512 KB, head included.
+const MAX_NAME_BYTES = 480 * 1024;
 const PROPOSAL_LIFETIME_MS = 10 * 60 * 1000;
 const MAX_PROPOSALS = 100;
 
@@ -123,12 +126,20 @@ async function listDirectory(args, scope) {
   return { path: folder, entries, truncated: entries.length === MAX_LISTED };
 }
 
+// A failure the runtime tells the user itself, below the model's answer, whatever the model makes
+// of it; `details` go into the tool's result beside the error.
+class ToldError extends ToolError {
+  constructor(message, details = {}) {
+    super(message);
+    this.details = details;
+  }
+}
+
 // A file that holds no text the model could be given: what it is, said to the model and, with the
 // answer, to the user.
-class UnreadableFileError extends ToolError {
+class UnreadableFileError extends ToldError {
   constructor(message) {
-    super(message);
-    this.unreadable = true;
+    super(message, { unreadable: true });
   }
 }
 
@@ -180,14 +191,15 @@ async function readFile(args, scope, context) {
   return { path: file, size: stat.size, content };
 }
 
-async function findFiles(args, scope) {
-  const query = typeof args.query === 'string' ? args.query.trim().toLowerCase() : '';
-  if (!query) throw new ToolError('Say what to look for.');
-  const start = await allowedPath(args.path, scope);
-  const matches = [];
+// The visible files and folders below `start`, breadth first: at most MAX_VISITS of them, MAX_DEPTH
+// folders deep, and as many names as `budget` bytes of them hold; `cut` when it stopped at one of
+// these limits. Links are not followed (readdir reports them as links, which are not visible
+// entries).
+async function walk(start, budget) {
+  const visited = [];
   const queue = [{ folder: start, depth: 0 }];
-  let visits = 0;
-  while (queue.length > 0 && matches.length < MAX_MATCHES && visits < MAX_VISITS) {
+  let bytes = 0;
+  while (queue.length > 0) {
     const { folder, depth } = queue.shift();
     let dirents;
     try {
@@ -196,19 +208,53 @@ async function findFiles(args, scope) {
       continue;
     }
     for (const dirent of dirents) {
-      visits += 1;
-      const full = path.join(folder, dirent.name);
-      if (dirent.name.toLowerCase().includes(query)) {
-        const stat = await fs.stat(full).catch(() => null);
-        const entry = entryOf(folder, dirent, stat);
-        matches.push({ path: entry.path, name: entry.name, kind: entry.kind, modifiedAt: entry.modifiedAt });
-        if (matches.length >= MAX_MATCHES) break;
-      }
-      // Links are not followed (readdir reports them as links, which are skipped above).
-      if (dirent.isDirectory() && depth + 1 < MAX_DEPTH) queue.push({ folder: full, depth: depth + 1 });
+      bytes += Buffer.byteLength(JSON.stringify(dirent.name)) + 1;
+      if (visited.length >= MAX_VISITS || bytes > budget) return { visited, cut: true };
+      visited.push({ folder, dirent });
+      if (dirent.isDirectory() && depth + 1 < MAX_DEPTH) queue.push({ folder: path.join(folder, dirent.name), depth: depth + 1 });
     }
   }
-  return { path: start, query: args.query, matches };
+  return { visited, cut: false };
+}
+
+// The files (or folders) the query names, as the application reads a file named in words: the
+// walk's names go to the application, which answers with those that answer the words best, and
+// whether several answer alike ("tied") where the words ask for one. A search the application
+// could not answer is said so, to the model and to the user: never as nothing found.
+async function findFiles(args, scope, context) {
+  const query = typeof args.query === 'string' ? args.query.trim() : '';
+  if (!query) throw new ToolError('Say what to look for.');
+  const start = await allowedPath(args.path, scope);
+  const { visited, cut } = await walk(start, MAX_NAME_BYTES - Buffer.byteLength(JSON.stringify(query)));
+  const names = (folders) => visited.filter(({ dirent }) => dirent.isDirectory() === folders).map(({ dirent }) => dirent.name);
+  let answer;
+  try {
+    answer = await postJSON('/agent/files/match', { query, files: names(false), folders: names(true) }, { signal: context && context.signal });
+  } catch (error) {
+    if (!error || error.name !== 'LocalAPIError') throw error;
+    throw new ToldError(`Ploxen could not search your files. ${error.message}`, { success: false });
+  }
+  const listed = (value) => (Array.isArray(value) && value.every((name) => typeof name === 'string') ? value : null);
+  const [files, folders, words, kinds] = ['files', 'folders', 'words', 'kinds'].map((key) => listed(answer[key]));
+  if (!files || !folders || !words || !kinds) {
+    throw new ToldError('Ploxen could not search your files. The application gave no readable answer.', { success: false });
+  }
+  if (words.length === 0 && kinds.length === 0) throw new ToolError('Say what to look for.');
+  const found = { file: new Set(files), folder: new Set(folders) };
+  const matches = [];
+  for (const { folder, dirent } of visited) {
+    if (matches.length >= MAX_MATCHES) break;
+    const kind = dirent.isDirectory() ? 'folder' : 'file';
+    if (!found[kind].has(dirent.name)) continue;
+    const stat = await fs.stat(path.join(folder, dirent.name)).catch(() => null);
+    const entry = entryOf(folder, dirent, stat);
+    matches.push({ path: entry.path, name: entry.name, kind: entry.kind, modifiedAt: entry.modifiedAt });
+  }
+  const result = { path: start, query: args.query, matches };
+  if (answer.tied === true) result.tied = true;
+  // Not every file was looked at: the model may say so rather than that there is none.
+  if (cut) result.truncated = true;
+  return result;
 }
 
 async function webSearch(args, _scope, context) {
@@ -331,7 +377,10 @@ async function runConfirmed(confirmationId, context) {
 const TOOLS = {
   list_directory: { run: listDirectory, describe: 'list_directory {"path"}: the visible files and folders of a folder' },
   read_file: { run: readFile, describe: 'read_file {"path"}: the text of a text file of at most 200 KB, or of a PDF' },
-  find_files: { run: findFiles, describe: 'find_files {"query","path"?}: files and folders whose name contains the query' },
+  find_files: {
+    run: findFiles,
+    describe: 'find_files {"query","path"?}: the files the words of the query name (some of them, in any order; folders when it says folder); "tied" when several answer alike and the user must say which one is meant',
+  },
   web_search: { run: webSearch, describe: 'web_search {"query"}: search the web' },
   get_active_browser_page: {
     run: activeBrowserPage,
@@ -364,4 +413,4 @@ async function runTool(name, args, scope, context) {
   return tool.run(args && typeof args === 'object' ? args : {}, scope, context);
 }
 
-module.exports = { TOOLS, ToolError, UnreadableFileError, scopeOf, runTool, runConfirmed, proposals };
+module.exports = { TOOLS, ToolError, ToldError, UnreadableFileError, scopeOf, runTool, runConfirmed, proposals };
