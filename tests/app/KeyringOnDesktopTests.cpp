@@ -326,9 +326,6 @@ TEST_F(KeyringOnDesktop, ALockedKeyringIsAskedForWhenTheUserFirstNeedsItNotAtLau
 {
     ASSERT_TRUE(desktop_.startKeyringPrompter()) << desktop_.error().toStdString();
     ASSERT_NO_FATAL_FAILURE(prepare(true));
-    // Cloud mode: the user turned the on-device model off, so a question in the chat goes to the
-    // cloud with the sign-in's token.
-    ASSERT_TRUE(desktop_.setPreference(QStringLiteral("useLocalLLM"), QStringLiteral("bool"), false)) << desktop_.error().toStdString();
     ASSERT_TRUE(desktop_.completeOnboarding()) << desktop_.error().toStdString();
     ASSERT_TRUE(desktop_.startTray()) << desktop_.error().toStdString();
     // The last launch, with the keyring unlocked: signed in, the sign-in kept by the keyring.
@@ -338,6 +335,9 @@ TEST_F(KeyringOnDesktop, ALockedKeyringIsAskedForWhenTheUserFirstNeedsItNotAtLau
     EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("Session held in memory only"))) << log();
     ASSERT_TRUE(desktop_.stopPloxen());
     ASSERT_EQ(prompter().shown(), 0) << windowsShown();
+    // Cloud mode: the user turned the on-device model off, so a question in the chat goes to the
+    // cloud with the sign-in's token.
+    ASSERT_TRUE(desktop_.setPreference(QStringLiteral("useLocalLLM"), QStringLiteral("bool"), false)) << desktop_.error().toStdString();
 
     // A login that did not unlock the keyring, while the user types into another program.
     ASSERT_TRUE(launchOnTheLockedKeyringWhileTyping(
