@@ -45,14 +45,15 @@ const QString& toDoTimeTail()
     return tail;
 }
 
-// Words that only point at something said before, or name no one but the speaker ("new to-do for
-// me"): no to-do of their own.
+// Words that only point at something said before or there to see ("Mach aus dem Text eine
+// Aufgabe"), or name no one but the speaker ("new to-do for me"): no to-do of their own.
 bool onlyPoints(const QString& words)
 {
     static const QSet<QString> pointing = toDoWordSet({"this", "that", "it", "these", "those", "them", "the selection", "selected text",
-                                                      "the selected text", "ça", "ca", "ceci", "cela", "esto", "eso",
-                                                       "das", "es", "dies", "dieses", "diese", "daraus", "den text", "die auswahl", "me", "us",
-                                                       "mich", "mir", "uns"});
+                                                      "the selected text", "this one", "that one", "ça", "ca", "ceci", "cela", "esto", "eso",
+                                                      "das", "es", "dies", "dieses", "diese", "daraus", "das hier", "den text", "die auswahl",
+                                                      "dem", "dem hier", "diesem", "dem text", "diesem text", "der auswahl",
+                                                      "me", "us", "mich", "mir", "uns"});
     return pointing.contains(TextTools::lowered(words));
 }
 
@@ -301,12 +302,22 @@ struct ToDoReading {
     std::optional<QString> words;
 };
 
+// The to-do said after the dative "aus" without its article: "aus dem Anruf beim Zahnarzt" is the
+// to-do "Anruf beim Zahnarzt".
+QString withoutTheDativeArticle(const QString& words)
+{
+    static const Regex article(QStringLiteral(R"(^(?:dem|der|den)\s+(?=\S))"), Regex::CaseInsensitive);
+    return article.replaceFirst(words, QString());
+}
+
 ToDoReading readToDo(const QString& command, const QString& said)
 {
     struct Form {
         Regex pattern;
         // The to-do said before the request that points at it.
         bool saidBefore = false;
+        // The to-do said in the dative, its article taken off.
+        bool dative = false;
     };
     // The forms, most specific first; group 1 is the to-do, group 2 a time said after the list.
     static const QList<Form> forms = [] {
@@ -324,7 +335,11 @@ ToDoReading readToDo(const QString& command, const QString& said)
         const QString& deEnd = germanEnd();
         const QString& deParticle = germanParticle();
         const QString separator = QStringLiteral(R"((?:\s*[,;:.!?\-\u2013\u2014]+\s*|\s+)())");
-        const auto form = [](const QString& pattern, bool saidBefore = false) { return Form{Regex(pattern, Regex::CaseInsensitive), saidBefore}; };
+        const auto form = [](const QString& pattern, bool saidBefore = false, bool dative = false) {
+            return Form{Regex(pattern, Regex::CaseInsensitive), saidBefore, dative};
+        };
+        // "eine (neue) Aufgabe", "ein To-do": the article that makes the words before it the to-do's.
+        const QString deAToDo = QStringLiteral(R"(eine?\s+(?:neue[sn]?\s+)?)") + deNoun;
         return QList<Form>{
             // "I need to remember to renew the car tax, add it as a task", "pick up the dry cleaning -
             // can you put that on my to-do list", "Ich muss noch die Garage aufräumen, mach daraus
@@ -349,7 +364,7 @@ ToDoReading readToDo(const QString& command, const QString& said)
             form(QStringLiteral(R"(^(?:(?:create|make|add|set\s+up|cr[ée]e[rz]?|ajoute[rz]?|crea|a[ñn]ade|agrega)\s+)"
                                 R"((?:(?:an?|one|another|une|una)\s+)?(?:new\s+|nouvelle\s+|nueva\s+)?|(?:new|nouvelle|nueva)\s+))")
                  + noun
-                 + QStringLiteral(R"((?:\s*[:\-\u2013\u2014]\s*|\s+(?:to|for|called|named|titled|that\s+says|saying|about|pour|de|para)\s+|\s+)(.+?)())") + end),
+                 + QStringLiteral(R"((?:\s*[:\-\u2013\u2014]\s*|\s+(?:to|for|called|named|titled|that\s+says|saying|about|out\s+of|from|of|pour|de|para)\s+|\s+)(.+?)())") + end),
             // "to-do: pick up stamps", "task - call the vet", "Aufgabe: Paket zur Post bringen".
             form(QStringLiteral(R"(^(?:)") + noun + QLatin1Char('|') + deNoun + QStringLiteral(R"()\s*[:\-\u2013\u2014]\s*(.+?)())") + end),
             // "Setz Hafermilch auf meine Aufgabenliste", "Füg Fenster putzen zu meinen Aufgaben
@@ -361,6 +376,14 @@ ToDoReading readToDo(const QString& command, const QString& said)
             form(QStringLiteral("^") + deVerb + deFill + QStringLiteral(R"((.+?)\s+)") + germanAsAToDo() + deParticle + QStringLiteral("()") + deEnd),
             form(QStringLiteral("^") + deAsk + QStringLiteral(R"((.+?)\s+)") + germanAsAToDo() + QStringLiteral(R"(\s+)") + deInfinitive
                  + QStringLiteral("()") + deEnd),
+            // "Mach aus dem Anruf beim Zahnarzt eine Aufgabe", "Kannst du aus Rasen mähen ein To-do
+            // machen?": the to-do in the dative after "aus".
+            form(QStringLiteral(R"(^(?:mach|erstell)e?\s+)") + deFill + QStringLiteral(R"(aus\s+(.+?)\s+)") + deFill + deAToDo + QStringLiteral("()")
+                     + deEnd,
+                 false, true),
+            form(QStringLiteral("^") + deAsk + QStringLiteral(R"(aus\s+(.+?)\s+)") + deFill + deAToDo
+                     + QStringLiteral(R"(\s+(?:machen|erstellen|anlegen)())") + deEnd,
+                 false, true),
             // "Mach die Steuererklärung zu einer Aufgabe".
             form(QStringLiteral(R"(^mach(?:e)?\s+)") + deFill + QStringLiteral(R"((.+?)\s+zu\s+(?:einer|meiner)\s+(?:neuen\s+)?)") + deNoun
                  + QStringLiteral("()") + deEnd),
@@ -385,6 +408,8 @@ ToDoReading readToDo(const QString& command, const QString& said)
         QString words = form.saidBefore ? toDoSaidBefore(match->captured(1)) : toDoWordsCleaned(withoutTheNeed(toDoWordsCleaned(match->captured(1))));
         if (words.isEmpty() || onlyPoints(words))
             break;
+        if (form.dative)
+            words = withoutTheDativeArticle(words);
         if (match->hasGroup(2) && match->length(2) > 0)
             words += QLatin1Char(' ') + toDoWordsCleaned(match->captured(2));
         reading.words = words;

@@ -64,7 +64,8 @@ QString noteWording(const QString& words);
 // my to-do list", "put ... on the task list", "Setz ... auf meine Aufgabenliste", "Füg ... zu meinen
 // Aufgaben hinzu", the question "Kannst du ... auf die To-do-Liste setzen?"), added or made as one
 // ("add ... as a task", "Trag ... als Aufgabe ein"), made into one with the to-do inside ("make
-// ... a task", "Mach ... zu einer Aufgabe"); or the to-do said first and then asked for as "it"
+// ... a task", "make a task out of ...", "Mach ... zu einer Aufgabe", "Mach aus ... eine Aufgabe",
+// the dative's article taken off); or the to-do said first and then asked for as "it"
 // ("I need to remember to renew the car tax, add it as a task", "Ich muss noch die Garage
 // aufräumen, mach daraus eine Aufgabe"). Reads the command text (its padding already taken off);
 // the words as said, without quotes or the marks at their ends, without the speaker's saying that

@@ -45,6 +45,8 @@ inline QList<ToDoRequest> requests()
         {"make picking up the prescription a task", "picking up the prescription"},
         {"make booking the dentist a to-do", "booking the dentist"},
         {"turn clearing the gutters into a task", "clearing the gutters"},
+        {"make a task out of calling the dentist", "calling the dentist"},
+        {"create a to-do from the letter to the landlord", "the letter to the landlord"},
         // The speaker's fillers around the need are no part of the to-do.
         {"I need to really sort out the garage, put it on my to-do list", "sort out the garage", false},
         {"I actually have to fix the garden gate, add that to my tasks", "fix the garden gate", false},
@@ -76,6 +78,11 @@ inline QList<GermanToDoRequest> germanRequests()
         {"nimm | Rasen mähen in meine Aufgaben auf", "Rasen mähen in meine Aufgaben aufnehmen", "Rasen mähen"},
         {"pack | Altglas wegbringen auf meine Erledigungsliste", "Altglas wegbringen auf meine Erledigungsliste packen", "Altglas wegbringen"},
         {"mach | die Steuererklärung zu einer Aufgabe", "die Steuererklärung zu einer Aufgabe machen", "die Steuererklärung"},
+        // The to-do in the dative after "aus", said without its article.
+        {"mach | aus dem Anruf beim Zahnarzt eine Aufgabe", "aus dem Anruf beim Zahnarzt eine Aufgabe machen", "Anruf beim Zahnarzt"},
+        {"mach | aus dem Elternabend am Donnerstag ein To-do", "aus dem Elternabend am Donnerstag ein To-do machen", "Elternabend am Donnerstag"},
+        {"erstell | aus der Rechnung vom Klempner eine neue Aufgabe", "aus der Rechnung vom Klempner eine neue Aufgabe erstellen",
+         "Rechnung vom Klempner"},
         {"Neue Aufgabe: den Keller entrümpeln", nullptr, "den Keller entrümpeln"},
         {"erstell | eine Aufgabe: Zahnarzt anrufen", nullptr, "Zahnarzt anrufen"},
         {"leg | eine neue Aufgabe an: Blumen gießen", nullptr, "Blumen gießen"},

@@ -128,7 +128,8 @@ TEST(MultilingualCommandLexicon, AToDoIsReadByItsShapeInEnglishAndGerman)
     QStringList made;
     for (const QString& other : EverydayToDoRequests::others() + EverydayToDoRequests::namingNothing() + EverydayToDoRequests::listQuestions()
                                     + QStringList{"make sure the task list is printed", "Ich muss morgen früh zur Arbeit", "the task is done",
-                                                  "make time for a walk", "Schreib Anna, dass die Aufgabe fertig ist"}) {
+                                                  "make time for a walk", "Schreib Anna, dass die Aufgabe fertig ist",
+                                                  "Mach aus dem Text eine Aufgabe"}) {
         if (const std::optional<QString> read = toDoOf(other))
             made << QStringLiteral("%1 -> %2").arg(other, *read);
     }
