@@ -454,6 +454,82 @@ bool asksForAToDo(const QString& command, const QString& said)
     return readToDo(command, said).asked;
 }
 
+namespace {
+
+// A question, with no list named, about what the speaker still has to do: "what do I still have
+// to do?", "what's left on my plate today", "Was muss ich noch erledigen?", "Was steht noch an?",
+// asked as such or told ("tell me what I still have to do"). It asks what is left: a word of what
+// remains ("still", "else", "left", "noch", "alles"), a time ("today", "heute Abend"), or a verb
+// that is about what is pending ("erledigen", "anstehen"); "what do I have to do?" alone may ask
+// how to do something. Nothing may follow but a time and the little words of a question: "what do
+// I have to do to renew a passport?" asks how, not what is left.
+bool asksWhatIsLeftToDo(const QString& text)
+{
+    static const Regex question = [] {
+        const QString weekday = QStringLiteral(R"((?:mon|tues|wednes|thurs|fri|satur|sun)day)");
+        const QString time = QStringLiteral(R"((?:today|tonight|tomorrow|(?:this|tomorrow)\s+(?:morning|afternoon|evening)|this\s+(?:week|weekend|month))"
+                                            R"(|next\s+week|later(?:\s+today)?|(?:right\s+)?now|at\s+the\s+moment|on\s+)")
+                             + weekday + QStringLiteral(R"(|by\s+(?:tonight|tomorrow|)") + weekday + QStringLiteral(R"(|the\s+end\s+of\s+the\s+(?:day|week)))"
+                                                                                          R"(|before\s+(?:the\s+weekend|tonight|)")
+                             + weekday + QStringLiteral(R"()|for\s+(?:today|tonight|tomorrow|)") + weekday
+                             + QStringLiteral(R"(|the\s+(?:day|week|weekend)|the\s+rest\s+of\s+the\s+(?:day|week))))");
+        const QString subject = QStringLiteral(R"((?:i|we))");
+        const QString doing = QStringLiteral(R"((?:do|get\s+done|finish|sort\s+out|take\s+care\s+of))");
+        const QString need = QStringLiteral(R"((?:(?:have|need|got)\s+to|gotta|must))");
+        const QString left = QStringLiteral(R"((?:left|remaining|outstanding|pending))");
+        const QString english = QStringLiteral("(?:what(?:\\s+else)?\\s+(?:(?:do|must)\\s+)?") + subject + QStringLiteral(R"((?:\s+(?:still|else))?\s+)") + need
+                                + QStringLiteral(R"(\s+)") + doing + QStringLiteral("|what(?:\\s+else)?(?:\\s+have|['\u2019]ve)\\s+") + subject
+                                + QStringLiteral(R"((?:\s+still)?\s+got(?:\s+)") + left + QStringLiteral(R"()?\s+to\s+)") + doing
+                                + QStringLiteral("|what(?:\\s+else)?\\s+(?:(?:do|have)\\s+)?") + subject + QStringLiteral(R"((?:\s+still)?\s+(?:have|got)\s+)")
+                                + left + QStringLiteral(R"(\s+to\s+)") + doing
+                                + QStringLiteral("|what(?:['\u2019]s|\\s+is|\\s+are)(?:\\s+there)?\\s+(?:still|")
+                                + left + QStringLiteral(R"()\s+(?:(?:for\s+(?:me|us)\s+)?to\s+(?:do|be\s+done|get\s+done)|on\s+(?:my|our)\s+plate))")
+                                + QStringLiteral("|what(?:['\u2019]s|\\s+is)\\s+on\\s+(?:my|our)\\s+plate")
+                                + QStringLiteral(R"(|what\s+(?:still\s+)?needs\s+(?:doing|to\s+be\s+done|to\s+get\s+done))")
+                                + QStringLiteral(R"(|(?:is\s+there\s+)?anything(?:\s+else)?\s+(?:that\s+)?)") + subject + QStringLiteral(R"((?:\s+still)?\s+)")
+                                + need + QStringLiteral(R"(\s+)") + doing + QStringLiteral(R"(|(?:do|have)\s+)") + subject
+                                + QStringLiteral(R"((?:\s+still)?\s+(?:have|got)\s+anything(?:\s+else)?(?:\s+)") + left + QStringLiteral(R"()?\s+to\s+)") + doing
+                                + QLatin1Char(')');
+        const QString germanDay = QStringLiteral(R"((?:montag|dienstag|mittwoch|donnerstag|freitag|samstag|sonntag))");
+        // What a German question says between its words that asks nothing more: when, for whom,
+        // and the little words ("Was muss ich denn heute noch alles erledigen?").
+        const QString germanAround = QStringLiteral(
+            R"((?:\s+(?:noch|alles|denn|eigentlich|so|jetzt|gerade|mal|bitte|heute|morgen|übermorgen|früh|vormittag|mittag|nachmittag|abend)"
+            R"(|diese\s+woche|nächste\s+woche|am\s+wochenende|(?:am\s+)?)")
+                                   + germanDay + QStringLiteral(R"(|bis\s+(?:morgen|heute\s+abend|zum\s+wochenende|)") + germanDay
+                                   + QStringLiteral(R"()|für\s+(?:heute|morgen|diese\s+woche)|bei\s+(?:mir|uns)|für\s+(?:mich|uns)|als\s+nächstes))*)");
+        const QString deSubject = QStringLiteral(R"(\s+(?:ich|wir))");
+        const QString deMust = QStringLiteral(R"(\s+(?:muss|müssen|sollte|sollten|soll|sollen))");
+        const QString deDoing = QStringLiteral(R"(\s+(?:erledigen|machen|tun|schaffen|abarbeiten))");
+        const QString deToDo = QStringLiteral(R"(\s+zu\s+(?:tun|erledigen|machen))");
+        const QString deHave = QStringLiteral(R"(\s+(?:hab|habe|haben))");
+        const QString german = QStringLiteral("(?:was") + germanAround + deMust + deSubject + germanAround + deDoing
+                               + QStringLiteral("|was") + deHave + deSubject + germanAround + deToDo
+                               + QStringLiteral(R"(|was\s+(?:gibt(?:\s+es|['\u2019]?s)|ist))") + germanAround + deToDo
+                               + QStringLiteral(R"(|was\s+(?:steht|liegt))") + germanAround + QStringLiteral(R"(\s+an)")
+                               + QStringLiteral("|was") + germanAround + QStringLiteral(R"(\s+muss)") + germanAround
+                               + QStringLiteral(R"(\s+(?:erledigt|gemacht|getan)\s+werden)")
+                               // Told, the verb last: "Sag mir, was ich heute noch erledigen muss".
+                               + QStringLiteral("|was") + deSubject + germanAround + deDoing + deMust
+                               + QStringLiteral("|was") + deSubject + germanAround + deToDo + deHave
+                               + QStringLiteral("|was") + germanAround + QStringLiteral(R"(\s+(?:ansteht|anliegt))")
+                               + QStringLiteral("|was") + germanAround + deToDo + QStringLiteral(R"(\s+ist))");
+        // What remains, a time, or a verb of what is pending, somewhere in the question.
+        const QString leftToDo = QStringLiteral(
+            R"((?=.*(?<![\p{L}])(?:still|else|yet|left|remaining|outstanding|pending|noch|alles|erledig\p{L}*|steht|liegt|ansteht|anliegt)"
+            R"(|today|tonight|tomorrow|morning|afternoon|evening|week|weekend|heute|morgen|übermorgen|vormittag|nachmittag|abend|woche|wochenende)"
+            R"(|(?:mon|tues|wednes|thurs|fri|satur|sun)day|montag|dienstag|mittwoch|donnerstag|freitag|samstag|sonntag)(?![\p{L}])))");
+        // After it: a time, and the little words that end a question.
+        const QString end = QStringLiteral(R"((?:[\s,]+(?:)") + time
+                            + QStringLiteral(R"(|still|left|then|please|again|for\s+(?:me|us)|denn|eigentlich|bitte|noch|danke))*[\s.!?]*$)");
+        return Regex(leftToDo + QStringLiteral(R"((?:^|[\s,])(?:)") + english + QLatin1Char('|') + german + QLatin1Char(')') + end,
+                     Regex::CaseInsensitive | Regex::DotMatchesLineSeparators);
+    }();
+    return question.matches(text);
+}
+
+}  // namespace
+
 bool asksForTheToDoList(const QString& said)
 {
     const QString text = TextTools::trimmed(CommandPaddingNormalizer::commandText(said));
@@ -484,7 +560,7 @@ bool asksForTheToDoList(const QString& said)
                          + QStringLiteral("))") + list + rest + toDoTimeTail() + QStringLiteral(R"([\s.!?]*$)"),
                      Regex::CaseInsensitive);
     }();
-    return question.matches(text);
+    return question.matches(text) || asksWhatIsLeftToDo(text);
 }
 
 bool asksToAdd(const QString& command)

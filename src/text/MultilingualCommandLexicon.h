@@ -86,7 +86,10 @@ bool asksForAToDo(const QString& command, const QString& said = {});
 // to-do list, in English or German: a question or a request to show, read or list whose object is
 // the user's list or its to-dos ("what's on my to-do list", "which tasks do I have", "show me my
 // to-dos", "Was steht auf meiner Aufgabenliste?", "Welche To-dos hab ich noch?", "Lies mir meine
-// To-do-Liste vor"); never a request to add to it or to make one.
+// To-do-Liste vor"), or, naming no list, what the user still has to do ("what do I still have to
+// do?", "what's left on my plate today", "Was muss ich noch erledigen?", "Was steht noch an?"), but
+// not how to do something ("what do I have to do to renew a passport?"); never a request to add to
+// it or to make one.
 bool asksForTheToDoList(const QString& said);
 // Whether the command text asks to add, put or make something rather than asks about it: it opens
 // with a verb of adding ("add", "put", "create", "save", "jot down", ...).

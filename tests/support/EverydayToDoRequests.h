@@ -165,7 +165,8 @@ inline QList<EverydayFileRequests::Wording> paddedNamingNothing()
 }
 
 // The to-do list asked for, in English and German: answered with the to-dos in the user's To Do
-// drawer, every one of them and nothing else (no reminder, no other note).
+// drawer, every one of them and nothing else (no reminder, no other note). Also asked with no list
+// named, as what the user still has to do.
 inline QStringList englishListQuestions()
 {
     return {
@@ -175,6 +176,10 @@ inline QStringList englishListQuestions()
         "read me my task list",
         "which tasks do I have",
         "is there anything on my to-do list",
+        "what do I still have to do",
+        "what's left on my plate today",
+        "what else do we need to get done this week",
+        "is there anything I still need to do today",
     };
 }
 
@@ -186,7 +191,34 @@ inline QStringList germanListQuestions()
         "Welche To-dos hab ich noch?",
         "Lies mir meine To-do-Liste vor",
         "Kannst du mir sagen, was auf meiner Aufgabenliste steht?",
+        "Was muss ich noch erledigen?",
+        "Was steht heute noch an?",
+        "Was hab ich diese Woche noch alles zu tun?",
     };
+}
+
+// Questions of the same words that ask how to do something, not what the user still has to do:
+// they go on as questions, never answered with the to-do list.
+inline QStringList englishHowToQuestions()
+{
+    return {
+        "what do I have to do to renew a passport?",
+        "what else do I need to do if the boiler keeps losing pressure?",
+        "what do I have to do?",
+    };
+}
+
+inline QStringList germanHowToQuestions()
+{
+    return {
+        "Was muss ich tun, um einen Reisepass zu beantragen?",
+        "Was muss ich für den neuen Personalausweis alles mitbringen?",
+    };
+}
+
+inline QStringList questionsNotAboutTheList()
+{
+    return englishHowToQuestions() + germanHowToQuestions();
 }
 
 inline QStringList listQuestions()

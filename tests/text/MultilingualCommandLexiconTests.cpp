@@ -153,8 +153,9 @@ TEST(MultilingualCommandLexicon, ARequestForAToDoThatNamesNothingIsStillOne)
 }
 
 // The to-do list asked for, as people ask for it in either language with the paddings of a
-// question, is read as such; a request to add, a to-do, another list, a list to write or a
-// question about a tool is not.
+// question (naming the list, or asking what is still to do), is read as such; a request to add, a
+// to-do, another list, a list to write, a question about a tool or one that asks how to do
+// something is not.
 TEST(MultilingualCommandLexicon, TheToDoListAskedForIsReadInEitherLanguage)
 {
     QStringList missed;
@@ -171,6 +172,8 @@ TEST(MultilingualCommandLexicon, TheToDoListAskedForIsReadInEitherLanguage)
     };
     for (const EverydayToDoRequests::ToDoRequest& request : EverydayToDoRequests::requests())
         notLists << QString::fromUtf8(request.words);
+    notLists << EverydayToDoRequests::questionsNotAboutTheList() << "what's on my plate" << "what do I have to do now?"
+             << "what do I still need to do to get a visa" << "Was muss ich machen?" << "Was steht in dem Brief vom Finanzamt?";
     for (const QString& words : EverydayToDoRequests::namingNothing() + notLists)
         EXPECT_FALSE(Lexicon::asksForTheToDoList(words)) << words.toStdString();
 }
