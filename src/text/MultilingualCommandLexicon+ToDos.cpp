@@ -45,16 +45,22 @@ const QString& toDoTimeTail()
     return tail;
 }
 
-// Words that only point at something said before or there to see ("Mach aus dem Text eine
-// Aufgabe"), or name no one but the speaker ("new to-do for me"): no to-do of their own.
+// Words that only point at something said before or there to see ("add that to my to-do list",
+// "Mach aus dem Text eine Aufgabe"): no to-do of their own.
 bool onlyPoints(const QString& words)
 {
     static const QSet<QString> pointing = toDoWordSet({"this", "that", "it", "these", "those", "them", "the selection", "selected text",
                                                       "the selected text", "this one", "that one", "ça", "ca", "ceci", "cela", "esto", "eso",
                                                       "das", "es", "dies", "dieses", "diese", "daraus", "das hier", "den text", "die auswahl",
-                                                      "dem", "dem hier", "diesem", "dem text", "diesem text", "der auswahl",
-                                                      "me", "us", "mich", "mir", "uns"});
+                                                      "dem", "dem hier", "diesem", "dem text", "diesem text", "der auswahl"});
     return pointing.contains(TextTools::lowered(words));
+}
+
+// Words that name no one but the speaker ("new to-do for me"): no to-do either.
+bool onlyNamesTheSpeaker(const QString& words)
+{
+    static const QSet<QString> speaker = toDoWordSet({"me", "us", "mich", "mir", "uns"});
+    return speaker.contains(TextTools::lowered(words));
 }
 
 QString toDoWordsCleaned(QString words)
@@ -300,6 +306,9 @@ QString toDoSaidBefore(const QString& before)
 struct ToDoReading {
     bool asked = false;
     std::optional<QString> words;
+    // Its words only point at the to-do ("add that to my to-do list"), which is neither said in
+    // them nor before them.
+    bool pointed = false;
 };
 
 // The to-do said after the dative "aus" without its article: "aus dem Anruf beim Zahnarzt" is the
@@ -406,8 +415,10 @@ ToDoReading readToDo(const QString& command, const QString& said)
             continue;
         reading.asked = true;
         QString words = form.saidBefore ? toDoSaidBefore(match->captured(1)) : toDoWordsCleaned(withoutTheNeed(toDoWordsCleaned(match->captured(1))));
-        if (words.isEmpty() || onlyPoints(words))
+        if (words.isEmpty() || onlyPoints(words) || onlyNamesTheSpeaker(words)) {
+            reading.pointed = onlyPoints(words);
             break;
+        }
         if (form.dative)
             words = withoutTheDativeArticle(words);
         if (match->hasGroup(2) && match->length(2) > 0)
@@ -425,6 +436,7 @@ ToDoReading readToDo(const QString& command, const QString& said)
     if (!pointing.matches(text))
         return reading;
     reading.asked = true;
+    reading.pointed = true;
     if (said.isEmpty())
         return reading;
     const QStringList opening = text.split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(0, 2);
@@ -437,8 +449,10 @@ ToDoReading readToDo(const QString& command, const QString& said)
     // ("My computer is a mess today.") or the asking itself ("can you ...") is none.
     const QString before = toDoWordsCleaned(withoutAStatementBefore(CommandPaddingNormalizer::commandText(said.left(found.constLast().start()))));
     const QString words = toDoWordsCleaned(withoutTheNeed(before));
-    if (words != before && !words.isEmpty() && !onlyPoints(words))
+    if (words != before && !words.isEmpty() && !onlyPoints(words)) {
         reading.words = words;
+        reading.pointed = false;
+    }
     return reading;
 }
 
@@ -452,6 +466,11 @@ std::optional<QString> toDoWords(const QString& command, const QString& said)
 bool asksForAToDo(const QString& command, const QString& said)
 {
     return readToDo(command, said).asked;
+}
+
+bool asksForAToDoItOnlyPointsAt(const QString& command, const QString& said)
+{
+    return readToDo(command, said).pointed;
 }
 
 namespace {

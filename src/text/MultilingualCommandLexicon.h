@@ -82,6 +82,12 @@ std::optional<QString> toDoWords(const QString& command, const QString& said = {
 // eine Aufgabe"), or that opens one and says no more ("new to-do", "Neue Aufgabe"). True wherever
 // `toDoWords` reads one.
 bool asksForAToDo(const QString& command, const QString& said = {});
+// Whether the command asks for a to-do whose words only point at it and name none, in it or said
+// before it ("add this to my to-do list", "make it a task", "Setz das auf meine Aufgabenliste",
+// "Mach daraus eine Aufgabe", "Füg das meinen Aufgaben hinzu"): what it points at is what is there
+// to see, a selected text. Never where `toDoWords` reads one, nor for a to-do opened and no more
+// ("new to-do") or one for the speaker ("new to-do for me").
+bool asksForAToDoItOnlyPointsAt(const QString& command, const QString& said = {});
 // Whether the words as said or typed (their padding is taken off here) ask what is on the user's
 // to-do list, in English or German: a question or a request to show, read or list whose object is
 // the user's list or its to-dos ("what's on my to-do list", "which tasks do I have", "show me my

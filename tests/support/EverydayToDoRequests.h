@@ -116,14 +116,31 @@ inline QStringList others()
 // answer says so in these words.
 inline const char* const kNothingToDoSaid = "No to-do made: I couldn't tell what to put on your to-do list.";
 
+// Of them, those that only point ("that", "it", "das", "daraus"): with text selected, the selection
+// is the to-do they point at.
+inline QStringList englishPointingAtNothingSaid()
+{
+    return {"add that to my to-do list", "put it on the task list please", "make it a task"};
+}
+
+inline QStringList germanPointingAtNothingSaid()
+{
+    return {"Setz das auf meine Aufgabenliste", "Mach daraus eine Aufgabe", "Füg das meinen Aufgaben hinzu"};
+}
+
+inline QStringList pointingAtNothingSaid()
+{
+    return englishPointingAtNothingSaid() + germanPointingAtNothingSaid();
+}
+
 inline QStringList englishNamingNothing()
 {
-    return {"add that to my to-do list", "put it on the task list please", "make it a task", "new to-do"};
+    return englishPointingAtNothingSaid() + QStringList{"new to-do"};
 }
 
 inline QStringList germanNamingNothing()
 {
-    return {"Setz das auf meine Aufgabenliste", "Mach daraus eine Aufgabe", "Neue Aufgabe"};
+    return germanPointingAtNothingSaid() + QStringList{"Neue Aufgabe"};
 }
 
 inline QStringList namingNothing()
@@ -154,14 +171,24 @@ inline QList<EverydayFileRequests::Padding> germanQuestionPaddings()
 
 // Each with the paddings of a command in its language; but a statement before it, at which "that"
 // would point.
-inline QList<EverydayFileRequests::Wording> paddedNamingNothing()
+inline QList<EverydayFileRequests::Wording> paddedAsCommandsNamingNothing(const QStringList& english, const QStringList& german)
 {
-    QList<EverydayFileRequests::Padding> english;
+    QList<EverydayFileRequests::Padding> paddings;
     for (const EverydayFileRequests::Padding& padding : EverydayFileRequests::commandPaddings()) {
         if (QLatin1String(padding.name) != QLatin1String("preamble") && QLatin1String(padding.name) != QLatin1String("sentence preamble"))
-            english.append(padding);
+            paddings.append(padding);
     }
-    return EverydayFileRequests::padded(english, englishNamingNothing()) + EverydayFileRequests::padded(germanPaddings(), germanNamingNothing());
+    return EverydayFileRequests::padded(paddings, english) + EverydayFileRequests::padded(germanPaddings(), german);
+}
+
+inline QList<EverydayFileRequests::Wording> paddedNamingNothing()
+{
+    return paddedAsCommandsNamingNothing(englishNamingNothing(), germanNamingNothing());
+}
+
+inline QList<EverydayFileRequests::Wording> paddedPointingAtNothingSaid()
+{
+    return paddedAsCommandsNamingNothing(englishPointingAtNothingSaid(), germanPointingAtNothingSaid());
 }
 
 // The to-do list asked for, in English and German: answered with the to-dos in the user's To Do

@@ -137,19 +137,27 @@ TEST(MultilingualCommandLexicon, AToDoIsReadByItsShapeInEnglishAndGerman)
 }
 
 // A request for a to-do that names nothing to do (only pointing, or opening one and saying no
-// more) is still one: it makes none, and the routers say so; what asks for no to-do is none.
+// more) is still one: it makes none, and the routers say so; what asks for no to-do is none. Only
+// one whose words point ("that", "daraus", "aus dem Text") points at what is there to see; one
+// that opens a to-do, names the speaker or names its to-do points at nothing.
 TEST(MultilingualCommandLexicon, ARequestForAToDoThatNamesNothingIsStillOne)
 {
-    for (const QString& said : EverydayToDoRequests::namingNothing()) {
+    const QStringList pointing = EverydayToDoRequests::pointingAtNothingSaid() + QStringList{"make a task out of it", "Mach aus dem Text eine Aufgabe"};
+    for (const QString& said : EverydayToDoRequests::namingNothing() + pointing + QStringList{"new to-do for me"}) {
         const QString command = CommandPaddingNormalizer::commandText(said);
         EXPECT_TRUE(Lexicon::asksForAToDo(command, said)) << said.toStdString();
         EXPECT_FALSE(Lexicon::toDoWords(command, said)) << said.toStdString();
+        EXPECT_EQ(Lexicon::asksForAToDoItOnlyPointsAt(command, said), pointing.contains(said)) << said.toStdString();
     }
-    for (const EverydayToDoRequests::ToDoRequest& request : EverydayToDoRequests::requests())
-        EXPECT_TRUE(Lexicon::asksForAToDo(CommandPaddingNormalizer::commandText(QString::fromUtf8(request.words)), QString::fromUtf8(request.words)))
-            << request.words;
-    for (const QString& other : EverydayToDoRequests::others() + EverydayToDoRequests::listQuestions())
+    for (const EverydayToDoRequests::ToDoRequest& request : EverydayToDoRequests::requests()) {
+        const QString said = QString::fromUtf8(request.words);
+        EXPECT_TRUE(Lexicon::asksForAToDo(CommandPaddingNormalizer::commandText(said), said)) << request.words;
+        EXPECT_FALSE(Lexicon::asksForAToDoItOnlyPointsAt(CommandPaddingNormalizer::commandText(said), said)) << request.words;
+    }
+    for (const QString& other : EverydayToDoRequests::others() + EverydayToDoRequests::listQuestions()) {
         EXPECT_FALSE(Lexicon::asksForAToDo(CommandPaddingNormalizer::commandText(other), other)) << other.toStdString();
+        EXPECT_FALSE(Lexicon::asksForAToDoItOnlyPointsAt(CommandPaddingNormalizer::commandText(other), other)) << other.toStdString();
+    }
 }
 
 // The to-do list asked for, as people ask for it in either language with the paddings of a
