@@ -1,11 +1,13 @@
 // What a spoken command over selected text asks to save it as (a to-do, a note or something to
-// remember), in English, German, Spanish and French, and whether a captured selection only
-// repeats the spoken command. The phrase lists are compared with the canonical form of the words
+// remember), in English, German, Spanish and French, a to-do asked for that only points at the
+// selection, and whether a captured selection only repeats the spoken command. The phrase lists are compared with the canonical form of the words
 // as they stand: entries that keep diacritics ("für später") never match, their folded forms do.
 
 #include "agent/AssistantActionRouter.h"
 
 #include "agent/SelectionCaptureRoutingPolicy.h"
+#include "text/CommandPaddingNormalizer.h"
+#include "text/MultilingualCommandLexicon.h"
 #include "text/TextTools.h"
 
 #include <QSet>
@@ -159,6 +161,16 @@ std::optional<AssistantActionRequest> AssistantActionRouter::routeSelectionCaptu
     if (!directive)
         return std::nullopt;
     return makeSelectionCaptureRequest(*directive, selection);
+}
+
+std::optional<AssistantActionRequest> AssistantActionRouter::selectedToDoRequest(const QString& text, const QString& selectedText)
+{
+    // Read as the front reads a to-do, from the command without its padding.
+    const QString normalized = normalizedActionInput(text);
+    const QString command = TextTools::trimmed(CommandPaddingNormalizer::commandText(normalized));
+    if (!MultilingualCommandLexicon::asksForAToDoItOnlyPointsAt(command, normalized) || selectionCaptureLooksLikeCommandEcho(selectedText, text))
+        return std::nullopt;
+    return makeSelectionCaptureRequest(SelectionCaptureDirective::todo, selectedText);
 }
 
 bool AssistantActionRouter::selectionCaptureLooksLikeCommandEcho(const QString& capturedText, const QString& commandInput)

@@ -102,8 +102,16 @@ QCoro::Task<ActionResult> AssistantActionRouter::executeSelectionCapture(Assista
         co_return ActionResult::failure(QStringLiteral("There's no selected text to save."), QStringLiteral("Select text, then ask again."));
     const std::optional<NoteSection> section =
         *directive == SelectionCaptureDirective::remember ? std::optional(NoteSection::remember) : std::nullopt;
-    const bool asTask = *directive == SelectionCaptureDirective::todo;
-    const std::optional<QUuid> id = ops.addNote ? ops.addNote(text, section, asTask, lease) : std::nullopt;
+    // A to-do is filed in the drawer its request names, the To Do drawer, where the to-do list is.
+    Operations::NoteToSave note;
+    note.text = text;
+    note.section = section;
+    note.forceSingleTaskItem = *directive == SelectionCaptureDirective::todo;
+    if (note.forceSingleTaskItem)
+        note.categoryName = request.payload.value(QStringLiteral("categoryName"), QStringLiteral("To Do"));
+    note.preserveCapturedBody = true;
+    note.id = request.id;
+    const std::optional<QUuid> id = ops.addNote ? ops.addNote(note, lease) : std::nullopt;
     if (!id) {
         logRouter(QStringLiteral("⚠️"), QStringLiteral("Selection not saved directive=%1 chars=%2").arg(toString(*directive)).arg(text.size()));
         co_return ActionResult::failure(QStringLiteral("I couldn't save the selection."), QStringLiteral("Check that you are signed in, then try again."));

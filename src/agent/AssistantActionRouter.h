@@ -40,12 +40,21 @@ public:
     using SelectionCaptureDirective = ploxen::SelectionCaptureDirective;
 
     struct Operations {
-        // Saves `text` unchanged as a note for the lease's account, in `section` (none: where its
-        // words belong), as one task when `asTask`; its id, or none when nothing was saved (also
-        // when that account is no longer the current one).
-        std::function<std::optional<QUuid>(const QString& text, std::optional<NoteSection> section, bool asTask,
-                                           const AccountDataLease& lease)>
-            addNote;
+        // What a note is saved as: in its drawer (`categoryName`) or section (none of either: where
+        // its words belong), as one task, its words kept as they are, under the request's id.
+        struct NoteToSave {
+            QString text;
+            std::optional<QString> categoryName;
+            std::optional<NoteSection> section;
+            bool forceSingleTaskItem = false;
+            bool preserveCapturedBody = false;
+            // The request's id: a card's note has the card's id, so it is found again after a crash.
+            std::optional<QUuid> id;
+        };
+        // Saves a captured text (the selection, what is on screen) as `note` says, for the lease's
+        // account; its id, or none when nothing was saved (also when that account is no longer
+        // the current one).
+        std::function<std::optional<QUuid>(const NoteToSave& note, const AccountDataLease& lease)> addNote;
         // Once the notes saved so far were written: whether the last write reached the disk. A
         // save is confirmed only then.
         WriteConfirmation::Check notesWritten;
@@ -70,15 +79,6 @@ public:
 
         // The other actions' services; an action whose service is unset answers that it is
         // unavailable. The note is saved for the current account (checked just before).
-        struct NoteToSave {
-            QString text;
-            std::optional<QString> categoryName;
-            std::optional<NoteSection> section;
-            bool forceSingleTaskItem = false;
-            bool preserveCapturedBody = false;
-            // The request's id: a card's note has the card's id, so it is found again after a crash.
-            std::optional<QUuid> id;
-        };
         std::function<std::optional<QUuid>(const NoteToSave& note)> addNoteReturningId;
         std::function<bool(const QUuid& id)> hasNote;
         std::function<void(const QUuid& id, const QString& categoryName)> moveNote;
@@ -192,6 +192,11 @@ public:
     // A request that saves `capturedText` as `directive` asks; none for a blank text.
     static std::optional<AssistantActionRequest> makeSelectionCaptureRequest(SelectionCaptureDirective directive,
                                                                              const QString& capturedText);
+    // A to-do asked for over selected text whose words only point at it ("add this to my to-do
+    // list", "Setz das auf meine Aufgabenliste", "Mach daraus eine Aufgabe"): the request that
+    // saves the selection as the to-do, as "save this as a to-do" does. None when the words name a
+    // to-do of their own or ask for none, the selection is blank, or it only repeats the words.
+    static std::optional<AssistantActionRequest> selectedToDoRequest(const QString& text, const QString& selectedText);
 
     // Carries out one routed request for the lease's account. A note succeeds once it reached
     // the disk; a task goes to the connected task providers only when `userConfirmed` (the user

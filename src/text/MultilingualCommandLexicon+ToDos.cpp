@@ -45,15 +45,22 @@ const QString& toDoTimeTail()
     return tail;
 }
 
-// Words that only point at something said before, or name no one but the speaker ("new to-do for
-// me"): no to-do of their own.
+// Words that only point at something said before or there to see ("add that to my to-do list",
+// "Mach aus dem Text eine Aufgabe"): no to-do of their own.
 bool onlyPoints(const QString& words)
 {
     static const QSet<QString> pointing = toDoWordSet({"this", "that", "it", "these", "those", "them", "the selection", "selected text",
-                                                      "the selected text", "ça", "ca", "ceci", "cela", "esto", "eso",
-                                                       "das", "es", "dies", "dieses", "diese", "daraus", "den text", "die auswahl", "me", "us",
-                                                       "mich", "mir", "uns"});
+                                                      "the selected text", "this one", "that one", "ça", "ca", "ceci", "cela", "esto", "eso",
+                                                      "das", "es", "dies", "dieses", "diese", "daraus", "das hier", "den text", "die auswahl",
+                                                      "dem", "dem hier", "diesem", "dem text", "diesem text", "der auswahl"});
     return pointing.contains(TextTools::lowered(words));
+}
+
+// Words that name no one but the speaker ("new to-do for me"): no to-do either.
+bool onlyNamesTheSpeaker(const QString& words)
+{
+    static const QSet<QString> speaker = toDoWordSet({"me", "us", "mich", "mir", "uns"});
+    return speaker.contains(TextTools::lowered(words));
 }
 
 QString toDoWordsCleaned(QString words)
@@ -299,7 +306,18 @@ QString toDoSaidBefore(const QString& before)
 struct ToDoReading {
     bool asked = false;
     std::optional<QString> words;
+    // Its words only point at the to-do ("add that to my to-do list"), which is neither said in
+    // them nor before them.
+    bool pointed = false;
 };
+
+// The to-do said after the dative "aus" without its article: "aus dem Anruf beim Zahnarzt" is the
+// to-do "Anruf beim Zahnarzt".
+QString withoutTheDativeArticle(const QString& words)
+{
+    static const Regex article(QStringLiteral(R"(^(?:dem|der|den)\s+(?=\S))"), Regex::CaseInsensitive);
+    return article.replaceFirst(words, QString());
+}
 
 ToDoReading readToDo(const QString& command, const QString& said)
 {
@@ -307,6 +325,8 @@ ToDoReading readToDo(const QString& command, const QString& said)
         Regex pattern;
         // The to-do said before the request that points at it.
         bool saidBefore = false;
+        // The to-do said in the dative, its article taken off.
+        bool dative = false;
     };
     // The forms, most specific first; group 1 is the to-do, group 2 a time said after the list.
     static const QList<Form> forms = [] {
@@ -324,7 +344,11 @@ ToDoReading readToDo(const QString& command, const QString& said)
         const QString& deEnd = germanEnd();
         const QString& deParticle = germanParticle();
         const QString separator = QStringLiteral(R"((?:\s*[,;:.!?\-\u2013\u2014]+\s*|\s+)())");
-        const auto form = [](const QString& pattern, bool saidBefore = false) { return Form{Regex(pattern, Regex::CaseInsensitive), saidBefore}; };
+        const auto form = [](const QString& pattern, bool saidBefore = false, bool dative = false) {
+            return Form{Regex(pattern, Regex::CaseInsensitive), saidBefore, dative};
+        };
+        // "eine (neue) Aufgabe", "ein To-do": the article that makes the words before it the to-do's.
+        const QString deAToDo = QStringLiteral(R"(eine?\s+(?:neue[sn]?\s+)?)") + deNoun;
         return QList<Form>{
             // "I need to remember to renew the car tax, add it as a task", "pick up the dry cleaning -
             // can you put that on my to-do list", "Ich muss noch die Garage aufräumen, mach daraus
@@ -349,7 +373,7 @@ ToDoReading readToDo(const QString& command, const QString& said)
             form(QStringLiteral(R"(^(?:(?:create|make|add|set\s+up|cr[ée]e[rz]?|ajoute[rz]?|crea|a[ñn]ade|agrega)\s+)"
                                 R"((?:(?:an?|one|another|une|una)\s+)?(?:new\s+|nouvelle\s+|nueva\s+)?|(?:new|nouvelle|nueva)\s+))")
                  + noun
-                 + QStringLiteral(R"((?:\s*[:\-\u2013\u2014]\s*|\s+(?:to|for|called|named|titled|that\s+says|saying|about|pour|de|para)\s+|\s+)(.+?)())") + end),
+                 + QStringLiteral(R"((?:\s*[:\-\u2013\u2014]\s*|\s+(?:to|for|called|named|titled|that\s+says|saying|about|out\s+of|from|of|pour|de|para)\s+|\s+)(.+?)())") + end),
             // "to-do: pick up stamps", "task - call the vet", "Aufgabe: Paket zur Post bringen".
             form(QStringLiteral(R"(^(?:)") + noun + QLatin1Char('|') + deNoun + QStringLiteral(R"()\s*[:\-\u2013\u2014]\s*(.+?)())") + end),
             // "Setz Hafermilch auf meine Aufgabenliste", "Füg Fenster putzen zu meinen Aufgaben
@@ -361,6 +385,14 @@ ToDoReading readToDo(const QString& command, const QString& said)
             form(QStringLiteral("^") + deVerb + deFill + QStringLiteral(R"((.+?)\s+)") + germanAsAToDo() + deParticle + QStringLiteral("()") + deEnd),
             form(QStringLiteral("^") + deAsk + QStringLiteral(R"((.+?)\s+)") + germanAsAToDo() + QStringLiteral(R"(\s+)") + deInfinitive
                  + QStringLiteral("()") + deEnd),
+            // "Mach aus dem Anruf beim Zahnarzt eine Aufgabe", "Kannst du aus Rasen mähen ein To-do
+            // machen?": the to-do in the dative after "aus".
+            form(QStringLiteral(R"(^(?:mach|erstell)e?\s+)") + deFill + QStringLiteral(R"(aus\s+(.+?)\s+)") + deFill + deAToDo + QStringLiteral("()")
+                     + deEnd,
+                 false, true),
+            form(QStringLiteral("^") + deAsk + QStringLiteral(R"(aus\s+(.+?)\s+)") + deFill + deAToDo
+                     + QStringLiteral(R"(\s+(?:machen|erstellen|anlegen)())") + deEnd,
+                 false, true),
             // "Mach die Steuererklärung zu einer Aufgabe".
             form(QStringLiteral(R"(^mach(?:e)?\s+)") + deFill + QStringLiteral(R"((.+?)\s+zu\s+(?:einer|meiner)\s+(?:neuen\s+)?)") + deNoun
                  + QStringLiteral("()") + deEnd),
@@ -383,8 +415,12 @@ ToDoReading readToDo(const QString& command, const QString& said)
             continue;
         reading.asked = true;
         QString words = form.saidBefore ? toDoSaidBefore(match->captured(1)) : toDoWordsCleaned(withoutTheNeed(toDoWordsCleaned(match->captured(1))));
-        if (words.isEmpty() || onlyPoints(words))
+        if (words.isEmpty() || onlyPoints(words) || onlyNamesTheSpeaker(words)) {
+            reading.pointed = onlyPoints(words);
             break;
+        }
+        if (form.dative)
+            words = withoutTheDativeArticle(words);
         if (match->hasGroup(2) && match->length(2) > 0)
             words += QLatin1Char(' ') + toDoWordsCleaned(match->captured(2));
         reading.words = words;
@@ -400,6 +436,7 @@ ToDoReading readToDo(const QString& command, const QString& said)
     if (!pointing.matches(text))
         return reading;
     reading.asked = true;
+    reading.pointed = true;
     if (said.isEmpty())
         return reading;
     const QStringList opening = text.split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(0, 2);
@@ -412,8 +449,10 @@ ToDoReading readToDo(const QString& command, const QString& said)
     // ("My computer is a mess today.") or the asking itself ("can you ...") is none.
     const QString before = toDoWordsCleaned(withoutAStatementBefore(CommandPaddingNormalizer::commandText(said.left(found.constLast().start()))));
     const QString words = toDoWordsCleaned(withoutTheNeed(before));
-    if (words != before && !words.isEmpty() && !onlyPoints(words))
+    if (words != before && !words.isEmpty() && !onlyPoints(words)) {
         reading.words = words;
+        reading.pointed = false;
+    }
     return reading;
 }
 
@@ -428,6 +467,87 @@ bool asksForAToDo(const QString& command, const QString& said)
 {
     return readToDo(command, said).asked;
 }
+
+bool asksForAToDoItOnlyPointsAt(const QString& command, const QString& said)
+{
+    return readToDo(command, said).pointed;
+}
+
+namespace {
+
+// A question, with no list named, about what the speaker still has to do: "what do I still have
+// to do?", "what's left on my plate today", "Was muss ich noch erledigen?", "Was steht noch an?",
+// asked as such or told ("tell me what I still have to do"). It asks what is left: a word of what
+// remains ("still", "else", "left", "noch", "alles"), a time ("today", "heute Abend"), or a verb
+// that is about what is pending ("erledigen", "anstehen"); "what do I have to do?" alone may ask
+// how to do something. Nothing may follow but a time and the little words of a question: "what do
+// I have to do to renew a passport?" asks how, not what is left.
+bool asksWhatIsLeftToDo(const QString& text)
+{
+    static const Regex question = [] {
+        const QString weekday = QStringLiteral(R"((?:mon|tues|wednes|thurs|fri|satur|sun)day)");
+        const QString time = QStringLiteral(R"((?:today|tonight|tomorrow|(?:this|tomorrow)\s+(?:morning|afternoon|evening)|this\s+(?:week|weekend|month))"
+                                            R"(|next\s+week|later(?:\s+today)?|(?:right\s+)?now|at\s+the\s+moment|on\s+)")
+                             + weekday + QStringLiteral(R"(|by\s+(?:tonight|tomorrow|)") + weekday + QStringLiteral(R"(|the\s+end\s+of\s+the\s+(?:day|week)))"
+                                                                                          R"(|before\s+(?:the\s+weekend|tonight|)")
+                             + weekday + QStringLiteral(R"()|for\s+(?:today|tonight|tomorrow|)") + weekday
+                             + QStringLiteral(R"(|the\s+(?:day|week|weekend)|the\s+rest\s+of\s+the\s+(?:day|week))))");
+        const QString subject = QStringLiteral(R"((?:i|we))");
+        const QString doing = QStringLiteral(R"((?:do|get\s+done|finish|sort\s+out|take\s+care\s+of))");
+        const QString need = QStringLiteral(R"((?:(?:have|need|got)\s+to|gotta|must))");
+        const QString left = QStringLiteral(R"((?:left|remaining|outstanding|pending))");
+        const QString english = QStringLiteral("(?:what(?:\\s+else)?\\s+(?:(?:do|must)\\s+)?") + subject + QStringLiteral(R"((?:\s+(?:still|else))?\s+)") + need
+                                + QStringLiteral(R"(\s+)") + doing + QStringLiteral("|what(?:\\s+else)?(?:\\s+have|['\u2019]ve)\\s+") + subject
+                                + QStringLiteral(R"((?:\s+still)?\s+got(?:\s+)") + left + QStringLiteral(R"()?\s+to\s+)") + doing
+                                + QStringLiteral("|what(?:\\s+else)?\\s+(?:(?:do|have)\\s+)?") + subject + QStringLiteral(R"((?:\s+still)?\s+(?:have|got)\s+)")
+                                + left + QStringLiteral(R"(\s+to\s+)") + doing
+                                + QStringLiteral("|what(?:['\u2019]s|\\s+is|\\s+are)(?:\\s+there)?\\s+(?:still|")
+                                + left + QStringLiteral(R"()\s+(?:(?:for\s+(?:me|us)\s+)?to\s+(?:do|be\s+done|get\s+done)|on\s+(?:my|our)\s+plate))")
+                                + QStringLiteral("|what(?:['\u2019]s|\\s+is)\\s+on\\s+(?:my|our)\\s+plate")
+                                + QStringLiteral(R"(|what\s+(?:still\s+)?needs\s+(?:doing|to\s+be\s+done|to\s+get\s+done))")
+                                + QStringLiteral(R"(|(?:is\s+there\s+)?anything(?:\s+else)?\s+(?:that\s+)?)") + subject + QStringLiteral(R"((?:\s+still)?\s+)")
+                                + need + QStringLiteral(R"(\s+)") + doing + QStringLiteral(R"(|(?:do|have)\s+)") + subject
+                                + QStringLiteral(R"((?:\s+still)?\s+(?:have|got)\s+anything(?:\s+else)?(?:\s+)") + left + QStringLiteral(R"()?\s+to\s+)") + doing
+                                + QLatin1Char(')');
+        const QString germanDay = QStringLiteral(R"((?:montag|dienstag|mittwoch|donnerstag|freitag|samstag|sonntag))");
+        // What a German question says between its words that asks nothing more: when, for whom,
+        // and the little words ("Was muss ich denn heute noch alles erledigen?").
+        const QString germanAround = QStringLiteral(
+            R"((?:\s+(?:noch|alles|denn|eigentlich|so|jetzt|gerade|mal|bitte|heute|morgen|übermorgen|früh|vormittag|mittag|nachmittag|abend)"
+            R"(|diese\s+woche|nächste\s+woche|am\s+wochenende|(?:am\s+)?)")
+                                   + germanDay + QStringLiteral(R"(|bis\s+(?:morgen|heute\s+abend|zum\s+wochenende|)") + germanDay
+                                   + QStringLiteral(R"()|für\s+(?:heute|morgen|diese\s+woche)|bei\s+(?:mir|uns)|für\s+(?:mich|uns)|als\s+nächstes))*)");
+        const QString deSubject = QStringLiteral(R"(\s+(?:ich|wir))");
+        const QString deMust = QStringLiteral(R"(\s+(?:muss|müssen|sollte|sollten|soll|sollen))");
+        const QString deDoing = QStringLiteral(R"(\s+(?:erledigen|machen|tun|schaffen|abarbeiten))");
+        const QString deToDo = QStringLiteral(R"(\s+zu\s+(?:tun|erledigen|machen))");
+        const QString deHave = QStringLiteral(R"(\s+(?:hab|habe|haben))");
+        const QString german = QStringLiteral("(?:was") + germanAround + deMust + deSubject + germanAround + deDoing
+                               + QStringLiteral("|was") + deHave + deSubject + germanAround + deToDo
+                               + QStringLiteral(R"(|was\s+(?:gibt(?:\s+es|['\u2019]?s)|ist))") + germanAround + deToDo
+                               + QStringLiteral(R"(|was\s+(?:steht|liegt))") + germanAround + QStringLiteral(R"(\s+an)")
+                               + QStringLiteral("|was") + germanAround + QStringLiteral(R"(\s+muss)") + germanAround
+                               + QStringLiteral(R"(\s+(?:erledigt|gemacht|getan)\s+werden)")
+                               // Told, the verb last: "Sag mir, was ich heute noch erledigen muss".
+                               + QStringLiteral("|was") + deSubject + germanAround + deDoing + deMust
+                               + QStringLiteral("|was") + deSubject + germanAround + deToDo + deHave
+                               + QStringLiteral("|was") + germanAround + QStringLiteral(R"(\s+(?:ansteht|anliegt))")
+                               + QStringLiteral("|was") + germanAround + deToDo + QStringLiteral(R"(\s+ist))");
+        // What remains, a time, or a verb of what is pending, somewhere in the question.
+        const QString leftToDo = QStringLiteral(
+            R"((?=.*(?<![\p{L}])(?:still|else|yet|left|remaining|outstanding|pending|noch|alles|erledig\p{L}*|steht|liegt|ansteht|anliegt)"
+            R"(|today|tonight|tomorrow|morning|afternoon|evening|week|weekend|heute|morgen|übermorgen|vormittag|nachmittag|abend|woche|wochenende)"
+            R"(|(?:mon|tues|wednes|thurs|fri|satur|sun)day|montag|dienstag|mittwoch|donnerstag|freitag|samstag|sonntag)(?![\p{L}])))");
+        // After it: a time, and the little words that end a question.
+        const QString end = QStringLiteral(R"((?:[\s,]+(?:)") + time
+                            + QStringLiteral(R"(|still|left|then|please|again|for\s+(?:me|us)|denn|eigentlich|bitte|noch|danke))*[\s.!?]*$)");
+        return Regex(leftToDo + QStringLiteral(R"((?:^|[\s,])(?:)") + english + QLatin1Char('|') + german + QLatin1Char(')') + end,
+                     Regex::CaseInsensitive | Regex::DotMatchesLineSeparators);
+    }();
+    return question.matches(text);
+}
+
+}  // namespace
 
 bool asksForTheToDoList(const QString& said)
 {
@@ -459,7 +579,7 @@ bool asksForTheToDoList(const QString& said)
                          + QStringLiteral("))") + list + rest + toDoTimeTail() + QStringLiteral(R"([\s.!?]*$)"),
                      Regex::CaseInsensitive);
     }();
-    return question.matches(text);
+    return question.matches(text) || asksWhatIsLeftToDo(text);
 }
 
 bool asksToAdd(const QString& command)

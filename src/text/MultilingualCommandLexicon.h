@@ -64,7 +64,8 @@ QString noteWording(const QString& words);
 // my to-do list", "put ... on the task list", "Setz ... auf meine Aufgabenliste", "Füg ... zu meinen
 // Aufgaben hinzu", the question "Kannst du ... auf die To-do-Liste setzen?"), added or made as one
 // ("add ... as a task", "Trag ... als Aufgabe ein"), made into one with the to-do inside ("make
-// ... a task", "Mach ... zu einer Aufgabe"); or the to-do said first and then asked for as "it"
+// ... a task", "make a task out of ...", "Mach ... zu einer Aufgabe", "Mach aus ... eine Aufgabe",
+// the dative's article taken off); or the to-do said first and then asked for as "it"
 // ("I need to remember to renew the car tax, add it as a task", "Ich muss noch die Garage
 // aufräumen, mach daraus eine Aufgabe"). Reads the command text (its padding already taken off);
 // the words as said, without quotes or the marks at their ends, without the speaker's saying that
@@ -81,11 +82,20 @@ std::optional<QString> toDoWords(const QString& command, const QString& said = {
 // eine Aufgabe"), or that opens one and says no more ("new to-do", "Neue Aufgabe"). True wherever
 // `toDoWords` reads one.
 bool asksForAToDo(const QString& command, const QString& said = {});
+// Whether the command asks for a to-do whose words only point at it and name none, in it or said
+// before it ("add this to my to-do list", "make it a task", "Setz das auf meine Aufgabenliste",
+// "Mach daraus eine Aufgabe", "Füg das meinen Aufgaben hinzu"): what it points at is what is there
+// to see, a selected text. Never where `toDoWords` reads one, nor for a to-do opened and no more
+// ("new to-do") or one for the speaker ("new to-do for me").
+bool asksForAToDoItOnlyPointsAt(const QString& command, const QString& said = {});
 // Whether the words as said or typed (their padding is taken off here) ask what is on the user's
 // to-do list, in English or German: a question or a request to show, read or list whose object is
 // the user's list or its to-dos ("what's on my to-do list", "which tasks do I have", "show me my
 // to-dos", "Was steht auf meiner Aufgabenliste?", "Welche To-dos hab ich noch?", "Lies mir meine
-// To-do-Liste vor"); never a request to add to it or to make one.
+// To-do-Liste vor"), or, naming no list, what the user still has to do ("what do I still have to
+// do?", "what's left on my plate today", "Was muss ich noch erledigen?", "Was steht noch an?"), but
+// not how to do something ("what do I have to do to renew a passport?"); never a request to add to
+// it or to make one.
 bool asksForTheToDoList(const QString& said);
 // Whether the command text asks to add, put or make something rather than asks about it: it opens
 // with a verb of adding ("add", "put", "create", "save", "jot down", ...).

@@ -4,6 +4,7 @@
 #include "agent/AssistantActionRouter.h"
 
 #include "support/EventLoop.h"
+#include "support/EverydayToDoRequests.h"
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
 
@@ -83,8 +84,40 @@ TEST(AssistantActionRouter, TheCommandNamesWhatTheTrimmedSelectionIsSavedAs)
     EXPECT_FALSE(AssistantActionRouter::looksLikeSelectionCaptureIntent(QStringLiteral("translate this")));
 }
 
-// Saved word for word for the dictation's account, and confirmed only once the note reached the
-// disk (the same road saves what is on screen).
+// A to-do asked for over a selection whose words only point at it, in either language, saves the
+// trimmed selection as "save this as a to-do" does; words that name their own to-do, open one and
+// say no more or ask for none, a blank selection, or one that only repeats the words, save none.
+TEST(AssistantActionRouter, AToDoThatOnlyPointsOverASelectionSavesTheSelection)
+{
+    const QString selected = QStringLiteral("  Ring the garage about the winter tyres\n");
+    QList<std::pair<QString, QString>> saving;
+    for (const QString& words : EverydayToDoRequests::pointingAtNothingSaid() + QStringList{"make a task out of it", "Mach aus dem Text eine Aufgabe"})
+        saving.append({words, selected});
+    for (const auto& [words, selection] : saving) {
+        const std::optional<AssistantActionRequest> request = AssistantActionRouter::selectedToDoRequest(words, selection);
+        ASSERT_TRUE(request) << words.toStdString();
+        EXPECT_EQ(request->intent, AssistantActionIntent::createTask) << words.toStdString();
+        EXPECT_EQ(request->title, QStringLiteral("Save selection as To Do")) << words.toStdString();
+        EXPECT_EQ(request->payload.value(AssistantActionRouter::kTextKey), QStringLiteral("Ring the garage about the winter tyres")) << words.toStdString();
+        EXPECT_EQ(request->payload.value(QStringLiteral("categoryName")), QStringLiteral("To Do")) << words.toStdString();
+    }
+    const std::pair<const char*, QString> none[] = {
+        {"put oat milk on my to-do list", selected},
+        {"I need to renew the car tax, add it to my to-do list", selected},
+        {"new to-do", selected},
+        {"Neue Aufgabe", selected},
+        {"add this to my calendar", selected},
+        {"translate this", selected},
+        {"Setz das auf meine Aufgabenliste", QStringLiteral(" \n ")},
+        {"Setz das auf meine Aufgabenliste", QStringLiteral("Setz das auf meine Aufgabenliste.")},
+    };
+    for (const auto& [words, selection] : none)
+        EXPECT_FALSE(AssistantActionRouter::selectedToDoRequest(QString::fromUtf8(words), selection)) << words << " over " << selection.toStdString();
+}
+
+// Saved word for word for the dictation's account, a to-do in the To Do drawer with the to-do
+// list's other to-dos, and confirmed only once the note reached the disk (the same road saves what
+// is on screen).
 TEST(AssistantActionRouter, SavesTheSelectionWordForWordAndConfirmsItOnlyOnceWritten)
 {
     const QUuid saved = QUuid::fromString(QStringLiteral("{0b7e6f2a-1c3d-4e5f-8a9b-0c1d2e3f4a5b}"));
@@ -98,26 +131,29 @@ TEST(AssistantActionRouter, SavesTheSelectionWordForWordAndConfirmsItOnlyOnceWri
         QStringList calls;
     } cases[] = {
         {"save this as a note", true, true, ActionResult::success(QStringLiteral("Saved to Notes"), saved.toString(QUuid::WithoutBraces)),
-         {QStringLiteral("add(Buy oat milk,-,false)"), QStringLiteral("written")}},
+         {QStringLiteral("add(Buy oat milk,-,-,false)"), QStringLiteral("written")}},
         {"save this as a to-do", true, true, ActionResult::success(QStringLiteral("Saved as a to-do"), saved.toString(QUuid::WithoutBraces)),
-         {QStringLiteral("add(Buy oat milk,-,true)"), QStringLiteral("written")}},
+         {QStringLiteral("add(Buy oat milk,To Do,-,true)"), QStringLiteral("written")}},
         {"remember this", true, true, ActionResult::success(QStringLiteral("Saved to To Remember"), saved.toString(QUuid::WithoutBraces)),
-         {QStringLiteral("add(Buy oat milk,remember,false)"), QStringLiteral("written")}},
-        {"save this as a note", true, false, notWritten, {QStringLiteral("add(Buy oat milk,-,false)"), QStringLiteral("written")}},
-        {"save this as a to-do", true, false, notWritten, {QStringLiteral("add(Buy oat milk,-,true)"), QStringLiteral("written")}},
-        {"remember this", true, false, notWritten, {QStringLiteral("add(Buy oat milk,remember,false)"), QStringLiteral("written")}},
+         {QStringLiteral("add(Buy oat milk,-,remember,false)"), QStringLiteral("written")}},
+        {"save this as a note", true, false, notWritten, {QStringLiteral("add(Buy oat milk,-,-,false)"), QStringLiteral("written")}},
+        {"save this as a to-do", true, false, notWritten, {QStringLiteral("add(Buy oat milk,To Do,-,true)"), QStringLiteral("written")}},
+        {"remember this", true, false, notWritten, {QStringLiteral("add(Buy oat milk,-,remember,false)"), QStringLiteral("written")}},
         {"save this as a note", false, true,
          ActionResult::failure(QStringLiteral("I couldn't save the selection."), QStringLiteral("Check that you are signed in, then try again.")),
-         {QStringLiteral("add(Buy oat milk,-,false)")}},
+         {QStringLiteral("add(Buy oat milk,-,-,false)")}},
     };
     VirtualTime time;
     for (const auto& c : cases) {
         QStringList calls;
         AssistantActionRouter::Operations ops;
-        ops.addNote = [&](const QString& text, std::optional<NoteSection> section, bool asTask,
-                          const AccountDataLease& owner) -> std::optional<QUuid> {
-            calls << QStringLiteral("add(%1,%2,%3)").arg(text, section ? toString(*section) : QStringLiteral("-"),
-                                                         asTask ? QStringLiteral("true") : QStringLiteral("false"));
+        std::optional<QUuid> requestId;
+        ops.addNote = [&](const AssistantActionRouter::Operations::NoteToSave& note, const AccountDataLease& owner) -> std::optional<QUuid> {
+            calls << QStringLiteral("add(%1,%2,%3,%4)")
+                         .arg(note.text, note.categoryName.value_or(QStringLiteral("-")), note.section ? toString(*note.section) : QStringLiteral("-"),
+                              note.forceSingleTaskItem ? QStringLiteral("true") : QStringLiteral("false"));
+            EXPECT_TRUE(note.preserveCapturedBody) << c.command;
+            EXPECT_EQ(note.id, requestId) << c.command;
             EXPECT_EQ(owner, lease);
             return c.accepted ? std::optional(saved) : std::nullopt;
         };
@@ -127,6 +163,7 @@ TEST(AssistantActionRouter, SavesTheSelectionWordForWordAndConfirmsItOnlyOnceWri
         };
         const auto request = AssistantActionRouter::routeSelectionCaptureIntent(QString::fromUtf8(c.command), QStringLiteral("Buy oat milk"));
         ASSERT_TRUE(request) << c.command;
+        requestId = request->id;
         EXPECT_EQ(finishOn(time, AssistantActionRouter(ops).execute(*request, lease)), c.expected) << c.command;
         EXPECT_EQ(calls, c.calls) << c.command;
     }

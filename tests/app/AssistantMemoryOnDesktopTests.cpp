@@ -6,7 +6,8 @@
 // the chat is the note its move card moves, and a move moves the note its words name; a web
 // question answered in the summary workspace, or a lookup typed in the chat, is kept in the
 // research history, the chat showing the lookup's sources; a to-do asked for in the chat or said
-// on the keys, in English or German, is made, and the to-do list asked for shows the to-dos; the
+// on the keys, in English or German, is made (over selected text, words that only point make the
+// selection the to-do), and the to-do list asked for shows the to-dos; the
 // latest meeting asked about in the words people use is read from the meeting stored.
 
 #include "support/ChatOnDesktop.h"
@@ -443,6 +444,72 @@ TEST_F(AssistantMemoryOnDesktop, GermanToDosAreMadeOnTheKeysAndInTheChatAndTheLi
     const QString english = QStringLiteral("what's on my to-do list?");
     ASSERT_TRUE(chat_.send(english));
     EXPECT_TRUE(test::waitUntil([&] { return listed(english); }, 60s)) << chat_.texts().toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// Text the user wrote selected in the field they work in, and a to-do asked for over it with the
+// held AI-command keys in words that only point at it, said in German and in English (and as "save
+// this as a to-do"): the selected text is the to-do, made once in the To Do drawer, History saying
+// so, and the field keeps the text as the user left it. Said with nothing selected, the same kind
+// of words make no to-do and say so.
+TEST_F(AssistantMemoryOnDesktop, AToDoThatOnlyPointsSaidOverSelectedTextMakesTheSelectionTheToDo)
+{
+    const auto drawersOf = [&](const QString& text) {
+        QStringList drawers;
+        for (const QJsonObject& note : kept().notes) {
+            if (note.value(QStringLiteral("text")).toString() == text)
+                drawers << note.value(QStringLiteral("customCategoryName")).toString(note.value(QStringLiteral("section")).toString());
+        }
+        return drawers;
+    };
+    const QStringList once{QStringLiteral("To Do")};
+    const struct {
+        const char* selected;
+        const char* said;
+        // Spoken aloud in this voice and language; none: the cloud hears the words as said.
+        const char* voice;
+        const char* language;
+        // History names the to-do with what became of it (the chat's road; a saved selection's
+        // road says so on the pill).
+        bool historyNamesIt;
+    } spoken[] = {
+        {"Winterreifen beim Autohaus Berger wechseln lassen", "Setz das auf meine Aufgabenliste", "de", "de", true},
+        {"Ring the garage about the winter tyres", "Could you add this to my to-do list?", nullptr, nullptr, true},
+        {"Return the library books on Saturday", "Save this as a to-do.", nullptr, nullptr, false},
+    };
+    for (const auto& c : spoken) {
+        SCOPED_TRACE(c.said);
+        const QString selected = QString::fromUtf8(c.selected);
+        ASSERT_TRUE(desktop_.focusTarget() && desktop_.clearField() && desktop_.typeText(selected)
+                    && test::waitUntil([&] { return desktop_.fieldText() == selected; }, 10s) && desktop_.pressKey(QStringLiteral("ctrl+a")))
+            << desktop_.error().toStdString() << desktop_.fieldText().toStdString();
+        ASSERT_TRUE(c.voice ? desktop_.speakAsAiCommand(QString::fromUtf8(c.said), QString::fromUtf8(c.voice), QString::fromUtf8(c.language))
+                            : desktop_.sayAsAiCommand(QString::fromUtf8(c.said)))
+            << desktop_.error().toStdString() << log();
+        ASSERT_TRUE(test::waitUntil([&] { return drawersOf(selected) == once; }, 60s))
+            << drawersOf(selected).join(u',').toStdString() << "\n" << log();
+        if (c.historyNamesIt)
+            EXPECT_TRUE(test::waitUntil([&] {
+                const QList<QJsonObject> entries = desktop_.historyEntries();
+                return !entries.isEmpty() && entries.first().value(QStringLiteral("text")).toString().startsWith(selected + QStringLiteral(": Saved"));
+            }, 20s)) << log();
+        EXPECT_TRUE(desktop_.waitUntilEveryCycleHasEnded()) << log();
+        EXPECT_EQ(desktop_.fieldText(), selected) << log();
+    }
+
+    ASSERT_TRUE(desktop_.focusTarget() && desktop_.clearField() && test::waitUntil([&] { return desktop_.fieldText().isEmpty(); }, 10s))
+        << desktop_.error().toStdString();
+    const qsizetype notes = kept().notes.size();
+    ASSERT_TRUE(desktop_.speakAsAiCommand(QStringLiteral("Mach daraus eine Aufgabe"), QStringLiteral("de"), QStringLiteral("de")))
+        << desktop_.error().toStdString() << log();
+    EXPECT_TRUE(test::waitUntil([&] {
+        const QList<QJsonObject> entries = desktop_.historyEntries();
+        return !entries.isEmpty()
+               && entries.first().value(QStringLiteral("text")).toString().startsWith(QStringLiteral("No to-do made: I couldn't tell what to put on your to-do list."));
+    }, 30s)) << log();
+    EXPECT_TRUE(desktop_.waitUntilEveryCycleHasEnded()) << log();
+    EXPECT_EQ(kept().notes.size(), notes);
+    EXPECT_TRUE(desktop_.fieldText().isEmpty()) << desktop_.fieldText().toStdString();
     ASSERT_TRUE(desktop_.stopPloxen());
 }
 

@@ -481,9 +481,9 @@ Effect handedToTheChat(WorldState& s, Observed& seen)
 // The completion's reading of a command held on the AI keys or the agent's: a to-do, the to-do
 // list asked for and a note's move go to the chat first, then the spoken grammar, then (on the AI keys) the routing snapshot
 // and what the post-transcription task carries out of it. True when one of them took the words.
-std::optional<Effect> chatHandOffs(WorldState& s, Observed& seen, const QString& words)
+std::optional<Effect> chatHandOffs(WorldState& s, Observed& seen, const QString& words, const std::optional<QString>& selectedText)
 {
-    if (std::optional<AssistantActionRequest> toDo = LiveAssistantActions::toDoRequest(words)) {
+    if (std::optional<AssistantActionRequest> toDo = LiveAssistantActions::toDoRequest(words, selectedText)) {
         s.chat->appendUserMessage(words, AssistantConversationRoutingMode::explicitAction);
         s.finish(s.turns->handleActionRequest(std::move(*toDo), words, AssistantConversationRoutingMode::explicitAction));
         return handedToTheChat(s, seen);
@@ -501,11 +501,12 @@ std::optional<Effect> chatHandOffs(WorldState& s, Observed& seen, const QString&
     return std::nullopt;
 }
 
-TranscriptionCommandPreflightSnapshot preflightOf(WorldState& s, const QString& words, Mode mode)
+TranscriptionCommandPreflightSnapshot preflightOf(WorldState& s, const QString& words, Mode mode, bool selection)
 {
     TranscriptionCommandPreflightRequest request;
     request.rawText = words;
     request.inputMode = mode;
+    request.hasExternalSelectionAtPress = selection;
     request.commandPrefixes = CommandParser::SettingsSnapshot(s.settings).prefixes;
     request.commandModeWithoutPrefix = s.settings.commandModeEnabled() && !s.settings.commandRequirePrefix();
     return TranscriptionCommandRoutingCoordinator::preflight(request);
@@ -542,12 +543,12 @@ std::optional<Effect> grammar(WorldState& s, Observed& seen, const Transcription
 
 // The time commands, reminders and questions of a command held on the AI keys, read by the
 // routing snapshot at the world's moment and carried out as the post-transcription task does.
-Effect aiKeys(WorldState& s, const QString& words)
+Effect aiKeys(WorldState& s, const QString& words, const std::optional<QString>& selectedText = std::nullopt)
 {
     Observed seen(s);
-    if (std::optional<Effect> handed = chatHandOffs(s, seen, words))
+    if (std::optional<Effect> handed = chatHandOffs(s, seen, words, selectedText))
         return *handed;
-    const TranscriptionCommandPreflightSnapshot preflight = preflightOf(s, words, Mode::aiCommand);
+    const TranscriptionCommandPreflightSnapshot preflight = preflightOf(s, words, Mode::aiCommand, selectedText.has_value());
     if (std::optional<Effect> commanded = grammar(s, seen, preflight, words, Mode::aiCommand))
         return *commanded;
 
@@ -556,6 +557,7 @@ Effect aiKeys(WorldState& s, const QString& words)
     TranscriptionCommandRoutingRequest request;
     request.rawText = words;
     request.inputMode = Mode::aiCommand;
+    request.hasSelection = selectedText.has_value();
     if (s.settings.enableWorkTimer()) {
         request.preflightCountdownIntent = CountdownTimerIntentDetector::shared().parse(command);
         request.preflightTimerIntent = TimerIntentDetector::shared().parse(command);
@@ -659,12 +661,12 @@ Effect chat(WorldState& s, const QString& words)
 // A command held on the agent's keys: the chat's to-dos and note moves, the spoken grammar and the
 // calendar's card as the completion takes them, then the agent command coordinator, whose native
 // tools and runtime are recorded.
-Effect agentKeys(WorldState& s, const QString& words)
+Effect agentKeys(WorldState& s, const QString& words, const std::optional<QString>& selectedText)
 {
     Observed seen(s);
-    if (std::optional<Effect> handed = chatHandOffs(s, seen, words))
+    if (std::optional<Effect> handed = chatHandOffs(s, seen, words, selectedText))
         return *handed;
-    const TranscriptionCommandPreflightSnapshot preflight = preflightOf(s, words, Mode::agentCommand);
+    const TranscriptionCommandPreflightSnapshot preflight = preflightOf(s, words, Mode::agentCommand, selectedText.has_value());
     if (std::optional<Effect> commanded = grammar(s, seen, preflight, words, Mode::agentCommand))
         return *commanded;
     const QString& command = preflight.intentCommandText.isEmpty() ? words : preflight.intentCommandText;
@@ -702,15 +704,15 @@ Effect agentKeys(WorldState& s, const QString& words)
 
 }  // namespace roadworld
 
-CommandRoads::Effect CommandRoadWorld::on(CommandRoads::Road road, const QString& words)
+CommandRoads::Effect CommandRoadWorld::on(CommandRoads::Road road, const QString& words, const std::optional<QString>& selectedText)
 {
     using namespace roadworld;
     using CommandRoads::Road;
     switch (road) {
-    case Road::aiKeys: return aiKeys(*s_, words);
+    case Road::aiKeys: return aiKeys(*s_, words, selectedText);
     case Road::wakePhrase: return wakePhrase(*s_, words);
     case Road::chat: return chat(*s_, words);
-    case Road::agentKeys: return agentKeys(*s_, words);
+    case Road::agentKeys: return agentKeys(*s_, words, selectedText);
     }
     return {};
 }

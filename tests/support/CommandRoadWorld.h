@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ploxen::test {
 
@@ -33,8 +34,10 @@ public:
 
     // The account as the row's `before` says.
     void prepare(const CommandRoads::Row& row);
-    // What `words` do on `road`.
-    CommandRoads::Effect on(CommandRoads::Road road, const QString& words);
+    // What `words` do on `road`; said on the AI keys or the agent's over another application's
+    // `selectedText` (taken at the key press), where one is given. The chat has no selection, and
+    // the wake phrase is said without one.
+    CommandRoads::Effect on(CommandRoads::Road road, const QString& words, const std::optional<QString>& selectedText = std::nullopt);
 
     struct State;
 

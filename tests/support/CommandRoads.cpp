@@ -39,6 +39,7 @@ QString name(Kind kind)
     case Kind::toDoMade: return QStringLiteral("a to-do made");
     case Kind::toDoNamingNothing: return QStringLiteral("a to-do naming nothing to do");
     case Kind::toDoListAsked: return QStringLiteral("the to-do list asked for");
+    case Kind::toDoHowToAsked: return QStringLiteral("a question how to do something, not for the to-do list");
     case Kind::noteSaved: return QStringLiteral("a note saved");
     case Kind::noteMovedToADrawer: return QStringLiteral("a note moved to a drawer");
     case Kind::messageToAName: return QStringLiteral("a message to a name");
@@ -385,6 +386,9 @@ void notesAndToDos(QList<Row>& rows)
     for (const QString& words : EverydayToDoRequests::listQuestions())
         rows.append({Kind::toDoListAsked, EverydayToDoRequests::germanListQuestions().contains(words), words, Before::toDos, Line::shown(drawer), {},
                      QStringLiteral("Your to-do list has 3 to-dos:"), QStringLiteral("EverydayToDoRequests::listQuestions")});
+    for (const QString& words : EverydayToDoRequests::questionsNotAboutTheList())
+        rows.append({Kind::toDoHowToAsked, EverydayToDoRequests::germanHowToQuestions().contains(words), words, Before::toDos, Line::kAsked, {}, {},
+                     QStringLiteral("EverydayToDoRequests::questionsNotAboutTheList")});
     const struct {
         const char* words;
         const char* note;

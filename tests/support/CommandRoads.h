@@ -35,6 +35,9 @@ enum class Kind {
     toDoNamingNothing,
     // The to-do list asked for: the To Do drawer's to-dos shown, and nothing else.
     toDoListAsked,
+    // A question of the to-do list's words that asks how to do something: asked, with the to-dos
+    // there, never answered with them.
+    toDoHowToAsked,
     noteSaved,
     noteMovedToADrawer,
     messageToAName,

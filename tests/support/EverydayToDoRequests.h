@@ -45,6 +45,8 @@ inline QList<ToDoRequest> requests()
         {"make picking up the prescription a task", "picking up the prescription"},
         {"make booking the dentist a to-do", "booking the dentist"},
         {"turn clearing the gutters into a task", "clearing the gutters"},
+        {"make a task out of calling the dentist", "calling the dentist"},
+        {"create a to-do from the letter to the landlord", "the letter to the landlord"},
         // The speaker's fillers around the need are no part of the to-do.
         {"I need to really sort out the garage, put it on my to-do list", "sort out the garage", false},
         {"I actually have to fix the garden gate, add that to my tasks", "fix the garden gate", false},
@@ -76,6 +78,11 @@ inline QList<GermanToDoRequest> germanRequests()
         {"nimm | Rasen mähen in meine Aufgaben auf", "Rasen mähen in meine Aufgaben aufnehmen", "Rasen mähen"},
         {"pack | Altglas wegbringen auf meine Erledigungsliste", "Altglas wegbringen auf meine Erledigungsliste packen", "Altglas wegbringen"},
         {"mach | die Steuererklärung zu einer Aufgabe", "die Steuererklärung zu einer Aufgabe machen", "die Steuererklärung"},
+        // The to-do in the dative after "aus", said without its article.
+        {"mach | aus dem Anruf beim Zahnarzt eine Aufgabe", "aus dem Anruf beim Zahnarzt eine Aufgabe machen", "Anruf beim Zahnarzt"},
+        {"mach | aus dem Elternabend am Donnerstag ein To-do", "aus dem Elternabend am Donnerstag ein To-do machen", "Elternabend am Donnerstag"},
+        {"erstell | aus der Rechnung vom Klempner eine neue Aufgabe", "aus der Rechnung vom Klempner eine neue Aufgabe erstellen",
+         "Rechnung vom Klempner"},
         {"Neue Aufgabe: den Keller entrümpeln", nullptr, "den Keller entrümpeln"},
         {"erstell | eine Aufgabe: Zahnarzt anrufen", nullptr, "Zahnarzt anrufen"},
         {"leg | eine neue Aufgabe an: Blumen gießen", nullptr, "Blumen gießen"},
@@ -109,14 +116,31 @@ inline QStringList others()
 // answer says so in these words.
 inline const char* const kNothingToDoSaid = "No to-do made: I couldn't tell what to put on your to-do list.";
 
+// Of them, those that only point ("that", "it", "das", "daraus"): with text selected, the selection
+// is the to-do they point at.
+inline QStringList englishPointingAtNothingSaid()
+{
+    return {"add that to my to-do list", "put it on the task list please", "make it a task"};
+}
+
+inline QStringList germanPointingAtNothingSaid()
+{
+    return {"Setz das auf meine Aufgabenliste", "Mach daraus eine Aufgabe", "Füg das meinen Aufgaben hinzu"};
+}
+
+inline QStringList pointingAtNothingSaid()
+{
+    return englishPointingAtNothingSaid() + germanPointingAtNothingSaid();
+}
+
 inline QStringList englishNamingNothing()
 {
-    return {"add that to my to-do list", "put it on the task list please", "make it a task", "new to-do"};
+    return englishPointingAtNothingSaid() + QStringList{"new to-do"};
 }
 
 inline QStringList germanNamingNothing()
 {
-    return {"Setz das auf meine Aufgabenliste", "Mach daraus eine Aufgabe", "Neue Aufgabe"};
+    return germanPointingAtNothingSaid() + QStringList{"Neue Aufgabe"};
 }
 
 inline QStringList namingNothing()
@@ -147,18 +171,29 @@ inline QList<EverydayFileRequests::Padding> germanQuestionPaddings()
 
 // Each with the paddings of a command in its language; but a statement before it, at which "that"
 // would point.
-inline QList<EverydayFileRequests::Wording> paddedNamingNothing()
+inline QList<EverydayFileRequests::Wording> paddedAsCommandsNamingNothing(const QStringList& english, const QStringList& german)
 {
-    QList<EverydayFileRequests::Padding> english;
+    QList<EverydayFileRequests::Padding> paddings;
     for (const EverydayFileRequests::Padding& padding : EverydayFileRequests::commandPaddings()) {
         if (QLatin1String(padding.name) != QLatin1String("preamble") && QLatin1String(padding.name) != QLatin1String("sentence preamble"))
-            english.append(padding);
+            paddings.append(padding);
     }
-    return EverydayFileRequests::padded(english, englishNamingNothing()) + EverydayFileRequests::padded(germanPaddings(), germanNamingNothing());
+    return EverydayFileRequests::padded(paddings, english) + EverydayFileRequests::padded(germanPaddings(), german);
+}
+
+inline QList<EverydayFileRequests::Wording> paddedNamingNothing()
+{
+    return paddedAsCommandsNamingNothing(englishNamingNothing(), germanNamingNothing());
+}
+
+inline QList<EverydayFileRequests::Wording> paddedPointingAtNothingSaid()
+{
+    return paddedAsCommandsNamingNothing(englishPointingAtNothingSaid(), germanPointingAtNothingSaid());
 }
 
 // The to-do list asked for, in English and German: answered with the to-dos in the user's To Do
-// drawer, every one of them and nothing else (no reminder, no other note).
+// drawer, every one of them and nothing else (no reminder, no other note). Also asked with no list
+// named, as what the user still has to do.
 inline QStringList englishListQuestions()
 {
     return {
@@ -168,6 +203,10 @@ inline QStringList englishListQuestions()
         "read me my task list",
         "which tasks do I have",
         "is there anything on my to-do list",
+        "what do I still have to do",
+        "what's left on my plate today",
+        "what else do we need to get done this week",
+        "is there anything I still need to do today",
     };
 }
 
@@ -179,7 +218,34 @@ inline QStringList germanListQuestions()
         "Welche To-dos hab ich noch?",
         "Lies mir meine To-do-Liste vor",
         "Kannst du mir sagen, was auf meiner Aufgabenliste steht?",
+        "Was muss ich noch erledigen?",
+        "Was steht heute noch an?",
+        "Was hab ich diese Woche noch alles zu tun?",
     };
+}
+
+// Questions of the same words that ask how to do something, not what the user still has to do:
+// they go on as questions, never answered with the to-do list.
+inline QStringList englishHowToQuestions()
+{
+    return {
+        "what do I have to do to renew a passport?",
+        "what else do I need to do if the boiler keeps losing pressure?",
+        "what do I have to do?",
+    };
+}
+
+inline QStringList germanHowToQuestions()
+{
+    return {
+        "Was muss ich tun, um einen Reisepass zu beantragen?",
+        "Was muss ich für den neuen Personalausweis alles mitbringen?",
+    };
+}
+
+inline QStringList questionsNotAboutTheList()
+{
+    return englishHowToQuestions() + germanHowToQuestions();
 }
 
 inline QStringList listQuestions()

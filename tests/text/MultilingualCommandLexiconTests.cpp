@@ -128,7 +128,8 @@ TEST(MultilingualCommandLexicon, AToDoIsReadByItsShapeInEnglishAndGerman)
     QStringList made;
     for (const QString& other : EverydayToDoRequests::others() + EverydayToDoRequests::namingNothing() + EverydayToDoRequests::listQuestions()
                                     + QStringList{"make sure the task list is printed", "Ich muss morgen früh zur Arbeit", "the task is done",
-                                                  "make time for a walk", "Schreib Anna, dass die Aufgabe fertig ist"}) {
+                                                  "make time for a walk", "Schreib Anna, dass die Aufgabe fertig ist",
+                                                  "Mach aus dem Text eine Aufgabe"}) {
         if (const std::optional<QString> read = toDoOf(other))
             made << QStringLiteral("%1 -> %2").arg(other, *read);
     }
@@ -136,24 +137,33 @@ TEST(MultilingualCommandLexicon, AToDoIsReadByItsShapeInEnglishAndGerman)
 }
 
 // A request for a to-do that names nothing to do (only pointing, or opening one and saying no
-// more) is still one: it makes none, and the routers say so; what asks for no to-do is none.
+// more) is still one: it makes none, and the routers say so; what asks for no to-do is none. Only
+// one whose words point ("that", "daraus", "aus dem Text") points at what is there to see; one
+// that opens a to-do, names the speaker or names its to-do points at nothing.
 TEST(MultilingualCommandLexicon, ARequestForAToDoThatNamesNothingIsStillOne)
 {
-    for (const QString& said : EverydayToDoRequests::namingNothing()) {
+    const QStringList pointing = EverydayToDoRequests::pointingAtNothingSaid() + QStringList{"make a task out of it", "Mach aus dem Text eine Aufgabe"};
+    for (const QString& said : EverydayToDoRequests::namingNothing() + pointing + QStringList{"new to-do for me"}) {
         const QString command = CommandPaddingNormalizer::commandText(said);
         EXPECT_TRUE(Lexicon::asksForAToDo(command, said)) << said.toStdString();
         EXPECT_FALSE(Lexicon::toDoWords(command, said)) << said.toStdString();
+        EXPECT_EQ(Lexicon::asksForAToDoItOnlyPointsAt(command, said), pointing.contains(said)) << said.toStdString();
     }
-    for (const EverydayToDoRequests::ToDoRequest& request : EverydayToDoRequests::requests())
-        EXPECT_TRUE(Lexicon::asksForAToDo(CommandPaddingNormalizer::commandText(QString::fromUtf8(request.words)), QString::fromUtf8(request.words)))
-            << request.words;
-    for (const QString& other : EverydayToDoRequests::others() + EverydayToDoRequests::listQuestions())
+    for (const EverydayToDoRequests::ToDoRequest& request : EverydayToDoRequests::requests()) {
+        const QString said = QString::fromUtf8(request.words);
+        EXPECT_TRUE(Lexicon::asksForAToDo(CommandPaddingNormalizer::commandText(said), said)) << request.words;
+        EXPECT_FALSE(Lexicon::asksForAToDoItOnlyPointsAt(CommandPaddingNormalizer::commandText(said), said)) << request.words;
+    }
+    for (const QString& other : EverydayToDoRequests::others() + EverydayToDoRequests::listQuestions()) {
         EXPECT_FALSE(Lexicon::asksForAToDo(CommandPaddingNormalizer::commandText(other), other)) << other.toStdString();
+        EXPECT_FALSE(Lexicon::asksForAToDoItOnlyPointsAt(CommandPaddingNormalizer::commandText(other), other)) << other.toStdString();
+    }
 }
 
 // The to-do list asked for, as people ask for it in either language with the paddings of a
-// question, is read as such; a request to add, a to-do, another list, a list to write or a
-// question about a tool is not.
+// question (naming the list, or asking what is still to do), is read as such; a request to add, a
+// to-do, another list, a list to write, a question about a tool or one that asks how to do
+// something is not.
 TEST(MultilingualCommandLexicon, TheToDoListAskedForIsReadInEitherLanguage)
 {
     QStringList missed;
@@ -170,6 +180,8 @@ TEST(MultilingualCommandLexicon, TheToDoListAskedForIsReadInEitherLanguage)
     };
     for (const EverydayToDoRequests::ToDoRequest& request : EverydayToDoRequests::requests())
         notLists << QString::fromUtf8(request.words);
+    notLists << EverydayToDoRequests::questionsNotAboutTheList() << "what's on my plate" << "what do I have to do now?"
+             << "what do I still need to do to get a visa" << "Was muss ich machen?" << "Was steht in dem Brief vom Finanzamt?";
     for (const QString& words : EverydayToDoRequests::namingNothing() + notLists)
         EXPECT_FALSE(Lexicon::asksForTheToDoList(words)) << words.toStdString();
 }

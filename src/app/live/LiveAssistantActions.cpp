@@ -300,6 +300,16 @@ AssistantActionRouter::RoutingServices routingServices()
     return s;
 }
 
+std::function<std::optional<QUuid>(const AssistantActionRouter::Operations::NoteToSave& note, const AccountDataLease& lease)>
+captureSaver(SettingsStore* settings, AccountDataScope* scope)
+{
+    return [settings, scope](const AssistantActionRouter::Operations::NoteToSave& note, const AccountDataLease& owner) -> std::optional<QUuid> {
+        if (!settings || !scope || !scope->isCurrent(owner))
+            return std::nullopt;
+        return settings->addNoteReturningId(note.text, note.categoryName, note.section, note.forceSingleTaskItem, note.preserveCapturedBody, note.id);
+    };
+}
+
 AssistantActionRouter router()
 {
     const Services services = installed();
@@ -310,6 +320,8 @@ AssistantActionRouter router()
     ops.now = &presentMoment;
     if (SettingsStore* store = services.settings) {
         ops.notesWritten = [store] { return store->notesWritten(); };
+        // The selection a to-do asked for over it points at ("add this to my to-do list").
+        ops.addNote = captureSaver(store, scope);
         ops.addNoteReturningId = [store](const Ops::NoteToSave& note) {
             return store->addNoteReturningId(note.text, note.categoryName, note.section, note.forceSingleTaskItem, note.preserveCapturedBody,
                                              note.id);
@@ -431,6 +443,15 @@ std::optional<AssistantActionRequest> toDoRequest(const QString& text)
     std::optional<AssistantActionRequest> request = routeExplicitAction(text);
     if (!request || request->intent != AssistantActionIntent::createTask)
         return std::nullopt;
+    return request;
+}
+
+std::optional<AssistantActionRequest> toDoRequest(const QString& text, const std::optional<QString>& selectedText)
+{
+    std::optional<AssistantActionRequest> request = toDoRequest(text);
+    if (request && selectedText && request->payload.contains(AssistantActionRouter::kToDoUnnamedKey))
+        if (std::optional<AssistantActionRequest> selected = AssistantActionRouter::selectedToDoRequest(text, *selectedText))
+            return selected;
     return request;
 }
 

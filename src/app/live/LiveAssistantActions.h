@@ -54,11 +54,18 @@ AssistantActionRouter::RoutingServices routingServices();
 // any other text.
 std::optional<QString> timerStatus(const QString& text);
 AssistantActionRouter router();
+// Saves a captured text (the selection, what is on screen) as the router's `addNote` asks: in the
+// settings store, for the account it was captured for only.
+std::function<std::optional<QUuid>(const AssistantActionRouter::Operations::NoteToSave& note, const AccountDataLease& lease)>
+captureSaver(SettingsStore* settings, AccountDataScope* scope);
 // The chat's explicit route: the front's reading of the text (no calendar connector writes).
 std::optional<AssistantActionRequest> routeExplicitAction(const QString& text);
 // The to-do the text asks for, read as the chat reads it; none when its explicit route is no to-do.
 // The AI keys, the agent's keys and the wake phrase read their words with it.
 std::optional<AssistantActionRequest> toDoRequest(const QString& text);
+// The same said over another application's selected text: where the words only point at the
+// to-do ("add this to my to-do list", "Mach daraus eine Aufgabe"), the selection saved as it.
+std::optional<AssistantActionRequest> toDoRequest(const QString& text, const std::optional<QString>& selectedText);
 // Whether the words ask what is on the user's to-do list, read as the chat reads them: the chat
 // answers it from the To Do drawer, and the AI keys, the agent's keys and the wake phrase hand it
 // to the chat.

@@ -614,9 +614,10 @@ bool LiveCompletionHandOffs::asksForToDo(const QString& rawText)
     return LiveAssistantActions::toDoRequest(rawText).has_value() || LiveAssistantActions::asksForTheToDoList(rawText);
 }
 
-bool LiveCompletionHandOffs::handleToDoRequest(const QString& rawText, const DictationCycleID& cycle, const std::optional<QUuid>& historyEntry)
+bool LiveCompletionHandOffs::handleToDoRequest(const QString& rawText, const DictationCycleID& cycle, const std::optional<QUuid>& historyEntry,
+                                               const std::optional<QString>& selectedText)
 {
-    std::optional<AssistantActionRequest> request = LiveAssistantActions::toDoRequest(rawText);
+    std::optional<AssistantActionRequest> request = LiveAssistantActions::toDoRequest(rawText, selectedText);
     if (!request)
         return LiveAssistantActions::asksForTheToDoList(rawText) && handleToDoListQuestion(rawText, cycle, historyEntry);
     LiveAssistantMemory::store().appendUserMessage(rawText, AssistantConversationRoutingMode::explicitAction);

@@ -93,7 +93,8 @@ public:
     // The chat holds the request and makes the to-do as its own typed turn would, its reply below
     // the request; the cycle ends with that reply, and History's entry says what became of it. The
     // to-do list asked for is the chat's typed turn, shown in the chat.
-    bool handleToDoRequest(const QString& rawText, const DictationCycleID& cycle, const std::optional<QUuid>& historyEntry) override;
+    bool handleToDoRequest(const QString& rawText, const DictationCycleID& cycle, const std::optional<QUuid>& historyEntry,
+                           const std::optional<QString>& selectedText) override;
     // Read by the chat with the account's notes and drawers now: a move of a note there is.
     bool asksToMoveANote(const QString& rawText) override;
     // The chat holds the request and offers the move's card (or says why there is none) and comes

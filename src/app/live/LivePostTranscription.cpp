@@ -2,6 +2,7 @@
 
 #include "input/capture/CaptureReader.h"
 
+#include "app/live/LiveAssistantActions.h"
 #include "app/live/LiveAssistantKnowledge.h"
 #include "assistant/AssistantNameGroundingEvidence.h"
 
@@ -336,13 +337,8 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
     AccountDataScope* scope = d_.accountScope;
     ops.executeAssistantAction = [notes, scope](AssistantActionRequest request, AccountDataLease lease) -> QCoro::Task<ActionResult> {
         AssistantActionRouter::Operations actions;
-        actions.addNote = [notes, scope](const QString& text, std::optional<NoteSection> section, bool asTask,
-                                         const AccountDataLease& owner) -> std::optional<QUuid> {
-            // Saved only for the account the dictation belongs to.
-            if (!scope || !scope->isCurrent(owner))
-                return std::nullopt;
-            return notes->addNoteReturningId(text, std::nullopt, section, asTask, true);
-        };
+        // Saved only for the account the dictation belongs to.
+        actions.addNote = LiveAssistantActions::captureSaver(notes, scope);
         actions.notesWritten = [notes] { return notes->notesWritten(); };
         const AssistantActionRouter router(std::move(actions));
         QCoro::Task<ActionResult> executing = router.execute(std::move(request), std::move(lease));

@@ -196,8 +196,10 @@ public:
     virtual bool asksForToDo(const QString& /*rawText*/) { return false; }
     // The to-do made as the chat makes it, the request and its reply kept in the chat; the cycle
     // ends saying what became of it. `historyEntry`, when given, is the entry the words were
-    // recorded under.
-    virtual bool handleToDoRequest(const QString& /*rawText*/, const DictationCycleID& /*cycle*/, const std::optional<QUuid>& /*historyEntry*/)
+    // recorded under; `selectedText`, another application's text selected at the press, is the
+    // to-do where the words only point at one ("add this to my to-do list").
+    virtual bool handleToDoRequest(const QString& /*rawText*/, const DictationCycleID& /*cycle*/, const std::optional<QUuid>& /*historyEntry*/,
+                                   const std::optional<QString>& /*selectedText*/)
     {
         return false;
     }

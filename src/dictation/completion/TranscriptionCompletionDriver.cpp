@@ -339,7 +339,9 @@ bool TranscriptionCompletionDriver::continueAfterPreflight(TranscriptionCompleti
     // the agent.
     if ((mode == DictationJobInputMode::aiCommand || mode == DictationJobInputMode::agentCommand) && handOffs.asksForToDo(text)) {
         logCompletionDriver(QStringLiteral("✅"), QStringLiteral("To-do request handed to the chat rawChars=%1").arg(text.size()));
-        if (!handOffs.handleToDoRequest(text, run.cycleID, writeAnswerRequestHistory(run)))
+        // "Add this to my to-do list" over another application's text: the selection is the to-do.
+        const std::optional<QString> selected = run.externalSelectionAtPress ? std::optional(run.externalSelectionText) : std::nullopt;
+        if (!handOffs.handleToDoRequest(text, run.cycleID, writeAnswerRequestHistory(run), selected))
             endUnavailable(run, QStringLiteral("to-dos"), unboundFailureText());
         return false;
     }

@@ -230,11 +230,13 @@ struct CompletionHandOffsScript final : CompletionHandOffs {
     struct ToDoRequest {
         QString rawText;
         std::optional<QUuid> historyEntry;
+        std::optional<QString> selectedText;
     };
     std::vector<ToDoRequest> toDoRequests;
-    bool handleToDoRequest(const QString& rawText, const DictationCycleID&, const std::optional<QUuid>& historyEntry) override
+    bool handleToDoRequest(const QString& rawText, const DictationCycleID&, const std::optional<QUuid>& historyEntry,
+                           const std::optional<QString>& selectedText) override
     {
-        toDoRequests.push_back({rawText, historyEntry});
+        toDoRequests.push_back({rawText, historyEntry, selectedText});
         return true;
     }
     // The words asked about a note's move; they ask for one when `asksToMoveNotes`.

@@ -1106,6 +1106,40 @@ TEST(CompletionRoad, AToDoOnEitherKeysGoesToTheChatBeforeTheGrammarAndTheRouting
     EXPECT_TRUE(dictated.handOffs.toDoRequests.empty());
 }
 
+// A to-do said on either keys over another application's selection hands the selected text to the
+// chat with the words, which is the to-do where the words only point at one ("add this to my to-do
+// list"); this application's own text, or nothing selected, hands none.
+TEST(CompletionRoad, AToDoOverASelectionHandsTheSelectedTextToTheChat)
+{
+    const QString selected = QStringLiteral("Ring the garage about the winter tyres");
+    const auto selection = [&](bool ploxenOwned) {
+        return CapturedTextSnapshot(selected, QStringLiteral("Text Editor"), QStringLiteral("org.gnome.TextEditor"), CapturedTextPath::selection,
+                                    CapturedTextMethod::accessibilitySelection, ploxenOwned);
+    };
+    const struct {
+        const char* name;
+        std::optional<CapturedTextSnapshot> atPress;
+        std::optional<QString> handed;
+    } cases[] = {
+        {"another application's selection", selection(false), selected},
+        {"this application's own text", selection(true), std::nullopt},
+        {"nothing selected", std::nullopt, std::nullopt},
+    };
+    for (const InputMode mode : {InputMode::aiCommand, InputMode::agentCommand}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(mode == InputMode::aiCommand ? "AI command, " : "agent command, ") + c.name);
+            CompletionRoad road;
+            road.selectionAtPress = c.atPress;
+            road.handOffs.asksForToDos = true;
+            road.handOffs.takesAgentCommands = true;
+            road.dictate(QStringLiteral("Setz das auf meine Aufgabenliste"), 2.0, mode);
+            ASSERT_EQ(road.handOffs.toDoRequests.size(), 1u);
+            EXPECT_EQ(road.handOffs.toDoRequests[0].selectedText, c.handed);
+            EXPECT_TRUE(road.handOffs.agentCommands.empty());
+        }
+    }
+}
+
 // A note's move to one of the user's drawers said on the AI-command keys or the agent's is handed to
 // the chat's card with the words as said and the history entry they were recorded under, before the
 // spoken grammar, the routing (whose "move ... to ..." would be a file's) and the agent; a dictation
