@@ -85,8 +85,15 @@ void RecordingCycle::handleEscAction(QObject* unclaimedIn)
     if (unclaimedIn && ui().handEscapeToWindowThatCameUp(unclaimedIn))
         return;
     if (hasActiveAIPresentationState()) {
-        cancelActiveAIResearch(QStringLiteral("esc"));
-        return;
+        // What an ended command leaves (its state stays until the next recording) shows nothing:
+        // an Escape nothing took in a window of ours clears that state and goes on to the meeting
+        // behind it, which stops on its first Escape, not on the second.
+        const bool onlyAnEndedCommandsState = unclaimedIn && !hasAIPresentationWork(false) && !ui().isNotchShowingAIPresentation();
+        if (!onlyAnEndedCommandsState) {
+            cancelActiveAIResearch(QStringLiteral("esc"));
+            return;
+        }
+        teardownAIPresentationState();
     }
     if (!ui().isShowingTransientResultState()) {
         // With none up it is the meeting's, which its screen answers when it is that window's. An

@@ -152,19 +152,20 @@ TEST(RecordingCycleKeyMonitors, AnEscapeThatEndsNothingStillReachesTheWindow)
          },
          true, false},
         {"a dictation processing", [](RecordingCycleHarness& h) { h.hotkeys.processing = true; }, true, false},
-        // Its state stays until the next recording, with nothing left on screen; Escape still tears it down.
+        // Its state stays until the next recording, with nothing left on screen; Escape still
+        // tears it down, and is the meeting's as well: a meeting stops on its first Escape.
         {"an AI command's presentation ended",
          [](RecordingCycleHarness& h) {
              h.state.overlayCompletionState = OverlayCompletionState::finished;
              h.state.aiCommandPresentationState = AICommandPresentationState::completed;
          },
-         false, false},
+         false, true},
         {"an AI command failed",
          [](RecordingCycleHarness& h) {
              h.state.overlayCompletionState = OverlayCompletionState::finished;
              h.state.aiCommandPresentationState = AICommandPresentationState::failed;
          },
-         false, false},
+         false, true},
         {"an AI command presenting",
          [](RecordingCycleHarness& h) {
              h.state.overlayCompletionState = OverlayCompletionState::finished;
