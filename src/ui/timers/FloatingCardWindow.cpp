@@ -291,11 +291,20 @@ bool FloatingCardWindow::pressIsElsewhere(QPoint position) const
     if (!alert_)
         return true;
     for (const FloatingCardWindow* other : liveFloatingCards()) {
-        if (other != this && other->alert_ && other->window_->isVisible() && other->restingOpacity_ > 0
-            && other->frame_.contains(position))
+        if (other == this || !other->alert_)
+            continue;
+        if ((other->window_->isVisible() && other->restingOpacity_ > 0 && other->frame_.contains(position)) || other->tookThePressAt(position))
             return false;
     }
     return true;
+}
+
+bool FloatingCardWindow::tookThePressAt(QPoint position) const
+{
+    // A second is far longer than the desktop's report of a press lags behind the press itself,
+    // and a new press there after that is one on what lies beneath the card that went.
+    constexpr std::chrono::milliseconds kPressReportLag{1000};
+    return pressedAt_ && timer_.scheduler().clock().now() - *pressedAt_ <= kPressReportLag && pressedFrame_.contains(position);
 }
 
 void FloatingCardWindow::orderOut()
@@ -382,6 +391,10 @@ void FloatingCardWindow::setKeepsEscape(bool keepsEscape)
 
 bool FloatingCardWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == window_.get() && event->type() == QEvent::MouseButtonPress) {
+        pressedFrame_ = frame_;
+        pressedAt_ = timer_.scheduler().clock().now();
+    }
     if (watched == window_.get() && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         Q_EMIT escapePressed(QGuiApplication::focusWindow() == window_.get());

@@ -94,7 +94,9 @@ public:
     bool takesClicks() const { return takesClicks_; }
     // Whether a press at `position` (screen coordinates) leaves this card: it lies outside it and,
     // for an alert card, outside every other alert card that shows, where the user answers or
-    // turns to that one instead.
+    // turns to that one instead. A press heard after the card it landed on took it (and went, as
+    // Done makes it go) was still that card's: the desktop's report of a press can come after the
+    // card's own click on a busy machine.
     bool pressIsElsewhere(QPoint position) const;
     void setTakesClicks(bool takesClicks);
     // An Escape pressed in this card is the card's alone: the application's own Escape handling
@@ -166,6 +168,11 @@ private:
     AnimatedValue fade_;
     FrameTimer timer_;
     SteadyTime lastStep_{};
+    // Where the card stood when a press last reached its window, and when: the press the card
+    // itself took, which the desktop may report to the other cards only after the card went.
+    QRectF pressedFrame_;
+    std::optional<SteadyTime> pressedAt_;
+    bool tookThePressAt(QPoint position) const;
     std::function<void()> completion_;
 };
 

@@ -706,8 +706,12 @@ QQuickItem* itemNamed(QQuickItem* root, const QString& objectName)
 
 // The user's click on the control named `objectName` of an alert card: every card listening for
 // presses hears it where it lands, then the control has its press and release.
+// When the desktop tells the pointer monitors of the press: before the card has it, or, as on a
+// busy machine, only after the card took the click and had time to go.
+enum class PressHeard { first, afterTheClick };
+
 testing::AssertionResult clickOnCard(test::VirtualTime& time, FloatingCardWindow& card, const QString& objectName,
-                                     std::initializer_list<InMemoryGlobalPointerMonitor*> pointers)
+                                     std::initializer_list<InMemoryGlobalPointerMonitor*> pointers, PressHeard heard = PressHeard::first)
 {
     QQuickItem* control = itemNamed(card.card(), objectName);
     if (!control)
@@ -721,18 +725,28 @@ testing::AssertionResult clickOnCard(test::VirtualTime& time, FloatingCardWindow
         return testing::AssertionFailure() << objectName.toStdString() << " is not laid out on the card";
     const QPointF inWindow = centre();
     const QPoint onScreen = card.window()->mapToGlobal(inWindow.toPoint());
-    for (InMemoryGlobalPointerMonitor* pointer : pointers)
-        pointer->press(onScreen);
+    const auto tellThePointers = [&] {
+        for (InMemoryGlobalPointerMonitor* pointer : pointers)
+            pointer->press(onScreen);
+    };
+    if (heard == PressHeard::first)
+        tellThePointers();
     QMouseEvent press(QEvent::MouseButtonPress, inWindow, QPointF(onScreen), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(card.window(), &press);
     QMouseEvent release(QEvent::MouseButtonRelease, inWindow, QPointF(onScreen), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(card.window(), &release);
+    if (heard == PressHeard::afterTheClick) {
+        // Past the answered card's fade: it has gone by the time the press is told.
+        time.advance(std::chrono::milliseconds(400));
+        tellThePointers();
+    }
     return testing::AssertionSuccess();
 }
 
 // A reminder's card and a finished countdown's card up at once, in either order: the user's answer
 // on one (any of its buttons) is no departure of the other, which stays up, waiting, and is
-// answered with its own Done afterwards.
+// answered with its own Done afterwards; also when the desktop tells of the press only after the
+// answered card went.
 TEST(AlertCardDepartures, TheAnswerOnOneOfTwoAlertCardsUpIsNoDepartureOfTheOther)
 {
     enum class Card { reminder, countdown };
@@ -753,47 +767,50 @@ TEST(AlertCardDepartures, TheAnswerOnOneOfTwoAlertCardsUpIsNoDepartureOfTheOther
         {Card::countdown, "Stop Sound", QStringLiteral("stopSoundButton"), true},
         {Card::countdown, "its close button", QStringLiteral("closeButton"), false},
     };
-    for (const Card first : {Card::reminder, Card::countdown}) {
-        for (const Answer& answer : answers) {
-            const Card other = answer.on == Card::reminder ? Card::countdown : Card::reminder;
-            SCOPED_TRACE(std::string(name(first)) + " up first; " + answer.button + " on " + name(answer.on));
-            FinishedCountdownDesk f;
-            InMemoryGlobalPointerMonitor reminderPointer;
-            ReminderAuroraPopupController reminderCard(ReminderAuroraPopupController::Services{
-                [&] { f.d.alarm.play(QStringLiteral("reminder")); }, [&] { f.d.alarm.stopLoop(SoundLoopService::LoopOwner::reminderDue); },
-                &reminderPointer, [] { return std::optional<QRectF>(kScreen); }, QLocale::c(), &f.layout});
-            NoteReminderManager reminders({&f.d.t.h.scope, &f.d.t.h.time.scheduler(), &f.d.notch, &reminderCard, &f.d.alarm});
-            reminders.start(f.d.store);
-            f.d.store.addReminder(QStringLiteral("water the plants"), f.d.now().addingSeconds(first == Card::reminder ? 2 : 3));
-            f.d.t.h.settle();
-            f.countdown.start(first == Card::countdown ? 2 : 3, QStringLiteral("Tea"), f.d.now());
-            f.presentation->refreshWorkTimerUI();
-            for (int second = 0; second < 4; ++second) {
+    for (const PressHeard heard : {PressHeard::first, PressHeard::afterTheClick}) {
+        for (const Card first : {Card::reminder, Card::countdown}) {
+            for (const Answer& answer : answers) {
+                const Card other = answer.on == Card::reminder ? Card::countdown : Card::reminder;
+                SCOPED_TRACE(std::string(name(first)) + " up first; " + answer.button + " on " + name(answer.on)
+                             + (heard == PressHeard::afterTheClick ? "; the press told after the click" : ""));
+                FinishedCountdownDesk f;
+                InMemoryGlobalPointerMonitor reminderPointer;
+                ReminderAuroraPopupController reminderCard(ReminderAuroraPopupController::Services{
+                    [&] { f.d.alarm.play(QStringLiteral("reminder")); }, [&] { f.d.alarm.stopLoop(SoundLoopService::LoopOwner::reminderDue); },
+                    &reminderPointer, [] { return std::optional<QRectF>(kScreen); }, QLocale::c(), &f.layout});
+                NoteReminderManager reminders({&f.d.t.h.scope, &f.d.t.h.time.scheduler(), &f.d.notch, &reminderCard, &f.d.alarm});
+                reminders.start(f.d.store);
+                f.d.store.addReminder(QStringLiteral("water the plants"), f.d.now().addingSeconds(first == Card::reminder ? 2 : 3));
+                f.d.t.h.settle();
+                f.countdown.start(first == Card::countdown ? 2 : 3, QStringLiteral("Tea"), f.d.now());
+                f.presentation->refreshWorkTimerUI();
+                for (int second = 0; second < 4; ++second) {
+                    f.d.advance(1);
+                    if (f.countdown.lastCompletionToken())
+                        f.presentation->presentCountdownCompletionAlert(true);
+                }
                 f.d.advance(1);
-                if (f.countdown.lastCompletionToken())
-                    f.presentation->presentCountdownCompletionAlert(true);
-            }
-            f.d.advance(1);
-            ASSERT_TRUE(reminderCard.isVisible() && f.popup.isVisible()) << "not both up";
+                ASSERT_TRUE(reminderCard.isVisible() && f.popup.isVisible()) << "not both up";
 
-            FloatingCardWindow& answered = *(answer.on == Card::reminder ? reminderCard.window() : f.popup.window());
-            ASSERT_TRUE(clickOnCard(f.d.t.h.time, answered, answer.objectName, {&f.d.cardPointer, &reminderPointer}));
-            f.d.advance(1);
-            const auto shows = [&](Card card) { return card == Card::reminder ? reminderCard.isVisible() : f.popup.isVisible(); };
-            const auto waits = [&](Card card) {
-                return card == Card::reminder ? reminders.activeReminder().has_value() : f.presentation->pendingCountdownCompletionLabel().has_value();
-            };
-            EXPECT_EQ(shows(answer.on), answer.cardStays) << "the answered card";
-            EXPECT_TRUE(shows(other)) << "the other card was put away";
-            EXPECT_TRUE(waits(other)) << "the other card's owner let it go";
-            // Still waiting after a while, and answered with its own Done.
-            f.d.advance(10);
-            EXPECT_TRUE(shows(other) && waits(other)) << "the other card went later";
-            FloatingCardWindow& rest = *(other == Card::reminder ? reminderCard.window() : f.popup.window());
-            ASSERT_TRUE(clickOnCard(f.d.t.h.time, rest, other == Card::reminder ? QStringLiteral("reminderAlert_done") : QStringLiteral("doneButton"),
-                                    {&f.d.cardPointer, &reminderPointer}));
-            f.d.advance(1);
-            EXPECT_FALSE(shows(other) || waits(other)) << "its Done did not answer it";
+                FloatingCardWindow& answered = *(answer.on == Card::reminder ? reminderCard.window() : f.popup.window());
+                ASSERT_TRUE(clickOnCard(f.d.t.h.time, answered, answer.objectName, {&f.d.cardPointer, &reminderPointer}, heard));
+                f.d.advance(1);
+                const auto shows = [&](Card card) { return card == Card::reminder ? reminderCard.isVisible() : f.popup.isVisible(); };
+                const auto waits = [&](Card card) {
+                    return card == Card::reminder ? reminders.activeReminder().has_value() : f.presentation->pendingCountdownCompletionLabel().has_value();
+                };
+                EXPECT_EQ(shows(answer.on), answer.cardStays) << "the answered card";
+                EXPECT_TRUE(shows(other)) << "the other card was put away";
+                EXPECT_TRUE(waits(other)) << "the other card's owner let it go";
+                // Still waiting after a while, and answered with its own Done.
+                f.d.advance(10);
+                EXPECT_TRUE(shows(other) && waits(other)) << "the other card went later";
+                FloatingCardWindow& rest = *(other == Card::reminder ? reminderCard.window() : f.popup.window());
+                ASSERT_TRUE(clickOnCard(f.d.t.h.time, rest, other == Card::reminder ? QStringLiteral("reminderAlert_done") : QStringLiteral("doneButton"),
+                                        {&f.d.cardPointer, &reminderPointer}));
+                f.d.advance(1);
+                EXPECT_FALSE(shows(other) || waits(other)) << "its Done did not answer it";
+            }
         }
     }
 }
