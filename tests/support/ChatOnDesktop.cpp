@@ -123,16 +123,28 @@ QStringList ChatOnDesktop::storedMessages(const QString& email) const
     const QString name = composer();
     if (name.isEmpty() || !desktop_.clickOwnElement(kChatField, name, 20s))
         return ::testing::AssertionFailure() << "no composer to click: " << desktop_.error().toStdString();
-    const QStringList parts = words.split(QLatin1Char(' '));
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        if (!desktop_.typeText(i == 0 ? parts[i] : QLatin1Char(' ') + parts[i]))
-            return ::testing::AssertionFailure() << "typing failed: " << desktop_.error().toStdString();
-        pauseFor(kChatWordPause);
+    // A letter the desktop's keyboard map lacks (an umlaut on this desktop's US map) is typed by
+    // xdotool through a key it maps to that letter for the one keystroke and maps back after; on a
+    // busy machine the application may read the map only once it is back, and the letter is lost.
+    // Such words are typed again into the emptied composer; a user's own keyboard has the letter.
+    const bool outsideTheMap = std::any_of(words.begin(), words.end(), [](QChar c) { return c.unicode() > 0x7e; });
+    for (int attempt = 1;; ++attempt) {
+        const QStringList parts = words.split(QLatin1Char(' '));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (!desktop_.typeText(i == 0 ? parts[i] : QLatin1Char(' ') + parts[i]))
+                return ::testing::AssertionFailure() << "typing failed: " << desktop_.error().toStdString();
+            pauseFor(kChatWordPause);
+        }
+        if (waitUntil([&] { return composerText() == words; }, 10s))
+            return ::testing::AssertionSuccess();
+        if (!outsideTheMap || attempt == 3)
+            break;
+        if (!desktop_.pressKey(QStringLiteral("ctrl+a")) || !desktop_.pressKey(QStringLiteral("BackSpace"))
+            || !waitUntil([&] { return composerText().value_or(QStringLiteral("-")).isEmpty(); }, 10s))
+            break;
     }
-    if (!waitUntil([&] { return composerText() == words; }, 10s))
-        return ::testing::AssertionFailure() << "the composer holds \"" << composerText().value_or(QStringLiteral("(none)")).toStdString()
-                                             << "\", not what was typed";
-    return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the composer holds \"" << composerText().value_or(QStringLiteral("(none)")).toStdString()
+                                         << "\", not what was typed";
 }
 
 ::testing::AssertionResult ChatOnDesktop::sendWhatIsTyped()
