@@ -1469,7 +1469,21 @@ bool PloxenOnDesktop::listenToOwnAnnouncements()
 {
     QString reason;
     announcements_ = BusAnnouncements::listen(session_, &reason);
-    return announcements_ || fail(reason);
+    if (!announcements_)
+        return fail(reason);
+    // The registry tells the application of the new listener by a signal, and until the
+    // application has handled it, it sends nothing: on a busy machine the first words of a
+    // recording started at once went unheard. A call answered by the application after the
+    // registration is handled after that signal, which came to it first.
+    const qint64 pid = ploxen_.processId();
+    const bool heardOf = test::waitUntil([&] {
+        for (const AccessibleElement& root : ax_->applications()) {
+            if (ax_->processIdentifier(root) == pid && ax_->children(root).has_value())
+                return true;
+        }
+        return false;
+    }, 30s);
+    return heardOf || fail(QStringLiteral("the application did not answer on the accessibility bus"));
 }
 
 QStringList PloxenOnDesktop::ownAnnouncements() const
