@@ -25,10 +25,10 @@
 #include "support/ResearchFixtureRouter.h"
 #include "support/TaskResult.h"
 
+#include <QPromise>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <qcoro6/qcoro/qcorosignal.h>
+#include <qcoro6/qcoro/qcorofuture.h>
 
 #include <gtest/gtest.h>
 
@@ -236,16 +236,18 @@ TEST_F(LiveReplyLadderFixture, EachReplyAsksTheModelTheUserChoseAndOnlyCloudMode
         // download of it that stays at 40% while the row lasts.
         const std::optional<LocalLLMModel> selected = settings.resolvedSelectedLLMModel();
         ASSERT_TRUE(selected);
-        QTimer downloadEnds;
-        downloadEnds.setSingleShot(true);
+        // Finished as the row ends. A promise rather than a timer's signal: the timer's carries a
+        // private argument that a queued wake-up hands over as a null reference.
+        const auto downloadEnds = std::make_shared<QPromise<void>>();
+        downloadEnds->start();
         LocalLLMProcessor::Dependencies runtime;
         runtime.modelFile = [&row](LocalLLMModel) -> std::optional<QString> {
             return row.model == Model::there ? std::optional<QString>(QStringLiteral("/models/chosen.gguf")) : std::nullopt;
         };
-        runtime.download = [&downloadEnds](LocalLLMModel, std::function<void(double)> progress,
-                                           CancellationToken) -> QCoro::Task<Result<QString, LocalLLMDownloadFailure>> {
+        runtime.download = [downloadEnds](LocalLLMModel, std::function<void(double)> progress,
+                                          CancellationToken) -> QCoro::Task<Result<QString, LocalLLMDownloadFailure>> {
             progress(0.4);
-            co_await qCoro(&downloadEnds, &QTimer::timeout);
+            co_await downloadEnds->future();
             co_return Result<QString, LocalLLMDownloadFailure>(failure(LocalLLMDownloadFailure{QStringLiteral("the row ended"), {}}));
         };
         LocalLLMProcessor processor(runtime);
@@ -304,7 +306,7 @@ TEST_F(LiveReplyLadderFixture, EachReplyAsksTheModelTheUserChoseAndOnlyCloudMode
             if (QString::fromUtf8(question) == QLatin1String("what did I log today") && row.asks == Asks::cloud)
                 EXPECT_TRUE(cloudPrompts.first().contains(QStringLiteral("Update the release log"))) << cloudPrompts.first().toStdString();
         }
-        downloadEnds.start(0);
+        downloadEnds->finish();
         if (loading)
             EXPECT_TRUE(test::waitUntil([&] { return loaded.has_value(); }, std::chrono::seconds(10)));
     }
