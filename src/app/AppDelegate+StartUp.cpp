@@ -560,7 +560,10 @@ void AppDelegate::handleLaunchIntroHidden()
         overlayWindow_->showProcessingPill(StartupWarmupCoordinator::kLoadingText);
         return;
     }
-    overlayWindow_->resetToMini(false);
+    // The intro goes as the first press starts recording (or once that recording is being
+    // transcribed): the pill shows the recording then, and a reset would take its look away.
+    if (!state_.isRecording && !services_.hotkeys->isProcessing())
+        overlayWindow_->resetToMini(false);
 }
 
 void AppDelegate::suppressStartupVisualNoiseForUserInteraction(const QString& reason)

@@ -251,6 +251,24 @@ TEST(AppDelegateStartUp, TheIntroHidingShowsTheLoadingPillOnlyWhileSomethingWarm
     }
 }
 
+// The intro that goes while the first press records, or while that recording is transcribed,
+// leaves the pill showing it; gone at rest, it puts the resting pill back.
+TEST(AppDelegateStartUp, TheIntroHidingDuringTheFirstRecordingLeavesThePillShowingIt)
+{
+    enum class Now { rest, recording, transcribing };
+    for (const Now now : {Now::rest, Now::recording, Now::transcribing}) {
+        AppDelegateHarness h;
+        h.settings.hasCompletedOnboarding = true;
+        AppDelegate& delegate = h.launched();
+        delegate.mutableStateForTesting().isRecording = now == Now::recording;
+        h.hotkeys.processing = now == Now::transcribing;
+        ASSERT_TRUE(h.notch.onHide);
+        h.journal.calls.clear();
+        h.notch.onHide();
+        EXPECT_EQ(h.journal.calls.contains(QStringLiteral("Overlay.resetToMini(false)")), now == Now::rest) << int(now);
+    }
+}
+
 TEST(AppDelegateStartUp, SettingSubscriptionsReactToChangesOnlyNotToTheLaunchValues)
 {
     AppDelegateHarness h;
