@@ -89,6 +89,17 @@ protected:
         return kept;
     }
 
+    // The drawer (or section) of each kept note whose words are `text`: one "To Do" for a to-do made once.
+    QStringList drawersOf(const QString& text)
+    {
+        QStringList drawers;
+        for (const QJsonObject& note : kept().notes) {
+            if (note.value(QStringLiteral("text")).toString() == text)
+                drawers << note.value(QStringLiteral("customCategoryName")).toString(note.value(QStringLiteral("section")).toString());
+        }
+        return drawers;
+    }
+
     // The newest "ai_research" memory event of `mode`; empty when there is none.
     static QJsonObject researchEvent(const Kept& kept, const QString& mode)
     {
@@ -322,14 +333,6 @@ TEST_F(AssistantMemoryOnDesktop, ToDosAskedForInTheChatAreMadeAndAnAddIsNeverASe
 // nothing is typed where the user works.
 TEST_F(AssistantMemoryOnDesktop, AToDoSaidOnTheKeysOrTypedInTheChatIsMadeAndNeverAReminder)
 {
-    const auto drawersOf = [&](const QString& text) {
-        QStringList drawers;
-        for (const QJsonObject& note : kept().notes) {
-            if (note.value(QStringLiteral("text")).toString() == text)
-                drawers << note.value(QStringLiteral("customCategoryName")).toString(note.value(QStringLiteral("section")).toString());
-        }
-        return drawers;
-    };
     const QStringList once{QStringLiteral("To Do")};
     const struct {
         const char* said;
@@ -376,14 +379,6 @@ TEST_F(AssistantMemoryOnDesktop, AToDoSaidOnTheKeysOrTypedInTheChatIsMadeAndNeve
 // and not the reminder the user also has.
 TEST_F(AssistantMemoryOnDesktop, GermanToDosAreMadeOnTheKeysAndInTheChatAndTheListAskedForShowsThem)
 {
-    const auto drawersOf = [&](const QString& text) {
-        QStringList drawers;
-        for (const QJsonObject& note : kept().notes) {
-            if (note.value(QStringLiteral("text")).toString() == text)
-                drawers << note.value(QStringLiteral("customCategoryName")).toString(note.value(QStringLiteral("section")).toString());
-        }
-        return drawers;
-    };
     const QStringList once{QStringLiteral("To Do")};
     ASSERT_TRUE(chat_.open());
     ASSERT_TRUE(chat_.send(QStringLiteral("remind me tomorrow at 9 to water the plants")));
@@ -454,14 +449,6 @@ TEST_F(AssistantMemoryOnDesktop, GermanToDosAreMadeOnTheKeysAndInTheChatAndTheLi
 // of words make no to-do and say so.
 TEST_F(AssistantMemoryOnDesktop, AToDoThatOnlyPointsSaidOverSelectedTextMakesTheSelectionTheToDo)
 {
-    const auto drawersOf = [&](const QString& text) {
-        QStringList drawers;
-        for (const QJsonObject& note : kept().notes) {
-            if (note.value(QStringLiteral("text")).toString() == text)
-                drawers << note.value(QStringLiteral("customCategoryName")).toString(note.value(QStringLiteral("section")).toString());
-        }
-        return drawers;
-    };
     const QStringList once{QStringLiteral("To Do")};
     const struct {
         const char* selected;
