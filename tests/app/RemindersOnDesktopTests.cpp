@@ -26,7 +26,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QDateTime>
 #include <QTime>
+#include <QTimeZone>
 
 #include <algorithm>
 
@@ -155,6 +157,9 @@ TEST(RemindersOnDesktop, ClockTimesDaysAndTimersSaidAsPeopleSayThem)
 {
     test::PloxenOnDesktop desktop;
     PLOXEN_NEEDS_DESKTOP(desktop);
+    // An afternoon on the user's clock: "at 5 pm" and "this evening" are still ahead, "at 11:45 am"
+    // is tomorrow's, whatever hour the test runs at.
+    const QTimeZone zone = desktop.useClockShowing(15);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const auto say = [&](const QString& text) { return desktop.sayAsAiCommand(text); };
@@ -168,7 +173,7 @@ TEST(RemindersOnDesktop, ClockTimesDaysAndTimersSaidAsPeopleSayThem)
     const auto waitForHistory = [&](const QString& start, int atLeast = 1) {
         return test::waitUntil([&] { return historyTexts().filter(start).size() >= atLeast; }, 30s);
     };
-    const QTime now = QTime::currentTime();
+    const QTime now = QDateTime::currentDateTimeUtc().toTimeZone(zone).time();
     const auto dayOf = [&](QTime at) { return at > now ? QStringLiteral("today at ") : QStringLiteral("tomorrow at "); };
 
     // A clock time after the wording, and one before it.

@@ -40,13 +40,7 @@ protected:
     {
         if (!desktop_.available())
             PLOXEN_MISSING_REAL_COMPONENT() << desktop_.error().toStdString();
-        // A whole-hour zone in which it is now kAfternoonHour o'clock (POSIX writes the offset
-        // west of Greenwich, so UTC+3 is "-3").
-        const int utcHour = QDateTime::currentDateTimeUtc().time().hour();
-        const int offset = (kAfternoonHour - utcHour + 36) % 24 - 12;
-        zone_ = QTimeZone(offset * 3600);
-        desktop_.environment().insert(QStringLiteral("TZ"),
-                                      QStringLiteral("PLX%1%2").arg(offset > 0 ? QStringLiteral("-") : QStringLiteral("+")).arg(std::abs(offset)));
+        zone_ = desktop_.useClockShowing(kAfternoonHour);
         ASSERT_TRUE(desktop_.startSignedInWithCloudTranscription()) << desktop_.error().toStdString();
     }
 

@@ -33,6 +33,7 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -257,6 +258,15 @@ void PloxenOnDesktop::useLocale(const QString& lang)
             environment_.remove(name);
     }
     environment_.insert(QStringLiteral("LANG"), lang);
+}
+
+QTimeZone PloxenOnDesktop::useClockShowing(int hour)
+{
+    // POSIX writes the offset west of Greenwich, so UTC+3 is "-3".
+    const int utcHour = QDateTime::currentDateTimeUtc().time().hour();
+    const int offset = (hour - utcHour + 36) % 24 - 12;
+    environment_.insert(QStringLiteral("TZ"), QStringLiteral("PLX%1%2").arg(offset > 0 ? QStringLiteral("-") : QStringLiteral("+")).arg(std::abs(offset)));
+    return QTimeZone(offset * 3600);
 }
 
 QProcessEnvironment PloxenOnDesktop::desktopEnvironment() const

@@ -30,6 +30,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -93,6 +94,9 @@ public:
     QProcessEnvironment& environment() { return environment_; }
     // The locale `ploxen` will start in: `lang` as LANG, with no LC_ variable or LANGUAGE beside it.
     void useLocale(const QString& lang);
+    // Starts `ploxen` in a whole-hour zone in which it is now `hour` o'clock, so what a spoken time
+    // means ("this evening", "at 5 pm") does not hang on the hour the test runs at; returns the zone.
+    QTimeZone useClockShowing(int hour);
     QString workPath(const QString& name) const { return work_.filePath(name); }
 
     // The GTK field: started in front with its entry focused; its text over AT-SPI.
