@@ -29,7 +29,10 @@ TEST(AssistantChatOnDeviceChoiceOnDesktop, BeforeTheChosenModelIsThereTheChatSay
     const QString fromTheCloud = QStringLiteral("Here is what the cloud model says.");
     desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(fromTheCloud)});
     ASSERT_TRUE(chat.open());
-    ASSERT_TRUE(chat.send(QStringLiteral("note: the spare key is under the blue flowerpot")));
+    // A note of more than ten words with no topic word in it: a saved note's own enrichment looks
+    // up a short note's words on the web, in the background, whatever model is chosen; this one
+    // it leaves alone, so whatever carries its words later came from the chat.
+    ASSERT_TRUE(chat.send(QStringLiteral("note: the spare key for the garden shed is under the blue flowerpot by the back door")));
     ASSERT_TRUE(chat.waitForText(QStringLiteral("Saved to Notes."))) << desktop.logText().toStdString();
 
     const QString notThere = QStringLiteral(
@@ -38,7 +41,7 @@ TEST(AssistantChatOnDeviceChoiceOnDesktop, BeforeTheChosenModelIsThereTheChatSay
     const qsizetype sentBefore = desktop.backend().requests().size();
     const QStringList asked{QStringLiteral("hey, how are you?"), QStringLiteral("What's the capital of Norway?"),
                             QStringLiteral("what did I log today")};
-    QStringList chatHolds{QStringLiteral("note: the spare key is under the blue flowerpot"), QStringLiteral("Saved to Notes.")};
+    QStringList chatHolds{QStringLiteral("note: the spare key for the garden shed is under the blue flowerpot by the back door"), QStringLiteral("Saved to Notes.")};
     for (const QString& question : asked) {
         SCOPED_TRACE(question.toStdString());
         ASSERT_TRUE(chat.send(question));

@@ -508,11 +508,14 @@ TEST_F(KeyboardOnDesktop, WhatTheUserRemovesLeavesTheFocusOnTheNextSensibleContr
         EXPECT_TRUE(test::waitUntil([&] { return landed() && !(aNote && noteCards().contains(removed)); }, 15s))
             << "the focus is on " << focusText().toStdString();
         // Heard going there, and nowhere else on the way since the question closed: not the card
-        // that is gone, not a control that stood near it.
-        const QStringList heardFocus = focusEvents().mid(eventsBefore);
+        // that is gone, not a control that stood near it. The bus tells the focus's event after
+        // the focus itself can be read, so the event is waited for.
         const auto at = desktop.ownFocus();
         ASSERT_TRUE(at);
-        EXPECT_TRUE(heardFocus.endsWith(at->name + QStringLiteral(": focused"))) << heardFocus.join(QStringLiteral(" | ")).toStdString();
+        const QString heardThere = at->name + QStringLiteral(": focused");
+        EXPECT_TRUE(test::waitUntil([&] { return focusEvents().mid(eventsBefore).endsWith(heardThere); }, 10s))
+            << focusEvents().mid(eventsBefore).join(QStringLiteral(" | ")).toStdString();
+        const QStringList heardFocus = focusEvents().mid(eventsBefore);
         const qsizetype answered = heardFocus.lastIndexOf(QString::fromUtf8(aNote ? "Delete" : "Sign Out") + QStringLiteral(": focused"));
         if (answered >= 0)
             EXPECT_EQ(heardFocus.mid(answered + 1), QStringList{at->name + QStringLiteral(": focused")}) << heardFocus.join(QStringLiteral(" | ")).toStdString();
@@ -853,7 +856,9 @@ TEST_F(KeyboardOnDesktop, EveryChoiceListIsHeardOpeningMovingAndClosing)
         // An option the list's highlight alone moves to is its selected one.
         if (first->role == QLatin1String("list item"))
             EXPECT_TRUE(first->states.has(AccessibleState::selected)) << first->describe().toStdString();
-        EXPECT_TRUE(desktop.ownStateChanges(QStringLiteral("focused")).contains(first->name + QStringLiteral(": focused"))) << heard(QStringLiteral("focused"));
+        // Told on the bus a moment after the focus can be read.
+        EXPECT_TRUE(test::waitUntil([&] { return desktop.ownStateChanges(QStringLiteral("focused")).contains(first->name + QStringLiteral(": focused")); }, 10s))
+            << heard(QStringLiteral("focused"));
         const QString dialogOpen = dialogName();
         EXPECT_TRUE(dialogOpen == dialog || dialogOpen == QLatin1String("(none)")) << "the open list is a dialog of its own: \"" << dialogOpen.toStdString() << "\"";
         // Still open once the key that opened it is up.
