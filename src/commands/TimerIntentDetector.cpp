@@ -1,6 +1,7 @@
 #include "commands/TimerIntentDetector.h"
 
 #include "commands/SpokenDuration.h"
+#include "commands/TimerCommandTable.h"
 #include "platform/Regex.h"
 
 #include <QList>
@@ -33,49 +34,12 @@ bool anyMatches(const std::vector<Regex>& patterns, const QString& text)
     return false;
 }
 
-// The verbs of a control of a running timer, as one alternation.
-QString controlVerbs()
-{
-    return QStringLiteral(R"(pause|hold|freeze|resume|continue|unpause|un\s*pause|stop|end|finish|cancel|kill|abort|scrap|ditch|)"
-                          R"(clear|dismiss|delete|drop|quit|turn\s+off|switch\s+off|shut\s+off|get\s+rid\s+of)");
-}
-
-// A timer as people name it, after an optional article: the work timer (its names in the timer
-// commands, "Arbeitstimer", and the "focus" timer or session people time their work with) in
-// group A, the countdown ("countdown", "kitchen timer", "the 10 minute timer") in group B, a plain
-// "timer" in group C, A to C being the first three groups of the pattern.
-QString timerNames()
-{
-    return QStringLiteral(R"((?:(?:the|my|this|that|our)\s+)?(?:(?:current|running|active)\s+)?)")
-           + QStringLiteral(R"((?:((?:work|focus)\s*timer|worktimer|work\s*tracker|worktracker|(?:work|focus)\s+session|arbeits?\s*timer))")
-           + QStringLiteral(R"(|(countdown|kitchen\s+timer|egg\s+timer|(?:)") + SpokenDuration::pattern()
-           + QStringLiteral(R"()[\s-]+(?:timer|countdown))|(timers?)))");
-}
-
 // What a length is said before or after: a countdown, a timer (the focus or work timer given a
 // length counts down too), a work or focus session of that length, or an alarm (an alarm at a
 // clock time is the wake-up reminder's; given a length, it rings when the length is over).
 QString lengthedTimerNames()
 {
     return QStringLiteral(R"((?:(?:(?:focus|work)\s+)?timer|countdown|(?:focus|work)\s+session|alarm(?:\s+clock)?))");
-}
-
-// The German timer names, after their articles: the work timer ("Arbeitstimer", "Zeiterfassung",
-// "Fokus-Timer") in group A, the countdown ("Countdown", "Kurzzeitwecker", "Wecker", "Eieruhr",
-// "den 10-Minuten-Timer") in group B, a plain "Timer" in group C.
-QString germanTimerNames()
-{
-    return QStringLiteral(R"((?:(?:den|die|das|dem|der|meinen|meine|mein|meinem|diesen|dieser|dieses|diesem|unseren|unser|laufenden|)"
-                          R"(laufende|aktuellen|aktuelle)\s+)*)")
-           + QStringLiteral(R"((?:((?:arbeits|fokus|work)\s*timer|worktimer|arbeitszeit|zeiterfassung))")
-           + QStringLiteral(R"(|(countdown|kurzzeitwecker|wecker|eieruhr|k(?:ü|u)chentimer|(?:)") + SpokenDuration::germanPattern()
-           + QStringLiteral(R"()\s*timer)|(timer)))");
-}
-
-// What German speakers add after a control: "bitte", "jetzt", "sofort".
-QString germanControlTail()
-{
-    return QStringLiteral(R"((?:\s+(?:bitte|jetzt|sofort|mal|gleich|schnell|wieder))*)");
 }
 
 // The ways of asking for a countdown of a length in English, the length said as `length` (a
@@ -165,13 +129,6 @@ QString unreadGermanLength()
                           R"(ein\s+(?:kleines\s+)?weilchen|ein\s+(?:kleines\s+)?bisschen|einen\s+moment)");
 }
 
-struct GermanControl {
-    Regex pattern;
-    TimerIntentAction::Kind kind;
-    // The group of the verb that decides the kind, for the forms that say it after the timer.
-    int verb = 0;
-};
-
 struct Tables {
     Regex punctuationRuns{QStringLiteral(R"([\.!,;:?]+)")};
     Regex whitespaceRuns{QStringLiteral(R"(\s+)")};
@@ -211,58 +168,6 @@ struct Tables {
     // The same requests with a length that no reader can count ("a timer for a few minutes"): a
     // countdown plainly asked for, of which none is set.
     std::vector<Regex> unreadSpokenCountdown = spokenCountdownPatterns(unreadLength());
-
-    // A control said with the timer's name or an article ("stop my work timer", "pause the timer",
-    // "cancel the countdown", "scrap my timer"): verb in group 1, the work timer's name in group 2,
-    // the countdown's in group 3, a bare "timer" in group 4.
-    Regex namedTimer{QStringLiteral(R"(^\s*(?:please\s+)?()") + controlVerbs() + QStringLiteral(R"()\s+)")
-                         + timerNames() + QStringLiteral(R"((?:\s+(?:now|please))?\s*$)"),
-                     Regex::CaseInsensitive};
-    // "stop tracking my work", "stop tracking time": the work timer.
-    Regex stopTracking{QStringLiteral(R"(^\s*(?:stop|end|finish|pause)\s+tracking\s+(?:my\s+)?(?:work|time)\s*$)"),
-                       Regex::CaseInsensitive};
-    // Questions about a timer: "how much time is left on the countdown", "how long has my work timer
-    // been running", "what's the status of the timer", "check my focus timer"; the names in groups 1
-    // to 3 as above.
-    std::vector<Regex> timerQuestions = [] {
-        std::vector<Regex> out;
-        for (const QString& pattern : {
-                 QStringLiteral(R"(^\s*(?:how\s+much\s+(?:time\s+)?(?:is\s+)?left|how\s+long\s+(?:is\s+)?left|what\s+is\s+left|what'?s\s+left))"
-                                R"(\s+(?:on|in|of)\s+)") + timerNames() + QStringLiteral(R"(\s*$)"),
-                 QStringLiteral(R"(^\s*how\s+long\s+has\s+)") + timerNames()
-                     + QStringLiteral(R"(\s+been\s+(?:running|going|on)\s*$)"),
-                 QStringLiteral(R"(^\s*(?:what\s+is|what'?s|check|show(?:\s+me)?)\s+(?:the\s+)?status\s+of\s+)") + timerNames()
-                     + QStringLiteral(R"(\s*$)"),
-                 QStringLiteral(R"(^\s*(?:check|how\s+is|how'?s)\s+)") + timerNames()
-                     + QStringLiteral(R"((?:\s+(?:going|doing))?\s*$)"),
-             })
-            out.emplace_back(pattern, Regex::CaseInsensitive);
-        return out;
-    }();
-    Regex workingHowLong{QStringLiteral(R"(^\s*how\s+long\s+have\s+i\s+been\s+working(?:\s+(?:for|today))?\s*$)"),
-                         Regex::CaseInsensitive};
-
-    std::vector<Regex> pause = compiled({
-        uR"(^\s*(?:pause|hold)\s+timer\s*[.!?]*\s*$)",
-        uR"(^\s*timer\s+pause\s*[.!?]*\s*$)",
-        uR"(^\s*timer\s+pausieren\s*[.!?]*\s*$)",
-        uR"(^\s*pausiere\s+timer\s*[.!?]*\s*$)",
-    });
-    std::vector<Regex> resume = compiled({
-        uR"(^\s*(?:resume|continue)\s+timer\s*[.!?]*\s*$)",
-        uR"(^\s*timer\s+(?:resume|continue)\s*[.!?]*\s*$)",
-        uR"(^\s*timer\s+fortsetzen\s*[.!?]*\s*$)",
-        uR"(^\s*setze\s+timer\s+fort\s*[.!?]*\s*$)",
-    });
-    std::vector<Regex> stop = compiled({
-        uR"(^\s*(?:stop|end|finish|cancel)\s+timer\s*[.!?]*\s*$)",
-        uR"(^\s*timer\s+stop\s*[.!?]*\s*$)",
-        uR"(^\s*stoppe\s+timer\s*[.!?]*\s*$)",
-        uR"(^\s*timer\s+beenden\s*[.!?]*\s*$)",
-    });
-    std::vector<Regex> status = compiled({
-        uR"(^\s*(?:timer\s+status|status\s+timer|how\s+long\s+timer|wie\s+lange\s+timer)\s*[.!?]*\s*$)",
-    });
 
     // A start of the work timer, read from the words as said (`saidForm`), so that its task keeps
     // the user's own words: their case, their number words, the article they said. The timer is
@@ -308,44 +213,6 @@ struct Tables {
     Regex germanOpenPanel{QStringLiteral(R"(^\s*(?:stell|stelle|setz|setze|mach|mache|start|starte|öffne|offne|zeig|zeige)\s+(?:mir\s+)?)"
                                          R"((?:einen|nen|1|den)\s+(?:timer|countdown|kurzzeitwecker)(?:\s+bitte)?\s*$)"),
                           Regex::CaseInsensitive};
-    // German controls of a running timer, the timer's names in groups 1 to 3 (`germanTimerNames`):
-    // the verb before it ("stopp den Timer", "beende den Countdown", "lösche den Timer"), around it
-    // ("brich den Timer ab", "mach den Timer aus", "halte den Timer an", "setz den Timer fort") or
-    // after it ("Timer stoppen", "den Countdown abbrechen", "Timer aus", "Timer weiter").
-    std::vector<GermanControl> germanControls = [] {
-        using K = TimerIntentAction::Kind;
-        const QString n = germanTimerNames();
-        const QString tail = germanControlTail() + QStringLiteral(R"(\s*$)");
-        std::vector<GermanControl> out;
-        const auto add = [&out](const QString& pattern, K kind, int verb = 0) {
-            out.push_back({Regex(pattern, Regex::CaseInsensitive), kind, verb});
-        };
-        add(QStringLiteral(R"(^\s*(?:bitte\s+)?(?:stopp|stoppe|stop|beende|beend|lösche|lösch|losche|losch|entferne|entfern|cancel)\s+)") + n + tail, K::stop);
-        add(QStringLiteral(R"(^\s*(?:bitte\s+)?(?:brich|brech)\s+)") + n + QStringLiteral(R"(\s+ab)") + tail, K::stop);
-        add(QStringLiteral(R"(^\s*(?:bitte\s+)?(?:schalte|schalt|mach|mache)\s+)") + n + QStringLiteral(R"(\s+aus)") + tail, K::stop);
-        add(QStringLiteral(R"(^\s*(?:bitte\s+)?(?:pausiere|pausier|pause)\s+)") + n + tail, K::pause);
-        add(QStringLiteral(R"(^\s*(?:bitte\s+)?(?:halt|halte)\s+)") + n + QStringLiteral(R"(\s+an)") + tail, K::pause);
-        add(QStringLiteral(R"(^\s*(?:bitte\s+)?(?:setz|setze)\s+)") + n + QStringLiteral(R"(\s+fort)") + tail, K::resume);
-        add(QStringLiteral(R"(^\s*(?:bitte\s+)?(?:lass|lasse)\s+)") + n + QStringLiteral(R"(\s+weiter\s*laufen)") + tail, K::resume);
-        add(QStringLiteral(R"(^\s*(?:bitte\s+)?(?:mach|mache)\s+mit\s+)") + n + QStringLiteral(R"(\s+weiter)") + tail, K::resume);
-        add(QStringLiteral(R"(^\s*(?:bitte\s+)?(?:starte|start)\s+)") + n + QStringLiteral(R"(\s+wieder)") + tail, K::resume);
-        add(QStringLiteral(R"(^\s*)") + n
-                + QStringLiteral(R"(\s+(stoppen|stopp|beenden|abbrechen|löschen|loschen|ausmachen|ausschalten|aus|weg|anhalten|pausieren|)"
-                                 R"(fortsetzen|weiterlaufen\s+lassen|weiter\s+laufen\s+lassen|weiterlaufen|weitermachen|weiter))")
-                + tail,
-            K::stop, 4);
-        // "wie lange läuft der Timer noch", "wie viel Zeit hat der Countdown noch", "wie viel Zeit
-        // ist noch auf dem Timer", "wie lange läuft mein Arbeitstimer schon".
-        add(QStringLiteral(R"(^\s*wie\s+(?:lange|viel\s+zeit)\s+(?:läuft|lauft|hat|bleibt|braucht)\s+(?:noch\s+)?)") + n
-                + QStringLiteral(R"((?:\s+(?:noch|schon|bereits))?\s*$)"),
-            K::status);
-        add(QStringLiteral(R"(^\s*wie\s+(?:lange|viel\s+zeit)\s+(?:ist|bleibt|noch)\s+(?:noch\s+)?(?:auf|bei|im)\s+)") + n + QStringLiteral(R"(\s*$)"),
-            K::status);
-        add(QStringLiteral(R"(^\s*(?:zeig|zeige)\s+(?:mir\s+)?(?:den\s+)?(?:status|stand)\s+(?:von|vom|des|der)\s+)") + n + QStringLiteral(R"(\s*$)"),
-            K::status);
-        return out;
-    }();
-
     Regex leadingTaskPreposition{QStringLiteral(R"(^(for|on|to|für|fur)\s+)"), Regex::CaseInsensitive};
     Regex taskEdgePunctuation{QStringLiteral(R"(^[\.,:;!?\-\s]+|[\.,:;!?\-\s]+$)")};
 
@@ -498,73 +365,6 @@ std::optional<QString> unreadCountdownLength(const QString& text)
     return std::nullopt;
 }
 
-TimerTarget targetNamed(const RegexMatch& match, int workGroup)
-{
-    if (match.hasGroup(workGroup))
-        return TimerTarget::workTimer;
-    if (match.hasGroup(workGroup + 1))
-        return TimerTarget::countdown;
-    return TimerTarget::running;
-}
-
-// A control of a timer said with its article or name ("pause the work timer", "cancel the
-// countdown"), and the questions about one.
-std::optional<TimerIntentAction> namedTimerControl(const QString& text)
-{
-    const Tables& t = tables();
-    for (const Regex& question : t.timerQuestions) {
-        if (const std::optional<RegexMatch> match = question.firstMatch(text))
-            return TimerIntentAction::status(targetNamed(*match, 1));
-    }
-    if (t.workingHowLong.matches(text))
-        return TimerIntentAction::status(TimerTarget::workTimer);
-    if (const std::optional<RegexMatch> tracking = t.stopTracking.firstMatch(text))
-        return tracking->captured(0).trimmed().startsWith(u"pause") ? TimerIntentAction::pause(TimerTarget::workTimer)
-                                                                     : TimerIntentAction::stop(TimerTarget::workTimer);
-    const std::optional<RegexMatch> match = t.namedTimer.firstMatch(text);
-    if (!match)
-        return std::nullopt;
-    const QString verb = match->captured(1);
-    const TimerTarget target = targetNamed(*match, 2);
-    if (verb == u"pause" || verb == u"hold" || verb == u"freeze")
-        return TimerIntentAction::pause(target);
-    if (verb == u"resume" || verb == u"continue" || verb.startsWith(u"un"))
-        return TimerIntentAction::resume(target);
-    return TimerIntentAction::stop(target);
-}
-
-// A German control of a timer ("stopp den Timer", "brich den Countdown ab", "Timer pausieren",
-// "setz den Timer fort") and the German questions about one.
-std::optional<TimerIntentAction> germanTimerControl(const QString& text)
-{
-    using K = TimerIntentAction::Kind;
-    for (const GermanControl& control : tables().germanControls) {
-        const std::optional<RegexMatch> match = control.pattern.firstMatch(text);
-        if (!match)
-            continue;
-        const TimerTarget target = targetNamed(*match, 1);
-        K kind = control.kind;
-        if (control.verb > 0) {
-            const QString verb = match->captured(control.verb);
-            if (verb == u"anhalten" || verb == u"pausieren")
-                kind = K::pause;
-            else if (verb.startsWith(u"fort") || verb.startsWith(u"weiter"))
-                kind = K::resume;
-        }
-        switch (kind) {
-        case K::pause: return TimerIntentAction::pause(target);
-        case K::resume: return TimerIntentAction::resume(target);
-        case K::status: return TimerIntentAction::status(target);
-        case K::stop:
-        case K::startWork:
-        case K::startCountdown:
-        case K::openPanel: break;
-        }
-        return TimerIntentAction::stop(target);
-    }
-    return std::nullopt;
-}
-
 std::optional<QString> cleanedTask(const QString& raw)
 {
     static const QStringList kRejected{
@@ -647,17 +447,8 @@ std::optional<TimerIntent> TimerIntentDetector::parse(const QString& text) const
         return TimerIntent{TimerIntentAction::startCountdown(*seconds)};
     if (const std::optional<double> seconds = countdownSecondsBeforeReason(normalizedText))
         return TimerIntent{TimerIntentAction::startCountdown(*seconds)};
-    if (anyMatches(t.pause, normalizedText))
-        return TimerIntent{TimerIntentAction::pause()};
-    if (anyMatches(t.resume, normalizedText))
-        return TimerIntent{TimerIntentAction::resume()};
-    if (anyMatches(t.stop, normalizedText))
-        return TimerIntent{TimerIntentAction::stop()};
-    if (anyMatches(t.status, normalizedText))
-        return TimerIntent{TimerIntentAction::status()};
-    if (std::optional<TimerIntentAction> control = namedTimerControl(normalizedText))
-        return TimerIntent{std::move(*control)};
-    if (std::optional<TimerIntentAction> control = germanTimerControl(normalizedText))
+    // Pausing, resuming, stopping or asking after a timer, in whatever shape it is said.
+    if (std::optional<TimerIntentAction> control = TimerCommandTable::control(text))
         return TimerIntent{std::move(*control)};
     if (std::optional<TimerIntentAction> start = workTimerStart(text, normalizedText))
         return TimerIntent{std::move(*start)};

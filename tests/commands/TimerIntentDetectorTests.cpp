@@ -102,8 +102,9 @@ INSTANTIATE_TEST_SUITE_P(Commands, TimerIntentDetectorTest, testing::Values(
     TimerIntentDetectorCase{"Starte Arbeitstimer Fürsorge", work("Fürsorge")},
     TimerIntentDetectorCase{"Arbeitstimer - Steuern -", work("Steuern")},
     TimerIntentDetectorCase{"Begin worktimer on design review", work("design review")},
-    TimerIntentDetectorCase{"work timer stop", std::nullopt},
-    TimerIntentDetectorCase{"Work timer status", std::nullopt},
+    // The timer's name, then the control: no task of the work timer, but that control.
+    TimerIntentDetectorCase{"work timer stop", intent(TimerIntentAction::stop(TimerTarget::workTimer))},
+    TimerIntentDetectorCase{"Work timer status", intent(TimerIntentAction::status(TimerTarget::workTimer))},
     // Nothing to read.
     TimerIntentDetectorCase{"", std::nullopt},
     TimerIntentDetectorCase{" ?!. ", std::nullopt},

@@ -438,7 +438,12 @@ void timerControls(QList<Row>& rows)
     using T = EverydayTimerControls::Timer;
     const QString countdownStatus = QStringLiteral("Countdown 05:00");
     const QString workStatus = kWorkTask + QStringLiteral(" \u2022 10:00");
-    for (const EverydayTimerControls::TimerControl& control : EverydayTimerControls::controls()) {
+    QList<EverydayTimerControls::TimerControl> said = EverydayTimerControls::controls();
+    const qsizetype listed = said.size();
+    said << EverydayTimerControls::grammarControls();
+    for (qsizetype index = 0; index < said.size(); ++index) {
+        const EverydayTimerControls::TimerControl& control = said.at(index);
+        const QString from = index < listed ? QStringLiteral("EverydayTimerControls") : QStringLiteral("the timers' grammar");
         struct Case {
             Before before;
             Kind kind;
@@ -480,7 +485,7 @@ void timerControls(QList<Row>& rows)
             break;
         }
         for (const Case& c : cases)
-            rows.append({c.kind, control.german, control.words, c.before, c.line, {}, c.answer, QStringLiteral("EverydayTimerControls")});
+            rows.append({c.kind, control.german, control.words, c.before, c.line, {}, c.answer, from});
     }
 }
 

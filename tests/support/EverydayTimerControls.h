@@ -7,6 +7,8 @@
 // (EverydayGermanTimeCommands::timerCommands) are among them. The road table and the desktop tests
 // of the chat read the same list.
 
+#include "commands/TimerCommandTable.h"
+#include "support/CommandProduct.h"
 #include "support/EverydayGermanTimeCommands.h"
 
 #include <QList>
@@ -24,6 +26,46 @@ struct TimerControl {
     Control control;
     Timer timer;
 };
+
+// The timers as the commands of the grammar's product name them: each bare (the noun first) and
+// after its articles.
+inline CommandProduct::Values grammarValues()
+{
+    using CommandGrammar::Language;
+    const int countdown = int(TimerTarget::countdown);
+    const int work = int(TimerTarget::workTimer);
+    const int timer = int(TimerTarget::running);
+    return {{
+        {countdown, Language::english, "countdown", "the countdown", "the countdown", "the countdown"},
+        {work, Language::english, "work timer", "my work timer", "my work timer", "my work timer"},
+        {timer, Language::english, "timer", "the timer", "the timer", "the timer"},
+        {countdown, Language::german, "Countdown", "der Countdown", "den Countdown", "dem Countdown"},
+        {work, Language::german, "Arbeitstimer", "mein Arbeitstimer", "meinen Arbeitstimer", "meinem Arbeitstimer"},
+        {timer, Language::german, "Timer", "der Timer", "den Timer", "dem Timer"},
+    }};
+}
+
+// Every phrase of the timers' table in every shape it is said in, once (CommandProduct::covering),
+// as the control and timer it names.
+inline QList<TimerControl> grammarControls()
+{
+    QList<TimerControl> all;
+    for (const CommandProduct::Said& said : CommandProduct::covering(TimerCommandTable::table(), grammarValues())) {
+        const TimerTarget target = said.object ? TimerTarget(*said.object) : TimerCommandTable::targetOf(said.meaning);
+        const Timer timer = target == TimerTarget::countdown   ? Timer::countdown
+                            : target == TimerTarget::workTimer ? Timer::workTimer
+                                                               : Timer::either;
+        Control control = Control::status;
+        switch (TimerCommandTable::controlOf(said.meaning)) {
+        case TimerCommandTable::pause: control = Control::pause; break;
+        case TimerCommandTable::resume: control = Control::resume; break;
+        case TimerCommandTable::stop: control = Control::stop; break;
+        case TimerCommandTable::status: control = Control::status; break;
+        }
+        all.append({said.words, said.language == CommandGrammar::Language::german, control, timer});
+    }
+    return all;
+}
 
 inline QList<TimerControl> controls()
 {

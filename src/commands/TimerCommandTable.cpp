@@ -1,0 +1,182 @@
+#include "commands/TimerCommandTable.h"
+
+namespace ploxen::TimerCommandTable {
+
+namespace {
+
+using CommandGrammar::Language;
+using CommandGrammar::Mood;
+using CommandGrammar::Noun;
+using CommandGrammar::Phrase;
+using CommandGrammar::Shape;
+
+constexpr Language en = Language::english;
+constexpr Language de = Language::german;
+
+constexpr int countdownNoun = int(TimerTarget::countdown);
+constexpr int workNoun = int(TimerTarget::workTimer);
+constexpr int timerNoun = int(TimerTarget::running);
+
+std::vector<Phrase> phrases()
+{
+    const QList<Shape> asked{Shape::stateQuestion};
+    const QList<Shape> done{Shape::done};
+    const int work = meaning(status, TimerTarget::workTimer);
+    return {
+        // English: one mood says every shape.
+        {en, pause, Mood::imperative, "pause|pausing {}"},
+        {en, pause, Mood::imperative, "hold|freeze {}"},
+        {en, pause, Mood::imperative, "put|putting|place|set {} on hold|pause"},
+        {en, pause, Mood::imperative, "put|putting {} on|into pause mode"},
+        {en, pause, Mood::any, "{} pause|hold"},
+        {en, resume, Mood::imperative, "resume|resuming|continue|continuing|unpause|unpausing {}"},
+        {en, resume, Mood::imperative, "un pause {}"},
+        {en, resume, Mood::imperative, "continue|carry|carrying|go|going on? with {}"},
+        {en, resume, Mood::imperative, "carry|carrying on {}"},
+        {en, resume, Mood::imperative, "keep|keeping {} going|running"},
+        {en, resume, Mood::imperative, "keep|keeping going with {}"},
+        {en, resume, Mood::imperative, "start|starting|restart|run|get {} going? again"},
+        {en, resume, Mood::imperative, "take|taking {} off hold|pause"},
+        {en, resume, Mood::imperative, "let {} run|continue|carry"},
+        {en, resume, Mood::any, "{} resume|continue"},
+        {en, stop, Mood::imperative,
+         "stop|stopping|end|ending|finish|finishing|cancel|cancelling|canceling|kill|abort|scrap|ditch|clear|dismiss|delete|drop|quit|halt {}"},
+        {en, stop, Mood::imperative, "turn|turning|switch|switching|shut|shutting {} off"},
+        {en, stop, Mood::imperative, "turn|turning|switch|switching|shut|shutting off {}"},
+        {en, stop, Mood::imperative, "get|getting rid of {}"},
+        {en, stop, Mood::imperative, "call off {}"},
+        {en, stop, Mood::any, "{} stop|off|cancel"},
+        {en, stop, Mood::any, "{}", done},
+        {en, meaning(stop, TimerTarget::workTimer), Mood::imperative, "stop|end|finish tracking my? work|time"},
+        {en, meaning(pause, TimerTarget::workTimer), Mood::imperative, "pause tracking my? work|time"},
+        {en, status, Mood::any, "how much time? is? left on|in|of|for {}", asked},
+        {en, status, Mood::any, "how long is? left on|in|of|for {}", asked},
+        {en, status, Mood::any, "what's|whats|what is? left on|in|of {}", asked},
+        {en, status, Mood::any, "how long does|has {} have|got left", asked},
+        {en, status, Mood::any, "how long has {} been running|going|on", asked},
+        {en, status, Mood::any, "how long have i been on {}", asked},
+        {en, status, Mood::any, "what's|whats|what is? the? status of {}", asked},
+        {en, status, Mood::any, "how's|hows|how is {} going|doing?", asked},
+        {en, status, Mood::imperative, "check|checking on? {}"},
+        {en, status, Mood::imperative, "show|tell me? the? status of {}"},
+        {en, status, Mood::any, "{} status"},
+        {en, status, Mood::any, "status of {}"},
+        {en, work, Mood::any, "how long have|'ve i been working", asked},
+        {en, work, Mood::any, "how long have|'ve i been at it", asked},
+        {en, work, Mood::any, "how long have i been working on|at this|it", asked},
+        {en, work, Mood::any, "how long have i been working for|today|so far", asked},
+        {en, work, Mood::any, "how long have i worked today|so far", asked},
+        // German: the imperative, the infinitive that ends a question, a wish or the noun first,
+        // the finite verb that ends a "dass" clause, and the words alone.
+        {de, pause, Mood::imperative, "pausier|pausiere {}"},
+        {de, pause, Mood::imperative, "halt|halte {} an"},
+        {de, pause, Mood::imperative, "unterbrich|unterbreche {}"},
+        {de, pause, Mood::imperative, "mach|mache {} pause"},
+        {de, pause, Mood::imperative, "mach|mache pause mit|bei? {}"},
+        {de, pause, Mood::imperative, "stell|stelle|setz|setze {} auf pause"},
+        {de, pause, Mood::infinitive, "{} pausieren|anhalten|unterbrechen"},
+        {de, pause, Mood::infinitive, "{} pause machen"},
+        {de, pause, Mood::infinitive, "pause machen mit|bei? {}"},
+        {de, pause, Mood::infinitive, "{} auf pause stellen|setzen"},
+        {de, pause, Mood::finite, "{} pausierst|anhältst|unterbrichst"},
+        {de, pause, Mood::finite, "{} auf pause stellst|setzt"},
+        {de, pause, Mood::any, "{} pause|anhalten"},
+        {de, pause, Mood::any, "pause mit|bei|für? {}"},
+        {de, resume, Mood::imperative, "setz|setze|führ|führe {} fort"},
+        {de, resume, Mood::imperative, "lass|lasse {} weiterlaufen"},
+        {de, resume, Mood::imperative, "lass|lasse {} weiter laufen"},
+        {de, resume, Mood::imperative, "mach|mache mit {} weiter"},
+        {de, resume, Mood::imperative, "start|starte {} wieder"},
+        {de, resume, Mood::imperative, "nimm {} wieder auf"},
+        {de, resume, Mood::infinitive, "{} fortsetzen|fortführen|weiterlaufen"},
+        {de, resume, Mood::infinitive, "{} weiterlaufen lassen"},
+        {de, resume, Mood::infinitive, "mit {} weitermachen"},
+        {de, resume, Mood::infinitive, "{} wieder starten|aufnehmen"},
+        {de, resume, Mood::finite, "{} fortsetzt|fortführst"},
+        {de, resume, Mood::finite, "{} weiterlaufen lässt"},
+        {de, resume, Mood::finite, "mit {} weitermachst"},
+        {de, resume, Mood::finite, "{} wieder startest"},
+        {de, resume, Mood::any, "{} weiter|fortsetzen"},
+        {de, resume, Mood::any, "weiter mit {}"},
+        {de, stop, Mood::imperative, "stopp|stoppe|stop|beende|beend|lösche|lösch|entferne|entfern|cancel {}"},
+        {de, stop, Mood::imperative, "brich|brech {} ab"},
+        {de, stop, Mood::imperative, "mach|mache|schalt|schalte {} aus"},
+        {de, stop, Mood::imperative, "hör|höre mit {} auf"},
+        {de, stop, Mood::imperative, "mach|mache schluss mit {}"},
+        {de, stop, Mood::infinitive, "{} stoppen|beenden|abbrechen|löschen|ausmachen|ausschalten|entfernen"},
+        {de, stop, Mood::infinitive, "mit {} aufhören"},
+        {de, stop, Mood::infinitive, "mit {} schluss machen"},
+        {de, stop, Mood::finite, "{} stoppst|beendest|abbrichst|löschst|ausmachst|ausschaltest|entfernst"},
+        {de, stop, Mood::finite, "mit {} aufhörst"},
+        {de, stop, Mood::any, "{} aus|stopp|stop|weg|ende"},
+        {de, stop, Mood::any, "schluss mit {}"},
+        {de, stop, Mood::any, "{}", done},
+        {de, status, Mood::any, "wie lange läuft|geht|hat|braucht {}", asked},
+        {de, status, Mood::any, "wie viel|viele zeit hat|bleibt {}", asked},
+        {de, status, Mood::any, "wieviel zeit hat|bleibt {}", asked},
+        {de, status, Mood::any, "wie viel|viele zeit ist|bleibt bei|auf|im? {} übrig", asked},
+        {de, status, Mood::any, "wie viel|viele zeit ist übrig bei|auf|im? {}", asked},
+        {de, status, Mood::any, "wie viel|viele|wieviel zeit ist|bleibt|hat? bei|auf|im? {}", asked},
+        {de, status, Mood::any, "wie lange {}", asked},
+        {de, status, Mood::any, "wie steht|stehts es? um? {}", asked},
+        {de, status, Mood::any, "wie weit ist {}", asked},
+        {de, status, Mood::any, "was macht|sagt {}", asked},
+        {de, status, Mood::imperative, "zeig|zeige mir? den? status von|vom {}"},
+        {de, status, Mood::imperative, "prüf|prüfe {}"},
+        {de, status, Mood::any, "{} status"},
+        {de, status, Mood::any, "status vom|von|des {}"},
+        {de, work, Mood::any, "wie lange arbeite ich schon?", asked},
+        {de, work, Mood::any, "wie lange habe|hab ich schon? gearbeitet", asked},
+        {de, work, Mood::any, "wie lange bin ich schon? dran|dabei", asked},
+    };
+}
+
+std::vector<Noun> nouns()
+{
+    return {
+        {en, workNoun, "work|focus timer|tracker|session"},
+        {en, workNoun, "worktimer|worktracker"},
+        {de, workNoun, "arbeitstimer|arbeitszeit|zeiterfassung|fokustimer|arbeitszeitmessung"},
+        {de, workNoun, "arbeits|fokus|work timer"},
+        {en, countdownNoun, "countdown|countdowns|cowndown"},
+        {en, countdownNoun, "count down"},
+        {en, countdownNoun, "kitchen|egg|pasta|oven timer"},
+        {en, countdownNoun, "# minute|minutes|min|mins|second|seconds|sec|secs|hour|hours timer|countdown"},
+        {de, countdownNoun, "kurzzeitwecker|eieruhr|küchentimer|küchenwecker"},
+        {de, countdownNoun, "# minuten|sekunden|stunden timer|countdown"},
+        {en, timerNoun, "timer|timers"},
+        {de, timerNoun, "timers|timern"},
+    };
+}
+
+}  // namespace
+
+const CommandGrammar::Table& table()
+{
+    static const CommandGrammar::Table instance(phrases(), nouns(), {{QStringLiteral("mir"), QStringLiteral("uns")}});
+    return instance;
+}
+
+std::optional<TimerIntentAction> control(const QString& said)
+{
+    const std::optional<CommandGrammar::Match> match = table().match(said);
+    if (!match)
+        return std::nullopt;
+    TimerTarget target = targetOf(match->meaning);
+    if (!match->objects.isEmpty()) {
+        // One command acts on one timer: a command that names two is none of this table's.
+        for (const int object : match->objects)
+            if (object != match->objects.first())
+                return std::nullopt;
+        target = TimerTarget(match->objects.first());
+    }
+    switch (controlOf(match->meaning)) {
+    case pause: return TimerIntentAction::pause(target);
+    case resume: return TimerIntentAction::resume(target);
+    case stop: return TimerIntentAction::stop(target);
+    case status: return TimerIntentAction::status(target);
+    }
+    return std::nullopt;
+}
+
+}  // namespace ploxen::TimerCommandTable

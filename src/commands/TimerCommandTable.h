@@ -1,0 +1,39 @@
+#pragma once
+
+// The timers' table of the command grammar (text/CommandGrammar.h): the phrases that pause,
+// resume, stop or ask after a countdown or the work timer, in English and German, and the names
+// of the timers they act on. Only words: every shape of the command ("kannst du den Timer kurz
+// anhalten", "I'd like you to put the countdown on hold", "Timer anhalten", "I'm done with the
+// work timer") is the grammar's.
+
+#include "notes/timers/TimeCommandIntents.h"
+#include "text/CommandGrammar.h"
+
+#include <optional>
+
+namespace ploxen::TimerCommandTable {
+
+// A phrase's meaning: the control, and the timer it names by itself where it names one ("how long
+// have I been working" asks after the work timer).
+enum Control : int { pause = 1, resume = 2, stop = 3, status = 4 };
+inline constexpr int kTargetShift = 4;
+inline constexpr int meaning(Control control, TimerTarget target = TimerTarget::running)
+{
+    return int(control) | (int(target) << kTargetShift);
+}
+inline Control controlOf(int meaning)
+{
+    return Control(meaning & ((1 << kTargetShift) - 1));
+}
+inline TimerTarget targetOf(int meaning)
+{
+    return TimerTarget(meaning >> kTargetShift);
+}
+
+const CommandGrammar::Table& table();
+
+// The control the words say, of the timer they name: one named timer, or "the timer" (the one
+// that waits or runs); none when they say no control of a timer, or name two timers.
+std::optional<TimerIntentAction> control(const QString& said);
+
+}  // namespace ploxen::TimerCommandTable

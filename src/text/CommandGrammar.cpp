@@ -1,0 +1,863 @@
+#include "text/CommandGrammar.h"
+
+#include "records/SpokenApplicationNames.h"
+#include "text/CommandPaddingNormalizer.h"
+#include "text/TextTools.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace ploxen::CommandGrammar {
+
+QString name(Shape shape)
+{
+    switch (shape) {
+    case Shape::imperative: return QStringLiteral("imperative");
+    case Shape::question: return QStringLiteral("question");
+    case Shape::wish: return QStringLiteral("wish");
+    case Shape::nounFirst: return QStringLiteral("noun first");
+    case Shape::done: return QStringLiteral("done");
+    case Shape::stateQuestion: return QStringLiteral("state question");
+    case Shape::none: return QStringLiteral("none");
+    }
+    return {};
+}
+
+QString keyOf(const QString& word)
+{
+    QString key = TextTools::folded(word.normalized(QString::NormalizationForm_C));
+    key.replace(QChar(0x2019), QLatin1Char('\''));
+    key.replace(QChar(0x2018), QLatin1Char('\''));
+    key.replace(QChar(0x00B4), QLatin1Char('\''));
+    key.replace(QChar(0x0060), QLatin1Char('\''));
+    return key;
+}
+
+namespace {
+
+using WordSet = QSet<QString>;
+
+WordSet keys(std::initializer_list<const char*> words)
+{
+    WordSet set;
+    for (const char* word : words)
+        set.insert(keyOf(QString::fromUtf8(word)));
+    return set;
+}
+
+QList<QStringList> sequences(std::initializer_list<const char*> phrases)
+{
+    QList<QStringList> out;
+    for (const char* phrase : phrases) {
+        QStringList words;
+        for (const QString& word : QString::fromUtf8(phrase).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            words << keyOf(word);
+        out << words;
+    }
+    // Longest first, so that "thank you very much" is taken before "thank you".
+    std::stable_sort(out.begin(), out.end(), [](const QStringList& a, const QStringList& b) { return a.size() > b.size(); });
+    return out;
+}
+
+// --- The words that are not the command -------------------------------------------------------
+
+struct Fillers {
+    // Anywhere in the frame, in either language.
+    WordSet anywhere = keys({"please", "pls", "plz", "kindly", "just", "quickly", "quick", "now", "thanks", "thx", "cheers",
+                             "actually", "maybe", "perhaps", "again", "okay", "ok", "okey", "alright", "bitte", "mal", "kurz",
+                             "doch", "eben", "halt", "danke", "jetzt", "gleich", "sofort", "schnell", "einfach", "nun",
+                             "vielleicht", "eventuell", "wieder", "erneut", "nochmal", "grad", "gerade", "noch", "bitteschön",
+                             "dankeschön", "äh", "ähm", "öhm", "hm", "hmm", "uh", "uhm", "erm", "ehm", "mhm", "übrigens", "schon",
+                             "already"});
+    // Only where the words are English ("um 5 Uhr" is a time, "er" a pronoun in German).
+    WordSet english = keys({"um", "er"});
+    // Only where the words are German ("also" is a word of its own in English).
+    WordSet german = keys({"ja", "also"});
+    // Only at the start of a clause: discourse words and greetings.
+    WordSet opening = keys({"so", "well", "right", "hey", "hi", "hello", "oh", "and", "then", "dann", "na", "gut", "yeah",
+                            "yes", "hallo", "hallöchen", "servus", "moin"});
+    QList<QStringList> phrases = sequences({"for a sec", "for a second", "for a moment", "for a bit", "real quick", "right now",
+                                            "right away", "thank you", "thank you very much", "thanks a lot", "if you can",
+                                            "if you could", "if possible", "if you don't mind", "danke schön", "danke sehr",
+                                            "vielen dank", "wenn du kannst", "wenn's geht", "wenn es geht", "wenn möglich",
+                                            "by the way", "okay so", "ok so", "so yeah", "for me", "for us", "für mich"});
+    // Phrases that say nothing of the command only at its end or before a mark ("buy a gift for
+    // me" keeps its "for me").
+    WordSet tailOnly = keys({"for me", "for us", "für mich"});
+};
+
+const Fillers& fillers()
+{
+    static const Fillers instance;
+    return instance;
+}
+
+// Articles, possessives and the like: they may stand in the frame before a noun and between a
+// phrase's words without being either.
+const WordSet& defaultGaps()
+{
+    static const WordSet gaps = keys({"the", "a", "an", "my", "our", "your", "this", "that", "these", "those", "current",
+                                      "currently", "running", "active", "ongoing", "der", "die", "das", "den", "dem", "des",
+                                      "ein", "eine", "einen", "einem", "einer", "eines", "mein", "meine", "meinen", "meinem",
+                                      "meiner", "meines", "unser", "unsere", "unseren", "unserem", "unserer", "dein", "deine",
+                                      "deinen", "deinem", "deiner", "diesen", "diese", "dieses", "diesem", "dieser",
+                                      "laufenden", "laufende", "laufender", "laufendes", "aktuellen", "aktuelle", "aktueller",
+                                      "beim", "vom", "im", "zum", "zur"});
+    return gaps;
+}
+
+// --- Words ---------------------------------------------------------------------------------------
+
+bool isWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_SpacingCombining;
+}
+
+bool isApostrophe(QChar c)
+{
+    return c == QLatin1Char('\'') || c == QChar(0x2019) || c == QChar(0x2018);
+}
+
+bool isHyphen(QChar c)
+{
+    return c == QLatin1Char('-') || c == QChar(0x2010) || c == QChar(0x2011);
+}
+
+bool isMark(QChar c)
+{
+    switch (c.unicode()) {
+    case u',':
+    case u';':
+    case u':':
+    case u'.':
+    case u'!':
+    case u'?':
+    case 0x2026:  // …
+    case 0x2013:  // –
+    case 0x2014:  // —
+    case 0x00BF:  // ¿
+    case 0x00A1:  // ¡
+        return true;
+    default: return false;
+    }
+}
+
+QList<Word> wordsOf(const QString& text)
+{
+    QList<Word> words;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    bool joinNext = false;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (!isWordCharacter(c)) {
+            if (!words.isEmpty() && words.constLast().markAfter.isNull()) {
+                if (isMark(c))
+                    words.last().markAfter = c;
+                // A dash set off by blanks is a pause, as a comma is.
+                else if (isHyphen(c) && i > 0 && text.at(i - 1).isSpace())
+                    words.last().markAfter = QLatin1Char('-');
+            }
+            ++i;
+            continue;
+        }
+        Word word;
+        word.start = i;
+        word.joined = joinNext;
+        joinNext = false;
+        qsizetype end = i;
+        while (end < n) {
+            const QChar here = text.at(end);
+            if (isWordCharacter(here)) {
+                ++end;
+                continue;
+            }
+            const bool between = end + 1 < n && end > i && isWordCharacter(text.at(end + 1));
+            // "don't", "I'm", "wenn's"; "9:15", "4,50", "19.50" are one word each.
+            if (between && isApostrophe(here)) {
+                ++end;
+                continue;
+            }
+            if (between && (here == QLatin1Char(':') || here == QLatin1Char(',') || here == QLatin1Char('.')) && text.at(end - 1).isDigit()
+                && text.at(end + 1).isDigit()) {
+                ++end;
+                continue;
+            }
+            break;
+        }
+        word.end = end;
+        word.key = keyOf(text.mid(i, end - i));
+        words << word;
+        // "To-do", "Arbeits-Timer": the parts are words of their own, each joined to the one before.
+        if (end + 1 < n && isHyphen(text.at(end)) && isWordCharacter(text.at(end + 1))) {
+            joinNext = true;
+            i = end + 1;
+            continue;
+        }
+        i = end;
+    }
+    return words;
+}
+
+Language languageOf(const QList<Word>& words, const QString& text)
+{
+    static const WordSet german = keys({"du", "dich", "dir", "mich", "mir", "den", "dem", "der", "die", "das", "ein", "eine",
+                                        "einen", "einem", "bitte", "mal", "und", "mit", "auf", "ist", "kannst", "könntest",
+                                        "würdest", "ich", "nicht", "noch", "wie", "was", "zu", "für", "von", "bei", "beim", "dass",
+                                        "meine", "meinen", "meiner", "mein", "halte", "halt", "stopp", "stoppe", "uhr", "morgen",
+                                        "heute", "lass", "mach", "setz", "leg", "erinnere", "merk", "merke", "notiere", "notier",
+                                        "schreib", "aufgabe", "notiz", "erinnerung", "hätte", "möchte", "gerne", "gern", "wir",
+                                        "uns", "sich", "auch", "aus", "an", "um", "neue", "neuen", "neu", "vom", "zum", "zur", "im", "am", "sie", "es",
+                                        "wieder", "weiter", "kurz", "doch", "bin", "fertig", "schluss", "sind", "hab", "habe"});
+    static const WordSet english = keys({"the", "a", "to", "my", "you", "please", "can", "could", "would", "i", "me", "it", "is",
+                                         "on", "for", "of", "and", "what", "how", "i'm", "i'd", "that", "this", "with", "in",
+                                         "at", "remind", "set", "add", "put", "note", "make", "take", "stop", "pause", "start",
+                                         "reminder", "task", "like", "want", "need", "done", "just", "your", "from",
+                                         "be", "are", "have", "has", "do", "don't", "let's", "up", "down", "off", "again"});
+    int de = 0;
+    int en = 0;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        // The parts of a compound ("To-do", "Check-in") are words of either language.
+        if (words.at(i).joined || (i + 1 < words.size() && words.at(i + 1).joined))
+            continue;
+        if (german.contains(words.at(i).key))
+            ++de;
+        if (english.contains(words.at(i).key))
+            ++en;
+    }
+    for (const QChar c : text) {
+        if (c == QChar(0x00E4) || c == QChar(0x00F6) || c == QChar(0x00FC) || c == QChar(0x00DF) || c == QChar(0x00C4)
+            || c == QChar(0x00D6) || c == QChar(0x00DC)) {
+            ++de;
+            break;
+        }
+    }
+    return de > en ? Language::german : Language::english;
+}
+
+bool startsClause(const QList<Word>& words, qsizetype at)
+{
+    if (at == 0)
+        return true;
+    const QChar mark = words.at(at - 1).markAfter;
+    return mark == QLatin1Char('.') || mark == QLatin1Char('!') || mark == QLatin1Char('?') || mark == QLatin1Char(';')
+           || mark == QLatin1Char('-') || mark == QChar(0x2013) || mark == QChar(0x2014) || mark == QChar(0x2026);
+}
+
+bool setOffAfter(const QList<Word>& words, qsizetype at)
+{
+    return at + 1 >= words.size() || !words.at(at).markAfter.isNull();
+}
+
+void markFillers(QList<Word>& words, Language language)
+{
+    const Fillers& f = fillers();
+    const qsizetype n = words.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString& key = words.at(i).key;
+        for (const QStringList& phrase : f.phrases) {
+            if (i + phrase.size() > n)
+                continue;
+            bool same = true;
+            for (qsizetype k = 0; k < phrase.size() && same; ++k)
+                same = words.at(i + k).key == phrase.at(k);
+            if (!same)
+                continue;
+            if (f.tailOnly.contains(phrase.join(QLatin1Char(' '))) && !setOffAfter(words, i + phrase.size() - 1))
+                continue;
+            for (qsizetype k = 0; k < phrase.size(); ++k)
+                words[i + k].filler = true;
+            break;
+        }
+        if (words.at(i).filler)
+            continue;
+        // A word of one language's fillers set off by a comma is a filler in either ("um, …",
+        // "also, …"): the German "um" of a time and the English "also" are never set off so.
+        const bool setOff = words.at(i).markAfter == QLatin1Char(',');
+        bool filler = f.anywhere.contains(key) || ((language == Language::english || setOff) && f.english.contains(key))
+                      || ((language == Language::german || setOff) && f.german.contains(key));
+        if (!filler && f.opening.contains(key)) {
+            // At the start of a clause, or after the fillers that open it.
+            qsizetype before = i;
+            while (before > 0 && words.at(before - 1).filler && words.at(before - 1).markAfter.isNull())
+                --before;
+            filler = startsClause(words, before) || (before > 0 && !words.at(before - 1).markAfter.isNull());
+        }
+        // The application addressed: "hey Ploxen", "Ploxen,".
+        if (!filler && SpokenApplicationNames::names().contains(key))
+            filler = true;
+        words[i].filler = filler;
+    }
+}
+
+// --- The notation of tables and leads ------------------------------------------------------
+
+enum class ElementKind { literal, object, carried, number };
+
+struct Element {
+    ElementKind kind = ElementKind::literal;
+    WordSet words;
+    bool optional = false;
+};
+
+QList<Element> elementsOf(const char* form)
+{
+    QList<Element> out;
+    for (const QString& token : QString::fromUtf8(form).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        Element element;
+        QString word = token;
+        if (word.endsWith(QLatin1Char('?')) && word.size() > 1) {
+            element.optional = true;
+            word.chop(1);
+        }
+        if (word == u"{}")
+            element.kind = ElementKind::object;
+        else if (word == u"...")
+            element.kind = ElementKind::carried;
+        else if (word == u"#")
+            element.kind = ElementKind::number;
+        else
+            for (const QString& alternative : word.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+                element.words.insert(keyOf(alternative));
+        out << element;
+    }
+    return out;
+}
+
+bool isNumber(const QString& key)
+{
+    static const WordSet numbers = keys({"one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven",
+                                         "twelve", "fifteen", "twenty", "thirty", "forty", "forty-five", "fifty", "sixty", "ninety",
+                                         "a", "an", "half", "eins", "ein", "eine", "einen", "zwei", "drei", "vier", "fünf", "sechs",
+                                         "sieben", "acht", "neun", "zehn", "elf", "zwölf", "fünfzehn", "zwanzig", "dreißig",
+                                         "dreissig", "vierzig", "fünfundvierzig", "fünfzig", "sechzig", "neunzig", "halbe"});
+    if (key.isEmpty())
+        return false;
+    if (numbers.contains(key))
+        return true;
+    for (const QChar c : key) {
+        if (!c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char(',') && c != QLatin1Char(':'))
+            return false;
+    }
+    return key.at(0).isDigit();
+}
+
+// --- Shapes ------------------------------------------------------------------------------------
+
+struct Lead {
+    Shape shape;
+    QList<Element> words;
+    // A word the lead leaves at the end of the clause ("ich bin mit dem Timer fertig").
+    QString last {};
+};
+
+Lead lead(Shape shape, const char* words, const char* last = nullptr)
+{
+    return {shape, elementsOf(words), last ? keyOf(QString::fromUtf8(last)) : QString()};
+}
+
+const QList<Lead>& leads()
+{
+    static const QList<Lead> all = [] {
+        using S = Shape;
+        return QList<Lead>{
+            // Asking for it.
+            lead(S::question, "would you be so kind as to"),
+            lead(S::question, "do you think you could"),
+            lead(S::question, "would|could you mind"),
+            lead(S::question, "is it possible to"),
+            lead(S::question, "can|could|would|will you|u"),
+            lead(S::question, "can|could|may we|i get|have"),
+            lead(S::question, "wärst|wärest du so nett und"),
+            lead(S::question, "sei so nett und"),
+            lead(S::question, "kannst|könntest|würdest|wirst|willst|magst du"),
+            lead(S::question, "können|könnten|würden sie"),
+            lead(S::question, "kann|könnte ich"),
+            // Wishing for it.
+            lead(S::wish, "i'd|i|id would? like|love you to"),
+            lead(S::wish, "i want|need you to"),
+            lead(S::wish, "i'd|i|id would? like|love to"),
+            lead(S::wish, "i want|need to"),
+            lead(S::wish, "i wanna"),
+            lead(S::wish, "i'd|i|id would? like|love"),
+            lead(S::wish, "i want|need"),
+            lead(S::wish, "i'll need"),
+            lead(S::wish, "let's|lets"),
+            lead(S::wish, "let us"),
+            lead(S::wish, "ich möchte|will|wollte|würde dass du"),
+            lead(S::wish, "ich hätte|hätt|hatte gern|gerne dass du"),
+            lead(S::wish, "es wäre nett|schön|super|toll|lieb wenn du"),
+            lead(S::wish, "ich möchte gern|gerne"),
+            lead(S::wish, "ich möchte|will|wollte|brauche|bräuchte|brauch"),
+            lead(S::wish, "ich hätte|hätt|hatte gern|gerne"),
+            lead(S::wish, "ich würde gern|gerne"),
+            lead(S::wish, "lass uns"),
+            // Being done with it.
+            lead(S::done, "i'm|im done|finished|through with"),
+            lead(S::done, "i am done|finished|through with"),
+            lead(S::done, "we're|we are? done|finished|through with"),
+            lead(S::done, "i've|i have? finished with?"),
+            lead(S::done, "done|finished with"),
+            lead(S::done, "i'm|im done|finished"),
+            lead(S::done, "i am done|finished"),
+            lead(S::done, "ich bin fertig|durch mit"),
+            lead(S::done, "bin fertig|durch mit"),
+            lead(S::done, "fertig mit"),
+            lead(S::done, "das war's|wars mit"),
+            lead(S::done, "ich bin mit", "fertig"),
+        };
+    }();
+    return all;
+}
+
+// The words of a lead at `at`, fillers skipped between them: the index after it, or -1.
+qsizetype leadEnd(const Lead& lead, const QList<Word>& words, qsizetype at, qsizetype end)
+{
+    qsizetype i = at;
+    for (const Element& element : lead.words) {
+        while (i < end && words.at(i).filler)
+            ++i;
+        if (i < end && element.words.contains(words.at(i).key))
+            ++i;
+        else if (!element.optional)
+            return -1;
+    }
+    return i;
+}
+
+struct ShapeAt {
+    Shape shape = Shape::none;
+    qsizetype first = 0;
+    // Where the clause ends for the command: before a word the lead leaves at its end.
+    qsizetype end = 0;
+};
+
+ShapeAt shapeAt(const QList<Word>& words, qsizetype at)
+{
+    const qsizetype end = words.size();
+    qsizetype first = at;
+    while (first < end && words.at(first).filler)
+        ++first;
+    ShapeAt out{Shape::imperative, at, end};
+    if (first >= end) {
+        out.shape = Shape::none;
+        return out;
+    }
+    for (const Lead& l : leads()) {
+        const qsizetype after = leadEnd(l, words, first, end);
+        if (after < 0)
+            continue;
+        qsizetype clauseLast = end;
+        if (!l.last.isEmpty()) {
+            qsizetype last = end - 1;
+            while (last > after && words.at(last).filler)
+                --last;
+            if (last <= after || words.at(last).key != l.last)
+                continue;
+            clauseLast = last;
+        }
+        // The command is read from the lead's end: a word that may be a filler may also be the
+        // command's own ("halt den Timer an").
+        const qsizetype next = after;
+        // "I'm done, stop the timer": being done said before the command, set off by a mark.
+        if (l.shape == Shape::done && l.last.isEmpty() && after > first && !words.at(after - 1).markAfter.isNull()
+            && words.at(after - 1).key != u"with" && words.at(after - 1).key != u"mit")
+            return {Shape::imperative, next, clauseLast};
+        return {l.shape, next, clauseLast};
+    }
+    static const WordSet asking = keys({"how", "what", "what's", "whats", "how's", "hows", "which", "wie", "was", "wieviel",
+                                        "welche", "welcher", "welches", "welchen", "wo"});
+    static const WordSet state = keys({"long", "much", "many", "left", "lange", "viel", "viele", "weit", "status", "time", "zeit",
+                                       "übrig", "'s", "is", "steht", "ist", "are", "sind", "on", "auf", "in", "do", "does", "hab",
+                                       "habe", "muss", "have", "has", "still", "bleibt", "läuft"});
+    static const WordSet howTo = keys({"do", "can", "should", "would", "to", "does", "could"});
+    static const WordSet subjects = keys({"i", "we", "he", "she", "they", "ich", "wir", "er", "sie", "es", "man", "you", "du"});
+    static const WordSet notAsking = keys({"why", "when", "warum", "wieso", "weshalb", "wann", "where", "who", "wer"});
+    const QString& head = words.at(first).key;
+    if (notAsking.contains(head)) {
+        out.shape = Shape::none;
+        return out;
+    }
+    if (asking.contains(head)) {
+        qsizetype second = first + 1;
+        while (second < end && words.at(second).filler)
+            ++second;
+        const QString next = second < end ? words.at(second).key : QString();
+        // "how do I …", "how to …", "wie kann ich …", "wie macht man …": how to do it.
+        if (head == u"how" && howTo.contains(next) && next != u"long") {
+            out.shape = Shape::none;
+            return out;
+        }
+        if (head == u"wie" && !state.contains(next)) {
+            for (qsizetype k = second; k < std::min(end, second + 3); ++k) {
+                if (words.at(k).key == u"ich" || words.at(k).key == u"man") {
+                    out.shape = Shape::none;
+                    return out;
+                }
+            }
+        }
+        out.shape = Shape::stateQuestion;
+        return out;
+    }
+    // A statement: a subject, then what it did or does ("I paused the timer yesterday", "Ich habe
+    // den Timer angehalten").
+    if (subjects.contains(head))
+        out.shape = Shape::none;
+    static const WordSet negation = keys({"don't", "dont", "do", "never", "nicht", "nie", "niemals"});
+    if (negation.contains(head) && (head != u"do" || (first + 1 < end && words.at(first + 1).key == u"not")))
+        out.shape = Shape::none;
+    return out;
+}
+
+struct CompiledPhrase {
+    QList<Element> elements;
+    int literals = 0;
+};
+
+struct CompiledNoun {
+    int meaning = 0;
+    QList<Element> elements;
+};
+
+}  // namespace
+
+struct Table::Compiled {
+    std::vector<CompiledPhrase> phrases;
+    std::vector<CompiledNoun> nouns;
+    WordSet gaps;
+};
+
+Table::Table(std::vector<Phrase> phrases, std::vector<Noun> nouns)
+    : Table(std::move(phrases), std::move(nouns), Options{})
+{
+}
+
+Table::Table(std::vector<Phrase> phrases, std::vector<Noun> nouns, Options options)
+    : phrases_(std::move(phrases))
+    , nouns_(std::move(nouns))
+    , compiled_(std::make_unique<Compiled>())
+{
+    for (const Phrase& phrase : phrases_) {
+        CompiledPhrase compiled{elementsOf(phrase.form), 0};
+        for (const Element& element : compiled.elements)
+            compiled.literals += element.kind == ElementKind::literal ? 1 : 0;
+        compiled_->phrases.push_back(std::move(compiled));
+    }
+    for (const Noun& noun : nouns_)
+        compiled_->nouns.push_back({noun.meaning, elementsOf(noun.form)});
+    // Longest first: "work timer" before "timer".
+    std::stable_sort(compiled_->nouns.begin(), compiled_->nouns.end(),
+                     [](const CompiledNoun& a, const CompiledNoun& b) { return a.elements.size() > b.elements.size(); });
+    compiled_->gaps = defaultGaps();
+    for (const QString& gap : options.gaps)
+        compiled_->gaps.insert(keyOf(gap));
+}
+
+Table::~Table() = default;
+Table::Table(Table&&) noexcept = default;
+Table& Table::operator=(Table&&) noexcept = default;
+
+const std::vector<Phrase>& Table::phrases() const
+{
+    return phrases_;
+}
+
+const std::vector<Noun>& Table::nouns() const
+{
+    return nouns_;
+}
+
+namespace {
+
+struct NounAt {
+    int meaning = -1;
+    qsizetype length = 0;
+};
+
+bool elementTakes(const Element& element, const QString& key)
+{
+    if (element.kind == ElementKind::number)
+        return isNumber(key);
+    return element.words.contains(key);
+}
+
+NounAt nounAt(const std::vector<CompiledNoun>& nouns, const QList<Word>& words, qsizetype at, qsizetype end)
+{
+    for (const CompiledNoun& noun : nouns) {
+        qsizetype i = at;
+        bool matched = true;
+        for (const Element& element : noun.elements) {
+            if (i < end && elementTakes(element, words.at(i).key)) {
+                ++i;
+                continue;
+            }
+            if (element.optional)
+                continue;
+            matched = false;
+            break;
+        }
+        if (matched && i > at)
+            return {noun.meaning, i - at};
+    }
+    return {};
+}
+
+// One phrase matched against the words of a clause, from `first` to `end`.
+struct Matcher {
+    const QList<Word>& words;
+    const QList<Element>& elements;
+    const QList<NounAt>& nouns;
+    const WordSet& gaps;
+    qsizetype end;
+    QSet<qint64> failed {};
+
+    struct Found {
+        QList<int> objects;
+        qsizetype objectStart = -1;
+        qsizetype objectEnd = -1;
+        qsizetype carriedFirst = -1;
+        qsizetype carriedLast = -1;
+        int literals = 0;
+    };
+    Found found {};
+
+    bool skippable(qsizetype i) const { return words.at(i).filler || gaps.contains(words.at(i).key); }
+
+    bool restSkippable(qsizetype from) const
+    {
+        for (qsizetype i = from; i < end; ++i)
+            if (!skippable(i))
+                return false;
+        return true;
+    }
+
+    bool solve(qsizetype e, qsizetype w)
+    {
+        const qint64 state = (qint64(e) << 32) | qint64(w);
+        if (failed.contains(state))
+            return false;
+        if (attempt(e, w))
+            return true;
+        failed.insert(state);
+        return false;
+    }
+
+    bool attempt(qsizetype e, qsizetype w)
+    {
+        if (e == elements.size())
+            return restSkippable(w);
+        const Element& element = elements.at(e);
+        switch (element.kind) {
+        case ElementKind::literal:
+        case ElementKind::number:
+            if (w < end && elementTakes(element, words.at(w).key)) {
+                ++found.literals;
+                if (solve(e + 1, w + 1))
+                    return true;
+                --found.literals;
+            }
+            if (element.optional && solve(e + 1, w))
+                return true;
+            return w < end && skippable(w) && nouns.at(w).meaning < 0 && solve(e, w + 1);
+        case ElementKind::object:
+            if (w < end && nouns.at(w).meaning >= 0) {
+                const Found before = found;
+                found.objects << nouns.at(w).meaning;
+                if (found.objectStart < 0)
+                    found.objectStart = w;
+                found.objectEnd = w + nouns.at(w).length;
+                if (solve(e + 1, w + nouns.at(w).length))
+                    return true;
+                found = before;
+            }
+            if (element.optional && solve(e + 1, w))
+                return true;
+            return w < end && skippable(w) && nouns.at(w).meaning < 0 && solve(e, w + 1);
+        case ElementKind::carried: {
+            // The carried text begins at the first word that is not set off before it; a last
+            // carried text runs to the end of the clause (its edges are trimmed afterwards), an
+            // earlier one as far as the rest of the phrase needs.
+            // Its words are all the user's, fillers too: the edges are trimmed afterwards.
+            const qsizetype start = w;
+            if (start >= end)
+                return false;
+            if (e + 1 == elements.size()) {
+                found.carriedFirst = start;
+                found.carriedLast = end - 1;
+                return true;
+            }
+            for (qsizetype last = start; last < end; ++last) {
+                const Found before = found;
+                found.carriedFirst = start;
+                found.carriedLast = last;
+                if (solve(e + 1, last + 1))
+                    return true;
+                found = before;
+            }
+            return false;
+        }
+        }
+        return false;
+    }
+};
+
+// The carried text's edges: the words that open it ("um,", "okay,") and the courtesies said to us
+// after it ("... please", "..., thank you", "..., for me") are not the user's text; a courtesy
+// the text itself carries ("remind me to say thanks") is.
+std::pair<qsizetype, qsizetype> trimmedCarried(const Reading& reading, qsizetype first, qsizetype last)
+{
+    static const WordSet openers = keys({"um", "uh", "er", "erm", "äh", "ähm", "öhm", "okay", "ok", "so", "also", "hmm", "hm"});
+    static const WordSet courtesies = keys({"please", "pls", "bitte", "thanks", "thx", "danke", "cheers", "dankeschön", "bitteschön"});
+    static const QList<QStringList> tails = sequences({"thank you", "thank you very much", "thanks a lot", "danke schön",
+                                                       "danke sehr", "vielen dank", "for me", "for us", "für mich"});
+    const QList<Word>& words = reading.words;
+    while (first <= last) {
+        const Word& word = words.at(first);
+        // "so" and "also" open the text only where a mark sets them off ("so many people …").
+        const bool setOff = !word.markAfter.isNull() || (word.key != u"so" && word.key != u"also");
+        if (!openers.contains(word.key) || !setOff || (word.key == u"um" && reading.language == Language::german))
+            break;
+        ++first;
+    }
+    while (first <= last) {
+        const Word& word = words.at(last);
+        if (courtesies.contains(word.key) && !CommandPaddingNormalizer::carriesCourtesy(reading.said, word.start)) {
+            --last;
+            continue;
+        }
+        bool taken = false;
+        for (const QStringList& tail : tails) {
+            const qsizetype begin = last - tail.size() + 1;
+            if (begin <= first)
+                continue;
+            bool same = true;
+            for (qsizetype k = 0; k < tail.size() && same; ++k)
+                same = words.at(begin + k).key == tail.at(k);
+            // "buy a present for me" keeps its "for me"; "..., for me" and "... thank you" do not.
+            if (!same || (tail.first() == u"for" || tail.first() == u"fur")) {
+                if (!same || words.at(begin - 1).markAfter.isNull())
+                    continue;
+            }
+            last = begin - 1;
+            taken = true;
+            break;
+        }
+        if (!taken)
+            break;
+    }
+    return {first, last};
+}
+
+QString carriedTextOf(const QString& said, qsizetype start, qsizetype end)
+{
+    static const QString edges = QStringLiteral(".,:;!?-\u2013\u2014\u2026 \t\n\r");
+    QString text = TextTools::trimmedOf(said.mid(start, end - start), edges);
+    // Quotation marks around the whole of it.
+    static const QList<std::pair<QChar, QChar>> quotes{{QLatin1Char('"'), QLatin1Char('"')}, {QChar(0x201C), QChar(0x201D)},
+                                                       {QChar(0x201E), QChar(0x201C)}, {QChar(0x00AB), QChar(0x00BB)},
+                                                       {QLatin1Char('\''), QLatin1Char('\'')}};
+    for (const auto& [open, close] : quotes) {
+        if (text.size() >= 2 && text.front() == open && text.back() == close && text.count(open) + (open == close ? 0 : text.count(close)) == 2) {
+            text = TextTools::trimmedOf(text.mid(1, text.size() - 2), edges);
+            break;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+Reading read(const QString& said)
+{
+    Reading reading;
+    reading.said = said.normalized(QString::NormalizationForm_C);
+    if (reading.said.size() > kLongestCommand)
+        return reading;
+    reading.words = wordsOf(reading.said);
+    reading.language = languageOf(reading.words, reading.said);
+    markFillers(reading.words, reading.language);
+    const ShapeAt main = shapeAt(reading.words, 0);
+    reading.shape = main.shape;
+    reading.first = main.first;
+    for (qsizetype i = 1; i < reading.words.size(); ++i) {
+        if (!startsClause(reading.words, i)) {
+            // A preamble joined by "so" ("I keep forgetting things, so remind me …"), "also" or
+            // "dann" after its comma.
+            static const WordSet joins = keys({"so", "also", "dann"});
+            if (!(reading.words.at(i - 1).markAfter == QLatin1Char(',') && joins.contains(reading.words.at(i).key)))
+                continue;
+        }
+        reading.clauseStarts << i;
+    }
+    return reading;
+}
+
+std::optional<Match> Table::match(const Reading& reading) const
+{
+    if (reading.words.isEmpty())
+        return std::nullopt;
+    QList<qsizetype> starts{0};
+    starts << reading.clauseStarts;
+    const Compiled& c = *compiled_;
+    for (const qsizetype start : starts) {
+        const ShapeAt shape = shapeAt(reading.words, start);
+        if (shape.shape == Shape::none)
+            continue;
+        const qsizetype end = shape.end;
+        QList<NounAt> nouns(end + 1);
+        for (qsizetype i = shape.first; i < end; ++i)
+            nouns[i] = nounAt(c.nouns, reading.words, i, end);
+        std::optional<Match> best;
+        int bestLiterals = -1;
+        for (std::size_t p = 0; p < c.phrases.size(); ++p) {
+            const Phrase& phrase = phrases_.at(p);
+            const QList<Shape> allowed = phrase.shapes;
+            const bool shapeAllowed = allowed.isEmpty() ? (shape.shape != Shape::done && shape.shape != Shape::stateQuestion)
+                                                        : allowed.contains(shape.shape);
+            if (!shapeAllowed)
+                continue;
+            Matcher matcher{reading.words, c.phrases.at(p).elements, nouns, c.gaps, end};
+            if (!matcher.solve(0, shape.first))
+                continue;
+            if (matcher.found.literals <= bestLiterals)
+                continue;
+            Match m;
+            m.meaning = phrase.meaning;
+            m.shape = shape.shape;
+            m.phrase = int(p);
+            m.language = phrase.language;
+            m.objects = matcher.found.objects;
+            if (matcher.found.objectStart >= 0) {
+                m.objectText = reading.said.mid(reading.words.at(matcher.found.objectStart).start,
+                                                reading.words.at(matcher.found.objectEnd - 1).end
+                                                    - reading.words.at(matcher.found.objectStart).start);
+                qsizetype head = shape.first;
+                while (head < end && reading.words.at(head).filler)
+                    ++head;
+                if (m.shape == Shape::imperative && matcher.found.objectStart == head)
+                    m.shape = Shape::nounFirst;
+            }
+            if (matcher.found.carriedFirst >= 0) {
+                const auto [first, last] = trimmedCarried(reading, matcher.found.carriedFirst, matcher.found.carriedLast);
+                if (first > last)
+                    continue;
+                m.carriedStart = reading.words.at(first).start;
+                m.carriedEnd = reading.words.at(last).end;
+                m.carried = carriedTextOf(reading.said, m.carriedStart, m.carriedEnd);
+                if (m.carried.isEmpty())
+                    continue;
+            }
+            best = m;
+            bestLiterals = matcher.found.literals;
+        }
+        if (best)
+            return best;
+    }
+    return std::nullopt;
+}
+
+}  // namespace ploxen::CommandGrammar

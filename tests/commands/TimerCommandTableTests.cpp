@@ -1,0 +1,110 @@
+#include "commands/TimerCommandTable.h"
+
+#include "support/CommandProduct.h"
+#include "support/EverydayTimerControls.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+
+namespace {
+
+using CommandGrammar::Language;
+using TimerCommandTable::Control;
+
+CommandProduct::Values timers()
+{
+    return EverydayTimerControls::grammarValues();
+}
+
+QString toldControl(const std::optional<TimerIntentAction>& action)
+{
+    if (!action)
+        return QStringLiteral("nothing");
+    return QStringLiteral("kind %1 of timer %2").arg(int(action->kind())).arg(int(action->target()));
+}
+
+TimerIntentAction expected(int meaning, std::optional<int> object)
+{
+    const TimerTarget target = object ? TimerTarget(*object) : TimerCommandTable::targetOf(meaning);
+    switch (TimerCommandTable::controlOf(meaning)) {
+    case Control::pause: return TimerIntentAction::pause(target);
+    case Control::resume: return TimerIntentAction::resume(target);
+    case Control::stop: return TimerIntentAction::stop(target);
+    case Control::status: break;
+    }
+    return TimerIntentAction::status(target);
+}
+
+}  // namespace
+
+// Every phrase of the timers' table, in every shape it is said in, of every timer, bare and with
+// fillers before, inside and after it, is that control of that timer.
+TEST(TimerCommandTable, EveryPhraseInEveryShapeWithEveryFillerIsItsControlOfTheTimerNamed)
+{
+    QStringList wrong;
+    const QList<CommandProduct::Said> said = CommandProduct::product(TimerCommandTable::table(), timers());
+    for (const CommandProduct::Said& s : said) {
+        const std::optional<TimerIntentAction> read = TimerCommandTable::control(s.words);
+        const TimerIntentAction want = expected(s.meaning, s.object);
+        if (!read || !(*read == want))
+            wrong << s.told() + QStringLiteral(": ") + toldControl(read) + QStringLiteral(", not ") + toldControl(want);
+    }
+    EXPECT_GT(said.size(), 2000);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << said.size() << " wrong:\n" << wrong.mid(0, 40).join(QLatin1Char('\n')).toStdString();
+}
+
+// The wordings people were heard saying, each of its shape.
+TEST(TimerCommandTable, EverydayControlsInEveryShape)
+{
+    using K = TimerIntentAction::Kind;
+    const TimerTarget countdown = TimerTarget::countdown;
+    const TimerTarget work = TimerTarget::workTimer;
+    const TimerTarget timer = TimerTarget::running;
+    const struct {
+        const char* said;
+        K kind;
+        TimerTarget target;
+    } cases[] = {
+        {"Halte den Timer kurz an", K::pause, timer},
+        {"Mach beim Arbeitstimer eine Pause", K::pause, work},
+        {"Hör mit dem Arbeitstimer auf", K::stop, work},
+        {"Schluss mit dem Timer", K::stop, timer},
+        {"carry on with the countdown", K::resume, countdown},
+        {"keep the countdown going", K::resume, countdown},
+        {"start the countdown again", K::resume, countdown},
+        {"put the timer on pause", K::pause, timer},
+        {"could you put the countdown on hold for a sec", K::pause, countdown},
+        {"I'm done, end the timer", K::stop, timer},
+        {"I'm done with the work timer", K::stop, work},
+        {"ich bin mit dem Arbeitstimer fertig", K::stop, work},
+        {"how long have I been working on this?", K::status, work},
+        {"Kannst du bitte mal den Countdown kurz anhalten?", K::pause, countdown},
+        {"ich möchte, dass du den Arbeitstimer fortsetzt", K::resume, work},
+        {"Countdown abbrechen, bitte", K::stop, countdown},
+        {"Timer-Pause", K::pause, timer},
+        {"okay so, uh, could you just stop the 10 minute timer please, thanks", K::stop, countdown},
+        {"Mach den Timer doch mal eben aus", K::stop, timer},
+        {"Lass den Countdown mal weiterlaufen", K::resume, countdown},
+    };
+    for (const auto& c : cases) {
+        const std::optional<TimerIntentAction> read = TimerCommandTable::control(QString::fromUtf8(c.said));
+        ASSERT_TRUE(read.has_value()) << c.said;
+        EXPECT_EQ(read->kind(), c.kind) << c.said;
+        EXPECT_EQ(read->target(), c.target) << c.said;
+    }
+}
+
+// What is no control: how to do it, what was done, why, prose that names a timer, two commands,
+// two timers at once.
+TEST(TimerCommandTable, QuestionsReportsAndProseAreNoControl)
+{
+    for (const char* said : {"how do I pause a timer?", "wie halte ich den Timer an?", "I paused the timer an hour ago",
+                             "Ich habe den Timer gestern angehalten", "why did the countdown stop?", "warum ist der Timer aus?",
+                             "the timer stopped at noon", "stop the timer and remind me to call mom",
+                             "don't stop the timer", "pause the timer when the pasta is done",
+                             "we talked about the work timer at the meeting"}) {
+        EXPECT_FALSE(TimerCommandTable::control(QString::fromUtf8(said)).has_value()) << said;
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+// Commands said from a kind's table of the command grammar (text/CommandGrammar.h), as people say
+// them: each phrase of the table in each shape its mood is said in (the imperative; a question
+// asking for it, "can you …?", "kannst du …?"; a wish, "I'd like you to …", "ich möchte, dass du
+// …"; the noun first, "Timer anhalten"; being done, "I'm done with …"; the question about a
+// state), with each of a few objects and carried texts, bare and with the words that are not the
+// command before, inside and after it. The road table and each kind's tests read them, so that a
+// new phrase of a table, or a new shape, is said on every road.
+
+#include "text/CommandGrammar.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace ploxen::CommandProduct {
+
+using CommandGrammar::Language;
+using CommandGrammar::Shape;
+
+// A noun of the kind as a sentence says it: bare ("Timer", the noun first), and after an article
+// in each case German asks for ("der Timer", "den Timer", "dem Timer"); in English the three are
+// one ("the timer").
+struct Object {
+    int meaning;
+    Language language;
+    QString bare;
+    QString nominative;
+    QString accusative;
+    QString dative;
+};
+
+struct Values {
+    QList<Object> objects;
+    // What a phrase of a kind that carries a text carries, said as the user says it.
+    QStringList carriedEnglish {};
+    QStringList carriedGerman {};
+};
+
+struct Said {
+    QString words;
+    Language language = Language::english;
+    Shape shape = Shape::imperative;
+    // The phrase of the table it was said from, and its meaning.
+    int phrase = -1;
+    int meaning = 0;
+    std::optional<int> object {};
+    QString carried {};
+    // The filler placement it was said with: 0 bare, 1 before, 2 inside, 3 after.
+    int filler = 0;
+
+    QString told() const;
+};
+
+// Every phrase of the table in every shape its mood is said in, with every object of its
+// language, every carried text and every filler placement.
+QList<Said> product(const CommandGrammar::Table& table, const Values& values);
+
+// Every phrase of the table in every shape its mood is said in, once: the objects, carried texts
+// and filler placements taking turns. What the roads are asked.
+QList<Said> covering(const CommandGrammar::Table& table, const Values& values);
+
+}  // namespace ploxen::CommandProduct

@@ -1,0 +1,156 @@
+#include "text/CommandGrammar.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+using namespace ploxen::CommandGrammar;
+
+namespace {
+
+// A small kind of its own: a verb with a German particle, an English phrasal verb around its
+// object, a phrase that carries a text after its object, and one said only when done.
+enum Meaning { water = 1, waterDone = 2, label = 3 };
+enum Thing { plant = 1, lawn = 2 };
+
+const Table& garden()
+{
+    static const Table table(
+        {
+            {Language::english, water, Mood::imperative, "water {}"},
+            {Language::english, water, Mood::imperative, "give {} some water"},
+            {Language::english, label, Mood::imperative, "label {} as|with ..."},
+            {Language::english, waterDone, Mood::any, "{}", {Shape::done}},
+            {Language::german, water, Mood::imperative, "gieß|gieße {} an"},
+            {Language::german, water, Mood::infinitive, "{} angießen"},
+            {Language::german, water, Mood::finite, "{} angießt"},
+            {Language::german, label, Mood::imperative, "beschrifte {} mit ..."},
+        },
+        {
+            {Language::english, plant, "plant|fern"},
+            {Language::english, lawn, "lawn"},
+            {Language::german, plant, "pflanze|farn"},
+            {Language::german, lawn, "rasen"},
+        });
+    return table;
+}
+
+struct ShapeCase {
+    const char* said;
+    Shape shape;
+};
+
+}  // namespace
+
+// The shape is read from the clause's lead, whatever fillers stand around it; a how-to, why or when
+// question, a statement and a negation are no command.
+TEST(CommandGrammar, TheShapeIsTheClausesLead)
+{
+    const ShapeCase cases[] = {
+        {"water the fern", Shape::imperative},
+        {"okay so, um, water the fern", Shape::imperative},
+        {"could you please water the fern", Shape::question},
+        {"would you mind watering the fern", Shape::question},
+        {"Kannst du bitte mal die Pflanze angießen?", Shape::question},
+        {"Könnten Sie den Rasen angießen", Shape::question},
+        {"I'd like you to water the lawn", Shape::wish},
+        {"ich möchte, dass du den Farn angießt", Shape::wish},
+        {"Ich hätte gern eine Pflanze", Shape::wish},
+        {"I'm done with the lawn", Shape::done},
+        {"ich bin mit dem Rasen fertig", Shape::done},
+        {"how long is left on the lawn", Shape::stateQuestion},
+        {"wie lange noch", Shape::stateQuestion},
+        {"how do I water a fern?", Shape::none},
+        {"wie gieße ich den Farn an?", Shape::none},
+        {"why is the lawn brown", Shape::none},
+        {"I watered the fern yesterday", Shape::none},
+        {"Ich habe den Rasen gegossen", Shape::none},
+        {"don't water the fern", Shape::none},
+    };
+    for (const ShapeCase& c : cases)
+        EXPECT_EQ(name(read(QString::fromUtf8(c.said)).shape), name(c.shape)) << c.said;
+}
+
+// A phrase's words are found in their order with fillers and articles between them: a German
+// separable verb and its particle apart, or the infinitive or finite verb that ends a question or
+// a "dass" clause; the object wherever the phrase puts it; nothing else left over.
+TEST(CommandGrammar, APhraseIsReadInEveryShapeWithFillersAnywhereAndNothingLeftOver)
+{
+    const struct {
+        const char* said;
+        std::optional<int> meaning;
+        int object;
+    } cases[] = {
+        {"water the fern", water, plant},
+        {"just water my lawn, please", water, lawn},
+        {"can you give the fern some water for a sec?", water, plant},
+        {"Gieß die Pflanze mal kurz an", water, plant},
+        {"gieße bitte doch den Rasen an, danke", water, lawn},
+        {"Könntest du den Farn angießen?", water, plant},
+        {"ich möchte, dass du den Rasen angießt", water, lawn},
+        {"Rasen angießen", water, lawn},
+        {"I'm done with the fern", waterDone, plant},
+        // Words of no phrase left over: no command.
+        {"water the fern and feed the cat", std::nullopt, 0},
+        {"water the fern when it is dry", std::nullopt, 0},
+        // A phrase said without its particle is not the phrase.
+        {"gieß den Rasen", std::nullopt, 0},
+        {"the fern", std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Match> match = garden().match(QString::fromUtf8(c.said));
+        EXPECT_EQ(match.has_value(), c.meaning.has_value()) << c.said;
+        if (!match || !c.meaning)
+            continue;
+        EXPECT_EQ(match->meaning, *c.meaning) << c.said;
+        EXPECT_EQ(match->objects, QList<int>{c.object}) << c.said;
+    }
+}
+
+// The carried text keeps every word as said, fillers and case included; only its edges lose the
+// marks, the quotes around it and the courtesies said to us.
+TEST(CommandGrammar, TheCarriedTextIsTheUsersWordsWithoutTheCourtesiesAtItsEdges)
+{
+    const struct {
+        const char* said;
+        const char* carried;
+    } cases[] = {
+        {"label the fern as Just Water It Monday", "Just Water It Monday"},
+        {"please label the fern with \"Bitte gießen\", thanks", "Bitte gießen"},
+        {"label the lawn as um, do not walk please", "do not walk"},
+        {"label the fern as say thanks to Anna", "say thanks to Anna"},
+        {"Beschrifte den Farn mit: Montag und Donnerstag gießen, danke", "Montag und Donnerstag gießen"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Match> match = garden().match(QString::fromUtf8(c.said));
+        ASSERT_TRUE(match.has_value()) << c.said;
+        EXPECT_EQ(match->carried, QString::fromUtf8(c.carried)) << c.said;
+        EXPECT_EQ(match->meaning, label) << c.said;
+    }
+}
+
+// A command after a preamble is read where its clause begins; a text longer than a command is
+// none.
+TEST(CommandGrammar, ACommandAfterAPreambleIsReadAndProseIsNot)
+{
+    EXPECT_TRUE(garden().match(QStringLiteral("It hasn't rained all week. Water the lawn.")).has_value());
+    EXPECT_TRUE(garden().match(QStringLiteral("I keep forgetting it, so water the fern")).has_value());
+    EXPECT_FALSE(garden().match(QStringLiteral("water the fern ") + QString(kLongestCommand, QLatin1Char('x'))).has_value());
+}
+
+// Words know where they stand in the text as said, hyphenated parts are words of their own joined
+// to the one before, and digits with marks inside are one word.
+TEST(CommandGrammar, WordsKeepTheirPlaceTheirMarkAndTheirJoins)
+{
+    const Reading reading = read(QStringLiteral("Neue To-do: um 9:15, \u201EFähre\u201C"));
+    QStringList keys;
+    for (const Word& word : reading.words)
+        keys << word.key;
+    EXPECT_EQ(keys, (QStringList{"neue", "to", "do", "um", "9:15", "fahre"}));
+    EXPECT_TRUE(reading.words.at(2).joined);
+    EXPECT_EQ(reading.words.at(2).markAfter, QLatin1Char(':'));
+    EXPECT_EQ(reading.words.at(4).markAfter, QLatin1Char(','));
+    EXPECT_EQ(reading.said.mid(reading.words.at(5).start, reading.words.at(5).end - reading.words.at(5).start), QStringLiteral("Fähre"));
+    EXPECT_EQ(reading.language, Language::german);
+}
