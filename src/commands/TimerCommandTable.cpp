@@ -21,6 +21,9 @@ std::vector<Phrase> phrases()
 {
     const QList<Shape> asked{Shape::stateQuestion};
     const QList<Shape> done{Shape::done};
+    // The timer's status is named in a question about a state ("tell me the status of the timer")
+    // as in a request.
+    const QList<Shape> anyShape{Shape::imperative, Shape::nounFirst, Shape::question, Shape::wish, Shape::stateQuestion};
     const int work = meaning(status, TimerTarget::workTimer);
     return {
         // English: one mood says every shape.
@@ -56,11 +59,16 @@ std::vector<Phrase> phrases()
         {en, status, Mood::any, "how long has {} been running|going|on", asked},
         {en, status, Mood::any, "how long have i been on {}", asked},
         {en, status, Mood::any, "what's|whats|what is? the? status of {}", asked},
+        {en, status, Mood::any, "what's|whats|what is? {} at|on", asked},
+        {en, status, Mood::any, "what does|do {} say|show", asked},
+        {en, status, Mood::any, "is|are {} still? going|running|on", asked},
+        {en, status, Mood::any, "how long until|till {} goes|rings|is|beeps off|done?", asked},
+        {en, status, Mood::any, "how much time? is? left? on|in|of {}", asked},
         {en, status, Mood::any, "how's|hows|how is {} going|doing?", asked},
         {en, status, Mood::imperative, "check|checking on? {}"},
         {en, status, Mood::imperative, "show|tell me? the? status of {}"},
-        {en, status, Mood::any, "{} status"},
-        {en, status, Mood::any, "status of {}"},
+        {en, status, Mood::any, "{} status", anyShape},
+        {en, status, Mood::any, "status of {}", anyShape},
         {en, work, Mood::any, "how long have|'ve i been working", asked},
         {en, work, Mood::any, "how long have|'ve i been at it", asked},
         {en, work, Mood::any, "how long have i been working on|at this|it", asked},
@@ -100,13 +108,14 @@ std::vector<Phrase> phrases()
         {de, resume, Mood::any, "weiter mit {}"},
         {de, stop, Mood::imperative, "stopp|stoppe|stop|beende|beend|lösche|lösch|entferne|entfern|cancel {}"},
         {de, stop, Mood::imperative, "brich|brech {} ab"},
+        {de, stop, Mood::imperative, "schalt|schalte|stell|stelle {} ab"},
         {de, stop, Mood::imperative, "mach|mache|schalt|schalte {} aus"},
         {de, stop, Mood::imperative, "hör|höre mit {} auf"},
         {de, stop, Mood::imperative, "mach|mache schluss mit {}"},
-        {de, stop, Mood::infinitive, "{} stoppen|beenden|abbrechen|löschen|ausmachen|ausschalten|entfernen"},
+        {de, stop, Mood::infinitive, "{} stoppen|beenden|abbrechen|löschen|ausmachen|ausschalten|entfernen|abschalten|abstellen"},
         {de, stop, Mood::infinitive, "mit {} aufhören"},
         {de, stop, Mood::infinitive, "mit {} schluss machen"},
-        {de, stop, Mood::finite, "{} stoppst|beendest|abbrichst|löschst|ausmachst|ausschaltest|entfernst"},
+        {de, stop, Mood::finite, "{} stoppst|beendest|abbrichst|löschst|ausmachst|ausschaltest|entfernst|abschaltest|abstellst"},
         {de, stop, Mood::finite, "mit {} aufhörst"},
         {de, stop, Mood::any, "{} aus|stopp|stop|weg|ende"},
         {de, stop, Mood::any, "schluss mit {}"},
@@ -120,11 +129,15 @@ std::vector<Phrase> phrases()
         {de, status, Mood::any, "wie lange {}", asked},
         {de, status, Mood::any, "wie steht|stehts es? um? {}", asked},
         {de, status, Mood::any, "wie weit ist {}", asked},
-        {de, status, Mood::any, "was macht|sagt {}", asked},
+        {de, status, Mood::any, "was macht|sagt|zeigt {}", asked},
+        {de, status, Mood::any, "läuft|ist {} noch? an?", asked},
+        {de, status, Mood::any, "wie viel|viele|wieviel zeit|minuten {} noch? hat", asked},
+        {de, status, Mood::any, "wie lange {} noch? läuft|braucht|geht", asked},
+        {de, status, Mood::any, "wie viel|viele|wieviel zeit hat {} erfasst|gemessen|gezählt", asked},
         {de, status, Mood::imperative, "zeig|zeige mir? den? status von|vom {}"},
         {de, status, Mood::imperative, "prüf|prüfe {}"},
-        {de, status, Mood::any, "{} status"},
-        {de, status, Mood::any, "status vom|von|des {}"},
+        {de, status, Mood::any, "{} status", anyShape},
+        {de, status, Mood::any, "status vom|von|des {}", anyShape},
         {de, work, Mood::any, "wie lange arbeite ich schon?", asked},
         {de, work, Mood::any, "wie lange habe|hab ich schon? gearbeitet", asked},
         {de, work, Mood::any, "wie lange bin ich schon? dran|dabei", asked},
@@ -135,12 +148,14 @@ std::vector<Noun> nouns()
 {
     return {
         {en, workNoun, "work|focus timer|tracker|session"},
-        {en, workNoun, "worktimer|worktracker"},
+        {en, workNoun, "worktimer|worktracker|stopwatch"},
+        {en, workNoun, "work stopwatch"},
+        {de, workNoun, "stoppuhr"},
         {de, workNoun, "arbeitstimer|arbeitszeit|zeiterfassung|fokustimer|arbeitszeitmessung"},
         {de, workNoun, "arbeits|fokus|work timer"},
         {en, countdownNoun, "countdown|countdowns|cowndown"},
         {en, countdownNoun, "count down"},
-        {en, countdownNoun, "kitchen|egg|pasta|oven timer"},
+        {en, countdownNoun, "kitchen|egg|pasta|oven|pizza|tea|bread|cake|rice timer|countdown"},
         {en, countdownNoun, "# minute|minutes|min|mins|second|seconds|sec|secs|hour|hours timer|countdown"},
         {de, countdownNoun, "kurzzeitwecker|eieruhr|küchentimer|küchenwecker"},
         {de, countdownNoun, "# minuten|sekunden|stunden timer|countdown"},

@@ -72,7 +72,7 @@ struct Fillers {
                              "doch", "eben", "halt", "danke", "jetzt", "gleich", "sofort", "schnell", "einfach", "nun",
                              "vielleicht", "eventuell", "wieder", "erneut", "nochmal", "grad", "gerade", "noch", "bitteschön",
                              "dankeschön", "äh", "ähm", "öhm", "hm", "hmm", "uh", "uhm", "erm", "ehm", "mhm", "übrigens", "schon",
-                             "already"});
+                             "already", "bisher", "bislang"});
     // Only where the words are English ("um 5 Uhr" is a time, "er" a pronoun in German).
     WordSet english = keys({"um", "er"});
     // Only where the words are German ("also" is a word of its own in English).
@@ -80,7 +80,8 @@ struct Fillers {
     // Only at the start of a clause: discourse words and greetings.
     WordSet opening = keys({"so", "well", "right", "hey", "hi", "hello", "oh", "and", "then", "dann", "na", "gut", "yeah",
                             "yes", "hallo", "hallöchen", "servus", "moin"});
-    QList<QStringList> phrases = sequences({"for a sec", "for a second", "for a moment", "for a bit", "real quick", "right now",
+    QList<QStringList> phrases = sequences({"for a sec", "for a second", "for a moment", "for a bit", "for a minute", "for now",
+                                            "for the moment", "so far", "until now", "bis jetzt", "real quick", "right now",
                                             "right away", "thank you", "thank you very much", "thanks a lot", "if you can",
                                             "if you could", "if possible", "if you don't mind", "danke schön", "danke sehr",
                                             "vielen dank", "wenn du kannst", "wenn's geht", "wenn es geht", "wenn möglich",
@@ -106,7 +107,9 @@ const WordSet& defaultGaps()
                                       "meiner", "meines", "unser", "unsere", "unseren", "unserem", "unserer", "dein", "deine",
                                       "deinen", "deinem", "deiner", "diesen", "diese", "dieses", "diesem", "dieser",
                                       "laufenden", "laufende", "laufender", "laufendes", "aktuellen", "aktuelle", "aktueller",
-                                      "beim", "vom", "im", "zum", "zur"});
+                                      "beim", "vom", "im", "zum", "zur",
+                                      // "der Timer soll weiterlaufen": a wish said of the noun first.
+                                      "soll", "sollte"});
     return gaps;
 }
 
@@ -267,7 +270,7 @@ void markFillers(QList<Word>& words, Language language)
                 same = words.at(i + k).key == phrase.at(k);
             if (!same)
                 continue;
-            if (f.tailOnly.contains(phrase.join(QLatin1Char(' '))) && !setOffAfter(words, i + phrase.size() - 1))
+            if (f.tailOnly.contains(phrase.join(QLatin1Char(' '))))
                 continue;
             for (qsizetype k = 0; k < phrase.size(); ++k)
                 words[i + k].filler = true;
@@ -291,6 +294,26 @@ void markFillers(QList<Word>& words, Language language)
         if (!filler && SpokenApplicationNames::names().contains(key))
             filler = true;
         words[i].filler = filler;
+    }
+    // "for me" says nothing of the command where a mark sets it off or only fillers follow it
+    // ("check the countdown for me please"); "buy a present for me" keeps it.
+    for (qsizetype i = n - 1; i >= 0; --i) {
+        for (const QStringList& phrase : f.phrases) {
+            if (!f.tailOnly.contains(phrase.join(QLatin1Char(' '))) || i + phrase.size() > n)
+                continue;
+            bool same = true;
+            for (qsizetype k = 0; k < phrase.size() && same; ++k)
+                same = words.at(i + k).key == phrase.at(k);
+            if (!same)
+                continue;
+            const qsizetype last = i + phrase.size() - 1;
+            bool fillersAfter = true;
+            for (qsizetype k = last + 1; k < n && fillersAfter; ++k)
+                fillersAfter = words.at(k).filler;
+            if (setOffAfter(words, last) || fillersAfter)
+                for (qsizetype k = i; k <= last; ++k)
+                    words[k].filler = true;
+        }
     }
 }
 
@@ -370,7 +393,17 @@ const QList<Lead>& leads()
             lead(S::question, "do you think you could"),
             lead(S::question, "would|could you mind"),
             lead(S::question, "is it possible to"),
+            // Asking for what is known: the question that follows is about a state.
+            lead(S::stateQuestion, "can|could|would you tell|show me"),
+            lead(S::stateQuestion, "tell|show me"),
+            lead(S::stateQuestion, "let me know"),
+            lead(S::stateQuestion, "do you know"),
+            lead(S::stateQuestion, "kannst|könntest du mir sagen|zeigen"),
+            lead(S::stateQuestion, "sag|zeig|sagst|zeigst mir"),
+            lead(S::stateQuestion, "sag mal"),
+            lead(S::stateQuestion, "weißt du"),
             lead(S::question, "can|could|would|will you|u"),
+            lead(S::question, "you can|could"),
             lead(S::question, "can|could|may we|i get|have"),
             lead(S::question, "wärst|wärest du so nett und"),
             lead(S::question, "sei so nett und"),
@@ -470,7 +503,7 @@ ShapeAt shapeAt(const QList<Word>& words, qsizetype at)
         return {l.shape, next, clauseLast};
     }
     static const WordSet asking = keys({"how", "what", "what's", "whats", "how's", "hows", "which", "wie", "was", "wieviel",
-                                        "welche", "welcher", "welches", "welchen", "wo"});
+                                        "welche", "welcher", "welches", "welchen", "wo", "is", "are", "läuft", "ist"});
     static const WordSet state = keys({"long", "much", "many", "left", "lange", "viel", "viele", "weit", "status", "time", "zeit",
                                        "übrig", "'s", "is", "steht", "ist", "are", "sind", "on", "auf", "in", "do", "does", "hab",
                                        "habe", "muss", "have", "has", "still", "bleibt", "läuft"});
@@ -627,12 +660,22 @@ struct Matcher {
 
     bool skippable(qsizetype i) const { return words.at(i).filler || gaps.contains(words.at(i).key); }
 
+    // What may follow the phrase: nothing but fillers, or a clause that says why or while ("…
+    // while I grab lunch", "…, weil ich los muss") or a statement set off by a mark ("…, I took
+    // the pot off early"). A clause that says when ("… when the pasta is done") asks for later,
+    // and a command after it is one more command: neither is this one.
     bool restSkippable(qsizetype from) const
     {
-        for (qsizetype i = from; i < end; ++i)
-            if (!skippable(i))
-                return false;
-        return true;
+        static const WordSet reasons = keys({"while", "because", "cause", "'cause", "since", "as", "so", "where", "whilst", "weil",
+                                             "da", "denn", "damit", "während", "wo", "sodass"});
+        qsizetype k = from;
+        while (k < end && skippable(k))
+            ++k;
+        if (k >= end)
+            return true;
+        if (k == from && reasons.contains(words.at(k).key))
+            return true;
+        return k > 0 && !words.at(k - 1).markAfter.isNull() && (reasons.contains(words.at(k).key) || shapeAt(words, k).shape == Shape::none);
     }
 
     bool solve(qsizetype e, qsizetype w)
@@ -783,16 +826,12 @@ Reading read(const QString& said)
     const ShapeAt main = shapeAt(reading.words, 0);
     reading.shape = main.shape;
     reading.first = main.first;
-    for (qsizetype i = 1; i < reading.words.size(); ++i) {
-        if (!startsClause(reading.words, i)) {
-            // A preamble joined by "so" ("I keep forgetting things, so remind me …"), "also" or
-            // "dann" after its comma.
-            static const WordSet joins = keys({"so", "also", "dann"});
-            if (!(reading.words.at(i - 1).markAfter == QLatin1Char(',') && joins.contains(reading.words.at(i).key)))
-                continue;
-        }
-        reading.clauseStarts << i;
-    }
+    // A command may follow a preamble: a sentence ("It hasn't rained all week. Water the lawn."),
+    // or a clause set off by a comma ("I'm back, continue my work timer", "I keep forgetting
+    // things, so remind me …").
+    for (qsizetype i = 1; i < reading.words.size(); ++i)
+        if (startsClause(reading.words, i) || reading.words.at(i - 1).markAfter == QLatin1Char(','))
+            reading.clauseStarts << i;
     return reading;
 }
 
