@@ -299,6 +299,7 @@ QCoro::Task<ActionResult> AssistantActionRouter::execute(AssistantActionRequest 
             const QString named = payload.value(kTimerKey);
             const Ops::TimerChoice timer = named == QLatin1String("countdown")   ? Ops::TimerChoice::countdown
                                            : named == QLatin1String("workTimer") ? Ops::TimerChoice::workTimer
+                                           : named == QLatin1String("both")      ? Ops::TimerChoice::both
                                                                                  : Ops::TimerChoice::either;
             const Ops::TimerOutcome outcome = ops.timerControl(command, timer, ops.now());
             co_return outcome.didChange ? ActionResult::success(outcome.message) : ActionResult::failure(outcome.message);

@@ -436,7 +436,10 @@ AssistantActionRequest frontTimerControlRequest(const AssistantActionRouter::Rou
     using Control = AssistantActionRouter::RoutingServices::DetectedTimerControl::Control;
     using Timer = AssistantActionRouter::Operations::TimerChoice;
     const bool countdown = control.timer == Timer::countdown;
-    const QString timer = countdown ? QStringLiteral("countdown") : control.timer == Timer::workTimer ? QStringLiteral("workTimer") : QStringLiteral("either");
+    const QString timer = countdown                           ? QStringLiteral("countdown")
+                          : control.timer == Timer::workTimer ? QStringLiteral("workTimer")
+                          : control.timer == Timer::both      ? QStringLiteral("both")
+                                                              : QStringLiteral("either");
     const QMap<QString, QString> payload{{AssistantActionRouter::kTimerKey, timer}};
     switch (control.control) {
     case Control::pause:

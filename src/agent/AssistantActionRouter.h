@@ -116,7 +116,7 @@ public:
         // it out: the countdown or the work timer named, or for "the timer" the countdown while it
         // runs or is paused and the work timer otherwise. Whether it changed a timer, and what the
         // timer says of it ("Countdown paused", "No active timer to pause"). Unset: the work timer.
-        enum class TimerChoice { either, countdown, workTimer };
+        enum class TimerChoice { either, countdown, workTimer, both };
         std::function<TimerOutcome(TimerCommand command, TimerChoice timer, Date now)> timerControl;
         // A reminder's due time as the AI keys' confirmation words it, seen from `now` ("today at
         // 3:00 PM", "Mar 13, 2026 at 10:00 AM"); unset, or none: the minutes from now are said.

@@ -16,6 +16,7 @@ constexpr Language de = Language::german;
 constexpr int countdownNoun = int(TimerTarget::countdown);
 constexpr int workNoun = int(TimerTarget::workTimer);
 constexpr int timerNoun = int(TimerTarget::running);
+constexpr int bothNoun = int(TimerTarget::both);
 
 std::vector<Phrase> phrases()
 {
@@ -159,6 +160,10 @@ std::vector<Noun> nouns()
         {en, countdownNoun, "# minute|minutes|min|mins|second|seconds|sec|secs|hour|hours timer|countdown"},
         {de, countdownNoun, "kurzzeitwecker|eieruhr|küchentimer|küchenwecker"},
         {de, countdownNoun, "# minuten|sekunden|stunden timer|countdown"},
+        {en, bothNoun, "both|all timers|timer"},
+        {en, bothNoun, "both of the? timers"},
+        {en, bothNoun, "all of the? timers"},
+        {de, bothNoun, "beide|alle timer"},
         {en, timerNoun, "timer|timers"},
         {de, timerNoun, "timers|timern"},
     };
@@ -179,11 +184,18 @@ std::optional<TimerIntentAction> control(const QString& said)
         return std::nullopt;
     TimerTarget target = targetOf(match->meaning);
     if (!match->objects.isEmpty()) {
-        // One command acts on one timer: a command that names two is none of this table's.
-        for (const int object : match->objects)
-            if (object != match->objects.first())
-                return std::nullopt;
+        // Both timers only where both are named ("the countdown and the work timer"); "the timer"
+        // named beside one of them is that one.
         target = TimerTarget(match->objects.first());
+        for (const int object : match->objects) {
+            const TimerTarget named = TimerTarget(object);
+            if (named == target || named == TimerTarget::running)
+                continue;
+            if (target == TimerTarget::running)
+                target = named;
+            else
+                target = TimerTarget::both;
+        }
     }
     switch (controlOf(match->meaning)) {
     case pause: return TimerIntentAction::pause(target);

@@ -712,8 +712,22 @@ struct Matcher {
                 found.objects << nouns.at(w).meaning;
                 if (found.objectStart < 0)
                     found.objectStart = w;
-                found.objectEnd = w + nouns.at(w).length;
-                if (solve(e + 1, w + nouns.at(w).length))
+                qsizetype after = w + nouns.at(w).length;
+                // Objects said together: "the countdown and the work timer", "Timer und Countdown".
+                static const WordSet joins = keys({"and", "und", "&", "sowie", "plus"});
+                for (;;) {
+                    if (after >= end || !joins.contains(words.at(after).key))
+                        break;
+                    qsizetype next = after + 1;
+                    while (next < end && skippable(next) && nouns.at(next).meaning < 0)
+                        ++next;
+                    if (next >= end || nouns.at(next).meaning < 0)
+                        break;
+                    found.objects << nouns.at(next).meaning;
+                    after = next + nouns.at(next).length;
+                }
+                found.objectEnd = after;
+                if (solve(e + 1, after))
                     return true;
                 found = before;
             }

@@ -398,6 +398,31 @@ TEST(SpokenTimersOnDesktop, AFinishedCountdownWaitsForItsOwnAnswerWhateverIsStar
         << test::newestAnswer(desktop).toStdString() << log();
     EXPECT_TRUE(test::waitUntil([&] { return !cardShows() && !alarmPlays(); }, 10s)) << log();
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << log();
+
+    // The same with the work timer running beside it: one command, one timer. The finished
+    // countdown is answered and the work timer runs on, until both are asked for.
+    ASSERT_TRUE(test::sayAndHear(desktop, QStringLiteral("start the work timer for the quarterly figures"),
+                                 QStringLiteral("Timer started: the quarterly figures")))
+        << test::newestAnswer(desktop).toStdString() << log();
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("set a timer for 3 seconds"))) << desktop.error().toStdString();
+    ASSERT_TRUE(ringingCard()) << log();
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << log();
+    EXPECT_TRUE(test::sayAndHear(desktop, QStringLiteral("stop the timer"), QStringLiteral("Countdown alert dismissed")))
+        << test::newestAnswer(desktop).toStdString() << log();
+    EXPECT_TRUE(test::waitUntil([&] { return !cardShows() && !alarmPlays(); }, 10s)) << log();
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << log();
+    EXPECT_TRUE(test::sayAndHear(desktop, QStringLiteral("how long have I been working"), QStringLiteral("the quarterly figures")))
+        << "the work timer stopped with the finished countdown: " << test::newestAnswer(desktop).toStdString() << log();
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << log();
+    ASSERT_TRUE(test::sayAndHear(desktop, QStringLiteral("set a timer for 5 minutes"), QStringLiteral("Countdown started: 05:00")))
+        << test::newestAnswer(desktop).toStdString() << log();
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << log();
+    EXPECT_TRUE(test::sayAndHear(desktop, QStringLiteral("stop the countdown and the work timer"), QStringLiteral("Countdown stopped. Timer stopped: the quarterly figures")))
+        << test::newestAnswer(desktop).toStdString() << log();
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << log();
+    EXPECT_TRUE(test::sayAndHear(desktop, QStringLiteral("stop the timer"), QStringLiteral("No active timer")))
+        << "a timer still runs: " << test::newestAnswer(desktop).toStdString() << log();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

@@ -87,6 +87,12 @@ TEST(TimerCommandTable, EverydayControlsInEveryShape)
         {"okay so, uh, could you just stop the 10 minute timer please, thanks", K::stop, countdown},
         {"Mach den Timer doch mal eben aus", K::stop, timer},
         {"Lass den Countdown mal weiterlaufen", K::resume, countdown},
+        // Both timers only where both are named.
+        {"stop the countdown and the work timer", K::stop, TimerTarget::both},
+        {"pause both timers", K::pause, TimerTarget::both},
+        {"Halt Countdown und Arbeitstimer an", K::pause, TimerTarget::both},
+        {"Stopp alle Timer", K::stop, TimerTarget::both},
+        {"stop the timer and the countdown", K::stop, countdown},
     };
     for (const auto& c : cases) {
         const std::optional<TimerIntentAction> read = TimerCommandTable::control(QString::fromUtf8(c.said));

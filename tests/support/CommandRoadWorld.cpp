@@ -104,6 +104,17 @@ struct WorldState {
     std::optional<ActionResult> lastAction;
     std::optional<AssistantActionRequest> lastRequest;
     bool timerAnswered = false;
+    // A finished countdown waits for its answer, as the application's alert cards keep it.
+    bool finishedCountdownWaits = false;
+
+    // What a stop does first, on every road: the finished countdown that waits answered.
+    std::optional<QString> answerFinishedCountdown()
+    {
+        if (!finishedCountdownWaits)
+            return std::nullopt;
+        finishedCountdownWaits = false;
+        return QStringLiteral("Countdown alert dismissed");
+    }
 
     Date nowDate() { return Date::fromDateTime(signedIn.h.time.clock().wallNow()); }
 
@@ -124,6 +135,7 @@ struct WorldState {
                                    .memory = chat.get(),
                                    .countdown = &countdown,
                                    .now = [this] { return nowDate(); }});
+        LiveAssistantActions::useTimerStopPreparation([this] { return answerFinishedCountdown(); });
         LiveAssistantMemory::useNativeCommands([this](QString text, QString) -> QCoro::Task<QString> {
             const std::optional<AgentVoiceControlPlan> plan =
                 AssistantActionRouter::nativeVoicePlan(AgentRequestRouting::commandText(text), AssistantActionRouter::VoicePlanContext::live());
@@ -215,6 +227,7 @@ struct WorldState {
         chat->flush();
         signedIn.h.settle();
         LiveAssistantMemory::useNativeCommands({});
+        LiveAssistantActions::useTimerStopPreparation({});
         LiveAssistantActions::use({});
     }
 
@@ -278,6 +291,8 @@ void CommandRoadWorld::prepare(const CommandRoads::Row& row)
         break;
     case Before::workTimerRunning:
     case Before::workTimerPaused:
+    case Before::countdownFinishedBesideTheWorkTimer:
+        s.finishedCountdownWaits = row.before == Before::countdownFinishedBesideTheWorkTimer;
         s.work.start(kWorkTask, std::nullopt, std::nullopt, now.addingSeconds(-kWorkTimerRunSeconds));
         if (row.before == Before::workTimerPaused)
             s.work.pause(now);
@@ -330,6 +345,7 @@ struct Held {
     QList<NoteEntry> notes;
     QList<AssistantActionProposal> cards;
     Timers timers;
+    bool finishedCountdownWaits = false;
 };
 
 // What a road did, from what the account holds after it and what it asked.
@@ -353,7 +369,10 @@ struct Observed {
         s.timerAnswered = false;
     }
 
-    Held held() const { return {s.settings.reminders.get(), s.settings.notes.get(), s.chat->pendingActionProposals(), s.timers()}; }
+    Held held() const
+    {
+        return {s.settings.reminders.get(), s.settings.notes.get(), s.chat->pendingActionProposals(), s.timers(), s.finishedCountdownWaits};
+    }
 
     // `ranTimerCommand`: the road carried out a timer command; `refused`: it said why nothing was
     // set; `asked`: it handed the words to an answer.
@@ -420,6 +439,8 @@ struct Observed {
                 titles << row.title;
             lines << Line::shown(titles);
         }
+        if (before.finishedCountdownWaits && !after.finishedCountdownWaits)
+            lines << Line::kFinishedCountdownAnswered;
         const QStringList timers = timerChanges(before.timers, after.timers);
         lines << timers;
         lines << s.composed.mid(composed);
@@ -606,6 +627,7 @@ Effect aiKeys(WorldState& s, const QString& words, const std::optional<QString>&
         ops.createReminder = [settings, scope](const ReminderIntent& intent) { return TimeCommandReminders::create(*settings, *scope, intent); };
         ops.remindersWritten = [settings] { return settings->remindersWritten(); };
         ops.now = now;
+        ops.prepareForStop = [&s] { return s.answerFinishedCountdown(); };
         const TimeCommandCoordinator coordinator(std::move(ops));
         const std::optional<TimeCommandOutcome> outcome =
             s.finish(coordinator.executeFirst(snapshot.countdownIntent, snapshot.reminderIntent, snapshot.timerIntent, snapshot.timeCommandRefusal));

@@ -54,6 +54,7 @@ QString name(Kind kind)
     case Kind::workTimerStopped: return QStringLiteral("the work timer stopped");
     case Kind::workTimerAskedAfter: return QStringLiteral("the work timer asked after");
     case Kind::timerControlWithNoneGoing: return QStringLiteral("a timer command with no timer going");
+    case Kind::finishedCountdownAnswered: return QStringLiteral("a finished countdown answered, the timer beside it running on");
     case Kind::wakeUp: return QStringLiteral("a wake-up or an alarm at an hour");
     case Kind::calendarEvent: return QStringLiteral("a calendar event");
     case Kind::fileFound: return QStringLiteral("a file found");
@@ -74,6 +75,7 @@ QString name(Before before)
     case Before::countdownPaused: return QStringLiteral("a countdown paused");
     case Before::workTimerRunning: return QStringLiteral("the work timer running");
     case Before::workTimerPaused: return QStringLiteral("the work timer paused");
+    case Before::countdownFinishedBesideTheWorkTimer: return QStringLiteral("a finished countdown waiting and the work timer running");
     case Before::notes: return QStringLiteral("notes in their drawers");
     case Before::toDos: return QStringLiteral("to-dos in the To Do drawer, a reminder and a note");
     case Before::keptFiles: return QStringLiteral("the files and documents named there");
@@ -130,6 +132,7 @@ bool answeredAlike(Kind kind)
     case Kind::workTimerStopped:
     case Kind::workTimerAskedAfter:
     case Kind::timerControlWithNoneGoing:
+    case Kind::finishedCountdownAnswered:
     case Kind::toDoNamingNothing:
     case Kind::wakeUp: return true;
     default: return false;
@@ -471,6 +474,11 @@ void timerControls(QList<Row>& rows)
         case C::stop:
             if (countdown)
                 cases.append({Before::countdownRunning, Kind::countdownStopped, Line::kCountdownStopped, QStringLiteral("Countdown stopped")});
+            // One command, one timer: a finished countdown that waits is the one "the timer" and
+            // "the countdown" mean, and the work timer beside it runs on.
+            if (countdown)
+                cases.append({Before::countdownFinishedBesideTheWorkTimer, Kind::finishedCountdownAnswered, Line::kFinishedCountdownAnswered,
+                              QStringLiteral("Countdown alert dismissed")});
             if (work)
                 cases.append({Before::workTimerRunning, Kind::workTimerStopped, Line::kWorkTimerStopped,
                               QStringLiteral("Timer stopped: ") + kWorkTask});

@@ -53,6 +53,9 @@ enum class Kind {
     workTimerAskedAfter,
     // A pause, resume, stop or question of a timer with none going.
     timerControlWithNoneGoing,
+    // A stop of "the timer" or the countdown while a finished countdown waits for its answer and
+    // the work timer runs: the finished countdown answered, the work timer running on.
+    finishedCountdownAnswered,
     wakeUp,
     calendarEvent,
     fileFound,
@@ -89,6 +92,9 @@ enum class Before {
     // The work timer on kWorkTask, started ten minutes before (or paused then).
     workTimerRunning,
     workTimerPaused,
+    // A countdown finished and waiting for its answer, its alarm ringing, beside the work timer
+    // running as workTimerRunning.
+    countdownFinishedBesideTheWorkTimer,
     // The notes of kNotes, in their drawers, and the user's drawers of kDrawers.
     notes,
     // The to-dos of kToDos in the To Do drawer, with a reminder and a note of other things.
@@ -171,6 +177,7 @@ inline const QString kCountdownStopped = QStringLiteral("countdown stopped");
 inline const QString kWorkTimerPaused = QStringLiteral("work timer paused");
 inline const QString kWorkTimerRunning = QStringLiteral("work timer running");
 inline const QString kWorkTimerStopped = QStringLiteral("work timer stopped");
+inline const QString kFinishedCountdownAnswered = QStringLiteral("finished countdown answered");
 // The words are the user's text (a dictation), or the agent's work.
 inline const QString kTyped = QStringLiteral("typed as a dictation");
 inline const QString kToTheAgent = QStringLiteral("to the agent");

@@ -20,6 +20,7 @@
 #endif
 #include "notes/calendar/CalendarIntegrationService.h"
 #include "notes/timers/CountdownTimerEngine.h"
+#include "notes/timers/TimeCommandBindings.h"
 #include "notes/timers/TimeCommandCoordinator.h"
 #include "notes/timers/TimeCommandReminders.h"
 #include "notes/timers/TimerDuration.h"
@@ -157,9 +158,9 @@ Date presentMoment()
     return now ? now() : Date::fromDateTime(QDateTime::currentDateTimeUtc());
 }
 
-std::function<void()>& stopPreparation()
+std::function<std::optional<QString>()>& stopPreparation()
 {
-    static std::function<void()> prepare;
+    static std::function<std::optional<QString>()> prepare;
     return prepare;
 }
 
@@ -185,6 +186,7 @@ std::optional<DetectedTimerControl> timerControlOf(const QString& command)
     case TimerTarget::running: control.timer = TimerChoice::either; break;
     case TimerTarget::countdown: control.timer = TimerChoice::countdown; break;
     case TimerTarget::workTimer: control.timer = TimerChoice::workTimer; break;
+    case TimerTarget::both: control.timer = TimerChoice::both; break;
     }
     return control;
 }
@@ -194,6 +196,7 @@ TimerTarget targetOf(TimerChoice timer)
     switch (timer) {
     case TimerChoice::countdown: return TimerTarget::countdown;
     case TimerChoice::workTimer: return TimerTarget::workTimer;
+    case TimerChoice::both: return TimerTarget::both;
     case TimerChoice::either: break;
     }
     return TimerTarget::running;
@@ -208,7 +211,7 @@ bool reachesTheCountdown(TimerChoice timer)
 
 }  // namespace
 
-void useTimerStopPreparation(std::function<void()> prepare)
+void useTimerStopPreparation(std::function<std::optional<QString>()> prepare)
 {
     stopPreparation() = std::move(prepare);
 }
@@ -384,30 +387,27 @@ AssistantActionRouter router()
     }
     ops.timerControl = [countdown = QPointer<CountdownTimerEngine>(services.countdown), work = QPointer<WorkTimerEngine>(services.workTimer)](
                            Ops::TimerCommand command, TimerChoice timer, Date now) -> Ops::TimerOutcome {
-        const TimeCommandCoordinator::Operations fallback;
-        const bool toCountdown = reachesTheCountdown(timer);
-        // A ringing alarm stops with whichever timer the stop reaches, as on the AI keys; a stop
-        // of the work timer by name leaves the countdown's alarm to the countdown.
-        if (command == Ops::TimerCommand::stop && timer != TimerChoice::workTimer && stopPreparation())
-            stopPreparation()();
-        if (toCountdown) {
-            if (!countdown)
-                return {false, command == Ops::TimerCommand::pause    ? fallback.pauseCountdown()
-                               : command == Ops::TimerCommand::resume ? fallback.resumeCountdown()
-                                                                      : fallback.stopCountdown()};
-            const CountdownTimerActionOutcome outcome = command == Ops::TimerCommand::pause    ? countdown->pause(now)
-                                                        : command == Ops::TimerCommand::resume ? countdown->resume(now)
-                                                                                               : countdown->stop();
-            return {outcome.didChange, outcome.message};
-        }
-        if (!work)
-            return {false, command == Ops::TimerCommand::pause    ? fallback.pauseWorkTimer()
-                           : command == Ops::TimerCommand::resume ? fallback.resumeWorkTimer()
-                                                                  : fallback.stopWorkTimer()};
-        const WorkTimerActionOutcome outcome = command == Ops::TimerCommand::pause    ? work->pause(now)
-                                               : command == Ops::TimerCommand::resume ? work->resume(now)
-                                                                                      : work->stop(now);
-        return {outcome.didChange, outcome.message};
+        // Carried out as the AI keys carry it out: the same decision of which timer a command
+        // reaches, over this account's engines, and a ringing alarm answered by the stop.
+        TimeCommandCoordinator::Operations timers;
+        TimeCommandBindings::bindCountdown(timers, [countdown] { return countdown.data(); }, [now] { return now; });
+        TimeCommandBindings::bindWorkTimer(timers, [work] { return work.data(); }, [now] { return now; });
+        bool answered = false;
+        timers.prepareForStop = [&answered]() -> std::optional<QString> {
+            std::optional<QString> ended = stopPreparation() ? stopPreparation()() : std::nullopt;
+            answered = ended.has_value();
+            return ended;
+        };
+        const auto state = [&countdown, &work] {
+            return std::pair{countdown ? countdown->state() : CountdownTimerState::idle, work ? work->state() : WorkTimerState::idle};
+        };
+        const auto before = state();
+        const TimerTarget target = targetOf(timer);
+        const TimerIntentAction action = command == Ops::TimerCommand::pause    ? TimerIntentAction::pause(target)
+                                         : command == Ops::TimerCommand::resume ? TimerIntentAction::resume(target)
+                                                                                : TimerIntentAction::stop(target);
+        const QString message = TimeCommandCoordinator::controlTimer(timers, action);
+        return {answered || state() != before, message};
     };
     ops.reminderDueText = [](Date due, Date now) { return TimeCommandCoordinator::confirmationDateText(due, now); };
     if (QPointer<CountdownTimerEngine> countdown = services.countdown) {

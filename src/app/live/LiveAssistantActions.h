@@ -44,9 +44,10 @@ void use(const Services& services);
 void useAgentRuntime(LiveAgentRuntime* runtime);
 
 // What a stop of the countdown does first on the AI keys (the ringing alarm silenced, a finished
-// countdown's card answered), for the chat's stops too; none (also before the application binds
-// it): nothing.
-void useTimerStopPreparation(std::function<void()> prepare);
+// countdown's card answered), for the chat's stops too: what it ended ("Countdown alert
+// dismissed"), or nothing when none waited; unbound (also before the application binds it):
+// nothing.
+void useTimerStopPreparation(std::function<std::optional<QString>()> prepare);
 
 AssistantActionRouter::RoutingServices routingServices();
 // The answer to a question about a timer ("how long is left on the timer?", "wie lange läuft der

@@ -147,9 +147,10 @@ void LiveCompletionHandOffs::attach(AppDelegate& delegate)
 {
     delegate_ = &delegate;
     // A stop typed in the chat silences a ringing alarm as the same stop said does.
-    LiveAssistantActions::useTimerStopPreparation([alerts = QPointer<AppDelegate>(&delegate)] {
-        if (alerts)
-            alerts->timeCommandCoordinator().operations().prepareForStop();
+    LiveAssistantActions::useTimerStopPreparation([alerts = QPointer<AppDelegate>(&delegate)]() -> std::optional<QString> {
+        if (!alerts)
+            return std::nullopt;
+        return alerts->timeCommandCoordinator().operations().prepareForStop();
     });
     LiveAssistantMemory::useNativeCommands([coordinator = agentCommands_, alerts = QPointer<AppDelegate>(&delegate)](QString text, QString link) {
         return typedAgentCommand(coordinator, alerts, std::move(text), std::move(link));

@@ -85,22 +85,19 @@ void WorkTimerMenu::stop()
 {
     callIfSet(s_.stopAlarms);
     // The finished countdown its line shows is answered (another waiting takes its place and line).
-    std::optional<QString> dismissed;
-    if (pendingLabel(s_)) {
-        callIfSet(s_.clearPendingCountdownAlert);
-        dismissed = QStringLiteral("Countdown alert dismissed");
-    }
+    // One Stop, one timer: answering the finished countdown is the whole of it, and a timer
+    // running beside it runs on for its own Stop.
     std::optional<QString> stopped;
     CountdownTimerEngine* countdown = engine(s_.countdown);
     WorkTimerEngine* work = engine(s_.work);
-    if (countdown && countdown->state() != CountdownTimerState::idle)
+    if (pendingLabel(s_)) {
+        callIfSet(s_.clearPendingCountdownAlert);
+        stopped = QStringLiteral("Countdown alert dismissed");
+    } else if (countdown && countdown->state() != CountdownTimerState::idle)
         stopped = countdown->stop().message;
     else if (work && work->state() != WorkTimerState::idle)
         stopped = work->stop(s_.now()).message;
-    // What it did, both when it did both.
-    const QString message = dismissed && stopped ? *dismissed + QStringLiteral(". ") + *stopped
-                            : dismissed          ? *dismissed
-                                                 : stopped.value_or(kNoActiveTimer);
+    const QString message = stopped.value_or(kNoActiveTimer);
     if (s_.toast)
         s_.toast(message);
     callIfSet(s_.refresh);

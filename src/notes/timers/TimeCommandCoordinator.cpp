@@ -189,21 +189,80 @@ bool TimeCommandCoordinator::reachesCountdown(TimerTarget target, CountdownTimer
     // A timer the user named is the one the command acts on; "the timer" is the countdown while it
     // runs or is paused, else the work timer.
     switch (target) {
-    case TimerTarget::countdown: return true;
+    case TimerTarget::countdown:
+    case TimerTarget::both: return true;
     case TimerTarget::workTimer: return false;
     case TimerTarget::running: break;
     }
     return countdown != CountdownTimerState::idle;
 }
 
+QString TimeCommandCoordinator::controlTimer(const Operations& operations, const TimerIntentAction& action)
+{
+    using Kind = TimerIntentAction::Kind;
+    const TimerTarget target = action.target();
+    if (target == TimerTarget::both) {
+        // Each timer that is going, in the order the panel shows them; what each says.
+        QStringList said;
+        if (action.kind() == Kind::stop)
+            if (const std::optional<QString> ended = operations.prepareForStop())
+                said << *ended;
+        const bool countdown = operations.countdownState() != CountdownTimerState::idle;
+        const bool work = operations.workTimerState() != WorkTimerState::idle;
+        switch (action.kind()) {
+        case Kind::pause:
+            if (countdown)
+                said << operations.pauseCountdown();
+            if (work)
+                said << operations.pauseWorkTimer();
+            break;
+        case Kind::resume:
+            if (countdown)
+                said << operations.resumeCountdown();
+            if (work)
+                said << operations.resumeWorkTimer();
+            break;
+        case Kind::stop:
+            if (countdown)
+                said << operations.stopCountdown();
+            if (work)
+                said << operations.stopWorkTimer();
+            break;
+        default:
+            if (countdown)
+                said << operations.countdownStatus();
+            if (work)
+                said << operations.workTimerStatus();
+            break;
+        }
+        return said.isEmpty() ? QStringLiteral("No active timer") : said.join(QStringLiteral(". "));
+    }
+    const auto reaches = [&operations, target] {
+        return reachesCountdown(target, target == TimerTarget::running ? operations.countdownState() : CountdownTimerState::idle);
+    };
+    switch (action.kind()) {
+    case Kind::pause: return reaches() ? operations.pauseCountdown() : operations.pauseWorkTimer();
+    case Kind::resume: return reaches() ? operations.resumeCountdown() : operations.resumeWorkTimer();
+    case Kind::stop: {
+        // A finished countdown waiting for its answer (its alarm ringing) is the timer "the timer"
+        // and "the countdown" mean: answering it is the whole command, and a timer running beside
+        // it runs on. A stop of the work timer by name leaves it waiting.
+        if (target != TimerTarget::workTimer)
+            if (const std::optional<QString> ended = operations.prepareForStop())
+                return *ended;
+        return reaches() ? operations.stopCountdown() : operations.stopWorkTimer();
+    }
+    case Kind::status: return reaches() ? operations.countdownStatus() : operations.workTimerStatus();
+    case Kind::startWork:
+    case Kind::startCountdown:
+    case Kind::openPanel: break;
+    }
+    return operations.workTimerStatus();
+}
+
 TimeCommandOutcome TimeCommandCoordinator::executeTimer(const TimerIntentAction& action) const
 {
     using Kind = TimerIntentAction::Kind;
-    const auto reachesCountdown = [this, &action] {
-        return TimeCommandCoordinator::reachesCountdown(action.target(),
-                                                        action.target() == TimerTarget::running ? operations_.countdownState() : CountdownTimerState::idle);
-    };
-
     switch (action.kind()) {
     case Kind::startWork:
         // Only an absent task gets the default name; an empty one is the engine's to judge.
@@ -215,28 +274,11 @@ TimeCommandOutcome TimeCommandCoordinator::executeTimer(const TimerIntentAction&
         return TimeCommandOutcome{message, false, TimeCommandPresentation::openTimerPanel(message)};
     }
     case Kind::pause:
-        return toastOutcome(reachesCountdown() ? operations_.pauseCountdown() : operations_.pauseWorkTimer());
     case Kind::resume:
-        return toastOutcome(reachesCountdown() ? operations_.resumeCountdown() : operations_.resumeWorkTimer());
-    case Kind::stop: {
-        // A finished countdown waiting for its answer (its alarm ringing) is ended first, whichever
-        // timer the command then reaches; a stop of the work timer by name leaves it waiting.
-        const std::optional<QString> ended =
-            action.target() != TimerTarget::workTimer ? operations_.prepareForStop() : std::optional<QString>();
-        const bool countdown = reachesCountdown();
-        if (!ended)
-            return toastOutcome(countdown ? operations_.stopCountdown() : operations_.stopWorkTimer());
-        // The answer says what the command did: the alert it ended, and the timer it stopped
-        // beside it; never that no timer ran when it ended the one that waited.
-        const bool running = countdown ? operations_.countdownState() != CountdownTimerState::idle
-                                       : operations_.workTimerState() != WorkTimerState::idle;
-        const QString stopped = countdown ? operations_.stopCountdown() : operations_.stopWorkTimer();
-        return toastOutcome(running ? *ended + QStringLiteral(". ") + stopped : *ended);
+    case Kind::stop:
+    case Kind::status: break;
     }
-    case Kind::status:
-        return toastOutcome(reachesCountdown() ? operations_.countdownStatus() : operations_.workTimerStatus());
-    }
-    return toastOutcome(operations_.workTimerStatus());
+    return toastOutcome(controlTimer(operations_, action));
 }
 
 }  // namespace ploxen

@@ -151,6 +151,12 @@ public:
     // else the work timer. Every road that takes a timer's command asks this.
     static bool reachesCountdown(TimerTarget target, CountdownTimerState countdown);
 
+    // A pause, resume, stop or question of a timer carried out over `operations`, and what the
+    // timers say of it. One command acts on one timer: a stop first answers a finished countdown
+    // that waits and stops nothing else, otherwise it stops the timer it reaches; both timers only
+    // where both are asked for. Every road that takes a timer's command carries it out here.
+    static QString controlTimer(const Operations& operations, const TimerIntentAction& action);
+
     // A due date as the confirmation writes it, in the user's time zone and words, seen from
     // `now`: "today at 9:53 AM", "tomorrow at 8:00 AM", "Mar 1, 2026 at 9:30 AM". Nothing for a
     // date no calendar writes (not finite, or outside the years 1 to 9999).

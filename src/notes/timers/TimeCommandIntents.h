@@ -45,8 +45,9 @@ struct ReminderIntent {
 
 // The timer a pause, resume, stop or status command is for: the one the user named ("stop the
 // work timer", "cancel the countdown"), or, named by neither ("pause the timer"), the countdown
-// while it runs or is paused and the work timer otherwise.
-enum class TimerTarget { running, countdown, workTimer };
+// while it runs or is paused and the work timer otherwise; `both` only where both are asked for
+// ("stop both timers", "stop the countdown and the work timer").
+enum class TimerTarget { running, countdown, workTimer, both };
 
 // What a timer command asks for. Build it with the named constructors:
 //   TimerIntentAction::startWork(QStringLiteral("Report")), TimerIntentAction::pause(),

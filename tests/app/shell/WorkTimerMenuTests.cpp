@@ -122,8 +122,8 @@ TEST(WorkTimerMenu, PauseResumeAndStopActOnTheFirstActiveTimerAndToastTheOutcome
 }
 
 // Stop dismisses the finished countdown its line shows, and only that one (another waiting comes
-// next); with a timer running beside it, it stops that too and says both.
-TEST(WorkTimerMenu, StopDismissesAFinishedCountdownsAlertAndSaysWhatElseItStopped)
+// next): one Stop acts on one timer, so a timer running beside it runs on for its own Stop.
+TEST(WorkTimerMenu, StopDismissesAFinishedCountdownsAlertAndNothingElse)
 {
     const struct {
         const char* name;
@@ -131,8 +131,8 @@ TEST(WorkTimerMenu, StopDismissesAFinishedCountdownsAlertAndSaysWhatElseItStoppe
         QString toast;
     } cases[] = {
         {"nothing running beside it", TimerSetup::nothing, QStringLiteral("Countdown alert dismissed")},
-        {"a countdown running beside it", TimerSetup::countdownRunning, QStringLiteral("Countdown alert dismissed. Countdown stopped")},
-        {"a work timer running beside it", TimerSetup::workRunning, QStringLiteral("Countdown alert dismissed. Timer stopped: Write report")},
+        {"a countdown running beside it", TimerSetup::countdownRunning, QStringLiteral("Countdown alert dismissed")},
+        {"a work timer running beside it", TimerSetup::workRunning, QStringLiteral("Countdown alert dismissed")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,7 +142,9 @@ TEST(WorkTimerMenu, StopDismissesAFinishedCountdownsAlertAndSaysWhatElseItStoppe
         m.menu.stop();
         EXPECT_EQ(m.alertsCleared, 1) << "another finished countdown would have been dismissed with it";
         ASSERT_EQ(m.toasts.size(), 1);
-        EXPECT_TRUE(m.toasts.first().startsWith(c.toast)) << m.toasts.first().toStdString();
+        EXPECT_EQ(m.toasts.first(), c.toast);
+        EXPECT_EQ(m.countdown.state() != CountdownTimerState::idle, c.beside == TimerSetup::countdownRunning) << "the Stop stopped the countdown beside it";
+        EXPECT_EQ(m.work.state() != WorkTimerState::idle, c.beside != TimerSetup::nothing) << "the Stop stopped the work timer beside it";
         EXPECT_EQ(m.menu.menuState().statusTitle.contains(QStringLiteral("Finished")), false);
     }
 }

@@ -175,12 +175,21 @@ INSTANTIATE_TEST_SUITE_P(
         TimerActionCase{"PauseTheCountdownWithOnlyTheWorkTimerRunning", Action::pause(T::countdown), S::idle,
                         {"pauseCountdown"}, toast("pauseCountdown message")},
         TimerActionCase{"StatusOfTheCountdown", Action::status(T::countdown), S::paused, {"countdownStatus"},
-                        toast("countdownStatus message")}),
+                        toast("countdownStatus message")},
+        // Both, only where both are asked for: each that is going, and what each says.
+        TimerActionCase{"PauseBoth", Action::pause(T::both), S::running, {"countdownState", "pauseCountdown", "pauseWorkTimer"},
+                        toast("pauseCountdown message. pauseWorkTimer message"), false, WorkTimerState::running},
+        TimerActionCase{"StopBothWithOnlyTheWorkTimerGoing", Action::stop(T::both), S::idle,
+                        {"prepareForStop", "countdownState", "stopWorkTimer"}, toast("stopWorkTimer message"), false,
+                        WorkTimerState::running},
+        TimerActionCase{"ResumeBothWithNeitherGoing", Action::resume(T::both), S::idle, {"countdownState"},
+                        toast("No active timer")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every timer command while a finished countdown waits for its answer. Only a stop ends it, and its
-// answer says so (beside the timer it stopped too, if one ran), never that no timer ran; a start,
-// a pause, a resume or a status leave it waiting, as does a stop of the work timer by name.
+// answer says so, never that no timer ran; one command acts on one timer, so a timer running
+// beside it runs on. A start, a pause, a resume or a status leave it waiting, as does a stop of the
+// work timer by name; a stop of both ends it and stops both.
 INSTANTIATE_TEST_SUITE_P(
     AFinishedCountdownWaits, TimeCommandTimerActions,
     ::testing::Values(
@@ -189,18 +198,16 @@ INSTANTIATE_TEST_SUITE_P(
         TimerActionCase{"Pause", Action::pause(), S::idle, {"countdownState", "pauseWorkTimer"}, toast("pauseWorkTimer message"), true},
         TimerActionCase{"Resume", Action::resume(), S::idle, {"countdownState", "resumeWorkTimer"}, toast("resumeWorkTimer message"), true},
         TimerActionCase{"Status", Action::status(), S::idle, {"countdownState", "workTimerStatus"}, toast("workTimerStatus message"), true},
-        TimerActionCase{"StopWithNothingRunning", Action::stop(), S::idle,
-                        {"prepareForStop", "countdownState", "stopWorkTimer"}, toast("Countdown alert dismissed"), true},
-        TimerActionCase{"StopTheCountdownByNameWithNothingRunning", Action::stop(T::countdown), S::idle,
-                        {"prepareForStop", "countdownState", "stopCountdown"}, toast("Countdown alert dismissed"), true},
-        TimerActionCase{"StopWithACountdownRunning", Action::stop(), S::running,
-                        {"prepareForStop", "countdownState", "countdownState", "stopCountdown"},
-                        toast("Countdown alert dismissed. stopCountdown message"), true},
-        TimerActionCase{"StopWithTheWorkTimerRunning", Action::stop(), S::idle,
-                        {"prepareForStop", "countdownState", "stopWorkTimer"}, toast("Countdown alert dismissed. stopWorkTimer message"), true,
+        TimerActionCase{"StopWithNothingRunning", Action::stop(), S::idle, {"prepareForStop"}, toast("Countdown alert dismissed"), true},
+        TimerActionCase{"StopTheCountdownByNameWithNothingRunning", Action::stop(T::countdown), S::idle, {"prepareForStop"},
+                        toast("Countdown alert dismissed"), true},
+        TimerActionCase{"StopWithACountdownRunning", Action::stop(), S::running, {"prepareForStop"}, toast("Countdown alert dismissed"), true},
+        TimerActionCase{"StopWithTheWorkTimerRunning", Action::stop(), S::idle, {"prepareForStop"}, toast("Countdown alert dismissed"), true,
                         WorkTimerState::running},
         TimerActionCase{"StopTheWorkTimerByName", Action::stop(T::workTimer), S::idle, {"stopWorkTimer"}, toast("stopWorkTimer message"), true,
-                        WorkTimerState::running}),
+                        WorkTimerState::running},
+        TimerActionCase{"StopBoth", Action::stop(T::both), S::running, {"prepareForStop", "countdownState", "stopCountdown", "stopWorkTimer"},
+                        toast("Countdown alert dismissed. stopCountdown message. stopWorkTimer message"), true, WorkTimerState::running}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Reminders
