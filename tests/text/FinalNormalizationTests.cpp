@@ -6,7 +6,9 @@
 #include "support/EverydaySpokenAmounts.h"
 #include "support/EverydaySpokenLists.h"
 #include "support/EverydaySpokenValues.h"
+#include "support/RealComponents.h"
 
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -159,6 +161,29 @@ TEST(FinalNormalization, ANeedMakesAListOnlyOfItems)
 {
     for (const EverydaySpokenLists::Dictation& dictation : EverydaySpokenLists::needsSaidInSentences())
         EXPECT_EQ(typedAfterSaying(QString::fromUtf8(dictation.said)), QString::fromUtf8(dictation.typed)) << dictation.said;
+}
+
+// A need and what comes of it otherwise is the sentence said, its items in small letters a list,
+// read the same as the first dictations of a process (a child of this test, which reads nothing
+// before them) and after every other table here: no reading hangs on what a process read before.
+TEST(FinalNormalization, ANeedAndWhatComesOtherwiseIsReadAlikeFirstInAProcessAndAfterOthers)
+{
+    const bool fresh = !qEnvironmentVariable("PLOXEN_FIRST_READING_CHILD").isEmpty();
+    if (!fresh) {
+        namespace L = EverydaySpokenLists;
+        for (const QList<L::Dictation>& table : {L::ordinalWordsInText(), L::spokenLines(), L::dictatedLists(), L::needsSaidInSentences()}) {
+            for (const L::Dictation& dictation : table)
+                typedAfterSaying(QString::fromUtf8(dictation.said));
+        }
+    }
+    for (const EverydaySpokenLists::Dictation& dictation : EverydaySpokenLists::needsAndWhatComesOtherwise())
+        EXPECT_EQ(typedAfterSaying(QString::fromUtf8(dictation.said)), QString::fromUtf8(dictation.typed))
+            << dictation.said << (fresh ? " (first in its process)" : " (after other dictations)");
+    if (!fresh) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PLOXEN_FIRST_READING_CHILD"), QStringLiteral("1"));
+        test::runCurrentTestInChild(environment);
+    }
 }
 
 // The faults the rules had: each ordinary text keeps its words, numbers and layout.
