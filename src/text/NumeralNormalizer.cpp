@@ -439,10 +439,26 @@ QString restorePeopleCounts(const QString& text)
     return result;
 }
 
+// Whether the word that starts at `start` comes right after an English tens word ("twenty second").
+bool followsEnglishTensWord(const QString& text, qsizetype start)
+{
+    static const QSet<QString> tens = setOf({u"twenty", u"thirty", u"forty", u"fifty", u"sixty", u"seventy", u"eighty", u"ninety"});
+    qsizetype end = start;
+    while (end > 0 && (text.at(end - 1) == QLatin1Char(' ') || text.at(end - 1) == QLatin1Char('\t')))
+        --end;
+    if (end == start)
+        return false;
+    qsizetype begin = end;
+    while (begin > 0 && text.at(begin - 1).isLetter())
+        --begin;
+    return tens.contains(TextTools::lowered(text.mid(begin, end - begin)));
+}
+
 }  // namespace
 
 // Adjacent words "dritten März" become "3. März"; every adjacent pair is examined, so "am dritten
-// März" converts too.
+// März" converts too. The unit ordinal of a compound day ("twenty second March") is half of one
+// ordinal, written whole by the spelled-number pass as everywhere else ("twenty-second March").
 QString normalizeOrdinalDates(const QString& text)
 {
     // Only a month after the ordinal converts; most dictations name none.
@@ -466,7 +482,7 @@ QString normalizeOrdinalDates(const QString& text)
         if (!isOrdinalDateMonth(month.toLower()))
             continue;
         const auto value = ordinalValue(match.captured(1).toLower());
-        if (!value)
+        if (!value || followsEnglishTensWord(text, match.start(1)))
             continue;
         out += QStringView(text).mid(copied, match.start(1) - copied);
         out += QString::number(*value) + QStringLiteral(". ") + month;
@@ -504,8 +520,8 @@ namespace {
 // "twenty second", "thirty first": an English tens word said before the ordinal of a unit is one
 // ordinal, written as one hyphenated word as when it is dictated so ("twenty-second"); never half
 // a number ("20 second"). "Second" is also a unit of time ("a twenty second pause"): it is the
-// ordinal only in the shape of a date ("the twenty second", "March twenty second", "twenty second
-// of May").
+// ordinal in the shape of a date ("the twenty second", "March twenty second", "twenty second of
+// May", "twenty second March") or where nothing follows it in its clause.
 std::optional<QString> compoundOrdinal(const std::vector<WordToken>& tokens, std::size_t tens)
 {
     static const QSet<QString> unitOrdinals = setOf({u"first", u"second", u"third", u"fourth", u"fifth", u"sixth", u"seventh",
@@ -524,9 +540,11 @@ std::optional<QString> compoundOrdinal(const std::vector<WordToken>& tokens, std
         return std::nullopt;
     if (ordinal.normalized == QLatin1String("second")) {
         const bool before = tens > 0 && (tokens[tens - 1].normalized == QLatin1String("the") || months.contains(tokens[tens - 1].normalized));
-        const bool after = tens + 2 < tokens.size() && !TextTools::isPunctuation(TextTools::lastCodePoint(ordinal.text))
-                           && (tokens[tens + 2].normalized == QLatin1String("of") || months.contains(tokens[tens + 2].normalized));
-        if (!before && !after)
+        const bool closes = tens + 2 >= tokens.size() || TextTools::isPunctuation(TextTools::lastCodePoint(ordinal.text));
+        const bool after = !closes && (tokens[tens + 2].normalized == QLatin1String("of") || months.contains(tokens[tens + 2].normalized));
+        // A length of seconds counts the thing said after it ("a twenty second pause"); said
+        // last in its clause ("no, twenty second", "she came in twenty second.") it is the ordinal.
+        if (!before && !after && !closes)
             return std::nullopt;
     }
     return tokens[tens].text + QLatin1Char('-') + ordinal.text;

@@ -35,6 +35,9 @@ inline QList<Dictation> ordinalWordsInText()
         {"the party is on the twenty second of March", "The party is on the twenty-second of March."},
         {"we fly back on the thirty first", "We fly back on the thirty-first."},
         {"see you March twenty second", "See you March twenty-second."},
+        {"see you twenty second March", "See you twenty-second March."},
+        {"my birthday is on thirty first May", "My birthday is on thirty-first May."},
+        {"we fly back twenty second of April", "We fly back twenty-second of April."},
         {"it was built in the twenty first century", "It was built in the twenty-first century."},
         {"she finished forty third out of two hundred runners", "She finished forty-third out of 200 runners."},
         // A length of seconds stays one.

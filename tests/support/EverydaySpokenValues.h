@@ -55,6 +55,16 @@ inline QList<Dictation> correctedCompoundOrdinals()
          "We leave on the twenty-second of May for Rome."},
         {"Wir fliegen am einundzwanzigsten März, nein, am zweiundzwanzigsten.", "Wir fliegen am zweiundzwanzigsten März.",
          "Wir fliegen am zweiundzwanzigsten März."},
+        // With no "the" before the day: said last after the marker, or the first and the
+        // corrected day each with its month and words after the correction.
+        {"We meet on the twentieth of March, no, twenty second.", "We meet on the twenty second of March.",
+         "We meet on the twenty-second of March."},
+        {"The exam is on twenty first of March, no, twenty second of March at nine.", "The exam is on twenty second of March at nine.",
+         "The exam is on twenty-second of March at 9."},
+        {"The exam is on March twenty first, sorry, March twenty second at nine.", "The exam is on March twenty second at nine.",
+         "The exam is on March twenty-second at 9."},
+        {"Die Prüfung ist am einundzwanzigsten März um acht, nein, am zweiundzwanzigsten März um neun.",
+         "Die Prüfung ist am zweiundzwanzigsten März um neun.", "Die Prüfung ist am zweiundzwanzigsten März um 9."},
     };
 }
 

@@ -148,6 +148,17 @@ TEST(NumeralNormalizer, RangesAmountsAndOrdinalDatesInStageZero)
         {"Fünfte Juni", "5. Juni"},
         {"zweiten maerz", "2. maerz"},
         {"third March", "3. March"},
+        // A day of twenty or more in two words is one ordinal, with "the" or without, with "of"
+        // or without, or said last in its clause (as after a correction's marker); a length of
+        // seconds counts what follows it.
+        {"twenty second March", "twenty-second March"},
+        {"see you thirty first March", "see you thirty-first March"},
+        {"the twenty second of March", "the twenty-second of March"},
+        {"twenty second of March", "twenty-second of March"},
+        {"no, twenty second", "no, twenty-second"},
+        {"the fourth of May, sorry, twenty second, at noon", "the fourth of May, sorry, twenty-second, at noon"},
+        {"she came in twenty second.", "she came in twenty-second."},
+        {"a twenty second pause", "a 20 second pause"},
         {"first May", "first May"},
         {"the third of March", "the third of March"},
         {"elfter November", "elfter November"},
