@@ -41,6 +41,21 @@ inline QList<Dictation> correctedAfterWordsBetween()
          "I'm seeing the dentist on Thursday after work."},
         {"The call starts at ten with the whole team, sorry, at eleven.", "The call starts at eleven with the whole team.",
          "The call starts at 11 with the whole team."},
+        // A clock time with the German "am" of a place or a part of the day between, which is no
+        // date's "am" and no meridiem; English with its place after "at".
+        {"Der Zug fährt um sieben Uhr am Bahnhof ab, nein, um acht.", "Der Zug fährt um acht Uhr am Bahnhof ab.",
+         "Der Zug fährt um 8 Uhr am Bahnhof ab."},
+        {"Das Training beginnt um sechs Uhr am Sportplatz, ich meine um sieben.", "Das Training beginnt um sieben Uhr am Sportplatz.",
+         "Das Training beginnt um 7 Uhr am Sportplatz."},
+        {"Wir treffen uns am Montag um sieben Uhr am Rathaus, nein, um acht.", "Wir treffen uns am Montag um acht Uhr am Rathaus.",
+         "Wir treffen uns am Montag um 8 Uhr am Rathaus."},
+        {"Wir essen um sieben Uhr am Abend, nein, um acht.", "Wir essen um acht Uhr am Abend.", "Wir essen um 8 Uhr am Abend."},
+        {"Wir treffen uns um sieben Uhr dreißig am Bahnhof, nein, um acht Uhr dreißig.", "Wir treffen uns um acht Uhr dreißig am Bahnhof.",
+         "Wir treffen uns um 8:30 Uhr am Bahnhof."},
+        {"Wir treffen uns um sieben Uhr dreißig am Bahnhof, nein, um acht.", "Wir treffen uns um acht Uhr am Bahnhof.",
+         "Wir treffen uns um 8 Uhr am Bahnhof."},
+        {"The train leaves at seven o'clock at the station, sorry, at eight.", "The train leaves at eight o'clock at the station.",
+         "The train leaves at 8 o'clock at the station."},
     };
 }
 
