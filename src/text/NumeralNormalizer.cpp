@@ -329,23 +329,28 @@ QString normalizeRange(const Regex& regex, const QString& text, const QString& l
 // A spoken amount of euros or dollars whose words are the whole run of words before the currency
 // word ("zwanzig Euro" at the start, "ja, five dollars" after a comma) is written "20 €" or "$5";
 // one said inside a longer run of words ("ich habe zwanzig Euro") is left to the spelled-number
-// pass, which keeps the currency word.
+// pass, which keeps the currency word. Cents said after the currency ("neunzehn Euro neunzig")
+// are joined to the amount once they are digits (`joinAmountsWithTheirCents`); a number after it
+// that cannot be cents keeps the word, so that no sign parts two numbers.
 QString normalizeSpokenAmounts(const QString& text)
 {
     if (!text.contains(QLatin1String("euro"), Qt::CaseInsensitive) && !text.contains(QLatin1String("dollar"), Qt::CaseInsensitive))
         return text;
     static const Regex amount = makeConstantRegex(
         QString::fromUtf16(uR"re((?i)\b([[:alpha:]äöüÄÖÜß -]+?)\s+(euro|euros|dollar|dollars)\b)re"));
-    // The cents said after the currency word ("neunzehn Euro neunzig"): a sign between the two
-    // numbers would part them, so the amount keeps its word.
-    static const Regex centsAfter = makeConstantRegex(QStringLiteral("^[ \\t]+(?:\\d|[\\p{L}-]+)"));
+    static const Regex centsAfter = makeConstantRegex(QStringLiteral("^[ \\t]+(?:\\d+|[\\p{L}-]+)"));
     return TextTools::replaceEachMatch(amount, text, [&text](const RegexMatch& match) -> std::optional<QString> {
         const auto value = parseNumberPhrase(match.captured(1));
         if (!value)
             return std::nullopt;
         if (const auto next = centsAfter.firstMatch(text.mid(match.end()))) {
             const QString word = TextTools::trimmed(next->captured(0));
-            if (word.front().isDigit() || (mayBeNumberWord(TextTools::lowered(word)) && parseNumberPhrase(word)))
+            std::optional<qint64> cents;
+            if (word.front().isDigit())
+                cents = word.toLongLong();
+            else if (mayBeNumberWord(TextTools::lowered(word)))
+                cents = parseNumberPhrase(word);
+            if (cents && (*cents < 1 || *cents > 99))
                 return std::nullopt;
         }
         if (match.captured(2).toLower().startsWith(QLatin1String("euro")))
@@ -353,6 +358,70 @@ QString normalizeSpokenAmounts(const QString& text)
         return QStringLiteral("$") + QString::number(*value);
     });
 }
+
+// Whether the word that opens `rest` (after blanks) is a thing a number counts, so that the number
+// before it is no cents: a German noun ("5 Euro 20 Mal") or an English plural ("$5 10 tickets").
+bool opensCountedThing(QStringView rest)
+{
+    qsizetype i = 0;
+    while (i < rest.size() && (rest.at(i) == QLatin1Char(' ') || rest.at(i) == QLatin1Char('\t')))
+        ++i;
+    if (i == 0 || i == rest.size() || !rest.at(i).isLetter())
+        return false;
+    qsizetype end = i;
+    while (end < rest.size() && rest.at(end).isLetter())
+        ++end;
+    const QString word = rest.mid(i, end - i).toString();
+    if (word.at(0).isUpper())
+        return true;
+    return word.size() > 3 && word.endsWith(QLatin1Char('s'));
+}
+
+}  // namespace
+
+// An amount said with its cents is one amount: "19 € und 50 Cent", "19 Euro 50", "2 Euro 5" are
+// "19,50 €", "19,50 €", "2,05 €"; "$19 and 50 cents" is "$19.50", "24 dollars 99" "24.99 dollars".
+// German writes a decimal comma and the sign of the euro (or the dollar) after the amount, as the
+// recogniser's marks write it for whole euros ("25 €"); English a decimal point, with the sign
+// before or the word after as it was written. A number after the currency counts cents only from
+// 1 to 99 and where it counts nothing else ("5 Euro 20 Mal"); after "und" or "and" only with the
+// word "Cent" or "cents" ("$19 and 50 people" is two things).
+QString joinAmountsWithTheirCents(const QString& text)
+{
+    if (!text.contains(QChar(0x20AC)) && !text.contains(QLatin1Char('$')) && !text.contains(QLatin1String("euro"), Qt::CaseInsensitive)
+        && !text.contains(QLatin1String("dollar"), Qt::CaseInsensitive))
+        return text;
+    // Groups: 1 the sign before, 2 the amount, 3 the sign or word after, 4 the joiner, 5 the
+    // cents, 6 the word for cents.
+    static const Regex withCents = makeConstantRegex(QString::fromUtf16(
+        uR"re((?i)(?:(?<![\p{L}\p{N}])(\$)[ \t]?|(?<![\p{L}\p{N}.,$]))(\d+)((?<=\d)[ \t]?€|(?<=\d)[ \t]?\$|[ \t]+(?:euros?|dollars?))?(?:[ \t]+(und|and))?[ \t]+(\d{1,2})(?:[ \t]+(cents?))?(?![\p{L}\p{N}]|[.,:]\d))re"));
+    return TextTools::replaceEachMatch(withCents, text, [](const RegexMatch& match) -> std::optional<QString> {
+        const bool signBefore = match.hasGroup(1);
+        const QString after = TextTools::trimmed(match.captured(3));
+        // One currency, said once: before the amount or after it.
+        if (signBefore == !after.isEmpty())
+            return std::nullopt;
+        const QString joiner = match.captured(4).toLower();
+        const QString centsWord = match.captured(6);
+        if (!joiner.isEmpty() && centsWord.isEmpty())
+            return std::nullopt;
+        const int cents = match.captured(5).toInt();
+        if (cents < 1 || cents > 99 || (centsWord.isEmpty() && opensCountedThing(QStringView(match.subject).mid(match.end()))))
+            return std::nullopt;
+        const QString lowerAfter = after.toLower();
+        const bool english = signBefore || joiner == QLatin1String("and") || centsWord == QLatin1String("cents")
+                             || lowerAfter == QLatin1String("euros") || lowerAfter == QLatin1String("dollars");
+        const QString amount = match.captured(2) + (english ? QLatin1Char('.') : QLatin1Char(',')) + twoDigits(cents);
+        if (signBefore)
+            return QLatin1Char('$') + amount;
+        if (english && lowerAfter != QStringLiteral("€") && lowerAfter != QStringLiteral("$"))
+            return amount + QLatin1Char(' ') + after;
+        const bool dollar = lowerAfter.startsWith(QLatin1Char('$')) || lowerAfter.startsWith(QLatin1String("dollar"));
+        return amount + (dollar ? QStringLiteral(" $") : QStringLiteral(" €"));
+    });
+}
+
+namespace {
 
 // The recogniser sometimes writes the sign and the word of one currency ("$5 dollars", "60 €
 // Euro"): the amount names its currency once.
@@ -717,7 +786,7 @@ QString normalize(const QString& text)
     result = normalizeRange(regexes().englishRange, result, QStringLiteral("between "), QStringLiteral(" and "));
     result = normalizeAmounts(result);
     result = normalizeOrdinalDates(result);
-    return normalizeSpelledNumberWords(result);
+    return joinAmountsWithTheirCents(normalizeSpelledNumberWords(result));
 }
 
 QString normalizeDictationNumbersAndTimes(const QString& text, bool protectingEnglishPeopleCountWords)
@@ -725,7 +794,7 @@ QString normalizeDictationNumbersAndTimes(const QString& text, bool protectingEn
     QString result = normalizeClockFormats(text);
     if (protectingEnglishPeopleCountWords)
         result = protectPeopleCounts(result);
-    result = normalizeSpelledNumberWords(result);
+    result = joinAmountsWithTheirCents(normalizeSpelledNumberWords(result));
     if (protectingEnglishPeopleCountWords)
         result = restorePeopleCounts(result);
     result = normalizeNumericCommaSpacing(result);

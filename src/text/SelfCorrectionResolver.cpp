@@ -865,8 +865,10 @@ QString applyGenericChainToClause(const QString& said)
         || holdsTimeCorrectionLeftAsSaid(said))
         return said;
     // Spelled counts are values as much as digits are ("four people, sorry, five people"); the
-    // chain spells every number in digits after this step anyway.
-    const QString clause = maskedNumberSeparators(NumeralNormalizer::normalizeSpelledNumberWords(said));
+    // chain spells every number in digits after this step anyway. An amount with its cents is one
+    // value ("19 Euro und 50 Cent" is "19,50 €").
+    const QString clause =
+        maskedNumberSeparators(NumeralNormalizer::joinAmountsWithTheirCents(NumeralNormalizer::normalizeSpelledNumberWords(said)));
     const auto correction = [](const RegexMatch& masked) -> std::optional<QString> {
         RegexMatch match = masked;
         match.subject = unmaskedNumberSeparators(match.subject);
@@ -1107,7 +1109,7 @@ QString resolveDictationCorrectionChains(const QString& text)
         return applyRuleTable(applySpokenTimeCorrections(window), tables.chainSlotRules);
     });
     result = applyGenericFragmentChain(result);
-    result = NumeralNormalizer::normalizeSpelledNumberWords(result);
+    result = NumeralNormalizer::joinAmountsWithTheirCents(NumeralNormalizer::normalizeSpelledNumberWords(result));
     result = NumeralNormalizer::normalizeGermanClockFragments(result);
     result = applyNearCorrectionMarkers(result, [&](const QString& window) {
         const QString ubermorgen = r.ubermorgenChain.replace(window, QStringLiteral("$1 um $2:$3 Uhr $4$5"));

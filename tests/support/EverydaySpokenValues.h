@@ -121,13 +121,16 @@ inline QList<Dictation> correctedValues()
          "Die Nummer ist 0 1 7 4."},
         // Amounts with their cents.
         {"it costs nineteen dollars ninety nine, sorry, twenty four dollars ninety nine", "it costs twenty four dollars ninety nine",
-         "It costs 24 dollars 99."},
-        {"Das kostet neunzehn Euro neunzig, sorry, zwanzig Euro neunzig.", "Das kostet zwanzig Euro neunzig.", "Das kostet 20 Euro 90."},
+         "It costs 24.99 dollars."},
+        {"Das kostet neunzehn Euro neunzig, sorry, zwanzig Euro neunzig.", "Das kostet zwanzig Euro neunzig.", "Das kostet 20,90 €."},
         // Counts, with the sentence going on after the aside.
         {"Book a table for four people, sorry, six people, at eight o'clock.", "Book a table for six people at eight o'clock.",
          "Book a table for 6 people at 8 o'clock.", "Book a table for six people at 8 o'clock."},
         {"Tisch für vier Personen, nein, für sechs Personen, um acht Uhr", "Tisch für sechs Personen um acht Uhr",
          "Tisch für 6 Personen um 8 Uhr."},
+        // An amount said with its cents after "und".
+        {"Das kostet neunzehn Euro und fünfzig Cent, nein, zwanzig Euro und fünfzig Cent.", "Das kostet zwanzig Euro und fünfzig Cent.",
+         "Das kostet 20,50 €."},
     };
     list += correctedAfterWordsBetween();
     list += correctedCompoundOrdinals();

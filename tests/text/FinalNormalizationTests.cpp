@@ -186,6 +186,29 @@ TEST(FinalNormalization, ANeedAndWhatComesOtherwiseIsReadAlikeFirstInAProcessAnd
     }
 }
 
+// An amount said with its cents is typed as one amount, as the recogniser's marks and the
+// dictation's road write amounts: German with a decimal comma and the sign after it, English with
+// a decimal point and the sign before it (said alone) or the word after it (in a sentence).
+TEST(FinalNormalization, AnAmountSaidWithItsCentsIsTypedAsOneAmount)
+{
+    expectTextCases(typedAfterSaying, {
+        {"neunzehn Euro und fünfzig Cent", "19,50 €."},
+        {"Das kostet neunzehn Euro und fünfzig Cent.", "Das kostet 19,50 €."},
+        {"Das Parken kostet zwei Euro fünfzig am Tag.", "Das Parken kostet 2,50 € am Tag."},
+        {"zwei Euro fünfzig", "2,50 €."},
+        {"Der Kaffee kostet drei Euro fünf.", "Der Kaffee kostet 3,05 €."},
+        {"Das Buch kostet neunzehn Dollar neunzig.", "Das Buch kostet 19,90 $."},
+        {"nineteen dollars and fifty cents", "$19.50"},
+        {"The ticket costs nineteen dollars and fifty cents.", "The ticket costs 19.50 dollars."},
+        {"it costs five dollars fifty a month", "It costs 5.50 dollars a month."},
+        {"the bus is two euros fifty", "The bus is 2.50 euros."},
+        // Cents alone, and a number that counts people.
+        {"Das kostet fünfzig Cent.", "Das kostet 50 Cent."},
+        {"that's fifty cents", "That's 50 cents."},
+        {"Wir zahlen zwanzig Euro und fünfzig Leute kommen.", "Wir zahlen 20 € und 50 Leute kommen."},
+    });
+}
+
 // The faults the rules had: each ordinary text keeps its words, numbers and layout.
 TEST(FinalNormalization, OrdinaryTextKeepsItsWords)
 {
