@@ -394,7 +394,7 @@ QString joinAmountsWithTheirCents(const QString& text)
     // Groups: 1 the sign before, 2 the amount, 3 the sign or word after, 4 the joiner, 5 the
     // cents, 6 the word for cents.
     static const Regex withCents = makeConstantRegex(QString::fromUtf16(
-        uR"re((?i)(?:(?<![\p{L}\p{N}])(\$)[ \t]?|(?<![\p{L}\p{N}.,$]))(\d+)((?<=\d)[ \t]?€|(?<=\d)[ \t]?\$|[ \t]+(?:euros?|dollars?))?(?:[ \t]+(und|and))?[ \t]+(\d{1,2})(?:[ \t]+(cents?))?(?![\p{L}\p{N}]|[.,:]\d))re"));
+        uR"re((?i)(?:(?<![\p{L}\p{N}])(\$)[ \t]?|(?<![\p{L}\p{N}.,$]))(\d+)([ \t]?€|[ \t]?\$|[ \t]+(?:euros?|dollars?))?(?:[ \t]+(und|and))?[ \t]+(\d{1,2})(?:[ \t]+(cents?))?(?![\p{L}\p{N}]|[.,:]\d))re"));
     return TextTools::replaceEachMatch(withCents, text, [](const RegexMatch& match) -> std::optional<QString> {
         const bool signBefore = match.hasGroup(1);
         const QString after = TextTools::trimmed(match.captured(3));
