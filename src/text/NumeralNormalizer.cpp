@@ -329,23 +329,28 @@ QString normalizeRange(const Regex& regex, const QString& text, const QString& l
 // A spoken amount of euros or dollars whose words are the whole run of words before the currency
 // word ("zwanzig Euro" at the start, "ja, five dollars" after a comma) is written "20 €" or "$5";
 // one said inside a longer run of words ("ich habe zwanzig Euro") is left to the spelled-number
-// pass, which keeps the currency word.
+// pass, which keeps the currency word. Cents said after the currency ("neunzehn Euro neunzig")
+// are joined to the amount once they are digits (`joinAmountsWithTheirCents`); a number after it
+// that cannot be cents keeps the word, so that no sign parts two numbers.
 QString normalizeSpokenAmounts(const QString& text)
 {
     if (!text.contains(QLatin1String("euro"), Qt::CaseInsensitive) && !text.contains(QLatin1String("dollar"), Qt::CaseInsensitive))
         return text;
     static const Regex amount = makeConstantRegex(
         QString::fromUtf16(uR"re((?i)\b([[:alpha:]äöüÄÖÜß -]+?)\s+(euro|euros|dollar|dollars)\b)re"));
-    // The cents said after the currency word ("neunzehn Euro neunzig"): a sign between the two
-    // numbers would part them, so the amount keeps its word.
-    static const Regex centsAfter = makeConstantRegex(QStringLiteral("^[ \\t]+(?:\\d|[\\p{L}-]+)"));
+    static const Regex centsAfter = makeConstantRegex(QStringLiteral("^[ \\t]+(?:\\d+|[\\p{L}-]+)"));
     return TextTools::replaceEachMatch(amount, text, [&text](const RegexMatch& match) -> std::optional<QString> {
         const auto value = parseNumberPhrase(match.captured(1));
         if (!value)
             return std::nullopt;
         if (const auto next = centsAfter.firstMatch(text.mid(match.end()))) {
             const QString word = TextTools::trimmed(next->captured(0));
-            if (word.front().isDigit() || (mayBeNumberWord(TextTools::lowered(word)) && parseNumberPhrase(word)))
+            std::optional<qint64> cents;
+            if (word.front().isDigit())
+                cents = word.toLongLong();
+            else if (mayBeNumberWord(TextTools::lowered(word)))
+                cents = parseNumberPhrase(word);
+            if (cents && (*cents < 1 || *cents > 99))
                 return std::nullopt;
         }
         if (match.captured(2).toLower().startsWith(QLatin1String("euro")))
@@ -353,6 +358,70 @@ QString normalizeSpokenAmounts(const QString& text)
         return QStringLiteral("$") + QString::number(*value);
     });
 }
+
+// Whether the word that opens `rest` (after blanks) is a thing a number counts, so that the number
+// before it is no cents: a German noun ("5 Euro 20 Mal") or an English plural ("$5 10 tickets").
+bool opensCountedThing(QStringView rest)
+{
+    qsizetype i = 0;
+    while (i < rest.size() && (rest.at(i) == QLatin1Char(' ') || rest.at(i) == QLatin1Char('\t')))
+        ++i;
+    if (i == 0 || i == rest.size() || !rest.at(i).isLetter())
+        return false;
+    qsizetype end = i;
+    while (end < rest.size() && rest.at(end).isLetter())
+        ++end;
+    const QString word = rest.mid(i, end - i).toString();
+    if (word.at(0).isUpper())
+        return true;
+    return word.size() > 3 && word.endsWith(QLatin1Char('s'));
+}
+
+}  // namespace
+
+// An amount said with its cents is one amount: "19 € und 50 Cent", "19 Euro 50", "2 Euro 5" are
+// "19,50 €", "19,50 €", "2,05 €"; "$19 and 50 cents" is "$19.50", "24 dollars 99" "24.99 dollars".
+// German writes a decimal comma and the sign of the euro (or the dollar) after the amount, as the
+// recogniser's marks write it for whole euros ("25 €"); English a decimal point, with the sign
+// before or the word after as it was written. A number after the currency counts cents only from
+// 1 to 99 and where it counts nothing else ("5 Euro 20 Mal"); after "und" or "and" only with the
+// word "Cent" or "cents" ("$19 and 50 people" is two things).
+QString joinAmountsWithTheirCents(const QString& text)
+{
+    if (!text.contains(QChar(0x20AC)) && !text.contains(QLatin1Char('$')) && !text.contains(QLatin1String("euro"), Qt::CaseInsensitive)
+        && !text.contains(QLatin1String("dollar"), Qt::CaseInsensitive))
+        return text;
+    // Groups: 1 the sign before, 2 the amount, 3 the sign or word after, 4 the joiner, 5 the
+    // cents, 6 the word for cents.
+    static const Regex withCents = makeConstantRegex(QString::fromUtf16(
+        uR"re((?i)(?:(?<![\p{L}\p{N}])(\$)[ \t]?|(?<![\p{L}\p{N}.,$]))(\d+)([ \t]?€|[ \t]?\$|[ \t]+(?:euros?|dollars?))?(?:[ \t]+(und|and))?[ \t]+(\d{1,2})(?:[ \t]+(cents?))?(?![\p{L}\p{N}]|[.,:]\d))re"));
+    return TextTools::replaceEachMatch(withCents, text, [](const RegexMatch& match) -> std::optional<QString> {
+        const bool signBefore = match.hasGroup(1);
+        const QString after = TextTools::trimmed(match.captured(3));
+        // One currency, said once: before the amount or after it.
+        if (signBefore == !after.isEmpty())
+            return std::nullopt;
+        const QString joiner = match.captured(4).toLower();
+        const QString centsWord = match.captured(6);
+        if (!joiner.isEmpty() && centsWord.isEmpty())
+            return std::nullopt;
+        const int cents = match.captured(5).toInt();
+        if (cents < 1 || cents > 99 || (centsWord.isEmpty() && opensCountedThing(QStringView(match.subject).mid(match.end()))))
+            return std::nullopt;
+        const QString lowerAfter = after.toLower();
+        const bool english = signBefore || joiner == QLatin1String("and") || centsWord == QLatin1String("cents")
+                             || lowerAfter == QLatin1String("euros") || lowerAfter == QLatin1String("dollars");
+        const QString amount = match.captured(2) + (english ? QLatin1Char('.') : QLatin1Char(',')) + twoDigits(cents);
+        if (signBefore)
+            return QLatin1Char('$') + amount;
+        if (english && lowerAfter != QStringLiteral("€") && lowerAfter != QStringLiteral("$"))
+            return amount + QLatin1Char(' ') + after;
+        const bool dollar = lowerAfter.startsWith(QLatin1Char('$')) || lowerAfter.startsWith(QLatin1String("dollar"));
+        return amount + (dollar ? QStringLiteral(" $") : QStringLiteral(" €"));
+    });
+}
+
+namespace {
 
 // The recogniser sometimes writes the sign and the word of one currency ("$5 dollars", "60 €
 // Euro"): the amount names its currency once.
@@ -439,10 +508,26 @@ QString restorePeopleCounts(const QString& text)
     return result;
 }
 
+// Whether the word that starts at `start` comes right after an English tens word ("twenty second").
+bool followsEnglishTensWord(const QString& text, qsizetype start)
+{
+    static const QSet<QString> tens = setOf({u"twenty", u"thirty", u"forty", u"fifty", u"sixty", u"seventy", u"eighty", u"ninety"});
+    qsizetype end = start;
+    while (end > 0 && (text.at(end - 1) == QLatin1Char(' ') || text.at(end - 1) == QLatin1Char('\t')))
+        --end;
+    if (end == start)
+        return false;
+    qsizetype begin = end;
+    while (begin > 0 && text.at(begin - 1).isLetter())
+        --begin;
+    return tens.contains(TextTools::lowered(text.mid(begin, end - begin)));
+}
+
 }  // namespace
 
 // Adjacent words "dritten März" become "3. März"; every adjacent pair is examined, so "am dritten
-// März" converts too.
+// März" converts too. The unit ordinal of a compound day ("twenty second March") is half of one
+// ordinal, written whole by the spelled-number pass as everywhere else ("twenty-second March").
 QString normalizeOrdinalDates(const QString& text)
 {
     // Only a month after the ordinal converts; most dictations name none.
@@ -466,7 +551,7 @@ QString normalizeOrdinalDates(const QString& text)
         if (!isOrdinalDateMonth(month.toLower()))
             continue;
         const auto value = ordinalValue(match.captured(1).toLower());
-        if (!value)
+        if (!value || followsEnglishTensWord(text, match.start(1)))
             continue;
         out += QStringView(text).mid(copied, match.start(1) - copied);
         out += QString::number(*value) + QStringLiteral(". ") + month;
@@ -504,8 +589,8 @@ namespace {
 // "twenty second", "thirty first": an English tens word said before the ordinal of a unit is one
 // ordinal, written as one hyphenated word as when it is dictated so ("twenty-second"); never half
 // a number ("20 second"). "Second" is also a unit of time ("a twenty second pause"): it is the
-// ordinal only in the shape of a date ("the twenty second", "March twenty second", "twenty second
-// of May").
+// ordinal in the shape of a date ("the twenty second", "March twenty second", "twenty second of
+// May", "twenty second March") or where nothing follows it in its clause.
 std::optional<QString> compoundOrdinal(const std::vector<WordToken>& tokens, std::size_t tens)
 {
     static const QSet<QString> unitOrdinals = setOf({u"first", u"second", u"third", u"fourth", u"fifth", u"sixth", u"seventh",
@@ -524,9 +609,11 @@ std::optional<QString> compoundOrdinal(const std::vector<WordToken>& tokens, std
         return std::nullopt;
     if (ordinal.normalized == QLatin1String("second")) {
         const bool before = tens > 0 && (tokens[tens - 1].normalized == QLatin1String("the") || months.contains(tokens[tens - 1].normalized));
-        const bool after = tens + 2 < tokens.size() && !TextTools::isPunctuation(TextTools::lastCodePoint(ordinal.text))
-                           && (tokens[tens + 2].normalized == QLatin1String("of") || months.contains(tokens[tens + 2].normalized));
-        if (!before && !after)
+        const bool closes = tens + 2 >= tokens.size() || TextTools::isPunctuation(TextTools::lastCodePoint(ordinal.text));
+        const bool after = !closes && (tokens[tens + 2].normalized == QLatin1String("of") || months.contains(tokens[tens + 2].normalized));
+        // A length of seconds counts the thing said after it ("a twenty second pause"); said
+        // last in its clause ("no, twenty second", "she came in twenty second.") it is the ordinal.
+        if (!before && !after && !closes)
             return std::nullopt;
     }
     return tokens[tens].text + QLatin1Char('-') + ordinal.text;
@@ -699,7 +786,7 @@ QString normalize(const QString& text)
     result = normalizeRange(regexes().englishRange, result, QStringLiteral("between "), QStringLiteral(" and "));
     result = normalizeAmounts(result);
     result = normalizeOrdinalDates(result);
-    return normalizeSpelledNumberWords(result);
+    return joinAmountsWithTheirCents(normalizeSpelledNumberWords(result));
 }
 
 QString normalizeDictationNumbersAndTimes(const QString& text, bool protectingEnglishPeopleCountWords)
@@ -707,7 +794,7 @@ QString normalizeDictationNumbersAndTimes(const QString& text, bool protectingEn
     QString result = normalizeClockFormats(text);
     if (protectingEnglishPeopleCountWords)
         result = protectPeopleCounts(result);
-    result = normalizeSpelledNumberWords(result);
+    result = joinAmountsWithTheirCents(normalizeSpelledNumberWords(result));
     if (protectingEnglishPeopleCountWords)
         result = restorePeopleCounts(result);
     result = normalizeNumericCommaSpacing(result);

@@ -22,6 +22,10 @@ QString normalizeDictationNumbersAndTimes(const QString& text, bool protectingEn
 // Ordinal dates alone: "dritten März" becomes "3. März".
 QString normalizeOrdinalDates(const QString& text);
 
+// An amount in digits with its cents said after its currency ("19 € und 50 Cent", "24 dollars
+// 99", "$19 and 50 cents") written as one amount ("19,50 €", "24.99 dollars", "$19.50").
+QString joinAmountsWithTheirCents(const QString& text);
+
 // Spelled numbers alone: the longest run of number words that reads as one number.
 QString normalizeSpelledNumberWords(const QString& text);
 

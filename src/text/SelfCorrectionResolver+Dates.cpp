@@ -243,6 +243,9 @@ const std::vector<AcrossRule>& acrossRules()
                                 + weekdays() + QStringLiteral(")");
         const QString clockPrep = QStringLiteral("(?:um|gegen|at|by|around)\\s+");
         const QString unit = QStringLiteral("uhr|o'?clock|a\\.?\\s?m\\.?|p\\.?\\s?m\\.?");
+        // Among the words said between, a bare "am" is the German one of a place or a day ("um
+        // sieben Uhr am Bahnhof ab"); only its dotted form is the English part of the day.
+        const QString unitBetween = QStringLiteral("uhr|o'?clock|a\\.\\s?m\\.?|p\\.?\\s?m\\.?");
         const auto rule = [&](const QString& first, const QString& sameKind, const QString& corrected, bool carriesUnit,
                               bool replacesWhole = false, int fewestBetween = 1) {
             return AcrossRule{makeConstantRegex(start + QStringLiteral("(") + first + QStringLiteral(")") + between(sameKind, fewestBetween)
@@ -266,7 +269,7 @@ const std::vector<AcrossRule>& acrossRules()
             rule(englishDate + QStringLiteral("()"), months, wholeDate, false, true, 0),
             rule(date + QStringLiteral("()"), months, newDate + QStringLiteral("()"), false),
             rule(weekday + QStringLiteral("()"), weekdays(), weekday + QStringLiteral("()"), false),
-            rule(clockPrep + clockTime(unit), unit + QStringLiteral("|halb|viertel|half|quarter|past|nach|vor|to|") + clockNumber(), QStringLiteral("(?:") + clockPrep + QStringLiteral(")?") + clockTime(unit), true),
+            rule(clockPrep + clockTime(unit), unitBetween + QStringLiteral("|halb|viertel|half|quarter|past|nach|vor|to|") + clockNumber(), QStringLiteral("(?:") + clockPrep + QStringLiteral(")?") + clockTime(unit), true),
         };
     }();
     return rules;

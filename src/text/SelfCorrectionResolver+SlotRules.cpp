@@ -286,7 +286,9 @@ RegexReplacementRules makeChainSlotRules(const QString& m)
         // 14 to 16 "in the morning", "in the afternoon", "Uhr am"
         slotRule(slotLiteral(uR"((?i)\b([01]?\d|2[0-3])([\.:])([0-5]\d)\s+in\s+the\s+morning\b)"), QStringLiteral("$1$2$3am")),
         slotRule(slotLiteral(uR"((?i)\b([01]?\d|2[0-3])([\.:])([0-5]\d)\s+in\s+the\s+(?:afternoon|evening)\b)"), QStringLiteral("$1$2$3pm")),
-        slotRule(slotLiteral(uR"((?i)\b([01]?\d|2[0-3])([\.:])([0-5]\d)\s*uhr\s+am\b)"), QStringLiteral("$1$2$3 Uhr")),
+        // "am" folds only where it ends what was said of the time: before a word it is the German
+        // "am" of a place or a part of the day ("um 7:30 Uhr am Bahnhof", "am Abend").
+        slotRule(slotLiteral(uR"((?i)\b([01]?\d|2[0-3])([\.:])([0-5]\d)\s*uhr\s+am\b(?![ \t]+[\p{L}\p{N}]))"), QStringLiteral("$1$2$3 Uhr")),
         // 17 "bzw." between two places keeps the nearby place
         slotRule(slotLiteral(uR"((?i)\b((?:im|in|am|bei)\s+[^,.;!?]+?)\s+bzw\.\s+(in der nähe\s+(?:von|vom|des|der)\s+[^,.;!?]+))"),
              QStringLiteral("$2")),

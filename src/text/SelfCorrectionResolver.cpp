@@ -148,8 +148,9 @@ bool isFrameWord(const QString& token)
 }
 
 // What kind of slot value a word is: a number (a count, a clock time, a date: it holds a digit) or
-// a day (a weekday or a relative day).
-enum class ValueKind { none, number, day };
+// a day (a weekday or a relative day). A date said in words ("twenty-second of March") is one
+// only with its month, which no single word tells.
+enum class ValueKind { none, number, day, dateInWords };
 
 ValueKind valueKind(const QString& token)
 {
@@ -501,9 +502,28 @@ QList<std::pair<qsizetype, qsizetype>> valueRanges(const QString& fragment, Valu
         makeConstantRegex(QStringLiteral("\\b(?:[01]?\\d|2[0-3])[ \\t]*uhr[ \\t]+[0-5]?\\d\\b"), Regex::CaseInsensitive);
     const auto& targets = resolverRegexes().targetPatterns;
     std::vector<const Regex*> patterns;
+    // A day of the month said as an ordinal word, with its month ("twenty-second of March", "March
+    // twenty-second", "einundzwanzigsten März"); the "the" before it is the sentence's.
+    static const Regex dateInWords = [] {
+        const QString english = QStringLiteral(
+            "(?:(?:twenty|thirty)[- ](?:first|second|third|fourth|fifth|sixth|seventh|eighth|ninth)|first|second|third|fourth|fifth|"
+            "sixth|seventh|eighth|ninth|tenth|eleventh|twelfth|thirteenth|fourteenth|fifteenth|sixteenth|seventeenth|eighteenth|"
+            "nineteenth|twentieth|thirtieth)");
+        const QString englishMonth = QStringLiteral("(?:january|february|march|april|may|june|july|august|september|october|november|december)");
+        const QString german = resolverLiteral(
+            u"(?:(?:erst|zweit|dritt|viert|fünft|fuenft|sechst|siebt|acht|neunt|zehnt|elft|zwölft|zwoelft|(?:drei|vier|fünf|fuenf|sech|sieb|acht|neun)zehnt|"
+            u"(?:(?:ein|zwei|drei|vier|fünf|fuenf|sechs|sieben|acht|neun)und)?zwanzigst|dreißigst|dreissigst|einunddreißigst|einunddreissigst)e[nrs]?)");
+        const QString germanMonth = resolverLiteral(u"(?:januar|februar|märz|maerz|april|mai|juni|juli|august|september|oktober|november|dezember)");
+        return makeConstantRegex(QStringLiteral("(?<![\\p{L}\\p{N}-])(?:") + english + QStringLiteral("(?:\\s+of)?\\s+") + englishMonth + QLatin1Char('|')
+                                     + englishMonth + QStringLiteral("\\s+(?:the\\s+)?") + english + QLatin1Char('|') + german + QStringLiteral("\\s+")
+                                     + germanMonth + QStringLiteral(")(?![\\p{L}\\p{N}-])"),
+                                 Regex::CaseInsensitive);
+    }();
     if (kind == ValueKind::number)
         patterns = {&targets[std::size_t(C::time)], &targets[std::size_t(C::date)], &targets[std::size_t(C::number)], &decimal,
                     &moneyAmount(), &numberRun, &hourWithMinutes};
+    else if (kind == ValueKind::dateInWords)
+        patterns = {&dateInWords};
     else
         patterns = {&targets[std::size_t(C::weekday)], &targets[std::size_t(C::relativeDay)], &englishRelativeDay};
     QMap<qsizetype, qsizetype> longest;
@@ -534,15 +554,28 @@ std::optional<QString> valueAnchoredCorrection(const QString& oldFragment, const
                                                const QString& newFragment, const QStringList& fresh)
 {
     qsizetype lead = -1;
+    ValueKind kind = ValueKind::none;
     for (qsizetype k = 0; k < std::min<qsizetype>(3, fresh.size()); ++k) {
         if (valueKind(fresh[k]) != ValueKind::none) {
             lead = k;
+            kind = valueKind(fresh[k]);
             break;
+        }
+    }
+    // "on twenty-first of March, no, twenty-second of March at 9": a date in words that opens the
+    // correction lines up with the one said before, with or without "the".
+    if (const QList<std::pair<qsizetype, qsizetype>> dates = valueRanges(newFragment, ValueKind::dateInWords); !dates.isEmpty()) {
+        const QList<FragmentWord> words = fragmentWords(newFragment);
+        for (qsizetype k = 0; k < std::min<qsizetype>(3, words.size()) && (lead < 0 || k < lead); ++k) {
+            if (words[k].start == dates.first().first) {
+                lead = k;
+                kind = ValueKind::dateInWords;
+                break;
+            }
         }
     }
     if (lead < 0)
         return std::nullopt;
-    const ValueKind kind = valueKind(fresh[lead]);
     const auto nameLike = [](const QString& t) {
         return !isPhraseWord(t) && !isPrepositionToken(t) && focusOf(t) == Focus::none && !isFrameWord(t)
                && valueKind(t) == ValueKind::none;
@@ -832,8 +865,10 @@ QString applyGenericChainToClause(const QString& said)
         || holdsTimeCorrectionLeftAsSaid(said))
         return said;
     // Spelled counts are values as much as digits are ("four people, sorry, five people"); the
-    // chain spells every number in digits after this step anyway.
-    const QString clause = maskedNumberSeparators(NumeralNormalizer::normalizeSpelledNumberWords(said));
+    // chain spells every number in digits after this step anyway. An amount with its cents is one
+    // value ("19 Euro und 50 Cent" is "19,50 €").
+    const QString clause =
+        maskedNumberSeparators(NumeralNormalizer::joinAmountsWithTheirCents(NumeralNormalizer::normalizeSpelledNumberWords(said)));
     const auto correction = [](const RegexMatch& masked) -> std::optional<QString> {
         RegexMatch match = masked;
         match.subject = unmaskedNumberSeparators(match.subject);
@@ -1074,7 +1109,7 @@ QString resolveDictationCorrectionChains(const QString& text)
         return applyRuleTable(applySpokenTimeCorrections(window), tables.chainSlotRules);
     });
     result = applyGenericFragmentChain(result);
-    result = NumeralNormalizer::normalizeSpelledNumberWords(result);
+    result = NumeralNormalizer::joinAmountsWithTheirCents(NumeralNormalizer::normalizeSpelledNumberWords(result));
     result = NumeralNormalizer::normalizeGermanClockFragments(result);
     result = applyNearCorrectionMarkers(result, [&](const QString& window) {
         const QString ubermorgen = r.ubermorgenChain.replace(window, QStringLiteral("$1 um $2:$3 Uhr $4$5"));

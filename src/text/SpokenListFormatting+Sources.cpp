@@ -155,8 +155,11 @@ ListLanguageFamily cueLanguage(const QString& cueText)
 // Whether a cue's body goes on as a sentence rather than naming items: it holds a pronoun, a word
 // that opens a subordinate clause, or a verb that carries tense, in the cue's language ("Ich
 // brauche noch 10 Minuten, dann bin ich fertig", "Wir brauchen einen neuen Drucker, weil der alte
-// kaputt ist", "I need 10 more minutes, then I am done"), or, in English, opens with the "to" of
-// something to do. Items are nouns and their words.
+// kaputt ist", "I need 10 more minutes, then I am done"), an English verb with its contraction
+// ("won't", "they're"), or a part after a comma opens with a word that says what follows
+// otherwise or therefore ("sonst klappt das nicht", "otherwise this won't work"); or, in
+// English, it opens with the "to" of something to do. Items are nouns and their words, and none
+// of that holds in capitals or small letters alike.
 bool cueBodyIsAClause(const QString& body, ListLanguageFamily language)
 {
     static const QHash<ListLanguageFamily, QSet<QString>> clauseWords = [] {
@@ -192,20 +195,57 @@ bool cueBodyIsAClause(const QString& body, ListLanguageFamily language)
     const auto it = clauseWords.constFind(language);
     if (it == clauseWords.constEnd())
         return false;
+    // The words that open what follows a need when it is not met, or what comes of it.
+    static const QHash<ListLanguageFamily, QSet<QString>> consequenceOpeners{
+        {ListLanguageFamily::german,
+         {QStringLiteral("sonst"), QStringLiteral("ansonsten"), QStringLiteral("andernfalls"), QStringLiteral("anderenfalls"),
+          QStringLiteral("deshalb"), QStringLiteral("deswegen"), QStringLiteral("darum"), QStringLiteral("daher"),
+          QStringLiteral("trotzdem"), QStringLiteral("denn"), QStringLiteral("sondern"), QStringLiteral("jedoch")}},
+        {ListLanguageFamily::english,
+         {QStringLiteral("otherwise"), QStringLiteral("else"), QStringLiteral("so"), QStringLiteral("therefore"),
+          QStringLiteral("anyway")}},
+    };
+    const QSet<QString> openers = consequenceOpeners.value(language);
     const QString lower = TextTools::lowered(body);
     // "I need to call Anna, ...": what is needed is something to do, said as a sentence.
     if (language == ListLanguageFamily::english && lower.startsWith(QLatin1String("to ")))
         return true;
+    // An English contraction is one word ("won't"); a German one keeps its verb whole ("geht's").
+    const bool english = language == ListLanguageFamily::english;
+    const auto apostrophe = [english](QChar c) { return english && (c == QLatin1Char('\'') || c == QChar(0x2019)); };
     qsizetype start = -1;
+    // Whether the word being read is the first of a part set off by a comma, and the one before
+    // it was "or" there ("..., or else we miss it").
+    bool opensPart = false;
+    bool afterOr = false;
     for (qsizetype i = 0; i <= lower.size(); ++i) {
-        const bool letter = i < lower.size() && (lower.at(i).isLetter() || lower.at(i).isMark());
+        const QChar c = i < lower.size() ? lower.at(i) : QChar();
+        const bool letter = i < lower.size()
+                            && (c.isLetter() || c.isMark() || (start >= 0 && apostrophe(c) && i + 1 < lower.size() && lower.at(i + 1).isLetter()));
         if (letter && start < 0) {
             start = i;
         } else if (!letter && start >= 0) {
-            if (it->contains(lower.mid(start, i - start)))
+            QString word = lower.mid(start, i - start);
+            word.replace(QChar(0x2019), QLatin1Char('\''));
+            if (it->contains(word))
                 return true;
+            if ((opensPart || afterOr) && openers.contains(word))
+                return true;
+            if (english) {
+                for (const char* ending : {"n't", "'ll", "'re", "'ve", "'d", "'m"}) {
+                    if (word.endsWith(QLatin1String(ending)))
+                        return true;
+                }
+                const qsizetype apostropheAt = word.indexOf(QLatin1Char('\''));
+                if (apostropheAt > 0 && it->contains(word.left(apostropheAt)))
+                    return true;
+            }
+            afterOr = opensPart && english && word == QLatin1String("or");
+            opensPart = false;
             start = -1;
         }
+        if (c == QLatin1Char(',') || c == QLatin1Char(';'))
+            opensPart = true;
     }
     return false;
 }
@@ -215,7 +255,9 @@ bool cueBodyIsAClause(const QString& body, ListLanguageFamily language)
 // preposition adds after it ("Kekse vom Bäcker"). A clause does not keep that shape: a relative
 // clause ("der am Sonntag passt"), a clause after "sonst" ("sonst stehen die Gäste"), a second main
 // clause ("die Kinder wachsen so schnell") each holds a small word after its noun or before its
-// article. A body written all in small letters says nothing of its nouns and is not judged.
+// article. A body written all in small letters (as a recogniser may hand it) says nothing of its
+// nouns: there a word that is no determiner, number or preposition right before an article is a
+// verb ("sonst klappt das nicht"), and an item of more words than a noun phrase takes is a clause.
 bool germanBodyHoldsOnlyItems(const QString& body)
 {
     static const QSet<QString> determiners = [] {
@@ -243,8 +285,6 @@ bool germanBodyHoldsOnlyItems(const QString& body)
     bool anyCapital = false;
     for (const RegexMatch& word : wordPattern.allMatches(body))
         anyCapital = anyCapital || capitalised(word.captured(0));
-    if (!anyCapital)
-        return true;
     qsizetype from = 0;
     QStringList items;
     for (const RegexMatch& separator : itemSeparator.allMatches(body)) {
@@ -261,6 +301,20 @@ bool germanBodyHoldsOnlyItems(const QString& body)
         // The courtesy said after the last item.
         if (words.size() == 1 && TextTools::lowered(words.first()) == QLatin1String("bitte"))
             continue;
+        if (!anyCapital) {
+            // "zwei liter frische milch", "kekse vom bäcker": a noun phrase said in small letters.
+            constexpr qsizetype kLongestLowerCaseItem = 4;
+            if (words.size() > kLongestLowerCaseItem)
+                return false;
+            for (qsizetype i = 0; i + 1 < words.size(); ++i) {
+                const QString lower = TextTools::lowered(words[i]);
+                const QString nextLower = TextTools::lowered(words[i + 1]);
+                const bool article = determiners.contains(nextLower) && !words[i + 1].at(0).isDigit();
+                if (article && !words[i].at(0).isDigit() && !determiners.contains(lower) && !prepositions.contains(lower))
+                    return false;
+            }
+            continue;
+        }
         // Before the noun: determiners, numbers, adjectives (small words). After it: more nouns
         // ("Liter Wasser"), or a preposition that opens the same shape again.
         bool sawNoun = false;
@@ -328,11 +382,21 @@ std::optional<InlineListCue> extractInlineUnorderedListCue(const QString& text)
     QString leadIn = intro;
     if (saidIn == ListLanguageFamily::german) {
         // "Wir brauchen für den Ausflug Brot, Käse und Obst": what the items are for is the
-        // sentence's, not the first item's; it leads in to the list. A German noun is written with
-        // a capital, so the phrase ends at its own noun, right before the first item's noun or
-        // the article or number that opens it.
-        static const Regex forWhat = makeConstantRegex(sourceLiteral(
-            uR"re(^((?:für|fürs|zum|zur|bis\s+zum|bis\s+zur|ins|im|in|auf|an|am|nach|bei|beim|mit|vor)\s+(?:(?:der|die|das|den|dem|des|ein|eine|einen|einem|einer|unser|unsere|unseren|unserem|unserer|mein|meine|meinen|meinem|meiner|dein|deine|deinen|deinem|euer|eure|euren|eurem|ihre|ihren|ihrem)\s+)?(?:\p{Ll}[\p{L}-]*\s+){0,2}\p{Lu}[\p{L}-]*)\s+(?=\p{Lu}|\d|(?:ein|eine|einen|einem|einer|der|die|das|den|dem|mehr|etwas|genug|viele|zwei|drei|vier|fünf|sechs|sieben|acht|neun|zehn)\s))re"));
+        // sentence's, not the first item's; it leads in to the list, also with a place or a time
+        // of its own ("für die Party am Samstag", "für die Reise nach Berlin", "für morgen"), and
+        // the "noch" said after it goes as it does said before the items. A German noun is
+        // written with a capital, so the phrase ends at its own noun, right before the first
+        // item's noun or the article or number that opens it.
+        static const Regex forWhat = [] {
+            const QString preposition = sourceLiteral(uR"re((?:für|fürs|zum|zur|bis\s+zum|bis\s+zur|ins|im|in|auf|an|am|nach|bei|beim|mit|vor|vom|von))re");
+            const QString nounPhrase = sourceLiteral(
+                uR"re((?:(?:der|die|das|den|dem|des|ein|eine|einen|einem|einer|unser|unsere|unseren|unserem|unserer|mein|meine|meinen|meinem|meiner|dein|deine|deinen|deinem|euer|eure|euren|eurem|ihre|ihren|ihrem)\s+)?(?:\p{Ll}[\p{L}-]*\s+){0,2}\p{Lu}[\p{L}-]*)re");
+            const QString purpose = QStringLiteral("(?:") + preposition + QStringLiteral("\\s+") + nounPhrase
+                                    + sourceLiteral(uR"re(|für\s+(?:heute|morgen|übermorgen|später|nachher))re") + QStringLiteral(")");
+            const QString more = QStringLiteral("(?:\\s+") + preposition + QStringLiteral("\\s+") + nounPhrase + QStringLiteral("){0,2}");
+            return makeConstantRegex(QStringLiteral("^(") + purpose + more + QStringLiteral(")")
+                                     + sourceLiteral(uR"re(\s+(?:(?:noch|auch|dringend|unbedingt|außerdem)\s+)*(?=\p{Lu}|\d|(?:ein|eine|einen|einem|einer|der|die|das|den|dem|mehr|etwas|genug|viele|zwei|drei|vier|fünf|sechs|sieben|acht|neun|zehn)\s|\p{Ll}[\p{L}-]*\s+\p{Lu}))re"));
+        }();
         if (const std::optional<RegexMatch> phrase = forWhat.firstMatch(listBody)) {
             leadIn = TextTools::trimmed(intro + QLatin1Char(' ') + TextTools::withUppercasedFirst(phrase->captured(1)));
             listBody = TextTools::trimmed(listBody.mid(phrase->end()));

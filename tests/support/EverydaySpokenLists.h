@@ -35,6 +35,9 @@ inline QList<Dictation> ordinalWordsInText()
         {"the party is on the twenty second of March", "The party is on the twenty-second of March."},
         {"we fly back on the thirty first", "We fly back on the thirty-first."},
         {"see you March twenty second", "See you March twenty-second."},
+        {"see you twenty second March", "See you twenty-second March."},
+        {"my birthday is on thirty first May", "My birthday is on thirty-first May."},
+        {"we fly back twenty second of April", "We fly back twenty-second of April."},
         {"it was built in the twenty first century", "It was built in the twenty-first century."},
         {"she finished forty third out of two hundred runners", "She finished forty-third out of 200 runners."},
         // A length of seconds stays one.
@@ -111,6 +114,50 @@ inline QList<Dictation> needsSaidInSentences()
         {"Wir brauchen zum Grillen Kohle, Würstchen und Senf.", "Zum Grillen.\n\nListe:\n- Kohle\n- Würstchen\n- Senf"},
         {"Wir brauchen für die neue Wohnung einen Toaster, zwei Lampen und einen Teppich",
          "Für die neue Wohnung.\n\nListe:\n- einen Toaster\n- 2 Lampen\n- einen Teppich"},
+        // ... also with a place or a time of its own, a "noch" after it, an adjective before the
+        // first item.
+        {"Wir brauchen für die Party am Samstag Chips, Cola und Eis.", "Für die Party am Samstag.\n\nListe:\n- Chips\n- Cola\n- Eis"},
+        {"Ich brauche für die Reise nach Berlin Tickets, Geld und einen Koffer.",
+         "Für die Reise nach Berlin.\n\nListe:\n- Tickets\n- Geld\n- einen Koffer"},
+        {"Wir brauchen für unseren Urlaub in Italien Sonnencreme, Hüte und Badesachen",
+         "Für unseren Urlaub in Italien.\n\nListe:\n- Sonnencreme\n- Hüte\n- Badesachen"},
+        {"Wir brauchen für den Umzug am Wochenende Kartons, Klebeband und einen Transporter.",
+         "Für den Umzug am Wochenende.\n\nListe:\n- Kartons\n- Klebeband\n- einen Transporter"},
+        {"Wir brauchen für das Wochenende noch Brot, Käse und Obst.", "Für das Wochenende.\n\nListe:\n- Brot\n- Käse\n- Obst"},
+        {"Wir brauchen für morgen Brot, Käse und Obst.", "Für morgen.\n\nListe:\n- Brot\n- Käse\n- Obst"},
+        {"Wir brauchen für den Ausflug frisches Brot, Käse und Obst.", "Für den Ausflug.\n\nListe:\n- frisches Brot\n- Käse\n- Obst"},
+    };
+}
+
+// A need and what comes of it when it is not met, or why it is one ("sonst klappt das nicht",
+// "otherwise this won't work"): the sentence said, every word in its place, in German and English,
+// with the capitals a recogniser writes or in the small letters one may hand it. Items said in
+// small letters are still a list. Read alike as the first dictation of a process and after others.
+inline QList<Dictation> needsAndWhatComesOtherwise()
+{
+    return {
+        {"Ich brauche einen neuen Schlüssel, sonst klappt das nicht.", "Ich brauche einen neuen Schlüssel, sonst klappt das nicht."},
+        {"Wir brauchen mehr Zeit, sonst schaffen wir das nie.", "Wir brauchen mehr Zeit, sonst schaffen wir das nie."},
+        {"Ich brauche eine Jacke, sonst friere ich.", "Ich brauche eine Jacke, sonst friere ich."},
+        {"Wir brauchen einen Regenschirm, ansonsten werden wir nass.", "Wir brauchen einen Regenschirm, ansonsten werden wir nass."},
+        {"Ich brauche einen neuen Akku, sonst bleibt das Handy aus.", "Ich brauche einen neuen Akku, sonst bleibt das Handy aus."},
+        {"Wir brauchen eine Reservierung, andernfalls bekommen wir keinen Tisch.",
+         "Wir brauchen eine Reservierung, andernfalls bekommen wir keinen Tisch."},
+        {"I need a new key, otherwise this won't work.", "I need a new key, otherwise this won't work."},
+        {"We need more time, or else the deadline slips.", "We need more time, or else the deadline slips."},
+        {"I need a charger, otherwise my phone dies.", "I need a charger, otherwise my phone dies."},
+        {"We need an umbrella, or we'll get soaked.", "We need an umbrella, or we'll get soaked."},
+        {"I need new batteries, the remote doesn't work.", "I need new batteries, the remote doesn't work."},
+        {"We need a ladder, so the lamp gets fixed today.", "We need a ladder, so the lamp gets fixed today."},
+        // In small letters.
+        {"ich brauche einen neuen schlüssel, sonst klappt das nicht", "Ich brauche einen neuen schlüssel, sonst klappt das nicht."},
+        {"wir brauchen mehr stühle, sonst stehen die gäste", "Wir brauchen mehr stühle, sonst stehen die gäste."},
+        {"wir brauchen ein größeres auto, die kinder wachsen so schnell", "Wir brauchen ein größeres auto, die kinder wachsen so schnell."},
+        {"ich brauche einen babysitter, der am sonntag zeit hat", "Ich brauche einen babysitter, der am sonntag zeit hat."},
+        {"i need a new key, otherwise this won't work", "I need a new key, otherwise this won't work."},
+        {"ich brauche milch, eier und brot", "Liste:\n- milch\n- eier\n- brot"},
+        {"wir brauchen zwei liter wasser, frische milch und kekse vom bäcker", "Liste:\n- 2 liter wasser\n- frische milch\n- kekse vom bäcker"},
+        {"i need milk, eggs and bread", "List:\n- milk\n- eggs\n- bread"},
     };
 }
 

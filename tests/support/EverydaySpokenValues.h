@@ -41,6 +41,21 @@ inline QList<Dictation> correctedAfterWordsBetween()
          "I'm seeing the dentist on Thursday after work."},
         {"The call starts at ten with the whole team, sorry, at eleven.", "The call starts at eleven with the whole team.",
          "The call starts at 11 with the whole team."},
+        // A clock time with the German "am" of a place or a part of the day between, which is no
+        // date's "am" and no meridiem; English with its place after "at".
+        {"Der Zug fährt um sieben Uhr am Bahnhof ab, nein, um acht.", "Der Zug fährt um acht Uhr am Bahnhof ab.",
+         "Der Zug fährt um 8 Uhr am Bahnhof ab."},
+        {"Das Training beginnt um sechs Uhr am Sportplatz, ich meine um sieben.", "Das Training beginnt um sieben Uhr am Sportplatz.",
+         "Das Training beginnt um 7 Uhr am Sportplatz."},
+        {"Wir treffen uns am Montag um sieben Uhr am Rathaus, nein, um acht.", "Wir treffen uns am Montag um acht Uhr am Rathaus.",
+         "Wir treffen uns am Montag um 8 Uhr am Rathaus."},
+        {"Wir essen um sieben Uhr am Abend, nein, um acht.", "Wir essen um acht Uhr am Abend.", "Wir essen um 8 Uhr am Abend."},
+        {"Wir treffen uns um sieben Uhr dreißig am Bahnhof, nein, um acht Uhr dreißig.", "Wir treffen uns um acht Uhr dreißig am Bahnhof.",
+         "Wir treffen uns um 8:30 Uhr am Bahnhof."},
+        {"Wir treffen uns um sieben Uhr dreißig am Bahnhof, nein, um acht.", "Wir treffen uns um acht Uhr am Bahnhof.",
+         "Wir treffen uns um 8 Uhr am Bahnhof."},
+        {"The train leaves at seven o'clock at the station, sorry, at eight.", "The train leaves at eight o'clock at the station.",
+         "The train leaves at 8 o'clock at the station."},
     };
 }
 
@@ -55,6 +70,16 @@ inline QList<Dictation> correctedCompoundOrdinals()
          "We leave on the twenty-second of May for Rome."},
         {"Wir fliegen am einundzwanzigsten März, nein, am zweiundzwanzigsten.", "Wir fliegen am zweiundzwanzigsten März.",
          "Wir fliegen am zweiundzwanzigsten März."},
+        // With no "the" before the day: said last after the marker, or the first and the
+        // corrected day each with its month and words after the correction.
+        {"We meet on the twentieth of March, no, twenty second.", "We meet on the twenty second of March.",
+         "We meet on the twenty-second of March."},
+        {"The exam is on twenty first of March, no, twenty second of March at nine.", "The exam is on twenty second of March at nine.",
+         "The exam is on twenty-second of March at 9."},
+        {"The exam is on March twenty first, sorry, March twenty second at nine.", "The exam is on March twenty second at nine.",
+         "The exam is on March twenty-second at 9."},
+        {"Die Prüfung ist am einundzwanzigsten März um acht, nein, am zweiundzwanzigsten März um neun.",
+         "Die Prüfung ist am zweiundzwanzigsten März um neun.", "Die Prüfung ist am zweiundzwanzigsten März um 9."},
     };
 }
 
@@ -96,13 +121,16 @@ inline QList<Dictation> correctedValues()
          "Die Nummer ist 0 1 7 4."},
         // Amounts with their cents.
         {"it costs nineteen dollars ninety nine, sorry, twenty four dollars ninety nine", "it costs twenty four dollars ninety nine",
-         "It costs 24 dollars 99."},
-        {"Das kostet neunzehn Euro neunzig, sorry, zwanzig Euro neunzig.", "Das kostet zwanzig Euro neunzig.", "Das kostet 20 Euro 90."},
+         "It costs 24.99 dollars."},
+        {"Das kostet neunzehn Euro neunzig, sorry, zwanzig Euro neunzig.", "Das kostet zwanzig Euro neunzig.", "Das kostet 20,90 €."},
         // Counts, with the sentence going on after the aside.
         {"Book a table for four people, sorry, six people, at eight o'clock.", "Book a table for six people at eight o'clock.",
          "Book a table for 6 people at 8 o'clock.", "Book a table for six people at 8 o'clock."},
         {"Tisch für vier Personen, nein, für sechs Personen, um acht Uhr", "Tisch für sechs Personen um acht Uhr",
          "Tisch für 6 Personen um 8 Uhr."},
+        // An amount said with its cents after "und".
+        {"Das kostet neunzehn Euro und fünfzig Cent, nein, zwanzig Euro und fünfzig Cent.", "Das kostet zwanzig Euro und fünfzig Cent.",
+         "Das kostet 20,50 €."},
     };
     list += correctedAfterWordsBetween();
     list += correctedCompoundOrdinals();

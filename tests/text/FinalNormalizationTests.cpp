@@ -6,7 +6,9 @@
 #include "support/EverydaySpokenAmounts.h"
 #include "support/EverydaySpokenLists.h"
 #include "support/EverydaySpokenValues.h"
+#include "support/RealComponents.h"
 
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -159,6 +161,52 @@ TEST(FinalNormalization, ANeedMakesAListOnlyOfItems)
 {
     for (const EverydaySpokenLists::Dictation& dictation : EverydaySpokenLists::needsSaidInSentences())
         EXPECT_EQ(typedAfterSaying(QString::fromUtf8(dictation.said)), QString::fromUtf8(dictation.typed)) << dictation.said;
+}
+
+// A need and what comes of it otherwise is the sentence said, its items in small letters a list,
+// read the same as the first dictations of a process (a child of this test, which reads nothing
+// before them) and after every other table here: no reading hangs on what a process read before.
+TEST(FinalNormalization, ANeedAndWhatComesOtherwiseIsReadAlikeFirstInAProcessAndAfterOthers)
+{
+    const bool fresh = !qEnvironmentVariable("PLOXEN_FIRST_READING_CHILD").isEmpty();
+    if (!fresh) {
+        namespace L = EverydaySpokenLists;
+        for (const QList<L::Dictation>& table : {L::ordinalWordsInText(), L::spokenLines(), L::dictatedLists(), L::needsSaidInSentences()}) {
+            for (const L::Dictation& dictation : table)
+                typedAfterSaying(QString::fromUtf8(dictation.said));
+        }
+    }
+    for (const EverydaySpokenLists::Dictation& dictation : EverydaySpokenLists::needsAndWhatComesOtherwise())
+        EXPECT_EQ(typedAfterSaying(QString::fromUtf8(dictation.said)), QString::fromUtf8(dictation.typed))
+            << dictation.said << (fresh ? " (first in its process)" : " (after other dictations)");
+    if (!fresh) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PLOXEN_FIRST_READING_CHILD"), QStringLiteral("1"));
+        test::runCurrentTestInChild(environment);
+    }
+}
+
+// An amount said with its cents is typed as one amount, as the recogniser's marks and the
+// dictation's road write amounts: German with a decimal comma and the sign after it, English with
+// a decimal point and the sign before it (said alone) or the word after it (in a sentence).
+TEST(FinalNormalization, AnAmountSaidWithItsCentsIsTypedAsOneAmount)
+{
+    expectTextCases(typedAfterSaying, {
+        {"neunzehn Euro und fünfzig Cent", "19,50 €."},
+        {"Das kostet neunzehn Euro und fünfzig Cent.", "Das kostet 19,50 €."},
+        {"Das Parken kostet zwei Euro fünfzig am Tag.", "Das Parken kostet 2,50 € am Tag."},
+        {"zwei Euro fünfzig", "2,50 €."},
+        {"Der Kaffee kostet drei Euro fünf.", "Der Kaffee kostet 3,05 €."},
+        {"Das Buch kostet neunzehn Dollar neunzig.", "Das Buch kostet 19,90 $."},
+        {"nineteen dollars and fifty cents", "$19.50"},
+        {"The ticket costs nineteen dollars and fifty cents.", "The ticket costs 19.50 dollars."},
+        {"it costs five dollars fifty a month", "It costs 5.50 dollars a month."},
+        {"the bus is two euros fifty", "The bus is 2.50 euros."},
+        // Cents alone, and a number that counts people.
+        {"Das kostet fünfzig Cent.", "Das kostet 50 Cent."},
+        {"that's fifty cents", "That's 50 cents."},
+        {"Wir zahlen zwanzig Euro und fünfzig Leute kommen.", "Wir zahlen 20 € und 50 Leute kommen."},
+    });
 }
 
 // The faults the rules had: each ordinary text keeps its words, numbers and layout.

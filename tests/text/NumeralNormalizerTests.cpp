@@ -132,10 +132,14 @@ TEST(NumeralNormalizer, RangesAmountsAndOrdinalDatesInStageZero)
         {"ich habe zwanzig Euro", "ich habe 20 Euro"},
         {"I paid twenty dollars", "I paid 20 dollars"},
         {"ja, zwanzig Euro", "ja, 20 €"},
-        // The cents said after the currency word stay with the amount.
-        {"neunzehn Euro neunzig", "19 Euro 90"},
-        {"five dollars fifty", "5 dollars 50"},
-        {"das kostet neunzehn Euro neunzig", "das kostet 19 Euro 90"},
+        // The cents said after the currency word make one amount with it.
+        {"neunzehn Euro neunzig", "19,90 €"},
+        {"five dollars fifty", "$5.50"},
+        {"das kostet neunzehn Euro neunzig", "das kostet 19,90 €"},
+        {"neunzehn Euro und fünfzig Cent", "19,50 €"},
+        {"nineteen dollars and fifty cents", "$19.50"},
+        // A number after the currency that is no cents keeps the word between the two.
+        {"zwanzig Euro hundert", "20 Euro 100"},
         // The recogniser wrote the sign and the word: the currency is named once.
         {"$5 dollars", "$5"},
         {"it was $5.99 dollars", "it was $5.99"},
@@ -148,11 +152,59 @@ TEST(NumeralNormalizer, RangesAmountsAndOrdinalDatesInStageZero)
         {"Fünfte Juni", "5. Juni"},
         {"zweiten maerz", "2. maerz"},
         {"third March", "3. March"},
+        // A day of twenty or more in two words is one ordinal, with "the" or without, with "of"
+        // or without, or said last in its clause (as after a correction's marker); a length of
+        // seconds counts what follows it.
+        {"twenty second March", "twenty-second March"},
+        {"see you thirty first March", "see you thirty-first March"},
+        {"the twenty second of March", "the twenty-second of March"},
+        {"twenty second of March", "twenty-second of March"},
+        {"no, twenty second", "no, twenty-second"},
+        {"the fourth of May, sorry, twenty second, at noon", "the fourth of May, sorry, twenty-second, at noon"},
+        {"she came in twenty second.", "she came in twenty-second."},
+        {"a twenty second pause", "a 20 second pause"},
         {"first May", "first May"},
         {"the third of March", "the third of March"},
         {"elfter November", "elfter November"},
         {"am 3. März", "am 3. März"},
         {"zwölf Uhr fünfzehn", "12 Uhr 15"},
+    });
+}
+
+// An amount in digits with its cents after its currency is one amount, in the form each language
+// writes it; cents alone, and a number that counts something else, stay as said.
+TEST(NumeralNormalizer, AnAmountWithItsCentsIsOneAmount)
+{
+    expectTextCases(NumeralNormalizer::joinAmountsWithTheirCents, {
+        {"19 € und 50 Cent", "19,50 €"},
+        {"das kostet 19 Euro und 50 Cent", "das kostet 19,50 €"},
+        {"2 Euro 50", "2,50 €"},
+        {"2 € 5", "2,05 €"},
+        {"19 Euro 90 Cent pro Person", "19,90 € pro Person"},
+        {"19 Dollar 90", "19,90 $"},
+        {"19 $ 90", "19,90 $"},
+        {"$19 and 50 cents", "$19.50"},
+        {"$5 50", "$5.50"},
+        {"it costs 19 dollars and 50 cents", "it costs 19.50 dollars"},
+        {"it costs 24 dollars 99 each", "it costs 24.99 dollars each"},
+        {"20 euros 50", "20.50 euros"},
+        // Cents alone, and what is not cents.
+        {"50 Cent", "50 Cent"},
+        {"fifty cents", "fifty cents"},
+        {"19 € und 50 Leute", "19 € und 50 Leute"},
+        {"$19 and 50 people", "$19 and 50 people"},
+        {"5 Euro 20 Mal", "5 Euro 20 Mal"},
+        {"$5 10 tickets", "$5 10 tickets"},
+        {"20 Euro 100", "20 Euro 100"},
+        {"19 € 0", "19 € 0"},
+        {"room 4 12", "room 4 12"},
+        {"19 € 90,5", "19 € 90,5"},
+        {"$19.50", "$19.50"},
+    });
+    // The final normalisation reads the cents too.
+    expectTextCases(dictation, {
+        {"Das kostet neunzehn Euro und fünfzig Cent.", "Das kostet 19,50 €."},
+        {"it costs nineteen dollars and fifty cents", "it costs 19.50 dollars"},
     });
 }
 

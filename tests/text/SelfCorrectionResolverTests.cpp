@@ -454,6 +454,11 @@ TEST(SelfCorrectionResolver, ChainSlotRulesThroughTheResolver)
         {"den Zug um 8, warte, den Bus", "den Bus"},
         {"on Monday, with the team, sorry", "on Monday with the team, sorry"},
         {"am Montag, den 5. Mai 14 Uhr 30 Uhr. Nein, 15:30 Uhr im Büro.", "am Montag, den 5. Mai, um 15:30 Uhr im Büro."},
+        // The "am" of a place or a part of the day after a German clock time stays; only one
+        // that ends what was said of the time is its meridiem.
+        {"um 7:30 Uhr am Bahnhof, nein, am Rathaus", "um 7:30 Uhr am Rathaus"},
+        {"um 7:30 Uhr am Abend, sorry, um 8", "um 8 Uhr am Abend"},
+        {"um 7:30 Uhr am, nein", "um 7:30 Uhr, nein"},
     });
 }
 

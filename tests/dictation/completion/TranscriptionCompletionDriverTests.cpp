@@ -97,14 +97,16 @@ TEST(CompletionRoad, ADictationIsSetOffFromTheSentenceBeforeItAndACommandsTextIs
 
 // Where the recogniser's words had marks and symbols written for them ("fünfundzwanzig Euro" as
 // "fünfundzwanzig €", "twelve percent" as "twelve%"), History's original is what was heard, and
-// what was typed is what the marks made of it.
+// what was typed is what the marks made of it (an amount with its cents as one amount).
 TEST(CompletionRoadHistory, TheOriginalOfADictationIsWhatWasHeardWhereSymbolsWereWrittenForItsWords)
 {
     const struct {
         const char* heard;
         const char* written;
+        const char* typed = nullptr;
     } cases[] = {
         {"das kostet fünfundzwanzig Euro", "das kostet fünfundzwanzig €"},
+        {"das kostet neunzehn Euro und fünfzig Cent", "das kostet neunzehn € und fünfzig Cent", "Das kostet 19,50 €."},
         {"die Miete steigt um zwölf Prozent", "die Miete steigt um zwölf%"},
         {"prices went up by twelve percent this year", "prices went up by twelve% this year"},
         {"hallo neue Zeile bis morgen", "hallo\nbis morgen"},
@@ -120,6 +122,8 @@ TEST(CompletionRoadHistory, TheOriginalOfADictationIsWhatWasHeardWhereSymbolsWer
         ASSERT_EQ(entries.size(), 1) << c.heard;
         EXPECT_EQ(entries[0].rawText, QString::fromUtf8(c.heard));
         EXPECT_EQ(entries[0].text, road.fieldText().mid(QStringLiteral("Notes: ").size())) << c.heard;
+        if (c.typed)
+            EXPECT_EQ(entries[0].text, QString::fromUtf8(c.typed));
     }
 }
 
