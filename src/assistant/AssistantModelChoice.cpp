@@ -11,6 +11,17 @@ const QString kWhere = QStringLiteral("Settings \u2192 Transcription \u2192 On-d
 
 }  // namespace
 
+AssistantModelChoice::Route AssistantModelChoice::route() const
+{
+    switch (kind) {
+    case Kind::onDevice: return Route::onDevice;
+    case Kind::cloud: return Route::cloud;
+    case Kind::onDeviceDownloading:
+    case Kind::onDeviceMissing: break;
+    }
+    return Route::none;
+}
+
 std::optional<QString> AssistantModelChoice::notThereReply() const
 {
     switch (kind) {

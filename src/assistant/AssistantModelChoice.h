@@ -4,7 +4,10 @@
 // pass), and whether the on-device one is on this computer. The on-device choice holds while its
 // model is not there: the chat says so and asks no other model, so nothing of the user's own data
 // (the chat, what it remembers, the digest of their notes and reminders) goes to the cloud unless
-// the user chose the cloud.
+// the user chose the cloud. Every other road that takes the user's words to a model or a search
+// they did not name (a saved note's web lookup, a summary of their stored items, a meeting's
+// summary) asks the same choice through `route()`; a research question or a web search the user
+// asks for goes out as asked, whatever the choice.
 
 #include <QString>
 
@@ -29,6 +32,15 @@ struct AssistantModelChoice {
     static AssistantModelChoice cloudModel() { return {Kind::cloud, 0.0}; }
 
     bool chosenOnDevice() const { return kind != Kind::cloud; }
+
+    // Where such a road may take the user's words: the on-device model while it is chosen and
+    // here, the cloud (or a web search) only in Cloud mode, nowhere while the chosen on-device
+    // model is not here yet. A road with no on-device model of its own (the web lookup) then
+    // simply does not run.
+    enum class Route { onDevice, cloud, none };
+    Route route() const;
+    // Whether such a road may send the user's words off this computer: in Cloud mode only.
+    bool mayLeaveTheComputer() const { return route() == Route::cloud; }
     // What the chat answers while the chosen on-device model is not there (that it is downloading,
     // or where to get it, and that nothing was sent to the cloud); none while a model answers.
     std::optional<QString> notThereReply() const;

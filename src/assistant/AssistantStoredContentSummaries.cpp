@@ -2,6 +2,7 @@
 
 #include "assistant/AssistantActionSuggestions.h"
 #include "assistant/AssistantDrawerNameParser.h"
+#include "platform/Log.h"
 #include "platform/Regex.h"
 #include "text/TextTools.h"
 
@@ -201,6 +202,14 @@ QString AssistantStoredContentSummaries::deterministicMessage(const QList<Assist
 
 QCoro::Task<AssistantReplyPackage> AssistantStoredContentSummaries::summarize(Request request, AccountDataLease lease) const
 {
+    // The on-device model the user chose is not here: said as every other reply of the chat says
+    // it, and the items are not gathered for any model.
+    const AssistantModelChoice choice = ops_.modelChoice ? ops_.modelChoice() : AssistantModelChoice::cloudModel();
+    if (const std::optional<QString> notThere = choice.notThereReply()) {
+        LogLine(QStringLiteral("[Assistant]"), QStringLiteral("ℹ️"))
+            .text(QStringLiteral("The chosen on-device model is not on this computer; the summary went to no model"));
+        co_return storedSummaryPackage(*notThere, false);
+    }
     const QList<AssistantKnowledgeRecord> found = candidates(request, lease);
     if (!scope_.isCurrent(lease))
         co_return storedSummaryPackage(QStringLiteral("Account changed. Please try again."), false);
@@ -229,12 +238,19 @@ QCoro::Task<AssistantReplyPackage> AssistantStoredContentSummaries::summarize(Re
         package.sourceRefs.append(content.sourceReference());
         package.usedLocalContext = package.usedLocalContext || content.sourceDomain == AssistantKnowledgeDomain::local;
     }
-    // Under a test host, when asked to, or for a user who chose the on-device model, the service
-    // writes its own summary without the network.
-    const bool preferNetwork = ops_.environment("XCTestConfigurationFilePath").isNull()
-                               && ops_.environment("TUSKEL_STORED_SUMMARY_DETERMINISTIC") != "1" && (!ops_.cloudChosen || ops_.cloudChosen());
     std::optional<QString> summary;
-    if (ops_.summarize) {
+    if (choice.route() == AssistantModelChoice::Route::onDevice) {
+        // Local mode: the on-device model writes it, never the service's network model, and its
+        // failure lists the items rather than a summary of the instructions around them.
+        if (ops_.summarizeOnDevice) {
+            QCoro::Task<std::optional<QString>> summarizing = ops_.summarizeOnDevice(summaryInput(contents, request));
+            summary = co_await std::move(summarizing);
+        }
+    } else if (ops_.summarize) {
+        // Under a test host, or when asked to, the service writes its own summary without the
+        // network.
+        const bool preferNetwork =
+            ops_.environment("XCTestConfigurationFilePath").isNull() && ops_.environment("TUSKEL_STORED_SUMMARY_DETERMINISTIC") != "1";
         QCoro::Task<std::optional<QString>> summarizing =
             ops_.summarize(summaryInput(contents, request), ops_.languageHint ? ops_.languageHint() : QStringLiteral("auto"), preferNetwork);
         summary = co_await std::move(summarizing);

@@ -3,12 +3,15 @@
 // A summary of what the application already keeps for the user, asked in the chat ("summarize my
 // notes about the launch", "fasse mein letztes Meeting zusammen", "summarize my Work drawer"): the
 // request and its scope (one kind of item, one notes drawer, the latest meeting or everything),
-// at most six items in that scope read back whole, and one reply: the summary service's summary
-// of them, or a plain list of them when the service fails. Every item used is cited. Main thread.
+// at most six items in that scope read back whole, and one reply: the summary of them by the model
+// the user chose (the summary service's in Cloud mode, the on-device one in Local mode), or a plain
+// list of them when it fails; while the chosen on-device model is not here, the reply says so.
+// Every item used is cited. Main thread.
 
 #include "agent/AssistantActionSuggestion.h"
 #include "assistant/AssistantChatTurns.h"
 #include "assistant/AssistantKnowledgeResolver.h"
+#include "assistant/AssistantModelChoice.h"
 #include "records/AssistantKnowledgeRecord.h"
 #include "records/MeetingSession.h"
 #include "records/NoteEntry.h"
@@ -64,9 +67,14 @@ public:
         std::function<QString()> languageHint;
         // The process environment, read at every summary.
         std::function<QByteArray(const char* name)> environment = [](const char* name) { return qgetenv(name); };
-        // Whether the user chose the cloud model for the chat (Cloud mode); none: they did.
-        // Otherwise the service writes its own summary: the items never go to the network.
-        std::function<bool()> cloudChosen;
+        // The model the user chose (AssistantModelChoice::route); none: the cloud model (Cloud
+        // mode). Only in Cloud mode do the items go to the summary service's network model; with
+        // the on-device model chosen and here it writes the summary, and while it is not here the
+        // reply says so and the items go to no model.
+        std::function<AssistantModelChoice()> modelChoice;
+        // The on-device model's summary of `text` (the same input the service is given); none
+        // when it failed: the items are then listed.
+        std::function<QCoro::Task<std::optional<QString>>(QString text)> summarizeOnDevice;
     };
 
     AssistantStoredContentSummaries(AccountDataScope& scope, Operations operations);
@@ -80,6 +88,10 @@ public:
     static QString deterministicMessage(const QList<AssistantResolvedKnowledgeContent>& contents, const Request& request);
 
     static inline const QString kSnippetNote = QStringLiteral("\n\nNote: connector matches are cached snippets only.");
+    // What the on-device model is told as it summarises the items (Local mode).
+    static inline const QString kOnDeviceSystemPrompt = QStringLiteral(
+        "You are Ploxen, summarizing the user's own stored items for their request. Use only what the items below say: never add items, "
+        "dates, people or action items they do not hold. Answer with a short summary, in plain sentences or a few bullets, with no preface.");
 
 private:
     AccountDataScope& scope_;

@@ -237,7 +237,10 @@ QCoro::Task<Result<MeetingSummaryDocument, MeetingPostProcessingError>> MeetingP
     const QString systemPrompt = summarySystemPrompt(languageHint);
     const QString userPrompt = summaryUserPrompt(suggestedTitle, transcript);
 
-    if (operations_.useLocalLLM()) {
+    // With the on-device model chosen the transcript never leaves the computer: its failure goes
+    // to the extractive summary, not to the cloud.
+    const bool onDevice = operations_.useLocalLLM();
+    if (onDevice) {
         ladderLog(QStringLiteral("Summary source=local_thinking"));
         const Result<QString, QString> reply = co_await local(userPrompt, systemPrompt, false, token);
         if (token.isCancelled())
@@ -254,7 +257,7 @@ QCoro::Task<Result<MeetingSummaryDocument, MeetingPostProcessingError>> MeetingP
         if (failed) {
             ladderWarn(QStringLiteral("Local summary failed: ") + *failed);
         } else if (!isHighQuality(*draft)) {
-            ladderWarn(QStringLiteral("Local summary too shallow, falling back to cloud"));
+            ladderWarn(QStringLiteral("Local summary too shallow"));
         } else {
             const QString draftJson = QString::fromUtf8(QJsonDocument(draft->toJson()).toJson(QJsonDocument::Indented));
             const QString refineUser =
@@ -280,6 +283,8 @@ QCoro::Task<Result<MeetingSummaryDocument, MeetingPostProcessingError>> MeetingP
                                 + QStringLiteral(". Preserve this language unless user explicitly asks for translation.");
     const std::pair<const QString*, bool> rungs[] = {{&primaryModel, true}, {&fallbackModel, false}};
     for (const auto& [model, primary] : rungs) {
+        if (onDevice)
+            break;
         if (token.isCancelled())
             co_return SummaryResult(failure(ladderCancelled()));
         ladderLog(primary ? QStringLiteral("Summary source=managed_cloud_primary") : QStringLiteral("Summary source=managed_cloud_fallback"));

@@ -1,11 +1,13 @@
 #pragma once
 
 // Turns a finished meeting's transcript into a structured summary, and the key points derived
-// from it, down a ladder: the on-device model with a refine pass, the primary cloud model, the
-// smaller fallback model, then a ranked extractive summary that needs no cloud. A model answer is
-// taken only when it passes the quality gate; every failure is logged and moves to the next
-// rung, so a non-empty transcript always yields a document. Every model call has a deadline and
-// a cancelled token stops the climb between rungs. Logs name rungs and failures, never text.
+// from it, down a ladder: the on-device model with a refine pass while the user chose it, else
+// the primary cloud model and the smaller fallback model; then a ranked extractive summary that
+// needs no cloud (with the on-device model chosen, the transcript never goes to the cloud). A
+// model answer is taken only when it passes the quality gate; every failure is logged and moves
+// to the next rung, so a non-empty transcript always yields a document. Every model call has a
+// deadline and a cancelled token stops the climb between rungs. Logs name rungs and failures,
+// never text.
 
 #include "records/MeetingKeyPointsDocument.h"
 #include "records/MeetingSummaryDocument.h"
@@ -48,6 +50,7 @@ public:
     enum class ManagedReadiness { ok, missingByokAndProxy, proxyAuthExpired, managedCloudUnavailable, signInRequired };
 
     struct Operations {
+        // The user chose the on-device model: the ladder asks it and never the cloud.
         std::function<bool()> useLocalLLM;
         std::function<bool()> useOwnApiKey;
         // An own key the chat client would really send for these models.

@@ -2,18 +2,23 @@
 // real weather, market and research services on a loopback fake: small talk gets a short warm
 // reply, live questions are answered by the services and cite what they used, questions about the
 // account's own data reach the grounded model with the account's work log, plain conversation gets
-// the fast reply. Typed into the chat, a reply is posted for the account that asked only.
+// the fast reply. Typed into the chat, a reply is posted for the account that asked only. The
+// other roads that take the user's words to a model or a search unasked ask the same choice.
 
 #include "app/live/LiveAssistantReplyLadder.h"
 
 #include "app/live/LiveAssistantKnowledge.h"
 #include "app/live/LiveAssistantMemory.h"
+#include "app/live/LiveNoteCaptureServices.h"
 #include "assistant/AssistantLocalMemoryIndex.h"
 #include "llm/LocalLLMProcessor.h"
+#include "meetings/MeetingPostProcessor.h"
+#include "notes/intelligence/NoteTaskSuggestions.h"
 #include "platform/Clock.h"
 #include "research/FinanceAnswerService.h"
 #include "research/ResearchConversationContext.h"
 #include "research/ResearchService.h"
+#include "research/ResearchSummaryService.h"
 #include "research/UtilityIntentRouter.h"
 #include "research/WeatherServiceFixture.h"
 #include "settings/SettingsStore.h"
@@ -62,6 +67,8 @@ struct LiveReplyLadderFixture : ::testing::Test {
 
     std::vector<LocalLLMPolishRequest> requests;
     QStringList webQuestions;
+    // What the backend's web search was asked (it answers as for a signed-out account).
+    QStringList managedQueries;
     // The account to switch to while the on-device model works; none: no switch.
     std::optional<QUuid> switchDuringModel;
 
@@ -90,7 +97,8 @@ struct LiveReplyLadderFixture : ::testing::Test {
         researchSites.gitHubSiteRoot = QUrl(QStringLiteral("https://github.com/"));
         researchSites.webSearchHomePage = QUrl(QStringLiteral("https://duckduckgo.com/"));
         ResearchService::Operations researchOps;
-        researchOps.managedWebSearch = [](QString, int, int) -> ResearchTask<QList<ManagedWebSearchResult>> {
+        researchOps.managedWebSearch = [this](QString query, int, int) -> ResearchTask<QList<ManagedWebSearchResult>> {
+            managedQueries.append(query);
             co_return Result<QList<ManagedWebSearchResult>, ResearchError>(failure(ResearchError::other(QStringLiteral("signed out"))));
         };
         researchOps.compoundWebSearch = [this](QString question, QString, int, int,
@@ -309,6 +317,190 @@ TEST_F(LiveReplyLadderFixture, EachReplyAsksTheModelTheUserChoseAndOnlyCloudMode
         downloadEnds->finish();
         if (loading)
             EXPECT_TRUE(test::waitUntil([&] { return loaded.has_value(); }, std::chrono::seconds(10)));
+    }
+}
+
+QCoro::Task<bool> ended(QCoro::Task<void> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
+
+// Every road that takes the user's own words to a model or a search without their asking for it
+// by name, as the application binds it, asks the same choice as the chat's replies: the
+// enrichment of a saved note (its web lookup goes to the backend's search, its research model and
+// the public search), a summary of the notes asked in the chat, a meeting's summary, the chat's
+// compaction and a note's task suggestions. With the on-device model chosen nothing carrying those
+// words reaches the cloud or a search: the model answers while it is here, and while it is not no
+// model is asked (the summary says so as the chat's other replies do). Only in Cloud mode do the
+// roads that have a cloud go there.
+TEST_F(LiveReplyLadderFixture, EveryRoadThatTakesTheUsersWordsUnaskedAsksTheModelTheUserChose)
+{
+    enum class Asks { onDevice, cloud, none };
+    struct State {
+        const char* what;
+        bool onDeviceChosen;
+        bool modelThere;
+    };
+    const std::vector<State> states{
+        {"on-device chosen, the model not there", true, false},
+        {"on-device chosen, the model there", true, true},
+        {"cloud chosen, an on-device model there", false, true},
+    };
+    const QString words = QStringLiteral("the spare key is under the blue pot");
+
+    // The cloud's models, as the summary service and the meeting summary reach them.
+    QStringList cloudPrompts;
+    ResearchSummaryService::Operations summaryOps;
+    summaryOps.accountScope = &scope;
+    summaryOps.chat = [&cloudPrompts](ResearchSummaryService::ChatRequest request) -> QCoro::Task<ResearchSummaryService::Reply> {
+        cloudPrompts.append(request.system + QLatin1Char('\n') + request.user);
+        co_return ResearchSummaryService::Reply(QStringLiteral("From the cloud."));
+    };
+    const ResearchSummaryService summaryService(summaryOps);
+    MeetingPostProcessor::Operations meetingOps;
+    // As the application binds it (LiveMeetings).
+    meetingOps.useLocalLLM = [this] { return LiveAssistantMemory::modelChoice(settings).chosenOnDevice(); };
+    meetingOps.useOwnApiKey = [] { return false; };
+    meetingOps.hasUsableOwnKey = [] { return false; };
+    meetingOps.localModel = [this](QString text, QString system, bool summarize, CancellationToken) -> QCoro::Task<Result<QString, QString>> {
+        LocalLLMPolishRequest request;
+        request.text = std::move(text);
+        request.systemPrompt = std::move(system);
+        request.task = summarize ? LLMTaskType::summarize : LLMTaskType::complex;
+        co_return co_await store.localModel()(std::move(request));
+    };
+    meetingOps.cloud = [&cloudPrompts](QString, QString system, QString user, CancellationToken) -> QCoro::Task<Result<QString, QString>> {
+        cloudPrompts.append(system + QLatin1Char('\n') + user);
+        co_return QStringLiteral(R"({"title": "Keys", "overview": "The team agreed where the spare key stays, so nobody needs a copy, and Kim )"
+                                 R"(tells the neighbours on Friday because they water the plants.",
+            "keyPointSections": [{"title": "Keys", "items": [{"headline": "The spare key stays where it is"}]}],
+            "actionItems": [{"headline": "Tell the neighbours", "owner": "Kim", "priority": "high"}],
+            "decisions": [{"headline": "No copy of the key"}]})");
+    };
+    meetingOps.managedReadiness = []() -> QCoro::Task<MeetingPostProcessor::ManagedReadiness> {
+        co_return MeetingPostProcessor::ManagedReadiness::ok;
+    };
+    MeetingPostProcessor meetings(meetingOps, signedIn.h.time.scheduler());
+
+    // What each road says, where it says anything.
+    QString told;
+    struct Road {
+        const char* what;
+        std::function<void()> run;
+        // What it asks in Cloud mode (with an on-device model there).
+        Asks inCloudMode;
+        // With the on-device model chosen and there: whether that model is asked.
+        bool asksTheModelThere;
+        // With it chosen and not there: whether the road tells the user so.
+        bool saysTheModelIsNotThere = false;
+    };
+    const std::vector<Road> roads{
+        {"a saved note's enrichment",
+         [&] {
+             const std::optional<QUuid> note = settings.addNoteReturningId(words);
+             ASSERT_TRUE(note);
+             const NoteEnrichmentService enrichment(LiveNoteCaptureServices::enrichmentOperations(settings, *research));
+             EXPECT_TRUE(test::finishOnEventLoop(ended(enrichment.enrichNoteIfNeeded(settings, *note)), std::chrono::seconds(20)));
+         },
+         Asks::cloud, false},
+        {"a summary of the notes asked in the chat",
+         [&] {
+             settings.addNote(words);
+             const AssistantStoredContentSummaries summaries(
+                 scope, LiveAssistantMemory::storedSummaryOperations({settings, store, retrieval, summaryService}));
+             const auto request = summaries.parsedRequest(QStringLiteral("summarise everything in my notes"));
+             ASSERT_TRUE(request);
+             told = test::finishOnEventLoop(summaries.summarize(*request, scope.current()), std::chrono::seconds(20)).message;
+         },
+         Asks::cloud, true, true},
+        {"a meeting's summary",
+         [&] {
+             const QString transcript = QStringLiteral("We agreed that ") + words + QStringLiteral(" so nobody needs a copy. Kim will tell the "
+                                                                                                  "neighbours on Friday because they water the plants.");
+             EXPECT_TRUE(test::finishOnEventLoop(meetings.generateSummaryDocument(transcript, QStringLiteral("en"), QStringLiteral("Keys")),
+                                                 std::chrono::seconds(20)).ok());
+         },
+         Asks::cloud, true},
+        {"the chat's compaction",
+         [&] {
+             for (int i = 0; i < 40; ++i)
+                 store.appendUserMessage(i == 0 ? words : QStringLiteral("and another thing, number %1").arg(i));
+             test::finishOnEventLoop(store.compactConversation(QStringLiteral("auto")));
+         },
+         Asks::onDevice, true},
+        {"a saved note's task suggestions",
+         [&] {
+             const std::optional<QUuid> note = settings.addNoteReturningId(words);
+             ASSERT_TRUE(note);
+             NoteTaskSuggestions suggestions(settings, {[this](QString input, QString system) -> QCoro::Task<Result<QString, QString>> {
+                                                 LocalLLMPolishRequest request;
+                                                 request.text = std::move(input);
+                                                 request.systemPrompt = std::move(system);
+                                                 co_return co_await store.localModel()(std::move(request));
+                                             }});
+             suggestions.schedule(*note, words);
+             signedIn.h.settle();
+         },
+         Asks::onDevice, true},
+    };
+
+    for (const State& state : states) {
+        SCOPED_TRACE(state.what);
+        // The on-device runtime with the selected model on this computer or not; it answers only
+        // with its model, as the real one does.
+        LocalLLMProcessor::Dependencies runtime;
+        runtime.modelFile = [&state](LocalLLMModel) -> std::optional<QString> {
+            return state.modelThere ? std::optional<QString>(QStringLiteral("/models/chosen.gguf")) : std::nullopt;
+        };
+        LocalLLMProcessor processor(runtime);
+        LiveAssistantMemory::useLocalModel(processor);
+        settings.useLocalLLM = state.onDeviceChosen;
+        store.setLocalModel([this, &state](LocalLLMPolishRequest request) -> QCoro::Task<Result<QString, QString>> {
+            if (!state.modelThere)
+                co_return failure(QStringLiteral("no model loaded"));
+            requests.push_back(request);
+            co_return QStringLiteral("Written on this computer: nothing of it left.");
+        });
+
+        for (const Road& road : roads) {
+            SCOPED_TRACE(road.what);
+            requests.clear();
+            cloudPrompts.clear();
+            webQuestions.clear();
+            managedQueries.clear();
+            told.clear();
+            const qsizetype publicBefore = server.requests().size();
+            road.run();
+            // Everything that left for the cloud, the backend or the public search.
+            QStringList sentOut = cloudPrompts + webQuestions + managedQueries;
+            for (const test::RecordedRequest& request : server.requests().mid(publicBefore))
+                sentOut.append(QString::fromUtf8(request.target + '\n' + request.body));
+            const bool reachedTheModel = std::any_of(requests.cbegin(), requests.cend(), [&](const LocalLLMPolishRequest& request) {
+                return request.text.contains(words);
+            });
+            const Asks expected = !state.onDeviceChosen ? road.inCloudMode
+                                  : state.modelThere && road.asksTheModelThere ? Asks::onDevice
+                                                                               : Asks::none;
+            switch (expected) {
+            case Asks::cloud:
+                EXPECT_TRUE(std::any_of(sentOut.cbegin(), sentOut.cend(), [&](const QString& sent) { return sent.contains(words); }))
+                    << sentOut.join(QStringLiteral(" | ")).toStdString();
+                EXPECT_FALSE(reachedTheModel);
+                break;
+            case Asks::onDevice:
+                EXPECT_TRUE(sentOut.isEmpty()) << sentOut.join(QStringLiteral(" | ")).toStdString();
+                EXPECT_TRUE(reachedTheModel);
+                break;
+            case Asks::none:
+                EXPECT_TRUE(sentOut.isEmpty()) << sentOut.join(QStringLiteral(" | ")).toStdString();
+                EXPECT_TRUE(requests.empty());
+                break;
+            }
+            // Said as the chat's other replies say it.
+            if (state.onDeviceChosen && !state.modelThere && road.saysTheModelIsNotThere)
+                EXPECT_EQ(told, *AssistantModelChoice::missing().notThereReply());
+        }
     }
 }
 

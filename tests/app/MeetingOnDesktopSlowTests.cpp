@@ -48,6 +48,8 @@ TEST(MeetingOnDesktop, TheChordRecordsTranscribesAndSavesAMeeting)
     // 10 s chunks under about 18 s of speech: two full chunks and a short last one, which the
     // chord ends well before a fourth would begin.
     desktop.environment().insert(QStringLiteral("PLOXEN_MEETING_CHUNK_SECONDS"), QStringLiteral("10"));
+    // Cloud mode: the user turned the on-device model off, so the cloud model writes the summary.
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("useLocalLLM"), QStringLiteral("bool"), false)) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const QJsonObject reply{{QStringLiteral("text"), QStringLiteral("We agreed to ship the release on Friday.")},

@@ -106,7 +106,10 @@ struct StoredSummaryFixture : ::testing::Test {
     QList<bool> networkPreferences;
     QMap<QByteArray, QByteArray> environment;
     bool switchAccountWhileSearching = false;
-    bool cloudChosen = true;
+    AssistantModelChoice choice = AssistantModelChoice::cloudModel();
+    // What the on-device model was given, and what it answers (none: it fails).
+    QStringList onDeviceInputs;
+    std::optional<QString> onDeviceSummary = QStringLiteral("Berlin, on this computer: flights booked.");
 
     StoredSummaryFixture() { scope.transition(QUuid::createUuid()); }
 
@@ -157,7 +160,11 @@ struct StoredSummaryFixture : ::testing::Test {
             return QList<AssistantActionSuggestion>{chip, chip};
         };
         ops.environment = [this](const char* name) { return environment.value(QByteArray(name)); };
-        ops.cloudChosen = [this] { return cloudChosen; };
+        ops.modelChoice = [this] { return choice; };
+        ops.summarizeOnDevice = [this](QString text) -> QCoro::Task<std::optional<QString>> {
+            onDeviceInputs.append(text);
+            co_return onDeviceSummary;
+        };
         return AssistantStoredContentSummaries(scope, ops);
     }
 
@@ -208,23 +215,18 @@ TEST_F(StoredSummaryFixture, WithoutTheServiceTheItemsAreListedAndNothingInScope
     EXPECT_TRUE(listed.actionSuggestions.isEmpty());
     EXPECT_EQ(listed.sourceRefs.size(), 5);
 
-    // Only exactly "1" keeps the network away; a test host always does, and so does the user's
-    // choice of the on-device model.
+    // Only exactly "1" keeps the network away; a test host always does.
     const struct {
         const char* name;
         const char* value;
-        bool cloudChosen;
         bool network;
-    } environments[] = {{"TUSKEL_STORED_SUMMARY_DETERMINISTIC", "true", true, true},
-                        {"XCTestConfigurationFilePath", "", true, false},
-                        {"TUSKEL_STORED_SUMMARY_DETERMINISTIC", "true", false, false}};
+    } environments[] = {{"TUSKEL_STORED_SUMMARY_DETERMINISTIC", "true", true}, {"XCTestConfigurationFilePath", "", false}};
     for (const auto& e : environments) {
         environment.clear();
         environment.insert(e.name, QByteArray(e.value, static_cast<int>(qstrlen(e.value))));
-        cloudChosen = e.cloudChosen;
         networkPreferences.clear();
         summarize(QStringLiteral("summarize my notes"));
-        EXPECT_EQ(networkPreferences, QList<bool>{e.network}) << e.name << "=" << e.value << (e.cloudChosen ? ", Cloud mode" : ", Local mode");
+        EXPECT_EQ(networkPreferences, QList<bool>{e.network}) << e.name << "=" << e.value;
     }
 
     const AssistantReplyPackage none = summarize(QStringLiteral("summarize my reminders"));
@@ -233,6 +235,50 @@ TEST_F(StoredSummaryFixture, WithoutTheServiceTheItemsAreListedAndNothingInScope
 
     switchAccountWhileSearching = true;
     EXPECT_EQ(summarize(QStringLiteral("summarize my notes")).message, QStringLiteral("Account changed. Please try again."));
+}
+
+// The model the user chose writes the summary: the summary service in Cloud mode, the on-device
+// model (given the same input) while it is chosen and here, its failure listing the items; while
+// the chosen model is not here yet, the reply says so as the chat's other replies do, cites
+// nothing and no model is given the items.
+TEST_F(StoredSummaryFixture, TheSummaryIsWrittenByTheModelTheUserChose)
+{
+    item(StoredKind::note, QStringLiteral("the spare key is under the blue pot"));
+    const struct {
+        const char* what;
+        AssistantModelChoice choice;
+        bool onDeviceAnswers;
+        const char* message;
+        int serviceCalls;
+        int onDeviceCalls;
+    } rows[] = {
+        {"Cloud mode", AssistantModelChoice::cloudModel(), true, "Berlin: flights booked.", 1, 0},
+        {"on-device chosen and here", AssistantModelChoice::onDeviceModel(), true, "Berlin, on this computer: flights booked.", 0, 1},
+        {"on-device chosen and here, failing", AssistantModelChoice::onDeviceModel(), false,
+         "Summary of stored notes content:\n- Note: Item 1 - the spare key is under the blue pot", 0, 1},
+        {"on-device chosen, not here", AssistantModelChoice::missing(), true, nullptr, 0, 0},
+        {"on-device chosen, downloading", AssistantModelChoice::downloading(0.5), true, nullptr, 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        choice = row.choice;
+        onDeviceSummary = row.onDeviceAnswers ? std::optional<QString>(QStringLiteral("Berlin, on this computer: flights booked.")) : std::nullopt;
+        summaryInputs.clear();
+        onDeviceInputs.clear();
+        const AssistantReplyPackage package = summarize(QStringLiteral("summarise everything in my notes"));
+        EXPECT_EQ(summaryInputs.size(), row.serviceCalls);
+        ASSERT_EQ(onDeviceInputs.size(), row.onDeviceCalls);
+        if (row.onDeviceCalls)
+            EXPECT_TRUE(onDeviceInputs.first().contains(QStringLiteral("the spare key is under the blue pot"))) << onDeviceInputs.first().toStdString();
+        if (row.message) {
+            EXPECT_EQ(package.message, QString::fromUtf8(row.message));
+            EXPECT_EQ(package.sourceRefs.size(), 1);
+        } else {
+            EXPECT_EQ(package.message, *row.choice.notThereReply());
+            EXPECT_TRUE(package.message.startsWith(QStringLiteral("The on-device model you chose is"))) << package.message.toStdString();
+            EXPECT_TRUE(package.sourceRefs.isEmpty());
+        }
+    }
 }
 
 TEST(AssistantStoredContentSummaries, TheModelInputSharesItsBudgetAmongTheItems)

@@ -115,24 +115,39 @@ struct LadderHarness {
 
 }  // namespace
 
+// Each rung's answer is taken when it passes the gate, else the next rung's: with the on-device
+// model chosen that is the extractive summary, the transcript never going to the cloud (whether
+// the model failed or answered too little); in Cloud mode the primary model, the fallback model,
+// then the extractive summary.
 TEST(MeetingPostProcessor, TheLadderTakesTheFirstAnswerThatPassesTheGate)
 {
     const LadderReply kinds[] = {LadderReply::good, LadderReply::fenced, LadderReply::noJson, LadderReply::weak, LadderReply::error, LadderReply::stall};
-    const LadderRung rungs[] = {LadderRung::local, LadderRung::primary, LadderRung::fallback};
     const std::map<LadderRung, QString> titles{{LadderRung::local, QStringLiteral("refined")}, {LadderRung::primary, QStringLiteral("primary")},
                                          {LadderRung::fallback, QStringLiteral("fallback")}, {LadderRung::extractive, QStringLiteral("Suggested")}};
-    for (const LadderRung rung : rungs) {
-        for (const LadderReply kind : kinds) {
-            LadderHarness ladder;
-            for (const LadderRung other : rungs)
-                ladder.replies[other] = other < rung ? LadderReply::error : LadderReply::good;
-            ladder.replies[rung] = kind;
-            MeetingPostProcessor processor = ladder.make();
-            const auto result = ladder.run(processor);
-            ASSERT_TRUE(result.ok());
-            const bool answers = kind == LadderReply::good || kind == LadderReply::fenced;
-            const LadderRung expected = answers ? rung : LadderRung(int(rung) + 1);
-            EXPECT_EQ(result.value().title, titles.at(expected)) << "rung " << int(rung) << " reply " << int(kind);
+    for (const bool onDevice : {true, false}) {
+        const std::vector<LadderRung> rungs = onDevice ? std::vector{LadderRung::local, LadderRung::extractive}
+                                                       : std::vector{LadderRung::primary, LadderRung::fallback, LadderRung::extractive};
+        for (std::size_t at = 0; at + 1 < rungs.size(); ++at) {
+            for (const LadderReply kind : kinds) {
+                SCOPED_TRACE(testing::Message() << (onDevice ? "on-device chosen" : "Cloud mode") << ", rung " << int(rungs[at]) << ", reply "
+                                                << int(kind));
+                LadderHarness ladder;
+                ladder.useLocal = onDevice;
+                // The rungs of the other mode would answer: they are not to be asked.
+                for (const LadderRung rung : {LadderRung::local, LadderRung::primary, LadderRung::fallback})
+                    ladder.replies[rung] = LadderReply::good;
+                for (std::size_t before = 0; before < at; ++before)
+                    ladder.replies[rungs[before]] = LadderReply::error;
+                ladder.replies[rungs[at]] = kind;
+                MeetingPostProcessor processor = ladder.make();
+                const auto result = ladder.run(processor);
+                ASSERT_TRUE(result.ok());
+                const bool answers = kind == LadderReply::good || kind == LadderReply::fenced;
+                EXPECT_EQ(result.value().title, titles.at(answers ? rungs[at] : rungs[at + 1]));
+                const bool cloudAsked = ladder.calls.contains(MeetingPostProcessor::primaryModel) || ladder.calls.contains(MeetingPostProcessor::fallbackModel);
+                EXPECT_EQ(cloudAsked, !onDevice) << ladder.calls.join(QLatin1Char(' ')).toStdString();
+                EXPECT_EQ(ladder.calls.contains(QStringLiteral("local")), onDevice) << ladder.calls.join(QLatin1Char(' ')).toStdString();
+            }
         }
     }
 }

@@ -68,6 +68,9 @@ public:
         return out;
     }
 
+    // Every request that reached the hosts, in order.
+    QList<RecordedRequest> requests() const { return server_.requests(); }
+
     // The requests that reached `path`, in order.
     QList<RecordedRequest> requestsTo(const QByteArray& path) const
     {

@@ -24,6 +24,7 @@
 #include "text/CommandPaddingNormalizer.h"
 #include "platform/Async.h"
 #include "assistant/AssistantReplyLadder.h"
+#include "assistant/AssistantResponseSanitizer.h"
 #include "assistant/AssistantStoredContentSummaries.h"
 #include "agent/AgentResearchSuggestions.h"
 #include "account/AuthManager.h"
@@ -288,28 +289,32 @@ QCoro::Task<std::optional<QString>> textTransformReply(QString text, std::functi
 
 AssistantStoredContentSummaries& storedSummaries()
 {
-    static AssistantStoredContentSummaries summaries(AccountDataScope::shared(), [] {
-        AssistantStoredContentSummaries::Operations ops;
-        SettingsStore* settings = &SettingsStore::shared();
-        ops.customNoteCategories = [settings] { return settings->customNoteCategories.get(); };
-        ops.notes = [settings] { return settings->notes.get(); };
-        ops.meetings = [settings] { return settings->meetingSessions.get(); };
-        ops.rankedCandidates = LiveAssistantKnowledge::summaryCandidates(LiveAssistantKnowledge::retrieval());
-        ops.resolve = [](const AssistantSourceReference& reference) { return knowledgeResolver().resolve(reference); };
-        ops.summarize = [](QString text, QString languageHint, bool preferNetwork) -> QCoro::Task<std::optional<QString>> {
-            ResearchTask<ResearchSummaryDocument> summarizing =
-                ResearchSummaryService::shared().summarizeSelection(std::move(text), std::move(languageHint), preferNetwork);
-            const Result<ResearchSummaryDocument, ResearchError> summary = co_await std::move(summarizing);
-            if (!summary)
-                co_return std::nullopt;
-            co_return summary.value().body;
-        };
-        ops.suggest = &replySuggestions;
-        ops.languageHint = &preferredLanguageHint;
-        ops.cloudChosen = [settings] { return modelChoice(*settings).kind == AssistantModelChoice::Kind::cloud; };
-        return ops;
-    }());
+    static AssistantStoredContentSummaries summaries(
+        AccountDataScope::shared(),
+        storedSummaryOperations({SettingsStore::shared(), store(), LiveAssistantKnowledge::retrieval(), ResearchSummaryService::shared()}));
     return summaries;
+}
+
+// The on-device model's summary of the stored items, given the input the service would be given.
+QCoro::Task<std::optional<QString>> onDeviceStoredSummary(AssistantMemoryStore* memory, QString text)
+{
+    if (!memory->localModel())
+        co_return std::nullopt;
+    LocalLLMPolishRequest request;
+    request.text = std::move(text);
+    request.task = LLMTaskType::summarize;
+    request.systemPrompt = AssistantStoredContentSummaries::kOnDeviceSystemPrompt;
+    request.reasoningMode = LocalLLMReasoningMode::thinking;
+    const Result<QString, QString> answer = co_await memory->localModel()(std::move(request));
+    if (!answer) {
+        LogLine(QStringLiteral("[Assistant]"), QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(QStringLiteral("On-device summary of stored items failed: ") + answer.error());
+        co_return std::nullopt;
+    }
+    const QString summary = AssistantResponseSanitizer::sanitizeForUserFacingOutput(answer.value()).trimmed();
+    if (summary.isEmpty())
+        co_return std::nullopt;
+    co_return summary;
 }
 
 AssistantChatTurns::Operations turnOperations(AssistantReplyLadder& ladder)
@@ -369,6 +374,33 @@ QList<AssistantActionSuggestion> replySuggestions(const QString& question, const
 {
     return AssistantActionRouter::suggestInlineActions(question, sourceRefs, LiveAssistantActions::routingServices(),
                                                        &AgentResearchSuggestions::canOfferCreateReportSuggestion);
+}
+
+AssistantStoredContentSummaries::Operations storedSummaryOperations(const StoredSummaryParts& parts)
+{
+    AssistantStoredContentSummaries::Operations ops;
+    SettingsStore* settings = &parts.settings;
+    AssistantMemoryStore* memory = &parts.memory;
+    const ResearchSummaryService* service = &parts.summaries;
+    ops.customNoteCategories = [settings] { return settings->customNoteCategories.get(); };
+    ops.notes = [settings] { return settings->notes.get(); };
+    ops.meetings = [settings] { return settings->meetingSessions.get(); };
+    ops.rankedCandidates = LiveAssistantKnowledge::summaryCandidates(parts.retrieval);
+    ops.resolve = [resolver = knowledgeResolver(parts.settings, parts.memory)](const AssistantSourceReference& reference) {
+        return resolver.resolve(reference);
+    };
+    ops.summarize = [service](QString text, QString languageHint, bool preferNetwork) -> QCoro::Task<std::optional<QString>> {
+        ResearchTask<ResearchSummaryDocument> summarizing = service->summarizeSelection(std::move(text), std::move(languageHint), preferNetwork);
+        const Result<ResearchSummaryDocument, ResearchError> summary = co_await std::move(summarizing);
+        if (!summary)
+            co_return std::nullopt;
+        co_return summary.value().body;
+    };
+    ops.summarizeOnDevice = [memory](QString text) { return onDeviceStoredSummary(memory, std::move(text)); };
+    ops.suggest = &replySuggestions;
+    ops.languageHint = &preferredLanguageHint;
+    ops.modelChoice = [settings] { return modelChoice(*settings); };
+    return ops;
 }
 
 std::optional<AssistantChatTurns::Operations::StoredSummary> storedContentSummary(const QString& text)
@@ -560,14 +592,20 @@ AssistantLocalMemoryIndex& knowledgeIndex()
 
 AssistantKnowledgeResolver knowledgeResolver()
 {
+    return knowledgeResolver(SettingsStore::shared(), store());
+}
+
+AssistantKnowledgeResolver knowledgeResolver(SettingsStore& store, AssistantMemoryStore& memory)
+{
     AssistantKnowledgeResolver::Sources sources;
-    SettingsStore* settings = &SettingsStore::shared();
+    SettingsStore* settings = &store;
+    AssistantMemoryStore* chat = &memory;
     sources.note = [settings](const QUuid& id) { return itemWithId(settings->notes.get(), id); };
     sources.reminder = [settings](const QUuid& id) { return itemWithId(settings->reminders.get(), id); };
     sources.meeting = [settings](const QUuid& id) { return itemWithId(settings->meetingSessions.get(), id); };
     sources.dictation = [settings](const QUuid& id) { return itemWithId(settings->history.get(), id); };
     sources.workPeriod = [settings](const QUuid& id) { return itemWithId(settings->workTimerSessions.get(), id); };
-    sources.event = [](const QUuid& id) { return itemWithId(store().events(), id); };
+    sources.event = [chat](const QUuid& id) { return itemWithId(chat->events(), id); };
     sources.research = [](const QUuid& id) -> std::optional<AssistantKnowledgeResolver::ResearchItem> {
         const auto entry = itemWithId(ResearchHistoryStore::shared().history(), id);
         if (!entry)

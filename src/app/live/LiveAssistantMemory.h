@@ -12,15 +12,18 @@
 #include "commands/compose/MessageComposer.h"
 #include "assistant/AssistantMemoryStore.h"
 #include "assistant/AssistantModelChoice.h"
+#include "assistant/AssistantStoredContentSummaries.h"
 #include "platform/CancellationToken.h"
 
 namespace ploxen {
 
+class AssistantKnowledgeRetrieval;
 class LiveAgentRuntime;
 class LiveTextDelivery;
 class LocalLLMProcessor;
 class PressTimeCapture;
 class ResearchSummaryPanelController;
+class ResearchSummaryService;
 class Scheduler;
 class SummaryWorkspaceController;
 class SelectionCapture;
@@ -44,6 +47,16 @@ QList<AssistantActionSuggestion> replySuggestions(const QString& question, const
 // A summary of the signed-in account's stored notes, meetings, reminders, dictations or research
 // that `text` asks for ("summarize my Work drawer"); none when it asks for none.
 std::optional<AssistantChatTurns::Operations::StoredSummary> storedContentSummary(const QString& text);
+// What those summaries read and who writes them: `summaries` in Cloud mode, the on-device model
+// of `memory` in Local mode (each must outlive the operations); the model asked is the one
+// `modelChoice(settings)` names.
+struct StoredSummaryParts {
+    SettingsStore& settings;
+    AssistantMemoryStore& memory;
+    const AssistantKnowledgeRetrieval& retrieval;
+    const ResearchSummaryService& summaries;
+};
+AssistantStoredContentSummaries::Operations storedSummaryOperations(const StoredSummaryParts& parts);
 // The transform of the selected text that a chat message asks for (translate, fix the grammar,
 // rewrite, in a tone); none for any other message.
 std::optional<AssistantChatTextTransforms::Wish> chatTransformWish(const QString& text);
@@ -78,6 +91,8 @@ AssistantLocalMemoryIndex& knowledgeIndex();
 // Citations read back from the signed-in account's notes, reminders, meetings, dictations,
 // research, work periods and assistant events.
 AssistantKnowledgeResolver knowledgeResolver();
+// The same over `settings` and the events of `memory` (both must outlive the resolver).
+AssistantKnowledgeResolver knowledgeResolver(SettingsStore& settings, AssistantMemoryStore& memory);
 // A search of `index` for the account current when it is asked: records whose local item is gone
 // (a deleted note, a removed reminder) leave the index first, so they are never found again.
 using KnowledgeSearch = std::function<QCoro::Task<QList<AssistantKnowledgeRecord>>(QString query, int limit)>;

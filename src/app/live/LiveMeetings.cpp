@@ -1,5 +1,6 @@
 #include "app/live/LiveMeetings.h"
 
+#include "app/live/LiveAssistantMemory.h"
 #include "app/live/LiveConnectors.h"
 #include "app/live/LiveMeetingPresenters.h"
 #include "app/shell/AppWindowCoordinator.h"
@@ -60,7 +61,11 @@ LiveMeetings::LiveMeetings(Dependencies dependencies, QObject* parent)
           [] { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); },
           [] { return Date::fromDateTime(QDateTime::currentDateTimeUtc()); }))
 {
-    postProcessor_ = std::make_unique<MeetingPostProcessor>(MeetingPostProcessor::Operations::over(d_.settings, d_.models, d_.chat), d_.scheduler);
+    MeetingPostProcessor::Operations insights = MeetingPostProcessor::Operations::over(d_.settings, d_.models, d_.chat);
+    // The model the summary's ladder starts from is the one the chat's replies are asked of: with
+    // the on-device one chosen, the transcript goes to no cloud.
+    insights.useLocalLLM = [settings = &d_.settings] { return LiveAssistantMemory::modelChoice(*settings).chosenOnDevice(); };
+    postProcessor_ = std::make_unique<MeetingPostProcessor>(std::move(insights), d_.scheduler);
     coordinator_ = std::make_unique<MeetingPostProcessingCoordinator>(MeetingPostProcessingCoordinator::Dependencies{
         *postProcessor_, d_.settings, d_.accountScope, d_.notifications, d_.scheduler, *presentation_, *workspace_, *exporter_});
     ProviderManager& providers = d_.providers;

@@ -1,7 +1,7 @@
 #include "app/live/LiveNoteCaptureServices.h"
 
+#include "app/live/LiveAssistantMemory.h"
 #include "llm/LocalLLMProcessor.h"
-#include "notes/intelligence/NoteEnrichmentService.h"
 #include "notes/intelligence/NoteTaskSuggestions.h"
 #include "platform/Async.h"
 #include "platform/Log.h"
@@ -25,13 +25,13 @@ QCoro::Task<Result<QString, QString>> generateSuggestions(LocalLLMProcessor* mod
     co_return reply.value();
 }
 
-QCoro::Task<Result<QList<NoteEnrichmentService::SearchResult>, QString>> searchWebForEnrichment(QString topic, int limit,
-                                                                                             int timeoutMs)
+QCoro::Task<Result<QList<NoteEnrichmentService::SearchResult>, QString>> searchWebForEnrichment(const ResearchService* research,
+                                                                                             QString topic, int limit, int timeoutMs)
 {
     using R = Result<QList<NoteEnrichmentService::SearchResult>, QString>;
     ResearchIntent intent{std::move(topic), limit, ResearchSource::web, ResearchIntentKind::lookup};
     intent.outputMode = ResearchIntentOutputMode::panel;
-    auto found = co_await ResearchService::shared().search(std::move(intent), timeoutMs);
+    auto found = co_await research->search(std::move(intent), timeoutMs);
     if (!found)
         co_return R(failure(found.error().description()));
     QList<NoteEnrichmentService::SearchResult> results;
@@ -42,14 +42,24 @@ QCoro::Task<Result<QList<NoteEnrichmentService::SearchResult>, QString>> searchW
 
 }  // namespace
 
+NoteEnrichmentService::Operations LiveNoteCaptureServices::enrichmentOperations(SettingsStore& settings, const ResearchService& research)
+{
+    NoteEnrichmentService::Operations ops;
+    // The lookup is a web search of the research service (the backend's search, its research
+    // model, the public search); its records keep only the fields the panel shows.
+    ops.search = [research = &research](QString topic, int limit, int timeoutMs) {
+        return searchWebForEnrichment(research, std::move(topic), limit, timeoutMs);
+    };
+    // Nobody asked for it: the note's words go to it only in Cloud mode.
+    ops.mayLookUpOnTheWeb = [settings = &settings] { return LiveAssistantMemory::modelChoice(*settings).mayLeaveTheComputer(); };
+    return ops;
+}
+
 LiveNoteCaptureServices::LiveNoteCaptureServices(SettingsStore& settings, Workspace& workspace, LocalLLMProcessor& localModels)
     : settings_(settings)
     , workspace_(workspace)
 {
-    // The enrichment's lookup is a web search of the research service; its records keep only the
-    // fields the panel shows.
-    enrichment_ = std::make_unique<NoteEnrichmentService>(NoteEnrichmentService::Operations{
-        [](QString topic, int limit, int timeoutMs) { return searchWebForEnrichment(std::move(topic), limit, timeoutMs); }});
+    enrichment_ = std::make_unique<NoteEnrichmentService>(enrichmentOperations(settings, ResearchService::shared()));
     LocalLLMProcessor* models = &localModels;
     suggestions_ = std::make_unique<NoteTaskSuggestions>(
         settings, NoteTaskSuggestions::Operations{[models](QString input, QString systemPrompt) {

@@ -135,7 +135,7 @@ QCoro::Task<std::optional<EnrichedNoteContent>> NoteEnrichmentService::enrich(QS
     if (const auto topic = extractResearchTopic(text); topic && topic->size() >= 3) {
         score += 0.28;
         std::optional<QList<SearchResult>> results;
-        if (ops.search) {
+        if (ops.search && (!ops.mayLookUpOnTheWeb || ops.mayLookUpOnTheWeb())) {
             const Result<QList<SearchResult>, QString> found = co_await ops.search(*topic, 3, kSearchTimeoutMs);
             if (found.ok())
                 results = found.value();

@@ -2,7 +2,8 @@
 
 // Enriches a note after its text changed: a shopping list, links, the first task's due time and a
 // researchable topic (one quick web search) each add to a score, and only a score of 0.72 or more
-// gives summary bullets (at most five) and tags (at most three). Written into the note, the
+// gives summary bullets (at most five) and tags (at most three); the web search runs only while
+// the user's model choice lets their words leave the computer. Written into the note, the
 // enrichment replaces only the tags an enrichment makes; the tags of reminders, which carry their
 // reminder's id, stay. Nothing is logged.
 
@@ -33,6 +34,10 @@ public:
         // A quick web lookup of `topic` (at most `limit` results, shown in the panel) with its own
         // time limit; an error or a time-out counts as no results. Empty: no search in this build.
         std::function<QCoro::Task<Result<QList<SearchResult>, QString>>(QString topic, int limit, int timeoutMs)> search;
+        // Whether the note's words may go to that search now: only while the user chose the
+        // cloud model. With the on-device model chosen nothing of the note leaves the computer,
+        // and the topic counts as a search that found nothing. None: they may.
+        std::function<bool()> mayLookUpOnTheWeb;
     };
 
     static constexpr double kConfidenceThreshold = 0.72;

@@ -44,6 +44,37 @@ const NoteEnrichmentService::SearchResult kResult{QStringLiteral("Sourdough basi
 
 }  // namespace
 
+// While the web lookup may not take the note's words (the user chose the on-device model), no
+// search is asked and the topic scores as a search that found nothing: the rest of the enrichment
+// is the note's own.
+TEST(NoteEnrichmentService, ANoteTheWebLookupMayNotTakeIsSearchedForNothing)
+{
+    EnrichmentFixture f;
+    f.results = {kResult};
+    NoteEnrichmentService::Operations ops;
+    ops.search = [&f](QString topic, int, int) -> QCoro::Task<Result<QList<NoteEnrichmentService::SearchResult>, QString>> {
+        f.searched << topic;
+        co_return QList<NoteEnrichmentService::SearchResult>(f.results);
+    };
+    bool mayLookUp = false;
+    ops.mayLookUpOnTheWeb = [&mayLookUp] { return mayLookUp; };
+    const NoteEnrichmentService service(ops);
+    const auto enrich = [&](const QString& text) { return test::finishOnEventLoop(service.enrich(text, QStringLiteral("en_US"), kEnrichmentNow)); };
+
+    EXPECT_EQ(enrich(QStringLiteral("Einkaufen")), std::nullopt);
+    const auto linked = enrich(QStringLiteral("Shopping: https://shop.test/list"));
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(labels(linked->tags), (QStringList{QStringLiteral("Shopping"), QStringLiteral("shop.test")}));
+    EXPECT_DOUBLE_EQ(linked->confidence, 0.35 + 0.45 + 0.28);
+    EXPECT_TRUE(f.searched.isEmpty()) << f.searched.join(QLatin1Char('|')).toStdString();
+
+    mayLookUp = true;
+    const auto found = enrich(QStringLiteral("Einkaufen"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(labels(found->tags), (QStringList{QStringLiteral("Shopping"), QStringLiteral("Research")}));
+    EXPECT_EQ(f.searched, QStringList{QStringLiteral("einkaufen")});
+}
+
 TEST(NoteEnrichmentService, ScoresWhatItFindsAndAnswersOnlyAboveTheThreshold)
 {
     struct Case {
