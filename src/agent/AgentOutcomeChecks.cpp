@@ -513,8 +513,22 @@ std::optional<ActionResult> requiredToolValidationFailure(const QList<AgentStep>
                           || r.requiresSelectedTextTools || r.requiresClipboardTools || r.requiresMacOSAutomationTools;
     if (anyRequired && hasUsableRequiredOutcome(steps, finalText, r, requiresOpenTopLocalFileMatchProof))
         return std::nullopt;
-    if (requiresOpenTopLocalFileMatchProof && r.requiresFilesystemTools && !hasHonestNoMatchFilesystemOutcome(steps))
+    if (requiresOpenTopLocalFileMatchProof && r.requiresFilesystemTools && !hasHonestNoMatchFilesystemOutcome(steps)) {
+        // Only what happened: a find that listed files, one that listed none, or no find at all.
+        bool searched = false;
+        bool listed = false;
+        for (const AgentStep& step : steps) {
+            if (step.kind != AgentStepKind::toolResult || !(isLocalFileSearchToolCall(step.toolName) || isFilesystemToolCall(step.toolName)))
+                continue;
+            searched = true;
+            listed = listed || !extractPathsFromToolOutput(step.toolResultContent.value_or(QString())).isEmpty();
+        }
+        if (!searched)
+            return filesNotTriggered();
+        if (!listed)
+            return files("The agent looked for the file but found none that matched, so nothing was opened.");
         return files("The agent found files that may match but could not confirm that one was opened.");
+    }
     if (requiredToolsWereUsed(steps, r)) {
         if (r.requiresFilesystemTools && isLowSignalFilesystemAnswer(finalText))
             return files("The agent looked at your files but found nothing it could use.");

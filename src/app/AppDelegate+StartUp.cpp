@@ -164,7 +164,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
     addNotificationObservers();
 
-    services_.timers->presentCountdownCompletionAlert(false);
+    // A finished countdown left unanswered by the last run rings again: it still waits for its answer.
+    services_.timers->presentCountdownCompletionAlert(true);
     services_.health->updateRuntimeHealthFile(QStringLiteral("launchComplete"));
     scheduleLaunchNotchIntroIfNeeded();
 

@@ -330,11 +330,10 @@ TEST(AlertCardsOnDesktop, AFinishedCountdownPutAwayWithoutAnAnswerWaitsAtTheNotc
 
 // A finished countdown put away without an answer, and then Ploxen ends: killed outright, quit
 // from the tray menu, or stopped by the system (SIGTERM), with and without a work timer running.
-// Started again, the countdown still waits for its answer, as one that finished while Ploxen was
-// not running does: its card comes up by itself (silent, with no sound to stop, leaving the keyboard
-// in the field), the
-// notch says "Countdown Finished" (before the work timer) and the tray menu has its line. Its Done
-// ends it, and the next start brings nothing back.
+// Started again, the countdown still waits for its answer: its card comes up by itself, ringing
+// again (its Stop Sound there), leaving the keyboard in the field, the notch says "Countdown
+// Finished" (before the work timer) and the tray menu has its line. Its Done ends it, and the next
+// start brings nothing back.
 TEST(AlertCardsOnDesktop, AFinishedCountdownLeftWaitingIsWaitingAgainAfterEveryEndingOfPloxen)
 {
     test::PloxenOnDesktop desktop;
@@ -405,9 +404,9 @@ TEST(AlertCardsOnDesktop, AFinishedCountdownLeftWaitingIsWaitingAgainAfterEveryE
         EXPECT_TRUE(test::waitUntil([&] { return cardShows() && notchText().contains(kFinishedAtTheNotch); }, 40s))
             << "not waiting after the start: " << notchText().toStdString() << log();
         ASSERT_TRUE(desktop.settledWindowFrame(kCountdownCard)) << log();
-        EXPECT_EQ(alarms(), 0) << "it rang again";
-        EXPECT_FALSE(desktop.ownElementFrame({QStringLiteral("push button")}, QStringLiteral("Stop Sound")))
-            << "the silent card offers to stop a sound";
+        EXPECT_TRUE(test::waitUntil([&] { return alarms() > 0; }, 10s)) << "it came back silent\n" << log();
+        EXPECT_TRUE(desktop.ownElementFrame({QStringLiteral("push button")}, QStringLiteral("Stop Sound")))
+            << "the ringing card offers no Stop Sound";
         EXPECT_EQ(desktop.activeWindowTitle(), QStringLiteral("Target")) << "it took the keyboard from the field";
         EXPECT_TRUE(desktop.chooseTrayMenuItem(trayLine)) << "no line in the tray menu: " << desktop.error().toStdString();
         ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Done"), 10s)) << desktop.error().toStdString();
@@ -435,7 +434,7 @@ TEST(AlertCardsOnDesktop, AFinishedCountdownLeftWaitingIsWaitingAgainAfterEveryE
 // countdown goes with her: its card and the notch's "Countdown Finished" go, and while Grace is
 // signed in (in that run and after a kill and relaunch that restores her session) nothing of it
 // is on screen: the notch shows Grace's own work timer, which a waiting countdown would come
-// before. Ada signs in again and it is back as it was left (silent, at the notch and in the tray
+// before. Ada signs in again and it is back waiting for her answer (ringing, at the notch and in the tray
 // menu); her Done there ends it, and her next start brings nothing back.
 TEST(AlertCardsOnDesktop, AFinishedCountdownWaitingForItsAnswerGoesAndComesBackWithItsAccount)
 {
@@ -507,12 +506,12 @@ TEST(AlertCardsOnDesktop, AFinishedCountdownWaitingForItsAnswerGoesAndComesBackW
     ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString() << "\n" << log();
     EXPECT_TRUE(gracesOwnTimerAtTheNotch()) << "Ada's countdown is Grace's after the relaunch: " << notchText().toStdString() << log();
 
-    // Ada signs in again: her countdown is back as she left it, silent.
+    // Ada signs in again: her countdown is back waiting for her answer, ringing.
     ASSERT_TRUE(signOut()) << desktop.error().toStdString() << "\n" << log();
     ASSERT_TRUE(signIn(ada, QStringLiteral("correct horse"))) << desktop.error().toStdString() << "\n" << log();
     EXPECT_TRUE(test::waitUntil([&] { return cardShows() && notchText().contains(kFinishedAtTheNotch); }, 30s))
         << "not back with Ada: " << notchText().toStdString() << log();
-    EXPECT_EQ(alarms(), 0) << "it rang again";
+    EXPECT_TRUE(test::waitUntil([&] { return alarms() > 0; }, 10s)) << "it came back silent\n" << log();
     ASSERT_TRUE(desktop.chooseTrayMenuItem(trayLine)) << "no line in the tray menu: " << desktop.error().toStdString();
     ASSERT_TRUE(desktop.settledWindowFrame(kCountdownCard)) << log();
     ASSERT_TRUE(desktop.clickOwnElement(button, QStringLiteral("Done"), 10s)) << desktop.error().toStdString();

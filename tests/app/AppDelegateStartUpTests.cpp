@@ -63,7 +63,7 @@ TEST(AppDelegateStartUp, BringsEveryServiceUpInOneOrderAndThenRunsTheDeferredWor
         QStringLiteral("Automation.logBetaParityRuntimeContext(launch)"),
         QStringLiteral("Cycle.setupEscKeyMonitor"),
         QStringLiteral("Cycle.setupTextEditingKeyMonitor"),
-        QStringLiteral("Timers.presentCountdownCompletionAlert(false)"),
+        QStringLiteral("Timers.presentCountdownCompletionAlert(true)"),
         QStringLiteral("Health.updateRuntimeHealthFile(launchComplete)"),
         QStringLiteral("Overlay.setDetachedProcessingPillEnabled(false)"),
         QStringLiteral("Overlay.setAIPresentationHidden(true)"),

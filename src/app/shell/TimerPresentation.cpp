@@ -118,7 +118,7 @@ void TimerPresentation::answerWaiting(const QUuid& token, bool hidePopup, bool s
         LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⏱️"))
             .text(QStringLiteral("Another finished countdown still waits"))
             .kv(QStringLiteral("waiting"), qint64(waiting_.size()));
-        showFinishedCard(!waiting_.last().restored, DueAlertOpening::byItself);
+        showFinishedCard(true, DueAlertOpening::byItself);
         return;
     }
     if (hidePopup)
@@ -175,13 +175,13 @@ void TimerPresentation::presentCountdownCompletionAlert(bool playSound)
             continue;
         handled_.insert(completion.token);
         const QString label = completion.label.value_or(QString()).trimmed();
-        waiting_.append(Waiting{completion.token, label.isEmpty() ? kDefaultCountdownLabel : label, completion.restored});
+        waiting_.append(Waiting{completion.token, label.isEmpty() ? kDefaultCountdownLabel : label});
         announced = true;
     }
-    // The newest takes the card, the others waiting behind it. One restored unanswered from an
-    // earlier run comes back silent: its alarm rang then.
+    // The newest takes the card, the others waiting behind it. One left unanswered by an earlier
+    // run comes back ringing, as it rang before: it waits for its answer, whatever ended the run.
     if (announced)
-        showFinishedCard(playSound && !waiting_.last().restored, DueAlertOpening::byItself);
+        showFinishedCard(playSound, DueAlertOpening::byItself);
     LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("⏱️")).text(QStringLiteral("Countdown completed - refreshing notch UI"));
     refreshWorkTimerUI();
 }

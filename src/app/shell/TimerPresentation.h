@@ -105,8 +105,6 @@ private:
     struct Waiting {
         QUuid token;
         QString label;
-        // Left from an earlier run or brought back with its account: its alarm rang then.
-        bool restored = false;
     };
     Services s_;
     // The finished countdowns of the current account announced and not answered, oldest first.

@@ -303,7 +303,7 @@ struct Launch {
         completed = t.h.notifications.addObserver(QString(AppNotifications::countdownTimerCompleted), nullptr,
                                                   [this](const Notification&) { presentation.presentCountdownCompletionAlert(true); });
         // What the start-up does once its observers are in place.
-        presentation.presentCountdownCompletionAlert(false);
+        presentation.presentCountdownCompletionAlert(true);
         t.h.time.settle();
         if (signedInLater) {
             t.h.scope.transition(restoredAccount);
@@ -315,7 +315,7 @@ struct Launch {
 };
 
 // A finished countdown whose alert the user has not answered is waiting at the next start of the
-// application as one that finished while it was closed: its card (silent), the notch and the tray
+// application as one that finished while it was closed: its card (ringing), the notch and the tray
 // menu's line, with or without a work timer running, whether the account is current at the start
 // or comes with its restored session. An answered one is not back.
 TEST(TimerPresentation, AFinishedCountdownLeftUnansweredWaitsAgainAtTheNextStartAndAnAnsweredOneDoesNot)
@@ -357,7 +357,7 @@ TEST(TimerPresentation, AFinishedCountdownLeftUnansweredWaitsAgainAtTheNextStart
                 Launch next(t, later);
                 const QString notch = next.calls.filter(QStringLiteral("notch.")).last();
                 if (left.pending) {
-                    EXPECT_EQ(next.calls.count(QStringLiteral("popup.show(Tea, silent)")), 1) << next.calls.join('\n').toStdString();
+                    EXPECT_EQ(next.calls.count(QStringLiteral("popup.show(Tea, sound)")), 1) << next.calls.join('\n').toStdString();
                     EXPECT_EQ(notch, QStringLiteral("notch.finished(Tea)"));
                     EXPECT_EQ(next.presentation.pendingCountdownCompletionLabel(), QStringLiteral("Tea"));
                     EXPECT_EQ(next.menu.menuState().statusTitle, QStringLiteral("Timer: Finished (Tea)"));
@@ -442,15 +442,15 @@ TEST(TimerPresentation, EachFinishedCountdownWaitsForItsOwnAnswer)
             t.h.saveQueue.runUntilIdle();
             run.reset();
             run.emplace(t, false);
-            EXPECT_TRUE(run->calls.contains(QStringLiteral("popup.show(Pasta, silent)"))) << run->calls.join('\n').toStdString();
+            EXPECT_TRUE(run->calls.contains(QStringLiteral("popup.show(Pasta, sound)"))) << run->calls.join('\n').toStdString();
             EXPECT_EQ(run->presentation.waitingCountdownCount(), 2);
         }
 
-        // Pasta's answer brings Tea's card back, ringing (silent after a relaunch: it rang before).
+        // Pasta's answer brings Tea's card back, ringing, after a relaunch too.
         run->calls.clear();
         run->popup.onDismiss();
         t.h.time.settle();
-        EXPECT_TRUE(run->calls.contains(relaunched ? QStringLiteral("popup.show(Tea, silent)") : QStringLiteral("popup.show(Tea, sound)")))
+        EXPECT_TRUE(run->calls.contains(QStringLiteral("popup.show(Tea, sound)")))
             << run->calls.join('\n').toStdString();
         EXPECT_EQ(run->presentation.pendingCountdownCompletionLabel(), QStringLiteral("Tea"));
         EXPECT_EQ(run->calls.filter(QStringLiteral("notch.")).last(), QStringLiteral("notch.finished(Tea)"));
@@ -469,7 +469,7 @@ TEST(TimerPresentation, EachFinishedCountdownWaitsForItsOwnAnswer)
 // Two people sign in to the application on one machine, one after the other, over several runs of
 // it. A finished countdown waiting for its answer belongs to the account that had it: while another
 // account is signed in, or nobody is, it is off the notch, out of the tray menu and its card is
-// gone; it is back (silent) when its account signs in again, in the same run or after a relaunch;
+// gone; it is back (ringing) when its account signs in again, in the same run or after a relaunch;
 // and an answer (on its card, even one given as the other account signs in) clears it for that
 // account alone, never another's waiting one. Checked after every step against what each account
 // has waiting, on screen and in each account's stored data.
@@ -584,10 +584,10 @@ TEST(TimerPresentation, AFinishedCountdownWaitingForItsAnswerBelongsToTheAccount
                 EXPECT_FALSE(!notch.isEmpty() && notch.last().startsWith(QStringLiteral("notch.finished"))) << journal.toStdString();
                 EXPECT_FALSE(run->menu.menuState().statusTitle.contains(QStringLiteral("Finished"))) << run->menu.menuState().statusTitle.toStdString();
             }
-            // The card of one that waits comes up when its account comes (silent: it rang when it
-            // finished); one of an account that went is put away and silenced.
+            // The card of one that waits comes up when its account comes, ringing: it still waits
+            // for its answer; one of an account that went is put away and silenced.
             if (wanted && step != graceFinishes && (wanted != before || step == relaunch || step == relaunchRestoringLater))
-                EXPECT_TRUE(run->calls.contains(QStringLiteral("popup.show(%1, silent)").arg(*wanted))) << journal.toStdString();
+                EXPECT_TRUE(run->calls.contains(QStringLiteral("popup.show(%1, sound)").arg(*wanted))) << journal.toStdString();
             if (before && !wanted)
                 EXPECT_TRUE(run->calls.contains(QStringLiteral("popup.hide")) && run->calls.contains(QStringLiteral("stopLoop(countdown)")))
                     << journal.toStdString();
