@@ -111,13 +111,13 @@ QCoro::Task<AuthManager::AccountResult<bool>> AuthManager::signUp(QString email,
         co_return R(failure(signedUp.error()));
     }
     const auto& session = signedUp.value().session;
-    // A sign-up that waits for its confirmation link changes no account.
-    if (session) {
-        QCoro::Task<void> ending = endAccountWork(session->user.id, AccountChange::otherAccount);
-        co_await std::move(ending);
-        if (!self)
-            co_return R(failure(AccountError::manager(-10, QStringLiteral("Authentication request was replaced."))));
-    }
+    // The account signed in here goes either way: to the new one, or, while the new one waits for
+    // its confirmation link, to none.
+    const std::optional<QUuid> next = session ? std::optional<QUuid>(session->user.id) : std::nullopt;
+    QCoro::Task<void> ending = endAccountWork(next, AccountChange::otherAccount);
+    co_await std::move(ending);
+    if (!self)
+        co_return R(failure(AccountError::manager(-10, QStringLiteral("Authentication request was replaced."))));
     transitionAccountData(session ? std::optional<QUuid>(session->user.id) : std::nullopt);
     publishSession(session);
     setResolutionState(session ? AuthSessionResolutionState::signedIn : AuthSessionResolutionState::signedOut);

@@ -583,19 +583,30 @@ TEST(AuthManager, AFailedRenewalHandsOutTheOldTokenOnlyWhileItIsValid)
 // token still serves (the meeting's last chunk is transcribed with it). The change comes after.
 TEST(AuthManager, EveryRoadToAnotherAccountAsksTheAccountEndingFirstAndWaitsForIt)
 {
-    enum class Road { signOut, passwordSignInAsAnother, googleSignInAsAnother, sessionRefusedByTheKeyring };
+    enum class Road {
+        signOut,
+        passwordSignInAsAnother,
+        googleSignInAsAnother,
+        signUpWaitingForItsLink,
+        emailLinkOfAnother,
+        sessionRefusedByTheKeyring,
+    };
+    const QString kGrace = QStringLiteral("grace@example.com");
+    const QString kNew = QStringLiteral("new@example.com");
     const struct {
         const char* name;
         Road road;
         AccountChange change;
-        bool otherAccountAfter;
+        // Whose account is current afterwards; none: signed out.
+        std::optional<QString> after;
     } cases[] = {
-        {"sign-out", Road::signOut, AccountChange::signOut, false},
-        {"another account signs in with a password", Road::passwordSignInAsAnother, AccountChange::otherAccount, true},
-        {"another account signs in with Google", Road::googleSignInAsAnother, AccountChange::otherAccount, true},
-        {"the saved session refused at the keyring", Road::sessionRefusedByTheKeyring, AccountChange::sessionLost, false},
+        {"sign-out", Road::signOut, AccountChange::signOut, std::nullopt},
+        {"another account signs in with a password", Road::passwordSignInAsAnother, AccountChange::otherAccount, kGrace},
+        {"another account signs in with Google", Road::googleSignInAsAnother, AccountChange::otherAccount, kGrace},
+        {"someone signs up and waits for the confirmation link", Road::signUpWaitingForItsLink, AccountChange::otherAccount, std::nullopt},
+        {"another account's confirmation link is opened", Road::emailLinkOfAnother, AccountChange::otherAccount, kNew},
+        {"the saved session refused at the keyring", Road::sessionRefusedByTheKeyring, AccountChange::sessionLost, std::nullopt},
     };
-    const QString kGrace = QStringLiteral("grace@example.com");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         AccountHarness h;
@@ -614,6 +625,13 @@ TEST(AuthManager, EveryRoadToAnotherAccountAsksTheAccountEndingFirstAndWaitsForI
             h.relaunch();
             h.finish(h.manager->checkSession());
             ASSERT_TRUE(h.manager->sessionWaitsForKeyring());
+        }
+        if (c.road == Road::signUpWaitingForItsLink || c.road == Road::emailLinkOfAnother)
+            h.backend().setSignUpNeedsConfirmation(true);
+        if (c.road == Road::emailLinkOfAnother) {
+            // Someone signed up on this computer earlier (which signed Ada out); Ada is back.
+            ASSERT_TRUE(h.finish(h.manager->signUp(kNew, kPassword)).ok());
+            ASSERT_TRUE(h.finish(h.manager->signIn(kAda, kPassword)).ok());
         }
         ASSERT_EQ(h.backendHarness.scope.current().accountID, ada.id);
 
@@ -647,6 +665,15 @@ TEST(AuthManager, EveryRoadToAnotherAccountAsksTheAccountEndingFirstAndWaitsForI
             ASSERT_TRUE(callback);
             EXPECT_TRUE(h.manager->handleAuthCallbackURL(*callback));
             break;
+        case Road::signUpWaitingForItsLink:
+            road = test::storeResult(h.manager->signUp(kNew, kPassword), &done);
+            break;
+        case Road::emailLinkOfAnother: {
+            const auto link = h.backend().confirmationLink(kNew);
+            ASSERT_TRUE(link);
+            EXPECT_TRUE(h.manager->handleAuthCallbackURL(*link));
+            break;
+        }
         case Road::sessionRefusedByTheKeyring:
             // Something needs the token; the keyring asks, and the user cancels.
             road = test::storeResult(h.manager->ensureAccessToken(), &tokenAfterTheKeyring);
@@ -658,7 +685,9 @@ TEST(AuthManager, EveryRoadToAnotherAccountAsksTheAccountEndingFirstAndWaitsForI
         ASSERT_TRUE(test::waitUntil([&] { return !asked.empty(); })) << "the account changed without asking";
         EXPECT_EQ(asked, std::vector<AccountChange>{c.change});
         EXPECT_EQ(accountWhenAsked, ada.id);
-        const auto ended = [&] { return done.has_value() || tokenAfterTheKeyring.has_value(); };
+        const auto ended = [&] {
+            return done.has_value() || tokenAfterTheKeyring.has_value() || (c.road == Road::emailLinkOfAnother && !h.manager->isLoading());
+        };
         // It waits: nothing has switched yet, whatever the loop runs meanwhile.
         EXPECT_FALSE(ended());
         EXPECT_EQ(switches.count, 0);
@@ -673,8 +702,7 @@ TEST(AuthManager, EveryRoadToAnotherAccountAsksTheAccountEndingFirstAndWaitsForI
         if (done)
             EXPECT_TRUE(done->ok()) << done->error().description.toStdString();
         EXPECT_EQ(switches.count, 1);
-        EXPECT_EQ(h.backendHarness.scope.current().accountID,
-                  c.otherAccountAfter ? std::optional<QUuid>(h.backend().user(kGrace)->id) : std::nullopt);
+        EXPECT_EQ(h.backendHarness.scope.current().accountID, c.after ? std::optional<QUuid>(h.backend().user(*c.after)->id) : std::nullopt);
         EXPECT_EQ(asked.size(), 1U) << "asked again";
         h.manager->setAccountEnding({});
     }
