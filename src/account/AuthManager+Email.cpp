@@ -118,7 +118,7 @@ QCoro::Task<AuthManager::AccountResult<bool>> AuthManager::signUp(QString email,
     co_await std::move(ending);
     if (!self)
         co_return R(failure(AccountError::manager(-10, QStringLiteral("Authentication request was replaced."))));
-    transitionAccountData(session ? std::optional<QUuid>(session->user.id) : std::nullopt);
+    transitionAccountData(next);
     publishSession(session);
     setResolutionState(session ? AuthSessionResolutionState::signedIn : AuthSessionResolutionState::signedOut);
     const auto user = signedUp.value().user;

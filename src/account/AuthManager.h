@@ -7,8 +7,8 @@
 //
 // Every change of account asks the account ending first (see `setAccountEnding`), then goes
 // through one switch of the per-account data partition, which also drops the managed-cloud
-// credentials held for the previous account; after each authentication
-// the usage and the device token are refreshed in the background.
+// credentials held for the previous account; after each authentication the usage and the device
+// token are refreshed in the background.
 //
 // Main thread only. E-mail addresses and tokens never reach the log: lines name the user by the
 // first characters of its identifier.

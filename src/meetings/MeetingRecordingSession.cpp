@@ -2,7 +2,6 @@
 
 #include "platform/Log.h"
 
-
 namespace ploxen {
 
 namespace {
