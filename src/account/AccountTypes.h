@@ -76,6 +76,17 @@ inline bool isRestoring(AuthSessionResolutionState state)
     return state == AuthSessionResolutionState::unresolved || state == AuthSessionResolutionState::restoring;
 }
 
+// How the signed-in account is about to change.
+enum class AccountChange {
+    // The user signs out.
+    signOut,
+    // Another account signs in in its place.
+    otherAccount,
+    // Its saved session can no longer be used (refused, expired, its account gone): nothing can
+    // be asked of the service under it any more.
+    sessionLost,
+};
+
 // When the signed-in user's access token is renewed before a request.
 namespace AuthAccessTokenRefreshPolicy {
 inline constexpr double minimumValiditySeconds = 90;

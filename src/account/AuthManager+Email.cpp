@@ -70,6 +70,10 @@ QCoro::Task<AuthManager::AccountResult<bool>> AuthManager::signIn(QString email,
         co_return R(failure(signedIn.error()));
     }
     const AuthSession& session = signedIn.value();
+    QCoro::Task<void> ending = endAccountWork(session.user.id, AccountChange::otherAccount);
+    co_await std::move(ending);
+    if (!self)
+        co_return R(failure(AccountError::manager(-10, QStringLiteral("Authentication request was replaced."))));
     transitionAccountData(session.user.id);
     publishSession(session);
     setResolutionState(AuthSessionResolutionState::signedIn);
@@ -107,7 +111,14 @@ QCoro::Task<AuthManager::AccountResult<bool>> AuthManager::signUp(QString email,
         co_return R(failure(signedUp.error()));
     }
     const auto& session = signedUp.value().session;
-    transitionAccountData(session ? std::optional<QUuid>(session->user.id) : std::nullopt);
+    // The account signed in here goes either way: to the new one, or, while the new one waits for
+    // its confirmation link, to none.
+    const std::optional<QUuid> next = session ? std::optional<QUuid>(session->user.id) : std::nullopt;
+    QCoro::Task<void> ending = endAccountWork(next, AccountChange::otherAccount);
+    co_await std::move(ending);
+    if (!self)
+        co_return R(failure(AccountError::manager(-10, QStringLiteral("Authentication request was replaced."))));
+    transitionAccountData(next);
     publishSession(session);
     setResolutionState(session ? AuthSessionResolutionState::signedIn : AuthSessionResolutionState::signedOut);
     const auto user = signedUp.value().user;
@@ -133,8 +144,14 @@ QCoro::Task<AuthManager::AccountResult<bool>> AuthManager::signOut()
             co_return R(true);
     }
     setLoading(true);
-    isSigningOut_ = true;
     setErrorMessage(std::nullopt);
+    // Before anything of the sign-out, while the account and its token still serve: a meeting
+    // being recorded is stopped and saved under it, its last chunk transcribed.
+    QCoro::Task<void> ending = endAccountWork(std::nullopt, AccountChange::signOut);
+    co_await std::move(ending);
+    if (!self)
+        co_return R(true);
+    isSigningOut_ = true;
     cancelPostAuthenticationRefresh();
     if (tokenRefreshTask_) {
         // No renewal may publish a session after the sign-out.

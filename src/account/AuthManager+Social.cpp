@@ -111,6 +111,12 @@ QCoro::Task<AuthManager::AccountResult<bool>> AuthManager::signInWithSocialProvi
         if (!self)
             co_return R(failure(socialError(-10)));
     }
+    if (outcome.ok() && socialAuthOperation_ == operationID) {
+        QCoro::Task<void> ending = endAccountWork(outcome.value().user.id, AccountChange::otherAccount);
+        co_await std::move(ending);
+        if (!self)
+            co_return R(failure(socialError(-10)));
+    }
     if (outcome.ok() && socialAuthOperation_ != operationID)
         outcome = AccountResult<AuthSession>(failure(socialError(-10)));
     if (outcome.ok()) {
@@ -373,6 +379,10 @@ QCoro::Task<void> AuthManager::runEmailAuthCallback(QUrl url, bool wasUnresolved
     if (!self)
         co_return;
     if (session.ok()) {
+        QCoro::Task<void> ending = endAccountWork(session.value().user.id, AccountChange::otherAccount);
+        co_await std::move(ending);
+        if (!self)
+            co_return;
         transitionAccountData(session.value().user.id);
         publishSession(session.value());
         setResolutionState(AuthSessionResolutionState::signedIn);

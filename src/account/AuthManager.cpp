@@ -286,6 +286,10 @@ QCoro::Task<void> AuthManager::runRestore(SharedPromise<bool> done)
         if (!self)
             co_return;
         if (needsUser) {
+            QCoro::Task<void> ending = endAccountWork(marked->id, AccountChange::otherAccount);
+            co_await std::move(ending);
+            if (!self)
+                co_return;
             // Waiting before the switch: what the switch sets off sees a session that waits.
             user_ = marked;
             sessionWaitsForKeyring_ = true;
@@ -302,13 +306,22 @@ QCoro::Task<void> AuthManager::runRestore(SharedPromise<bool> done)
     const AccountResult<AuthSession> restored = co_await client_->currentSession();
     if (!self)
         co_return;
-    adoptRestoredSession(restored);
+    QCoro::Task<void> adopting = adoptRestoredSession(restored);
+    co_await std::move(adopting);
+    if (!self)
+        co_return;
     sessionRestoreTask_.reset();
     done.resolve(true);
 }
 
-void AuthManager::adoptRestoredSession(const AccountResult<AuthSession>& restored)
+QCoro::Task<void> AuthManager::adoptRestoredSession(AccountResult<AuthSession> restored)
 {
+    QPointer<AuthManager> self(this);
+    const std::optional<QUuid> next = restored.ok() ? std::optional<QUuid>(restored.value().user.id) : std::nullopt;
+    QCoro::Task<void> ending = endAccountWork(next, restored.ok() ? AccountChange::otherAccount : AccountChange::sessionLost);
+    co_await std::move(ending);
+    if (!self)
+        co_return;
     if (restored.ok()) {
         const AuthSession& session = restored.value();
         transitionAccountData(session.user.id);
@@ -356,8 +369,12 @@ QCoro::Task<void> AuthManager::runOpenWaitingSession(SharedPromise<bool> done)
         if (!self)
             co_return;
         // A sign-in or a sign-out meanwhile decided who is signed in.
-        if (sessionWaitsForKeyring_)
-            adoptRestoredSession(restored);
+        if (sessionWaitsForKeyring_) {
+            QCoro::Task<void> adopting = adoptRestoredSession(restored);
+            co_await std::move(adopting);
+            if (!self)
+                co_return;
+        }
     } else if (opening == UserOpening::waiting) {
         logAuth(QStringLiteral("The keyring's window is still up; the saved session keeps waiting for it"));
     }
@@ -397,6 +414,17 @@ void AuthManager::markSavedSession(const std::optional<AuthUser>& user)
 }
 
 // --- The account-data switch and the refresh after authentication ------------------------------
+
+QCoro::Task<void> AuthManager::endAccountWork(std::optional<QUuid> next, AccountChange change)
+{
+    const std::optional<QUuid> current = scope_.current().accountID;
+    if (!accountEnding_ || !current || current == next)
+        co_return;
+    const AccountEnding ending = accountEnding_;
+    // Named first: GCC 12 destroys a temporary beside co_await twice (platform/Async.h).
+    QCoro::Task<void> ended = ending(change);
+    co_await std::move(ended);
+}
 
 void AuthManager::transitionAccountData(const std::optional<QUuid>& accountID)
 {

@@ -5,9 +5,10 @@
 // sign-in with Google or Apple returning through "tuskel://auth/callback", sign-out, access-token
 // renewal (one at a time), the word-usage summary and the social providers the backend offers.
 //
-// Every change of account goes through one switch of the per-account data partition, which also
-// drops the managed-cloud credentials held for the previous account; after each authentication
-// the usage and the device token are refreshed in the background.
+// Every change of account asks the account ending first (see `setAccountEnding`), then goes
+// through one switch of the per-account data partition, which also drops the managed-cloud
+// credentials held for the previous account; after each authentication the usage and the device
+// token are refreshed in the background.
 //
 // Main thread only. E-mail addresses and tokens never reach the log: lines name the user by the
 // first characters of its identifier.
@@ -99,6 +100,11 @@ public:
 
     void setDiagnostics(RuntimeDiagnosticsService* diagnostics) { diagnostics_ = diagnostics; }
     void setBringToFront(std::function<void()> bringToFront) { bringToFront_ = std::move(bringToFront); }
+    // Asked by every road that changes the signed-in account, while that account is still current
+    // and before anything of the change is done: what must end under the account (a meeting being
+    // recorded, saved with the account's own token) ends then. The change waits for it.
+    using AccountEnding = std::function<QCoro::Task<void>(AccountChange change)>;
+    void setAccountEnding(AccountEnding ending) { accountEnding_ = std::move(ending); }
 
     // --- State ---
     const std::optional<AuthSession>& session() const { return session_; }
@@ -229,7 +235,7 @@ private:
     QCoro::Task<void> runRestore(SharedPromise<bool> done);
     // What the restore does with the saved session's outcome (at launch, or once the keyring
     // opened for a session that waited).
-    void adoptRestoredSession(const AccountResult<AuthSession>& restored);
+    QCoro::Task<void> adoptRestoredSession(AccountResult<AuthSession> restored);
     // Reads the session that waits for the keyring: asks the user through the keyring's window,
     // one at a time for all callers. Still waiting afterwards when the window is still up.
     QCoro::Task<void> openWaitingSession();
@@ -239,6 +245,9 @@ private:
     // Whether the secret store kept the session just stored; the notice and the signal follow.
     void noteSessionKept(bool kept);
     void transitionAccountData(const std::optional<QUuid>& accountID);
+    // What every road to another account (`next`; none: signed out) awaits first: the account
+    // ending, when a signed-in account really changes.
+    QCoro::Task<void> endAccountWork(std::optional<QUuid> next, AccountChange change);
     void schedulePostAuthenticationRefresh(const QString& source);
     QCoro::Task<void> runPostAuthenticationRefresh(AccountDataLease lease, QUuid userID, QString source, CancellationToken cancel);
     QCoro::Task<void> refreshDeviceTokenAfterAuthentication(QString source);
@@ -277,6 +286,7 @@ private:
     BrowserLauncher& browser_;
     RuntimeDiagnosticsService* diagnostics_;
     std::function<void()> bringToFront_;
+    AccountEnding accountEnding_;
     std::unique_ptr<SupabaseAuthClient> client_;
 
     std::optional<AuthSession> session_;

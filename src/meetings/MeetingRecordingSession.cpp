@@ -2,8 +2,6 @@
 
 #include "platform/Log.h"
 
-#include <QFile>
-
 namespace ploxen {
 
 namespace {
@@ -87,13 +85,14 @@ QCoro::Task<QList<StreamingTranscriptionSegment>> MeetingRecordingSession::endMe
     acceptsRecorderChunks_ = false;
     const std::shared_ptr<bool> alive = alive_;
     QList<StreamingTranscriptionSegment> segments = co_await transcriber_->endSession(token);
-    if (*alive && transcriber_->deleteChunksAfterTranscription)
+    if (*alive && !setAside_ && transcriber_->deleteChunksAfterTranscription)
         recorder_->deleteCurrentSessionChunks();
     co_return segments;
 }
 
-void MeetingRecordingSession::cancelMeetingForAccountChange()
+void MeetingRecordingSession::setAsideForAccountChange()
 {
+    setAside_ = true;
     acceptsRecorderChunks_ = false;
     onTranscriptUpdate = nullptr;
     onSegmentComplete = nullptr;
@@ -101,14 +100,12 @@ void MeetingRecordingSession::cancelMeetingForAccountChange()
     onTranscriptionFailure = nullptr;
     onChunkComplete = nullptr;
     recorder_->setDelegate(nullptr);
-    if (const std::optional<AudioChunk> last = recorder_->stopRecording())
-        QFile::remove(last->fileURL);
-    for (const AudioChunk& chunk : recorder_->takeFinalizedChunks()) {
-        if (!processedChunkIndexes_.contains(chunk.index))
-            QFile::remove(chunk.fileURL);
-    }
-    transcriber_->cancelSession();
-    recorder_->deleteCurrentSessionChunks();
+    // A meeting already stopped has no chunk open; the closed ones are in the folder either way.
+    if (recorder_->isRecording())
+        recorder_->stopRecording();
+    recorder_->takeFinalizedChunks();
+    transcriber_->setAsideSession();
+    sessionLog(QStringLiteral("Set aside for an account change; its audio stays for recovery"));
 }
 
 void MeetingRecordingSession::recorderDidFail(const DiskAudioRecorderFailure& error)

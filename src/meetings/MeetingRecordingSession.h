@@ -39,8 +39,11 @@ public:
     // and waits for the transcriber's segments. A cancelled token ends the wait early with the
     // segments so far. The meeting's chunk folder goes afterwards.
     QCoro::Task<QList<StreamingTranscriptionSegment>> endMeeting(CancellationToken token = {});
-    // Nothing of this meeting reaches the owner afterwards; its audio is deleted.
-    void cancelMeetingForAccountChange();
+    // The account changed under the meeting: nothing of it reaches the owner afterwards, and
+    // nothing of it is deleted. The recorder stops (its open chunk closed into the folder), the
+    // transcriber lets go of every chunk it had not finished, and an end already under way
+    // deletes nothing: the folder keeps the meeting for its own account to recover.
+    void setAsideForAccountChange();
 
     void recorderDidCompleteChunk(const AudioChunk& chunk) override;
     void recorderDidFail(const DiskAudioRecorderFailure& error) override;
@@ -55,6 +58,7 @@ private:
     std::unique_ptr<StreamingTranscriber> transcriber_;
     QSet<qint64> processedChunkIndexes_;
     bool acceptsRecorderChunks_ = false;
+    bool setAside_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -511,6 +511,17 @@ QString MeetingRecordingViewModel::buildTranscriptSnapshot() const
 
 void MeetingRecordingViewModel::replaceAccountSession()
 {
+    if (session_) {
+        // A meeting the account change did not wait for (recording, paused, or finishing its last
+        // chunks) is not given up, and is set aside before anything here ends its work: its
+        // segments so far are written beside the audio not yet transcribed, and the folder waits
+        // among its own account's meetings for that account's next sign-in, which recovers it
+        // into Recent as a meeting cut short.
+        keepTranscribedSegments();
+        session_->setAsideForAccountChange();
+        session_.reset();
+        controllerLog(QStringLiteral("The account changed during a meeting; it is kept for its account to recover"));
+    }
     cancelPostProcessingTask();
     ++stopRequest_;
     stopToken_.cancel();
@@ -520,10 +531,6 @@ void MeetingRecordingViewModel::replaceAccountSession()
     recoveryDeferred_ = false;
     closedChunks_ = 0;
     closedChunkSeconds_ = 0;
-    if (session_) {
-        session_->cancelMeetingForAccountChange();
-        session_.reset();
-    }
     timer_.cancel();
     accountLease_ = deps_.accountScope.current();
     isRecording_ = isPaused_ = isSaving_ = isPreparingToRecord_ = isFinalizingTranscription_ = false;

@@ -4,7 +4,9 @@
 // resumes and stops a meeting recording, builds the live transcript from the transcribed chunks,
 // keeps the account's last meeting on screen across restarts, stores every finished meeting,
 // exports the transcript (text, Markdown, subtitles) and asks for summaries and key points.
-// Main thread. Late results of asynchronous work are dropped once the account has changed.
+// Main thread. Late results of asynchronous work are dropped once the account has changed; a
+// meeting the account change finds unfinished is set aside in its folder for its own account to
+// recover.
 
 #include "meetings/MeetingRecordingSession.h"
 #include "meetings/TranscriptSegment.h"

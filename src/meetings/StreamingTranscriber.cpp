@@ -314,6 +314,16 @@ QCoro::Task<QList<StreamingTranscriptionSegment>> StreamingTranscriber::endSessi
 
 void StreamingTranscriber::cancelSession()
 {
+    dropSession(false);
+}
+
+void StreamingTranscriber::setAsideSession()
+{
+    dropSession(true);
+}
+
+void StreamingTranscriber::dropSession(bool keepAudio)
+{
     ++generation_;
     sessionToken_.cancel();
     sessionToken_ = CancellationToken();
@@ -330,7 +340,10 @@ void StreamingTranscriber::cancelSession()
     delegate_ = nullptr;
     latestTranscript_.clear();
     Q_EMIT transcriptPublished(QString());
-    deleteLeftoverFiles();
+    if (keepAudio)
+        leftoverFiles_.clear();
+    else
+        deleteLeftoverFiles();
 }
 
 void StreamingTranscriber::deleteChunkFile(const QString& path, bool completed)

@@ -9,7 +9,8 @@
 // Every provider and model call has a deadline, and a session generation is checked after every
 // await, so a chunk of a cancelled or replaced session never publishes and never clears the state
 // of the next one. Chunk files that failed, were dropped or never ran are deleted when the
-// session ends or is cancelled: meeting audio does not outlive its meeting.
+// session ends or is cancelled: meeting audio does not outlive its meeting. A session set aside
+// keeps them: its meeting lives on in its folder.
 
 #include "audio/DiskAudioRecorder.h"
 #include "meetings/MeetingTranscriptPostProcessing.h"
@@ -105,6 +106,9 @@ public:
     // stops the wait: the segments so far are returned and the chunks still queued are dropped.
     QCoro::Task<QList<StreamingTranscriptionSegment>> endSession(CancellationToken token = {});
     void cancelSession();
+    // As `cancelSession`, but every chunk file not yet transcribed stays where it is, for the
+    // meeting to be recovered from its folder.
+    void setAsideSession();
 
     QList<StreamingTranscriptionSegment> segments() const { return segments_; }
     QString getCurrentTranscript() const;
@@ -136,6 +140,7 @@ private:
     bool stillWanted(quint64 generation, const AccountDataLease& lease) const;
     void deleteChunkFile(const QString& path, bool completed);
     void deleteLeftoverFiles();
+    void dropSession(bool keepAudio);
 
     Operations operations_;
     AccountDataScope& accountScope_;

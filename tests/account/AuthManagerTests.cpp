@@ -5,12 +5,16 @@
 
 #include "support/AccountHarness.h"
 
+#include "platform/Async.h"
 #include "platform/SecretStore.h"
+#include "platform/SharedCompletion.h"
 #include "records/AppNotifications.h"
 #include "settings/SupabaseRuntimeConfig.h"
+#include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 #include "support/RealComponents.h"
+#include "support/TaskResult.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -571,6 +575,137 @@ TEST(AuthManager, AFailedRenewalHandsOutTheOldTokenOnlyWhileItIsValid)
     EXPECT_EQ(h.finish(h.manager->ensureAccessToken()), std::nullopt);
     // Never signed out by a failed renewal.
     EXPECT_TRUE(h.manager->isSignedIn());
+}
+
+// Every road that changes the signed-in account asks the account ending first (where a meeting
+// being recorded is finished under the account), and waits for it: while it runs, the account is
+// still the current one, nothing has switched, and, unless its session is gone, the account's
+// token still serves (the meeting's last chunk is transcribed with it). The change comes after.
+TEST(AuthManager, EveryRoadToAnotherAccountAsksTheAccountEndingFirstAndWaitsForIt)
+{
+    enum class Road {
+        signOut,
+        passwordSignInAsAnother,
+        googleSignInAsAnother,
+        signUpWaitingForItsLink,
+        emailLinkOfAnother,
+        sessionRefusedByTheKeyring,
+    };
+    const QString kGrace = QStringLiteral("grace@example.com");
+    const QString kNew = QStringLiteral("new@example.com");
+    const struct {
+        const char* name;
+        Road road;
+        AccountChange change;
+        // Whose account is current afterwards; none: signed out.
+        std::optional<QString> after;
+    } cases[] = {
+        {"sign-out", Road::signOut, AccountChange::signOut, std::nullopt},
+        {"another account signs in with a password", Road::passwordSignInAsAnother, AccountChange::otherAccount, kGrace},
+        {"another account signs in with Google", Road::googleSignInAsAnother, AccountChange::otherAccount, kGrace},
+        {"someone signs up and waits for the confirmation link", Road::signUpWaitingForItsLink, AccountChange::otherAccount, std::nullopt},
+        {"another account's confirmation link is opened", Road::emailLinkOfAnother, AccountChange::otherAccount, kNew},
+        {"the saved session refused at the keyring", Road::sessionRefusedByTheKeyring, AccountChange::sessionLost, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AccountHarness h;
+        REQUIRE_ACCOUNT_BACKEND(h);
+        if (c.road == Road::sessionRefusedByTheKeyring)
+            h.useKeyring();
+        const auto ada = h.backend().addUser(kAda, kPassword);
+        h.backend().addUser(kGrace, QStringLiteral("battery staple"));
+        h.finish(h.manager->checkSession());
+        ASSERT_TRUE(h.finish(h.manager->signIn(kAda, kPassword)).ok());
+        if (c.road == Road::sessionRefusedByTheKeyring) {
+            // The next launch finds the keyring locked: signed in from the mark, the session waits.
+            h.keyring.setState(KeyringState::locked);
+            h.keyring.addLockedItem(KeychainManager::accountSessionService, SupabaseAuthClient::storageKey(h.backend().projectURL()));
+            h.backendHarness.scope.transition(std::nullopt);
+            h.relaunch();
+            h.finish(h.manager->checkSession());
+            ASSERT_TRUE(h.manager->sessionWaitsForKeyring());
+        }
+        if (c.road == Road::signUpWaitingForItsLink || c.road == Road::emailLinkOfAnother)
+            h.backend().setSignUpNeedsConfirmation(true);
+        if (c.road == Road::emailLinkOfAnother) {
+            // Someone signed up on this computer earlier (which signed Ada out); Ada is back.
+            ASSERT_TRUE(h.finish(h.manager->signUp(kNew, kPassword)).ok());
+            ASSERT_TRUE(h.finish(h.manager->signIn(kAda, kPassword)).ok());
+        }
+        ASSERT_EQ(h.backendHarness.scope.current().accountID, ada.id);
+
+        std::vector<AccountChange> asked;
+        std::optional<QUuid> accountWhenAsked;
+        SharedCompletion<bool> ending;
+        h.manager->setAccountEnding(keepingCaptures([&asked, &accountWhenAsked, &ending, &h](AccountChange change) -> QCoro::Task<void> {
+            asked.push_back(change);
+            accountWhenAsked = h.backendHarness.scope.current().accountID;
+            const SharedCompletion<bool> gate = ending;
+            co_await gate.wait();
+        }));
+        NoticeCounter switches(h.backendHarness.notifications, AccountDataScope::kAccountDataDidChange);
+
+        // Each road runs as the application runs it; `done` says it ended.
+        std::optional<Result<bool, AccountError>> done;
+        std::optional<std::optional<QString>> tokenAfterTheKeyring;
+        QCoro::Task<void> road = []() -> QCoro::Task<void> { co_return; }();
+        std::optional<QUrl> callback;
+        switch (c.road) {
+        case Road::signOut:
+            road = test::storeResult(h.manager->signOut(), &done);
+            break;
+        case Road::passwordSignInAsAnother:
+            road = test::storeResult(h.manager->signIn(kGrace, QStringLiteral("battery staple")), &done);
+            break;
+        case Road::googleSignInAsAnother:
+            road = test::storeResult(h.manager->signInWithSocialProvider(SocialAuthProvider::google), &done);
+            ASSERT_TRUE(test::waitUntil([&] { return !h.browser.opened.isEmpty(); }));
+            callback = h.backend().completeAuthorization(h.browser.opened.last(), kGrace);
+            ASSERT_TRUE(callback);
+            EXPECT_TRUE(h.manager->handleAuthCallbackURL(*callback));
+            break;
+        case Road::signUpWaitingForItsLink:
+            road = test::storeResult(h.manager->signUp(kNew, kPassword), &done);
+            break;
+        case Road::emailLinkOfAnother: {
+            const auto link = h.backend().confirmationLink(kNew);
+            ASSERT_TRUE(link);
+            EXPECT_TRUE(h.manager->handleAuthCallbackURL(*link));
+            break;
+        }
+        case Road::sessionRefusedByTheKeyring:
+            // Something needs the token; the keyring asks, and the user cancels.
+            road = test::storeResult(h.manager->ensureAccessToken(), &tokenAfterTheKeyring);
+            ASSERT_TRUE(test::waitUntil([&] { return h.keyring.asked().size() == 1; }));
+            h.keyring.answer(false);
+            break;
+        }
+
+        ASSERT_TRUE(test::waitUntil([&] { return !asked.empty(); })) << "the account changed without asking";
+        EXPECT_EQ(asked, std::vector<AccountChange>{c.change});
+        EXPECT_EQ(accountWhenAsked, ada.id);
+        const auto ended = [&] {
+            return done.has_value() || tokenAfterTheKeyring.has_value() || (c.road == Road::emailLinkOfAnother && !h.manager->isLoading());
+        };
+        // It waits: nothing has switched yet, whatever the loop runs meanwhile.
+        EXPECT_FALSE(ended());
+        EXPECT_EQ(switches.count, 0);
+        EXPECT_EQ(h.backendHarness.scope.current().accountID, ada.id);
+        if (c.change != AccountChange::sessionLost) {
+            const std::optional<QString> token = h.finish(h.manager->ensureAccessToken());
+            EXPECT_TRUE(token) << "the account's token no longer served the meeting's end";
+        }
+
+        ending.complete(true);
+        ASSERT_TRUE(test::waitUntil(ended)) << "the road never ended";
+        if (done)
+            EXPECT_TRUE(done->ok()) << done->error().description.toStdString();
+        EXPECT_EQ(switches.count, 1);
+        EXPECT_EQ(h.backendHarness.scope.current().accountID, c.after ? std::optional<QUuid>(h.backend().user(*c.after)->id) : std::nullopt);
+        EXPECT_EQ(asked.size(), 1U) << "asked again";
+        h.manager->setAccountEnding({});
+    }
 }
 
 TEST(AuthManager, SignOutDuringARenewalLeavesEveryWaiterWithoutAToken)

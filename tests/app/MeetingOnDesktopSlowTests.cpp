@@ -11,6 +11,7 @@
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
 #include "support/SpokenWords.h"
+#include "support/StoredHistory.h"
 
 #include "platform/WavFile.h"
 
@@ -355,6 +356,120 @@ TEST(MeetingOnDesktop, QuitFromTheTrayOrALogoutDuringAMeetingSavesItAndTheNextLa
         EXPECT_FALSE(desktop.logText().contains(QStringLiteral("interrupted meeting was recovered"))) << log();
         ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
     }
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// Signed in with a password, the user signs out in the middle of a meeting, speech still playing
+// into its second chunk: "Account..." from the tray, "Sign Out" clicked in the account popover of
+// the main window, where the meeting shows. The
+// sign-out is one more ending for the meeting: it is stopped and saved under its account, its
+// last chunk transcribed, before the account goes. Signed out, the account's folder of meetings
+// holds nothing left over and its stored meetings hold this one, whole; signed in again in that
+// popover, the user finds it in Meetings, Recent, not interrupted, and opened it shows the words
+// of both chunks.
+TEST(MeetingOnDesktop, SigningOutDuringAMeetingSavesItUnderItsAccountAndSigningInAgainFindsItInRecent)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    desktop.environment().insert(QStringLiteral("PLOXEN_MEETING_CHUNK_SECONDS"), QStringLiteral("10"));
+    const QString ada = QStringLiteral("ada@example.com");
+    const QString password = QStringLiteral("correct horse");
+    ASSERT_TRUE(desktop.startTarget() && desktop.completeOnboarding()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("productionQualityProfileVersion"), QStringLiteral("integer"), 2)
+                && desktop.setPreference(QStringLiteral("selectedProvider"), QStringLiteral("string"), QStringLiteral("groq-cloud")))
+        << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.prepareSignIn()) << desktop.error().toStdString();
+    desktop.backend().addUser(ada, password);
+    ASSERT_TRUE(desktop.startTray() && desktop.startPloxen()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    ASSERT_TRUE(desktop.waitForLaunchGreetingToGo()) << desktop.error().toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop.signInWithPassword(ada, password)) << desktop.error().toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+
+    const QString home = desktop.environment().value(QStringLiteral("HOME"));
+    const QString account = QDir(home).filePath(QStringLiteral("Documents/Ploxen/Meetings/Accounts/"))
+                            + desktop.backend().user(ada)->id.toString(QUuid::WithoutBraces).toLower();
+    const auto sessionFolders = [&] {
+        QStringList folders;
+        for (const QFileInfo& entry : QDir(account).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (!QUuid::fromString(entry.fileName()).isNull())
+                folders << entry.absoluteFilePath();
+        return folders;
+    };
+    const QString firstWords = QStringLiteral("The budget review moves to Thursday.");
+    const QString lastWords = QStringLiteral("The new office opens in March.");
+    const auto reply = [](const QString& text) {
+        return QJsonDocument(QJsonObject{{QStringLiteral("text"), text}, {QStringLiteral("language"), QStringLiteral("en")}}).toJson(QJsonDocument::Compact);
+    };
+    desktop.backend().setTranscriptionReply(reply(firstWords));
+    const QString speech = desktop.workPath(QStringLiteral("meeting-speech.wav"));
+    if (!writeMeetingSpeech(speech, QStringLiteral("The budget review moves to Thursday, and the new office opens in March once the move is done.")))
+        PLOXEN_MISSING_REAL_COMPONENT() << "espeak-ng could not make the speech";
+
+    ASSERT_TRUE(desktop.meetingChord()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Starting session"), 30s)) << log();
+    QProcess speaking;
+    speaking.setProcessEnvironment(desktop.environment());
+    speaking.start(QStringLiteral("paplay"), {QStringLiteral("--device=ploxen_test_sink"), speech});
+    ASSERT_TRUE(speaking.waitForStarted(10000)) << speaking.errorString().toStdString();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Chunk #0 completed: 1 segments"), 60s)) << log();
+    ASSERT_EQ(sessionFolders().size(), 1) << log();
+    // What the cloud hears from now on: the chunk the sign-out cuts short.
+    desktop.backend().setTranscriptionReply(reply(lastWords));
+    ASSERT_EQ(speaking.state(), QProcess::Running) << "the speech ended before the sign-out";
+
+    // The meeting shows in the main window, whose own account popover the tray's entry opens.
+    ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Account..."))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Sign Out"), 20s)) << desktop.error().toStdString() << "\n"
+                                                                                                         << log();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Sign out successful"), 60s)) << log();
+    speaking.kill();
+    speaking.waitForFinished(10000);
+    // Saved before the account went, under the account.
+    const QString said = desktop.logText();
+    const qsizetype saved = said.indexOf(QStringLiteral("Meeting sessions saved to UserDefaults - Count: 1"));
+    EXPECT_GE(saved, 0) << log();
+    EXPECT_LT(saved, said.indexOf(QStringLiteral("Sign out successful"))) << "the meeting was saved after the sign-out, or not at all\n" << log();
+    EXPECT_TRUE(said.contains(QStringLiteral("Account change: the meeting was saved under its account"))) << log();
+    EXPECT_TRUE(sessionFolders().isEmpty()) << "left in the account's folder: " << sessionFolders().join(QLatin1Char(' ')).toStdString();
+    const QString whole = firstWords + QLatin1Char(' ') + lastWords;
+    QList<QJsonObject> stored;
+    EXPECT_TRUE(test::waitUntil([&] { return (stored = test::storedHistoryEntries(home, QStringLiteral("meetingSessions"))).size() == 1; }, 20s))
+        << stored.size() << " stored meetings";
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().value(QStringLiteral("transcript")).toString(), whole);
+    EXPECT_FALSE(stored.first().value(QStringLiteral("interrupted")).toBool());
+
+    // Signed in again in the same popover, its form come back.
+    const QStringList field{QStringLiteral("text"), QStringLiteral("password text"), QStringLiteral("entry")};
+    ASSERT_TRUE(desktop.clickOwnElement(field, QStringLiteral("Email"), 20s)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.typeText(ada)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement(field, QStringLiteral("Password"), 20s)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.typeText(password)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Sign In"), 20s)) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.logText().count(QStringLiteral("Sign in successful")) >= 2; }, 30s)) << log();
+    ASSERT_TRUE(test::openMeetingsPage(desktop));
+    ASSERT_TRUE(desktop.clickOwnElement(test::kMeetingsPageTab, QStringLiteral("Recent"))) << desktop.error().toStdString();
+    const QRegularExpression dateLine(QStringLiteral("\u2022 \\d+:\\d{2}( \u2022 Interrupted)?$"));
+    const auto recentCards = [&] {
+        QStringList cards;
+        for (const QString& text : desktop.ownElementNames({QStringLiteral("label"), QStringLiteral("text"), QStringLiteral("static")}))
+            if (dateLine.match(text).hasMatch())
+                cards << text;
+        return cards;
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return recentCards().size() == 1; }, 30s)) << recentCards().join(QStringLiteral(" | ")).toStdString();
+    for (const QString& card : recentCards())
+        EXPECT_FALSE(card.endsWith(QStringLiteral("Interrupted"))) << card.toStdString();
+    // Opened: the card, named by its date, the line under it beginning with that date.
+    ASSERT_FALSE(recentCards().isEmpty());
+    const QString card = recentCards().first().section(QStringLiteral(" \u2022 "), 0, 0);
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, card)) << desktop.error().toStdString();
+    const QStringList texts{QStringLiteral("text"), QStringLiteral("label")};
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(texts, whole).has_value(); }, 30s))
+        << desktop.ownElementNames(texts).join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Recovered interrupted meeting"))) << log();
+    EXPECT_TRUE(sessionFolders().isEmpty());
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

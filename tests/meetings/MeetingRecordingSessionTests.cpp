@@ -30,6 +30,12 @@ protected:
         ASSERT_TRUE(documents.isValid());
         scope.transition(QUuid::createUuid());
         input.setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic"), QStringLiteral("Mic"), 48000, 1)});
+        makeSession();
+    }
+
+    void makeSession()
+    {
+        session.reset();
         auto recorder = std::make_unique<DiskAudioRecorder>(30.0, input, scope, time.scheduler(), [this] { return documents.path(); });
         auto transcriber = std::make_unique<StreamingTranscriber>(calls.operations(), scope, time.scheduler());
         session = std::make_unique<MeetingRecordingSession>(std::move(recorder), std::move(transcriber));
@@ -114,17 +120,33 @@ TEST_F(MeetingRecordingSessionTest, PauseTranscribesTheClosedChunkAndResumeGoesO
     EXPECT_EQ(calls.transcribed, (QList<qint64>{0, 1}));
 }
 
-TEST_F(MeetingRecordingSessionTest, AnAccountChangeSilencesTheMeetingAndDeletesItsAudio)
+// Set aside at an account change, the meeting reports nothing more, and keeps its audio: the chunk
+// still being transcribed and the one being recorded stay in its folder, and an end already under
+// way deletes neither.
+TEST_F(MeetingRecordingSessionTest, AnAccountChangeSilencesTheMeetingAndKeepsItsAudio)
 {
-    session->startMeeting(kRecordingSession, QStringLiteral("en"));
-    calls.hold(0);
-    speak(40);
-    time.settle();
-    session->cancelMeetingForAccountChange();
-    calls.release(0);
-    time.settle();
-    EXPECT_TRUE(segments.isEmpty());
-    EXPECT_TRUE(transcripts.isEmpty());
-    EXPECT_TRUE(failures.isEmpty());
-    EXPECT_EQ(wavFilesLeft(), 0);
+    for (const bool stopping : {false, true}) {
+        SCOPED_TRACE(stopping ? "while its end waits for the last chunks" : "while it records");
+        segments.clear();
+        transcripts.clear();
+        makeSession();
+        session->startMeeting(kRecordingSession, QStringLiteral("en"));
+        calls.held.clear();
+        calls.hold(0);
+        speak(40);
+        time.settle();
+        std::optional<QList<StreamingTranscriptionSegment>> ended;
+        QCoro::Task<void> ending = []() -> QCoro::Task<void> { co_return; }();
+        if (stopping)
+            ending = test::storeResult(session->endMeeting(), &ended);
+        session->setAsideForAccountChange();
+        calls.release(0);
+        time.settle();
+        EXPECT_TRUE(segments.isEmpty());
+        EXPECT_TRUE(transcripts.isEmpty());
+        EXPECT_TRUE(failures.isEmpty());
+        EXPECT_EQ(ended.has_value(), stopping);
+        EXPECT_EQ(wavFilesLeft(), 2);
+        QDir(meetingsFolder()).removeRecursively();
+    }
 }

@@ -81,24 +81,33 @@ TEST_F(MeetingRecordingViewModelTest, PausedTimeIsNotCountedAndAnEmptyMeetingIsN
     EXPECT_EQ(presentation.sounds, QStringList{QStringLiteral("error")});
 }
 
-TEST_F(MeetingRecordingViewModelTest, AnAccountChangeDiscardsTheRecordingAndShowsTheNewAccountsLastMeeting)
+// The screen follows the account: the recording of the account that went is not shown to the new
+// one, and nothing of it goes to the new account's folder; its audio stays in its own (the
+// account endings' table shows what becomes of it).
+TEST_F(MeetingRecordingViewModelTest, AnAccountChangeTakesTheRecordingOffTheScreenAndShowsTheNewAccountsLastMeeting)
 {
     recordMeeting(5);
     viewModel->startMeeting();
     time().settle();
     calls.hold(1);
     speak(31);
-    t.h.scope.transition(QUuid::createUuid());
+    const QString own = *DiskAudioRecorder::accountMeetingsFolder(documents.path(), t.h.scope.current());
+    const QUuid other = QUuid::createUuid();
+    t.h.scope.transition(other);
     calls.release(1);
     time().settle();
     EXPECT_FALSE(viewModel->isRecording());
     EXPECT_TRUE(viewModel->transcript().isEmpty());
     EXPECT_FALSE(viewModel->canExport());
     EXPECT_TRUE(viewModel->segments().isEmpty());
-    int wavs = 0;
-    for (QDirIterator it(documents.path(), {QStringLiteral("*.wav")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
-        ++wavs;
-    EXPECT_EQ(wavs, 0);
+    const auto wavs = [](const QString& folder) {
+        int count = 0;
+        for (QDirIterator it(folder, {QStringLiteral("*.wav")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+            ++count;
+        return count;
+    };
+    EXPECT_EQ(wavs(*DiskAudioRecorder::accountMeetingsFolder(documents.path(), t.h.scope.current())), 0);
+    EXPECT_GT(wavs(own), 0);
 }
 
 TEST_F(MeetingRecordingViewModelTest, AMeetingThatWasNeverStoppedComesBackWholeAtTheNextStart)

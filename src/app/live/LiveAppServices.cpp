@@ -40,7 +40,7 @@
 #include "app/live/LiveRuntimeHealth.h"
 #include "app/live/LiveSettingsTargets.h"
 #include "app/live/LiveShellService.h"
-#include "meetings/MeetingFinishBeforeQuit.h"
+#include "meetings/MeetingFinishBeforeEnding.h"
 #include "app/live/LiveSummaryWorkspace.h"
 #include "app/live/LiveAssistantCheckInHeartbeat.h"
 #include "app/live/LiveAssistantKnowledge.h"
@@ -1034,12 +1034,20 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         &account_->manager()});
     meetings_->attach(shell->windowCoordinator());
     // Quit waits for the meeting it would cut short: finished and saved as its chord saves it.
-    meetingBeforeQuit_ = std::make_unique<MeetingFinishBeforeQuit>(MeetingFinishBeforeQuit::Services{&meetings_->viewModel(), &scheduler, [this] {
+    meetingBeforeEnding_ = std::make_unique<MeetingFinishBeforeEnding>(MeetingFinishBeforeEnding::Services{&meetings_->viewModel(), &scheduler, [this] {
         if (delegate_)
             delegate_->quitApp();
         else
             QCoreApplication::quit();
     }});
+    // So does a change of account (a sign-out, another account, the session lost): the meeting of
+    // the account that goes is finished under that account before the account changes.
+    account_->manager().setAccountEnding([finisher = meetingBeforeEnding_.get()](AccountChange change) {
+        const QString reason = change == AccountChange::signOut        ? QStringLiteral("sign-out")
+                               : change == AccountChange::otherAccount ? QStringLiteral("another account")
+                                                                       : QStringLiteral("session lost");
+        return finisher->finishBeforeAccountChange(reason, change != AccountChange::sessionLost);
+    });
     shell->setQuitRequest([this] { requestQuit(QStringLiteral("menu")); });
     // A meeting records through a recorder of its own, whose close the audio engine never sees:
     // once a meeting has stopped and been saved, the application comes to rest as after a
@@ -1399,6 +1407,8 @@ LiveAppServices::~LiveAppServices()
     automation_.reset();
     health_.reset();
     QObject::disconnect(signInConnection_);
+    if (account_)
+        account_->manager().setAccountEnding({});
     ManagedCloudTranscription::setLiveImplementation(nullptr);
     managedTranscription_.reset();
     onboarding_.reset();
@@ -1613,8 +1623,8 @@ void LiveAppServices::attach(AppDelegate& delegate)
 
 void LiveAppServices::requestQuit(const QString& reason)
 {
-    if (meetingBeforeQuit_)
-        meetingBeforeQuit_->requestQuit(reason);
+    if (meetingBeforeEnding_)
+        meetingBeforeEnding_->requestQuit(reason);
     else if (delegate_)
         delegate_->quitApp();
     else

@@ -61,7 +61,7 @@ class LiveOnboarding;
 class SystemSettingsNavigator;
 class LiveManagedCloudTranscription;
 class LiveMeetings;
-class MeetingFinishBeforeQuit;
+class MeetingFinishBeforeEnding;
 class LiveAutomationService;
 class LiveHotkeyService;
 class LiveShellService;
@@ -318,7 +318,7 @@ private:
     std::unique_ptr<LiveAutomationService> automation_;
     std::unique_ptr<LiveMeetings> meetings_;
     // Made after the meetings, so that it goes before them.
-    std::unique_ptr<MeetingFinishBeforeQuit> meetingBeforeQuit_;
+    std::unique_ptr<MeetingFinishBeforeEnding> meetingBeforeEnding_;
     std::unique_ptr<UiInspectionServer> uiInspection_;
     std::unique_ptr<SerialQueue> healthQueue_;
     std::unique_ptr<RuntimeHealthMonitor> health_;
