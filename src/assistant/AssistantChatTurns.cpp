@@ -702,6 +702,10 @@ AssistantChatTurns::NoteMove AssistantChatTurns::noteMove(const QString& text) c
     }
     if (!note)
         return {};
+    const std::optional<QString> from = ops_.noteDrawer ? ops_.noteDrawer(*note) : std::nullopt;
+    // A note already in the drawer asked for moves nowhere: said so, and no card to click.
+    if (from && from->trimmed().compare(drawer.trimmed(), Qt::CaseInsensitive) == 0)
+        return {std::nullopt, QStringLiteral("That note is already in ") + *from + QLatin1Char('.')};
     AssistantActionRequest request;
     request.intent = AssistantActionIntent::moveNoteToDrawer;
     request.title = QStringLiteral("Move note");
@@ -711,7 +715,7 @@ AssistantChatTurns::NoteMove AssistantChatTurns::noteMove(const QString& text) c
                                       : QStringLiteral("Move \u201C") + named + QStringLiteral("\u201D to ") + drawer;
     request.payload = {{QStringLiteral("noteId"), note->toString(QUuid::WithoutBraces).toUpper()}, {QStringLiteral("categoryName"), drawer}};
     // Where it was when the card was made: a note found in the card's drawer later was moved.
-    if (const std::optional<QString> from = ops_.noteDrawer ? ops_.noteDrawer(*note) : std::nullopt)
+    if (from)
         request.payload.insert(QStringLiteral("fromCategoryName"), *from);
     // A move waits for the user's click on its card.
     request.requiresConfirmation = true;

@@ -1017,7 +1017,12 @@ QCoro::Task<QString> AssistantMemoryStore::compactConversation(QString trigger, 
     if (postNotice) {
         AssistantReply reply;
         reply.content = notice;
-        appendAssistantMessage(reply);
+        // Said before the question that brought it on, never between that question and its
+        // answer.
+        const qsizetype count = messages_.size();
+        if (appendAssistantMessage(reply) && count > 0 && messages_.size() == count + 1
+            && messages_.at(count - 1).role == AssistantMessageRole::user)
+            messages_.swapItemsAt(count - 1, count);
     }
     recordEvent(kCompactionSource, QStringLiteral("Conversation compacted"), summary,
                 {{QStringLiteral("trigger"), trigger}, {QStringLiteral("messagesCompacted"), QString::number(older.size())}});

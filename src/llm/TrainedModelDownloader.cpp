@@ -243,17 +243,18 @@ QCoro::Task<DownloadResult> TrainedModelDownloader::fetchPart(QUrl url, QString 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 0 && status != 200 && status != 206)
         co_return DownloadResult(failure(downloadError(TrainedModelDownloadError::Kind::invalidResponse)));
+    // The reason in words ("Connection refused"), with the server's status where it answered.
     if (reply->error() != QNetworkReply::NoError)
-        co_return DownloadResult(failure(downloadError(TrainedModelDownloadError::Kind::network,
-                                                       QStringLiteral("HTTP %1, %2").arg(status).arg(int(reply->error())))));
+        co_return DownloadResult(failure(downloadError(
+            TrainedModelDownloadError::Kind::network,
+            status != 0 ? QStringLiteral("the server answered HTTP %1: %2").arg(status).arg(reply->errorString()) : reply->errorString())));
     // Qt's HTTP layer can end a reply whose connection dropped mid-body without an error: fewer
     // bytes than the answer announced is a transfer cut short, and what arrived is kept for the
     // next attempt to go on from.
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     if (announced.isValid() && *answered < announced.toLongLong())
         co_return DownloadResult(failure(downloadError(TrainedModelDownloadError::Kind::network,
-                                                       QStringLiteral("HTTP %1, ended after %2 of %3 bytes")
-                                                           .arg(status)
+                                                       QStringLiteral("the connection ended after %1 of %2 bytes")
                                                            .arg(*answered)
                                                            .arg(announced.toLongLong()))));
     co_return DownloadResult();

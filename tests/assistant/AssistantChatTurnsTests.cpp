@@ -832,6 +832,20 @@ TEST_F(ChatTurnsFixture, ANoteMoveCardNamesTheNoteItMoves)
     }
 }
 
+// A note already in the drawer asked for is moved nowhere: the chat says where it is, and offers
+// no card whose click would say it moved.
+TEST_F(ChatTurnsFixture, ANoteAlreadyInTheDrawerAskedForIsSaidToBeThereWithNoCard)
+{
+    const QUuid note = QUuid::createUuid();
+    noteIds = {note};
+    noteTexts = {{note, QStringLiteral("buy oat milk")}};
+    noteDrawers = {{note, QStringLiteral("Work")}};
+    turn(QStringLiteral("move my note to the work drawer"));
+    EXPECT_TRUE(store->pendingActionProposals().isEmpty());
+    EXPECT_EQ(store->messages().constLast().content, QStringLiteral("That note is already in Work."));
+    EXPECT_TRUE(executed.empty());
+}
+
 // Three notes, the chat last citing the meter reader's: a move whose words name a note (its
 // subject, words of its text, its title) offers that note, however it is asked; one whose words
 // name none moves the cited one; words that name several notes or none say so and offer nothing.

@@ -427,11 +427,15 @@ TEST_F(MemoryStoreFixture, ACompactCommandAnswersOnceWithWhereToLook)
     EXPECT_EQ(messages.last().content, said);
     EXPECT_EQ(messages[messages.size() - 2].content, QStringLiteral("message 39")) << "the compaction answered twice";
     EXPECT_EQ(store->compactedSummary(), QStringLiteral("- summary"));
-    // The automatic one, which no command answers, leaves its own note.
+    // The automatic one, which no command answers, leaves its own note, before the question that
+    // brought it on, so that the question's answer comes right under the question.
     for (int i = 0; i < 10; ++i)
         store->appendUserMessage(QStringLiteral("more %1").arg(i));
     EXPECT_EQ(test::finishOn(time, store->compactConversation(QStringLiteral("auto"))), QStringLiteral("Memory compacted (auto)."));
-    EXPECT_EQ(store->messages().last().content, QStringLiteral("Memory compacted (auto)."));
+    const QList<AssistantChatMessage> after = store->messages();
+    ASSERT_GE(after.size(), 2);
+    EXPECT_EQ(after.last().content, QStringLiteral("more 9"));
+    EXPECT_EQ(after[after.size() - 2].content, QStringLiteral("Memory compacted (auto)."));
 }
 
 // The account changes while "/compact" is still summarising: its reply goes into no chat, and the

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <map>
 
 namespace ploxen {
@@ -157,6 +159,8 @@ TEST_F(TrainedModelDownloaderTests, AnInterruptedDownloadResumesWhereItStopped)
     auto dropped = run(d, model.manifest());
     ASSERT_FALSE(dropped.ok());
     EXPECT_EQ(dropped.error().kind, TrainedModelDownloadError::Kind::network);
+    // What cut it short, in words, never Qt's error number.
+    EXPECT_FALSE(dropped.error().message().contains(QRegularExpression(QStringLiteral(R"(HTTP \d+, \d)")))) << dropped.error().message().toStdString();
     EXPECT_FALSE(QFileInfo::exists(destination));
 
     // The next attempt asks only for the rest of the cut part and never again for the first.

@@ -180,8 +180,9 @@ QCoro::Task<std::optional<TimeCommandOutcome>> TimeCommandCoordinator::executeRe
                                                                                        : QStringLiteral("not_stored"));
         co_return refusalOutcome(userMessage(why));
     }
+    // The card under the pill names what was set and when it is due, as the answer does.
     co_return TimeCommandOutcome{QStringLiteral("Reminder set for ") + *dueText, true,
-                                 TimeCommandPresentation::reminderPreview(text)};
+                                 TimeCommandPresentation::reminderPreview(text + QStringLiteral(" — ") + *dueText)};
 }
 
 bool TimeCommandCoordinator::reachesCountdown(TimerTarget target, CountdownTimerState countdown)

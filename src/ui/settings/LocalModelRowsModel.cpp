@@ -169,6 +169,15 @@ bool LocalModelRowsModel::useLocalLLMEnabled() const
     return store_.useLocalLLM() || (!requiresReselection() && selectedStatus().isReady());
 }
 
+QString LocalModelRowsModel::useLocalLLMSubtitle() const
+{
+    if (useLocalLLMEnabled())
+        return QStringLiteral("Use the selected Kettrin or Obrasel for local cleanup");
+    if (requiresReselection())
+        return QStringLiteral("Choose a model above to turn this on");
+    return QStringLiteral("Turns on once the selected model is loaded: choose ") + loadButtonTitle() + QStringLiteral(" above");
+}
+
 void LocalModelRowsModel::chooseModel(const QString& raw)
 {
     if (const auto model = localLLMModelFromString(raw))

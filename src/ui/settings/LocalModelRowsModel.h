@@ -45,6 +45,8 @@ class LocalModelRowsModel final : public SettingsValues {
     Q_PROPERTY(QString loadButtonTitle READ loadButtonTitle NOTIFY changed)
     Q_PROPERTY(bool canDelete READ canDelete NOTIFY changed)
     Q_PROPERTY(bool useLocalLLMEnabled READ useLocalLLMEnabled NOTIFY changed)
+    // What the switch does, or, while it cannot be turned on, why and what turns it on.
+    Q_PROPERTY(QString useLocalLLMSubtitle READ useLocalLLMSubtitle NOTIFY changed)
     Q_PROPERTY(QString deleteMessage READ deleteMessage NOTIFY changed)
 
 public:
@@ -74,6 +76,7 @@ public:
     QString loadButtonTitle() const;
     bool canDelete() const;
     bool useLocalLLMEnabled() const;
+    QString useLocalLLMSubtitle() const;
     QString deleteMessage() const { return deleteMessage_; }
 
     Q_INVOKABLE void chooseModel(const QString& raw);

@@ -228,9 +228,9 @@ TEST(TimeCommandCoordinator, ReminderStoresTheTrimmedTextAndConfirmsInTheUsersWo
 
     const auto outcome = run(timers.coordinator(), std::nullopt, spoken, TimerIntent{Action::stop()});
 
-    // 9:30 at UTC+1 is 08:30 in the tests' zone (UTC); the preview shows only the wording.
+    // 9:30 at UTC+1 is 08:30 in the tests' zone (UTC); the preview names the wording and when.
     EXPECT_EQ(outcome, (TimeCommandOutcome{QStringLiteral("Reminder set for today at 8:30\u202FAM"), true,
-                                           TimeCommandPresentation::reminderPreview("stretch")}));
+                                           TimeCommandPresentation::reminderPreview(QStringLiteral("stretch \u2014 today at 8:30\u202FAM"))}));
     ASSERT_EQ(timers.storedReminders.size(), 1);
     EXPECT_EQ(timers.storedReminders[0], (ReminderIntent{"stretch", spoken.dueAt, recurrence}));
     EXPECT_EQ(timers.calls, (QStringList{"createReminder", "remindersWritten"}));

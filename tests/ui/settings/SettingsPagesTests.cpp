@@ -449,11 +449,13 @@ TEST_F(SettingsPages, TheTrainedModelSwitchTurnsOffWithoutAReadyModel)
     EXPECT_TRUE(rows.useLocalLLMEnabled());
     rows.set(QStringLiteral("useLocalLLM"), false);
     EXPECT_FALSE(store.useLocalLLM());
-    // Back on only with a ready model.
+    // Back on only with a ready model, and the row says so and how.
     EXPECT_FALSE(rows.useLocalLLMEnabled());
+    EXPECT_EQ(rows.useLocalLLMSubtitle(), QStringLiteral("Turns on once the selected model is loaded: choose ") + rows.loadButtonTitle() + QStringLiteral(" above"));
     rows.set(QStringLiteral("useLocalLLM"), true);
     EXPECT_FALSE(store.useLocalLLM());
     statuses[store.localLLMModel()] = LocalLLMStatus::ready();
+    EXPECT_EQ(rows.useLocalLLMSubtitle(), QStringLiteral("Use the selected Kettrin or Obrasel for local cleanup"));
     rows.set(QStringLiteral("useLocalLLM"), true);
     EXPECT_TRUE(store.useLocalLLM());
     EXPECT_EQ(rows.action(), QStringLiteral("unload"));

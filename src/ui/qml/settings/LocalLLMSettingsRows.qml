@@ -103,7 +103,7 @@ SettingsGroupCard {
     }
     SettingsToggle {
         title: "Use trained local model"
-        subtitle: "Use the selected Kettrin or Obrasel for local cleanup"
+        subtitle: card.localModels.useLocalLLMSubtitle
         checked: card.values.useLocalLLM
         switchEnabled: card.localModels.useLocalLLMEnabled
         onToggled: (on) => card.localModels.set("useLocalLLM", on)
