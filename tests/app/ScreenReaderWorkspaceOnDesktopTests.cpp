@@ -1,12 +1,14 @@
 // The summary workspace's window (a web view in a process of its own, ploxen-workspace) of the
 // real `ploxen` on a desktop of its own (support/PloxenOnDesktop.h), as a keyboard user who reads
 // the screen over the accessibility bus meets it on the roads that open it: the quick answer's
-// "Open in Workspace" pressed from the keyboard, with the bus switched on before Ploxen starts. The
-// reader finds the document's text under the window, its links and its buttons named with their
-// roles, and hears the focus come to each control that Tab (and Shift+Tab) moves it to; Ploxen's
-// other windows are on the bus as well.
+// "Open in Workspace" pressed from the keyboard, with the bus switched on before Ploxen starts, and
+// a summary of the selected text, with Ploxen started before the bus was switched on (as at a login
+// where the screen reader comes later; Ploxen's own launch switches it on too). The reader finds the document's text under the window, its
+// links and its buttons named with their roles, and hears the focus come to each control that Tab
+// (and Shift+Tab) moves it to; Ploxen's other windows are on the bus as well.
 
 #include "support/EventLoop.h"
+#include "support/FakeSupabaseBackend.h"
 #include "support/KeyboardWalk.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
@@ -79,6 +81,32 @@ QString openTheAnswerInTheWorkspace(test::PloxenOnDesktop& desktop, const test::
     if (!desktop.waitForLog(QStringLiteral("Summary workspace page shows the document kind=researchResults"), 60s)
         || !test::waitUntil([&] { return desktop.activeWindowTitle() == workspace; }, 20s)) {
         ADD_FAILURE() << "the workspace did not come up with the keyboard: " << desktop.activeWindowTitle().toStdString();
+        return {};
+    }
+    return workspace;
+}
+
+// A paragraph typed into the field and selected, and "summarize this" said: the summary comes up
+// in the workspace beside the field, which keeps the keyboard. The screen reader starts then,
+// switching the bus on (unless Ploxen's launch did so already), and the user turns to the window.
+QString openASummaryOfTheSelection(test::PloxenOnDesktop& desktop, const test::ResearchPanelOnDesktop&)
+{
+    desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(
+        QStringLiteral("# Costs\n\n## Executive Overview\nCosts rose in every region, as [the report](https://example.org/report) shows."))});
+    const QString paragraph = QStringLiteral("Costs went up everywhere this year. The report has the numbers.");
+    if (!desktop.focusTarget() || !desktop.typeText(paragraph) || !test::waitUntil([&] { return desktop.fieldText() == paragraph; }, 10s)
+        || !desktop.pressKey(QStringLiteral("ctrl+a")) || !desktop.sayAsAiCommand(QStringLiteral("summarize this"))) {
+        ADD_FAILURE() << desktop.error().toStdString() << " the field holds: " << desktop.fieldText().toStdString();
+        return {};
+    }
+    const QString workspace = QStringLiteral("Selection Summary");
+    if (!desktop.waitForLog(QStringLiteral("Summary workspace page shows the document kind=researchSummary"), 90s)
+        || !test::waitUntil([&] { return desktop.windowFrame(workspace).has_value(); }, 20s)) {
+        ADD_FAILURE() << "the summary did not come up";
+        return {};
+    }
+    if (!desktop.switchAccessibilityBus(true) || !desktop.listenToOwnAnnouncements() || !desktop.focusWindow(workspace)) {
+        ADD_FAILURE() << desktop.error().toStdString();
         return {};
     }
     return workspace;
@@ -180,7 +208,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Opening{"theAnswersOpenInWorkspace", true, openTheAnswerInTheWorkspace, QStringLiteral("Solar power hits a record in Europe"),
                               {QStringLiteral("Open source"), QStringLiteral("Open source"),
                                QStringLiteral("Solar power hits a record in Europe - Example Times"),
-                               QStringLiteral("Rooftop panels & batteries: what changes")}}),
+                               QStringLiteral("Rooftop panels & batteries: what changes")}},
+                      Opening{"aSummaryOfTheSelectionInPloxenStartedBeforeTheBus", false, openASummaryOfTheSelection,
+                              QStringLiteral("Costs rose in every region"), {QStringLiteral("the report")}}),
     [](const ::testing::TestParamInfo<Opening>& info) { return std::string(info.param.name); });
 
 }  // namespace
