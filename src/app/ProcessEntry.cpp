@@ -19,6 +19,7 @@
 #include "platform/SessionBusAddress.h"
 #include "platform/TerminationSignals.h"
 #include "research/SummaryWorkspaceEntryPoint.h"
+#include "ui/theme/AccessibilityBridgeStart.h"
 #include "ui/theme/PlatformVisuals.h"
 
 #include <QApplication>
@@ -332,7 +333,11 @@ int run(int argc, char** argv, Hooks hooks)
     QApplication::setApplicationName(QStringLiteral("Ploxen"));
     QApplication::setApplicationVersion(QStringLiteral(PLOXEN_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
+    // A screen reader started after Ploxen, or the accessibility switch turned on by the setup's
+    // Permissions step or by Ploxen's own launch, finds its windows on the bus.
+    AccessibilityBridgeStart::prepare();
     QApplication app(argc, argv);
+    AccessibilityBridgeStart::start();
     // Read by the platform plugin the first time anything asks about OpenGL, not as it starts
     // (a context shared between windows asked at start-up used to do that): asked now, it settles
     // on none for the process's life. What this process launches (a browser, a mail client) keeps

@@ -68,10 +68,15 @@ BusAnnouncements::~BusAnnouncements()
 
 QStringList BusAnnouncements::heardFrom(const QString& service) const
 {
+    return heardFrom(QStringList{service});
+}
+
+QStringList BusAnnouncements::heardFrom(const QStringList& services) const
+{
     const QMutexLocker held(&lock_);
     QStringList words;
     for (const auto& [from, said] : heard_) {
-        if (from == service)
+        if (services.contains(from))
             words.append(said);
     }
     return words;
@@ -79,10 +84,15 @@ QStringList BusAnnouncements::heardFrom(const QString& service) const
 
 QStringList BusAnnouncements::checkedChangesFrom(const QString& service) const
 {
+    return checkedChangesFrom(QStringList{service});
+}
+
+QStringList BusAnnouncements::checkedChangesFrom(const QStringList& services) const
+{
     const QMutexLocker held(&lock_);
     QStringList changes;
     for (const auto& [from, change] : checkedChanges_) {
-        if (from == service)
+        if (services.contains(from))
             changes.append(change);
     }
     return changes;
@@ -95,13 +105,29 @@ QStringList BusAnnouncements::enabledChangesFrom(const QString& service) const
 
 QStringList BusAnnouncements::stateChangesFrom(const QString& service, const QString& state) const
 {
+    return stateChangesFrom(QStringList{service}, state);
+}
+
+QStringList BusAnnouncements::stateChangesFrom(const QStringList& services, const QString& state) const
+{
     const QMutexLocker held(&lock_);
     QStringList changes;
     for (const auto& [from, which, change] : stateChanges_) {
-        if (from == service && which == state)
+        if (services.contains(from) && which == state)
             changes.append(change);
     }
     return changes;
+}
+
+QStringList BusAnnouncements::focusEventsFrom(const QStringList& services) const
+{
+    const QMutexLocker held(&lock_);
+    QStringList told;
+    for (const auto& [from, focus] : focusEvents_) {
+        if (services.contains(from))
+            told.append(focus);
+    }
+    return told;
 }
 
 void BusAnnouncements::heard(const QDBusMessage& message)
@@ -138,9 +164,20 @@ void BusAnnouncements::heard(const QDBusMessage& message)
         return;
     }
     if (state == QLatin1String("expanded") || state == QLatin1String("focused") || state == QLatin1String("selected")) {
-        const QString change = nameNow().value_or(QString()) + (on ? QStringLiteral(": ") : QStringLiteral(": not ")) + state;
+        const QString name = nameNow().value_or(QString());
+        const QString change = name + (on ? QStringLiteral(": ") : QStringLiteral(": not ")) + state;
+        // A reader says the role with the name of what the focus came to ("Copy, push button").
+        QString focusTold;
+        if (state == QLatin1String("focused") && on) {
+            const QDBusMessage role = ask(QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetRoleName"));
+            const QString roleName = role.type() == QDBusMessage::ReplyMessage && !role.arguments().isEmpty() ? role.arguments().first().toString()
+                                                                                                            : QString();
+            focusTold = roleName + QStringLiteral(" \u201c") + name + QStringLiteral("\u201d");
+        }
         const QMutexLocker held(&lock_);
         stateChanges_.append({message.service(), state, change});
+        if (!focusTold.isEmpty())
+            focusEvents_.append({message.service(), focusTold});
         return;
     }
     if (state != QLatin1String("showing") || !on)

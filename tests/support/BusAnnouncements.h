@@ -37,17 +37,23 @@ public:
     static std::unique_ptr<BusAnnouncements> listen(const QDBusConnection& sessionBus, QString* error);
     ~BusAnnouncements() override;
 
-    // The words `service` announced so far, in order.
+    // The words `service` announced so far, in order; of `services`, as they came from any of them.
     QStringList heardFrom(const QString& service) const;
+    QStringList heardFrom(const QStringList& services) const;
     // The checked-state changes `service` sent so far, in order, as "<name>: checked" or
     // "<name>: unchecked".
     QStringList checkedChangesFrom(const QString& service) const;
+    QStringList checkedChangesFrom(const QStringList& services) const;
     // The enabled-state changes `service` sent so far, in order, as "<name>: enabled" or
     // "<name>: disabled".
     QStringList enabledChangesFrom(const QString& service) const;
     // The changes of `state` ("expanded", "focused", "selected") `service` sent so far, in order,
     // as "<name>: <state>" or "<name>: not <state>".
     QStringList stateChangesFrom(const QString& service, const QString& state) const;
+    QStringList stateChangesFrom(const QStringList& services, const QString& state) const;
+    // Each element the focus came to, as `services` sent it, as a reader says it: its role and
+    // name as read when the event came, "push button “Copy”".
+    QStringList focusEventsFrom(const QStringList& services) const;
 
 private Q_SLOTS:
     void heard(const QDBusMessage& message);
@@ -67,6 +73,8 @@ private:
     QList<std::pair<QString, QString>> checkedChanges_;
     // (service, state, change)
     QList<std::tuple<QString, QString, QString>> stateChanges_;
+    // (service, "role “name”")
+    QList<std::pair<QString, QString>> focusEvents_;
 };
 
 }  // namespace ploxen::test

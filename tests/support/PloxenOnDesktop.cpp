@@ -14,6 +14,7 @@
 #include "platform/WavFile.h"
 #include "support/BuildPaths.h"
 #include "support/BuildSlowdown.h"
+#include "support/DescendantProcesses.h"
 #include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
 #include "support/KeyringPrompter.h"
@@ -174,13 +175,8 @@ PloxenOnDesktop::PloxenOnDesktop(QSize screen, DesktopParts parts)
     // The user's eyes keep looking at a window that is slow to draw: a sanitized or busy Ploxen
     // that let one call wait out its timeout is asked again at the next look.
     ax_->setBacksOffFromSlowApplications(false);
-    QDBusMessage enable = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
-    enable.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"), QVariant::fromValue(QDBusVariant(parts.accessibilityOn))});
-    if (session_.call(enable).type() != QDBusMessage::ReplyMessage) {
-        fail(QStringLiteral("the accessibility bus did not switch"));
+    if (!switchAccessibilityBus(parts.accessibilityOn))
         return;
-    }
 
     // The helper programs (the worker, the file search's walk) are found beside the executable.
     binary_ = ploxenUnderOwnPath(work_.path());
@@ -530,15 +526,51 @@ bool PloxenOnDesktop::focusTarget()
     return fail(QStringLiteral("the GTK field did not take the focus back: ") + error_);
 }
 
-QStringList PloxenOnDesktop::ownActiveWindows() const
+bool PloxenOnDesktop::switchAccessibilityBus(bool on)
+{
+    QDBusMessage set = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+    set.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"), QVariant::fromValue(QDBusVariant(on))});
+    return session_.call(set).type() == QDBusMessage::ReplyMessage || fail(QStringLiteral("the accessibility bus did not switch"));
+}
+
+QList<qint64> PloxenOnDesktop::ownProcesses() const
 {
     const qint64 pid = ploxen_.processId();
-    QStringList active;
-    if (pid <= 0)
-        return active;
+    QList<qint64> own;
+    if (pid <= 0 || ploxen_.state() == QProcess::NotRunning)
+        return own;
+    own << pid;
+    for (const DescendantProcess& view : runningDescendantsNamed({QStringLiteral("ploxen-workspace")}, pid))
+        own << view.pid;
+    return own;
+}
+
+QList<AccessibleElement> PloxenOnDesktop::ownApplications() const
+{
+    const QList<qint64> own = ownProcesses();
+    QList<AccessibleElement> roots;
+    if (own.isEmpty())
+        return roots;
     for (const AccessibleElement& root : ax_->applications()) {
-        if (ax_->processIdentifier(root) != pid)
-            continue;
+        if (own.contains(ax_->processIdentifier(root).value_or(0)))
+            roots << root;
+    }
+    return roots;
+}
+
+QStringList PloxenOnDesktop::ownServices() const
+{
+    QStringList services;
+    for (const AccessibleElement& root : ownApplications())
+        services << root.service;
+    return services;
+}
+
+QStringList PloxenOnDesktop::ownActiveWindows() const
+{
+    QStringList active;
+    for (const AccessibleElement& root : ownApplications()) {
         for (const AccessibleElement& window : ax_->children(root).value_or(QList<AccessibleElement>{})) {
             const auto states = ax_->states(window);
             if (states && states->has(AccessibleState::active))
@@ -1344,7 +1376,6 @@ void PloxenOnDesktop::visitOwnElements(
     const QStringList& roles,
     const std::function<bool(const AccessibleElement& element, const QString& name, const std::optional<QRect>& frame)>& visit) const
 {
-    const qint64 pid = ploxen_.processId();
     // True once the visitor has had enough.
     std::function<bool(const AccessibleElement&, int)> walk = [&](const AccessibleElement& element, int depth) {
         if (depth > 40)
@@ -1363,8 +1394,8 @@ void PloxenOnDesktop::visitOwnElements(
         }
         return false;
     };
-    for (const AccessibleElement& root : ax_->applications()) {
-        if (ax_->processIdentifier(root) == pid && walk(root, 0))
+    for (const AccessibleElement& root : ownApplications()) {
+        if (walk(root, 0))
             return;
     }
 }
@@ -1396,12 +1427,19 @@ QString PloxenOnDesktop::OwnControl::describe() const
     return role + QStringLiteral(" \u201c") + name + QStringLiteral("\u201d");
 }
 
+std::optional<AccessibleElement> PloxenOnDesktop::ownFocusedBusElement() const
+{
+    // One window at a time has the keyboard: the focus is in the process whose window that is.
+    for (const qint64 pid : ownProcesses()) {
+        if (const std::optional<AccessibleElement> focused = ax_->focusedElement(pid))
+            return focused;
+    }
+    return std::nullopt;
+}
+
 std::optional<PloxenOnDesktop::OwnControl> PloxenOnDesktop::ownFocus() const
 {
-    const qint64 pid = ploxen_.processId();
-    if (pid <= 0)
-        return std::nullopt;
-    const std::optional<AccessibleElement> focused = ax_->focusedElement(pid);
+    const std::optional<AccessibleElement> focused = ownFocusedBusElement();
     if (!focused)
         return std::nullopt;
     return OwnControl{ax_->role(*focused).value_or(QString()), ax_->name(*focused).value_or(QString()),
@@ -1426,7 +1464,6 @@ QStringList PloxenOnDesktop::ownElementsAsTheBusGivesThem() const
 QList<PloxenOnDesktop::BusElement> PloxenOnDesktop::ownBusElements(const QStringList& roles) const
 {
     QList<BusElement> elements;
-    const qint64 pid = ploxen_.processId();
     // As visitOwnElements walks, keeping the window each element is in (the application's own
     // children are its top-level windows).
     std::function<void(const AccessibleElement&, int, const QString&)> walk = [&](const AccessibleElement& element, int depth,
@@ -1449,10 +1486,8 @@ QList<PloxenOnDesktop::BusElement> PloxenOnDesktop::ownBusElements(const QString
         for (const AccessibleElement& child : ax_->children(element).value_or(QList<AccessibleElement>{}))
             walk(child, depth + 1, window);
     };
-    for (const AccessibleElement& root : ax_->applications()) {
-        if (ax_->processIdentifier(root) == pid)
-            walk(root, 0, QString());
-    }
+    for (const AccessibleElement& root : ownApplications())
+        walk(root, 0, QString());
     return elements;
 }
 
@@ -1467,12 +1502,10 @@ QStringList PloxenOnDesktop::ownTextChanges() const
 {
     if (!textChanges_)
         return {};
-    const qint64 pid = ploxen_.processId();
-    for (const AccessibleElement& root : ax_->applications()) {
-        if (ax_->processIdentifier(root) == pid)
-            return textChanges_->heardFrom(root.service);
-    }
-    return {};
+    QStringList heard;
+    for (const QString& service : ownServices())
+        heard << textChanges_->heardFrom(service);
+    return heard;
 }
 
 bool PloxenOnDesktop::listenToOwnAnnouncements()
@@ -1498,26 +1531,12 @@ bool PloxenOnDesktop::listenToOwnAnnouncements()
 
 QStringList PloxenOnDesktop::ownAnnouncements() const
 {
-    if (!announcements_)
-        return {};
-    const qint64 pid = ploxen_.processId();
-    for (const AccessibleElement& root : ax_->applications()) {
-        if (ax_->processIdentifier(root) == pid)
-            return announcements_->heardFrom(root.service);
-    }
-    return {};
+    return announcements_ ? announcements_->heardFrom(ownServices()) : QStringList();
 }
 
 QStringList PloxenOnDesktop::ownCheckedChanges() const
 {
-    if (!announcements_)
-        return {};
-    const qint64 pid = ploxen_.processId();
-    for (const AccessibleElement& root : ax_->applications()) {
-        if (ax_->processIdentifier(root) == pid)
-            return announcements_->checkedChangesFrom(root.service);
-    }
-    return {};
+    return announcements_ ? announcements_->checkedChangesFrom(ownServices()) : QStringList();
 }
 
 QStringList PloxenOnDesktop::ownEnabledChanges() const
@@ -1527,22 +1546,17 @@ QStringList PloxenOnDesktop::ownEnabledChanges() const
 
 QStringList PloxenOnDesktop::ownStateChanges(const QString& state) const
 {
-    if (!announcements_)
-        return {};
-    const qint64 pid = ploxen_.processId();
-    for (const AccessibleElement& root : ax_->applications()) {
-        if (ax_->processIdentifier(root) == pid)
-            return announcements_->stateChangesFrom(root.service, state);
-    }
-    return {};
+    return announcements_ ? announcements_->stateChangesFrom(ownServices(), state) : QStringList();
+}
+
+QStringList PloxenOnDesktop::ownFocusEvents() const
+{
+    return announcements_ ? announcements_->focusEventsFrom(ownServices()) : QStringList();
 }
 
 std::optional<PloxenOnDesktop::BusElement> PloxenOnDesktop::ownFocusedElement() const
 {
-    const qint64 pid = ploxen_.processId();
-    if (pid <= 0)
-        return std::nullopt;
-    const std::optional<AccessibleElement> focused = ax_->focusedElement(pid);
+    const std::optional<AccessibleElement> focused = ownFocusedBusElement();
     if (!focused)
         return std::nullopt;
     return BusElement{QString(), ax_->role(*focused).value_or(QString()), ax_->name(*focused).value_or(QString()),
@@ -1551,10 +1565,7 @@ std::optional<PloxenOnDesktop::BusElement> PloxenOnDesktop::ownFocusedElement() 
 
 std::optional<PloxenOnDesktop::OwnDialog> PloxenOnDesktop::ownFocusedDialog() const
 {
-    const qint64 pid = ploxen_.processId();
-    if (pid <= 0)
-        return std::nullopt;
-    const std::optional<AccessibleElement> focused = ax_->focusedElement(pid);
+    const std::optional<AccessibleElement> focused = ownFocusedBusElement();
     if (!focused)
         return std::nullopt;
     // Up from the focus to the nearest dialog, within its window.

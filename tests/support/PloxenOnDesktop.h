@@ -89,6 +89,10 @@ public:
     bool available() const { return available_; }
     const QString& error() const { return error_; }
 
+    // The desktop's accessibility bus switched on or off for the running session
+    // (org.a11y.Status.IsEnabled), as a screen reader switches it on as it starts.
+    bool switchAccessibilityBus(bool on);
+
     // The environment `ploxen` will start with (isolated home, this desktop's display, buses and
     // sound server); add to it before `startPloxen`.
     QProcessEnvironment& environment() { return environment_; }
@@ -382,6 +386,9 @@ public:
     // The same for a change of `state` ("expanded", "focused", "selected"), as "<name>: <state>" or
     // "<name>: not <state>".
     QStringList ownStateChanges(const QString& state) const;
+    // Since then, each control of Ploxen's windows the focus came to, as the bus told it with its
+    // focus event and a reader says it: "push button “Copy”".
+    QStringList ownFocusEvents() const;
     // The element of Ploxen's windows that has the keyboard focus, as a screen reader reads it
     // (its window left empty); none when none has it.
     std::optional<BusElement> ownFocusedElement() const;
@@ -462,6 +469,14 @@ public:
     QStringList ownActiveWindows() const;
 
 private:
+    // Ploxen's own processes: the application's, and its workspace view's below it (a process of
+    // its own, whose window is one of Ploxen's as much as any other), while it runs.
+    QList<qint64> ownProcesses() const;
+    // Their applications on the accessibility bus, and those applications' names on it.
+    QList<AccessibleElement> ownApplications() const;
+    QStringList ownServices() const;
+    // The element of those windows that has the keyboard focus.
+    std::optional<AccessibleElement> ownFocusedBusElement() const;
     // Calls `visit` with the element, name and frame of every showing element of Ploxen's own
     // windows whose role is one of `roles` (any role for none), depth first, until it answers true.
     // The GTK field's entry, found once.

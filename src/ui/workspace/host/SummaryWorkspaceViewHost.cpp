@@ -114,6 +114,12 @@ void prepareSummaryWorkspaceWebEngine()
         scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
         QWebEngineUrlScheme::registerScheme(scheme);
     }
+    // The page's tree reaches the accessibility bus only where this is set (Qt 6.4's engine leaves
+    // it out on Linux otherwise, and the window's content is then one empty document): the engine
+    // builds it while the bridge is active, which it is from this process's start on
+    // (ui/theme/AccessibilityBridgeStart.h).
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
     // Chromium refuses to start its sandbox as root; everyone else keeps it.
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

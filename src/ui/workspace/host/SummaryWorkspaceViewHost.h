@@ -34,8 +34,8 @@ Q_SIGNALS:
     void posted(const QJsonValue& body);
 };
 
-// The scheme and sandbox set-up the web engine reads when it starts: before the application
-// object and the first profile.
+// The scheme, sandbox and accessibility set-up the web engine reads when it starts: before the
+// application object and the first profile.
 void prepareSummaryWorkspaceWebEngine();
 
 class SummaryWorkspaceViewHost final : public QObject {

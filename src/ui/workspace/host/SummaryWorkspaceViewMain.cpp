@@ -8,6 +8,7 @@
 #include "platform/SessionBusAddress.h"
 #include "ui/inspect/UiInspectionServer.h"
 #include "ui/theme/AccessibilityBusFront.h"
+#include "ui/theme/AccessibilityBridgeStart.h"
 #include "ui/workspace/SummaryWorkspaceViewProtocol.h"
 #include "ui/workspace/host/SummaryWorkspaceViewHost.h"
 
@@ -77,12 +78,16 @@ int main(int argc, char** argv)
     // The web engine's elements on the accessibility bus, built without type information, are the
     // bridge's alone: nothing of ours stands in front of it to ask them anything.
     ploxen::AccessibilityBusFront::leaveTheBridgeAlone();
+    // On the accessibility bus from the start, whatever its switch says then: a screen reader
+    // started while the window is open reads it too.
+    ploxen::AccessibilityBridgeStart::prepare();
     QtWebEngineQuick::initialize();
     QGuiApplication::setApplicationName(QStringLiteral("Ploxen"));
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication app(argc, argv);
     // What this process might start keeps its own OpenGL.
     qunsetenv("QT_XCB_GL_INTEGRATION");
+    ploxen::AccessibilityBridgeStart::start();
 
     const QStringList arguments = app.arguments();
     ploxen::SummaryWorkspaceViewHost host(arguments.size() > 1 ? arguments.at(1) : QStringLiteral(":/SummaryWorkspace"),
