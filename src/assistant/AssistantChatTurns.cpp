@@ -1186,6 +1186,20 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
         co_return co_await confirmCard(pendingCards.first().id, std::nullopt, std::nullopt, asked);
     }
 
+    // A writing job or a draft while the on-device model the user chose is not here: said so, and
+    // nothing of it goes to another model.
+    const auto notThere = [this]() -> std::optional<QString> { return ops_.chosenModelNotThere ? ops_.chosenModelNotThere() : std::nullopt; };
+    if (inlineWriting || shouldUseMessageComposer(text)) {
+        if (const std::optional<QString> unwritten = notThere()) {
+            logUser(AssistantConversationRoutingMode::conversational);
+            AssistantReply reply;
+            reply.routingMode = AssistantConversationRoutingMode::conversational;
+            reply.content = *unwritten;
+            store_.insertAssistantMessageAfter(asked, reply);
+            co_return reply.content;
+        }
+    }
+
     if (inlineWriting) {
         logUser(AssistantConversationRoutingMode::conversational);
         Result<QString, QString> written = failure(QStringLiteral("unbound"));

@@ -135,6 +135,10 @@ public:
         std::function<std::optional<QString>(const QUuid& id)> noteDrawer;
         // Every note of the account, first first, as a move request names one.
         std::function<QList<AssistantNamedNotes::Note>()> notes;
+        // What the chat answers while the on-device model the user chose is not on this computer
+        // (that it is downloading, or where to get it): a writing job or a draft then goes to no
+        // model. None while a model writes; empty: a model always writes.
+        std::function<std::optional<QString>()> chosenModelNotThere;
         // A writing job whose source follows in the same message ("rewrite this: ..."): the
         // written text, or why it failed. Empty: such a request fails saying writing is unavailable.
         std::function<QCoro::Task<Result<QString, QString>>(QString text)> writeInline;

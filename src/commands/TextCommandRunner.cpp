@@ -310,9 +310,15 @@ QList<TextCommandRunner::AttemptSpec> TextCommandRunner::plannedAttempts(const T
     if (!services_)
         return attempts;
     for (const QString& id : laneOrder(request, settings)) {
-        if (const auto lane = attemptLane(id))
-            attempts << TextCommandLanes::attempt(*lane, services_, request, settings);
+        const auto lane = attemptLane(id);
+        if (!lane || (request.onDeviceOnly && *lane != AttemptLane::local && *lane != AttemptLane::localFallback))
+            continue;
+        attempts << TextCommandLanes::attempt(*lane, services_, request, settings);
     }
+    // On the device only, the on-device lane is tried even where the settings' order leaves it
+    // out.
+    if (request.onDeviceOnly && attempts.isEmpty())
+        attempts << TextCommandLanes::attempt(AttemptLane::local, services_, request, settings);
     return attempts;
 }
 
@@ -491,6 +497,7 @@ QCoro::Task<TextCommandOutcome> TextCommandRunner::runPrompt(PromptJob job, std:
         job.localInputText.isEmpty() ? std::optional<QString>() : std::optional<QString>(job.localInputText),
         job.deliveryTarget, job.localTask, job.temperature, job.maxTokens, job.jsonMode, job.continueOnLengthStops,
         job.allowWarmLocalFirst, std::nullopt, job.sanitizationMode);
+    request.onDeviceOnly = job.onDeviceOnly;
     TextCommandOutcome outcome = co_await execute(request, std::move(token));
     if (!outcome.ok())
         co_return outcome;

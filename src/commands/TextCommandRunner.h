@@ -70,6 +70,9 @@ struct TextCommandRequest {
     // An explicit limit for the cloud lanes of a fast transform; none means adaptive.
     std::optional<int> fastTransformTimeoutMs;
     TextCommandSanitizationMode sanitizationMode = TextCommandSanitizationMode::userFacing;
+    // Only the on-device lanes: the user chose the on-device model, and nothing of the request
+    // may leave the computer.
+    bool onDeviceOnly = false;
 
     // The request with the kind's defaults where a value is absent: the kind's policy and local
     // task, and the user prompt as local input.
@@ -193,6 +196,7 @@ public:
         TextCommandSanitizationMode sanitizationMode = TextCommandSanitizationMode::userFacing;
         int continueOnLengthStops = 0;
         bool allowWarmLocalFirst = false;
+        bool onDeviceOnly = false;
     };
     QCoro::Task<TextCommandOutcome> runPrompt(PromptJob job, std::function<bool(const QString&)> validator,
                                               CancellationToken token = {});

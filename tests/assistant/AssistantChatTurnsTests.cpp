@@ -685,6 +685,29 @@ TEST_F(ChatTurnsFixture, AMessageRequestIsDraftedAndAFailedDraftSaysWhy)
     EXPECT_EQ(store->messages().last().role, AssistantMessageRole::user);
 }
 
+// While the on-device model the user chose is not on this computer, a writing job and a message
+// draft typed in the chat go to no model: the chat says so, as it does for its questions.
+TEST_F(ChatTurnsFixture, AWritingJobOrADraftWhileTheChosenModelIsNotHereSaysSoAndAsksNoModel)
+{
+    const QString notThere = QStringLiteral("The on-device model you chose is not on this computer yet.");
+    std::optional<QString> answer = notThere;
+    // The fixture's operations, with the chosen model's absence told.
+    madeWith.chosenModelNotThere = [&answer] { return answer; };
+    turns = std::make_unique<AssistantChatTurns>(*store, scope, madeWith);
+    for (const char* job : {"rewrite this text: we is late", "draft a reply to this message: can we meet at 3?",
+                            "write a message to Anna saying I'm running late"}) {
+        SCOPED_TRACE(job);
+        EXPECT_EQ(turn(QString::fromUtf8(job)), notThere);
+        EXPECT_EQ(store->messages().last().content, notThere);
+    }
+    EXPECT_TRUE(inlineRequests.isEmpty());
+    EXPECT_TRUE(draftRequests.isEmpty());
+    // With a model there, it writes.
+    answer.reset();
+    inlineAnswer = QStringLiteral("We are late.");
+    EXPECT_EQ(turn(QStringLiteral("rewrite this text: we is late")), QStringLiteral("We are late."));
+}
+
 TEST_F(ChatTurnsFixture, AnInlineWritingJobIsWrittenWholeAndSkipsAPendingQuestion)
 {
     // A reminder question waits; the writing job is no answer to it.

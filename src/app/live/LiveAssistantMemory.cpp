@@ -123,20 +123,30 @@ QString preferredLanguageHint()
     return first.isEmpty() || first == QLatin1String("C") ? QStringLiteral("auto") : first;
 }
 
+// Whether the chat's writing stays on this computer: the user chose the on-device model.
+bool writesOnTheDevice()
+{
+    return modelChoice(SettingsStore::shared()).chosenOnDevice();
+}
+
 // A draft of the message the typed request asks for, over the process's text lanes.
 QCoro::Task<Result<QString, QString>> composeMessage(QString text)
 {
     const MessageComposer composer(messageComposerServices());
-    const MessageComposeResult result = co_await composer.compose(messageComposeRequest(text));
+    MessageComposeRequest request = messageComposeRequest(text);
+    request.onDeviceOnly = writesOnTheDevice();
+    const MessageComposeResult result = co_await composer.compose(std::move(request));
     if (!result)
         co_return failure(result.error().userFacingMessage());
     co_return QString(result.value());
 }
 
-// A writing job whose source is in the message, on the process's text lanes, cloud first.
+// A writing job whose source is in the message, on the process's text lanes, cloud first, or on
+// the device alone while the user chose the on-device model.
 QCoro::Task<Result<QString, QString>> chatInlineWriting(QString text)
 {
     TextCommandRunner::PromptJob job;
+    job.onDeviceOnly = writesOnTheDevice();
     job.kind = TextCommandKind::rephrase;
     job.executionPolicy = TextCommandExecutionPolicy::cloudFirstLongForm;
     job.deliveryTarget = DeliveryTarget::assistantChat;
@@ -341,6 +351,7 @@ AssistantChatTurns::Operations turnOperations(AssistantReplyLadder& ladder)
     ops.generateReply = [&ladder](QString text, AccountDataLease) { return ladder.generateReplyPackage(std::move(text)); };
     ops.composeMessage = &composeMessage;
     ops.writeInline = &chatInlineWriting;
+    ops.chosenModelNotThere = [] { return modelChoice(SettingsStore::shared()).notThereReply(); };
     ops.looksLikeArticleRequest = [](const QString& text) {
         return AssistantActionRouter::looksLikeArticleRequest(text, LiveAssistantActions::routingServices());
     };

@@ -304,6 +304,7 @@ QCoro::Task<MessageComposeResult> MessageComposer::compose(MessageComposeRequest
     job.temperature = temperature(chosen);
     job.maxTokens = 1400;
     job.allowWarmLocalFirst = false;
+    job.onDeviceOnly = request.onDeviceOnly;
     const auto validator = [](const QString& text) {
         return TextCommandRunner::isValidUserFacingOutput(text, TextCommandKind::emailDraft, false, std::nullopt,
                                                           TextCommandSanitizationMode::userFacing);

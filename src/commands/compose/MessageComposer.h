@@ -24,6 +24,8 @@ struct MessageComposeRequest {
     std::optional<QString> body;
     QString languageHint;
     int timeoutMs = 0;
+    // Written by the on-device model only (the user chose it): nothing of it leaves the computer.
+    bool onDeviceOnly = false;
 };
 
 struct MessageComposeFailure {

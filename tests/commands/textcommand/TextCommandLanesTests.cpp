@@ -331,6 +331,26 @@ TEST_F(TextCommandLanesTest, ManagedLanesRenewRejectedCredentialsContinueCutAnsw
                                             "httpStatus=- finishReason=- fallbackReason=No Groq choices returned")));
 }
 
+// A request the user's choice of the on-device model keeps on the computer asks no cloud lane,
+// however the cloud is set up to answer: without an on-device model it fails, sending nothing.
+TEST_F(TextCommandLanesTest, ARequestKeptOnTheDeviceAsksNoCloudLane)
+{
+    signInWithDeviceCredentials();
+    useOwnGroqKey(true);
+    backend.backend.setChatReplies({chatReply(QStringLiteral("Written in the cloud.")), chatReply(QStringLiteral("Written in the cloud."))});
+    for (const TextCommandExecutionPolicy policy : {TextCommandExecutionPolicy::cloudFirstLongForm, TextCommandExecutionPolicy::fastTransform}) {
+        TextCommandRequest request = longForm(TextCommandKind::rephrase);
+        request.executionPolicy = policy;
+        request.onDeviceOnly = true;
+        const TextCommandOutcome kept = run(request);
+        EXPECT_FALSE(kept.ok());
+    }
+    EXPECT_TRUE(ownGroq().isEmpty());
+    EXPECT_TRUE(groqManaged().isEmpty());
+    EXPECT_TRUE(openAIManaged().isEmpty());
+    EXPECT_EQ(providers.requestCount(), 0);
+}
+
 TEST_F(TextCommandLanesTest, AStalledProviderEndsAtTheRequestLimit)
 {
     settings().cloudTextPreset.set(QStringLiteral("openai-byok-gpt-5.4-mini"));
