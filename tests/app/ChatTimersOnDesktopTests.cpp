@@ -6,6 +6,7 @@
 // words. Judged by what the home keeps of each timer on disk, the work
 // session stored at the stop, the timer pill at the top of the screen and the chat's replies.
 
+#include "support/AnswersOnDesktop.h"
 #include "support/ChatOnDesktop.h"
 #include "support/EventLoop.h"
 #include "support/EverydayTimerControls.h"
@@ -138,5 +139,42 @@ TEST_F(ChatTimersOnDesktop, EachTimerCommandTypedInTheChatReachesTheTimerTheKeys
     // And with none going, the chat says so in the timer's words, changing nothing.
     EXPECT_TRUE(typedAndAnswered(said(C::stop, T::either, false), QStringLiteral("No active timer"))) << log();
     EXPECT_EQ(sessions(), before + 1);
+    ASSERT_TRUE(desktop_.stopPloxen());
+}
+
+// The same timers commanded in the shapes people use beyond the plain imperative, said on the AI
+// keys and typed in the chat in turn: a question asking for it, a wish, a German separable verb
+// with words between it and its particle, a phrase for the verb, the noun first, a question about
+// the state. Each reaches the timer it names, as the home keeps it.
+TEST_F(ChatTimersOnDesktop, TimerCommandsInEveryShapeReachTheirTimerOnTheKeysAndInTheChat)
+{
+    ASSERT_TRUE(chat_.open()) << log();
+    ASSERT_TRUE(typedAndAnswered(QStringLiteral("start the work timer for the quarterly figures"),
+                                 QStringLiteral("Timer started: the quarterly figures")))
+        << log();
+    ASSERT_TRUE(typedAndAnswered(QStringLiteral("set a timer for 20 minutes"), QStringLiteral("Countdown started: 20:00"))) << log();
+    ASSERT_TRUE(keeps(Kept::running, Kept::running)) << chat_.texts().toStdString();
+
+    ASSERT_TRUE(desktop_.sayAsAiCommand(QStringLiteral("Kannst du bitte mal den Countdown kurz anhalten?"))) << desktop_.error().toStdString();
+    EXPECT_TRUE(keeps(Kept::paused, Kept::running)) << log();
+    ASSERT_TRUE(desktop_.waitUntilEveryCycleHasEnded()) << log();
+    EXPECT_TRUE(typedAndAnswered(QStringLiteral("carry on with the countdown"), QStringLiteral("Countdown resumed"))) << log();
+    EXPECT_TRUE(keeps(Kept::running, Kept::running)) << chat_.texts().toStdString();
+
+    ASSERT_TRUE(desktop_.sayAsAiCommand(QStringLiteral("Mach beim Arbeitstimer eine Pause"))) << desktop_.error().toStdString();
+    EXPECT_TRUE(keeps(Kept::running, Kept::paused)) << log();
+    ASSERT_TRUE(desktop_.waitUntilEveryCycleHasEnded()) << log();
+    EXPECT_TRUE(typedAndAnswered(QStringLiteral("I'd like you to keep the work timer going, thanks"), QStringLiteral("Timer resumed"))) << log();
+    EXPECT_TRUE(keeps(Kept::running, Kept::running)) << chat_.texts().toStdString();
+
+    EXPECT_TRUE(test::sayAndHear(desktop_, QStringLiteral("how long have I been working on this?"), QStringLiteral("the quarterly figures")))
+        << test::newestAnswer(desktop_).toStdString() << log();
+    ASSERT_TRUE(desktop_.waitUntilEveryCycleHasEnded()) << log();
+    EXPECT_TRUE(typedAndAnswered(QStringLiteral("Schluss mit dem Timer"), QStringLiteral("Countdown stopped"))) << log();
+    EXPECT_TRUE(keeps(Kept::none, Kept::running)) << chat_.texts().toStdString();
+
+    ASSERT_TRUE(desktop_.sayAsAiCommand(QStringLiteral("Hör mit dem Arbeitstimer auf"))) << desktop_.error().toStdString();
+    EXPECT_TRUE(keeps(Kept::none, Kept::none)) << log();
+    EXPECT_TRUE(desktop_.fieldText().isEmpty()) << "a command was typed where the user works: " << desktop_.fieldText().toStdString();
     ASSERT_TRUE(desktop_.stopPloxen());
 }

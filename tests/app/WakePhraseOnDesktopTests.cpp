@@ -8,6 +8,7 @@
 // meeting's own words are never taken for the phrase, and it listens once everything has ended.
 
 #include "support/AgentSettingsOnDesktop.h"
+#include "support/AnswersOnDesktop.h"
 #include "support/ChatOnDesktop.h"
 #include "support/EventLoop.h"
 #include "support/FakeSupabaseBackend.h"
@@ -478,3 +479,36 @@ TEST(WakePhraseOnDesktop, TheListenerRestsWhileAMeetingAndTheDictationsBesideItR
 }
 
 }  // namespace
+
+// The work timer runs; "Hey Ploxen, I'm done with the work timer" said into the microphone stops
+// it, as the same words do on the AI keys: being done is a stop, never a dictation typed where the
+// user works.
+TEST(WakePhraseOnDesktop, HeyPloxenThenBeingDoneWithTheWorkTimerStopsIt)
+{
+    test::PloxenOnDesktop desktop;
+    PLOXEN_NEEDS_DESKTOP(desktop);
+    const QString speech = desktop.workPath(QStringLiteral("hey-ploxen-done.wav"));
+    const QString words = QStringLiteral("Hey Ploxen, I'm done with the work timer");
+    if (!test::writeSpokenWords(words, speech))
+        PLOXEN_MISSING_REAL_COMPONENT() << "espeak-ng is not installed (scripts/bootstrap installs it)";
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("wakeWordEnabled"), QStringLiteral("bool"), true)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("language"), QStringLiteral("string"), QStringLiteral("en")))
+        << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto working = [&] {
+        QTemporaryDir copy;
+        return copy.isValid() && desktop.copyHomeTo(copy.path()) && test::storedObject(copy.path(), QStringLiteral("activeWorkTimerSnapshot"));
+    };
+    ASSERT_TRUE(test::sayAndHear(desktop, QStringLiteral("start the work timer for the newsletter"), QStringLiteral("Timer started: the newsletter")))
+        << test::newestAnswer(desktop).toStdString() << log();
+    ASSERT_TRUE(test::waitUntil(working, 30s)) << log();
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << log();
+
+    const QJsonObject reply{{QStringLiteral("text"), QStringLiteral("I'm done with the work timer")},
+                            {QStringLiteral("languages"), QJsonArray{QJsonObject{{QStringLiteral("code"), QStringLiteral("en")}}}}};
+    desktop.backend().setTranscriptionReply(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+    ASSERT_TRUE(test::sayWakePhraseUntilHeard(desktop, speech, words)) << log();
+    EXPECT_TRUE(test::waitUntil([&] { return !working(); }, 45s)) << "the work timer runs on\n" << log();
+    EXPECT_EQ(desktop.fieldText(), QString()) << log();
+}
