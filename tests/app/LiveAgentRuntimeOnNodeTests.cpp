@@ -397,7 +397,7 @@ TEST_F(LiveAgentOnNode, ACardsChangeIsMadeByItsClickWhateverEndedTheRuntimeSince
              ASSERT_TRUE(test::signalProcess(manager.trackedPid(), SIGKILL));
              ASSERT_TRUE(test::waitUntil([&] { return manager.state().status != AgentProcessManager::Status::ready; }, std::chrono::seconds(20)));
          }},
-        {"Ploxen killed and started again", [this] { startTheApplication(); }},
+        {"Ploxen quit, or was killed, and started again", [this] { startTheApplication(); }},
     };
     const auto tool = [](const char* name, const QJsonObject& args) {
         return QJsonObject{{QStringLiteral("tool"), QString::fromLatin1(name)}, {QStringLiteral("args"), args}};
