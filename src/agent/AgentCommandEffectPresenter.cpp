@@ -117,6 +117,11 @@ AgentCommandEffectPresenter::Receipt AgentCommandEffectPresenter::apply(const Ag
             return Receipt{Persistence{Persistence::Kind::answerConversation, query, result.response, std::nullopt},
                            Completion{result.succeeded, error, outcome.completionReason(), shown}};
         }
+        // What the tool did stays after the hint is gone: the hint may never be seen (the pill is
+        // another recording's when a late confirmation carried the command out).
+        if (!result.response.trimmed().isEmpty())
+            return Receipt{Persistence{Persistence::Kind::changeConversation, query, result.response, std::nullopt},
+                           Completion{result.succeeded, error, outcome.completionReason(), shown}};
         return Receipt{std::nullopt, Completion{result.succeeded, error, outcome.completionReason(), shown}};
     }
     case Kind::unsupported:

@@ -42,11 +42,14 @@ public:
         // answerConversation: a native tool's answer (a find's result), kept as every answer is.
         // agentOffConversation: a request the agent did not take because the user has it
         // switched off: the words said and why, in the chat only (nothing was answered).
-        enum class Kind { capabilityConversation, workflowConversation, answerConversation, agentOffConversation };
+        // changeConversation: what a native tool did for the request (a copy, a move, a new
+        // folder, an undo, or why it did not), in the chat under the request and on the History
+        // page, also when the user confirmed it after another recording began.
+        enum class Kind { capabilityConversation, workflowConversation, answerConversation, agentOffConversation, changeConversation };
         Kind kind = Kind::capabilityConversation;
         QString query;
-        // capabilityConversation: the capabilities answer; answerConversation: the tool's
-        // sentence; agentOffConversation: what the user is told.
+        // capabilityConversation: the capabilities answer; answerConversation and
+        // changeConversation: the tool's sentence; agentOffConversation: what the user is told.
         QString message;
         // workflowConversation: the workflow's execution outcome.
         std::optional<AssistantAgentExecutionOutcome> outcome;

@@ -101,6 +101,21 @@ AgentExecutionContext agentExecutionContext(const AssistantActionRequest& reques
     return context;
 }
 
+QJsonObject confirmedChange(const AgentExecutionContext& context)
+{
+    const std::optional<AssistantRuntimeConfirmationActionID::Parts> parts =
+        context.confirmedActionId ? AssistantRuntimeConfirmationActionID::parts(*context.confirmedActionId) : std::nullopt;
+    if (!parts)
+        return {};
+    if (parts->tool == QLatin1String("move_file") && context.confirmedMove)
+        return {{QStringLiteral("sourcePath"), context.confirmedMove->first}, {QStringLiteral("destinationPath"), context.confirmedMove->second}};
+    if (parts->tool == QLatin1String("create_folder") && context.confirmedTarget)
+        return {{QStringLiteral("path"), *context.confirmedTarget}};
+    if (parts->tool == QLatin1String("undo_file_operation") && context.confirmedTarget)
+        return {{QStringLiteral("taskId"), *context.confirmedTarget}};
+    return {};
+}
+
 QString agentRuntimeNotReadyMessage(const AgentToolingRequirements& requirements)
 {
     return notReadyMessage(requirements, true);

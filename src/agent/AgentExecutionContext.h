@@ -10,6 +10,7 @@
 #include "agent/AssistantActionRequest.h"
 #include "agent/UserCommandReadiness.h"
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 
@@ -38,6 +39,10 @@ namespace AgentExecutionChecks {
 
 // A flag is set only by the exact text "true"; a lane given (even empty) is kept, else derived.
 AgentExecutionContext agentExecutionContext(const AssistantActionRequest& request);
+// The change the confirmed card showed, as the runtime's tool for the id's tool takes it: a move's
+// {"sourcePath", "destinationPath"}, a new folder's {"path"}, an undo's {"taskId"}; empty without
+// a confirmed id, for another tool, or when the card named no such change.
+QJsonObject confirmedChange(const AgentExecutionContext& context);
 // The plan of a payload's "voicePlan" text; none when it is not a plan's JSON.
 std::optional<AgentVoiceControlPlan> decodedVoicePlanPayload(const std::optional<QString>& text);
 

@@ -71,7 +71,8 @@ QString permissionScope(const AgentVoiceControlPlan& plan)
 QJsonObject makeTextRequestBody(const QString& message, const std::optional<QString>& conversationId,
                                 const std::optional<AgentVoiceControlPlan>& voicePlan,
                                 const std::optional<QString>& executionLane,
-                                const std::optional<QString>& confirmedActionId, const QString& home)
+                                const std::optional<QString>& confirmedActionId, const QString& home,
+                                const QJsonObject& confirmedChange)
 {
     QJsonObject body{{QStringLiteral("input"), message}};
     QJsonObject options;
@@ -84,8 +85,11 @@ QJsonObject makeTextRequestBody(const QString& message, const std::optional<QStr
     }
     if (executionLane && !executionLane->isEmpty())
         options.insert(QStringLiteral("executionLane"), *executionLane);
-    if (confirmedActionId && !confirmedActionId->isEmpty())
+    if (confirmedActionId && !confirmedActionId->isEmpty()) {
         options.insert(QStringLiteral("confirmedActionId"), *confirmedActionId);
+        if (!confirmedChange.isEmpty())
+            options.insert(QStringLiteral("confirmedChange"), confirmedChange);
+    }
     if (!options.isEmpty())
         body.insert(QStringLiteral("options"), options);
     return body;

@@ -18,12 +18,16 @@ struct HttpRequest;
 namespace AgentRequest {
 
 // {"input": message, "options"?: {conversationId, voicePlan, workspaceRoot, permissionScope,
-// executionLane, confirmedActionId}}: each option only when given with at least one character
-// (untrimmed), the plan's three only with a plan; "options" only when it holds one.
+// executionLane, confirmedActionId, confirmedChange}}: each option only when given with at least
+// one character (untrimmed), the plan's three only with a plan; "options" only when it holds one.
+// `confirmedChange` (the change the confirmed card showed: a move's "sourcePath" and
+// "destinationPath", a new folder's "path", an undo's "taskId") goes only with a confirmed id: a
+// runtime started anew since the card was proposed knows the card by it.
 QJsonObject makeTextRequestBody(const QString& message, const std::optional<QString>& conversationId,
                                 const std::optional<AgentVoiceControlPlan>& voicePlan,
                                 const std::optional<QString>& executionLane,
-                                const std::optional<QString>& confirmedActionId, const QString& home);
+                                const std::optional<QString>& confirmedActionId, const QString& home,
+                                const QJsonObject& confirmedChange = {});
 
 // The plan's own JSON form: one member per field, absent optionals left out.
 QJsonObject voicePlanJSON(const AgentVoiceControlPlan& plan);

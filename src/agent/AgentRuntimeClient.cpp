@@ -219,7 +219,8 @@ HttpRequest LocalAgentClient::preparedPost(HttpRequest request, const Request& a
     request.setHeader("Content-Type", "application/json");
     request.body = QJsonDocument(AgentRequest::makeTextRequestBody(agentRequest.message, agentRequest.conversationId,
                                                                    agentRequest.voicePlan, agentRequest.executionLane,
-                                                                   agentRequest.confirmedActionId, configuration_.home))
+                                                                   agentRequest.confirmedActionId, configuration_.home,
+                                                                   agentRequest.confirmedChange))
                        .toJson(QJsonDocument::Compact);
     return request;
 }

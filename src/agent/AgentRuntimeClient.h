@@ -13,6 +13,7 @@
 #include "platform/Result.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -93,6 +94,9 @@ public:
         std::optional<AgentVoiceControlPlan> voicePlan;
         std::optional<QString> executionLane;
         std::optional<QString> confirmedActionId;
+        // The change the confirmed card showed, handed back with its id (see
+        // `AgentRequest::makeTextRequestBody`); empty for none.
+        QJsonObject confirmedChange;
     };
 
     static constexpr std::chrono::seconds healthTimeout{3};

@@ -381,6 +381,7 @@ QCoro::Task<ActionResult> runAgent(std::shared_ptr<Run> run)
     agentRequest.voicePlan = context.voicePlan;
     agentRequest.executionLane = context.executionLane;
     agentRequest.confirmedActionId = context.confirmedActionId;
+    agentRequest.confirmedChange = AgentExecutionChecks::confirmedChange(context);
 
     if (run->singleRun || AgentStreamingExecution::usesBlockingRequest(context)) {
         auto attempt = co_await blockingAttempt(run);

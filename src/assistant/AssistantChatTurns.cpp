@@ -229,7 +229,7 @@ QCoro::Task<void> AssistantChatTurns::settleAccount()
         if (!guard)
             co_return;
     }
-    if (ops_.actionAlreadyDone) {
+    if (ops_.actionAlreadyDone || ops_.whyCardCannotRun) {
         QCoro::Task<void> settling = settleFinished();
         co_await std::move(settling);
         if (!guard)
@@ -442,17 +442,28 @@ QCoro::Task<void> AssistantChatTurns::settleFinished()
         if (confirming_.contains(card.id))
             continue;
         confirming_.insert(card.id);
-        const auto looking = ops_.actionAlreadyDone;
-        const std::optional<ActionResult> done = co_await looking(card);
-        if (!guard)
-            co_return;
+        std::optional<ActionResult> done;
+        if (const auto looking = ops_.actionAlreadyDone) {
+            done = co_await looking(card);
+            if (!guard)
+                co_return;
+        }
         confirming_.remove(card.id);
         if (!leaseHolds(lease))
             co_return;
         if (done) {
             LogLine(kChatTurnsTag).text(QStringLiteral("A card's action had happened before its outcome was kept; kept now"))
                 .kv(QStringLiteral("type"), rawValueOf(card.type));
-            keepOutcome(card, done->status, displayMessage(*done), true, {}, requestOfCard(card));
+            keepOutcome(card, done->status, displayMessage(*done), true, referencesOfCard(card, *done), requestOfCard(card));
+            continue;
+        }
+        // A card the user can no longer have carried out does not wait for a click that would
+        // only fail: it says why, under its request, where the user asks again.
+        const std::optional<QString> impossible = ops_.whyCardCannotRun ? ops_.whyCardCannotRun(card) : std::nullopt;
+        if (impossible && store_.actionProposal(card.id) && store_.actionProposal(card.id)->status == AssistantActionStatus::pending) {
+            LogLine(kChatTurnsTag).text(QStringLiteral("A waiting card's change can no longer be made; the card says so"))
+                .kv(QStringLiteral("type"), rawValueOf(card.type));
+            keepOutcome(card, AssistantActionResultStatus::failed, *impossible, true, {}, requestOfCard(card));
         }
     }
 }
@@ -785,6 +796,13 @@ QList<AssistantSourceReference> AssistantChatTurns::sourceRefsForActionResult(co
     reference.sourceDomain = AssistantKnowledgeDomain::local;
     reference.syncState = AssistantKnowledgeSyncState::local;
     return {reference};
+}
+
+QList<AssistantSourceReference> AssistantChatTurns::referencesOfCard(const AssistantActionProposal& card, const ActionResult& result) const
+{
+    AssistantActionRequest request;
+    request.intent = intentOf(card.type).value_or(AssistantActionIntent::agentWorkflow);
+    return sourceRefsForActionResult(result, request);
 }
 
 std::optional<AssistantChatTurns::PendingDescriptor> AssistantChatTurns::pendingDescriptor(const AssistantActionRequest& request,
@@ -1736,7 +1754,7 @@ QCoro::Task<QString> AssistantChatTurns::confirmCard(QUuid id, std::optional<QSt
                 keepFinishedAway(id, FinishedAway{*done, intentOf(card->type).value_or(AssistantActionIntent::agentWorkflow), under}, lease);
                 co_return kAccountChanged;
             }
-            co_return keepOutcome(*card, done->status, displayMessage(*done), true, {}, under);
+            co_return keepOutcome(*card, done->status, displayMessage(*done), true, referencesOfCard(*card, *done), under);
         }
         if (!leaseHolds(lease)) {
             confirming_.remove(id);
@@ -1764,6 +1782,19 @@ QCoro::Task<QString> AssistantChatTurns::confirmCard(QUuid id, std::optional<QSt
         card->payload = revised->value().payload;
         changed = QStringLiteral("Changed as you asked: ") + card->details + QLatin1Char('.');
     }
+
+    // What the chat said up to this click (the request, the card as it runs) is on disk before the
+    // change is made: a launch after a crash in the middle finds the card there, and tells what
+    // became of it (see `settleFinishedCards`), instead of a chat without the request.
+    // An account change meanwhile wrote this chat's file itself; the change goes on for the card's
+    // account, and what it did is told once that account is back.
+    QCoro::Task<bool> keeping = store_.keepNow();
+    const bool kept = co_await std::move(keeping);
+    if (!guard)
+        co_return kAccountChanged;
+    // A refused write is tried again, the chat still in memory; the user's click stands.
+    if (!kept && leaseHolds(lease))
+        LogLine(kChatTurnsTag).text(QStringLiteral("The chat could not be kept before a card's change; its write is tried again"));
 
     AssistantActionRequest request;
     request.id = card->id;
@@ -1819,7 +1850,11 @@ QCoro::Task<QString> AssistantChatTurns::confirmCard(QUuid id, std::optional<QSt
     }
     if (!changed.isEmpty())
         message = changed + QLatin1Char(' ') + message;
-    co_return keepOutcome(*card, status, message, request.intent != AssistantActionIntent::agentWorkflow, references, under);
+    const QString outcome = keepOutcome(*card, status, message, request.intent != AssistantActionIntent::agentWorkflow, references, under);
+    // On disk now rather than after the save's delay: what the change did is said as soon as it
+    // is kept.
+    store_.keepNow([](bool) {});
+    co_return outcome;
 }
 
 }  // namespace ploxen

@@ -189,6 +189,11 @@ public:
         // (the application died in between: a calendar event saved under the card's id is in the
         // calendar); none when it has not happened. Empty: nothing is known to have happened.
         std::function<QCoro::Task<std::optional<ActionResult>>(AssistantActionProposal card)> actionAlreadyDone;
+        // What keeps a waiting card's change from being made any more (the file it moves went,
+        // its name is taken at the destination, another change came after the one its undo
+        // names, its note was deleted): the words that say so and ask the user to send the
+        // request again; none while it can be made. Empty: every card is taken to be possible.
+        std::function<std::optional<QString>(const AssistantActionProposal& card)> whyCardCannotRun;
         // The conversational reply; none when it was given up.
         std::function<QCoro::Task<std::optional<AssistantReplyPackage>>(QString text, AccountDataLease lease)> generateReply;
     };
@@ -203,14 +208,18 @@ public:
     // The user's click on a card's confirm button (with a chosen next action, and the adjustment
     // typed in the card's field) or a whole "yes". An adjustment changes the card before anything
     // runs, or is refused in words and nothing runs; a card whose action already happened keeps
-    // that outcome and runs nothing again. What a click's card did is said under the request that
+    // that outcome and runs nothing again. What the chat said up to the click (the request, the
+    // card) is on the chat's file before the card's change is made, so that a launch after a
+    // crash finds the card and tells what became of it. What a click's card did is said under the request that
     // brought the card (a "yes" is itself the request it answers), also when its account was away
     // while it ran: then it is said once that account is back.
     QCoro::Task<QString> confirmActionProposal(QUuid id, std::optional<QString> selectedNextActionId = std::nullopt,
                                                std::optional<QString> adjustment = std::nullopt);
     // Keeps the outcome of every waiting card whose action already happened (see
     // `actionAlreadyDone`): it shows as done, not to be run again, its reply under the card's
-    // request; and a request carried out as a native command or as a direct change that got no
+    // request (citing the note it made or moved); a card whose change can no longer be made
+    // (`whyCardCannotRun`) says so under its request and waits no more, before anyone clicks it;
+    // and a request carried out as a native command or as a direct change that got no
     // reply (the application died first) gets the reply of what its change did
     // (`nativeCommandOutcome`, `settleDirectChanges`), right under it. Every other request still
     // without a reply then is told that it was not answered: Ploxen closed first, or the user
@@ -376,6 +385,8 @@ private:
     // Every request of `lease`'s account still without a reply is told that it was not answered.
     void tellUnanswered(const AccountDataLease& lease);
     void replyNotAnswered(const QUuid& request, Unanswered why);
+    // What the reply of a card's outcome cites: the note its action made or moved.
+    QList<AssistantSourceReference> referencesOfCard(const AssistantActionProposal& card, const ActionResult& result) const;
     // The request a card was brought under (the user message before the reply that brought it);
     // null when the chat no longer holds it.
     QUuid requestOfCard(const AssistantActionProposal& card) const;

@@ -79,6 +79,39 @@ TEST(AgentExecutionContext, ReadsThePayloadStrictly)
     EXPECT_EQ(plan->paths, QStringList{QStringLiteral("~/Downloads")});
 }
 
+// What a confirmed card hands back to the runtime beside its id: the change it showed, in the
+// shape the id's tool takes it, and nothing for a card that showed none or confirms no such tool.
+TEST(AgentExecutionContext, AConfirmedCardHandsBackTheChangeItShowed)
+{
+    const QString hex(64, QLatin1Char('b'));
+    const QMap<QString, QString> move{{QStringLiteral("confirmedSourcePath"), QStringLiteral("/home/ada/Downloads/report.txt")},
+                                      {QStringLiteral("confirmedDestinationPath"), QStringLiteral("/home/ada/Documents/report.txt")}};
+    const struct {
+        const char* name;
+        QString id;
+        QMap<QString, QString> shown;
+        QJsonObject change;
+    } cases[] = {
+        {"a move", QStringLiteral("move_file:") + hex, move,
+         {{QStringLiteral("sourcePath"), QStringLiteral("/home/ada/Downloads/report.txt")},
+          {QStringLiteral("destinationPath"), QStringLiteral("/home/ada/Documents/report.txt")}}},
+        {"a new folder", QStringLiteral("create_folder:") + hex, {{QStringLiteral("confirmedTarget"), QStringLiteral("/home/ada/Documents/Trips")}},
+         {{QStringLiteral("path"), QStringLiteral("/home/ada/Documents/Trips")}}},
+        {"an undo", QStringLiteral("undo_file_operation:") + hex, {{QStringLiteral("confirmedTarget"), QStringLiteral("TASK-1")}},
+         {{QStringLiteral("taskId"), QStringLiteral("TASK-1")}}},
+        {"a move's paths under another tool's id", QStringLiteral("batch_move_files:") + hex, move, {}},
+        {"a move's id without its paths", QStringLiteral("move_file:") + hex, {}, {}},
+        {"no id", QString(), move, {}},
+        {"a malformed id", QStringLiteral("move_file:xyz"), move, {}},
+    };
+    for (const auto& c : cases) {
+        QMap<QString, QString> payload = c.shown;
+        if (!c.id.isEmpty())
+            payload.insert(QStringLiteral("confirmedActionId"), c.id);
+        EXPECT_EQ(confirmedChange(agentExecutionContext(executionContextRequest(payload))), c.change) << c.name;
+    }
+}
+
 TEST(AgentExecutionContext, ReadinessWaitsAndMessagesFollowTheFamilies)
 {
     AgentExecutionContext fetchOnly;

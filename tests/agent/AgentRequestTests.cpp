@@ -26,6 +26,13 @@ TEST(AgentRequest, TheBodyCarriesOnlyTheOptionsGiven)
     EXPECT_EQ(bodyText(AgentRequest::makeTextRequestBody(QString(), QStringLiteral(" "), std::nullopt, QStringLiteral("local_files"),
                                                          QStringLiteral("move_file:ab"), home)),
               R"({"input":"","options":{"confirmedActionId":"move_file:ab","conversationId":" ","executionLane":"local_files"}})");
+    // The change the confirmed card showed goes with its id only.
+    const QJsonObject change{{QStringLiteral("path"), QStringLiteral("/home/ada/Documents/Trips")}};
+    EXPECT_EQ(bodyText(AgentRequest::makeTextRequestBody(QString(), std::nullopt, std::nullopt, std::nullopt, QStringLiteral("create_folder:ab"),
+                                                         home, change)),
+              R"({"input":"","options":{"confirmedActionId":"create_folder:ab","confirmedChange":{"path":"/home/ada/Documents/Trips"}}})");
+    EXPECT_EQ(bodyText(AgentRequest::makeTextRequestBody(QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, home, change)),
+              R"({"input":""})");
 
     AgentVoiceControlPlan plan;
     plan.intent = QStringLiteral("files");

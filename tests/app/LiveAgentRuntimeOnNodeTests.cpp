@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -73,7 +74,16 @@ protected:
         localAPIPort_ = test::heldLoopbackPort();
         ASSERT_TRUE(runtimePort_ != 0 && localAPIPort_ != 0 && runtimePort_ != localAPIPort_);
         settings_->proModeAgentURL.set(QStringLiteral("http://127.0.0.1:%1").arg(runtimePort_));
+        startTheApplication();
+    }
 
+    // The application's loopback API and its runtime, as a launch makes them: what the one before
+    // held in memory is gone, what it kept on disk (the task records, the installed runtime) is
+    // there.
+    void startTheApplication()
+    {
+        runtime_.reset();
+        loopback_.reset();
         LiveAgentLoopbackRoutes::Services services{*settings_, *backend_.client, Clock::system(), home_path_,
                                                    home_path_ + QStringLiteral("/data")};
         services.http = &http_;
@@ -120,6 +130,18 @@ protected:
             }
         }
         const bool hasResult = messages.last().toObject().value(QStringLiteral("content")).toString().startsWith(QLatin1String("Result of"));
+        // A change asked for in so many words: the tool call that proposes it, then, asked to go
+        // on after the user confirmed it, nothing more to do.
+        if (const std::optional<QJsonObject> scripted = scriptedChange(question)) {
+            const QString last = messages.last().toObject().value(QStringLiteral("content")).toString();
+            const QJsonObject said = last.startsWith(QLatin1String("The user confirmed it."))
+                                         ? QJsonObject{{QStringLiteral("answer"), QStringLiteral("That was all.")}}
+                                         : *scripted;
+            const QJsonObject message{{QStringLiteral("role"), QStringLiteral("assistant")},
+                                      {QStringLiteral("content"), QString::fromUtf8(QJsonDocument(said).toJson(QJsonDocument::Compact))}};
+            return test::FakeHttpServer::Response::json(
+                200, QJsonDocument(QJsonObject{{QStringLiteral("choices"), QJsonArray{QJsonObject{{QStringLiteral("message"), message}}}}}));
+        }
         // Model turns that are not the JSON the runtime asks for, as the question names them.
         for (const auto& [asked, written] : notJsonTurns) {
             if (question.contains(asked)) {
@@ -181,6 +203,21 @@ protected:
     HttpClient http_{Scheduler::main()};
     test::FakeHttpServer model_;
     std::atomic<bool> holdAnswer_{false};
+    // The model's tool call for a change, by the words that ask for it (read on the model's
+    // server thread).
+    void scriptChange(const QString& asked, const QJsonObject& call)
+    {
+        const QMutexLocker locked(&scriptedMutex_);
+        scriptedChanges_.insert(asked, call);
+    }
+    std::optional<QJsonObject> scriptedChange(const QString& asked)
+    {
+        const QMutexLocker locked(&scriptedMutex_);
+        const auto found = scriptedChanges_.constFind(asked);
+        return found == scriptedChanges_.cend() ? std::nullopt : std::optional(found.value());
+    }
+    QMutex scriptedMutex_;
+    QHash<QString, QJsonObject> scriptedChanges_;
     QTemporaryDir home_;
     QString home_path_;
     quint16 runtimePort_ = 0;
@@ -332,6 +369,103 @@ TEST_F(LiveAgentOnNode, AFileCommandIsJudgedByWhatItsToolsReturned)
         const AssistantAgentExecutionOutcome hollow = run(asked, coordinator.makeWorkflowRequest(QStringLiteral("Agent"), asked));
         EXPECT_EQ(hollow.actionStatus, AssistantActionResultStatus::failed) << c.asked;
         EXPECT_EQ(hollow.finalMessage, c.told) << c.asked;
+    }
+}
+
+// A change the runtime proposed waits on its card through whatever ends the runtime meanwhile: a
+// sign-out or another account (the application stops the runtime as the credentials change),
+// Quit or the idle stop, a crash of the runtime, Ploxen killed and started again. Clicked after,
+// the card still makes the change it shows, once: a move, a rename, a new folder, the undo of the
+// newest change. A card whose file went meanwhile changes nothing, and its click says why.
+TEST_F(LiveAgentOnNode, ACardsChangeIsMadeByItsClickWhateverEndedTheRuntimeSinceItWasProposed)
+{
+    const QString documents = home_path_ + QStringLiteral("/Documents/");
+    const QString desktop = home_path_ + QStringLiteral("/Desktop/");
+    const auto write = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("ferry times") == 11;
+    };
+    struct Ending {
+        const char* how;
+        std::function<void()> end;
+    };
+    const std::vector<Ending> endings{
+        {"the runtime stopped (a sign-out, another account, Quit, the idle stop)", [this] { runtime_->stop(); }},
+        {"the runtime crashed",
+         [this] {
+             LocalAgentProcessManager& manager = runtime_->manager();
+             ASSERT_TRUE(test::signalProcess(manager.trackedPid(), SIGKILL));
+             ASSERT_TRUE(test::waitUntil([&] { return manager.state().status != AgentProcessManager::Status::ready; }, std::chrono::seconds(20)));
+         }},
+        {"Ploxen quit, or was killed, and started again", [this] { startTheApplication(); }},
+    };
+    const auto tool = [](const char* name, const QJsonObject& args) {
+        return QJsonObject{{QStringLiteral("tool"), QString::fromLatin1(name)}, {QStringLiteral("args"), args}};
+    };
+    int round = 0;
+    for (const Ending& ending : endings) {
+        const QString n = QString::number(++round);
+        const QString moved = QStringLiteral("harbour-%1.txt").arg(n);
+        const QString renamed = QStringLiteral("tide-%1.txt").arg(n);
+        const QString gone = QStringLiteral("gone-%1.txt").arg(n);
+        const QString folder = documents + QStringLiteral("Trips ") + n;
+        for (const QString& file : {moved, renamed, gone})
+            ASSERT_TRUE(write(documents + file));
+        struct Card {
+            QString asked;
+            QJsonObject call;
+            std::function<void()> meanwhile;  // what happens to the files while the card waits
+            bool made;
+            std::function<bool()> done;  // the disk holds the change (or, not made, is as it was)
+        };
+        const std::vector<Card> cards{
+            {QStringLiteral("move %1 to my desktop").arg(moved),
+             tool("move_file", {{QStringLiteral("sourcePath"), QStringLiteral("~/Documents/") + moved},
+                                {QStringLiteral("destinationPath"), QStringLiteral("~/Desktop/") + moved}}),
+             {}, true, [&] { return QFile::exists(desktop + moved) && !QFile::exists(documents + moved); }},
+            {QStringLiteral("rename %1 to final-%1").arg(renamed),
+             tool("move_file", {{QStringLiteral("sourcePath"), QStringLiteral("~/Documents/") + renamed},
+                                {QStringLiteral("destinationPath"), QStringLiteral("~/Documents/final-") + renamed}}),
+             {}, true, [&] { return QFile::exists(documents + QStringLiteral("final-") + renamed) && !QFile::exists(documents + renamed); }},
+            {QStringLiteral("make a folder called Trips %1 in my documents").arg(n),
+             tool("create_folder", {{QStringLiteral("path"), QStringLiteral("~/Documents/Trips ") + n}}), {}, true,
+             [&] { return QFileInfo(folder).isDir(); }},
+            // The newest change is the new folder: its undo takes it away again.
+            {QStringLiteral("undo that, round %1").arg(n), tool("undo_file_operation", {}), {}, true, [&] { return !QFileInfo::exists(folder); }},
+            {QStringLiteral("move %1 to my desktop").arg(gone),
+             tool("move_file", {{QStringLiteral("sourcePath"), QStringLiteral("~/Documents/") + gone},
+                                {QStringLiteral("destinationPath"), QStringLiteral("~/Desktop/") + gone}}),
+             [&] { QFile::remove(documents + gone); }, false, [&] { return !QFile::exists(desktop + gone); }},
+        };
+        for (const Card& card : cards) {
+            SCOPED_TRACE(card.asked.toStdString() + ", " + ending.how);
+            scriptChange(card.asked, card.call);
+            const AssistantAgentExecutionOutcome proposed = run(card.asked);
+            ASSERT_TRUE(proposed.pendingProposal) << proposed.finalMessage.toStdString();
+            ending.end();
+            if (HasFatalFailure())
+                return;
+            if (card.meanwhile)
+                card.meanwhile();
+            AssistantActionRequest click;
+            click.payload = AgentPendingProposals::confirmationPayload(*proposed.pendingProposal, std::nullopt);
+            const AssistantAgentExecutionOutcome clicked = run(QString(), click);
+            EXPECT_EQ(clicked.actionStatus, card.made ? AssistantActionResultStatus::success : AssistantActionResultStatus::failed)
+                << clicked.finalMessage.toStdString();
+            EXPECT_TRUE(card.done()) << clicked.finalMessage.toStdString();
+            EXPECT_FALSE(clicked.finalMessage.contains(QLatin1String("not pending any more"))) << clicked.finalMessage.toStdString();
+            if (!card.made) {
+                EXPECT_TRUE(clicked.finalMessage.startsWith(QLatin1String("Nothing was moved: That path does not exist.")))
+                    << clicked.finalMessage.toStdString();
+                continue;
+            }
+            EXPECT_FALSE(clicked.finalMessage.startsWith(QLatin1String("Nothing"))) << clicked.finalMessage.toStdString();
+            // Once: a second click on the same card changes nothing more.
+            const AssistantAgentExecutionOutcome again = run(QString(), click);
+            EXPECT_TRUE(again.finalMessage.startsWith(QLatin1String("Nothing was")) || again.finalMessage.startsWith(QLatin1String("No folder was")))
+                << again.finalMessage.toStdString();
+            EXPECT_TRUE(card.done());
+        }
     }
 }
 

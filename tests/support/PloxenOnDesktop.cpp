@@ -911,6 +911,8 @@ bool PloxenOnDesktop::prepareSignIn(bool keyring)
 bool PloxenOnDesktop::signIn()
 {
     const QString opened = workPath(QStringLiteral("opened-url.txt"));
+    // The page a sign-in before this one opened is not this sign-in's.
+    QFile::remove(opened);
     if (!openUrl(QStringLiteral("ploxen://auth/start?provider=google")))
         return false;
     if (!waitUntil([&] { return !desktopRead(opened).trimmed().isEmpty(); }, 30s))
@@ -1267,6 +1269,12 @@ bool PloxenOnDesktop::speakAsAiCommand(const QString& heard, const QString& voic
 bool PloxenOnDesktop::sayAsAgentCommand(const QString& heard)
 {
     return sayWithChord(QStringLiteral("Alt_L"), heard);
+}
+
+bool PloxenOnDesktop::sayAsAgentCommand(const QString& heard, const std::function<bool()>& whileRecording)
+{
+    return focusTarget()
+           && sayWhereFocused(QStringLiteral("Alt_L"), heard, [&] { return holdKey(QStringLiteral("Alt_L"), false) && whileRecording(); });
 }
 
 bool PloxenOnDesktop::sayAsDictation(const QString& heard)

@@ -301,6 +301,10 @@ public:
     bool speakAsAiCommand(const QString& heard, const QString& voice, const QString& language);
     // Says `heard` as an agent command: the same with Left Alt in place of Control.
     bool sayAsAgentCommand(const QString& heard);
+    // The same, `whileRecording` done once the speech has played, the trigger key still held and
+    // Left Alt let go (a click then is a plain click): what the user does while the command is
+    // still being recorded.
+    bool sayAsAgentCommand(const QString& heard, const std::function<bool()>& whileRecording);
     // Says `heard` as an agent command where the keyboard focus is now (a browser, the file
     // manager), without bringing the target field to the front first.
     bool sayAsAgentCommandWhereFocused(const QString& heard);

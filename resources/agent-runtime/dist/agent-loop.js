@@ -8,7 +8,7 @@
 const crypto = require('node:crypto');
 const path = require('node:path');
 const { chatCompletion } = require('./local-api');
-const { TOOLS, ToldError, scopeOf, runTool, runConfirmed, proposals } = require('./agent-tools');
+const { TOOLS, ToldError, scopeOf, runTool, runConfirmed, reissue, proposals } = require('./agent-tools');
 
 const MAX_TOOL_CALLS = 8;
 const MAX_RESULT_CHARS = 24000;
@@ -252,16 +252,23 @@ async function runAgent(body, { emit = () => {}, signal } = {}) {
   if (typeof options.confirmedActionId === 'string' && options.confirmedActionId) {
     const id = options.confirmedActionId;
     const tool = confirmedTool(id);
+    // The change its card showed, which the application hands back with the confirmation: what
+    // this runtime no longer holds (it was started anew since) is proposed again from it.
+    const handed = options.confirmedChange && typeof options.confirmedChange === 'object' && !Array.isArray(options.confirmedChange)
+      ? options.confirmedChange
+      : null;
     // The call names the change it carries out (a move, or a rename within one folder), so that
     // what shows while it runs is that change.
     const pending = proposals.get(id);
-    const callId = call(tool, { ...(pending ? pending.args : {}), confirmedActionId: id });
+    const shown = pending ? pending.args : handed || {};
+    const callId = call(tool, { ...shown, confirmedActionId: id });
     let done;
     try {
+      if (!pending && handed) await reissue(id, handed, scope, context);
       done = await runConfirmed(id, context);
     } catch (error) {
       result(callId, tool, { error: error.message }, true);
-      return finish(`${tool === 'move_file' && renames(pending && pending.args) ? 'Nothing was renamed' : NOTHING_DONE[tool]}: ${error.message}`);
+      return finish(`${tool === 'move_file' && renames(shown) ? 'Nothing was renamed' : NOTHING_DONE[tool]}: ${error.message}`);
     }
     const output = confirmedOutput(done);
     result(callId, done.tool, output, false);

@@ -296,7 +296,9 @@ function writable(real, scope) {
   return scope.writeRoots.some((root) => isInside(real, root));
 }
 
-async function proposeMove(args, scope) {
+// The move the tool may propose: the source as it really is, and a destination that is free, both
+// in the folders the application changes.
+async function checkedMove(args, scope) {
   if (scope.readOnly) throw new ToolError('This request may only read.');
   const source = await allowedPath(args.sourcePath, scope);
   const destination = expand(args.destinationPath, scope);
@@ -308,13 +310,17 @@ async function proposeMove(args, scope) {
   const target = path.join(parent, path.basename(destination));
   if (path.basename(destination).startsWith('.')) throw new ToolError('Hidden files and folders are not used.');
   if (await realOrNull(target)) throw new ToolError('Something already exists at the destination.');
-  const move = { sourcePath: source, destinationPath: target };
+  return { sourcePath: source, destinationPath: target };
+}
+
+async function proposeMove(args, scope) {
+  const move = await checkedMove(args, scope);
   return propose('move_file', move, move);
 }
 
 // One new folder, by name, inside a folder that exists: no path in the name, nothing hidden,
 // nothing already there.
-async function proposeFolder(args, scope) {
+async function checkedFolder(args, scope) {
   if (scope.readOnly) throw new ToolError('This request may only read.');
   const wanted = expand(args.path, scope);
   const name = path.basename(wanted);
@@ -326,7 +332,12 @@ async function proposeFolder(args, scope) {
   if (!writable(parent, scope)) throw new ToolError('That path is outside the folders the assistant may change.');
   const target = path.join(parent, name);
   if (await fs.lstat(target).catch(() => null)) throw new ToolError('Something with that name is already there.');
-  return propose('create_folder', { path: target }, { path: target, name });
+  return { path: target, name };
+}
+
+async function proposeFolder(args, scope) {
+  const folder = await checkedFolder(args, scope);
+  return propose('create_folder', { path: folder.path }, folder);
 }
 
 // The newest change the user confirmed that can still be undone, as the application keeps it:
@@ -350,6 +361,46 @@ async function proposeUndo(_args, scope, context) {
     removesCopies: list(last.removesCopies),
     removesFolders: list(last.removesFolders),
   });
+}
+
+// A change the user confirmed on a card that outlived the proposal: this runtime was started
+// anew since (the application relaunched, the account signed out and in, the runtime stopped
+// while idle or crashed), or the proposal grew too old. The card hands back the change it
+// showed; it is checked as its tool checks a proposal and kept again under the card's id, and
+// only a change that is still the one the card showed is kept. Nothing runs here: the
+// confirmation runs it, through the application's route, which takes only its card's change.
+async function reissue(confirmationId, change, scope, context) {
+  const tool = String(confirmationId).split(':')[0];
+  const given = change && typeof change === 'object' && !Array.isArray(change) ? change : {};
+  const notShown = 'That change is no longer the one its card showed.';
+  let args;
+  if (tool === 'move_file') {
+    args = await checkedMove(given, scope);
+    if (args.sourcePath !== given.sourcePath || args.destinationPath !== given.destinationPath) throw new ToolError(notShown);
+  } else if (tool === 'create_folder') {
+    args = { path: (await checkedFolder(given, scope)).path };
+    if (args.path !== given.path) throw new ToolError(notShown);
+  } else if (tool === 'undo_file_operation') {
+    if (scope.readOnly) throw new ToolError('This request may only read.');
+    let last;
+    try {
+      last = await getJSON('/agent/files/undo', { signal: context.signal });
+    } catch (error) {
+      if (error && error.name === 'LocalAPIError' && error.status === 409) throw new ToolError(error.message);
+      throw error;
+    }
+    if (!last || typeof given.taskId !== 'string' || last.taskId !== given.taskId) {
+      throw new ToolError('Another file change came after the one shown; nothing was undone.');
+    }
+    args = { taskId: given.taskId };
+  } else {
+    throw new ToolError('That confirmation is not pending any more.');
+  }
+  const now = Date.now();
+  forgetOldProposals(now);
+  const proposal = { tool, args, createdAt: now };
+  proposals.set(confirmationId, proposal);
+  return proposal;
 }
 
 const WRITE_ROUTES = {
@@ -413,4 +464,4 @@ async function runTool(name, args, scope, context) {
   return tool.run(args && typeof args === 'object' ? args : {}, scope, context);
 }
 
-module.exports = { TOOLS, ToolError, ToldError, UnreadableFileError, scopeOf, runTool, runConfirmed, proposals };
+module.exports = { TOOLS, ToolError, ToldError, UnreadableFileError, scopeOf, runTool, runConfirmed, reissue, proposals };

@@ -1,6 +1,7 @@
 #include "app/live/LiveAssistantActions.h"
 
 #include "account/AuthManager.h"
+#include "agent/AssistantRuntimeConfirmationActionID.h"
 #include "agent/TaskState.h"
 #include "app/live/LiveAgentRuntime.h"
 #include "app/live/LiveResearchArticles.h"
@@ -36,7 +37,10 @@
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
 
+#include <QFileInfo>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace ploxen::LiveAssistantActions {
 
@@ -942,6 +946,67 @@ QCoro::Task<std::optional<ActionResult>> actionAlreadyDone(AssistantActionPropos
     if (done && done->status == AssistantActionResultStatus::success)
         keepChange(card.id, *intent, card.title, done->userMessage);
     co_return done;
+}
+
+std::optional<QString> whyCardCannotRun(const AssistantActionProposal& card)
+{
+    const QMap<QString, QString>& payload = card.payload;
+    const auto named = [](const QString& path) { return QFileInfo(path).fileName(); };
+    const auto folderOf = [](const QString& path) { return QFileInfo(QFileInfo(path).absolutePath()).fileName(); };
+    const auto askAgain = [](const QString& said, const char* toDo) {
+        return said + QStringLiteral(" Send the request again to ") + QLatin1String(toDo) + QLatin1Char('.');
+    };
+    if (card.type == AssistantActionType::moveNoteToDrawer) {
+        SettingsStore* settings = installed().settings;
+        const QUuid id = QUuid::fromString(payload.value(QStringLiteral("noteId")));
+        if (!settings || id.isNull())
+            return std::nullopt;
+        const QList<NoteEntry>& notes = settings->notes.get();
+        if (std::any_of(notes.begin(), notes.end(), [&id](const NoteEntry& note) { return note.id == id; }))
+            return std::nullopt;
+        return askAgain(QStringLiteral("That note is no longer in your notes, so it was not moved."), "move another note");
+    }
+    if (card.type != AssistantActionType::agentWorkflow)
+        return std::nullopt;
+    const std::optional<AssistantRuntimeConfirmationActionID::Parts> parts =
+        AssistantRuntimeConfirmationActionID::parts(payload.value(QStringLiteral("confirmedActionId")));
+    if (!parts)
+        return std::nullopt;
+    const QString from = payload.value(QStringLiteral("confirmedSourcePath"));
+    const QString to = payload.value(QStringLiteral("confirmedDestinationPath"));
+    const QString target = payload.value(QStringLiteral("confirmedTarget"));
+    if (parts->tool == QLatin1String("move_file") && !from.isEmpty() && !to.isEmpty()) {
+        const bool renames = QFileInfo(from).absolutePath() == QFileInfo(to).absolutePath();
+        const QString notDone = renames ? QStringLiteral("was not renamed") : QStringLiteral("was not moved");
+        if (!QFileInfo(from).exists() && !QFileInfo(from).isSymLink())
+            return askAgain(QStringLiteral("%1 is no longer in %2, so it %3.").arg(named(from), folderOf(from), notDone),
+                            "find it where it is now");
+        if (!QFileInfo(QFileInfo(to).absolutePath()).isDir())
+            return askAgain(QStringLiteral("%1 is no longer there, so %2 %3.").arg(folderOf(to), named(from), notDone), "choose another place");
+        if (QFileInfo(to).exists() || QFileInfo(to).isSymLink())
+            return askAgain(QStringLiteral("Something named %1 is in %2 now, so %3 %4.").arg(named(to), folderOf(to), named(from), notDone),
+                            renames ? "choose another name" : "choose another place");
+        return std::nullopt;
+    }
+    if (parts->tool == QLatin1String("create_folder") && !target.isEmpty()) {
+        if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
+            return askAgain(QStringLiteral("%1 is no longer there, so the folder %2 was not made.").arg(folderOf(target), named(target)),
+                            "choose another place");
+        if (QFileInfo(target).exists() || QFileInfo(target).isSymLink())
+            return askAgain(QStringLiteral("Something named %1 is in %2 already, so no folder was made.").arg(named(target), folderOf(target)),
+                            "choose another name");
+        return std::nullopt;
+    }
+    if (parts->tool == QLatin1String("undo_file_operation") && !target.isEmpty()) {
+        // As the undo route takes it: only while the change it names is still the newest one, and
+        // its undo was not used.
+        const std::optional<TaskState> newest = accountTasks()->newestChange();
+        if (newest && newest->hasUnconsumedUndoAction() && newest->id.toString(QUuid::WithoutBraces).toUpper() == target)
+            return std::nullopt;
+        return askAgain(QStringLiteral("The file change this would undo is no longer the newest one that can be undone, so nothing was undone."),
+                        "undo the newest change");
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> nativeCommandOutcome(const QString& link)

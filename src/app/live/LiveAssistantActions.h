@@ -121,6 +121,12 @@ std::optional<Result<AssistantActionRouter::RevisedCalendarEvent, QString>> revi
 // made; the note, to-do or reminder a card made, which has the card's id. None when it has not
 // happened.
 QCoro::Task<std::optional<ActionResult>> actionAlreadyDone(AssistantActionProposal card);
+// What keeps a waiting card's change from being made now, read from the disk as the change's own
+// road would find it: an agent card's file that is no longer where it moves it from, a name taken
+// where it moves it or makes a folder, an undo whose change is no longer the newest that can be
+// undone; a note move whose note was deleted. The words say it and ask to send the request again.
+// None for a card that can still be carried out, and for every other kind.
+std::optional<QString> whyCardCannotRun(const AssistantActionProposal& card);
 
 }  // namespace LiveAssistantActions
 }  // namespace ploxen

@@ -342,6 +342,7 @@ AssistantChatTurns::Operations turnOperations(AssistantReplyLadder& ladder)
             AssistantChatTurns::Operations::RevisedCard{card.title, revised->value().details, revised->value().payload});
     };
     ops.actionAlreadyDone = &LiveAssistantActions::actionAlreadyDone;
+    ops.whyCardCannotRun = &LiveAssistantActions::whyCardCannotRun;
     ops.keepDirectChange = &LiveAssistantActions::keepDirectChange;
     ops.settleDirectChanges = &LiveAssistantActions::settleDirectChanges;
     ops.ensureAgentReady = &agentReadiness;

@@ -789,6 +789,12 @@ AgentCommandTask::Operations LiveCompletionHandOffs::agentCommandOperations()
             settings->addHistoryEntry(QUuid::createUuid(), GeneralAssistantFallback::historyText(words), words, 0, true, 0, std::nullopt,
                                       record);
     };
+    // What a native tool did, beside the words said: no model wrote it.
+    ops.addChangeHistoryEntry = [settings = d_.settings](const QString& words, const QString& outcome,
+                                                         const std::optional<DictationProcessingRecord>& record) {
+        if (settings)
+            settings->addHistoryEntry(QUuid::createUuid(), outcome, words, 0, true, 0, std::nullopt, record);
+    };
     ops.appendUserMessage = [](const QString& text, const QString& routingMode) {
         LiveAssistantMemory::store().appendUserMessage(text, LiveAssistantMemory::routingMode(routingMode));
     };

@@ -27,6 +27,16 @@ void recordAgentConversation(const AgentCommandTask::Operations& ops, const Agen
                                     std::nullopt});
         return;
     }
+    if (persistence.kind == Kind::changeConversation) {
+        // The request and what became of it, together, whatever the user began meanwhile; no
+        // research entry: nothing was looked up.
+        ops.addChangeHistoryEntry(query, persistence.message,
+                                  heard ? std::optional(heard->recordingTextSource(DictationProcessingTrace::kAnsweredOnDevice)) : std::nullopt);
+        ops.appendUserMessage(query, QStringLiteral("conversationalWithTools"));
+        ops.appendAssistantMessage({persistence.message, QStringLiteral("conversationalWithTools"), false, std::nullopt, std::nullopt,
+                                    std::nullopt});
+        return;
+    }
     if (persistence.kind == Kind::agentOffConversation) {
         // Nothing was answered: the request and why it waits, in the chat, and no history entry.
         ops.appendUserMessage(query, QStringLiteral("conversationalWithTools"));
@@ -90,17 +100,19 @@ QCoro::Task<void> AgentCommandTask::run(Operations ops, DictationCycleID cycle, 
         }
         QCoro::Task<bool> asking = ops.confirmNativeToolAction(std::move(message));
         const bool confirmed = co_await std::move(asking);
+        if (!ops.canApplyEffect(cycle) && askedInItsCycle && ops.accountUnchanged()) {
+            // The user recorded something else meanwhile and then answered: the command goes on
+            // by itself, and what became of it is kept under its request as in its own cycle.
+            LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🛡️"))
+                .text(confirmed ? QStringLiteral("Native tool action confirmed after another recording began: the command goes on by itself")
+                                : QStringLiteral("Native tool question answered no after another recording began: the command ends by itself"))
+                .kv(QStringLiteral("cycle"), cycle.logText());
+            *onItsOwn = true;
+            co_return confirmed;
+        }
         if (confirmed && !ops.canApplyEffect(cycle)) {
-            // The user recorded something else meanwhile and then confirmed: the command goes on
-            // by itself. Only a command the account change left behind (or one whose cycle was
-            // over before it asked) is not carried out, and the click says so.
-            if (askedInItsCycle && ops.accountUnchanged()) {
-                LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🛡️"))
-                    .text(QStringLiteral("Native tool action confirmed after another recording began: the command goes on by itself"))
-                    .kv(QStringLiteral("cycle"), cycle.logText());
-                *onItsOwn = true;
-                co_return true;
-            }
+            // Only a command the account change left behind (or one whose cycle was over before
+            // it asked) is not carried out, and the click says so.
             LogLine(QStringLiteral("[Ploxen]"), QStringLiteral("🛡️"))
                 .text(QStringLiteral("Native tool action confirmed after its command ended"))
                 .kv(QStringLiteral("cycle"), cycle.logText());

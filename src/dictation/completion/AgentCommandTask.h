@@ -6,10 +6,11 @@
 // dictation cycle ends. Every callback and the end check that the cycle may still take effects, so
 // a late result of an ended or replaced cycle is dropped. A question the command asks the user is
 // the exception: it waits for the user's answer whatever else the user records meanwhile, and a
-// command the user confirms after its cycle was taken over goes on by itself, beside the cycle
-// that runs now: its outcome is told in the hint and kept as any other, and the pill stays the
-// new cycle's. Only where it cannot (the account changed meanwhile) is the click refused, and
-// said so. Main thread; the task keeps its own copy of the operations.
+// command the user answers after its cycle was taken over goes on by itself, beside the cycle
+// that runs now: its outcome (what a yes made, or that a no changed nothing) is told in the hint
+// and kept under its request in the chat and on the History page as in its own cycle, and the
+// pill stays the new cycle's. Only where it cannot (the account changed meanwhile) is a yes
+// refused, and said so. Main thread; the task keeps its own copy of the operations.
 
 #include "agent/AgentCommandCoordinator.h"
 #include "agent/AgentCommandEffectPresenter.h"
@@ -67,6 +68,10 @@ public:
         // The History page's entry of an answered command: its words as an answer's ("Answer: ..."),
         // with the processing record that says what heard them and what wrote the answer.
         std::function<void(const QString& words, const std::optional<DictationProcessingRecord>& record)> addAnswerHistoryEntry;
+        // The History page's entry of a command a native tool carried out: what it did (the
+        // tool's sentence), beside the words said, with the record of how they were heard.
+        std::function<void(const QString& words, const QString& outcome, const std::optional<DictationProcessingRecord>& record)>
+            addChangeHistoryEntry;
         std::function<void(const QString& text, const QString& routingMode)> appendUserMessage;
         // Appends the message; the id of the message appended, if the memory kept it.
         std::function<std::optional<QUuid>(const AssistantMessage& message)> appendAssistantMessage;

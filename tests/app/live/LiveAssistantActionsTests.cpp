@@ -1,9 +1,12 @@
 // Every kind of chat card with an action, as the application settles it at launch from what is on
-// disk: the application died either before the card's action happened, or right after its
-// effect landed (the effect on disk, the card still waiting in the chat's file). After the
-// relaunch a card whose effect is there shows as done with what was done, runs nothing again on a
+// disk: the application died before the card's action happened, right after its effect landed
+// (the effect on disk, the card still waiting in the chat's file), or as the change of a card
+// clicked the moment it came landed, within the chat's save delay; or what the card would change
+// went while Ploxen was closed. After the relaunch a card whose effect is there shows as done with
+// what was done, under its request, citing the note it made or moved, runs nothing again on a
 // click, and a file change's undo is the change it made; a card whose action never happened still
-// waits, and its click runs it once.
+// waits, and its click runs it once; a card whose change can no longer be made says so before
+// any click, and a click runs nothing.
 
 #include "app/live/LiveAssistantActions.h"
 #include "app/live/LiveCalendarService.h"
@@ -41,7 +44,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Died { beforeTheAction, rightAfterTheEffectLanded };
+void cardFileWrite(const QString& path, const QByteArray& bytes);
+
+enum class Died {
+    beforeTheAction,
+    rightAfterTheEffectLanded,
+    asTheClickedChangeLanded,
+    afterWhatItChangesWent,
+    // Not died: signed out and in again after what it changes went.
+    signedOutAndInAfterWhatItChangesWent
+};
 
 // One account's application around its chat: the settings store, the calendar (allowed once
 // already), the chat's file, its files in a home of their own, and the agent runs a click starts.
@@ -59,6 +71,13 @@ struct CardLaunch {
     std::unique_ptr<AssistantChatTurns> turns;
     std::vector<AssistantActionRequest> ran;
     std::vector<AssistantActionRequest> agentRuns;
+    // What happens the moment a click's change has landed (once), and the change an agent run
+    // makes (the runtime's part).
+    std::function<void()> asTheChangeLands;
+    std::function<QCoro::Task<void>()> agentChange;
+    // How long the chat waits before it saves what changed (its own short delay, or one the
+    // whole click falls within).
+    Duration chatSaveDelay = std::chrono::milliseconds(400);
 
     CardLaunch()
     {
@@ -93,7 +112,8 @@ struct CardLaunch {
             .scope = scope(),
             .baseFolder = folder.filePath(QStringLiteral("chat")),
             .saveQueue = signedIn.h.time.queue(QStringLiteral("assistant-memory")),
-            .scheduler = signedIn.h.time.scheduler()});
+            .scheduler = signedIn.h.time.scheduler(),
+            .saveDelay = chatSaveDelay});
     }
     // The application as it starts: its actions over its stores, and the chat's turns, which
     // settle every waiting card from what is on disk.
@@ -104,13 +124,23 @@ struct CardLaunch {
         ops.executeAction = [this](AssistantActionRequest request, AccountDataLease lease) -> QCoro::Task<ActionResult> {
             ran.push_back(request);
             QCoro::Task<ActionResult> running = LiveAssistantActions::execute(std::move(request), std::move(lease));
-            co_return co_await std::move(running);
+            ActionResult result = co_await std::move(running);
+            if (const std::function<void()> landed = std::exchange(asTheChangeLands, {}))
+                landed();
+            co_return result;
         };
         ops.actionAlreadyDone = &LiveAssistantActions::actionAlreadyDone;
+        ops.whyCardCannotRun = &LiveAssistantActions::whyCardCannotRun;
         ops.ensureAgentReady = [](bool) -> QCoro::Task<UserCommandReadiness> { co_return UserCommandReadiness::ready(); };
         ops.executeAgentWorkflow = [this](AssistantActionRequest request, QString,
                                           std::function<void(const AgentStep&)>) -> QCoro::Task<AssistantAgentExecutionOutcome> {
             agentRuns.push_back(request);
+            if (agentChange) {
+                QCoro::Task<void> changing = agentChange();
+                co_await std::move(changing);
+            }
+            if (const std::function<void()> landed = std::exchange(asTheChangeLands, {}))
+                landed();
             AssistantAgentExecutionOutcome outcome;
             outcome.request = request;
             outcome.finalMessage = QStringLiteral("Handed to the agent.");
@@ -118,6 +148,27 @@ struct CardLaunch {
             co_return outcome;
         };
         turns = std::make_unique<AssistantChatTurns>(*chat, scope(), ops);
+    }
+    // The chat's file as it is on disk now.
+    QByteArray chatOnDisk() const
+    {
+        QFile file(chat->filePath().value_or(QString()));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Killed with the chat's file as `left` (what was on disk at the kill): the turns gone, what
+    // the chat held in memory lost; the next launch reads the file again.
+    void killLeaving(const QByteArray& left)
+    {
+        const QString path = chat->filePath().value_or(QString());
+        turns.reset();
+        chat.reset();
+        signedIn.h.settle();
+        LiveAssistantActions::use({});
+        cardFileWrite(path, left);
+        // The next launch reads the task records anew, and settles what it finds in the middle.
+        TaskStateStore::forAccount(scope())->waitForWrites();
+        TaskStateStore::useFileWriter({});
+        openChat();
     }
     // Killed: the chat's file as it was, the turns gone; the next launch reads them again.
     void kill()
@@ -235,6 +286,12 @@ struct CardKindCase {
     std::function<bool(CardLaunch&)> effectThere;
     // For a file change: what "undo that" takes back after the relaunch, by the record's words.
     std::function<void(CardLaunch&, const AssistantActionProposal&, Died)> undoOffered;
+    // What takes the card's change away while Ploxen is closed (none: nothing can), and the
+    // beginning of what the card then says.
+    std::function<void(CardLaunch&, const AssistantActionProposal&)> goes = {};
+    QString goneSaid = {};
+    // The note a done card's reply cites (Open note), none for a card that makes or moves none.
+    std::function<std::optional<QString>(CardLaunch&, const AssistantActionProposal&)> citedNote = {};
 };
 
 }  // namespace
@@ -313,7 +370,9 @@ TEST(LiveAssistantActionsAtLaunch, EveryCardKindIsSettledFromWhatIsOnDiskAndACli
          [](CardLaunch& app) {
              return QFile::exists(app.at(QStringLiteral("Documents/report.txt"))) && !QFile::exists(app.at(QStringLiteral("Downloads/report.txt")));
          },
-         undoIsThisMove},
+         undoIsThisMove,
+         [](CardLaunch& app, const AssistantActionProposal&) { ASSERT_TRUE(QFile::remove(app.at(QStringLiteral("Downloads/report.txt")))); },
+         QStringLiteral("report.txt is no longer in Downloads, so it was not moved. Send the request again to find it where it is now.")},
         {"a new folder",
          [](CardLaunch& app) {
              const QString folder = app.at(QStringLiteral("Documents/Harbour Bills"));
@@ -329,7 +388,9 @@ TEST(LiveAssistantActionsAtLaunch, EveryCardKindIsSettledFromWhatIsOnDiskAndACli
          },
          [](CardLaunch& app, const AssistantActionProposal&) { ASSERT_TRUE(QDir().mkdir(app.at(QStringLiteral("Documents/Harbour Bills")))); },
          QStringLiteral("Created the folder Harbour Bills in Documents."),
-         [](CardLaunch& app) { return QFileInfo(app.at(QStringLiteral("Documents/Harbour Bills"))).isDir(); }, undoIsThisMove},
+         [](CardLaunch& app) { return QFileInfo(app.at(QStringLiteral("Documents/Harbour Bills"))).isDir(); }, undoIsThisMove,
+         [](CardLaunch& app, const AssistantActionProposal&) { cardFileWrite(app.at(QStringLiteral("Documents/Harbour Bills")), "a file of that name"); },
+         QStringLiteral("Something named Harbour Bills is in Documents already, so no folder was made. Send the request again to choose another name.")},
         {"an undo",
          [](CardLaunch& app) {
              // The move it takes back, done and kept before.
@@ -361,7 +422,11 @@ TEST(LiveAssistantActionsAtLaunch, EveryCardKindIsSettledFromWhatIsOnDiskAndACli
              // Undone, the move is not offered again; not undone, it still is.
              const std::optional<TaskState> undoable = TaskStateStore::forAccount(app.scope())->lastUndoable();
              EXPECT_EQ(undoable.has_value(), died == Died::beforeTheAction);
-         }},
+         },
+         // Another change came after the one it takes back.
+         [](CardLaunch& app, const AssistantActionProposal&) { keptMove(app, QStringLiteral("ticket.pdf"), "%PDF-1.4"); },
+         QStringLiteral("The file change this would undo is no longer the newest one that can be undone, so nothing was undone. Send the request "
+                        "again to undo the newest change.")},
         {"a note move",
          [movedBefore](CardLaunch& app) {
              movedBefore(app);
@@ -381,7 +446,13 @@ TEST(LiveAssistantActionsAtLaunch, EveryCardKindIsSettledFromWhatIsOnDiskAndACli
              const QList<NoteEntry> notes = app.notesSaying(QStringLiteral("packing list"));
              return notes.size() == 1 && notes.first().categoryName() == QLatin1String("Work");
          },
-         undoNamesTheChange("Moved note to Work")},
+         undoNamesTheChange("Moved note to Work"),
+         [](CardLaunch& app, const AssistantActionProposal& card) {
+             app.settings.deleteNote(QUuid::fromString(card.payload.value(QStringLiteral("noteId"))));
+             app.signedIn.h.settle();
+         },
+         QStringLiteral("That note is no longer in your notes, so it was not moved. Send the request again to move another note."),
+         [](CardLaunch&, const AssistantActionProposal& card) { return std::optional(card.payload.value(QStringLiteral("noteId"))); }},
         {"a note",
          [movedBefore](CardLaunch& app) {
              movedBefore(app);
@@ -393,7 +464,8 @@ TEST(LiveAssistantActionsAtLaunch, EveryCardKindIsSettledFromWhatIsOnDiskAndACli
              return card;
          },
          runsAsNative, QStringLiteral("Saved to Notes."), [](CardLaunch& app) { return app.notesSaying(QStringLiteral("oat milk")).size() == 1; },
-         undoNamesTheChange("Saved to Notes")},
+         undoNamesTheChange("Saved to Notes"), {}, {},
+         [](CardLaunch&, const AssistantActionProposal& card) { return std::optional(card.id.toString(QUuid::WithoutBraces)); }},
         {"a to-do",
          [movedBefore](CardLaunch& app) {
              movedBefore(app);
@@ -405,7 +477,8 @@ TEST(LiveAssistantActionsAtLaunch, EveryCardKindIsSettledFromWhatIsOnDiskAndACli
              return card;
          },
          runsAsNative, QStringLiteral("Saved to To Do."),
-         [](CardLaunch& app) { return app.notesSaying(QStringLiteral("harbour office")).size() == 1; }, undoNamesTheChange("Saved to To Do")},
+         [](CardLaunch& app) { return app.notesSaying(QStringLiteral("harbour office")).size() == 1; }, undoNamesTheChange("Saved to To Do"), {}, {},
+         [](CardLaunch&, const AssistantActionProposal& card) { return std::optional(card.id.toString(QUuid::WithoutBraces)); }},
         {"a calendar event",
          [movedBefore](CardLaunch& app) {
              movedBefore(app);
@@ -422,39 +495,128 @@ TEST(LiveAssistantActionsAtLaunch, EveryCardKindIsSettledFromWhatIsOnDiskAndACli
          [](CardLaunch& app) { return app.eventsTitled(QStringLiteral("lunch with Anna")) == 1; },
          undoNamesTheChange("Calendar event created for ")},
     };
+    const QString asked = QStringLiteral("please do it");
     for (const CardKindCase& c : cases) {
-        for (const Died died : {Died::beforeTheAction, Died::rightAfterTheEffectLanded}) {
-            SCOPED_TRACE(std::string(c.kind) + (died == Died::beforeTheAction ? ", died before the action" : ", died as it landed"));
+        for (const Died died : {Died::beforeTheAction, Died::rightAfterTheEffectLanded, Died::asTheClickedChangeLanded, Died::afterWhatItChangesWent,
+                                Died::signedOutAndInAfterWhatItChangesWent}) {
+            const bool goes = died == Died::afterWhatItChangesWent || died == Died::signedOutAndInAfterWhatItChangesWent;
+            if (goes && !c.goes)
+                continue;
+            SCOPED_TRACE(std::string(c.kind) + (died == Died::beforeTheAction              ? ", died before the action"
+                                                : died == Died::rightAfterTheEffectLanded ? ", died as it landed"
+                                                : died == Died::asTheClickedChangeLanded  ? ", clicked at once and died as its change landed"
+                                                : died == Died::afterWhatItChangesWent    ? ", what it changes went while Ploxen was closed"
+                                                                                          : ", what it changes went, then signed out and in"));
             CardLaunch app;
             AssistantActionProposal card = c.card(app);
-            app.chat->insertActionProposal(card);
-            if (died == Died::rightAfterTheEffectLanded)
-                c.effect(app, card);
-            ASSERT_EQ(c.effectThere(app), died == Died::rightAfterTheEffectLanded);
-            app.kill();
+            const bool isAgent = card.type == AssistantActionType::agentWorkflow;
+            // The request, and the card its reply brought.
+            std::optional<QUuid> request;
+            const auto asks = [&] {
+                request = app.chat->appendUserMessage(asked);
+                AssistantReply ready;
+                ready.content = AssistantMemoryStore::draftReadyText();
+                card.sourceMessageID = app.chat->appendAssistantMessage(ready);
+                app.chat->insertActionProposal(card);
+            };
+            if (died != Died::asTheClickedChangeLanded)
+                asks();
+            if (died == Died::asTheClickedChangeLanded) {
+                // Clicked the moment it came; the process dies the moment its change lands, the
+                // chat's file as it is then.
+                // The runtime's route keeps the change's record right before it makes the change,
+                // and finishes it once the change is made.
+                std::optional<TaskState> begun;
+                QFile records(app.taskFile());
+                if (isAgent && records.open(QIODevice::ReadOnly))
+                    for (const QJsonValue& record : QJsonDocument::fromJson(records.readAll()).array())
+                        if (std::optional<TaskState> kept = TaskState::fromJson(record);
+                            kept && kept->cardActionId == card.payload.value(QStringLiteral("confirmedActionId")))
+                            begun = kept;
+                ASSERT_EQ(begun.has_value(), isAgent);
+                // The card comes, and the user clicks it at once: the click and its change fall
+                // within the chat's save delay, however long the change takes.
+                app.chatSaveDelay = std::chrono::hours(1);
+                app.chat.reset();
+                app.openChat();
+                app.launch();
+                app.signedIn.h.settle();
+                asks();
+                QByteArray left;
+                app.agentChange = [&]() -> QCoro::Task<void> {
+                    const std::shared_ptr<TaskStateStore> tasks = TaskStateStore::forAccount(app.scope());
+                    QCoro::Task<bool> keeping = tasks->keepBeforeActing(*begun);
+                    EXPECT_TRUE(co_await std::move(keeping));
+                    c.effect(app, card);
+                    std::optional<QUuid> undone;
+                    tasks->save(TaskStateStore::settledFromDisk(*begun, &undone));
+                    if (undone)
+                        tasks->markUndoConsumed(*undone);
+                    tasks->waitForWrites();
+                };
+                if (!isAgent)
+                    app.agentChange = {};
+                app.asTheChangeLands = [&] { left = app.chatOnDisk(); };
+                const QString clicked = app.finish(app.turns->confirmActionProposal(card.id));
+                app.agentChange = {};
+                app.signedIn.h.settle();
+                ASSERT_TRUE(c.effectThere(app)) << "the click made no change: " << clicked.toStdString();
+                app.killLeaving(left);
+            } else if (died == Died::signedOutAndInAfterWhatItChangesWent) {
+                app.launch();
+                app.settleCards(card.id);
+                c.goes(app, card);
+                app.scope().transition(std::nullopt);
+                app.signedIn.h.settle();
+                app.scope().transition(app.signedIn.account);
+            } else {
+                if (died == Died::rightAfterTheEffectLanded)
+                    c.effect(app, card);
+                ASSERT_EQ(c.effectThere(app), died == Died::rightAfterTheEffectLanded);
+                app.kill();
+                if (died == Died::afterWhatItChangesWent)
+                    c.goes(app, card);
+            }
+            const bool landed = died == Died::rightAfterTheEffectLanded || died == Died::asTheClickedChangeLanded;
+            const std::size_t ranBefore = app.ran.size() + app.agentRuns.size();
 
-            app.launch();
+            if (died != Died::signedOutAndInAfterWhatItChangesWent)
+                app.launch();
             app.settleCards(card.id);
             const std::optional<AssistantActionProposal> after = app.chat->actionProposal(card.id);
-            ASSERT_TRUE(after);
-            const QString lastSaid = app.chat->messages().isEmpty() ? QString() : app.chat->messages().last().content;
-            if (died == Died::rightAfterTheEffectLanded) {
+            ASSERT_TRUE(after) << "the card is gone from the chat";
+            const QList<AssistantChatMessage> said = app.chat->messages();
+            ASSERT_FALSE(said.isEmpty()) << "the request is gone from the chat";
+            EXPECT_EQ(said.first().id, request) << "the request is gone from the chat";
+            const QString lastSaid = said.last().content;
+            if (landed) {
                 EXPECT_EQ(after->status, AssistantActionStatus::completed) << "the card waits again";
                 EXPECT_TRUE(lastSaid.startsWith(c.done)) << lastSaid.toStdString();
+                // The note it made or moved, cited with its Open note.
+                QStringList cited;
+                for (const AssistantSourceReference& reference : said.last().sourceRefs.value_or(QList<AssistantSourceReference>()))
+                    cited.append(reference.sourceRef.toLower());
+                const std::optional<QString> note = c.citedNote ? c.citedNote(app, card) : std::nullopt;
+                EXPECT_EQ(cited, note ? QStringList{QStringLiteral("note:") + QUuid::fromString(*note).toString(QUuid::WithoutBraces)}
+                                      : QStringList());
+            } else if (goes) {
+                // Said before any click, under its request, and it waits no more.
+                EXPECT_EQ(after->status, AssistantActionStatus::failed) << "the card still waits for a click that can only fail";
+                EXPECT_EQ(lastSaid, c.goneSaid);
             } else {
                 EXPECT_EQ(after->status, AssistantActionStatus::pending) << "a card whose action never happened was settled";
-                EXPECT_TRUE(app.chat->messages().isEmpty()) << lastSaid.toStdString();
+                EXPECT_EQ(said.size(), 2) << lastSaid.toStdString();
             }
-            if (c.undoOffered)
-                c.undoOffered(app, card, died);
+            if (c.undoOffered && !goes)
+                c.undoOffered(app, card, landed ? Died::rightAfterTheEffectLanded : died);
 
             // The click: a settled card runs nothing and says so; a waiting one runs once.
             const QString answer = app.finish(app.turns->confirmActionProposal(card.id));
-            const bool isAgent = card.type == AssistantActionType::agentWorkflow;
-            if (died == Died::rightAfterTheEffectLanded) {
+            if (died != Died::beforeTheAction) {
                 EXPECT_EQ(answer, QStringLiteral("This action is already processed."));
-                EXPECT_TRUE(app.ran.empty() && app.agentRuns.empty()) << "ran again";
-                EXPECT_TRUE(c.effectThere(app)) << "the effect is not there once";
+                EXPECT_EQ(app.ran.size() + app.agentRuns.size(), ranBefore) << "ran again";
+                if (landed)
+                    EXPECT_TRUE(c.effectThere(app)) << "the effect is not there once";
                 EXPECT_FALSE(answer.contains(QStringLiteral("not pending"))) << answer.toStdString();
             } else if (isAgent) {
                 ASSERT_EQ(app.agentRuns.size(), 1u);

@@ -46,7 +46,8 @@ struct AgentCommandTaskApp {
     {
         return std::chrono::duration_cast<std::chrono::seconds>(time.scheduler().clock().now() - start).count();
     }
-    std::optional<Presenter::Receipt> scripted;  // none: the absent presenter
+    std::optional<Presenter::Receipt> scripted;  // none: the absent presenter, or the application's
+    bool applicationsPresenter = false;          // the presenter the application makes, its effects journaled
     AgentCommandOutcome outcome = AgentCommandOutcome::notReady(QStringLiteral("Agent starting..."));
     QStringList journal;
     std::optional<bool> confirmed;
@@ -60,6 +61,16 @@ struct AgentCommandTaskApp {
         ops.makePresenter = [this]() -> std::shared_ptr<Presenter> {
             if (scripted)
                 return std::make_shared<ScriptedAgentCommandPresenter>(journal, *scripted);
+            if (applicationsPresenter) {
+                Presenter::Operations effects;
+                effects.updateProcessingStatus = [](const QString&, const QString&) {};
+                effects.showHint = [this](const QString& text, double) { journal << QStringLiteral("hint(%1)").arg(text); };
+                effects.openAssistantChat = [] {};
+                effects.shouldOpenWorkflowSummary = [](const QString&, const QString&, const QStringList&) { return false; };
+                effects.openWorkflowSummary = [](const QString&, const QString&) {};
+                effects.logNotReady = [](const QString&) {};
+                return std::make_shared<Presenter>(std::move(effects));
+            }
             return std::make_shared<Presenter>();
         };
         ops.runCoordinator = [this](AgentCommandRequest request, AgentCommandCoordinator::Callbacks callbacks) -> QCoro::Task<AgentCommandOutcome> {
@@ -91,6 +102,11 @@ struct AgentCommandTaskApp {
             journal << QStringLiteral("answered(%1,%2,%3)")
                            .arg(words, trace ? trace->transcriptionModelID.value_or(QStringLiteral("-")) : QStringLiteral("no record"),
                                 trace ? trace->textSource.value_or(QStringLiteral("-")) : QStringLiteral("-"));
+        };
+        ops.addChangeHistoryEntry = [this](const QString& words, const QString& outcome, const std::optional<DictationProcessingRecord>& record) {
+            const auto& trace = record ? record->trace : std::nullopt;
+            journal << QStringLiteral("changed(%1,%2,%3)")
+                           .arg(words, outcome, trace ? trace->textSource.value_or(QStringLiteral("-")) : QStringLiteral("no record"));
         };
         ops.appendUserMessage = [this](const QString& text, const QString& mode) { journal << QStringLiteral("user(%1,%2)").arg(text, mode); };
         ops.appendAssistantMessage = [this](const AgentCommandTask::AssistantMessage& m) {
@@ -191,6 +207,14 @@ TEST(AgentCommandTask, TheReceiptDecidesWhatIsRecordedAndHowTheCycleEnds)
          {QStringLiteral("user(%1,conversationalWithTools)").arg(query),
           QStringLiteral("assistant(%1,conversationalWithTools,0,-)").arg(UserCommandReadiness::agentOff().userMessage()),
           QStringLiteral("complete(0,-)"), QStringLiteral("wake(agentCommand_notReady)")}},
+        // What a native tool did (a copy): in the chat under its request and on the History page.
+        {"a native tool's change is kept with its request",
+         Presenter::Receipt{Presenter::Persistence{Kind::changeConversation, query, QStringLiteral("Copied ferry.pdf to Desktop."), std::nullopt},
+                            Presenter::Completion{true, std::nullopt, QStringLiteral("nativeTool_done"), true}},
+         true,
+         {QStringLiteral("changed(%1,Copied ferry.pdf to Desktop.,device)").arg(query), QStringLiteral("user(%1,conversationalWithTools)").arg(query),
+          QStringLiteral("assistant(Copied ferry.pdf to Desktop.,conversationalWithTools,0,-)"), QStringLiteral("complete(1,-)"),
+          QStringLiteral("wake(nativeTool_done)")}},
         {"without history nothing is recorded",
          Presenter::Receipt{Presenter::Persistence{Kind::capabilityConversation, query, QStringLiteral("I can sort files."), std::nullopt},
                             Presenter::Completion{true, std::nullopt, QStringLiteral("agentCommand_capabilities")}},
@@ -312,8 +336,8 @@ TEST(AgentCommandTask, TheWatchdogWaitsWithTheConfirmationAndALateClickOnAnEnded
 
 // The user records something else while the question waits, then answers it: a yes carries the
 // command out by itself (its outcome told and kept, the pill left to the cycle that has it), a no
-// leaves everything; only a command the account change left behind is refused, and says so. The
-// watchdog is resumed with the answer every time.
+// changes nothing and its outcome is told and kept as well; only a command the account change
+// left behind is refused, and says so. The watchdog is resumed with the answer every time.
 TEST(AgentCommandTask, AQuestionAnsweredAfterAnotherRecordingBeganIsCarriedOutByItself)
 {
     const QString found = QStringLiteral("Created the folder Harbour Fees in Documents.");
@@ -330,7 +354,7 @@ TEST(AgentCommandTask, AQuestionAnsweredAfterAnotherRecordingBeganIsCarriedOutBy
         {"confirmed, and the tool failed with words no hint told", true, true,
          Presenter::Completion{false, QStringLiteral("The folder is read-only."), QStringLiteral("nativeTool_done"), false}, true,
          {QStringLiteral("notice(The folder is read-only.)")}},
-        {"declined", false, true, Presenter::Completion{true, std::nullopt, QStringLiteral("nativeTool_done")}, false, {}},
+        {"declined", false, true, Presenter::Completion{true, std::nullopt, QStringLiteral("nativeTool_done")}, true, {}},
         {"confirmed after the account changed", true, false, Presenter::Completion{true, std::nullopt, QStringLiteral("nativeTool_done")}, false,
          {QStringLiteral("notice(%1)").arg(AgentCommandTask::commandEndedBeforeConfirmationText)}},
     };
@@ -357,6 +381,57 @@ TEST(AgentCommandTask, AQuestionAnsweredAfterAnotherRecordingBeganIsCarriedOutBy
         EXPECT_EQ(app.journal.filter(QStringLiteral("history(")).size(), row.outcomeTold ? 1 : 0);
         EXPECT_EQ(app.journal.filter(QStringLiteral("notice(")), row.notices);
         EXPECT_EQ(app.journal.filter(QStringLiteral("complete(")), QStringList{}) << "the pill is the new cycle's";
+    }
+}
+
+// A copy said with the agent's keys, its question answered in its own cycle or after the user
+// began the next recording: either way the request and what the copy did stand in the chat, one
+// under the other, and on the History page, as the application's presenter reads the outcome.
+// Declined, what the tool says of that is kept too; only a command the account change left
+// behind is not carried out, and nothing of it is kept.
+TEST(AgentCommandTask, AChangeIsKeptUnderItsRequestAndInHistoryWhateverBeganMeanwhile)
+{
+    const QString asked = QStringLiteral("tidy my downloads");
+    const QString copied = QStringLiteral("Copied tax-return-2025.pdf to Desktop.");
+    const QString declined = QStringLiteral("Nothing was copied.");
+    struct Row {
+        const char* name;
+        bool anotherRecordingBegan;
+        bool userConfirms;
+        bool sameAccount;
+        QString said;  // what the tool says it did; empty: nothing is kept
+    };
+    const std::vector<Row> rows{
+        {"confirmed in its cycle", false, true, true, copied},
+        {"confirmed after another recording began", true, true, true, copied},
+        {"declined after another recording began", true, false, true, declined},
+        {"confirmed after the account changed", true, true, false, QString()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AgentCommandTaskApp app;
+        app.applicationsPresenter = true;
+        const bool carriedOut = row.userConfirms && row.sameAccount;
+        app.outcome = AgentCommandOutcome::native(AgentCommandNativeResult{row.userConfirms ? copied : declined, row.userConfirms, std::nullopt},
+                                                  AgentCommandOutcome::nativeDoneReason());
+        app.userConfirms = row.userConfirms;
+        app.userTakes = 40s;
+        app.runCommand(true);
+        app.time.advance(30s);
+        if (row.anotherRecordingBegan)
+            app.current = false;
+        app.sameAccount = row.sameAccount;
+        app.time.advance(20s);
+        const QStringList expected = row.said.isEmpty() ? QStringList()
+                                                        : QStringList{QStringLiteral("changed(%1,%2,device)").arg(asked, row.said),
+                                                                      QStringLiteral("user(%1,conversationalWithTools)").arg(asked),
+                                                                      QStringLiteral("assistant(%1,conversationalWithTools,0,-)").arg(row.said)};
+        QStringList kept;
+        for (const QString& line : app.journal)
+            if (line.startsWith(QLatin1String("changed(")) || line.startsWith(QLatin1String("user(")) || line.startsWith(QLatin1String("assistant(")))
+                kept.append(line);
+        EXPECT_EQ(kept, expected);
+        EXPECT_EQ(app.confirmed, carriedOut);
     }
 }
 
