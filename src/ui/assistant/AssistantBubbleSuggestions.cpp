@@ -90,7 +90,9 @@ std::optional<NoteFeedbackPayload> noteFeedbackPayload(const QString& text, cons
     const bool qualifies = lower.startsWith(QLatin1String("note created")) || lower.startsWith(QLatin1String("saved note")) ||
                            lower.startsWith(QLatin1String("note saved")) || lower.startsWith(QLatin1String("notiz erstellt")) ||
                            lower.startsWith(QLatin1String("notiz gespeichert")) || lower.contains(QLatin1String("saved to notes"));
-    if (!qualifies)
+    // A note moved to another drawer is cited as a saved one is, so that it opens from the reply.
+    const bool moved = lower.startsWith(QLatin1String("moved note to "));
+    if (!qualifies && !moved)
         return std::nullopt;
     int lines = 0;
     for (const QString& line : trimmed.split(u'\n')) {
@@ -99,7 +101,7 @@ std::optional<NoteFeedbackPayload> noteFeedbackPayload(const QString& text, cons
     }
     if (lines >= 3)
         return std::nullopt;
-    NoteFeedbackPayload payload{trimmed, std::nullopt};
+    NoteFeedbackPayload payload{trimmed, std::nullopt, moved ? QStringLiteral("Moved note") : QStringLiteral("Saved note")};
     for (const AssistantSourceReference& ref : sourceRefs) {
         if (ref.sourceType == AssistantKnowledgeSourceType::note && noteID(ref.sourceRef)) {
             payload.sourceRef = ref.sourceRef;

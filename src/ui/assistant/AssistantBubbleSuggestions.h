@@ -19,6 +19,9 @@ namespace ploxen::AssistantBubble {
 struct NoteFeedbackPayload {
     QString text;
     std::optional<QString> sourceRef;
+    // What was done to the note, the chip's label: "Saved note", or "Moved note" for a note moved
+    // to another drawer.
+    QString label = QStringLiteral("Saved note");
 
     bool operator==(const NoteFeedbackPayload&) const = default;
 };

@@ -665,6 +665,7 @@ QVariantMap AssistantChatViewModel::contentFields(const AssistantChatMessage& m)
     case K::savedNote:
         if (const auto note = AssistantBubble::noteFeedbackPayload(text, m.sourceRefs.value_or(QList<AssistantSourceReference>()))) {
             out.insert(QStringLiteral("savedNote"), note->text);
+            out.insert(QStringLiteral("savedNoteLabel"), note->label);
             // The note it saved, for the chip's "Open note"; empty when the reply names none.
             out.insert(QStringLiteral("savedNoteRef"), note->sourceRef.value_or(QString()));
         }

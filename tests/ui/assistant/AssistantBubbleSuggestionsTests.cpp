@@ -61,6 +61,11 @@ TEST(AssistantBubbleSuggestions, SavedNoteChipNeedsAShortConfirmation)
               (NoteFeedbackPayload{"It is saved to notes", note.sourceRef}));
     EXPECT_FALSE(noteFeedbackPayload(QStringLiteral("Note created\nline\nline"), {note}));
     EXPECT_FALSE(noteFeedbackPayload(QStringLiteral("I made a note"), {note}));
+    // A note moved by its card is cited as a saved one is: its reply opens the note.
+    const std::optional<NoteFeedbackPayload> moved = noteFeedbackPayload(QStringLiteral("Moved note to Work."), {note});
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->sourceRef, note.sourceRef);
+    EXPECT_EQ(moved->label, QStringLiteral("Moved note"));
 }
 
 TEST(AssistantBubbleSuggestions, KeyPointLinesOfferTheReplysOwnSuggestionOrAReminder)

@@ -400,7 +400,7 @@ Item {
                     PloxenText {
                         id: chipLabel
                         anchors.centerIn: parent
-                        text: parent.parent.isStatus ? root.message.status.label : qsTr("Saved note")
+                        text: parent.parent.isStatus ? root.message.status.label : (root.message.savedNoteLabel || qsTr("Saved note"))
                         textFormat: Text.PlainText
                         color: parent.parent.reminderTint ? Theme.ploxenCyan : Theme.ploxenTextMuted
                         font.pixelSize: 11
