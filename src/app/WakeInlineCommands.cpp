@@ -46,8 +46,13 @@ void bind(WakeInlineRouting::Operations& ops, const SettingsStore& settings)
     ops.toDoDetects = [](const QString& words) {
         return LiveAssistantActions::toDoRequest(words).has_value() || LiveAssistantActions::asksForTheToDoList(words);
     };
+    // A note's move, or one the chat refuses in words (a place that is no drawer): the keys hand
+    // either to the chat, as they read it.
     ops.noteMoveDetects = [store](const QString& words) {
-        return AssistantChatTurns::noteMoveDrawer(words, store->customNoteCategories.get()).has_value();
+        QList<AssistantNamedNotes::Note> notes;
+        for (const NoteEntry& note : store->notes.get())
+            notes.append({note.id, note.text, note.categoryName()});
+        return AssistantChatTurns::asksToMoveANote(words, store->customNoteCategories.get(), notes);
     };
     // The keys' own reading of a message to a name: the request opens with its verb, the name and
     // then the message ("I told Anna that ..." opens with neither).

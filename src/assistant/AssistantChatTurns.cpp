@@ -6,10 +6,10 @@
 #include "assistant/AssistantDisplayName.h"
 #include "assistant/AssistantDrawerNameParser.h"
 #include "assistant/AssistantForgetRequests.h"
-#include "assistant/AssistantGermanNoteMoves.h"
 #include "assistant/AssistantNamedNotes.h"
 #include "assistant/AssistantResponseSanitizer.h"
 #include "assistant/AssistantWorkflowProposals.h"
+#include "assistant/NoteMoveCommandTable.h"
 #include "platform/Async.h"
 #include "platform/Unbound.h"
 #include "platform/Log.h"
@@ -618,61 +618,62 @@ std::optional<AssistantActionRequest> AssistantChatTurns::moveNoteToDrawerReques
 
 namespace {
 
-// A note's move as its words ask it: where it goes, and the words that name the note.
-struct NoteMoveReading {
-    QString drawer;
-    QStringList naming;
-};
-
-// The request without the padding said around it, white space collapsed.
-QString noteMoveWords(const QString& text)
+// The notes a move's words name: those that hold every naming word, and among several, those
+// not in the drawer already ("Pack die Einkaufsnotiz in Einkaufen" means the shopping note kept
+// elsewhere, not one that Einkaufen already holds).
+QList<QUuid> notesNamedBy(const NoteMoveCommandTable::Move& move, const QList<AssistantNamedNotes::Note>& notes)
 {
-    static const Regex whiteSpace(QStringLiteral("\\s+"));
-    return whiteSpace.replace(CommandPaddingNormalizer::commandText(text), QStringLiteral(" ")).trimmed();
+    QList<QUuid> named = AssistantNamedNotes::notesNamed(move.naming, notes);
+    if (named.size() > 1) {
+        QList<QUuid> elsewhere;
+        for (const AssistantNamedNotes::Note& candidate : notes)
+            if (named.contains(candidate.id) && !AssistantDrawerNameParser::namesMatch(candidate.drawer, move.drawer))
+                elsewhere.append(candidate.id);
+        if (!elsewhere.isEmpty())
+            named = elsewhere;
+    }
+    return named;
 }
 
-std::optional<NoteMoveReading> readNoteMove(const QString& text, const QStringList& customCategories)
+// Whether `move` is a note's move at all: one to a place that is no drawer, one that calls what
+// it moves a note, and one whose words name a note there.
+bool asksAMoveOfANote(const NoteMoveCommandTable::Move& move, const QList<AssistantNamedNotes::Note>& notes)
 {
-    const QString normalized = noteMoveWords(text);
-    const QString lower = normalized.toLower();
-    const QStringList known = AssistantDrawerNameParser::knownDrawers(customCategories);
-    // A note moved, put or filed somewhere: the shape of the request; where it goes is read below,
-    // and only one of the user's drawers makes it a move.
-    static const Regex placing(QStringLiteral(R"((?i)\b(?:move|put|file|stick)\b)"));
-    static const Regex where(QStringLiteral(R"((?i)\b(?:to|into|inside|in)\b)"));
-    if (placing.matches(lower) && lower.contains(QLatin1String("note")) && where.matches(lower)) {
-        // Where it goes: the drawer named as one ("to the Work drawer"), else one of the user's
-        // drawers named alone at the end ("to Work"), with or without the word.
-        std::optional<QString> drawer;
-        if (lower.contains(QLatin1String("drawer")) || lower.contains(QLatin1String("category")))
-            drawer = AssistantDrawerNameParser::parse(normalized, known);
-        // Without the word, only where the words speak of a note and name no file ("move notes.txt
-        // to Work" is a file's move).
-        static const Regex noteWord(QStringLiteral(R"((?<![\p{L}\p{N}_.-])notes?(?![\p{L}\p{N}_.-]))"), Regex::CaseInsensitive);
-        static const Regex fileName(QStringLiteral(R"([\p{L}\p{N}_-]\.\p{L}[\p{L}\p{N}]{0,4}(?![\p{L}\p{N}]))"));
-        if (!drawer && noteWord.matches(normalized) && !fileName.matches(normalized))
-            drawer = AssistantDrawerNameParser::destination(normalized, known);
-        if (drawer)
-            return NoteMoveReading{*drawer, AssistantNamedNotes::namingWords(normalized, *drawer)};
-    }
-    // Asked in German: "Leg die Notiz zum Klempner unter Arbeit ab".
-    if (const std::optional<AssistantGermanNoteMoves::Move> german = AssistantGermanNoteMoves::read(normalized, known))
-        return NoteMoveReading{german->drawer, german->naming};
-    return std::nullopt;
+    return move.drawer.isEmpty() || move.saysNote || !AssistantNamedNotes::notesNamed(move.naming, notes).isEmpty();
 }
 
 }  // namespace
 
-std::optional<QString> AssistantChatTurns::noteMoveDrawer(const QString& text, const QStringList& customCategories)
+bool AssistantChatTurns::asksToMoveANote(const QString& text, const QStringList& customCategories,
+                                         const QList<AssistantNamedNotes::Note>& notes)
 {
-    const std::optional<NoteMoveReading> move = readNoteMove(text, customCategories);
-    return move ? std::optional(move->drawer) : std::nullopt;
+    const std::optional<NoteMoveCommandTable::Move> move = NoteMoveCommandTable::read(text, AssistantDrawerNameParser::knownDrawers(customCategories));
+    return move && asksAMoveOfANote(*move, notes);
+}
+
+QString AssistantChatTurns::noSuchDrawerText(const QString& placeSaid, const QStringList& drawers)
+{
+    QStringList names;
+    for (const QString& drawer : drawers)
+        if (!drawer.trimmed().isEmpty())
+            names << drawer.trimmed();
+    const QString listed = names.size() < 2 ? names.join(QString())
+                                            : names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+    return QStringLiteral("There\u2019s no drawer called ") + placeSaid + QStringLiteral(", so nothing was moved; your drawers are ") + listed
+           + QLatin1Char('.');
 }
 
 AssistantChatTurns::NoteMove AssistantChatTurns::noteMove(const QString& text) const
 {
-    const std::optional<NoteMoveReading> reading = readNoteMove(text, ops_.customNoteCategories ? ops_.customNoteCategories() : QStringList());
+    const QStringList drawers = AssistantDrawerNameParser::knownDrawers(ops_.customNoteCategories ? ops_.customNoteCategories() : QStringList());
+    const std::optional<NoteMoveCommandTable::Move> reading = NoteMoveCommandTable::read(text, drawers);
     if (!reading)
+        return {};
+    // A place that is no drawer: said so, with the drawers there are, before any note is looked for.
+    if (reading->drawer.isEmpty())
+        return {std::nullopt, noSuchDrawerText(reading->placeSaid, drawers)};
+    const QList<AssistantNamedNotes::Note> notes = ops_.notes ? ops_.notes() : QList<AssistantNamedNotes::Note>();
+    if (!asksAMoveOfANote(*reading, notes))
         return {};
     const QString& drawer = reading->drawer;
     // The note its words name, where they name one; the one the chat cited last only where they
@@ -682,18 +683,7 @@ AssistantChatTurns::NoteMove AssistantChatTurns::noteMove(const QString& text) c
     if (naming.isEmpty() || !ops_.notes) {
         note = latestReferencedNoteId();
     } else {
-        const QList<AssistantNamedNotes::Note> notes = ops_.notes();
-        QList<QUuid> named = AssistantNamedNotes::notesNamed(naming, notes);
-        // A note already in that drawer is not the one asked to go there: "Pack die Einkaufsnotiz in
-        // Einkaufen" means the shopping note kept elsewhere, not one that Einkaufen already holds.
-        if (named.size() > 1) {
-            QList<QUuid> elsewhere;
-            for (const AssistantNamedNotes::Note& candidate : notes)
-                if (named.contains(candidate.id) && !AssistantDrawerNameParser::namesMatch(candidate.drawer, drawer))
-                    elsewhere.append(candidate.id);
-            if (!elsewhere.isEmpty())
-                named = elsewhere;
-        }
+        const QList<QUuid> named = notesNamedBy(*reading, notes);
         // Said without quotes: the chat shows none.
         const QString said = naming.join(QLatin1Char(' '));
         if (named.isEmpty())

@@ -276,17 +276,20 @@ public:
     // line and keeps the drawer it is in now ("fromCategoryName"). None for any other text, and
     // where the words name no note or several.
     std::optional<AssistantActionRequest> moveNoteToDrawerRequestIfNeeded(const QString& text) const;
-    // A request to move a note: the card, or what to say where its words name no note of the
-    // account or more than one; neither for any other text.
+    // A request to move a note, read by the note moves' table of the command grammar
+    // (NoteMoveCommandTable) against the drawers and notes there are: the card, or what to say
+    // where the place is no drawer there is (naming the drawers there are), or the words name no
+    // note of the account or more than one; neither for any other text. Every road that takes a
+    // note's move asks this one reading.
     struct NoteMove {
         std::optional<AssistantActionRequest> request;
         std::optional<QString> told;
     };
     NoteMove noteMove(const QString& text) const;
-    // The drawer `text` asks to move a note to, read as `noteMove` reads it (the padding said around
-    // the request left out): one of the built-in drawers or `customCategories`, named as a drawer
-    // or alone at the end. None where the words ask no note's move, whatever notes there are.
-    static std::optional<QString> noteMoveDrawer(const QString& text, const QStringList& customCategories);
+    // Whether `noteMove` would offer a card or say why not, with these drawers and notes.
+    static bool asksToMoveANote(const QString& text, const QStringList& customCategories, const QList<AssistantNamedNotes::Note>& notes);
+    // The refusal of a move to a place that is no drawer: the same words on every road.
+    static QString noSuchDrawerText(const QString& placeSaid, const QStringList& drawers);
     // The note move `text` asks for, offered as a typed turn offers it, the request already in the
     // chat: its card (with `payload` added), which waits for the user's click, or what to say where
     // the words name no note or several. The move as offered; neither where the text asks no move

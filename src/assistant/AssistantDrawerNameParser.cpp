@@ -42,23 +42,6 @@ std::optional<QString> parse(const QString& text, const QStringList& knownDrawer
     return std::nullopt;
 }
 
-std::optional<QString> destination(const QString& text, const QStringList& knownDrawers)
-{
-    // The name after the last "to", "into", "inside" or "in", and a courtesy at most after it.
-    static const Regex where(QStringLiteral(R"((?i)(?:^|\s)(?:over\s+)?(?:to|into|inside|in)\s+(?:(?:the|my|our)\s+)?((?:(?!\s(?:to|into|inside|in)\s).)+?))"
-                                            R"((?:\s+(?:drawer|category))?(?:[\s,]+(?:please|thanks|thank\s+you|for\s+me|too))*[\s.!?]*$)"));
-    static const Regex whiteSpace(QStringLiteral("\\s+"));
-    const std::optional<RegexMatch> match = where.firstMatch(whiteSpace.replace(text, QStringLiteral(" ")).trimmed());
-    if (!match || !match->hasGroup(1))
-        return std::nullopt;
-    const QString named = match->captured(1);
-    for (const QString& drawer : knownDrawers) {
-        if (!drawer.trimmed().isEmpty() && namesMatch(drawer, named))
-            return drawer.trimmed();
-    }
-    return std::nullopt;
-}
-
 QStringList knownDrawers(const QStringList& customCategories)
 {
     QStringList drawers;

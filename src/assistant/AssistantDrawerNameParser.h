@@ -13,11 +13,6 @@
 namespace ploxen::AssistantDrawerNameParser {
 
 std::optional<QString> parse(const QString& text, const QStringList& knownDrawers);
-// The known drawer the text ends by naming as where something goes, with or without the word
-// "drawer" ("... to Work", "... into my Ideas, please", "... over to the Garden Project drawer"),
-// in the case of the known list. None when the words after the last "to" or "into" are no known
-// drawer's name ("... to Paris"): the user's drawers decide what is one, not the words.
-std::optional<QString> destination(const QString& text, const QStringList& knownDrawers);
 // The built-in sections' titles in their order, then the custom categories as stored.
 QStringList knownDrawers(const QStringList& customCategories);
 // Same name, whatever the case and accents and the white space around it.

@@ -624,8 +624,12 @@ NounAt nounAt(const std::vector<CompiledNoun>& nouns, const QList<Word>& words, 
         qsizetype i = at;
         bool matched = true;
         for (const Element& element : noun.elements) {
-            if (i < end && elementTakes(element, words.at(i).key)) {
-                ++i;
+            // A filler between a noun's words ("my garden, um, project").
+            qsizetype next = i;
+            while (next > at && next < end && words.at(next).filler && !elementTakes(element, words.at(next).key))
+                ++next;
+            if (next < end && elementTakes(element, words.at(next).key)) {
+                i = next + 1;
                 continue;
             }
             if (element.optional)
@@ -647,13 +651,30 @@ struct Matcher {
     const WordSet& gaps;
     qsizetype end;
     QSet<qint64> failed {};
+    // Where each element of the phrase may stand, last first: its word, or a noun for the object.
+    std::vector<std::optional<QList<qsizetype>>> places {};
+
+    const QList<qsizetype>& placesOf(qsizetype e)
+    {
+        if (places.size() < std::size_t(elements.size()))
+            places.resize(std::size_t(elements.size()));
+        std::optional<QList<qsizetype>>& at = places[std::size_t(e)];
+        if (!at) {
+            const Element& element = elements.at(e);
+            at.emplace();
+            for (qsizetype i = end - 1; i >= 0; --i)
+                if (element.kind == ElementKind::object ? nouns.at(i).meaning >= 0 : elementTakes(element, words.at(i).key))
+                    at->append(i);
+        }
+        return *at;
+    }
 
     struct Found {
         QList<int> objects;
         qsizetype objectStart = -1;
         qsizetype objectEnd = -1;
-        qsizetype carriedFirst = -1;
-        qsizetype carriedLast = -1;
+        // Each carried text's first and last word, in the phrase's order.
+        QList<std::pair<qsizetype, qsizetype>> carried;
         int literals = 0;
     };
     Found found {};
@@ -737,23 +758,51 @@ struct Matcher {
         case ElementKind::carried: {
             // The carried text begins at the first word that is not set off before it; a last
             // carried text runs to the end of the clause (its edges are trimmed afterwards), an
-            // earlier one as far as the rest of the phrase needs.
+            // earlier one as far as the rest of the phrase lets it ("move my note about the key in
+            // the pot to ...": the note is all of it up to the last "to"), never ending on a word
+            // that is not the command or on the phrase's own next word, which the rest takes
+            // ("die Notiz zum Klempner bitte unter ...", "... rüber nach ..."), nor, before the
+            // object, on its article or its first word ("... den Ordner Personal zuordnen").
             // Its words are all the user's, fillers too: the edges are trimmed afterwards.
             const qsizetype start = w;
             if (start >= end)
                 return false;
             if (e + 1 == elements.size()) {
-                found.carriedFirst = start;
-                found.carriedLast = end - 1;
+                found.carried << std::pair{start, end - 1};
                 return true;
             }
-            for (qsizetype last = start; last < end; ++last) {
+            const Element& next = elements.at(e + 1);
+            const bool nextIsWord = next.kind == ElementKind::literal || next.kind == ElementKind::number;
+            const bool nextIsObject = next.kind == ElementKind::object;
+            const auto ending = [&](qsizetype last) {
+                if (last > start
+                    && (words.at(last).filler || (nextIsWord && elementTakes(next, words.at(last).key))
+                        || (nextIsObject && (gaps.contains(words.at(last).key) || nouns.at(last).meaning >= 0))))
+                    return false;
                 const Found before = found;
-                found.carriedFirst = start;
-                found.carriedLast = last;
+                found.carried << std::pair{start, last};
                 if (solve(e + 1, last + 1))
                     return true;
                 found = before;
+                return false;
+            };
+            if (next.optional || !(nextIsWord || nextIsObject)) {
+                for (qsizetype last = end - 1; last >= start; --last)
+                    if (ending(last))
+                        return true;
+                return false;
+            }
+            // The next word must be there: the carried text ends before one of its places, only
+            // words the rest skips between (linear in the text however often the words recur).
+            for (const qsizetype at : placesOf(e + 1)) {
+                if (at <= start)
+                    break;
+                for (qsizetype last = at - 1; last >= start; --last) {
+                    if (ending(last))
+                        return true;
+                    if (!skippable(last) || nouns.at(last).meaning >= 0)
+                        break;
+                }
             }
             return false;
         }
@@ -849,21 +898,53 @@ Reading read(const QString& said)
     return reading;
 }
 
+struct PresentNouns::Compiled {
+    std::vector<CompiledNoun> nouns;
+};
+
+PresentNouns::PresentNouns() : compiled_(std::make_shared<const Compiled>()) {}
+
+PresentNouns::PresentNouns(const QList<PresentNoun>& nouns)
+{
+    auto compiled = std::make_shared<Compiled>();
+    for (const PresentNoun& noun : nouns)
+        compiled->nouns.push_back({noun.meaning, elementsOf(noun.form.toUtf8().constData())});
+    // Longest first, as a table's own.
+    std::stable_sort(compiled->nouns.begin(), compiled->nouns.end(),
+                     [](const CompiledNoun& a, const CompiledNoun& b) { return a.elements.size() > b.elements.size(); });
+    compiled_ = std::move(compiled);
+}
+
+PresentNouns::~PresentNouns() = default;
+PresentNouns::PresentNouns(const PresentNouns&) = default;
+PresentNouns& PresentNouns::operator=(const PresentNouns&) = default;
+
 std::optional<Match> Table::match(const Reading& reading) const
+{
+    static const PresentNouns none;
+    return match(reading, none);
+}
+
+std::optional<Match> Table::match(const Reading& reading, const PresentNouns& present) const
 {
     if (reading.words.isEmpty())
         return std::nullopt;
     QList<qsizetype> starts{0};
     starts << reading.clauseStarts;
     const Compiled& c = *compiled_;
+    const std::vector<CompiledNoun>& there = present.compiled().nouns;
     for (const qsizetype start : starts) {
         const ShapeAt shape = shapeAt(reading.words, start);
         if (shape.shape == Shape::none)
             continue;
         const qsizetype end = shape.end;
         QList<NounAt> nouns(end + 1);
-        for (qsizetype i = shape.first; i < end; ++i)
+        for (qsizetype i = shape.first; i < end; ++i) {
             nouns[i] = nounAt(c.nouns, reading.words, i, end);
+            // A noun of what is there where it says more than the table's own.
+            if (const NounAt named = there.empty() ? NounAt{} : nounAt(there, reading.words, i, end); named.length > nouns.at(i).length)
+                nouns[i] = named;
+        }
         std::optional<Match> best;
         int bestLiterals = -1;
         for (std::size_t p = 0; p < c.phrases.size(); ++p) {
@@ -894,15 +975,27 @@ std::optional<Match> Table::match(const Reading& reading) const
                 if (m.shape == Shape::imperative && matcher.found.objectStart == head)
                     m.shape = Shape::nounFirst;
             }
-            if (matcher.found.carriedFirst >= 0) {
-                const auto [first, last] = trimmedCarried(reading, matcher.found.carriedFirst, matcher.found.carriedLast);
-                if (first > last)
-                    continue;
-                m.carriedStart = reading.words.at(first).start;
-                m.carriedEnd = reading.words.at(last).end;
-                m.carried = carriedTextOf(reading.said, m.carriedStart, m.carriedEnd);
-                if (m.carried.isEmpty())
-                    continue;
+            bool carriesAll = true;
+            for (const auto& [carriedFirst, carriedLast] : std::as_const(matcher.found.carried)) {
+                const auto [first, last] = trimmedCarried(reading, carriedFirst, carriedLast);
+                Match::Carried carried;
+                if (first <= last) {
+                    carried.start = reading.words.at(first).start;
+                    carried.end = reading.words.at(last).end;
+                    carried.text = carriedTextOf(reading.said, carried.start, carried.end);
+                }
+                if (carried.text.isEmpty()) {
+                    carriesAll = false;
+                    break;
+                }
+                m.carriedTexts << carried;
+            }
+            if (!carriesAll)
+                continue;
+            if (!m.carriedTexts.isEmpty()) {
+                m.carried = m.carriedTexts.first().text;
+                m.carriedStart = m.carriedTexts.first().start;
+                m.carriedEnd = m.carriedTexts.first().end;
             }
             best = m;
             bestLiterals = matcher.found.literals;

@@ -94,7 +94,8 @@ QString keyOf(const QString& word);
 //   word?    a word that may be left out
 //   {}       the object: one of the kind's nouns, after any articles, possessives or the
 //            prepositions the table lets stand before its nouns
-//   ...      the carried text: one or more of the user's words, kept as said
+//   ...      the carried text: one or more of the user's words, kept as said; a phrase may
+//            carry two ("move ... to ..."), the first reaching as far as the rest lets it
 //   #        a number, in digits or words
 // A phrase is written as it is said in one mood, so that every shape finds it and the tests can
 // say it in every shape: the imperative ("halt {} an", "put {} on hold"), the infinitive that
@@ -131,8 +132,39 @@ struct Match {
     QString carried;
     qsizetype carriedStart = -1;
     qsizetype carriedEnd = -1;
+    // Every carried text of a phrase that carries more than one, in the phrase's order ("move ...
+    // to ...": the note, then where it goes); the first is `carried`.
+    struct Carried {
+        QString text;
+        qsizetype start = -1;
+        qsizetype end = -1;
+    };
+    QList<Carried> carriedTexts;
     // The object's words as said, when one was named.
     QString objectText;
+};
+
+// A noun of what is there rather than of the kind's words (one of the user's drawers), in the
+// notation of `Noun::form`, and what it means to the kind.
+struct PresentNoun {
+    int meaning = 0;
+    QString form;
+};
+
+// The nouns of what is there, read once for as many commands as they serve.
+class PresentNouns {
+public:
+    PresentNouns();
+    explicit PresentNouns(const QList<PresentNoun>& nouns);
+    ~PresentNouns();
+    PresentNouns(const PresentNouns&);
+    PresentNouns& operator=(const PresentNouns&);
+
+    struct Compiled;
+    const Compiled& compiled() const { return *compiled_; }
+
+private:
+    std::shared_ptr<const Compiled> compiled_;
 };
 
 class Table {
@@ -153,6 +185,8 @@ public:
     // none when no phrase reads the whole frame, or the reading is no command.
     std::optional<Match> match(const Reading& reading) const;
     std::optional<Match> match(const QString& said) const { return match(read(said)); }
+    // The same, where the object may also be one of `present`: the nouns of what is there.
+    std::optional<Match> match(const Reading& reading, const PresentNouns& present) const;
 
     const std::vector<Phrase>& phrases() const;
     const std::vector<Noun>& nouns() const;

@@ -7,6 +7,8 @@
 #include "agent/AssistantActionRouter.h"
 #include "app/live/LiveAssistantActions.h"
 #include "assistant/AssistantChatTurns.h"
+#include "assistant/AssistantDrawerNameParser.h"
+#include "assistant/NoteMoveCommandTable.h"
 
 #include "commands/CommandParser.h"
 #include "commands/CountdownTimerIntentDetector.h"
@@ -48,8 +50,14 @@ QString completionIntent(const QString& text, DictationJobInputMode mode, const 
                                                                                  : QStringLiteral("to-do:") + toDo->payload.value(QStringLiteral("text"));
         if (LiveAssistantActions::asksForTheToDoList(text))
             return QStringLiteral("to-do list");
-        if (const std::optional<QString> drawer = AssistantChatTurns::noteMoveDrawer(text, settings.customNoteCategories.get()))
-            return QStringLiteral("note move:") + *drawer;
+        QList<AssistantNamedNotes::Note> notes;
+        for (const NoteEntry& note : settings.notes.get())
+            notes.append({note.id, note.text, note.categoryName()});
+        if (AssistantChatTurns::asksToMoveANote(text, settings.customNoteCategories.get(), notes)) {
+            const std::optional<NoteMoveCommandTable::Move> move =
+                NoteMoveCommandTable::read(text, AssistantDrawerNameParser::knownDrawers(settings.customNoteCategories.get()));
+            return QStringLiteral("note move:") + (move->drawer.isEmpty() ? QStringLiteral("none there") : move->drawer);
+        }
     }
     if (found.shouldRunCommandParser) {
         const bool padded = !found.intentCommandText.isEmpty();

@@ -804,6 +804,7 @@ TEST_F(ChatTurnsFixture, MovingANoteAsksToMoveTheLastCitedNoteThatStillExists)
     newer.sourceRefs = QList<AssistantSourceReference>{citation(deleted)};
     store->appendAssistantMessage(newer);
 
+    customDrawers = {QStringLiteral("Travel")};
     EXPECT_EQ(turn(QStringLiteral("Please move that note to  drawer travel please")),
               QStringLiteral("Draft ready to run. Edit it inline if you want to tweak it first."));
     EXPECT_TRUE(executed.empty());
@@ -812,7 +813,7 @@ TEST_F(ChatTurnsFixture, MovingANoteAsksToMoveTheLastCitedNoteThatStillExists)
     ASSERT_EQ(executed.size(), 1u);
     EXPECT_EQ(executed[0].intent, AssistantActionIntent::moveNoteToDrawer);
     EXPECT_EQ(executed[0].payload.value(QStringLiteral("noteId")), cited.toString(QUuid::WithoutBraces).toUpper());
-    EXPECT_EQ(executed[0].payload.value(QStringLiteral("categoryName")), QStringLiteral("travel"));
+    EXPECT_EQ(executed[0].payload.value(QStringLiteral("categoryName")), QStringLiteral("Travel"));
 
     // With no note cited, the first note is the one; with no notes there is nothing to move.
     store->clearAllMemory();
@@ -1020,11 +1021,11 @@ TEST_F(ChatTurnsFixture, ANoteMoveSaidWithTheKeysIsOfferedAsTheSameWordsTypedAre
             const QString said = QString::fromUtf8(padding).arg(QString::fromUtf8(move.words));
             ++count;
             store->clearAllMemory();
-            const std::optional<QString> drawer = AssistantChatTurns::noteMoveDrawer(said, customDrawers);
+            const bool asked = AssistantChatTurns::asksToMoveANote(said, customDrawers, madeWith.notes());
             const AssistantChatTurns::NoteMove offered = test::finishOn(time, turns->offerNoteMove(said, {{QStringLiteral("spoken"), QStringLiteral("7")}}));
             const QList<AssistantActionProposal> cards = store->pendingActionProposals();
             const QString wanted = QStringLiteral("Move \u201CThe spare key is under the blue flowerpot\u201D to ") + QString::fromUtf8(move.drawer);
-            if (drawer != QString::fromUtf8(move.drawer) || !offered.request || cards.size() != 1 || cards[0].details != wanted
+            if (!asked || !offered.request || cards.size() != 1 || cards[0].details != wanted
                 || cards[0].payload.value(QStringLiteral("noteId")) != key.toString(QUuid::WithoutBraces).toUpper()
                 || cards[0].payload.value(QStringLiteral("spoken")) != QStringLiteral("7"))
                 wrong << (cards.isEmpty() ? QStringLiteral("no card: ") : cards[0].details + QStringLiteral(": ")) + said;
@@ -1038,8 +1039,8 @@ TEST_F(ChatTurnsFixture, ANoteMoveSaidWithTheKeysIsOfferedAsTheSameWordsTypedAre
     ASSERT_TRUE(unknown.told);
     EXPECT_EQ(store->messages().last().content, *unknown.told);
     EXPECT_TRUE(store->pendingActionProposals().isEmpty());
-    for (const char* other : {"move notes.txt to Work", "Um, move my note about the trip to Paris", "put the kettle on, thanks"}) {
-        EXPECT_FALSE(AssistantChatTurns::noteMoveDrawer(QString::fromUtf8(other), customDrawers)) << other;
+    for (const char* other : {"move notes.txt to Work", "move the kettle to the kitchen", "put the kettle on, thanks"}) {
+        EXPECT_FALSE(AssistantChatTurns::asksToMoveANote(QString::fromUtf8(other), customDrawers, madeWith.notes())) << other;
         const AssistantChatTurns::NoteMove none = test::finishOn(time, turns->offerNoteMove(QString::fromUtf8(other)));
         EXPECT_FALSE(none.request || none.told) << other;
     }
@@ -1075,7 +1076,7 @@ TEST_F(ChatTurnsFixture, ANoteMoveAskedInGermanIsTheCardOfTheNoteAndTheDrawerIts
             turn(typed);
             const QList<AssistantActionProposal> cards = store->pendingActionProposals();
             const QString wanted = QStringLiteral("Move \u201C") + QString::fromUtf8(move.note) + QStringLiteral("\u201D to ") + drawer;
-            if (AssistantChatTurns::noteMoveDrawer(typed, customDrawers) != drawer || cards.size() != 1 || cards[0].details != wanted
+            if (!AssistantChatTurns::asksToMoveANote(typed, customDrawers, madeWith.notes()) || cards.size() != 1 || cards[0].details != wanted
                 || cards[0].payload.value(QStringLiteral("noteId")) != kept.value(QString::fromUtf8(move.note)).toString(QUuid::WithoutBraces).toUpper()
                 || cards[0].payload.value(QStringLiteral("categoryName")) != drawer)
                 wrong << (cards.isEmpty() ? QStringLiteral("no card: ") : cards[0].details + QStringLiteral(": ")) + typed;
@@ -1089,12 +1090,12 @@ TEST_F(ChatTurnsFixture, ANoteMoveAskedInGermanIsTheCardOfTheNoteAndTheDrawerIts
     EXPECT_TRUE(store->pendingActionProposals().isEmpty());
     for (const char* typed : {"Mach eine Notiz: Paket nach Arbeit bringen", "Leg eine neue Notiz unter Arbeit an",
                               "Notiz: Unterlagen nach Arbeit bringen", "Neue Notiz unter Arbeit ablegen: der Klempner kommt am Dienstag",
-                              "Verschieb die Notiz zum Klempner nach Berlin", "Verschieb die Datei notizen.txt nach Arbeit",
+                              "Verschieb die Datei notizen.txt nach Arbeit",
                               "Was steht in der Notiz unter Arbeit?", "Erinnere mich, die Notiz zum Klempner nach Arbeit zu verschieben",
                               "Verschieb den Termin mit dem Klempner nach Arbeit", "Merk dir, dass die Notiz zum Klempner in Arbeit liegt",
                               "Die Notiz zum Klempner ist in Arbeit"}) {
         store->clearAllMemory();
-        EXPECT_FALSE(AssistantChatTurns::noteMoveDrawer(QString::fromUtf8(typed), customDrawers)) << typed;
+        EXPECT_FALSE(AssistantChatTurns::asksToMoveANote(QString::fromUtf8(typed), customDrawers, madeWith.notes())) << typed;
         turn(QString::fromUtf8(typed));
         EXPECT_TRUE(store->pendingActionProposals().isEmpty()) << typed;
     }

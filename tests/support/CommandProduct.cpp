@@ -64,10 +64,13 @@ QList<Shape> shapesOf(const Phrase& phrase, const QList<Token>& tokens)
     if (!phrase.shapes.isEmpty())
         return phrase.shapes;
     const bool objectFirst = !tokens.isEmpty() && tokens.first().object;
+    // What it carries said first, the infinitive after it: "die Notiz zum Klempner nach Arbeit
+    // verschieben".
+    const bool carriedFirst = !tokens.isEmpty() && tokens.first().carried;
     QList<Shape> shapes;
     if (phrase.language == Language::english) {
         shapes << Shape::imperative << Shape::question << Shape::wish;
-        if (objectFirst)
+        if (objectFirst || carriedFirst)
             shapes = {Shape::nounFirst};
         return shapes;
     }
@@ -77,7 +80,7 @@ QList<Shape> shapesOf(const Phrase& phrase, const QList<Token>& tokens)
     case Mood::finite: shapes << Shape::wish; break;
     case Mood::any: shapes << Shape::imperative; break;
     }
-    if (objectFirst && phrase.mood != Mood::finite)
+    if ((objectFirst && phrase.mood != Mood::finite) || (carriedFirst && phrase.mood == Mood::infinitive))
         shapes << Shape::nounFirst;
     return shapes;
 }
@@ -85,7 +88,7 @@ QList<Shape> shapesOf(const Phrase& phrase, const QList<Token>& tokens)
 const QSet<QString>& contracting()
 {
     static const QSet<QString> words{QStringLiteral("beim"), QStringLiteral("vom"), QStringLiteral("zum"), QStringLiteral("im"),
-                                     QStringLiteral("am"), QStringLiteral("zur")};
+                                     QStringLiteral("am"), QStringLiteral("zur"), QStringLiteral("ins")};
     return words;
 }
 
@@ -101,6 +104,7 @@ struct Choice {
     const Object* object = nullptr;
     QString carried;
     Shape shape = Shape::imperative;
+    QString secondCarried {};
 };
 
 // The phrase's words as said in `choice`: its first word in the chosen form, the others in their
@@ -110,6 +114,7 @@ QStringList frameWords(const QList<Token>& tokens, const Phrase& phrase, const C
     const bool german = phrase.language == Language::german;
     QStringList out;
     bool verbSaid = false;
+    int carriedSaid = 0;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const Token& token = tokens.at(i);
         if (token.object) {
@@ -128,7 +133,7 @@ QStringList frameWords(const QList<Token>& tokens, const Phrase& phrase, const C
             else
                 out << object.accusative;
         } else if (token.carried) {
-            out << choice.carried;
+            out << (carriedSaid++ == 0 ? choice.carried : choice.secondCarried);
         } else if (token.number) {
             out << QStringLiteral("10");
         } else if (!verbSaid) {
@@ -163,6 +168,12 @@ Fillers fillersOf(Language language, int turn)
                          : Fillers{QStringLiteral("um,"), QStringLiteral("please"), QStringLiteral(" please")};
 }
 
+bool startsWithCarried(const Phrase& phrase)
+{
+    const QList<Token> tokens = tokensOf(phrase.form);
+    return !tokens.isEmpty() && tokens.first().carried;
+}
+
 // The sentence: the shape's lead, the frame's words, the mark, with the fillers of `filler`.
 QString sentence(const Phrase& phrase, const QStringList& frame, const Choice& choice, int filler, int turn)
 {
@@ -178,7 +189,11 @@ QString sentence(const Phrase& phrase, const QStringList& frame, const Choice& c
         mark = QStringLiteral("?");
         break;
     case Shape::wish:
-        if (!german)
+        // "I'd like you to move …"; a phrase that opens with what it carries is wished for as it
+        // is ("I'd like my note about … in Ideas").
+        if (!german && startsWithCarried(phrase))
+            lead = {QStringLiteral("I'd"), QStringLiteral("like")};
+        else if (!german)
             lead = {QStringLiteral("I'd"), QStringLiteral("like"), QStringLiteral("you"), QStringLiteral("to")};
         else if (phrase.mood == Mood::finite)
             lead = {QStringLiteral("ich"), QStringLiteral("möchte,"), QStringLiteral("dass"), QStringLiteral("du")};
@@ -239,10 +254,14 @@ QList<Said> said(const CommandGrammar::Table& table, const Values& values, bool 
         QStringList carried = phrase.language == Language::german ? values.carriedGerman : values.carriedEnglish;
         if (!carries || carried.isEmpty())
             carried = {QString()};
+        const bool carriesTwo = std::count_if(tokens.cbegin(), tokens.cend(), [](const Token& t) { return t.carried; }) > 1;
+        QStringList second = phrase.language == Language::german ? values.secondCarriedGerman : values.secondCarriedEnglish;
+        if (!carriesTwo || second.isEmpty())
+            second = {QString()};
         const QStringList verbs = verbForms(tokens, phrase.language);
         for (const Shape shape : shapesOf(phrase, tokens)) {
-            const auto add = [&](int verb, const Object* object, const QString& text, int filler) {
-                const Choice choice{verb, object, text, shape};
+            const auto add = [&](int verb, const Object* object, const QString& text, const QString& secondText, int filler) {
+                const Choice choice{verb, object, text, shape, secondText};
                 Said s;
                 s.words = sentence(phrase, frameWords(tokens, phrase, choice), choice, filler, turn++);
                 s.language = phrase.language;
@@ -252,6 +271,7 @@ QList<Said> said(const CommandGrammar::Table& table, const Values& values, bool 
                 if (object)
                     s.object = object->meaning;
                 s.carried = text;
+                s.secondCarried = secondText;
                 s.filler = filler;
                 out << s;
             };
@@ -259,11 +279,13 @@ QList<Said> said(const CommandGrammar::Table& table, const Values& values, bool 
                 for (int verb = 0; verb < verbs.size(); ++verb)
                     for (const Object* object : objects)
                         for (const QString& text : carried)
-                            for (int filler = 0; filler < 4; ++filler)
-                                add(verb, object, text, filler);
+                            for (const QString& secondText : second)
+                                for (int filler = 0; filler < 4; ++filler)
+                                    add(verb, object, text, secondText, filler);
             } else {
                 const int at = turn;
-                add(at % int(verbs.size()), objects.at(at % objects.size()), carried.at(at % carried.size()), at % 4);
+                add(at % int(verbs.size()), objects.at(at % objects.size()), carried.at(at % carried.size()), second.at(at % second.size()),
+                    at % 4);
             }
         }
     }

@@ -38,6 +38,9 @@ struct Values {
     // What a phrase of a kind that carries a text carries, said as the user says it.
     QStringList carriedEnglish {};
     QStringList carriedGerman {};
+    // What a phrase that carries two texts carries second ("move ... to ...": where it goes).
+    QStringList secondCarriedEnglish {};
+    QStringList secondCarriedGerman {};
 };
 
 struct Said {
@@ -49,6 +52,7 @@ struct Said {
     int meaning = 0;
     std::optional<int> object {};
     QString carried {};
+    QString secondCarried {};
     // The filler placement it was said with: 0 bare, 1 before, 2 inside, 3 after.
     int filler = 0;
 

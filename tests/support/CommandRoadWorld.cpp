@@ -493,10 +493,13 @@ QString newestAnswer(const AssistantMemoryStore& chat)
 }
 
 // The chat's own reply to words another road handed it, as that road's answer; an action it
-// refused is refused there.
-Effect handedToTheChat(WorldState& s, Observed& seen)
+// refused is refused there, and so is a note's move it answered in words instead of a card (a
+// place that is no drawer, a note it cannot find): `told`.
+Effect handedToTheChat(WorldState& s, Observed& seen, const std::optional<QString>& told = std::nullopt)
 {
-    return seen.effect(newestAnswer(*s.chat), false, s.lastAction && s.lastAction->status != AssistantActionResultStatus::success, false);
+    const QString answer = newestAnswer(*s.chat);
+    const bool refused = (s.lastAction && s.lastAction->status != AssistantActionResultStatus::success) || (told && answer == *told);
+    return seen.effect(answer, false, refused, false);
 }
 
 // The completion's reading of a command held on the AI keys or the agent's: a to-do, the to-do
@@ -517,7 +520,7 @@ std::optional<Effect> chatHandOffs(WorldState& s, Observed& seen, const QString&
     if (const AssistantChatTurns::NoteMove move = s.turns->noteMove(words); move.request || move.told) {
         s.chat->appendUserMessage(words, AssistantConversationRoutingMode::explicitAction);
         s.finish(s.turns->offerNoteMove(words));
-        return handedToTheChat(s, seen);
+        return handedToTheChat(s, seen, move.request ? std::nullopt : move.told);
     }
     return std::nullopt;
 }
@@ -669,14 +672,17 @@ Effect wakePhrase(WorldState& s, const QString& words)
 Effect chat(WorldState& s, const QString& words)
 {
     Observed seen(s);
+    // What the chat says of a note's move it offers no card for, were it to read the words so.
+    const AssistantChatTurns::NoteMove move = s.turns->noteMove(words);
     s.finish(s.turns->processUserInput(words));
     // A command of a timer that is there, not a countdown of a length that did not read.
     const bool timer = s.timerAnswered
                        || (s.lastRequest && AssistantActionRouter::resolvedFeature(s.lastRequest->intent) == AssistantActionResolvedFeature::workTimer
                            && !s.lastRequest->payload.contains(AssistantActionRouter::kUnreadLengthKey));
-    const bool refused = s.lastAction && s.lastAction->status != AssistantActionResultStatus::success;
-    // Answered in words with no action: a question's answer.
+    // Answered in words with no action: a question's answer, or a note's move refused in words.
     const QString answer = newestAnswer(*s.chat);
+    const bool refused = (s.lastAction && s.lastAction->status != AssistantActionResultStatus::success)
+                         || (!move.request && move.told && answer == *move.told);
     return seen.effect(answer, timer, refused, !s.lastRequest && !answer.isEmpty());
 }
 

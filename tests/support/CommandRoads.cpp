@@ -6,6 +6,7 @@
 #include "support/EverydayGermanCommands.h"
 #include "support/EverydayGermanTimeCommands.h"
 #include "support/EverydayMessagesToNames.h"
+#include "support/EverydayNoteMoves.h"
 #include "support/EverydayRefusedTimeCommands.h"
 #include "support/EverydayTimerControls.h"
 #include "support/EverydayToDoRequests.h"
@@ -42,6 +43,7 @@ QString name(Kind kind)
     case Kind::toDoHowToAsked: return QStringLiteral("a question how to do something, not for the to-do list");
     case Kind::noteSaved: return QStringLiteral("a note saved");
     case Kind::noteMovedToADrawer: return QStringLiteral("a note moved to a drawer");
+    case Kind::noteMovedToNoDrawer: return QStringLiteral("a note moved to a drawer that does not exist");
     case Kind::messageToAName: return QStringLiteral("a message to a name");
     case Kind::countdownStarted: return QStringLiteral("a countdown started");
     case Kind::countdownPaused: return QStringLiteral("the countdown paused");
@@ -109,7 +111,7 @@ bool takes(Road road, Kind kind)
     case Road::chat: return true;
     case Road::agentKeys:
         return isFileKind(kind) || kind == Kind::toDoMade || kind == Kind::toDoNamingNothing || kind == Kind::toDoListAsked
-               || kind == Kind::noteSaved || kind == Kind::noteMovedToADrawer || kind == Kind::calendarEvent;
+               || kind == Kind::noteSaved || kind == Kind::noteMovedToADrawer || kind == Kind::noteMovedToNoDrawer || kind == Kind::calendarEvent;
     }
     return false;
 }
@@ -134,6 +136,7 @@ bool answeredAlike(Kind kind)
     case Kind::timerControlWithNoneGoing:
     case Kind::finishedCountdownAnswered:
     case Kind::toDoNamingNothing:
+    case Kind::noteMovedToNoDrawer:
     case Kind::wakeUp: return true;
     default: return false;
     }
@@ -150,7 +153,9 @@ QString statement(const QString& answer)
 
 QList<KeptNote> kNotes()
 {
-    QList<KeptNote> notes{{"the spare key is under the blue pot", "Personal"}, {"ferry times: 9:15 and 17:40", "Personal"}};
+    QList<KeptNote> notes{{"the spare key is under the blue pot", "Personal"},
+                          {"ferry times: 9:15 and 17:40", "Personal"},
+                          {"the boiler service is booked for 3 May", "Personal"}};
     for (const EverydayGermanCommands::KeptNote& kept : EverydayGermanCommands::keptNotes())
         notes.append(KeptNote{kept.text, kept.drawer});
     return notes;
@@ -424,6 +429,32 @@ void notesAndToDos(QList<Row>& rows)
         rows.append({Kind::noteMovedToADrawer, true, QString::fromUtf8(move.said), Before::notes,
                      Line::noteMoveCard(QString::fromUtf8(move.note), QString::fromUtf8(move.drawer)), {}, {},
                      QStringLiteral("EverydayGermanCommands::noteMoves")});
+    // Asked for by a question or a wish, and the note said first.
+    const struct {
+        const char* words;
+        const char* note;
+        const char* drawer;
+        bool german;
+    } asked[] = {
+        {"I'd like my note about the boiler service in Ideas", "the boiler service is booked for 3 May", "Ideas", false},
+        {"Kannst du die Notiz mit dem WLAN-Code nach Zuhause verschieben?", "Der WLAN-Code im Gästezimmer ist 4711", "Zuhause", true},
+        {"Ich möchte, dass du die Notiz zum Klempner unter Arbeit ablegst", "Die Nummer vom Klempner: 0171 2345678", "Arbeit", true},
+        {"Notiz zum Klempner nach Arbeit verschieben", "Die Nummer vom Klempner: 0171 2345678", "Arbeit", true},
+    };
+    for (const auto& move : asked)
+        rows.append({Kind::noteMovedToADrawer, move.german, QString::fromUtf8(move.words), Before::notes,
+                     Line::noteMoveCard(QString::fromUtf8(move.note), QString::fromUtf8(move.drawer)), {}, {}, QStringLiteral("road table")});
+    // Every phrase of the note moves' table in every shape: the card of the note named, or, for a
+    // place that is no drawer, the same refusal on every road, naming the drawers there are.
+    const QStringList drawers = AssistantDrawerNameParser::knownDrawers(kDrawers());
+    for (const EverydayNoteMoves::Move& move : EverydayNoteMoves::grammarMoves(kDrawers())) {
+        if (move.named.placeSaid.isEmpty())
+            rows.append({Kind::noteMovedToADrawer, move.german, move.words, Before::notes, Line::noteMoveCard(move.named.note, move.named.drawer),
+                         {}, {}, QStringLiteral("the note moves' grammar")});
+        else
+            rows.append({Kind::noteMovedToNoDrawer, move.german, move.words, Before::notes, Line::kRefused, {},
+                         EverydayNoteMoves::noDrawerRefusal(move.named.placeSaid, drawers), QStringLiteral("the note moves' grammar")});
+    }
 }
 
 void messages(QList<Row>& rows)

@@ -40,6 +40,9 @@ enum class Kind {
     toDoHowToAsked,
     noteSaved,
     noteMovedToADrawer,
+    // A note moved to a place that is no drawer of the user's: nothing moved, and the answer
+    // names the drawers there are.
+    noteMovedToNoDrawer,
     messageToAName,
     countdownStarted,
     countdownPaused,
@@ -70,7 +73,8 @@ QString name(Kind kind);
 // Whether the road takes the kind as its own command. The AI keys and the wake phrase (which hands
 // its words on to them) take every kind but the files, which are the agent's; the chat takes every
 // kind; the agent keys take the files and the notes of the spoken grammar, and hand to-dos, note
-// moves and calendar events to the chat as the AI keys do; every other kind they hand to the agent.
+// moves (and their refusals) and calendar events to the chat as the AI keys do; every other kind
+// they hand to the agent.
 bool takes(Road road, Kind kind);
 
 // Whether every road that takes the kind answers it in the same words: the time commands (what the

@@ -154,3 +154,48 @@ TEST(CommandGrammar, WordsKeepTheirPlaceTheirMarkAndTheirJoins)
     EXPECT_EQ(reading.said.mid(reading.words.at(5).start, reading.words.at(5).end - reading.words.at(5).start), QStringLiteral("Fähre"));
     EXPECT_EQ(reading.language, Language::german);
 }
+
+// A phrase may carry two texts: the first reaches as far as the rest of the phrase lets it, never
+// ending on a filler, on the phrase's next word or, before the object, on the object's article or
+// first word; the object may be a noun of what is there, its words with a filler between them.
+TEST(CommandGrammar, TwoCarriedTextsAndTheNounsOfWhatIsThere)
+{
+    enum Meaning { plantIn = 1, plantInABed = 2, assign = 3 };
+    const Table beds(
+        {
+            {Language::english, plantInABed, Mood::imperative, "plant ... in {}"},
+            {Language::english, plantIn, Mood::imperative, "plant ... in ..."},
+            {Language::german, plantIn, Mood::imperative, "pflanz ... rüber? in ... ein"},
+            {Language::german, assign, Mood::imperative, "weise ... {} zu"},
+        },
+        {});
+    const PresentNouns there({{1, QStringLiteral("north bed")}, {2, QStringLiteral("greenhouse")}, {3, QStringLiteral("nord")},
+                              {4, QStringLiteral("beet nord")}});
+    const struct {
+        const char* said;
+        int meaning;
+        QStringList carried;
+        QList<int> objects;
+    } cases[] = {
+        {"plant the roses from the market in the garden", plantIn, {"the roses from the market", "the garden"}, {}},
+        {"plant the roses in pots in the garden, please", plantIn, {"the roses in pots", "the garden"}, {}},
+        {"plant the roses please in the garden", plantIn, {"the roses", "the garden"}, {}},
+        {"plant the tomatoes in pots in the greenhouse", plantInABed, {"the tomatoes in pots"}, {2}},
+        {"could you plant the roses in the north, um, bed", plantInABed, {"the roses"}, {1}},
+        {"Pflanz die Rosen bitte rüber in das Beet am Zaun ein", plantIn, {"die Rosen", "das Beet am Zaun"}, {}},
+        {"Weise die Rosen dem Beet Nord zu", assign, {"die Rosen"}, {4}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Match> match = beds.match(read(QString::fromUtf8(c.said)), there);
+        ASSERT_TRUE(match.has_value()) << c.said;
+        EXPECT_EQ(match->meaning, c.meaning) << c.said;
+        QStringList carried;
+        for (const Match::Carried& text : match->carriedTexts)
+            carried << text.text;
+        EXPECT_EQ(carried, c.carried) << c.said;
+        EXPECT_EQ(match->carried, c.carried.first()) << c.said;
+        EXPECT_EQ(match->objects, c.objects) << c.said;
+    }
+    // Without what is there, the beds are no nouns.
+    EXPECT_EQ(beds.match(QStringLiteral("plant the tomatoes in the greenhouse"))->meaning, plantIn);
+}
