@@ -89,6 +89,13 @@ struct Fillers {
     // Phrases that say nothing of the command only at its end or before a mark ("buy a gift for
     // me" keeps its "for me").
     WordSet tailOnly = keys({"for me", "for us", "für mich"});
+    // The fillers said to us, never the first words of what a command carries unless set off
+    // ("merk dir bitte, dass …", "take a note, um, …"): courtesies, hesitations and discourse
+    // words. Others ("now", "so far", "noch") may begin a text.
+    WordSet toUs = keys({"please", "pls", "plz", "kindly", "bitte", "mal", "kurz", "doch", "eben", "halt", "ja", "also", "äh", "ähm",
+                         "öhm", "hm", "hmm", "uh", "uhm", "um", "erm", "ehm", "mhm", "er", "okay", "ok", "okey", "alright", "thanks",
+                         "thank", "thx", "cheers", "danke", "dankeschön", "bitteschön", "well", "hey", "hi", "hello", "oh", "na",
+                         "yeah", "hallo", "for", "me", "us", "für", "mich"});
 };
 
 const Fillers& fillers()
@@ -144,6 +151,23 @@ bool isMark(QChar c)
     case 0x2014:  // —
     case 0x00BF:  // ¿
     case 0x00A1:  // ¡
+        return true;
+    default: return false;
+    }
+}
+
+bool isQuotationMark(QChar c)
+{
+    switch (c.unicode()) {
+    case u'"':
+    case u'\'':
+    case 0x201C:  // “
+    case 0x201D:  // ”
+    case 0x201E:  // „
+    case 0x2018:  // ‘
+    case 0x2019:  // ’
+    case 0x00AB:  // «
+    case 0x00BB:  // »
         return true;
     default: return false;
     }
@@ -325,6 +349,8 @@ struct Element {
     ElementKind kind = ElementKind::literal;
     WordSet words;
     bool optional = false;
+    // Set off by a mark after it, with only fillers between ("Notiz:", "Task -", "note, …").
+    bool setOff = false;
 };
 
 QList<Element> elementsOf(const char* form)
@@ -333,9 +359,15 @@ QList<Element> elementsOf(const char* form)
     for (const QString& token : QString::fromUtf8(form).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         Element element;
         QString word = token;
-        if (word.endsWith(QLatin1Char('?')) && word.size() > 1) {
-            element.optional = true;
-            word.chop(1);
+        for (bool more = true; more && word.size() > 1;) {
+            more = false;
+            if (word.endsWith(QLatin1Char('?'))) {
+                element.optional = more = true;
+                word.chop(1);
+            } else if (word.endsWith(QLatin1Char(':'))) {
+                element.setOff = more = true;
+                word.chop(1);
+            }
         }
         if (word == u"{}")
             element.kind = ElementKind::object;
@@ -398,6 +430,9 @@ const QList<Lead>& leads()
             lead(S::stateQuestion, "tell|show me"),
             lead(S::stateQuestion, "let me know"),
             lead(S::stateQuestion, "do you know"),
+            lead(S::stateQuestion, "i want|wanna|need to? know"),
+            lead(S::stateQuestion, "i'd|i|id would? like|love to know"),
+            lead(S::stateQuestion, "ich möchte|will|würde|wüsste gern|gerne? wissen"),
             lead(S::stateQuestion, "kannst|könntest du mir sagen|zeigen"),
             lead(S::stateQuestion, "sag|zeig|sagst|zeigst mir"),
             lead(S::stateQuestion, "sag mal"),
@@ -641,10 +676,13 @@ NounAt nounAt(const std::vector<CompiledNoun>& nouns, const QList<Word>& words, 
 
 // One phrase matched against the words of a clause, from `first` to `end`.
 struct Matcher {
+    const QString& said;
     const QList<Word>& words;
     const QList<Element>& elements;
     const QList<NounAt>& nouns;
     const WordSet& gaps;
+    // Where the clause's command begins, and ends.
+    qsizetype begin;
     qsizetype end;
     QSet<qint64> failed {};
 
@@ -659,6 +697,56 @@ struct Matcher {
     Found found {};
 
     bool skippable(qsizetype i) const { return words.at(i).filler || gaps.contains(words.at(i).key); }
+
+    // A filler said to us (Fillers::toUs), never the first word of what a command carries unless a
+    // colon, a dash or a quotation mark sets it off ("merk dir bitte, dass …", "take a note, please:
+    // …"; but "note: please call Tom back", "label it "Bitte gießen"").
+    bool frameOnly(qsizetype i) const
+    {
+        if (!words.at(i).filler || !fillers().toUs.contains(words.at(i).key))
+            return false;
+        // A courtesy the command carries ("take a note thank you cards for the wedding").
+        if (CommandPaddingNormalizer::carriesCourtesy(said, words.at(i).start))
+            return false;
+        if (i == 0)
+            return true;
+        const QChar mark = words.at(i - 1).markAfter;
+        if (mark == QLatin1Char(':') || mark == QLatin1Char('-') || mark == QChar(0x2013) || mark == QChar(0x2014))
+            return false;
+        for (qsizetype k = words.at(i - 1).end; k < words.at(i).start; ++k)
+            if (isQuotationMark(said.at(k)))
+                return false;
+        return true;
+    }
+
+    // Where the words after an element set off by a mark go on: after the mark, past the fillers
+    // said before it ("Auf die Liste bitte: …"); -1 where no mark sets it off.
+    qsizetype afterMark(qsizetype next) const
+    {
+        qsizetype last = next - 1;
+        while (words.at(last).markAfter.isNull() && last + 1 < end && words.at(last + 1).filler)
+            ++last;
+        if (words.at(last).markAfter.isNull())
+            return -1;
+        // A mark between letters is part of a name ("notes.txt"), no pause.
+        if (last + 1 < words.size()) {
+            bool blank = false;
+            for (qsizetype k = words.at(last).end; k < words.at(last + 1).start && !blank; ++k)
+                blank = said.at(k).isSpace();
+            if (!blank)
+                return -1;
+        }
+        return last + 1;
+    }
+
+    // Whether the element matched up to `next` may be followed by the rest from there.
+    bool goOn(const Element& element, qsizetype e, qsizetype next)
+    {
+        if (!element.setOff)
+            return solve(e + 1, next);
+        const qsizetype after = afterMark(next);
+        return after >= 0 && solve(e + 1, after);
+    }
 
     // What may follow the phrase: nothing but fillers, or a clause that says why or while ("…
     // while I grab lunch", "…, weil ich los muss") or a statement set off by a mark ("…, I took
@@ -697,15 +785,24 @@ struct Matcher {
         switch (element.kind) {
         case ElementKind::literal:
         case ElementKind::number:
-            if (w < end && elementTakes(element, words.at(w).key)) {
+            // After an article, a word of the table's nouns (or one that may stand before them) is
+            // the noun's, not the phrase's verb: "the note that you gave me", "the new note is on the
+            // fridge" ask for no note.
+            if (w < end && elementTakes(element, words.at(w).key)
+                && !(e == 0 && w > begin && gaps.contains(words.at(w - 1).key)
+                     && (nouns.at(w).meaning >= 0 || gaps.contains(words.at(w).key)))) {
                 ++found.literals;
-                if (solve(e + 1, w + 1))
+                if (goOn(element, e, w + 1))
                     return true;
                 --found.literals;
             }
+            // A filler said to us is passed before a word that may be left out is: "merk dir bitte,
+            // dass …" takes its "dass".
+            if (w < end && frameOnly(w) && nouns.at(w).meaning < 0 && solve(e, w + 1))
+                return true;
             if (element.optional && solve(e + 1, w))
                 return true;
-            return w < end && skippable(w) && nouns.at(w).meaning < 0 && solve(e, w + 1);
+            return w < end && skippable(w) && !frameOnly(w) && nouns.at(w).meaning < 0 && solve(e, w + 1);
         case ElementKind::object:
             if (w < end && nouns.at(w).meaning >= 0) {
                 const Found before = found;
@@ -713,7 +810,7 @@ struct Matcher {
                 if (found.objectStart < 0)
                     found.objectStart = w;
                 found.objectEnd = w + nouns.at(w).length;
-                if (solve(e + 1, w + nouns.at(w).length))
+                if (goOn(element, e, w + nouns.at(w).length))
                     return true;
                 found = before;
             }
@@ -725,7 +822,10 @@ struct Matcher {
             // carried text runs to the end of the clause (its edges are trimmed afterwards), an
             // earlier one as far as the rest of the phrase needs.
             // Its words are all the user's, fillers too: the edges are trimmed afterwards.
-            const qsizetype start = w;
+            // The fillers said to us right after the frame are the frame's.
+            qsizetype start = w;
+            while (start < end && frameOnly(start))
+                ++start;
             if (start >= end)
                 return false;
             if (e + 1 == elements.size()) {
@@ -768,6 +868,14 @@ std::pair<qsizetype, qsizetype> trimmedCarried(const Reading& reading, qsizetype
     }
     while (first <= last) {
         const Word& word = words.at(last);
+        // A quotation closed after it is the user's words as they are ("… should say "thank you,
+        // please"").
+        const qsizetype next = last + 1 < words.size() ? words.at(last + 1).start : reading.said.size();
+        bool quoted = false;
+        for (qsizetype k = word.end; k < next && !quoted; ++k)
+            quoted = isQuotationMark(reading.said.at(k)) && reading.said.at(k) != QLatin1Char('\'');
+        if (quoted)
+            break;
         if (courtesies.contains(word.key) && !CommandPaddingNormalizer::carriesCourtesy(reading.said, word.start)) {
             --last;
             continue;
@@ -859,7 +967,7 @@ std::optional<Match> Table::match(const Reading& reading) const
                                                         : allowed.contains(shape.shape);
             if (!shapeAllowed)
                 continue;
-            Matcher matcher{reading.words, c.phrases.at(p).elements, nouns, c.gaps, end};
+            Matcher matcher{reading.said, reading.words, c.phrases.at(p).elements, nouns, c.gaps, shape.first, end};
             if (!matcher.solve(0, shape.first))
                 continue;
             if (matcher.found.literals <= bestLiterals)
@@ -869,6 +977,7 @@ std::optional<Match> Table::match(const Reading& reading) const
             m.shape = shape.shape;
             m.phrase = int(p);
             m.language = phrase.language;
+            m.clauseStart = reading.words.at(start).start;
             m.objects = matcher.found.objects;
             if (matcher.found.objectStart >= 0) {
                 m.objectText = reading.said.mid(reading.words.at(matcher.found.objectStart).start,
@@ -884,8 +993,13 @@ std::optional<Match> Table::match(const Reading& reading) const
                 const auto [first, last] = trimmedCarried(reading, matcher.found.carriedFirst, matcher.found.carriedLast);
                 if (first > last)
                     continue;
+                // With the quotation marks right around it: a quotation is the user's as said.
                 m.carriedStart = reading.words.at(first).start;
                 m.carriedEnd = reading.words.at(last).end;
+                while (m.carriedStart > 0 && isQuotationMark(reading.said.at(m.carriedStart - 1)))
+                    --m.carriedStart;
+                while (m.carriedEnd < reading.said.size() && isQuotationMark(reading.said.at(m.carriedEnd)))
+                    ++m.carriedEnd;
                 m.carried = carriedTextOf(reading.said, m.carriedStart, m.carriedEnd);
                 if (m.carried.isEmpty())
                     continue;

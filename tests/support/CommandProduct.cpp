@@ -24,15 +24,19 @@ struct Token {
     bool object = false;
     bool carried = false;
     bool number = false;
+    // Said with the mark that sets it off ("Notiz:").
+    bool setOff = false;
 };
 
 QList<Token> tokensOf(const char* form)
 {
     QList<Token> out;
     for (QString word : QString::fromUtf8(form).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (word.endsWith(QLatin1Char('?')) && word.size() > 1)
-            word.chop(1);
         Token token;
+        while (word.size() > 1 && (word.endsWith(QLatin1Char('?')) || word.endsWith(QLatin1Char(':')))) {
+            token.setOff = token.setOff || word.endsWith(QLatin1Char(':'));
+            word.chop(1);
+        }
         token.object = word == u"{}";
         token.carried = word == u"...";
         token.number = word == u"#";
@@ -137,6 +141,8 @@ QStringList frameWords(const QList<Token>& tokens, const Phrase& phrase, const C
         } else {
             out << token.alternatives.first();
         }
+        if (token.setOff)
+            out.last() += QLatin1Char(':');
     }
     return out;
 }
@@ -178,7 +184,12 @@ QString sentence(const Phrase& phrase, const QStringList& frame, const Choice& c
         mark = QStringLiteral("?");
         break;
     case Shape::wish:
-        if (!german)
+        // The noun first said alone is wished for as a thing ("I'd like a to-do for …", "ich hätte
+        // gern eine Notiz, dass …"), the rest as a deed.
+        if (phrase.mood == Mood::any && !tokensOf(phrase.form).isEmpty() && tokensOf(phrase.form).first().object)
+            lead = german ? QStringList{QStringLiteral("ich"), QStringLiteral("hätte"), QStringLiteral("gern")}
+                          : QStringList{QStringLiteral("I'd"), QStringLiteral("like")};
+        else if (!german)
             lead = {QStringLiteral("I'd"), QStringLiteral("like"), QStringLiteral("you"), QStringLiteral("to")};
         else if (phrase.mood == Mood::finite)
             lead = {QStringLiteral("ich"), QStringLiteral("möchte,"), QStringLiteral("dass"), QStringLiteral("du")};
@@ -204,8 +215,15 @@ QString sentence(const Phrase& phrase, const QStringList& frame, const Choice& c
         // one after it.
         if (!lead.isEmpty())
             lead << f.inside;
-        else if (german || choice.shape == Shape::nounFirst)
-            words.insert(std::min<qsizetype>(1, words.size()), f.inside);
+        else if (german || choice.shape == Shape::nounFirst) {
+            // Before a first word a mark sets off ("bitte Notiz: …"): after the mark the filler
+            // would be the carried text's.
+            if (!words.isEmpty() && words.first().endsWith(QLatin1Char(':'))) {
+                words.prepend(f.inside);
+            } else {
+                words.insert(std::min<qsizetype>(1, words.size()), f.inside);
+            }
+        }
         else
             words.prepend(f.inside);
     }
@@ -230,7 +248,7 @@ QList<Said> said(const CommandGrammar::Table& table, const Values& values, bool 
         const bool carries = std::any_of(tokens.cbegin(), tokens.cend(), [](const Token& t) { return t.carried; });
         QList<const Object*> objects;
         for (const Object& object : values.objects)
-            if (object.language == phrase.language)
+            if (object.language == phrase.language && (!values.fits || values.fits(phrase, object)))
                 objects << &object;
         if (!hasObject)
             objects = {nullptr};

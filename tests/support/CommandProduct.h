@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace ploxen::CommandProduct {
@@ -38,6 +39,9 @@ struct Values {
     // What a phrase of a kind that carries a text carries, said as the user says it.
     QStringList carriedEnglish {};
     QStringList carriedGerman {};
+    // Whether the object may be said with the phrase (a kind whose phrases take one of its nouns
+    // each: the to-do list, or a to-do); empty: every object of its language.
+    std::function<bool(const CommandGrammar::Phrase& phrase, const Object& object)> fits {};
 };
 
 struct Said {
