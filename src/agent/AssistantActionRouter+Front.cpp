@@ -497,9 +497,10 @@ std::optional<AssistantActionRequest> AssistantActionRouter::routeExplicitAction
     if (const std::optional<QString> toDo = MultilingualCommandLexicon::toDoWords(command, normalized))
         return makeRequest(I::createTask, QStringLiteral("Create task"), *toDo, {{QStringLiteral("text"), *toDo}});
     // One that names nothing to do makes none and says so, rather than reaching an answer about
-    // something else; what saves the selection as a to-do ("save this as a to-do") is the
-    // selection's.
-    if (MultilingualCommandLexicon::asksForAToDo(command, normalized) && !selectionCaptureDirectiveForInput(normalized))
+    // something else; what saves the selection as a to-do, pointing at it ("save this as a to-do"),
+    // is the selection's. An indefinite points at nothing ("save something as a to-do").
+    if (MultilingualCommandLexicon::asksForAToDo(command, normalized)
+        && !(MultilingualCommandLexicon::asksForAToDoItOnlyPointsAt(command, normalized) && selectionCaptureDirectiveForInput(normalized)))
         return makeRequest(I::createTask, QStringLiteral("Create task"), command, {{kToDoUnnamedKey, command}});
 
     if (const std::optional<QString> phrased = explicitNotePayload(command)) {
@@ -514,16 +515,6 @@ std::optional<AssistantActionRequest> AssistantActionRouter::routeExplicitAction
             payload.insert(QStringLiteral("title"), *title);
         return makeRequest(I::createNote, QStringLiteral("Create note"), title ? QStringLiteral("Title: ") + *title : body,
                            withDrawer(payload, normalized, services));
-    }
-
-    if (routerStartsWithAny(lower, {"create task ", "task:", "cree une tache ", "crée une tache ", "crée une tâche ", "crea una tarea "})
-        || lower.contains(QLatin1String("add task "))) {
-        QString task = normalized;
-        for (const char* phrase : {"create task", "add task", "task:", "cree une tache", "crée une tache", "crée une tâche", "crea una tarea"})
-            task.remove(QString::fromUtf8(phrase), Qt::CaseInsensitive);
-        task = TextTools::trimmed(task);
-        if (!task.isEmpty())
-            return makeRequest(I::createTask, QStringLiteral("Create task"), task, {{QStringLiteral("text"), task}});
     }
 
     if (looksLikeChecklistPayload(normalized))

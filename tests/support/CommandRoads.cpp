@@ -404,6 +404,24 @@ void notesAndToDos(QList<Row>& rows)
     for (const EverydayGermanCommands::NoteRequest& request : EverydayGermanCommands::noteRequests())
         rows.append({Kind::noteSaved, true, QString::fromUtf8(request.said), Before::nothing, Line::note(QString::fromUtf8(request.note)), {}, {},
                      QStringLiteral("EverydayGermanCommands::noteRequests")});
+    // Every phrase of the to-dos' table in every shape it is said in.
+    for (const EverydayToDoRequests::GrammarRequest& said : EverydayToDoRequests::grammarRequests()) {
+        const QString from = QStringLiteral("the to-dos' grammar");
+        switch (said.effect) {
+        case EverydayToDoRequests::GrammarRequest::Effect::toDo:
+            rows.append({Kind::toDoMade, said.german, said.words, Before::nothing, Line::toDo(said.toDo), {}, {}, from});
+            break;
+        case EverydayToDoRequests::GrammarRequest::Effect::namingNothing:
+            rows.append({Kind::toDoNamingNothing, said.german, said.words, Before::nothing, Line::kRefused, {},
+                         QString::fromUtf8(EverydayToDoRequests::kNothingToDoSaid), from});
+            break;
+        case EverydayToDoRequests::GrammarRequest::Effect::list:
+            rows.append({Kind::toDoListAsked, said.german, said.words, Before::toDos, Line::shown(drawer), {},
+                         QStringLiteral("Your to-do list has 3 to-dos:"), from});
+            break;
+        }
+    }
+
 
     const struct {
         const char* words;
