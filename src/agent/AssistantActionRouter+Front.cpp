@@ -13,6 +13,7 @@
 #include "text/CommandPaddingNormalizer.h"
 #include "text/Diacritics.h"
 #include "text/MultilingualCommandLexicon.h"
+#include "text/NoteCommandTable.h"
 #include "text/TextTools.h"
 
 #include <QLocale>
@@ -251,15 +252,13 @@ QString stripLeadingFiller(const QString& text)
 // "about" something ("take a note about the offsite" holds "offsite").
 std::optional<QString> explicitNotePayload(const QString& text)
 {
-    std::optional<MultilingualCommandLexicon::NoteOpening> opened = MultilingualCommandLexicon::noteOpening(text);
-    if (!opened)
-        opened = MultilingualCommandLexicon::noteOpeningNearStart(text);
-    if (!opened || opened->words.isEmpty())
+    const std::optional<QString> note = NoteCommandTable::note(text);
+    if (!note)
         return std::nullopt;
     static const Regex topic(QStringLiteral(R"(^(?:about|on|regarding)\s+)"), Regex::CaseInsensitive);
-    if (!topic.matches(opened->words))
-        return opened->words;
-    const QString rest = stripLeadingFiller(opened->words);
+    if (!topic.matches(*note))
+        return note;
+    const QString rest = stripLeadingFiller(*note);
     if (rest.isEmpty())
         return std::nullopt;
     return rest;
@@ -483,15 +482,6 @@ std::optional<AssistantActionRequest> AssistantActionRouter::routeExplicitAction
     // with ("could you please ...", "I keep forgetting things, so ...", "..., thanks").
     const QString command = TextTools::trimmed(CommandPaddingNormalizer::commandText(normalized));
     const QString commandLower = lowerForm(command);
-    if (commandLower.startsWith(QLatin1String("note:"))) {
-        QString note = TextTools::trimmed(command.mid(5));
-        if (const std::optional<QString> phrased = explicitNotePayload(note))
-            note = *phrased;
-        if (note.isEmpty())
-            return std::nullopt;
-        return makeRequest(I::createNote, QStringLiteral("Create note"), note, withDrawer({{QStringLiteral("text"), note}}, normalized, services));
-    }
-
     // A to-do asked for in everyday words; read before the note phrases, so that "write down ... on
     // my to-do list" is the to-do it names.
     if (const std::optional<QString> toDo = MultilingualCommandLexicon::toDoWords(command, normalized))

@@ -20,44 +20,6 @@ const QStringList& fetchPhrases();
 // Any phrase occurs in the text; false for an empty text or list.
 bool containsAny(const QString& text, const QStringList& phrases);
 
-// The phrases that open a request to take a note, in the order they are tried (a phrase before
-// any shorter one it begins with, so "note to self" before "note"): "take a note", "note to self",
-// "brain dump", "mach eine notiz", "merk dir", then the everyday ones ("jot down", "new note", "add
-// to my notes", "prends une note", ...) and "note" last; a German imperative with and without its
-// -e ("merke dir", "merk dir"). Lower case. The voice-command grammar reads its
-// notes from them (with its own "remember to", which the chat keeps for its memory), and so does the
-// assistant's router from what is typed into the chat.
-const QStringList& noteOpenings();
-// Whether `opening` is one of the everyday openings, which ask for a note only where they open the
-// request: a few words into a question, "write down" or "add a note" asks for none.
-bool isEverydayNoteOpening(const QString& opening);
-// What the note says when `said` follows `opening`: without the marks after the opening and, for
-// an English opening, without the words that introduce the note's words ("make a note that ...",
-// "new note saying ...", "note: that fridge ..."); a German "note dass ..." loses its "dass".
-// Empty when nothing is left.
-QString noteWordsAfter(const QString& opening, const QString& said);
-struct NoteOpening {
-    QString opening;  // as listed
-    QString words;    // what the note says, as said; empty when nothing follows the opening
-};
-// The note opening the command text (its padding already taken off) begins with, followed by the
-// end or a blank or mark ("notes ..." opens none), and the note's words after it.
-std::optional<NoteOpening> noteOpening(const QString& command);
-// How many characters may stand before an opening a few words into a request.
-inline constexpr qsizetype kNoteOpeningNearStart = 24;
-// An opening but an everyday one a few words into the command ("so, take a note ...", "I need to
-// make a note about taxes"), its first occurrence as whole words, and the note's words after it.
-std::optional<NoteOpening> noteOpeningNearStart(const QString& command);
-
-// The words that introduce what a note says, said after the request that names the note: "take a
-// note that says ...", "add a note saying ...", "a note which reads ...", "with the words ...".
-// Lower case, longest first.
-const QStringList& noteWordingLeads();
-// What a note says: `words` (the text after the request that names the note) without the words
-// that introduce it, and the marks after them; `words` as it stands when none do, or when nothing
-// would be left.
-QString noteWording(const QString& words);
-
 // What a request for a to-do asks to be done, read by the to-dos' table of the command grammar
 // (text/ToDoCommandTable.h) in English and German, in every shape of the command: a to-do put on
 // the list ("add ... to my to-do list", "put ... down on the list", "Pack ... mit auf die
