@@ -37,22 +37,23 @@ const char* const kEnglishLeads[] = {
 struct EnglishFrame {
     const char* words;
     bool everyday;
+    // Said only as it stands, never after "can you" or "I'd like you to" ("new note …").
+    bool alone = false;
 };
 
 const EnglishFrame kEnglishFrames[] = {
     {"take|make|save {}", false},
-    {"new {}", false},
+    {"new {}", false, true},
     {"write|add|create|leave|start {}", true},
-    {"note|jot|write down", true},
+    {"note|noting|jot|jotting|write|writing down", true},
     {"note|jot|write this|that|it down", false},
     {"note to self|myself", false},
-    {"note", true},
-    {"take a not for?", false},
+    {"note|noting", true},
 };
 
 std::vector<Phrase> phrases()
 {
-    const QList<Shape> asked{Shape::question, Shape::wish};
+    const QList<Shape> questioned{Shape::question};
     const QList<Shape> wished{Shape::wish};
     const QList<Shape> bare{Shape::imperative, Shape::question, Shape::nounFirst};
     const QList<Shape> nounFirst{Shape::imperative, Shape::nounFirst, Shape::wish};
@@ -75,18 +76,19 @@ std::vector<Phrase> phrases()
     // The verb first; "that" before the note is the frame's.
     for (const EnglishFrame& frame : kEnglishFrames) {
         const QByteArray words(frame.words);
-        out.push_back({en, kNote, Mood::imperative, form(words + " that|dass? ..."), frame.everyday ? said : QList<Shape>{}});
+        const QList<Shape> shapes = frame.alone ? said : QList<Shape>{};
+        out.push_back({en, kNote, Mood::imperative, form(words + " that|dass? ..."), frame.everyday ? said : shapes});
         if (frame.everyday) {
-            out.push_back({en, kNote, Mood::imperative, form(words + " that ...")});
-            out.push_back({en, kNote, Mood::imperative, form(words + ": ...")});
+            out.push_back({en, kNote, Mood::imperative, form(words + " that ..."), shapes});
+            out.push_back({en, kNote, Mood::imperative, form(words + ": ..."), shapes});
         }
         for (const char* lead : kEnglishLeads)
-            out.push_back({en, kNote, Mood::imperative, form(words + ' ' + lead)});
+            out.push_back({en, kNote, Mood::imperative, form(words + ' ' + lead), shapes});
     }
     const std::vector<Phrase> more{
-        {en, kNote, Mood::imperative, "noting|jotting|writing down that ..."},
-        {en, kNote, Mood::imperative, "noting that ..."},
         {en, kNote, Mood::imperative, "take|make {} of ..."},
+        // As the voice commands have always read it, typed as it was heard.
+        {en, kNote, Mood::imperative, "take a not for? that? ...", said},
         {en, kNote, Mood::imperative, "remember|remembering that ..."},
         {en, kNote, Mood::imperative, "remember this|it|that: ..."},
         {en, kNote, Mood::imperative, "keep|bear in mind that ..."},
@@ -103,10 +105,10 @@ std::vector<Phrase> phrases()
         {de, kNote, Mood::imperative, "mach|mache|speicher|speichere|erstell|erstelle|schreib|schreibe {} dass? ..."},
         {de, kNote, Mood::imperative, "leg|lege|nimm {} an|auf dass? ..."},
         {de, kNote, Mood::imperative, "trag|trage in {} ein dass? ..."},
-        {de, kNote, Mood::infinitive, "dir merken|notieren|aufschreiben dass? ...", asked},
+        {de, kNote, Mood::infinitive, "dir merken|notieren|aufschreiben dass? ...", questioned},
         {de, kNote, Mood::infinitive, "merken|notieren|aufschreiben|festhalten dass? ...", bare},
         {de, kNote, Mood::infinitive, "{} machen|anlegen|erstellen|speichern|schreiben|aufnehmen dass? ..."},
-        {de, kNote, Mood::infinitive, "in {} eintragen dass? ...", asked},
+        {de, kNote, Mood::infinitive, "in {} eintragen dass? ...", questioned},
         {de, kNote, Mood::finite, "dir merkst|notierst|aufschreibst dass? ..."},
         {de, kNote, Mood::finite, "{} machst|anlegst|erstellst|speicherst|schreibst dass? ..."},
         {de, kNote, Mood::any, "notiz|memo: ..."},

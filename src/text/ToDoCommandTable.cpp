@@ -29,10 +29,12 @@ std::vector<Phrase> phrases()
     // The list's noun alone, and a verb that shows it.
     const QList<Shape> listAlone{Shape::nounFirst, Shape::imperative, Shape::wish, Shape::stateQuestion};
     const QList<Shape> showing{Shape::imperative, Shape::question, Shape::wish, Shape::stateQuestion};
+    const QList<Shape> askedFor{Shape::question, Shape::wish};
     return {
         // English. A to-do opened, first: "make a task" names nothing. The list's noun alone asks
         // for the list ("To-do list, please").
-        {en, opened, Mood::imperative, "create|make|add|start|open|set up? {}"},
+        {en, opened, Mood::imperative, "create|make|add|start|open {}"},
+        {en, opened, Mood::imperative, "set up {}"},
         {en, opened, Mood::any, "new {}", said},
         {en, made, Mood::any, "new {} to|for|called|named|titled|about|saying? ...", said},
         {en, shown, Mood::any, "{}", listAlone},
@@ -42,9 +44,10 @@ std::vector<Phrase> phrases()
         {en, onList, Mood::imperative, "write|jot|note|put down ... to|on|onto|in|into {}"},
         {en, onList, Mood::imperative, "add|put|pop|stick|write|jot|note|set|get down? to|on|onto|in|into {} ..."},
         // Made one, with the to-do after the noun or inside the request.
-        {en, made, Mood::imperative, "create|make|add|start|open|write|jot|log|save|set up? {} to|for|called|named|titled|about|saying? ..."},
-        {en, made, Mood::imperative, "create|make|turn {} out of ..."},
-        {en, made, Mood::imperative, "create|make|turn {} from ..."},
+        {en, made, Mood::imperative, "create|make|add|start|open|write|jot|log|save {} to|for|called|named|titled|about|saying? ..."},
+        {en, made, Mood::imperative, "set up {} to|for|called|named|titled|about|saying? ..."},
+        {en, made, Mood::imperative, "create|make {} out of ..."},
+        {en, made, Mood::imperative, "create|make {} from ..."},
         {en, made, Mood::imperative, "make|turn ... into? {}"},
         {en, made, Mood::imperative, "add|put|save|set|log|make|create|keep ... as {}"},
         {en, made, Mood::imperative, "write|jot|note ... down as {}"},
@@ -104,7 +107,7 @@ std::vector<Phrase> phrases()
         // The list asked for.
         {de, shown, Mood::imperative, "zeig|zeige|nenn|nenne|öffne|oeffne|gib mir|uns? {}", showing},
         {de, shown, Mood::imperative, "lies|lese mir|uns? {} vor", showing},
-        {de, shown, Mood::infinitive, "mir|uns? {} zeigen|vorlesen|anzeigen|öffnen|nennen", showing},
+        {de, shown, Mood::infinitive, "mir|uns? {} zeigen|vorlesen|anzeigen|öffnen|nennen", askedFor},
         {de, shown, Mood::any, "{} angezeigt|gezeigt|vorgelesen", wished},
         {de, shown, Mood::any, "was steht|ist|stehen auf|in {}", asked},
         {de, shown, Mood::any, "was auf|in {} steht|ist", asked},

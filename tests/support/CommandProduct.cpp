@@ -119,7 +119,13 @@ QStringList frameWords(const QList<Token>& tokens, const Phrase& phrase, const C
         if (token.object) {
             const Object& object = *choice.object;
             const QString before = out.isEmpty() ? QString() : out.constLast().toLower();
-            if (i == 0 && choice.shape == Shape::nounFirst)
+            // Bare after the words that stand for its article ("new to-do", "neue Aufgabe", "which
+            // tasks").
+            static const QSet<QString> articleLike{QStringLiteral("new"), QStringLiteral("short"), QStringLiteral("neue"),
+                                                   QStringLiteral("neues"), QStringLiteral("neuer"), QStringLiteral("neuen"),
+                                                   QStringLiteral("kurze"), QStringLiteral("which"), QStringLiteral("what"),
+                                                   QStringLiteral("welche"), QStringLiteral("viele")};
+            if ((i == 0 && choice.shape == Shape::nounFirst) || articleLike.contains(before))
                 out << object.bare;
             else if (!german)
                 out << object.accusative;

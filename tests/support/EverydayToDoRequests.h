@@ -332,9 +332,11 @@ inline CommandProduct::Values grammarValues(const QStringList& english = {"call 
     CommandProduct::Values values{{
                                       {ToDoCommandTable::toDo, Language::english, "to-do", "a to-do", "a to-do", "a to-do"},
                                       {ToDoCommandTable::list, Language::english, "to-do list", "my to-do list", "my to-do list", "my to-do list"},
+                                      {ToDoCommandTable::list, Language::english, "tasks", "my tasks", "my tasks", "my tasks"},
                                       {ToDoCommandTable::toDo, Language::german, "Aufgabe", "eine Aufgabe", "eine Aufgabe", "einer Aufgabe"},
                                       {ToDoCommandTable::list, Language::german, "Aufgabenliste", "meine Aufgabenliste", "meine Aufgabenliste",
                                        "meiner Aufgabenliste"},
+                                      {ToDoCommandTable::list, Language::german, "Aufgaben", "meine Aufgaben", "meine Aufgaben", "meinen Aufgaben"},
                                   },
                                   english,
                                   german};
