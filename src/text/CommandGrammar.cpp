@@ -88,7 +88,7 @@ struct Fillers {
                                             "by the way", "okay so", "ok so", "so yeah", "for me", "for us", "für mich"});
     // Phrases that say nothing of the command only at its end or before a mark ("buy a gift for
     // me" keeps its "for me").
-    WordSet tailOnly = keys({"for me", "for us", "für mich"});
+    QList<QStringList> tailOnly = sequences({"for me", "for us", "für mich"});
     // The fillers said to us, never the first words of what a command carries unless set off
     // ("merk dir bitte, dass …", "take a note, um, …"): courtesies, hesitations and discourse
     // words. Others ("now", "so far", "noch") may begin a text.
@@ -294,7 +294,7 @@ void markFillers(QList<Word>& words, Language language)
                 same = words.at(i + k).key == phrase.at(k);
             if (!same)
                 continue;
-            if (f.tailOnly.contains(phrase.join(QLatin1Char(' '))))
+            if (f.tailOnly.contains(phrase))
                 continue;
             for (qsizetype k = 0; k < phrase.size(); ++k)
                 words[i + k].filler = true;
@@ -322,8 +322,8 @@ void markFillers(QList<Word>& words, Language language)
     // "for me" says nothing of the command where a mark sets it off or only fillers follow it
     // ("check the countdown for me please"); "buy a present for me" keeps it.
     for (qsizetype i = n - 1; i >= 0; --i) {
-        for (const QStringList& phrase : f.phrases) {
-            if (!f.tailOnly.contains(phrase.join(QLatin1Char(' '))) || i + phrase.size() > n)
+        for (const QStringList& phrase : f.tailOnly) {
+            if (i + phrase.size() > n)
                 continue;
             bool same = true;
             for (qsizetype k = 0; k < phrase.size() && same; ++k)
@@ -674,6 +674,27 @@ NounAt nounAt(const std::vector<CompiledNoun>& nouns, const QList<Word>& words, 
     return {};
 }
 
+// A filler said to us (Fillers::toUs), never the first word of what a command carries unless a
+// colon, a dash or a quotation mark sets it off ("merk dir bitte, dass …", "take a note, please:
+// …"; but "note: please call Tom back", "label it "Bitte gießen"").
+bool saidToUs(const QString& said, const QList<Word>& words, qsizetype i)
+{
+    if (!words.at(i).filler || !fillers().toUs.contains(words.at(i).key))
+        return false;
+    // A courtesy the command carries ("take a note thank you cards for the wedding").
+    if (CommandPaddingNormalizer::carriesCourtesy(said, words.at(i).start))
+        return false;
+    if (i == 0)
+        return true;
+    const QChar mark = words.at(i - 1).markAfter;
+    if (mark == QLatin1Char(':') || mark == QLatin1Char('-') || mark == QChar(0x2013) || mark == QChar(0x2014))
+        return false;
+    for (qsizetype k = words.at(i - 1).end; k < words.at(i).start; ++k)
+        if (isQuotationMark(said.at(k)))
+            return false;
+    return true;
+}
+
 // One phrase matched against the words of a clause, from `first` to `end`.
 struct Matcher {
     const QString& said;
@@ -681,6 +702,8 @@ struct Matcher {
     const QList<Element>& elements;
     const QList<NounAt>& nouns;
     const WordSet& gaps;
+    // Which words are fillers said to us (`saidToUs`).
+    const QList<bool>& toUs;
     // Where the clause's command begins, and ends.
     qsizetype begin;
     qsizetype end;
@@ -698,26 +721,7 @@ struct Matcher {
 
     bool skippable(qsizetype i) const { return words.at(i).filler || gaps.contains(words.at(i).key); }
 
-    // A filler said to us (Fillers::toUs), never the first word of what a command carries unless a
-    // colon, a dash or a quotation mark sets it off ("merk dir bitte, dass …", "take a note, please:
-    // …"; but "note: please call Tom back", "label it "Bitte gießen"").
-    bool frameOnly(qsizetype i) const
-    {
-        if (!words.at(i).filler || !fillers().toUs.contains(words.at(i).key))
-            return false;
-        // A courtesy the command carries ("take a note thank you cards for the wedding").
-        if (CommandPaddingNormalizer::carriesCourtesy(said, words.at(i).start))
-            return false;
-        if (i == 0)
-            return true;
-        const QChar mark = words.at(i - 1).markAfter;
-        if (mark == QLatin1Char(':') || mark == QLatin1Char('-') || mark == QChar(0x2013) || mark == QChar(0x2014))
-            return false;
-        for (qsizetype k = words.at(i - 1).end; k < words.at(i).start; ++k)
-            if (isQuotationMark(said.at(k)))
-                return false;
-        return true;
-    }
+    bool frameOnly(qsizetype i) const { return toUs.at(i); }
 
     // Where the words after an element set off by a mark go on: after the mark, past the fillers
     // said before it ("Auf die Liste bitte: …"); -1 where no mark sets it off.
@@ -950,14 +954,30 @@ std::optional<Match> Table::match(const Reading& reading) const
     QList<qsizetype> starts{0};
     starts << reading.clauseStarts;
     const Compiled& c = *compiled_;
+    // The nouns and the fillers said to us, read once for every clause the command may begin in:
+    // the reading stays linear in the text's length however many clauses it has.
+    const qsizetype n = reading.words.size();
+    QList<NounAt> nounsToTheEnd(n + 1);
+    QList<bool> toUs(n + 1, false);
+    for (qsizetype i = 0; i < n; ++i) {
+        nounsToTheEnd[i] = nounAt(c.nouns, reading.words, i, n);
+        toUs[i] = saidToUs(reading.said, reading.words, i);
+    }
     for (const qsizetype start : starts) {
         const ShapeAt shape = shapeAt(reading.words, start);
         if (shape.shape == Shape::none)
             continue;
         const qsizetype end = shape.end;
-        QList<NounAt> nouns(end + 1);
-        for (qsizetype i = shape.first; i < end; ++i)
-            nouns[i] = nounAt(c.nouns, reading.words, i, end);
+        // A clause its lead ends early ("ich bin mit dem Timer fertig") holds only the nouns before
+        // its end.
+        QList<NounAt> clipped;
+        if (end < n) {
+            clipped = nounsToTheEnd;
+            for (qsizetype i = shape.first; i < end; ++i)
+                if (i + clipped.at(i).length > end)
+                    clipped[i] = nounAt(c.nouns, reading.words, i, end);
+        }
+        const QList<NounAt>& nouns = end < n ? clipped : nounsToTheEnd;
         std::optional<Match> best;
         int bestLiterals = -1;
         for (std::size_t p = 0; p < c.phrases.size(); ++p) {
@@ -967,7 +987,7 @@ std::optional<Match> Table::match(const Reading& reading) const
                                                         : allowed.contains(shape.shape);
             if (!shapeAllowed)
                 continue;
-            Matcher matcher{reading.said, reading.words, c.phrases.at(p).elements, nouns, c.gaps, shape.first, end};
+            Matcher matcher{reading.said, reading.words, c.phrases.at(p).elements, nouns, c.gaps, toUs, shape.first, end};
             if (!matcher.solve(0, shape.first))
                 continue;
             if (matcher.found.literals <= bestLiterals)
