@@ -88,7 +88,14 @@ struct Fillers {
                                             "by the way", "okay so", "ok so", "so yeah", "for me", "for us", "für mich"});
     // Phrases that say nothing of the command only at its end or before a mark ("buy a gift for
     // me" keeps its "for me").
-    WordSet tailOnly = keys({"for me", "for us", "für mich"});
+    QList<QStringList> tailOnly = sequences({"for me", "for us", "für mich"});
+    // The fillers said to us, never the first words of what a command carries unless set off
+    // ("merk dir bitte, dass …", "take a note, um, …"): courtesies, hesitations and discourse
+    // words. Others ("now", "so far", "noch") may begin a text.
+    WordSet toUs = keys({"please", "pls", "plz", "kindly", "bitte", "mal", "kurz", "doch", "eben", "halt", "ja", "also", "äh", "ähm",
+                         "öhm", "hm", "hmm", "uh", "uhm", "um", "erm", "ehm", "mhm", "er", "okay", "ok", "okey", "alright", "thanks",
+                         "thank", "thx", "cheers", "danke", "dankeschön", "bitteschön", "well", "hey", "hi", "hello", "oh", "na",
+                         "yeah", "hallo", "for", "me", "us", "für", "mich"});
 };
 
 const Fillers& fillers()
@@ -144,6 +151,23 @@ bool isMark(QChar c)
     case 0x2014:  // —
     case 0x00BF:  // ¿
     case 0x00A1:  // ¡
+        return true;
+    default: return false;
+    }
+}
+
+bool isQuotationMark(QChar c)
+{
+    switch (c.unicode()) {
+    case u'"':
+    case u'\'':
+    case 0x201C:  // “
+    case 0x201D:  // ”
+    case 0x201E:  // „
+    case 0x2018:  // ‘
+    case 0x2019:  // ’
+    case 0x00AB:  // «
+    case 0x00BB:  // »
         return true;
     default: return false;
     }
@@ -270,7 +294,7 @@ void markFillers(QList<Word>& words, Language language)
                 same = words.at(i + k).key == phrase.at(k);
             if (!same)
                 continue;
-            if (f.tailOnly.contains(phrase.join(QLatin1Char(' '))))
+            if (f.tailOnly.contains(phrase))
                 continue;
             for (qsizetype k = 0; k < phrase.size(); ++k)
                 words[i + k].filler = true;
@@ -298,8 +322,8 @@ void markFillers(QList<Word>& words, Language language)
     // "for me" says nothing of the command where a mark sets it off or only fillers follow it
     // ("check the countdown for me please"); "buy a present for me" keeps it.
     for (qsizetype i = n - 1; i >= 0; --i) {
-        for (const QStringList& phrase : f.phrases) {
-            if (!f.tailOnly.contains(phrase.join(QLatin1Char(' '))) || i + phrase.size() > n)
+        for (const QStringList& phrase : f.tailOnly) {
+            if (i + phrase.size() > n)
                 continue;
             bool same = true;
             for (qsizetype k = 0; k < phrase.size() && same; ++k)
@@ -325,6 +349,8 @@ struct Element {
     ElementKind kind = ElementKind::literal;
     WordSet words;
     bool optional = false;
+    // Set off by a mark after it, with only fillers between ("Notiz:", "Task -", "note, …").
+    bool setOff = false;
 };
 
 QList<Element> elementsOf(const char* form)
@@ -333,9 +359,15 @@ QList<Element> elementsOf(const char* form)
     for (const QString& token : QString::fromUtf8(form).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         Element element;
         QString word = token;
-        if (word.endsWith(QLatin1Char('?')) && word.size() > 1) {
-            element.optional = true;
-            word.chop(1);
+        for (bool more = true; more && word.size() > 1;) {
+            more = false;
+            if (word.endsWith(QLatin1Char('?'))) {
+                element.optional = more = true;
+                word.chop(1);
+            } else if (word.endsWith(QLatin1Char(':'))) {
+                element.setOff = more = true;
+                word.chop(1);
+            }
         }
         if (word == u"{}")
             element.kind = ElementKind::object;
@@ -398,6 +430,9 @@ const QList<Lead>& leads()
             lead(S::stateQuestion, "tell|show me"),
             lead(S::stateQuestion, "let me know"),
             lead(S::stateQuestion, "do you know"),
+            lead(S::stateQuestion, "i want|wanna|need to? know"),
+            lead(S::stateQuestion, "i'd|i|id would? like|love to know"),
+            lead(S::stateQuestion, "ich möchte|will|würde|wüsste gern|gerne? wissen"),
             lead(S::stateQuestion, "kannst|könntest du mir sagen|zeigen"),
             lead(S::stateQuestion, "sag|zeig|sagst|zeigst mir"),
             lead(S::stateQuestion, "sag mal"),
@@ -643,12 +678,38 @@ NounAt nounAt(const std::vector<CompiledNoun>& nouns, const QList<Word>& words, 
     return {};
 }
 
+// A filler said to us (Fillers::toUs), never the first word of what a command carries unless a
+// colon, a dash or a quotation mark sets it off ("merk dir bitte, dass …", "take a note, please:
+// …"; but "note: please call Tom back", "label it "Bitte gießen"").
+bool saidToUs(const QString& said, const QList<Word>& words, qsizetype i)
+{
+    if (!words.at(i).filler || !fillers().toUs.contains(words.at(i).key))
+        return false;
+    // A courtesy the command carries ("take a note thank you cards for the wedding").
+    if (CommandPaddingNormalizer::carriesCourtesy(said, words.at(i).start))
+        return false;
+    if (i == 0)
+        return true;
+    const QChar mark = words.at(i - 1).markAfter;
+    if (mark == QLatin1Char(':') || mark == QLatin1Char('-') || mark == QChar(0x2013) || mark == QChar(0x2014))
+        return false;
+    for (qsizetype k = words.at(i - 1).end; k < words.at(i).start; ++k)
+        if (isQuotationMark(said.at(k)))
+            return false;
+    return true;
+}
+
 // One phrase matched against the words of a clause, from `first` to `end`.
 struct Matcher {
+    const QString& said;
     const QList<Word>& words;
     const QList<Element>& elements;
     const QList<NounAt>& nouns;
     const WordSet& gaps;
+    // Which words are fillers said to us (`saidToUs`).
+    const QList<bool>& toUs;
+    // Where the clause's command begins, and ends.
+    qsizetype begin;
     qsizetype end;
     QSet<qint64> failed {};
     // Where each element of the phrase may stand, last first: its word, or a noun for the object.
@@ -680,6 +741,37 @@ struct Matcher {
     Found found {};
 
     bool skippable(qsizetype i) const { return words.at(i).filler || gaps.contains(words.at(i).key); }
+
+    bool frameOnly(qsizetype i) const { return toUs.at(i); }
+
+    // Where the words after an element set off by a mark go on: after the mark, past the fillers
+    // said before it ("Auf die Liste bitte: …"); -1 where no mark sets it off.
+    qsizetype afterMark(qsizetype next) const
+    {
+        qsizetype last = next - 1;
+        while (words.at(last).markAfter.isNull() && last + 1 < end && words.at(last + 1).filler)
+            ++last;
+        if (words.at(last).markAfter.isNull())
+            return -1;
+        // A mark between letters is part of a name ("notes.txt"), no pause.
+        if (last + 1 < words.size()) {
+            bool blank = false;
+            for (qsizetype k = words.at(last).end; k < words.at(last + 1).start && !blank; ++k)
+                blank = said.at(k).isSpace();
+            if (!blank)
+                return -1;
+        }
+        return last + 1;
+    }
+
+    // Whether the element matched up to `next` may be followed by the rest from there.
+    bool goOn(const Element& element, qsizetype e, qsizetype next)
+    {
+        if (!element.setOff)
+            return solve(e + 1, next);
+        const qsizetype after = afterMark(next);
+        return after >= 0 && solve(e + 1, after);
+    }
 
     // What may follow the phrase: nothing but fillers, or a clause that says why or while ("…
     // while I grab lunch", "…, weil ich los muss") or a statement set off by a mark ("…, I took
@@ -718,15 +810,24 @@ struct Matcher {
         switch (element.kind) {
         case ElementKind::literal:
         case ElementKind::number:
-            if (w < end && elementTakes(element, words.at(w).key)) {
+            // After an article, a word of the table's nouns (or one that may stand before them) is
+            // the noun's, not the phrase's verb: "the note that you gave me", "the new note is on the
+            // fridge" ask for no note.
+            if (w < end && elementTakes(element, words.at(w).key)
+                && !(e == 0 && w > begin && gaps.contains(words.at(w - 1).key)
+                     && (nouns.at(w).meaning >= 0 || gaps.contains(words.at(w).key)))) {
                 ++found.literals;
-                if (solve(e + 1, w + 1))
+                if (goOn(element, e, w + 1))
                     return true;
                 --found.literals;
             }
+            // A filler said to us is passed before a word that may be left out is: "merk dir bitte,
+            // dass …" takes its "dass".
+            if (w < end && frameOnly(w) && nouns.at(w).meaning < 0 && solve(e, w + 1))
+                return true;
             if (element.optional && solve(e + 1, w))
                 return true;
-            return w < end && skippable(w) && nouns.at(w).meaning < 0 && solve(e, w + 1);
+            return w < end && skippable(w) && !frameOnly(w) && nouns.at(w).meaning < 0 && solve(e, w + 1);
         case ElementKind::object:
             if (w < end && nouns.at(w).meaning >= 0) {
                 const Found before = found;
@@ -748,7 +849,7 @@ struct Matcher {
                     after = next + nouns.at(next).length;
                 }
                 found.objectEnd = after;
-                if (solve(e + 1, after))
+                if (goOn(element, e, after))
                     return true;
                 found = before;
             }
@@ -764,7 +865,10 @@ struct Matcher {
             // ("die Notiz zum Klempner bitte unter ...", "... rüber nach ..."), nor, before the
             // object, on its article or its first word ("... den Ordner Personal zuordnen").
             // Its words are all the user's, fillers too: the edges are trimmed afterwards.
-            const qsizetype start = w;
+            // The fillers said to us right after the frame are the frame's.
+            qsizetype start = w;
+            while (start < end && frameOnly(start))
+                ++start;
             if (start >= end)
                 return false;
             if (e + 1 == elements.size()) {
@@ -774,10 +878,23 @@ struct Matcher {
             const Element& next = elements.at(e + 1);
             const bool nextIsWord = next.kind == ElementKind::literal || next.kind == ElementKind::number;
             const bool nextIsObject = next.kind == ElementKind::object;
+            // What may come next: the next element, and past one that may be left out the ones
+            // after it ("make ... into? {}": neither "into" nor the object's article is carried).
+            const auto takenNext = [&](qsizetype last) {
+                for (qsizetype k = e + 1; k < elements.size(); ++k) {
+                    const Element& after = elements.at(k);
+                    const bool word = after.kind == ElementKind::literal || after.kind == ElementKind::number;
+                    if (word && elementTakes(after, words.at(last).key))
+                        return true;
+                    if (after.kind == ElementKind::object && (gaps.contains(words.at(last).key) || nouns.at(last).meaning >= 0))
+                        return true;
+                    if (!after.optional)
+                        break;
+                }
+                return false;
+            };
             const auto ending = [&](qsizetype last) {
-                if (last > start
-                    && (words.at(last).filler || (nextIsWord && elementTakes(next, words.at(last).key))
-                        || (nextIsObject && (gaps.contains(words.at(last).key) || nouns.at(last).meaning >= 0))))
+                if (last > start && (words.at(last).filler || takenNext(last)))
                     return false;
                 const Found before = found;
                 found.carried << std::pair{start, last};
@@ -831,6 +948,14 @@ std::pair<qsizetype, qsizetype> trimmedCarried(const Reading& reading, qsizetype
     }
     while (first <= last) {
         const Word& word = words.at(last);
+        // A quotation closed after it is the user's words as they are ("… should say "thank you,
+        // please"").
+        const qsizetype next = last + 1 < words.size() ? words.at(last + 1).start : reading.said.size();
+        bool quoted = false;
+        for (qsizetype k = word.end; k < next && !quoted; ++k)
+            quoted = isQuotationMark(reading.said.at(k)) && reading.said.at(k) != QLatin1Char('\'');
+        if (quoted)
+            break;
         if (courtesies.contains(word.key) && !CommandPaddingNormalizer::carriesCourtesy(reading.said, word.start)) {
             --last;
             continue;
@@ -933,18 +1058,38 @@ std::optional<Match> Table::match(const Reading& reading, const PresentNouns& pr
     starts << reading.clauseStarts;
     const Compiled& c = *compiled_;
     const std::vector<CompiledNoun>& there = present.compiled().nouns;
+    // A noun of what is there where it says more than the table's own.
+    const auto nounHere = [&c, &there, &reading](qsizetype i, qsizetype end) {
+        NounAt own = nounAt(c.nouns, reading.words, i, end);
+        if (!there.empty())
+            if (const NounAt named = nounAt(there, reading.words, i, end); named.length > own.length)
+                own = named;
+        return own;
+    };
+    // The nouns and the fillers said to us, read once for every clause the command may begin in:
+    // the reading stays linear in the text's length however many clauses it has.
+    const qsizetype n = reading.words.size();
+    QList<NounAt> nounsToTheEnd(n + 1);
+    QList<bool> toUs(n + 1, false);
+    for (qsizetype i = 0; i < n; ++i) {
+        nounsToTheEnd[i] = nounHere(i, n);
+        toUs[i] = saidToUs(reading.said, reading.words, i);
+    }
     for (const qsizetype start : starts) {
         const ShapeAt shape = shapeAt(reading.words, start);
         if (shape.shape == Shape::none)
             continue;
         const qsizetype end = shape.end;
-        QList<NounAt> nouns(end + 1);
-        for (qsizetype i = shape.first; i < end; ++i) {
-            nouns[i] = nounAt(c.nouns, reading.words, i, end);
-            // A noun of what is there where it says more than the table's own.
-            if (const NounAt named = there.empty() ? NounAt{} : nounAt(there, reading.words, i, end); named.length > nouns.at(i).length)
-                nouns[i] = named;
+        // A clause its lead ends early ("ich bin mit dem Timer fertig") holds only the nouns before
+        // its end.
+        QList<NounAt> clipped;
+        if (end < n) {
+            clipped = nounsToTheEnd;
+            for (qsizetype i = shape.first; i < end; ++i)
+                if (i + clipped.at(i).length > end)
+                    clipped[i] = nounHere(i, end);
         }
+        const QList<NounAt>& nouns = end < n ? clipped : nounsToTheEnd;
         std::optional<Match> best;
         int bestLiterals = -1;
         for (std::size_t p = 0; p < c.phrases.size(); ++p) {
@@ -954,7 +1099,7 @@ std::optional<Match> Table::match(const Reading& reading, const PresentNouns& pr
                                                         : allowed.contains(shape.shape);
             if (!shapeAllowed)
                 continue;
-            Matcher matcher{reading.words, c.phrases.at(p).elements, nouns, c.gaps, end};
+            Matcher matcher{reading.said, reading.words, c.phrases.at(p).elements, nouns, c.gaps, toUs, shape.first, end};
             if (!matcher.solve(0, shape.first))
                 continue;
             if (matcher.found.literals <= bestLiterals)
@@ -964,6 +1109,7 @@ std::optional<Match> Table::match(const Reading& reading, const PresentNouns& pr
             m.shape = shape.shape;
             m.phrase = int(p);
             m.language = phrase.language;
+            m.clauseStart = reading.words.at(start).start;
             m.objects = matcher.found.objects;
             if (matcher.found.objectStart >= 0) {
                 m.objectText = reading.said.mid(reading.words.at(matcher.found.objectStart).start,
@@ -980,8 +1126,13 @@ std::optional<Match> Table::match(const Reading& reading, const PresentNouns& pr
                 const auto [first, last] = trimmedCarried(reading, carriedFirst, carriedLast);
                 Match::Carried carried;
                 if (first <= last) {
+                    // With the quotation marks right around it: a quotation is the user's as said.
                     carried.start = reading.words.at(first).start;
                     carried.end = reading.words.at(last).end;
+                    while (carried.start > 0 && isQuotationMark(reading.said.at(carried.start - 1)))
+                        --carried.start;
+                    while (carried.end < reading.said.size() && isQuotationMark(reading.said.at(carried.end)))
+                        ++carried.end;
                     carried.text = carriedTextOf(reading.said, carried.start, carried.end);
                 }
                 if (carried.text.isEmpty()) {

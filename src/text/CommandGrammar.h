@@ -92,6 +92,8 @@ QString keyOf(const QString& word);
 //   word     the word (case and diacritics are not compared: "hör" is "hor" too)
 //   a|b      either word
 //   word?    a word that may be left out
+//   word:    a word (or `{}:` an object) set off by a mark after it ("Notiz: …", "Task - …"),
+//            fillers allowed before the mark; `word:?` may be left out
 //   {}       the object: one of the kind's nouns, after any articles, possessives or the
 //            prepositions the table lets stand before its nouns
 //   ...      the carried text: one or more of the user's words, kept as said; a phrase may
@@ -142,6 +144,9 @@ struct Match {
     QList<Carried> carriedTexts;
     // The object's words as said, when one was named.
     QString objectText;
+    // Where the clause the command was read in begins (UTF-16 offset of the text as read): the
+    // words before it are a preamble ("I need to call the bank, add it to my to-do list").
+    qsizetype clauseStart = 0;
 };
 
 // A noun of what is there rather than of the kind's words (one of the user's drawers), in the

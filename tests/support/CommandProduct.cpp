@@ -24,15 +24,19 @@ struct Token {
     bool object = false;
     bool carried = false;
     bool number = false;
+    // Said with the mark that sets it off ("Notiz:").
+    bool setOff = false;
 };
 
 QList<Token> tokensOf(const char* form)
 {
     QList<Token> out;
     for (QString word : QString::fromUtf8(form).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (word.endsWith(QLatin1Char('?')) && word.size() > 1)
-            word.chop(1);
         Token token;
+        while (word.size() > 1 && (word.endsWith(QLatin1Char('?')) || word.endsWith(QLatin1Char(':')))) {
+            token.setOff = token.setOff || word.endsWith(QLatin1Char(':'));
+            word.chop(1);
+        }
         token.object = word == u"{}";
         token.carried = word == u"...";
         token.number = word == u"#";
@@ -120,7 +124,13 @@ QStringList frameWords(const QList<Token>& tokens, const Phrase& phrase, const C
         if (token.object) {
             const Object& object = *choice.object;
             const QString before = out.isEmpty() ? QString() : out.constLast().toLower();
-            if (i == 0 && choice.shape == Shape::nounFirst)
+            // Bare after the words that stand for its article ("new to-do", "neue Aufgabe", "which
+            // tasks").
+            static const QSet<QString> articleLike{QStringLiteral("new"), QStringLiteral("short"), QStringLiteral("neue"),
+                                                   QStringLiteral("neues"), QStringLiteral("neuer"), QStringLiteral("neuen"),
+                                                   QStringLiteral("kurze"), QStringLiteral("which"), QStringLiteral("what"),
+                                                   QStringLiteral("welche"), QStringLiteral("viele")};
+            if ((i == 0 && choice.shape == Shape::nounFirst) || articleLike.contains(before))
                 out << object.bare;
             else if (!german)
                 out << object.accusative;
@@ -142,6 +152,8 @@ QStringList frameWords(const QList<Token>& tokens, const Phrase& phrase, const C
         } else {
             out << token.alternatives.first();
         }
+        if (token.setOff)
+            out.last() += QLatin1Char(':');
     }
     return out;
 }
@@ -189,9 +201,13 @@ QString sentence(const Phrase& phrase, const QStringList& frame, const Choice& c
         mark = QStringLiteral("?");
         break;
     case Shape::wish:
-        // "I'd like you to move …"; a phrase that opens with what it carries is wished for as it
-        // is ("I'd like my note about … in Ideas").
-        if (!german && startsWithCarried(phrase))
+        // The noun first said alone is wished for as a thing ("I'd like a to-do for …", "ich hätte
+        // gern eine Notiz, dass …"), the rest as a deed; a phrase that opens with what it carries
+        // is wished for as it is ("I'd like my note about … in Ideas").
+        if (phrase.mood == Mood::any && !tokensOf(phrase.form).isEmpty() && tokensOf(phrase.form).first().object)
+            lead = german ? QStringList{QStringLiteral("ich"), QStringLiteral("hätte"), QStringLiteral("gern")}
+                          : QStringList{QStringLiteral("I'd"), QStringLiteral("like")};
+        else if (!german && startsWithCarried(phrase))
             lead = {QStringLiteral("I'd"), QStringLiteral("like")};
         else if (!german)
             lead = {QStringLiteral("I'd"), QStringLiteral("like"), QStringLiteral("you"), QStringLiteral("to")};
@@ -219,8 +235,15 @@ QString sentence(const Phrase& phrase, const QStringList& frame, const Choice& c
         // one after it.
         if (!lead.isEmpty())
             lead << f.inside;
-        else if (german || choice.shape == Shape::nounFirst)
-            words.insert(std::min<qsizetype>(1, words.size()), f.inside);
+        else if (german || choice.shape == Shape::nounFirst) {
+            // Before a first word a mark sets off ("bitte Notiz: …"): after the mark the filler
+            // would be the carried text's.
+            if (!words.isEmpty() && words.first().endsWith(QLatin1Char(':'))) {
+                words.prepend(f.inside);
+            } else {
+                words.insert(std::min<qsizetype>(1, words.size()), f.inside);
+            }
+        }
         else
             words.prepend(f.inside);
     }
@@ -245,7 +268,7 @@ QList<Said> said(const CommandGrammar::Table& table, const Values& values, bool 
         const bool carries = std::any_of(tokens.cbegin(), tokens.cend(), [](const Token& t) { return t.carried; });
         QList<const Object*> objects;
         for (const Object& object : values.objects)
-            if (object.language == phrase.language)
+            if (object.language == phrase.language && (!values.fits || values.fits(phrase, object)))
                 objects << &object;
         if (!hasObject)
             objects = {nullptr};
@@ -261,6 +284,11 @@ QList<Said> said(const CommandGrammar::Table& table, const Values& values, bool 
         const QStringList verbs = verbForms(tokens, phrase.language);
         for (const Shape shape : shapesOf(phrase, tokens)) {
             const auto add = [&](int verb, const Object* object, const QString& text, const QString& secondText, int filler) {
+                // A question word said first asks a question ("Was auf meine Aufgabenliste
+                // setzen?"): no one says a command so.
+                static const QStringList asking{QStringLiteral("was"), QStringLiteral("what"), QStringLiteral("wie"), QStringLiteral("how")};
+                if (startsWithCarried(phrase) && asking.contains(text.section(QLatin1Char(' '), 0, 0).toLower()))
+                    return;
                 const Choice choice{verb, object, text, shape, secondText};
                 Said s;
                 s.words = sentence(phrase, frameWords(tokens, phrase, choice), choice, filler, turn++);

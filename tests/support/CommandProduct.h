@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace ploxen::CommandProduct {
@@ -41,6 +42,9 @@ struct Values {
     // What a phrase that carries two texts carries second ("move ... to ...": where it goes).
     QStringList secondCarriedEnglish {};
     QStringList secondCarriedGerman {};
+    // Whether the object may be said with the phrase (a kind whose phrases take one of its nouns
+    // each: the to-do list, or a to-do); empty: every object of its language.
+    std::function<bool(const CommandGrammar::Phrase& phrase, const Object& object)> fits {};
 };
 
 struct Said {

@@ -61,6 +61,9 @@ TEST(CommandGrammar, TheShapeIsTheClausesLead)
         {"ich bin mit dem Rasen fertig", Shape::done},
         {"how long is left on the lawn", Shape::stateQuestion},
         {"wie lange noch", Shape::stateQuestion},
+        {"I want to know how long is left on the lawn", Shape::stateQuestion},
+        {"I'd like to know what the fern needs", Shape::stateQuestion},
+        {"Ich möchte wissen, wie lange der Rasen noch braucht", Shape::stateQuestion},
         {"how do I water a fern?", Shape::none},
         {"wie gieße ich den Farn an?", Shape::none},
         {"why is the lawn brown", Shape::none},
@@ -128,6 +131,45 @@ TEST(CommandGrammar, TheCarriedTextIsTheUsersWordsWithoutTheCourtesiesAtItsEdges
         EXPECT_EQ(match->carried, QString::fromUtf8(c.carried)) << c.said;
         EXPECT_EQ(match->meaning, label) << c.said;
     }
+}
+
+// What a command carries after a word set off by a mark ("Fern: …"), or after "that": the
+// courtesies and hesitations said right after the frame are the frame's, unless a colon or a
+// quotation mark sets them off; a mark between letters ("fern.txt") sets nothing off; the clause
+// the command was read in is told, after a preamble too.
+TEST(CommandGrammar, WhatACommandCarriesBeginsAfterItsFrameAndTheCourtesiesSaidWithIt)
+{
+    enum { about = 1, labelled = 2 };
+    static const Table shed({{Language::english, about, Mood::any, "{}: ..."}, {Language::english, labelled, Mood::imperative, "label {} that? ..."}},
+                            {{Language::english, plant, "fern|plant"}});
+    const struct {
+        const char* said;
+        int meaning;  // 0: none
+        const char* carried;
+    } cases[] = {
+        {"Fern: water twice a week", about, "water twice a week"},
+        {"fern, um, please: water twice a week", about, "water twice a week"},
+        {"fern water twice a week", 0, ""},
+        {"fern.txt needs water", 0, ""},
+        {"label the fern please, that it needs shade", labelled, "it needs shade"},
+        {"label the fern, um, it needs shade", labelled, "it needs shade"},
+        {"label the fern: please keep it dry", labelled, "please keep it dry"},
+        {"label the fern \"please keep it dry\"", labelled, "please keep it dry"},
+        {"label the fern now it needs shade", labelled, "now it needs shade"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Match> match = shed.match(QString::fromUtf8(c.said));
+        ASSERT_EQ(match.has_value(), c.meaning != 0) << c.said;
+        if (!match)
+            continue;
+        EXPECT_EQ(match->meaning, c.meaning) << c.said;
+        EXPECT_EQ(match->carried, QString::fromUtf8(c.carried)) << c.said;
+        EXPECT_EQ(match->clauseStart, 0) << c.said;
+    }
+    const QString said = QStringLiteral("It hasn't rained all week, label the fern that it needs water");
+    const std::optional<Match> match = shed.match(said);
+    ASSERT_TRUE(match.has_value());
+    EXPECT_EQ(said.mid(match->clauseStart), QStringLiteral("label the fern that it needs water"));
 }
 
 // A command after a preamble is read where its clause begins; a text longer than a command is
