@@ -541,7 +541,11 @@ ShapeAt shapeAt(const QList<Word>& words, qsizetype at)
     if (subjects.contains(head))
         out.shape = Shape::none;
     static const WordSet negation = keys({"don't", "dont", "do", "never", "nicht", "nie", "niemals"});
-    if (negation.contains(head) && (head != u"do" || (first + 1 < end && words.at(first + 1).key == u"not")))
+    // "don't let me forget …" asks for what it names: no negation of it.
+    const qsizetype let = head == u"do" ? first + 2 : first + 1;
+    const bool notToForget = let + 2 < end && words.at(let).key == u"let" && (words.at(let + 1).key == u"me" || words.at(let + 1).key == u"us")
+                             && words.at(let + 2).key == u"forget";
+    if (negation.contains(head) && (head != u"do" || (first + 1 < end && words.at(first + 1).key == u"not")) && !notToForget)
         out.shape = Shape::none;
     return out;
 }
@@ -549,6 +553,8 @@ ShapeAt shapeAt(const QList<Word>& words, qsizetype at)
 struct CompiledPhrase {
     QList<Element> elements;
     int literals = 0;
+    // It carries a text: at least one must be said.
+    bool carries = false;
 };
 
 struct CompiledNoun {
@@ -576,8 +582,10 @@ Table::Table(std::vector<Phrase> phrases, std::vector<Noun> nouns, Options optio
 {
     for (const Phrase& phrase : phrases_) {
         CompiledPhrase compiled{elementsOf(phrase.form), 0};
-        for (const Element& element : compiled.elements)
+        for (const Element& element : compiled.elements) {
             compiled.literals += element.kind == ElementKind::literal ? 1 : 0;
+            compiled.carries = compiled.carries || element.kind == ElementKind::carried;
+        }
         compiled_->phrases.push_back(std::move(compiled));
     }
     for (const Noun& noun : nouns_)
@@ -652,8 +660,13 @@ struct Matcher {
         QList<int> objects;
         qsizetype objectStart = -1;
         qsizetype objectEnd = -1;
-        qsizetype carriedFirst = -1;
-        qsizetype carriedLast = -1;
+        // Each carried text: its first and last word, and whether the phrase may leave it out.
+        struct Carried {
+            qsizetype first;
+            qsizetype last;
+            bool optional;
+        };
+        QList<Carried> carried {};
         int literals = 0;
     };
     Found found {};
@@ -703,9 +716,11 @@ struct Matcher {
                     return true;
                 --found.literals;
             }
-            if (element.optional && solve(e + 1, w))
+            // A word the phrase may leave out is looked for past the fillers before it is left
+            // out ("dass du mal kurz mir … stellst").
+            if (w < end && skippable(w) && nouns.at(w).meaning < 0 && solve(e, w + 1))
                 return true;
-            return w < end && skippable(w) && nouns.at(w).meaning < 0 && solve(e, w + 1);
+            return element.optional && solve(e + 1, w);
         case ElementKind::object:
             if (w < end && nouns.at(w).meaning >= 0) {
                 const Found before = found;
@@ -735,28 +750,43 @@ struct Matcher {
                 return true;
             return w < end && skippable(w) && nouns.at(w).meaning < 0 && solve(e, w + 1);
         case ElementKind::carried: {
-            // The carried text begins at the first word that is not set off before it; a last
-            // carried text runs to the end of the clause (its edges are trimmed afterwards), an
-            // earlier one as far as the rest of the phrase needs.
-            // Its words are all the user's, fillers too: the edges are trimmed afterwards.
+            // The carried text begins at the first word that is not set off before it. Its words
+            // are all the user's, fillers too: the edges are trimmed afterwards.
             const qsizetype start = w;
+            // One the phrase may leave out is left out where nothing but fillers follows ("mich
+            // morgen erinnern, bitte"); one that ends the phrase, after the verb that ends its
+            // clause, is set off from it by a mark ("mich morgen daran erinnern, Oma anzurufen").
+            if (element.optional) {
+                qsizetype k = w;
+                while (k < end && skippable(k))
+                    ++k;
+                const bool last = e + 1 == elements.size();
+                if (k >= end || !last || w == 0 || words.at(w - 1).markAfter.isNull())
+                    return solve(e + 1, w) || (!last && start < end && takeCarried(e, start));
+            }
             if (start >= end)
                 return false;
-            if (e + 1 == elements.size()) {
-                found.carriedFirst = start;
-                found.carriedLast = end - 1;
-                return true;
-            }
-            for (qsizetype last = start; last < end; ++last) {
-                const Found before = found;
-                found.carriedFirst = start;
-                found.carriedLast = last;
-                if (solve(e + 1, last + 1))
-                    return true;
-                found = before;
-            }
-            return false;
+            return takeCarried(e, start);
         }
+        }
+        return false;
+    }
+
+    // The carried text `e` from `start`: to the end of the clause where it ends the phrase, else
+    // as far as the rest of the phrase needs.
+    bool takeCarried(qsizetype e, qsizetype start)
+    {
+        const bool optional = elements.at(e).optional;
+        if (e + 1 == elements.size()) {
+            found.carried << Found::Carried{start, end - 1, optional};
+            return true;
+        }
+        for (qsizetype last = start; last < end; ++last) {
+            const Found before = found;
+            found.carried << Found::Carried{start, last, optional};
+            if (solve(e + 1, last + 1))
+                return true;
+            found = before;
         }
         return false;
     }
@@ -799,6 +829,9 @@ std::pair<qsizetype, qsizetype> trimmedCarried(const Reading& reading, qsizetype
                 if (!same || words.at(begin - 1).markAfter.isNull())
                     continue;
             }
+            // "… to tell Bob thank you" carries its thanks.
+            else if (CommandPaddingNormalizer::carriesCourtesy(reading.said, words.at(begin).start))
+                continue;
             last = begin - 1;
             taken = true;
             break;
@@ -876,11 +909,14 @@ std::optional<Match> Table::match(const Reading& reading) const
             Matcher matcher{reading.words, c.phrases.at(p).elements, nouns, c.gaps, end};
             if (!matcher.solve(0, shape.first))
                 continue;
-            if (matcher.found.literals <= bestLiterals)
+            // The most of its own words wins; of two as many, the one in the words' language.
+            if (matcher.found.literals < bestLiterals
+                || (matcher.found.literals == bestLiterals && (best->language == reading.language || phrase.language != reading.language)))
                 continue;
             Match m;
             m.meaning = phrase.meaning;
             m.shape = shape.shape;
+            m.start = reading.words.at(start).start;
             m.phrase = int(p);
             m.language = phrase.language;
             m.objects = matcher.found.objects;
@@ -894,16 +930,24 @@ std::optional<Match> Table::match(const Reading& reading) const
                 if (m.shape == Shape::imperative && matcher.found.objectStart == head)
                     m.shape = Shape::nounFirst;
             }
-            if (matcher.found.carriedFirst >= 0) {
-                const auto [first, last] = trimmedCarried(reading, matcher.found.carriedFirst, matcher.found.carriedLast);
-                if (first > last)
+            // Each carried text trimmed of its edges; one the phrase needs must hold words, one it
+            // may leave out is left out when it holds none.
+            bool emptied = false;
+            for (const Matcher::Found::Carried& carried : matcher.found.carried) {
+                const auto [first, last] = trimmedCarried(reading, carried.first, carried.last);
+                const QString text = first > last ? QString() : carriedTextOf(reading.said, reading.words.at(first).start, reading.words.at(last).end);
+                if (text.isEmpty()) {
+                    emptied = emptied || !carried.optional;
                     continue;
-                m.carriedStart = reading.words.at(first).start;
+                }
+                if (m.carriedStart < 0)
+                    m.carriedStart = reading.words.at(first).start;
                 m.carriedEnd = reading.words.at(last).end;
-                m.carried = carriedTextOf(reading.said, m.carriedStart, m.carriedEnd);
-                if (m.carried.isEmpty())
-                    continue;
+                m.carriedParts << text;
             }
+            if (emptied || (c.phrases.at(p).carries && m.carriedParts.isEmpty()))
+                continue;
+            m.carried = m.carriedParts.join(QLatin1Char(' '));
             best = m;
             bestLiterals = matcher.found.literals;
         }

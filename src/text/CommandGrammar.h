@@ -94,7 +94,9 @@ QString keyOf(const QString& word);
 //   word?    a word that may be left out
 //   {}       the object: one of the kind's nouns, after any articles, possessives or the
 //            prepositions the table lets stand before its nouns
-//   ...      the carried text: one or more of the user's words, kept as said
+//   ...      the carried text: one or more of the user's words, kept as said; a phrase may
+//            carry two ("mich ... erinnern ...": before its verb and after it), and "...?" is
+//            one it may leave out
 //   #        a number, in digits or words
 // A phrase is written as it is said in one mood, so that every shape finds it and the tests can
 // say it in every shape: the imperative ("halt {} an", "put {} on hold"), the infinitive that
@@ -127,10 +129,15 @@ struct Match {
     // The meanings of the nouns named, in the order they stand.
     QList<int> objects;
     // The carried text as said, its edges trimmed of marks and of the words that are not the
-    // command; empty when the phrase carries none.
+    // command; empty when the phrase carries none. Of a phrase that carries two, each is a part,
+    // and `carried` the two joined by a blank.
     QString carried;
+    QStringList carriedParts;
     qsizetype carriedStart = -1;
     qsizetype carriedEnd = -1;
+    // Where the clause read as the command begins in the text: 0, or after a preamble ("Call the
+    // plumber at 9. Remind me an hour earlier").
+    qsizetype start = 0;
     // The object's words as said, when one was named.
     QString objectText;
 };
