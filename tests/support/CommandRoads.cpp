@@ -7,6 +7,7 @@
 #include "support/EverydayGermanTimeCommands.h"
 #include "support/EverydayMessagesToNames.h"
 #include "support/EverydayRefusedTimeCommands.h"
+#include "support/EverydayReminderRequests.h"
 #include "support/EverydayTimerControls.h"
 #include "support/EverydayToDoRequests.h"
 
@@ -322,6 +323,10 @@ void reminders(QList<Row>& rows)
         again.answer = QStringLiteral("Reminder already set for ");
         rows.append(again);
     }
+    // Every phrase of the reminders' grammar in every shape it is said in, once.
+    for (const EverydayReminderRequests::Request& asked : EverydayReminderRequests::grammarRequests())
+        rows.append({Kind::reminderSet, asked.german, asked.words, Before::nothing, Line::reminder(asked.text), after(asked.when), kReminderSet,
+                     QStringLiteral("the reminders' grammar")});
     for (const EverydayGermanTimeCommands::ReminderForm& form : EverydayGermanTimeCommands::reminderForms())
         for (const EverydayGermanTimeCommands::Time& time : EverydayGermanTimeCommands::times())
             rows.append({Kind::reminderSet, true, bare(EverydayGermanTimeCommands::withTime(form.imperative, time)),
