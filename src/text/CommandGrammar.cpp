@@ -419,6 +419,11 @@ const QList<Lead>& leads()
             lead(S::wish, "i'd|i|id would? like|love"),
             lead(S::wish, "i want|need"),
             lead(S::wish, "i'll need"),
+            lead(S::wish, "we'd|we would? like|love you? to?"),
+            lead(S::wish, "we want|need you? to?"),
+            lead(S::wish, "wir möchten|wollen|würden dass du"),
+            lead(S::wish, "wir möchten|wollen|brauchen|bräuchten"),
+            lead(S::wish, "wir hätten|hätte gern|gerne"),
             lead(S::wish, "let's|lets"),
             lead(S::wish, "let us"),
             lead(S::wish, "ich möchte|will|wollte|würde dass du"),
@@ -754,14 +759,16 @@ struct Matcher {
             // are all the user's, fillers too: the edges are trimmed afterwards.
             const qsizetype start = w;
             // One the phrase may leave out is left out where nothing but fillers follows ("mich
-            // morgen erinnern, bitte"); one that ends the phrase, after the verb that ends its
-            // clause, is set off from it by a mark ("mich morgen daran erinnern, Oma anzurufen").
+            // morgen erinnern, bitte"); one that ends the phrase after the verb or particle that
+            // ends its clause is set off from it by a mark ("mich morgen daran erinnern, Oma
+            // anzurufen", "leg mir eine Erinnerung für morgen an: Bank anrufen").
             if (element.optional) {
                 qsizetype k = w;
                 while (k < end && skippable(k))
                     ++k;
                 const bool last = e + 1 == elements.size();
-                if (k >= end || !last || w == 0 || words.at(w - 1).markAfter.isNull())
+                const bool afterVerb = e > 0 && elements.at(e - 1).kind == ElementKind::literal;
+                if (k >= end || !last || (afterVerb && (w == 0 || words.at(w - 1).markAfter.isNull())))
                     return solve(e + 1, w) || (!last && start < end && takeCarried(e, start));
             }
             if (start >= end)

@@ -27,6 +27,7 @@ const Table& garden()
             {Language::german, water, Mood::finite, "{} angießt"},
             {Language::german, label, Mood::imperative, "beschrifte {} mit ..."},
             {Language::german, label, Mood::infinitive, "{} ...? beschriften ...?"},
+            {Language::english, label, Mood::imperative, "write ... on {} ...?"},
             {Language::english, water, Mood::imperative, "don't let me forget to water {}"},
         },
         {
@@ -58,6 +59,9 @@ TEST(CommandGrammar, TheShapeIsTheClausesLead)
         {"Könnten Sie den Rasen angießen", Shape::question},
         {"I'd like you to water the lawn", Shape::wish},
         {"ich möchte, dass du den Farn angießt", Shape::wish},
+        {"we'd like you to water the lawn", Shape::wish},
+        {"we need the fern watered", Shape::wish},
+        {"wir möchten, dass du den Farn angießt", Shape::wish},
         {"Ich hätte gern eine Pflanze", Shape::wish},
         {"I'm done with the lawn", Shape::done},
         {"ich bin mit dem Rasen fertig", Shape::done},
@@ -149,6 +153,9 @@ TEST(CommandGrammar, APhraseCarriesATextOnEachSideOfItsVerbAndMayLeaveOneOut)
         {"Kannst du den Farn beschriften, Montag gießen?", {"Montag gießen"}},
         {"Kannst du den Rasen am Montag beschriften, bitte?", {"am Montag"}},
         {"Rasen mit Kreide beschriften", {"mit Kreide"}},
+        // After its object a text needs no mark: "on the fern" ends the first.
+        {"write Monday on the fern in chalk", {"Monday", "in chalk"}},
+        {"write Monday on the fern", {"Monday"}},
     };
     for (const auto& c : cases) {
         const std::optional<Match> match = garden().match(QString::fromUtf8(c.said));
