@@ -51,6 +51,9 @@ std::vector<Phrase> phrases()
         {de, erinnereMich, Mood::finite, "mich|uns ...? erinnerst ...?"},
         {de, stellEineErinnerung, Mood::imperative, "stell|stelle|setz|setze|erstell|erstelle|mach|mache|gib|schreib|schreibe mir|uns? {} ..."},
         {de, stellEineErinnerung, Mood::imperative, "leg|lege|trag|trage mir|uns? {} ... an|ein ...?"},
+        // The time said before the reminder: "stell mir für morgen um 9 eine Erinnerung: …".
+        {de, stellEineErinnerung, Mood::imperative, "stell|stelle|setz|setze|erstell|erstelle|mach|mache|gib mir|uns? ... {} ...?"},
+        {de, stellEineErinnerung, Mood::imperative, "leg|lege|trag|trage mir|uns? ... {} an|ein ...?"},
         {de, stellEineErinnerung, Mood::infinitive, "{} ...? stellen|setzen|erstellen|anlegen|machen|eintragen|geben ...?"},
         {de, stellEineErinnerung, Mood::infinitive, "mir|uns ...? {} ...? stellen|setzen|erstellen|anlegen|machen|eintragen|geben ...?"},
         {de, stellEineErinnerung, Mood::infinitive, "... {} ...? stellen|setzen|erstellen|anlegen|machen|eintragen|geben ...?"},

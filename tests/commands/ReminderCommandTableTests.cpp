@@ -14,15 +14,15 @@ namespace {
 using When = EverydayReminderRequests::When;
 
 // A Wednesday afternoon in the tests' zone: this morning is past, tomorrow's hours are not.
-QDateTime afternoon()
+QDateTime reminderAfternoon()
 {
     return QDateTime(QDate(2026, 3, 11), QTime(14, 40), QTimeZone::systemTimeZone());
 }
 
 // What the roads' reader makes of the words: the reminder's text and due moment, or nothing.
-QString reading(const QString& said)
+QString reminderRead(const QString& said)
 {
-    const std::optional<ReminderIntent> found = ReminderIntentDetector::shared().parse(said, Date::fromDateTime(afternoon()));
+    const std::optional<ReminderIntent> found = ReminderIntentDetector::shared().parse(said, Date::fromDateTime(reminderAfternoon()));
     if (!found)
         return QStringLiteral("nothing");
     if (found->unreadTime)
@@ -30,9 +30,9 @@ QString reading(const QString& said)
     return QStringLiteral("\"%1\" at %2").arg(found->text, found->dueAt.toDateTime().toLocalTime().toString(QStringLiteral("ddd HH:mm")));
 }
 
-QString wanted(const QString& text, const When& when)
+QString reminderWanted(const QString& text, const When& when)
 {
-    return QStringLiteral("\"%1\" at %2").arg(text, when.after(afternoon()).toString(QStringLiteral("ddd HH:mm")));
+    return QStringLiteral("\"%1\" at %2").arg(text, when.after(reminderAfternoon()).toString(QStringLiteral("ddd HH:mm")));
 }
 
 }  // namespace
@@ -46,8 +46,8 @@ TEST(ReminderCommandTable, EveryPhraseInEveryShapeWithEveryFillerIsTheReminderAt
     const QList<CommandProduct::Said> said = CommandProduct::product(ReminderCommandTable::table(), EverydayReminderRequests::grammarValues());
     for (const CommandProduct::Said& s : said) {
         const EverydayReminderRequests::Carried& carried = EverydayReminderRequests::carriedSaid(s.carried);
-        const QString want = wanted(QString::fromUtf8(carried.text), carried.when);
-        if (const QString read = reading(s.words); read != want)
+        const QString want = reminderWanted(QString::fromUtf8(carried.text), carried.when);
+        if (const QString read = reminderRead(s.words); read != want)
             wrong << s.told() + QStringLiteral(": ") + read + QStringLiteral(", not ") + want;
     }
     EXPECT_GT(said.size(), 1000);
@@ -89,11 +89,13 @@ TEST(ReminderCommandTable, EverydayRequestsInEveryShapeKeepOnlyWhatToBeRemindedO
         {"Ich möchte morgen um 9 daran erinnert werden, den Arzt anzurufen", "den Arzt anzurufen", tomorrowAt9},
         {"I want you to remind me tomorrow at 9 to call the doctor", "call the doctor", tomorrowAt9},
         {"Kannst du mir morgen um 9 eine Erinnerung stellen: Zahnarzt", "Zahnarzt", tomorrowAt9},
+        {"Stell mir für morgen um 15 Uhr eine Erinnerung: Besprechung vorbereiten", "Besprechung vorbereiten", {K::tomorrow, 0, QTime(15, 0)}},
+        {"Leg mir für morgen um 10 eine Erinnerung an, Bank anrufen", "Bank anrufen", tomorrowAt10},
         {"can I get a reminder tomorrow at 9 to call the doctor, thanks", "call the doctor", tomorrowAt9},
         {"okay so, um, remind me please tomorrow at 9 to tell Bob thank you", "tell Bob thank you", tomorrowAt9},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(reading(QString::fromUtf8(c.said)), wanted(QString::fromUtf8(c.text), c.when)) << c.said;
+        EXPECT_EQ(reminderRead(QString::fromUtf8(c.said)), reminderWanted(QString::fromUtf8(c.text), c.when)) << c.said;
 }
 
 // What is no request for a reminder: how to set one, one set before, words about a reminder
@@ -107,6 +109,6 @@ TEST(ReminderCommandTable, QuestionsReportsAndProseAreNoReminder)
                              "don't remind me tomorrow at 9 to call the garage",
                              "remind me what's on tomorrow", "Kannst du mich daran erinnern, wo ich morgen um 9 sein muss?",
                              "Kannst du dich erinnern, wann wir uns morgen um 9 treffen?", "Ich kann mich nicht erinnern, ob der Termin morgen um 9 ist"}) {
-        EXPECT_EQ(reading(QString::fromUtf8(said)), QStringLiteral("nothing")) << said;
+        EXPECT_EQ(reminderRead(QString::fromUtf8(said)), QStringLiteral("nothing")) << said;
     }
 }
