@@ -139,8 +139,10 @@ Found takeGermanTimes(QString& body)
                                            "\\b(morgens|vormittags|mittags|nachmittags|abends|nachts|früh)\\b"));
 
     static const Regex colonClock(QStringLiteral("\\b(?:(?:um|gegen|ab|für|fur)\\s+)?(\\d{1,2}):(\\d{2})(?:\\s*uhr)?\\b"));
+    // "15 Uhr 30" is half past three; the "eine" of "um 15 Uhr eine Besprechung", a digit since
+    // normalisation, is an article.
     static const Regex uhrClock(QStringLiteral(
-        "\\b(?:(?:um|gegen|ab|für|fur)\\s+)?(\\d{1,2})\\s*uhr(?:\\s+(\\d{1,2})(?!\\s*(?:minuten?|min|sekunden?|sek|stunden?|std)\\b))?\\b"));
+        "\\b(?:(?:um|gegen|ab|für|fur)\\s+)?(\\d{1,2})\\s*uhr(?:\\s+(?!1\\s+\\p{L})(\\d{1,2})(?!\\s*(?:minuten?|min|sekunden?|sek|stunden?|std)\\b))?\\b"));
     static const Regex halfTo(QStringLiteral("\\b(?:(?:um|gegen|ab)\\s+)?halb\\s+(\\d{1,2})(?:\\s*uhr)?\\b"));
     static const Regex quarter(QStringLiteral(
         "\\b(?:(?:um|gegen|ab)\\s+)?(dreiviertel|3\\s+viertel|viertel)\\s+(?:(nach|vor)\\s+)?(\\d{1,2})(?:\\s*uhr)?\\b"));

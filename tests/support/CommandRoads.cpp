@@ -559,6 +559,14 @@ void calendarEvents(QList<Row>& rows)
                      [when](const QDateTime& now) { return when.after(now, QTimeZone::systemTimeZone()).toLocalTime(); }, {},
                      QStringLiteral("EverydayCalendarQuestions::reminderEventRequests")});
     }
+    // Every phrase of the calendar's grammar in every shape it is said in, once.
+    for (const EverydayCalendarQuestions::GrammarRequest& request : EverydayCalendarQuestions::grammarRequests(false)) {
+        if (!request.event)
+            continue;
+        const When when = request.event->when;
+        rows.append({Kind::calendarEvent, request.event->german, request.said.words, Before::nothing, Line::eventCard(QString::fromUtf8(request.event->title)),
+                     after(when), {}, QStringLiteral("the calendar's grammar")});
+    }
 }
 
 void files(QList<Row>& rows)
