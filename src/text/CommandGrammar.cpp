@@ -454,6 +454,11 @@ const QList<Lead>& leads()
             lead(S::wish, "i'd|i|id would? like|love"),
             lead(S::wish, "i want|need"),
             lead(S::wish, "i'll need"),
+            lead(S::wish, "we'd|we would? like|love you? to?"),
+            lead(S::wish, "we want|need you? to?"),
+            lead(S::wish, "wir möchten|wollen|würden dass du"),
+            lead(S::wish, "wir möchten|wollen|brauchen|bräuchten"),
+            lead(S::wish, "wir hätten|hätte gern|gerne"),
             lead(S::wish, "let's|lets"),
             lead(S::wish, "let us"),
             lead(S::wish, "ich möchte|will|wollte|würde dass du"),
@@ -576,7 +581,11 @@ ShapeAt shapeAt(const QList<Word>& words, qsizetype at)
     if (subjects.contains(head))
         out.shape = Shape::none;
     static const WordSet negation = keys({"don't", "dont", "do", "never", "nicht", "nie", "niemals"});
-    if (negation.contains(head) && (head != u"do" || (first + 1 < end && words.at(first + 1).key == u"not")))
+    // "don't let me forget …" asks for what it names: no negation of it.
+    const qsizetype let = head == u"do" ? first + 2 : first + 1;
+    const bool notToForget = let + 2 < end && words.at(let).key == u"let" && (words.at(let + 1).key == u"me" || words.at(let + 1).key == u"us")
+                             && words.at(let + 2).key == u"forget";
+    if (negation.contains(head) && (head != u"do" || (first + 1 < end && words.at(first + 1).key == u"not")) && !notToForget)
         out.shape = Shape::none;
     return out;
 }
@@ -584,6 +593,8 @@ ShapeAt shapeAt(const QList<Word>& words, qsizetype at)
 struct CompiledPhrase {
     QList<Element> elements;
     int literals = 0;
+    // It carries a text: at least one must be said.
+    bool carries = false;
 };
 
 struct CompiledNoun {
@@ -611,8 +622,10 @@ Table::Table(std::vector<Phrase> phrases, std::vector<Noun> nouns, Options optio
 {
     for (const Phrase& phrase : phrases_) {
         CompiledPhrase compiled{elementsOf(phrase.form), 0};
-        for (const Element& element : compiled.elements)
+        for (const Element& element : compiled.elements) {
             compiled.literals += element.kind == ElementKind::literal ? 1 : 0;
+            compiled.carries = compiled.carries || element.kind == ElementKind::carried;
+        }
         compiled_->phrases.push_back(std::move(compiled));
     }
     for (const Noun& noun : nouns_)
@@ -734,8 +747,13 @@ struct Matcher {
         QList<int> objects;
         qsizetype objectStart = -1;
         qsizetype objectEnd = -1;
-        // Each carried text's first and last word, in the phrase's order.
-        QList<std::pair<qsizetype, qsizetype>> carried;
+        // Each carried text: its first and last word, and whether the phrase may leave it out.
+        struct Carried {
+            qsizetype first;
+            qsizetype last;
+            bool optional;
+        };
+        QList<Carried> carried {};
         int literals = 0;
     };
     Found found {};
@@ -821,8 +839,16 @@ struct Matcher {
                     return true;
                 --found.literals;
             }
-            // A filler said to us is passed before a word that may be left out is: "merk dir bitte,
-            // dass …" takes its "dass".
+            // A word the phrase may leave out is looked for past the fillers before it is left
+            // out ("dass du mal kurz mir … stellst"); a filler said to us is passed before it
+            // ("merk dir bitte, dass …" takes its "dass").
+            if (element.optional && w < end) {
+                qsizetype k = w;
+                while (k < end && skippable(k) && nouns.at(k).meaning < 0 && !elementTakes(element, words.at(k).key))
+                    ++k;
+                if (k > w && k < end && elementTakes(element, words.at(k).key) && solve(e, k))
+                    return true;
+            }
             if (w < end && frameOnly(w) && nouns.at(w).meaning < 0 && solve(e, w + 1))
                 return true;
             if (element.optional && solve(e + 1, w))
@@ -857,72 +883,96 @@ struct Matcher {
                 return true;
             return w < end && skippable(w) && nouns.at(w).meaning < 0 && solve(e, w + 1);
         case ElementKind::carried: {
-            // The carried text begins at the first word that is not set off before it; a last
-            // carried text runs to the end of the clause (its edges are trimmed afterwards), an
-            // earlier one as far as the rest of the phrase lets it ("move my note about the key in
-            // the pot to ...": the note is all of it up to the last "to"), never ending on a word
-            // that is not the command or on the phrase's own next word, which the rest takes
-            // ("die Notiz zum Klempner bitte unter ...", "... rüber nach ..."), nor, before the
-            // object, on its article or its first word ("... den Ordner Personal zuordnen").
-            // Its words are all the user's, fillers too: the edges are trimmed afterwards.
-            // The fillers said to us right after the frame are the frame's.
-            qsizetype start = w;
-            while (start < end && frameOnly(start))
-                ++start;
+            // The carried text begins at the first word that is not set off before it. Its words
+            // are all the user's, fillers too: the edges are trimmed afterwards.
+            const qsizetype start = w;
+            // One the phrase may leave out is left out where nothing but fillers follows ("mich
+            // morgen erinnern, bitte"); one that ends the phrase after the verb or particle that
+            // ends its clause is set off from it by a mark ("mich morgen daran erinnern, Oma
+            // anzurufen", "leg mir eine Erinnerung für morgen an: Bank anrufen").
+            if (element.optional) {
+                qsizetype k = w;
+                while (k < end && skippable(k))
+                    ++k;
+                const bool last = e + 1 == elements.size();
+                const bool afterVerb = e > 0 && elements.at(e - 1).kind == ElementKind::literal;
+                if (k >= end || !last || (afterVerb && (w == 0 || words.at(w - 1).markAfter.isNull())))
+                    return solve(e + 1, w) || (!last && start < end && takeCarried(e, start));
+            }
             if (start >= end)
                 return false;
-            if (e + 1 == elements.size()) {
-                found.carried << std::pair{start, end - 1};
-                return true;
-            }
-            const Element& next = elements.at(e + 1);
-            const bool nextIsWord = next.kind == ElementKind::literal || next.kind == ElementKind::number;
-            const bool nextIsObject = next.kind == ElementKind::object;
-            // What may come next: the next element, and past one that may be left out the ones
-            // after it ("make ... into? {}": neither "into" nor the object's article is carried).
-            const auto takenNext = [&](qsizetype last) {
-                for (qsizetype k = e + 1; k < elements.size(); ++k) {
-                    const Element& after = elements.at(k);
-                    const bool word = after.kind == ElementKind::literal || after.kind == ElementKind::number;
-                    if (word && elementTakes(after, words.at(last).key))
-                        return true;
-                    if (after.kind == ElementKind::object && (gaps.contains(words.at(last).key) || nouns.at(last).meaning >= 0))
-                        return true;
-                    if (!after.optional)
-                        break;
-                }
-                return false;
-            };
-            const auto ending = [&](qsizetype last) {
-                if (last > start && (words.at(last).filler || takenNext(last)))
-                    return false;
-                const Found before = found;
-                found.carried << std::pair{start, last};
-                if (solve(e + 1, last + 1))
+            return takeCarried(e, start);
+        }
+        }
+        return false;
+    }
+
+    // The carried text `e` from `start`: to the end of the clause where it ends the phrase, else
+    // as far as the rest of the phrase needs.
+    // A last carried text runs to the end of the clause (its edges are trimmed afterwards), an
+    // earlier one as far as the rest of the phrase lets it ("move my note about the key in the
+    // pot to ...": the note is all of it up to the last "to"), never ending on a word that is not
+    // the command or on what the rest takes next ("die Notiz zum Klempner bitte unter ...", "...
+    // rüber nach ...", "make ... into a to-do"), nor, before the object, on its article or its
+    // first word ("... den Ordner Personal zuordnen"). The fillers said to us right after the
+    // frame are the frame's.
+    bool takeCarried(qsizetype e, qsizetype from)
+    {
+        const bool optional = elements.at(e).optional;
+        qsizetype start = from;
+        while (start < end && frameOnly(start))
+            ++start;
+        if (start >= end)
+            return false;
+        if (e + 1 == elements.size()) {
+            found.carried << Found::Carried{start, end - 1, optional};
+            return true;
+        }
+        const Element& next = elements.at(e + 1);
+        const bool nextIsWord = next.kind == ElementKind::literal || next.kind == ElementKind::number;
+        const bool nextIsObject = next.kind == ElementKind::object;
+        // What may come next: the next element, and past one that may be left out the ones after
+        // it ("make ... into? {}": neither "into" nor the object's article is carried).
+        const auto takenNext = [&](qsizetype last) {
+            for (qsizetype k = e + 1; k < elements.size(); ++k) {
+                const Element& after = elements.at(k);
+                const bool word = after.kind == ElementKind::literal || after.kind == ElementKind::number;
+                if (word && elementTakes(after, words.at(last).key))
                     return true;
-                found = before;
-                return false;
-            };
-            if (next.optional || !(nextIsWord || nextIsObject)) {
-                for (qsizetype last = end - 1; last >= start; --last)
-                    if (ending(last))
-                        return true;
-                return false;
-            }
-            // The next word must be there: the carried text ends before one of its places, only
-            // words the rest skips between (linear in the text however often the words recur).
-            for (const qsizetype at : placesOf(e + 1)) {
-                if (at <= start)
+                if (after.kind == ElementKind::object && (gaps.contains(words.at(last).key) || nouns.at(last).meaning >= 0))
+                    return true;
+                if (!after.optional)
                     break;
-                for (qsizetype last = at - 1; last >= start; --last) {
-                    if (ending(last))
-                        return true;
-                    if (!skippable(last) || nouns.at(last).meaning >= 0)
-                        break;
-                }
             }
             return false;
+        };
+        const auto ending = [&](qsizetype last) {
+            if (last > start && (words.at(last).filler || takenNext(last)))
+                return false;
+            const Found before = found;
+            found.carried << Found::Carried{start, last, optional};
+            if (solve(e + 1, last + 1))
+                return true;
+            found = before;
+            return false;
+        };
+        if (next.optional || !(nextIsWord || nextIsObject)) {
+            for (qsizetype last = end - 1; last >= start; --last)
+                if (ending(last))
+                    return true;
+            return false;
         }
+        // The next word must be there: the carried text ends before one of its places, only words
+        // the rest skips between (linear in the text however often the words recur).
+        for (const qsizetype at : placesOf(e + 1)) {
+            if (at <= start)
+                break;
+            for (qsizetype last = at - 1; last >= start; --last) {
+                if (ending(last))
+                    return true;
+                if (!skippable(last) || nouns.at(last).meaning >= 0)
+                    break;
+            }
         }
         return false;
     }
@@ -973,6 +1023,9 @@ std::pair<qsizetype, qsizetype> trimmedCarried(const Reading& reading, qsizetype
                 if (!same || words.at(begin - 1).markAfter.isNull())
                     continue;
             }
+            // "… to tell Bob thank you" carries its thanks.
+            else if (CommandPaddingNormalizer::carriesCourtesy(reading.said, words.at(begin).start))
+                continue;
             last = begin - 1;
             taken = true;
             break;
@@ -1102,11 +1155,14 @@ std::optional<Match> Table::match(const Reading& reading, const PresentNouns& pr
             Matcher matcher{reading.said, reading.words, c.phrases.at(p).elements, nouns, c.gaps, toUs, shape.first, end};
             if (!matcher.solve(0, shape.first))
                 continue;
-            if (matcher.found.literals <= bestLiterals)
+            // The most of its own words wins; of two as many, the one in the words' language.
+            if (matcher.found.literals < bestLiterals
+                || (matcher.found.literals == bestLiterals && (best->language == reading.language || phrase.language != reading.language)))
                 continue;
             Match m;
             m.meaning = phrase.meaning;
             m.shape = shape.shape;
+            m.start = reading.words.at(start).start;
             m.phrase = int(p);
             m.language = phrase.language;
             m.clauseStart = reading.words.at(start).start;
@@ -1121,33 +1177,36 @@ std::optional<Match> Table::match(const Reading& reading, const PresentNouns& pr
                 if (m.shape == Shape::imperative && matcher.found.objectStart == head)
                     m.shape = Shape::nounFirst;
             }
-            bool carriesAll = true;
-            for (const auto& [carriedFirst, carriedLast] : std::as_const(matcher.found.carried)) {
-                const auto [first, last] = trimmedCarried(reading, carriedFirst, carriedLast);
-                Match::Carried carried;
+            // Each carried text trimmed of its edges, with the quotation marks right around it (a
+            // quotation is the user's as said); one the phrase needs must hold words, one it may
+            // leave out is left out when it holds none.
+            bool emptied = false;
+            for (const Matcher::Found::Carried& carried : std::as_const(matcher.found.carried)) {
+                const auto [first, last] = trimmedCarried(reading, carried.first, carried.last);
+                Match::Carried part;
                 if (first <= last) {
-                    // With the quotation marks right around it: a quotation is the user's as said.
-                    carried.start = reading.words.at(first).start;
-                    carried.end = reading.words.at(last).end;
-                    while (carried.start > 0 && isQuotationMark(reading.said.at(carried.start - 1)))
-                        --carried.start;
-                    while (carried.end < reading.said.size() && isQuotationMark(reading.said.at(carried.end)))
-                        ++carried.end;
-                    carried.text = carriedTextOf(reading.said, carried.start, carried.end);
+                    part.start = reading.words.at(first).start;
+                    part.end = reading.words.at(last).end;
+                    while (part.start > 0 && isQuotationMark(reading.said.at(part.start - 1)))
+                        --part.start;
+                    while (part.end < reading.said.size() && isQuotationMark(reading.said.at(part.end)))
+                        ++part.end;
+                    part.text = carriedTextOf(reading.said, part.start, part.end);
                 }
-                if (carried.text.isEmpty()) {
-                    carriesAll = false;
-                    break;
+                if (part.text.isEmpty()) {
+                    emptied = emptied || !carried.optional;
+                    continue;
                 }
-                m.carriedTexts << carried;
+                if (m.carriedStart < 0)
+                    m.carriedStart = part.start;
+                m.carriedEnd = part.end;
+                m.carriedParts << part.text;
+                m.carriedTexts << part;
             }
-            if (!carriesAll)
+            if (emptied || (c.phrases.at(p).carries && m.carriedParts.isEmpty()))
                 continue;
-            if (!m.carriedTexts.isEmpty()) {
-                m.carried = m.carriedTexts.first().text;
-                m.carriedStart = m.carriedTexts.first().start;
-                m.carriedEnd = m.carriedTexts.first().end;
-            }
+            if (!m.carriedParts.isEmpty())
+                m.carried = m.carriedParts.first();
             best = m;
             bestLiterals = matcher.found.literals;
         }

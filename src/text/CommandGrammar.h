@@ -97,7 +97,9 @@ QString keyOf(const QString& word);
 //   {}       the object: one of the kind's nouns, after any articles, possessives or the
 //            prepositions the table lets stand before its nouns
 //   ...      the carried text: one or more of the user's words, kept as said; a phrase may
-//            carry two ("move ... to ..."), the first reaching as far as the rest lets it
+//            carry two ("move ... to ...", "mich ... erinnern ...": before its verb and after
+//            it), the first reaching as far as the rest lets it, and "...?" is one it may
+//            leave out
 //   #        a number, in digits or words
 // A phrase is written as it is said in one mood, so that every shape finds it and the tests can
 // say it in every shape: the imperative ("halt {} an", "put {} on hold"), the infinitive that
@@ -130,8 +132,10 @@ struct Match {
     // The meanings of the nouns named, in the order they stand.
     QList<int> objects;
     // The carried text as said, its edges trimmed of marks and of the words that are not the
-    // command; empty when the phrase carries none.
+    // command; empty when the phrase carries none. Of a phrase that carries two, the first, and
+    // each of them (those said) in `carriedParts` and `carriedTexts`.
     QString carried;
+    QStringList carriedParts;
     qsizetype carriedStart = -1;
     qsizetype carriedEnd = -1;
     // Every carried text of a phrase that carries more than one, in the phrase's order ("move ...
@@ -142,6 +146,9 @@ struct Match {
         qsizetype end = -1;
     };
     QList<Carried> carriedTexts;
+    // Where the clause read as the command begins in the text: 0, or after a preamble ("Call the
+    // plumber at 9. Remind me an hour earlier"); the same as `clauseStart`.
+    qsizetype start = 0;
     // The object's words as said, when one was named.
     QString objectText;
     // Where the clause the command was read in begins (UTF-16 offset of the text as read): the

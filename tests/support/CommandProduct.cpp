@@ -26,6 +26,7 @@ struct Token {
     bool number = false;
     // Said with the mark that sets it off ("Notiz:").
     bool setOff = false;
+    bool optional = false;
 };
 
 QList<Token> tokensOf(const char* form)
@@ -35,6 +36,7 @@ QList<Token> tokensOf(const char* form)
         Token token;
         while (word.size() > 1 && (word.endsWith(QLatin1Char('?')) || word.endsWith(QLatin1Char(':')))) {
             token.setOff = token.setOff || word.endsWith(QLatin1Char(':'));
+            token.optional = token.optional || word.endsWith(QLatin1Char('?'));
             word.chop(1);
         }
         token.object = word == u"{}";
@@ -111,11 +113,36 @@ struct Choice {
     QString secondCarried {};
 };
 
+// The parts of a carried text said by each of a phrase's carried texts: a text split by " | "
+// ("am Freitag daran | die Steuer abzugeben") is said before the verb and after it by a phrase
+// that carries two ("mich … erinnern, …"), its first part by the first and its last by the last;
+// by a phrase that carries one, whole, its parts set off by a comma. A carried text between them
+// is left out, as one the phrase may leave out is when the text is not split.
+QStringList carriedPartsOf(const QList<Token>& tokens, const QString& carried)
+{
+    QList<qsizetype> places;
+    for (qsizetype i = 0; i < tokens.size(); ++i)
+        if (tokens.at(i).carried)
+            places << i;
+    const QStringList parts = carried.split(QStringLiteral(" | "));
+    QStringList said(tokens.size());
+    if (places.isEmpty())
+        return said;
+    if (places.size() == 1 || parts.size() == 1) {
+        said[places.first()] = parts.join(QStringLiteral(", "));
+        return said;
+    }
+    said[places.first()] = parts.first();
+    said[places.last()] = parts.mid(1).join(QStringLiteral(", "));
+    return said;
+}
+
 // The phrase's words as said in `choice`: its first word in the chosen form, the others in their
 // first, the words that may be left out said, the object in the case its place asks for.
 QStringList frameWords(const QList<Token>& tokens, const Phrase& phrase, const Choice& choice)
 {
     const bool german = phrase.language == Language::german;
+    const QStringList carried = carriedPartsOf(tokens, choice.carried);
     QStringList out;
     bool verbSaid = false;
     int carriedSaid = 0;
@@ -143,7 +170,21 @@ QStringList frameWords(const QList<Token>& tokens, const Phrase& phrase, const C
             else
                 out << object.accusative;
         } else if (token.carried) {
-            out << (carriedSaid++ == 0 ? choice.carried : choice.secondCarried);
+            // A phrase's second text drawn from its own values ("move ... to ...": where it goes),
+            // or the parts of one text split for a phrase that carries it in two places.
+            if (!choice.secondCarried.isEmpty()) {
+                out << (carriedSaid++ == 0 ? choice.carried : choice.secondCarried);
+                continue;
+            }
+            if (carried.at(i).isEmpty())
+                continue;
+            // A second part is set off from the verb before it.
+            bool second = false;
+            for (qsizetype k = 0; k < i; ++k)
+                second = second || (tokens.at(k).carried && !carried.at(k).isEmpty());
+            if (second && !out.isEmpty())
+                out.last() += QLatin1Char(',');
+            out << carried.at(i);
         } else if (token.number) {
             out << QStringLiteral("10");
         } else if (!verbSaid) {
@@ -187,7 +228,9 @@ bool startsWithCarried(const Phrase& phrase)
 }
 
 // The sentence: the shape's lead, the frame's words, the mark, with the fillers of `filler`.
-QString sentence(const Phrase& phrase, const QStringList& frame, const Choice& choice, int filler, int turn)
+// A phrase that names its noun first and no verb ("{} ...") is asked for and wished for as a
+// thing: "can I get a reminder …", "I'd like a reminder …".
+QString sentence(const Phrase& phrase, const QStringList& frame, const Choice& choice, int filler, int turn, bool aThing)
 {
     const bool german = phrase.language == Language::german;
     QStringList lead;
@@ -197,7 +240,9 @@ QString sentence(const Phrase& phrase, const QStringList& frame, const Choice& c
     case Shape::imperative:
     case Shape::nounFirst: break;
     case Shape::question:
-        lead = german ? QStringList{QStringLiteral("kannst"), QStringLiteral("du")} : QStringList{QStringLiteral("can"), QStringLiteral("you")};
+        lead = german ? QStringList{QStringLiteral("kannst"), QStringLiteral("du")}
+               : aThing ? QStringList{QStringLiteral("can"), QStringLiteral("I"), QStringLiteral("get")}
+                        : QStringList{QStringLiteral("can"), QStringLiteral("you")};
         mark = QStringLiteral("?");
         break;
     case Shape::wish:
@@ -207,7 +252,7 @@ QString sentence(const Phrase& phrase, const QStringList& frame, const Choice& c
         if (phrase.mood == Mood::any && !tokensOf(phrase.form).isEmpty() && tokensOf(phrase.form).first().object)
             lead = german ? QStringList{QStringLiteral("ich"), QStringLiteral("hätte"), QStringLiteral("gern")}
                           : QStringList{QStringLiteral("I'd"), QStringLiteral("like")};
-        else if (!german && startsWithCarried(phrase))
+        else if (!german && (aThing || startsWithCarried(phrase)))
             lead = {QStringLiteral("I'd"), QStringLiteral("like")};
         else if (!german)
             lead = {QStringLiteral("I'd"), QStringLiteral("like"), QStringLiteral("you"), QStringLiteral("to")};
@@ -266,6 +311,7 @@ QList<Said> said(const CommandGrammar::Table& table, const Values& values, bool 
         const QList<Token> tokens = tokensOf(phrase.form);
         const bool hasObject = std::any_of(tokens.cbegin(), tokens.cend(), [](const Token& t) { return t.object; });
         const bool carries = std::any_of(tokens.cbegin(), tokens.cend(), [](const Token& t) { return t.carried; });
+        const bool aThing = tokens.size() == 2 && tokens.first().object && tokens.last().carried;
         QList<const Object*> objects;
         for (const Object& object : values.objects)
             if (object.language == phrase.language && (!values.fits || values.fits(phrase, object)))
@@ -291,7 +337,7 @@ QList<Said> said(const CommandGrammar::Table& table, const Values& values, bool 
                     return;
                 const Choice choice{verb, object, text, shape, secondText};
                 Said s;
-                s.words = sentence(phrase, frameWords(tokens, phrase, choice), choice, filler, turn++);
+                s.words = sentence(phrase, frameWords(tokens, phrase, choice), choice, filler, turn++, aThing);
                 s.language = phrase.language;
                 s.shape = shape;
                 s.phrase = p;

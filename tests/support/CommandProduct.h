@@ -36,7 +36,10 @@ struct Object {
 
 struct Values {
     QList<Object> objects;
-    // What a phrase of a kind that carries a text carries, said as the user says it.
+    // What a phrase of a kind that carries a text carries, said as the user says it; " | " marks
+    // where a phrase that carries two texts, one before its verb and one after it, splits it
+    // ("am Freitag daran | die Steuer abzugeben": "mich am Freitag daran erinnern, die Steuer
+    // abzugeben"), and is a comma where a phrase carries one.
     QStringList carriedEnglish {};
     QStringList carriedGerman {};
     // What a phrase that carries two texts carries second ("move ... to ...": where it goes).
@@ -55,6 +58,7 @@ struct Said {
     int phrase = -1;
     int meaning = 0;
     std::optional<int> object {};
+    // The carried text as the values hold it, " | " and all.
     QString carried {};
     QString secondCarried {};
     // The filler placement it was said with: 0 bare, 1 before, 2 inside, 3 after.

@@ -9,6 +9,7 @@
 #include "support/EverydayNoteCommands.h"
 #include "support/EverydayNoteMoves.h"
 #include "support/EverydayRefusedTimeCommands.h"
+#include "support/EverydayReminderRequests.h"
 #include "support/EverydayTimerControls.h"
 #include "support/EverydayToDoRequests.h"
 
@@ -328,6 +329,10 @@ void reminders(QList<Row>& rows)
         again.answer = QStringLiteral("Reminder already set for ");
         rows.append(again);
     }
+    // Every phrase of the reminders' grammar in every shape it is said in, once.
+    for (const EverydayReminderRequests::Request& asked : EverydayReminderRequests::grammarRequests())
+        rows.append({Kind::reminderSet, asked.german, asked.words, Before::nothing, Line::reminder(asked.text), after(asked.when), kReminderSet,
+                     QStringLiteral("the reminders' grammar")});
     for (const EverydayGermanTimeCommands::ReminderForm& form : EverydayGermanTimeCommands::reminderForms())
         for (const EverydayGermanTimeCommands::Time& time : EverydayGermanTimeCommands::times())
             rows.append({Kind::reminderSet, true, bare(EverydayGermanTimeCommands::withTime(form.imperative, time)),
@@ -609,6 +614,14 @@ void calendarEvents(QList<Row>& rows)
         rows.append({Kind::calendarEvent, false, QString::fromUtf8(request.words), Before::nothing, Line::eventCard(QString::fromUtf8(request.title)),
                      [when](const QDateTime& now) { return when.after(now, QTimeZone::systemTimeZone()).toLocalTime(); }, {},
                      QStringLiteral("EverydayCalendarQuestions::reminderEventRequests")});
+    }
+    // Every phrase of the calendar's grammar in every shape it is said in, once.
+    for (const EverydayCalendarQuestions::GrammarRequest& request : EverydayCalendarQuestions::grammarRequests(false)) {
+        if (!request.event)
+            continue;
+        const When when = request.event->when;
+        rows.append({Kind::calendarEvent, request.event->german, request.said.words, Before::nothing, Line::eventCard(QString::fromUtf8(request.event->title)),
+                     after(when), {}, QStringLiteral("the calendar's grammar")});
     }
 }
 

@@ -582,7 +582,7 @@ bool LiveCompletionHandOffs::handleCalendarEventRequest(const QString& rawText, 
         selectedText && !AssistantActionRouter::selectionCaptureLooksLikeCommandEcho(*selectedText, rawText)
                 && CalendarEventIntentDetector::asksToAddTheSelection(commandText)
             ? LiveAssistantActions::selectedCalendarEventRequest(*selectedText)
-            : LiveAssistantActions::calendarEventRequest(commandText);
+            : LiveAssistantActions::calendarEventRequest(commandText, rawText);
     if (!request)
         return false;
     if (historyEntry) {
