@@ -468,6 +468,56 @@ TEST_F(AssistantChatViewModelFixture, ALongChatOpensAtItsNewestAnswerMakingOnlyT
     EXPECT_EQ(shown.warnings, QStringList());
 }
 
+// A click on a reply selects it; a click on the user's own bubble, or on the empty space beside
+// it, changes nothing: a selected reply stays selected, and none is selected where none was.
+TEST_F(AssistantChatViewModelFixture, OnlyAClickOnAReplySelectsAndNoOtherClickInTheChatDeselects)
+{
+    auto vm = model();
+    vm->sendPrompt(QStringLiteral("hi"));
+    time.advance(2s);
+    ASSERT_EQ(vm->messages().size(), 2);
+    const QString replyId = vm->messages()[1].toMap().value(QStringLiteral("id")).toString();
+    AssistantChatShownPage shown(*vm);
+    ASSERT_TRUE(shown.page) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+    QQuickItem* user = assistantChatFind(shown.page.get(), QStringLiteral("assistantUserBubble"));
+    QQuickItem* reply = assistantChatFind(shown.page.get(), QStringLiteral("assistantReplyBubble"));
+    ASSERT_TRUE(user && reply);
+    const std::optional<QPointF> onUser = whereItStandsStill(shown.window, *user);
+    ASSERT_TRUE(onUser);
+    const std::optional<QPointF> onReply = whereItStandsStill(shown.window, *reply);
+    ASSERT_TRUE(onReply);
+    // Left of the user's bubble, which hugs the right: the row is empty there.
+    const QPointF besideUser(reply->mapToScene(QPointF(12, 0)).x(), onUser->y());
+    ASSERT_FALSE(user->contains(user->mapFromScene(besideUser)));
+    const auto click = [&](QPointF at) {
+        for (const auto& [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton}, std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+            QMouseEvent event(type, at, shown.window.mapToGlobal(at), Qt::LeftButton, Qt::MouseButtons(buttons), Qt::NoModifier);
+            QCoreApplication::sendEvent(&shown.window, &event);
+            test::processEvents();
+        }
+    };
+    const struct {
+        const char* what;
+        QPointF at;
+        bool selectedBefore;
+        bool selectedAfter;
+    } cases[] = {
+        {"the user's bubble, a reply selected", *onUser, true, true},
+        {"the user's bubble, nothing selected", *onUser, false, false},
+        {"beside the user's bubble, a reply selected", besideUser, true, true},
+        {"the reply, nothing selected", *onReply, false, true},
+        {"the selected reply", *onReply, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vm->selectAssistantMessage(c.selectedBefore ? replyId : QString());
+        test::processEvents();
+        click(c.at);
+        EXPECT_EQ(vm->selectedAssistantMessageID(), c.selectedAfter ? replyId : QString());
+    }
+    EXPECT_EQ(shown.warnings, QStringList());
+}
+
 // A bubble's toolbar makes its buttons only while it is in use: hovered, selected, voted on. At
 // rest a picture of the buttons holds their place.
 TEST_F(AssistantChatViewModelFixture, AToolbarMakesItsButtonsOnlyWhileInUse)
