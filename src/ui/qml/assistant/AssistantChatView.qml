@@ -36,8 +36,16 @@ Rectangle {
         Qt.callLater(composerView.focusAtEnd)
     }
     function collapseComposer() {
-        if (composerInput.activeFocus)
-            messageList.forceActiveFocus()
+        if (!composerInput.activeFocus)
+            return
+        // The list takes the keyboard where the user was reading: a list given the focus brings
+        // its current (first) message into view, which is put back.
+        const at = messageList.contentY
+        messageList.forceActiveFocus()
+        if (messageList.pinnedToEnd)
+            messageList.showEnd()
+        else
+            messageList.contentY = at
     }
     // The composer keeps the keyboard after a send (and takes it back from Send), so the next
     // message can be typed straight away.
