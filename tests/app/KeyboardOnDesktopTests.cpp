@@ -143,8 +143,8 @@ TEST_F(KeyboardOnDesktop, EveryPageWalksItsTabChainThroughNamedControlsInTheirSt
                            QStringLiteral("Done: Send the quarterly report"), QStringLiteral("Delete reminder: Send the quarterly report")}},
         {"Dictionary", {}, {QStringLiteral("New word"), QStringLiteral("All"), QStringLiteral("Search words")},
          {{QStringLiteral("All"), QStringLiteral("page tab")}}},
-        {"Work Timer", {}, {QStringLiteral("How to"), QStringLiteral("Grouping No Grouping"), QStringLiteral("Start Timer")},
-         {{QStringLiteral("Grouping No Grouping"), QStringLiteral("combo box")}}},
+        {"Work Timer", {}, {QStringLiteral("How to"), QStringLiteral("Grouping: No Grouping"), QStringLiteral("Start Timer")},
+         {{QStringLiteral("Grouping: No Grouping"), QStringLiteral("combo box")}}},
         {"Settings", {}, {QStringLiteral("General"), QStringLiteral("Keyboard"), QStringLiteral("Close settings"), QStringLiteral("Light mode")},
          {{QStringLiteral("Light mode"), QStringLiteral("check box")}}},
         // The key bindings are choices, each named for its key and the binding chosen.
@@ -164,7 +164,12 @@ TEST_F(KeyboardOnDesktop, EveryPageWalksItsTabChainThroughNamedControlsInTheirSt
         // From the control the focus is on (a dialog that opened gives it its first control).
         QList<test::FocusedControl> stops = test::walkTabChain(desktop, row.presses);
         stops.prepend(*start);
-        // Each stop a control the bus names, focused and focusable; the wanted ones in order.
+        // Each stop a control the bus names, focused and focusable; a combo box read as its label
+        // and its value ("Keep history: Forever"); none that tells a keyboard user to click or drag
+        // (one that says it needs no drag is a keyboard user's word).
+        // The wanted ones in order.
+        static const QRegularExpression pointerWords(QStringLiteral("\\b(click|double-click|drag)\\b"),
+                                                     QRegularExpression::CaseInsensitiveOption);
         QStringList faults;
         for (const test::FocusedControl& stop : stops) {
             if (stop.role.isEmpty())
@@ -173,6 +178,10 @@ TEST_F(KeyboardOnDesktop, EveryPageWalksItsTabChainThroughNamedControlsInTheirSt
                 faults << QStringLiteral("an unnamed ") + stop.role;
             else if (!stop.states.has(AccessibleState::focused) || !stop.states.has(AccessibleState::focusable))
                 faults << stop.describe() + QStringLiteral(" is not focused and focusable on the bus");
+            else if (stop.role == QLatin1String("combo box") && !stop.name.contains(QStringLiteral(": ")))
+                faults << stop.describe() + QStringLiteral(" does not read as its label and its value");
+            if (stop.description.contains(pointerWords))
+                faults << stop.describe() + QStringLiteral(" is described by the pointer: \"") + stop.description + QLatin1Char('"');
         }
         qsizetype from = 0;
         for (const QString& wanted : row.reaches) {
@@ -804,9 +813,9 @@ TEST_F(KeyboardOnDesktop, EveryChoiceListIsHeardOpeningMovingAndClosing)
         // A list that leaves the keyboard on its box, with our own rows and with the style's.
         {"Settings", {QStringLiteral("Keyboard")}, "Translate: ", "Right Ctrl + Super", "Down", "Down", "Escape"},
         // A panel whose rows take the keyboard.
-        {"Work Timer", {}, "Grouping ", "No Grouping", "Down", "Down", "Escape"},
+        {"Work Timer", {}, "Grouping: ", "No Grouping", "Down", "Down", "Escape"},
         // The same kind of panel with a field of its own, in the popover that starts a timer.
-        {nullptr, {QStringLiteral("Start Timer")}, "Category ", "General", "Down", "Down", "Escape"},
+        {nullptr, {QStringLiteral("Start Timer")}, "Category: ", "General", "Down", "Down", "Escape"},
         // The note editor's category: a panel with a field of its own, whose rows take the keyboard.
         {"Notes", {QStringLiteral("Add note or todo manually")}, "Category: ", "Inbox", "Return", "Down", "Escape"},
         // Its chosen option is the last: the one before it.

@@ -90,7 +90,7 @@ Rectangle {
                                 return found ? found.title : String(value)
                             }
                             onSelected: option => root.page.groupingMode = option
-                            accessibleName: "Grouping " + grouping.displayText(grouping.selection)
+                            accessibleName: "Grouping: " + grouping.displayText(grouping.selection)
                             trigger: Rectangle {
                                 width: 170
                                 height: 32
