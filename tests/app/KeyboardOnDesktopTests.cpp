@@ -376,12 +376,16 @@ TEST_F(KeyboardOnDesktop, TheFocusStaysOnAShownNamedControlAsTheSidebarTogglesAn
     ASSERT_TRUE(tabToAndPress(QStringLiteral("Expand sidebar"), kButton, QStringLiteral("Return"), true));
     EXPECT_TRUE(onShown(QStringLiteral("Collapse sidebar"))) << "after Expand sidebar the focus is on " << focusText().toStdString();
 
-    // A note's menu from the Menu key: on its first item at once, no arrow needed.
+    // A note's menu from the Menu key: on an item at once, no arrow needed (the note's own
+    // category, checked).
     ASSERT_TRUE(goToPage(QStringLiteral("Notes")));
     const QString card = QStringLiteral("Note: Remember: the spare key is with Jonas");
     ASSERT_TRUE(test::tabTo(desktop, card, kButton, 60)) << focusText().toStdString();
     ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Menu")));
-    EXPECT_TRUE(focusComesTo(QStringLiteral("Inbox"), {QStringLiteral("menu item")})) << "as the menu opened the focus is on " << focusText().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] {
+        const auto at = desktop.ownFocus();
+        return at && at->role == QLatin1String("menu item") && at->states.has(AccessibleState::checked);
+    }, 10s)) << "as the menu opened the focus is on " << focusText().toStdString();
     ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Escape")));
     EXPECT_TRUE(focusComesTo(card)) << focusText().toStdString();
     ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
@@ -601,6 +605,23 @@ TEST_F(KeyboardOnDesktop, ANotesCardOpensItsMenuFromTheKeyboardAndMovesTheNote)
         EXPECT_TRUE(focusComesTo(card)) << "the focus is on " << focusText().toStdString();
     }
     EXPECT_TRUE(test::waitUntil([&] { return section() == QStringLiteral("ideas"); }, 10s)) << section().toStdString();
+
+    // Opened again, the menu is named for what it does and opens on the note's category now,
+    // the one item checked, as the editor's Category list opens on its choice.
+    ASSERT_TRUE(focusComesTo(card)) << focusText().toStdString();
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Menu")));
+    EXPECT_TRUE(test::waitUntil([&] {
+        const auto at = desktop.ownFocus();
+        return at && at->name == QLatin1String("Ideas") && at->role == QLatin1String("menu item") && at->states.has(AccessibleState::checked);
+    }, 10s)) << "as the menu opened the focus is on " << focusText().toStdString();
+    QStringList checked;
+    for (const test::PloxenOnDesktop::BusElement& item : desktop.ownBusElements(menuItem)) {
+        if (item.states.has(AccessibleState::checked))
+            checked << item.name;
+    }
+    EXPECT_EQ(checked, QStringList{QStringLiteral("Ideas")});
+    EXPECT_EQ(desktop.ownElementNames({QStringLiteral("popup menu")}), QStringList{QStringLiteral("Move to category")});
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Escape")));
 
     // Delete asks first, its Cancel with the keyboard; Escape keeps the note, the focus back on it.
     ASSERT_TRUE(focusComesTo(card)) << focusText().toStdString();

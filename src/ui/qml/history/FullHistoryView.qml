@@ -180,8 +180,9 @@ Rectangle {
             symbolColor: historyMenu.visible ? Theme.ploxenText : Theme.neutral500
             faceColor: historyMenu.visible ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
             onClicked: historyMenu.open()
-            Menu {
+            PloxenMenu {
                 id: historyMenu
+                title: "History actions"
                 y: menuButton.height + 4
                 x: menuButton.width - width
                 MenuItem { text: "Refresh"; onTriggered: bar.page.refresh() }
