@@ -210,6 +210,7 @@ struct KeyboardLayer {
     const char* question;    // what its description says (part of it); none: nothing asked
     const char* focus;       // the control the focus lands on; none: the dialog itself, which has none
     const char* closing = "Escape";  // the key that closes it, or the button pressed with Return
+    const char* menuItem = nullptr;  // the item of the menu the opener opens that opens it, with Return
 };
 
 class KeyboardLayersOnDesktop : public KeyboardOnDesktop {
@@ -233,6 +234,11 @@ protected:
             const qsizetype toldBefore = toldFocused();
             const qsizetype focusEventsBefore = desktop.ownStateChanges(QStringLiteral("focused")).size();
             ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Return")));
+            if (layer.menuItem) {
+                ASSERT_TRUE(test::pressUntilFocused(desktop, QStringLiteral("Down"), QString::fromUtf8(layer.menuItem), {QStringLiteral("menu item")}, 12))
+                    << "no " << layer.menuItem << " in its menu; the focus is on " << focusText().toStdString();
+                ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Return")));
+            }
             std::optional<test::PloxenOnDesktop::OwnDialog> dialog;
             EXPECT_TRUE(test::waitUntil([&] {
                 dialog = desktop.ownFocusedDialog();
@@ -311,6 +317,29 @@ TEST_F(KeyboardLayersOnDesktop, ThePagesSheetsAndPopupsOpenNamedWithTheirWordsAn
         {"AI Research", "How to", "How to use this feature", {QStringLiteral("Ask your research question.")},
          "3. Release and open the result in AI Research.", nullptr},
         {nullptr, "Settings", "Settings", {}, nullptr, "General"},
+    });
+    ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
+}
+
+// Every question asked before something that cannot be taken back, opened from the keyboard: a
+// dialog named by the question, which says what goes, the focus on its Cancel (one more Return
+// keeps everything), Tab kept inside, and Escape back on the control that asked.
+TEST_F(KeyboardLayersOnDesktop, EveryQuestionBeforeADestructiveActionIsNamedWithItsWordsAndStartsOnCancel)
+{
+    ASSERT_TRUE(openMainWindow({.dictations = 20, .meetings = 1, .notes = 3, .researchAnswers = 2,
+                                .workTimerSessions = {QStringLiteral("Write the report"), QStringLiteral("Review the budget")},
+                                .autoDictionaryWords = {QStringLiteral("PostgreSQL")}}));
+    walkLayers({
+        {"Notes", "Delete note", "Delete this note?", {QStringLiteral("Delete this note?")}, "will be removed. This cannot be undone.", "Cancel"},
+        {"Reminders", "Stop recurring reminder: Stretch and drink water \U0001F4A7", "Stop recurring reminder?", {QStringLiteral("Stop recurring reminder?")},
+         "will not remind you again. This cannot be undone.", "Cancel"},
+        {"History", "History actions", "Delete all 20 dictations? This cannot be undone.", {QStringLiteral("Delete all 20 dictations? This cannot be undone.")},
+         nullptr, "Cancel", "Escape", "Clear All"},
+        {"AI Research", "Clear All", "Clear all research history?", {QStringLiteral("Clear all research history?")}, "This cannot be undone.", "Cancel"},
+        {"Dictionary", "Clear auto-added", "Clear auto-added words?", {QStringLiteral("Clear auto-added words?")},
+         "This removes only auto-added dictionary terms and keeps manual entries.", "Cancel"},
+        {"Work Timer", "Delete session", "Delete this session?", {QStringLiteral("Delete this session?")},
+         "\u201CWrite the report\u201D will be removed. This cannot be undone.", "Cancel"},
     });
     ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
 }

@@ -187,6 +187,7 @@ Rectangle {
                             Text { text: "Start Timer"; font.pixelSize: 12; font.weight: Font.DemiBold; color: "black"; anchors.verticalCenter: parent.verticalCenter }
                         }
                         PloxenPressArea {
+                            id: startTimerPress
                             name: "Start Timer"
                             enabled: root.page.startEnabled
                             onActivated: root.page.openStartPopover()
@@ -483,6 +484,9 @@ Rectangle {
                                         width: sessionsColumn.width
                                         page: root.page
                                         session: modelData
+                                        // Made anew after a deletion: the row now in the deleted
+                                        // one's place takes the keyboard.
+                                        Component.onCompleted: if (session.id === root.sessionAfterDeletion) deletion.focusGoesTo = firstControl
                                     }
                                 }
                             }
@@ -490,6 +494,38 @@ Rectangle {
                     }
                 }
             }
+        }
+    }
+
+    // What the page's keys did, said to a screen reader (the timer started, paused, resumed or
+    // stopped; a session deleted).
+    PloxenAnnouncement { id: pageNews; objectName: "workTimerAnnouncement" }
+    Connections {
+        target: root.page
+        function onAnnounced(words) { pageNews.announce(words) }
+    }
+
+    // A session's Delete asks first. Once it is gone the keyboard goes to the session after it
+    // (else the one before), or to Start Timer when it was the last.
+    property string sessionAfterDeletion: ""
+    PloxenQuestion {
+        id: deletion
+        objectName: "sessionDeleteQuestion"
+        readonly property var pending: root.page.pendingDeletion
+        title: "Delete this session?"
+        message: "\u201C" + (pending.taskName || "") + "\u201D will be removed. This cannot be undone."
+        visible: pending.id !== undefined
+        onClosed: root.page.cancelDeletion()
+        onConfirmed: {
+            const ids = []
+            for (const group of root.page.groups)
+                for (const session of group.sessions)
+                    ids.push(session.id)
+            const at = ids.indexOf(pending.id)
+            root.sessionAfterDeletion = at < 0 ? "" : (ids[at + 1] || ids[at - 1] || "")
+            deletion.focusGoesTo = startTimerPress
+            root.page.confirmDeletion()
+            root.sessionAfterDeletion = ""
         }
     }
 }
