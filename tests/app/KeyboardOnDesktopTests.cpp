@@ -14,6 +14,7 @@
 #include "support/StoredHistory.h"
 #include "support/UiSnapshot.h"
 
+#include "assistant/AssistantMemoryStore.h"
 #include "ui/inspect/UiInspectionServer.h"
 
 #include <gtest/gtest.h>
@@ -528,7 +529,7 @@ TEST_F(KeyboardOnDesktop, WhatTheUserRemovesLeavesTheFocusOnTheNextSensibleContr
                  return ::testing::AssertionFailure() << "no Account";
              return tabToAndPress(QStringLiteral("Sign Out"), kButton);
          },
-         QStringLiteral("Email"), {}},
+         QStringLiteral("Email"), QStringLiteral("Signed out.")},
     };
     ASSERT_TRUE(goToPage(QStringLiteral("Notes")));
     for (const Removal& removal : removals) {
@@ -564,6 +565,124 @@ TEST_F(KeyboardOnDesktop, WhatTheUserRemovesLeavesTheFocusOnTheNextSensibleContr
         if (!removal.said.isEmpty())
             EXPECT_TRUE(test::waitUntil([&] { return desktop.ownAnnouncements().mid(saidBefore).contains(removal.said); }, 10s))
                 << desktop.ownAnnouncements().mid(saidBefore).join(QStringLiteral(" | ")).toStdString();
+    }
+    ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
+}
+
+// Every change the user makes from the keyboard is said once where it happens, as a reader hears a
+// notification that comes to show: a note made and one edited, a reminder made, snoozed, done and
+// deleted from its row, the work timer started, paused, resumed and stopped and a session of it
+// deleted (after its question), a dictionary word deleted, a dictation deleted from History (its
+// Undo bar's words), History and the AI Research page cleared (after theirs), and a chat card dismissed, whose words the chat itself keeps out of its
+// bubbles.
+TEST_F(KeyboardOnDesktop, EveryChangeMadeFromTheKeyboardIsSaidOnceWhereItHappens)
+{
+    const auto pendingCard = [](AssistantMemoryStore& store) {
+        AssistantAgentPendingProposalPayload proposal;
+        proposal.title = QStringLiteral("Move the invoices into Taxes");
+        proposal.payload = {{QStringLiteral("query"), QStringLiteral("tidy my downloads")}};
+        store.registerPendingProposal(proposal, std::nullopt);
+    };
+    ASSERT_TRUE(openMainWindow({.dictations = 20, .meetings = 1, .notes = 3, .researchAnswers = 2,
+                                .autoDictionaryWords = {QStringLiteral("PostgreSQL")}, .chats = true, .moreChat = pendingCard}));
+    ASSERT_TRUE(desktop.listenToOwnAnnouncements()) << desktop.error().toStdString();
+    const auto heard = [&] { return desktop.ownAnnouncements().join(QStringLiteral(" | ")).toStdString(); };
+    const auto press = [&](const QString& name, const QStringList& roles = kButton,
+                           const QString& key = QStringLiteral("Return")) -> ::testing::AssertionResult {
+        return tabToAndPress(name, roles, key);
+    };
+    const auto typeInto = [&](const QString& field, const QString& text) -> ::testing::AssertionResult {
+        if (!focusComesTo(field, kField))
+            return ::testing::AssertionFailure() << "no " << field.toStdString() << "; the focus is on " << focusText().toStdString();
+        if (!desktop.typeText(text))
+            return ::testing::AssertionFailure() << desktop.error().toStdString();
+        return ::testing::AssertionSuccess();
+    };
+    // A question before it, answered with its confirming button.
+    const auto answer = [&](const QString& confirm) -> ::testing::AssertionResult {
+        if (!focusComesTo(QStringLiteral("Cancel"), kButton))
+            return ::testing::AssertionFailure() << "no question; the focus is on " << focusText().toStdString();
+        return press(confirm);
+    };
+    const auto all = [](std::initializer_list<std::function<::testing::AssertionResult()>> steps) {
+        return [steps = std::vector(steps)]() -> ::testing::AssertionResult {
+            for (const auto& step : steps) {
+                if (::testing::AssertionResult done = step(); !done)
+                    return done;
+            }
+            return ::testing::AssertionSuccess();
+        };
+    };
+    const QString note = QStringLiteral("the ladder is in the garage");
+    const QString task = QStringLiteral("Sort the invoices");
+    struct Row {
+        const char* name;
+        std::function<::testing::AssertionResult()> act;
+        QString words;
+    };
+    const Row rows[] = {
+        {"a note made in the editor",
+         all({[&] { return goToPage(QStringLiteral("Notes")); }, [&] { return press(QStringLiteral("Add note or todo manually")); },
+              [&] { return typeInto(QStringLiteral("Note text"), note); }, [&] { return press(QStringLiteral("Create")); }}),
+         QStringLiteral("Note saved successfully")},
+        {"a note edited and saved",
+         all({[&] { return press(QStringLiteral("Note: ") + note); }, [&] { return typeInto(QStringLiteral("Note text"), QStringLiteral(" again")); },
+              [&] { return press(QStringLiteral("Save")); }}),
+         QStringLiteral("Note saved successfully")},
+        {"a reminder made",
+         all({[&] { return goToPage(QStringLiteral("Reminders")); }, [&] { return press(QStringLiteral("Create Reminder")); },
+              [&] { return typeInto(QStringLiteral("Reminder Text"), QStringLiteral("water the ferns")); },
+              [&] { return press(QStringLiteral("Create")); }}),
+         QStringLiteral("Reminder created")},
+        {"a reminder snoozed from its row", [&] { return press(QStringLiteral("Snooze 10m: Send the quarterly report")); },
+         QStringLiteral("Reminder snoozed for 10 minutes.")},
+        {"a reminder done from its row", [&] { return press(QStringLiteral("Done: water the ferns")); }, QStringLiteral("Reminder marked done.")},
+        {"a reminder deleted from its row", [&] { return press(QStringLiteral("Delete reminder: Send the quarterly report")); },
+         QStringLiteral("Deleted reminder.")},
+        {"the work timer started",
+         all({[&] { return goToPage(QStringLiteral("Work Timer")); }, [&] { return press(QStringLiteral("Start Timer")); },
+              [&] { return typeInto(QStringLiteral("Task Name"), task); }, [&] { return press(QStringLiteral("Start")); }}),
+         QStringLiteral("Timer started: ") + task},
+        {"the work timer paused", [&] { return press(QStringLiteral("Pause")); }, QStringLiteral("Timer paused")},
+        {"the work timer resumed", [&] { return press(QStringLiteral("Resume")); }, QStringLiteral("Timer resumed")},
+        {"the work timer stopped", [&] { return press(QStringLiteral("Stop")); }, QStringLiteral("Timer stopped: ") + task},
+        {"a work-timer session deleted",
+         all({[&] { return press(QStringLiteral("Delete session")); }, [&] { return answer(QStringLiteral("Delete")); }}),
+         QStringLiteral("Deleted session.")},
+        {"a dictionary word deleted",
+         all({[&] { return goToPage(QStringLiteral("Dictionary")); }, [&] { return press(QStringLiteral("Delete word")); }}),
+         QStringLiteral("Deleted word.")},
+        {"a dictation deleted from History with Delete",
+         all({[&] { return goToPage(QStringLiteral("History")); },
+              [&] { return press(test::realHomeDictation(0), {QStringLiteral("list item")}, QStringLiteral("Delete")); }}),
+         QStringLiteral("Dictation deleted")},
+        {"History cleared",
+         all({[&] { return press(QStringLiteral("History actions")); },
+              [&]() -> ::testing::AssertionResult {
+                  if (!test::pressUntilFocused(desktop, QStringLiteral("Down"), QStringLiteral("Clear All"), {QStringLiteral("menu item")}, 12)
+                      || !test::pressAtAPersonsPace(desktop, QStringLiteral("Return")))
+                      return ::testing::AssertionFailure() << "no Clear All in History's menu";
+                  return answer(QStringLiteral("Delete All"));
+              }}),
+         QStringLiteral("Deleted all dictations.")},
+        {"the AI Research history cleared",
+         all({[&] { return goToPage(QStringLiteral("AI Research")); }, [&] { return press(QStringLiteral("Clear All")); },
+              [&] { return answer(QStringLiteral("Clear")); }}),
+         QStringLiteral("Cleared research history.")},
+        {"a chat card dismissed", all({[&] { return goToPage(QStringLiteral("Assistant")); }, [&] { return press(QStringLiteral("Dismiss")); }}),
+         QStringLiteral("Action dismissed.")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const qsizetype before = desktop.ownAnnouncements().size();
+        ASSERT_TRUE(row.act()) << log();
+        EXPECT_TRUE(test::waitUntil([&] { return desktop.ownAnnouncements().mid(before).contains(row.words); }, 15s))
+            << "no \"" << row.words.toStdString() << "\" was heard: " << heard();
+    }
+    // Each once for each row that says it.
+    for (const Row& row : rows) {
+        const auto saying = std::count_if(std::cbegin(rows), std::cend(rows), [&](const Row& other) { return other.words == row.words; });
+        EXPECT_EQ(desktop.ownAnnouncements().count(row.words), saying) << row.name << ": " << heard();
     }
     ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
 }

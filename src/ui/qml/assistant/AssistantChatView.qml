@@ -495,6 +495,11 @@ Rectangle {
     PloxenAnnouncement {
         id: arrivals
         objectName: "assistantChatAnnouncement"
+        // What a card's button did that the chat does not show (a card dismissed).
+        Connections {
+            target: root.page
+            function onAnnounced(words) { arrivals.announce(words) }
+        }
         readonly property var messages: root.page.messages
         readonly property var rootCards: root.page.rootCards
         property var said: ({})
