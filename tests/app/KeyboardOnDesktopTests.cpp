@@ -687,6 +687,93 @@ TEST_F(KeyboardOnDesktop, EveryChangeMadeFromTheKeyboardIsSaidOnceWhereItHappens
     ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
 }
 
+// Where the focus goes as what held it goes or gives way, it goes once, and a reader hears it
+// there alone: not on the way through a dialog or another control. The work timer's Start (in its
+// popover) hands it to the Pause now in Start Timer's place, and its Stop back to Start Timer; the
+// agent's setup closed with Escape hands it to Assistant, which shows the page under it, however
+// the sheet came up (with Settings opening on it too); a choice picked in the note editor's
+// Category list, at its second opening too, leaves it on the list's box.
+TEST_F(KeyboardOnDesktop, TheFocusMovesOnceToWhereItGoesAsWhatHeldItGoes)
+{
+    ASSERT_TRUE(openMainWindow());
+    ASSERT_TRUE(desktop.listenToOwnAnnouncements()) << desktop.error().toStdString();
+    const auto focusEvents = [&] { return desktop.ownStateChanges(QStringLiteral("focused")).filter(QRegularExpression(QStringLiteral(": focused$"))); };
+    // `key`, then the focus on `landing` (a name's start), told once, and nowhere else before.
+    const auto movesOnceTo = [&](const QString& key, const QString& landing) -> ::testing::AssertionResult {
+        const qsizetype before = focusEvents().size();
+        if (!test::pressAtAPersonsPace(desktop, key))
+            return ::testing::AssertionFailure() << desktop.error().toStdString();
+        std::optional<test::FocusedControl> at;
+        if (!test::waitUntil([&] { return (at = desktop.ownFocus()) && at->name.startsWith(landing); }, 10s))
+            return ::testing::AssertionFailure() << "the focus is on " << focusText().toStdString() << ", heard going by "
+                                                 << focusEvents().mid(before).join(QStringLiteral(" | ")).toStdString();
+        const QString there = at->name + QStringLiteral(": focused");
+        // The bus tells the focus's event after the focus itself can be read.
+        test::waitUntil([&] { return focusEvents().mid(before).endsWith(there); }, 10s);
+        if (const auto settled = test::settledFocus(desktop); !settled || settled->name != at->name)
+            return ::testing::AssertionFailure() << "the focus went on to " << focusText().toStdString();
+        const QStringList heard = focusEvents().mid(before);
+        if (heard != QStringList{there})
+            return ::testing::AssertionFailure() << "a reader heard the focus go by " << heard.join(QStringLiteral(" | ")).toStdString();
+        return ::testing::AssertionSuccess();
+    };
+    const auto to = [&](const QString& name, const QStringList& roles = {}) -> ::testing::AssertionResult {
+        if (!test::tabTo(desktop, name, roles, 60) && !test::tabTo(desktop, name, roles, 60, true))
+            return ::testing::AssertionFailure() << "Tab never reaches " << name.toStdString() << "; the focus is on " << focusText().toStdString();
+        return ::testing::AssertionSuccess();
+    };
+
+    // The work timer started from its popover, and stopped.
+    ASSERT_TRUE(goToPage(QStringLiteral("Work Timer")));
+    ASSERT_TRUE(tabToAndPress(QStringLiteral("Start Timer"), kButton));
+    ASSERT_TRUE(focusComesTo(QStringLiteral("Task Name"), kField)) << focusText().toStdString();
+    ASSERT_TRUE(desktop.typeText(QStringLiteral("Write the minutes"))) << desktop.error().toStdString();
+    ASSERT_TRUE(to(QStringLiteral("Start"), kButton));
+    EXPECT_TRUE(movesOnceTo(QStringLiteral("Return"), QStringLiteral("Pause"))) << "after Start";
+    ASSERT_TRUE(to(QStringLiteral("Stop"), kButton));
+    EXPECT_TRUE(movesOnceTo(QStringLiteral("Return"), QStringLiteral("Start Timer"))) << "after Stop";
+
+    // The agent's setup, opened by the Assistant section as it first shows, closed with Escape;
+    // then Settings closed and opened again on that section, the sheet up with it.
+    ASSERT_TRUE(goToPage(QStringLiteral("Settings")));
+    ASSERT_TRUE(tabToAndPress(QStringLiteral("Assistant"), kPageButton, QStringLiteral("space")));
+    ASSERT_TRUE(focusComesTo(QStringLiteral("Close agent setup"))) << focusText().toStdString();
+    EXPECT_TRUE(movesOnceTo(QStringLiteral("Escape"), QStringLiteral("Assistant"))) << "after the sheet opened from Assistant";
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Escape")));
+    ASSERT_TRUE(test::waitUntil([&] { const auto at = desktop.ownFocus(); return !desktop.ownFocusedDialog() && at && at->name == QLatin1String("Settings"); },
+                                10s))
+        << focusText().toStdString();
+    ASSERT_TRUE(test::settledFocus(desktop));
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("space")));
+    ASSERT_TRUE(focusComesTo(QStringLiteral("Close agent setup"))) << "Settings opened without the sheet; the focus is on " << focusText().toStdString();
+    EXPECT_TRUE(movesOnceTo(QStringLiteral("Escape"), QStringLiteral("Assistant"))) << "after the sheet Settings opened with";
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Escape")));
+
+    // The note editor's Category list, picked at its first and its second opening.
+    ASSERT_TRUE(focusComesTo(QStringLiteral("Settings"), kButton)) << focusText().toStdString();
+    ASSERT_TRUE(goToPage(QStringLiteral("Notes")));
+    ASSERT_TRUE(tabToAndPress(QStringLiteral("Add note or todo manually"), kButton));
+    ASSERT_TRUE(focusComesTo(QStringLiteral("Note text"), kField)) << focusText().toStdString();
+    for (const char* opening : {"first", "second"}) {
+        SCOPED_TRACE(opening);
+        const auto onCategory = [&] {
+            const auto at = desktop.ownFocus();
+            return at && at->role == QLatin1String("combo box") && at->name.startsWith(QStringLiteral("Category: "));
+        };
+        for (int presses = 0; presses < 20 && !onCategory(); ++presses)
+            test::pressAndFollowTheFocus(desktop, QStringLiteral("Tab"));
+        ASSERT_TRUE(onCategory()) << "Tab never reaches the Category list; the focus is on " << focusText().toStdString();
+        // Opened: on the category chosen; picked: back on the box.
+        const QString chosen = desktop.ownFocus()->name.mid(QStringLiteral("Category: ").size());
+        EXPECT_TRUE(movesOnceTo(QStringLiteral("Return"), chosen)) << "as the list opened";
+        ASSERT_TRUE(test::waitUntil([&] { const auto at = desktop.ownFocus(); return at && at->role == QLatin1String("menu item"); }, 10s))
+            << "the list did not open; the focus is on " << focusText().toStdString();
+        ASSERT_TRUE(test::pressAndFollowTheFocus(desktop, QStringLiteral("Down")));
+        EXPECT_TRUE(movesOnceTo(QStringLiteral("Return"), QStringLiteral("Category: "))) << "as a pick closed the list";
+    }
+    ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
+}
+
 // A note written in the editor and Tab pressed to go on: what is stored is what was typed, no tab
 // character after it; made or edited, the focus comes back to where the editor was opened from.
 TEST_F(KeyboardOnDesktop, ANoteWrittenAndEditedFromTheKeyboardIsStoredAsTypedAndTheFocusComesBack)

@@ -238,6 +238,9 @@ Rectangle {
                             contentItem: Column {
                                 spacing: 16
                                 Keys.onEscapePressed: root.page.cancelStart()
+                                // Started, the keyboard goes on to the timer's Pause, which stands
+                                // where Start Timer was pressed; cancelled, back to Start Timer.
+                                readonly property Item focusGoesTo: root.page.timerState !== "idle" ? pausePress : null
                                 PloxenText { text: "Start Work Timer"; font.pixelSize: 15; font.bold: true; color: Theme.ploxenText }
                                 Column {
                                     width: parent.width
@@ -318,6 +321,8 @@ Rectangle {
                 objectName: "activeTimerBanner"
                 visible: root.page.timerState !== "idle"
                 readonly property bool running: root.page.timerState === "running"
+                // Stopped, the keyboard goes back to Start Timer, which starts the next one.
+                readonly property Item focusGoesTo: startTimerPress
                 width: parent.width
                 height: 28 + Math.max(bannerText.implicitHeight, 28)
                 radius: 12
@@ -371,7 +376,7 @@ Rectangle {
                         radius: 6
                         color: Theme.ploxenBg850
                         Symbol { anchors.centerIn: parent; name: banner.running ? "pause.fill" : "play.fill"; pointSize: 11; color: Theme.ploxenTextMuted }
-                        PloxenPressArea { name: banner.running ? "Pause" : "Resume"; onActivated: banner.running ? root.page.pause() : root.page.resume() }
+                        PloxenPressArea { id: pausePress; name: banner.running ? "Pause" : "Resume"; onActivated: banner.running ? root.page.pause() : root.page.resume() }
                     }
                     Rectangle {
                         objectName: "stopButton"
