@@ -181,6 +181,10 @@ TEST_F(KeyboardOnDesktop, EveryPageWalksItsTabChainThroughNamedControlsInTheirSt
                 faults << stop.describe() + QStringLiteral(" is not focused and focusable on the bus");
             else if (stop.role == QLatin1String("combo box") && !stop.name.contains(QStringLiteral(": ")))
                 faults << stop.describe() + QStringLiteral(" does not read as its label and its value");
+            // Its value in its name alone: a reader keeps a description as it first read it (the
+            // bus tells no change of one), and would read the value chosen before after a change.
+            if (stop.role == QLatin1String("combo box") && !stop.description.isEmpty() && stop.name.endsWith(QStringLiteral(": ") + stop.description))
+                faults << stop.describe() + QStringLiteral(" repeats its value in its description");
             if (stop.description.contains(pointerWords))
                 faults << stop.describe() + QStringLiteral(" is described by the pointer: \"") + stop.description + QLatin1Char('"');
         }
