@@ -455,8 +455,11 @@ void AssistantChatViewModel::reject(const QString& cardId)
     const QUuid id(cardId);
     if (id.isNull() || actionInFlight_.contains(id) || s_.turns.isConfirming(id))
         return;
-    s_.store.rejectActionProposal(id);
+    const bool pending = s_.store.actionProposal(id) && s_.store.actionProposal(id)->status == AssistantActionStatus::pending;
+    const QString outcome = s_.store.rejectActionProposal(id);
     rebuild();
+    if (pending)
+        Q_EMIT announced(outcome);
 }
 
 void AssistantChatViewModel::prepareRevisionDraft(const QString& cardId, const QString& revision)

@@ -36,8 +36,16 @@ Rectangle {
         Qt.callLater(composerView.focusAtEnd)
     }
     function collapseComposer() {
-        if (composerInput.activeFocus)
-            messageList.forceActiveFocus()
+        if (!composerInput.activeFocus)
+            return
+        // The list takes the keyboard where the user was reading: a list given the focus brings
+        // its current (first) message into view, which is put back.
+        const at = messageList.contentY
+        messageList.forceActiveFocus()
+        if (messageList.pinnedToEnd)
+            messageList.showEnd()
+        else
+            messageList.contentY = at
     }
     // The composer keeps the keyboard after a send (and takes it back from Send), so the next
     // message can be typed straight away.
@@ -487,6 +495,11 @@ Rectangle {
     PloxenAnnouncement {
         id: arrivals
         objectName: "assistantChatAnnouncement"
+        // What a card's button did that the chat does not show (a card dismissed).
+        Connections {
+            target: root.page
+            function onAnnounced(words) { arrivals.announce(words) }
+        }
         readonly property var messages: root.page.messages
         readonly property var rootCards: root.page.rootCards
         property var said: ({})
