@@ -324,6 +324,7 @@ void AssistantChatViewModel::rebuild()
         row.insert(QStringLiteral("role"), rawValueOf(m.role));
         row.insert(QStringLiteral("content"), m.content);
         row.insert(QStringLiteral("pending"), m.pending());
+        row.insert(QStringLiteral("heardAlready"), s_.store.wasHeardAlready(m.id));
         row.insert(QStringLiteral("progressText"), m.pendingProgressText.value_or(QString()));
         row.insert(QStringLiteral("cards"), cards);
         addFeedbackFields(row, m.id);

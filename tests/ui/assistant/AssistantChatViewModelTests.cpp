@@ -381,6 +381,35 @@ TEST_F(AssistantChatViewModelFixture, ThePageConfirmsACardOnAClickAndTakesDictat
     EXPECT_EQ(warnings, QStringList());
 }
 
+// A reply is said to a screen reader as it arrives; one whose words were said already where the
+// request was made (the hint of a copy or a find said on the agent's keys) stands in the chat but
+// is not said again, whichever reply comes with it.
+TEST_F(AssistantChatViewModelFixture, AReplyHeardWhereItWasAskedStandsInTheChatUnsaid)
+{
+    auto vm = model();
+    AssistantChatShownPage shown(*vm);
+    ASSERT_TRUE(shown.page) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+    QQuickItem* news = assistantChatFind(shown.page.get(), QStringLiteral("assistantChatAnnouncement"));
+    ASSERT_TRUE(news);
+    const auto said = [&] { return news->property("words").toString(); };
+
+    const QString copied = QStringLiteral("Copied boat-papers.pdf to Desktop.");
+    const QString answered = QStringLiteral("The ferry leaves at nine.");
+    store->appendUserMessage(QStringLiteral("copy the boat papers to my desktop"));
+    AssistantReply heard;
+    heard.content = copied;
+    heard.heardAlready = true;
+    store->appendAssistantMessage(heard);
+    store->appendUserMessage(QStringLiteral("when does the ferry leave"));
+    AssistantReply reply;
+    reply.content = answered;
+    store->appendAssistantMessage(reply);
+    ASSERT_TRUE(test::waitUntil([&] { return !said().isEmpty(); })) << "no reply was said";
+    EXPECT_EQ(said(), answered);
+    EXPECT_TRUE(contents(*vm).contains(copied)) << contents(*vm).join(u'|').toStdString();
+    EXPECT_EQ(shown.warnings, QStringList());
+}
+
 // Typed into a card's "Adjust request" field, the adjustment outlives the card being made anew (a
 // reply arriving meanwhile) and goes with the click on Run: the card runs as it changes it.
 TEST_F(AssistantChatViewModelFixture, AnAdjustmentTypedInACardOutlivesARebuildAndGoesWithItsRun)

@@ -491,7 +491,8 @@ Rectangle {
     }
 
     // A screen reader hears a reply as it arrives, and a card as it comes up, each once; what the
-    // chat held when the page opened is read where it is, not said again.
+    // chat held when the page opened is read where it is, not said again, nor is a reply whose
+    // words were said where the request was made (a spoken command's hint).
     PloxenAnnouncement {
         id: arrivals
         objectName: "assistantChatAnnouncement"
@@ -523,7 +524,7 @@ Rectangle {
             cardsOf(root.page.rootCards)
             for (const message of root.page.messages || []) {
                 if (message.role === "assistant" && !message.pending)
-                    sayOnce("reply:" + message.id, message.content)
+                    sayOnce("reply:" + message.id, message.heardAlready ? "" : message.content)
                 cardsOf(message.cards)
             }
             primed = true
