@@ -85,7 +85,10 @@ struct Fillers {
                                             "right away", "thank you", "thank you very much", "thanks a lot", "if you can",
                                             "if you could", "if possible", "if you don't mind", "danke schön", "danke sehr",
                                             "vielen dank", "wenn du kannst", "wenn's geht", "wenn es geht", "wenn möglich",
-                                            "by the way", "okay so", "ok so", "so yeah", "for me", "for us", "für mich"});
+                                            "by the way", "okay so", "ok so", "so yeah", "for me", "for us", "für mich",
+                                            // Said before the command, of the user's own day.
+                                            "i'm back", "i am back", "ich bin wieder da", "that's it for today",
+                                            "that's all for today", "das war's für heute", "das wars für heute"});
     // Phrases that say nothing of the command only at its end or before a mark ("buy a gift for
     // me" keeps its "for me").
     QList<QStringList> tailOnly = sequences({"for me", "for us", "für mich"});
@@ -347,6 +350,8 @@ enum class ElementKind { literal, object, carried, number };
 
 struct Element {
     ElementKind kind = ElementKind::literal;
+    // Words that end so, written "*timer": a compound of the word ("Nudeltimer", "Küchenwecker").
+    QStringList suffixes;
     WordSet words;
     bool optional = false;
     // Set off by a mark after it, with only fillers between ("Notiz:", "Task -", "note, …").
@@ -376,8 +381,12 @@ QList<Element> elementsOf(const char* form)
         else if (word == u"#")
             element.kind = ElementKind::number;
         else
-            for (const QString& alternative : word.split(QLatin1Char('|'), Qt::SkipEmptyParts))
-                element.words.insert(keyOf(alternative));
+            for (const QString& alternative : word.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+                if (alternative.startsWith(QLatin1Char('*')) && alternative.size() > 1)
+                    element.suffixes << keyOf(alternative.mid(1));
+                else
+                    element.words.insert(keyOf(alternative));
+            }
         out << element;
     }
     return out;
@@ -464,6 +473,11 @@ const QList<Lead>& leads()
             lead(S::wish, "ich möchte|will|wollte|würde dass du"),
             lead(S::wish, "ich hätte|hätt|hatte gern|gerne dass du"),
             lead(S::wish, "es wäre nett|schön|super|toll|lieb wenn du"),
+            // Said of the thing, not of us: "ich hätte gern, dass der Timer weiterläuft" (after the
+            // leads that name us, which go first).
+            lead(S::wish, "ich hätte|hätt|hatte gern|gerne dass"),
+            lead(S::wish, "ich möchte|will|wollte|würde dass"),
+            lead(S::wish, "es wäre nett|schön|super|toll|lieb|gut wenn"),
             lead(S::wish, "ich möchte gern|gerne"),
             lead(S::wish, "ich möchte|will|wollte|brauche|bräuchte|brauch"),
             lead(S::wish, "ich hätte|hätt|hatte gern|gerne"),
@@ -608,6 +622,7 @@ struct Table::Compiled {
     std::vector<CompiledPhrase> phrases;
     std::vector<CompiledNoun> nouns;
     WordSet gaps;
+    bool purposeAfterObject = false;
 };
 
 Table::Table(std::vector<Phrase> phrases, std::vector<Noun> nouns)
@@ -633,6 +648,7 @@ Table::Table(std::vector<Phrase> phrases, std::vector<Noun> nouns, Options optio
     // Longest first: "work timer" before "timer".
     std::stable_sort(compiled_->nouns.begin(), compiled_->nouns.end(),
                      [](const CompiledNoun& a, const CompiledNoun& b) { return a.elements.size() > b.elements.size(); });
+    compiled_->purposeAfterObject = options.purposeAfterObject;
     compiled_->gaps = defaultGaps();
     for (const QString& gap : options.gaps)
         compiled_->gaps.insert(keyOf(gap));
@@ -663,7 +679,12 @@ bool elementTakes(const Element& element, const QString& key)
 {
     if (element.kind == ElementKind::number)
         return isNumber(key);
-    return element.words.contains(key);
+    if (element.words.contains(key))
+        return true;
+    for (const QString& suffix : element.suffixes)
+        if (key.size() > suffix.size() + 1 && key.endsWith(suffix))
+            return true;
+    return false;
 }
 
 NounAt nounAt(const std::vector<CompiledNoun>& nouns, const QList<Word>& words, qsizetype at, qsizetype end)
@@ -719,6 +740,7 @@ struct Matcher {
     const QList<Element>& elements;
     const QList<NounAt>& nouns;
     const WordSet& gaps;
+    bool purposeAfterObject;
     // Which words are fillers said to us (`saidToUs`).
     const QList<bool>& toUs;
     // Where the clause's command begins, and ends.
@@ -806,7 +828,21 @@ struct Matcher {
             return true;
         if (k == from && reasons.contains(words.at(k).key))
             return true;
-        return k > 0 && !words.at(k - 1).markAfter.isNull() && (reasons.contains(words.at(k).key) || shapeAt(words, k).shape == Shape::none);
+        // A statement set off by a mark begins with what it is about: "..., the rice is done",
+        // "..., das Telefon klingelt", "..., someone's at the door".
+        static const WordSet subjects = keys({"the", "a", "an", "my", "your", "his", "her", "our", "their", "this", "that", "it",
+                                              "it's", "its", "someone", "somebody", "someone's", "somebody's", "there", "there's",
+                                              "der", "die", "das", "den", "dem", "ein", "eine", "mein", "meine", "jemand", "da"});
+        // The clause the mark sets off begins at the first word after it, articles included.
+        qsizetype clause = k;
+        while (clause > from && words.at(clause - 1).markAfter.isNull())
+            --clause;
+        if (clause == 0 || words.at(clause - 1).markAfter.isNull())
+            return false;
+        // What a colon sets off is what the command says, never a statement beside it.
+        const bool colon = words.at(clause - 1).markAfter == QLatin1Char(':');
+        return reasons.contains(words.at(clause).key) || (!colon && subjects.contains(words.at(clause).key))
+               || shapeAt(words, clause).shape == Shape::none;
     }
 
     bool solve(qsizetype e, qsizetype w)
@@ -877,6 +913,15 @@ struct Matcher {
                 found.objectEnd = after;
                 if (goOn(element, e, after))
                     return true;
+                // What it is for, said after it: "den Countdown für die Nudeln", "the timer for the
+                // eggs" (a few words, none the phrase's own).
+                static const WordSet purposes = keys({"for", "für", "fur"});
+                if (purposeAfterObject && after < end && purposes.contains(words.at(after).key))
+                    for (qsizetype extra = 2; extra <= 4 && after + extra <= end; ++extra) {
+                        found.objectEnd = after + extra;
+                        if (goOn(element, e, after + extra))
+                            return true;
+                    }
                 found = before;
             }
             if (element.optional && solve(e + 1, w))
@@ -1152,7 +1197,7 @@ std::optional<Match> Table::match(const Reading& reading, const PresentNouns& pr
                                                         : allowed.contains(shape.shape);
             if (!shapeAllowed)
                 continue;
-            Matcher matcher{reading.said, reading.words, c.phrases.at(p).elements, nouns, c.gaps, toUs, shape.first, end};
+            Matcher matcher{reading.said, reading.words, c.phrases.at(p).elements, nouns, c.gaps, c.purposeAfterObject, toUs, shape.first, end};
             if (!matcher.solve(0, shape.first))
                 continue;
             // The most of its own words wins; of two as many, the one in the words' language.

@@ -185,6 +185,10 @@ public:
         // Words that may stand in the frame before a noun and between a phrase's words without
         // being either, beyond the articles and possessives every table allows ("beim", "mit").
         QStringList gaps {};
+        // Whether the object may be followed by what it is for, a few words after "for"/"für"
+        // ("den Countdown für die Nudeln"); a table whose phrases carry a text after "for" ("a
+        // task for Friday") says no.
+        bool purposeAfterObject = false;
     };
 
     Table(std::vector<Phrase> phrases, std::vector<Noun> nouns);

@@ -808,6 +808,7 @@ AgentCommandTask::Operations LiveCompletionHandOffs::agentCommandOperations()
         AssistantReply reply = LiveAgentHandOff::agentReply(message);
         reply.routingMode = LiveAssistantMemory::routingMode(message.routingMode);
         reply.usedLocalContext = message.usedLocalContext;
+        reply.heardAlready = message.heardAlready;
         return LiveAssistantMemory::store().appendAssistantMessage(reply);
     };
     ops.registerPendingProposal = [](const AssistantAgentPendingProposalPayload& proposal, const std::optional<QUuid>& sourceMessageId) {
