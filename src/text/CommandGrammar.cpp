@@ -817,6 +817,8 @@ struct Matcher {
         };
         QList<Carried> carried {};
         int literals = 0;
+        // Where the words the phrase leaves to the rest begin (fillers, a reason, a statement).
+        qsizetype restFrom = -1;
     };
     Found found {};
 
@@ -908,6 +910,15 @@ struct Matcher {
                || shapeAt(words, clause).shape == Shape::none;
     }
 
+    // Whether the phrase read the clause to its end, with nothing but fillers and gaps after it.
+    bool readsAll() const
+    {
+        qsizetype k = std::max<qsizetype>(found.restFrom, 0);
+        while (k < end && skippable(k))
+            ++k;
+        return k >= end;
+    }
+
     bool solve(qsizetype e, qsizetype w)
     {
         const qint64 state = (qint64(e) << 32) | qint64(w);
@@ -921,8 +932,12 @@ struct Matcher {
 
     bool attempt(qsizetype e, qsizetype w)
     {
-        if (e == elements.size())
-            return restSkippable(w);
+        if (e == elements.size()) {
+            if (!restSkippable(w))
+                return false;
+            found.restFrom = w;
+            return true;
+        }
         const Element& element = elements.at(e);
         switch (element.kind) {
         case ElementKind::literal:
@@ -1034,6 +1049,7 @@ struct Matcher {
             return false;
         if (e + 1 == elements.size()) {
             found.carried << Found::Carried{start, end - 1, optional};
+            found.restFrom = end;
             return true;
         }
         const Element& next = elements.at(e + 1);
@@ -1260,6 +1276,7 @@ std::optional<Match> Table::match(const Reading& reading, const PresentNouns& pr
         const QList<NounAt>& nouns = end < n ? clipped : nounsToTheEnd;
         std::optional<Match> best;
         int bestLiterals = -1;
+        bool bestReadsAll = false;
         for (std::size_t p = 0; p < c.phrases.size(); ++p) {
             const Phrase& phrase = phrases_.at(p);
             const QList<Shape> allowed = phrase.shapes;
@@ -1270,9 +1287,14 @@ std::optional<Match> Table::match(const Reading& reading, const PresentNouns& pr
             Matcher matcher{reading.said, reading.words, c.phrases.at(p).elements, nouns, c.gaps, c.purposeAfterObject, toUs, shape.first, end, shape.gerund};
             if (!matcher.solve(0, shape.first))
                 continue;
-            // The most of its own words wins; of two as many, the one in the words' language.
+            // The most of its own words wins; of two as many, the one that reads the clause to its
+            // end ("Leg ein To-do an, die Balkonpflanzen umtopfen" carries what the comma sets off
+            // rather than leaving it as a statement), then the one in the words' language.
+            const bool readsAll = matcher.readsAll();
             if (matcher.found.literals < bestLiterals
-                || (matcher.found.literals == bestLiterals && (best->language == reading.language || phrase.language != reading.language)))
+                || (matcher.found.literals == bestLiterals
+                    && (bestReadsAll > readsAll
+                        || (bestReadsAll == readsAll && (best->language == reading.language || phrase.language != reading.language)))))
                 continue;
             Match m;
             m.meaning = phrase.meaning;
@@ -1324,6 +1346,7 @@ std::optional<Match> Table::match(const Reading& reading, const PresentNouns& pr
                 m.carried = m.carriedParts.first();
             best = m;
             bestLiterals = matcher.found.literals;
+            bestReadsAll = readsAll;
         }
         if (best)
             return best;

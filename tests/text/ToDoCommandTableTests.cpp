@@ -127,6 +127,9 @@ TEST(ToDoCommandTable, EverydayToDosInEveryShape)
         {"Könntest du mir 'Rechnung an Herrn Weber schicken' als Aufgabe anlegen?", Effect::toDo, "Rechnung an Herrn Weber schicken"},
         {"Could you add 'send the invoice to Mr Weber' as a task for me?", Effect::toDo, "send the invoice to Mr Weber"},
         {"Auf die To-do-Liste: mir einen Termin beim Friseur holen", Effect::toDo, "mir einen Termin beim Friseur holen"},
+        // What a comma sets off after the request is the to-do, not a statement beside it.
+        {"Leg ein To-do an, die Balkonpflanzen umtopfen", Effect::toDo, "die Balkonpflanzen umtopfen"},
+        {"Create a to-do, the balcony plants need repotting", Effect::toDo, "the balcony plants need repotting"},
     };
     for (const auto& c : cases) {
         const QString why = toDoMisread(QString::fromUtf8(c.said), c.effect, QString::fromUtf8(c.toDo ? c.toDo : ""));
