@@ -150,19 +150,22 @@ const CommandGrammar::Table& table()
 
 namespace {
 
-// Whether a clause said after "remember" with no "that" says what is so: two words or more, not
-// an infinitive, a question or a person first, and a verb of being, having or a modal in it before
-// any clause of its own ("my bike is parked on level 3", but "my passport when we fly" is a thing
-// to take).
+// Whether a clause said after "remember" with no "that" says what is so of a thing of ours: it
+// begins with the thing ("my bike", "the code", "Lena's shoe size"; not "to …", "when …?", "me to
+// …", nor "tonight is the party", said to someone), and a verb of being, having or a modal stands in
+// it before any clause of its own ("my bike is parked on level 3", but "my passport when we fly"
+// is a thing to take).
 bool saysWhatIsSo(const QString& clause)
 {
-    static const QStringList notSo{"to", "when", "what", "what's", "where", "who", "whom", "whose", "why", "how", "which", "if",
-                                   "whether", "me", "us", "him", "her", "them", "you", "that", "this", "it"};
+    static const QStringList things{"the", "a", "an", "my", "our", "your", "their"};
     static const QStringList subordinate{"when", "whenever", "if", "before", "after", "while", "until", "till", "once", "because"};
     static const QStringList finite{"is", "are", "was", "were", "isn't", "aren't", "wasn't", "weren't", "has", "have", "had",
                                     "hasn't", "haven't", "will", "won't", "can", "can't", "could", "should", "must"};
     const CommandGrammar::Reading reading = CommandGrammar::read(clause);
-    if (reading.words.size() < 2 || notSo.contains(reading.words.first().key))
+    if (reading.words.size() < 2)
+        return false;
+    const QString& first = reading.words.first().key;
+    if (!things.contains(first) && !first.endsWith(QLatin1String("'s")))
         return false;
     for (const CommandGrammar::Word& word : reading.words) {
         if (subordinate.contains(word.key))

@@ -107,7 +107,7 @@ TEST(NoteCommandTable, QuestionsReportsProseAndOtherKindsAreNoNote)
                              "can you remember that?", "remember to call the bank", "write down as a to-do: get the winter tyres changed",
                              "Notiere die Aufgabe: Fenster putzen auf meine To-do-Liste", "why did you take a note?",
                              "remind me to call mom at 5", "remember when we went to Rome?", "remember me to your mother",
-                             "remember what I said", "remember me", "I need to remember my passport when we fly",
+                             "remember what I said", "remember me", "I need to remember my passport when we fly", "Remember tonight is the party",
                              "Ich muss mir merken, wo mein Fahrrad steht"}) {
         EXPECT_FALSE(NoteCommandTable::note(QString::fromUtf8(said)).has_value()) << said;
     }
