@@ -146,7 +146,8 @@ TEST(ToDoCommandTable, HowToQuestionsReportsAndProseAreNoToDo)
                              "Die Aufgabe mit dem Keller ist erledigt", "make a to-do list for moving house",
                              "Mach mir eine To-do-Liste für den Umzug", "why is my to-do list empty?", "warum ist meine Aufgabenliste leer?",
                              "the task is done", "my to-do list is getting long", "what is a to-do list good for",
-                             "share my to-do list with Sam", "List.", "my list is on the fridge", "Meine Liste ist lang"}) {
+                             "share my to-do list with Sam", "List.", "my list is on the fridge", "Meine Liste ist lang",
+                             "What's on my shopping list?", "Was steht auf meiner Einkaufsliste?"}) {
         const QString words = QString::fromUtf8(said);
         EXPECT_FALSE(asksForAToDoSaid(words)) << said;
         EXPECT_FALSE(toDoSaidOf(words).has_value()) << said;
