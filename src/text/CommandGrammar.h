@@ -142,6 +142,8 @@ struct Match {
     QList<Carried> carriedTexts;
     // The object's words as said, when one was named.
     QString objectText;
+    // The word the command's clause begins at: 0, or after a preamble ("I'm back, …").
+    qsizetype clause = 0;
 };
 
 // A noun of what is there rather than of the kind's words (one of the user's drawers), in the
@@ -190,6 +192,9 @@ public:
 
     const std::vector<Phrase>& phrases() const;
     const std::vector<Noun>& nouns() const;
+    // The meanings of the table's nouns that the words of `text` name, in the order they stand
+    // (what a carried text names: "the holiday photo list" names a photo).
+    QList<int> nounsIn(const QString& text) const;
 
     struct Compiled;
 

@@ -61,6 +61,10 @@ TEST(CommandGrammar, TheShapeIsTheClausesLead)
         {"ich bin mit dem Rasen fertig", Shape::done},
         {"how long is left on the lawn", Shape::stateQuestion},
         {"wie lange noch", Shape::stateQuestion},
+        // Where a thing is, asked as "wo" is.
+        {"where is the fern?", Shape::stateQuestion},
+        {"where's my lawn", Shape::stateQuestion},
+        {"wo ist der Farn?", Shape::stateQuestion},
         {"how do I water a fern?", Shape::none},
         {"wie gieße ich den Farn an?", Shape::none},
         {"why is the lawn brown", Shape::none},
@@ -198,4 +202,18 @@ TEST(CommandGrammar, TwoCarriedTextsAndTheNounsOfWhatIsThere)
     }
     // Without what is there, the beds are no nouns.
     EXPECT_EQ(beds.match(QStringLiteral("plant the tomatoes in the greenhouse"))->meaning, plantIn);
+}
+
+// The nouns a text names, as a carried text holds them, in the order they stand; the clause a
+// command is read in, after a preamble or not.
+TEST(CommandGrammar, TheNounsATextNamesAndTheClauseACommandIsReadIn)
+{
+    EXPECT_EQ(garden().nounsIn(QStringLiteral("the fern by the lawn and the Pflanze")), (QList<int>{plant, lawn, plant}));
+    EXPECT_TRUE(garden().nounsIn(QStringLiteral("the roses")).isEmpty());
+    const std::optional<Match> first = garden().match(QStringLiteral("water the fern"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->clause, 0);
+    const std::optional<Match> later = garden().match(QStringLiteral("It hasn't rained all week. Water the lawn."));
+    ASSERT_TRUE(later);
+    EXPECT_GT(later->clause, 0);
 }
