@@ -1,6 +1,7 @@
 #include "agent/NativeToolDispatcher.h"
 
 #include "agent/AssistantResponseFormatter.h"
+#include "agent/FileCommandTable.h"
 #include "agent/FilesNamedInWords.h"
 #include "agent/NativeToolSteps.h"
 #include "agent/ToolRegistry.h"
@@ -274,18 +275,24 @@ std::optional<QString> NativeToolDispatcher::transferDestination(const AgentVoic
         return std::nullopt;
     };
     const QString& home = environment_.home;
-    const TuskelFolderResolver::SpokenTransfer said = TuskelFolderResolver::spokenTransfer(state.utterance);
+    const TuskelFolderResolver::SpokenTransfer said = FileCommandTable::transfer(state.utterance);
     const QStringList extensions = TuskelFolderResolver::inferFileExtensions(said.subject.isEmpty() ? state.utterance : said.subject);
     // The files the words name ("the invoice pdf", "packing-list.txt", "Anna's CV"): only those
-    // go, read as a find reads them.
+    // go, read as a find reads them; a name that holds the kind's word too ("the holiday photo
+    // list") is named by all the words, whatever its type.
     const QStringList names = TuskelFolderResolver::spokenFileNames(said.subject);
-    const auto ofTheKind = [&extensions](const QStringList& paths) {
+    const QStringList kinds = FilesNamedInWords::kindWords(said.subject);
+    const auto isOfTheKind = [&extensions](const QString& path) {
+        return extensions.isEmpty() || extensions.contains(TuskelFolderResolver::pathExtension(path).toLower());
+    };
+    const auto ofTheKind = [&isOfTheKind](const QStringList& paths) {
         QStringList kept;
         for (const QString& path : paths)
-            if (extensions.isEmpty() || extensions.contains(TuskelFolderResolver::pathExtension(path).toLower()))
+            if (isOfTheKind(path))
                 kept.append(path);
         return kept;
     };
+    const auto named = [&](const QStringList& paths) { return FilesNamedInWords::bestOfKind(paths, names, kinds, isOfTheKind); };
     // Say what was looked for and where, in the user's words.
     const auto lookedFor = [&]() {
         const QString kind = TuskelFolderResolver::fileKindLabel(said.subject.isEmpty() ? state.utterance : said.subject);
@@ -307,7 +314,7 @@ std::optional<QString> NativeToolDispatcher::transferDestination(const AgentVoic
         const std::optional<QString> sourceFolder =
             said.source ? TuskelFolderResolver::resolve(*said.source, std::nullopt, home) : std::nullopt;
         if (sourceFolder) {
-            state.resolvedPaths = FilesNamedInWords::best(TuskelFolderResolver::listFiles(*sourceFolder, extensions), names);
+            state.resolvedPaths = named(TuskelFolderResolver::listFiles(*sourceFolder, {}));
             if (state.resolvedPaths.isEmpty()) {
                 state.advance(TaskLifecycle::failed);
                 state.errorMessage = QStringLiteral("No %1 in %2.").arg(lookedFor(), fileName(*sourceFolder));
@@ -321,12 +328,12 @@ std::optional<QString> NativeToolDispatcher::transferDestination(const AgentVoic
             // A file named without its folder is looked for where a find looks for it, never
             // taken from an earlier request.
             if (namedInHome) {
-                state.resolvedPaths = FilesNamedInWords::best(ofTheKind(*namedInHome), names);
+                state.resolvedPaths = named(*namedInHome);
             } else {
                 QStringList listed;
                 for (const QString& root : TuskelFolderResolver::standardRoots(home))
-                    listed.append(TuskelFolderResolver::listFiles(root, extensions));
-                state.resolvedPaths = FilesNamedInWords::best(listed, names);
+                    listed.append(TuskelFolderResolver::listFiles(root, {}));
+                state.resolvedPaths = named(listed);
             }
             if (state.resolvedPaths.isEmpty() && namedInHome) {
                 state.advance(TaskLifecycle::failed);
@@ -514,12 +521,17 @@ QCoro::Task<QString> NativeToolDispatcher::handleRename(TaskState& state, TaskSt
                                                         const ConfirmationHandler& confirm) const
 {
     const QString tool = QStringLiteral("rename_file");
-    const std::optional<QString> newName = TuskelFolderResolver::extractDestinationName(state.utterance);
+    // As the files' table reads it in either language ("benenne den Mietvertrag in Mietvertrag alt
+    // um"), else the words after the last "to".
+    const std::optional<FileCommandTable::Command> said = FileCommandTable::read(state.utterance);
+    const bool readByTheTable = said && said->meaning == FileCommandTable::rename;
+    const std::optional<QString> newName =
+        readByTheTable ? std::optional<QString>(said->destination) : TuskelFolderResolver::extractDestinationName(state.utterance);
     if (!newName || newName->trimmed().isEmpty())
         co_return refuse(state, delegate, tool, QStringLiteral("No new name was provided."), QStringLiteral("no new name was given."));
     // An item the words name ("rename the boat papers to …") is found as a find finds it, and
     // is the one renamed; without such words, the selected one.
-    const QString subject = TuskelFolderResolver::renamedSubject(state.utterance);
+    const QString subject = readByTheTable ? said->files : TuskelFolderResolver::renamedSubject(state.utterance);
     const bool named = state.resolvedPaths.isEmpty() && !TuskelFolderResolver::spokenFileNames(subject).isEmpty();
     if (named) {
         QCoro::Task<QStringList> finding = filesNamedInHome(subject);

@@ -533,7 +533,9 @@ TEST(AgentRequestRouting, AFollowUpToAChangeOfFilesIsThatChangeOfTheFileItNames)
         }
         // A change said whole is its own, though the chat holds it as its newest turn already.
         for (const char* whole : {"put a copy of the invoice on my desktop", "put the harbour invoice pdf into my documents",
-                                  "copy the packing list to my desktop", "move the boat papers into the Archive folder"}) {
+                                  "copy the packing list to my desktop", "move the boat papers into the Archive folder",
+                                  "could you get that ferry receipt out of my downloads and into documents",
+                                  "kopiere die Rechnung in die Dokumente", "verschiebe die Rechnung bitte auf den Schreibtisch"}) {
             if (const auto read = changeOfFilesFollowedUp(QString::fromUtf8(whole), chatBefore({QString::fromUtf8(whole), before})))
                 wrong << QStringLiteral("read as \"%1\" after \"%2\": ").arg(*read, before) + QString::fromUtf8(whole);
         }

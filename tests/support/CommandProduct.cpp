@@ -102,9 +102,9 @@ const QSet<QString>& dativePrepositions()
 struct Choice {
     int verb = 0;
     const Object* object = nullptr;
-    QString carried;
+    // What each carried place says, in order.
+    QStringList carried;
     Shape shape = Shape::imperative;
-    QString secondCarried {};
 };
 
 // The phrase's words as said in `choice`: its first word in the chosen form, the others in their
@@ -114,7 +114,7 @@ QStringList frameWords(const QList<Token>& tokens, const Phrase& phrase, const C
     const bool german = phrase.language == Language::german;
     QStringList out;
     bool verbSaid = false;
-    int carriedSaid = 0;
+    qsizetype place = 0;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const Token& token = tokens.at(i);
         if (token.object) {
@@ -133,7 +133,7 @@ QStringList frameWords(const QList<Token>& tokens, const Phrase& phrase, const C
             else
                 out << object.accusative;
         } else if (token.carried) {
-            out << (carriedSaid++ == 0 ? choice.carried : choice.secondCarried);
+            out << choice.carried.value(place++);
         } else if (token.number) {
             out << QStringLiteral("10");
         } else if (!verbSaid) {
@@ -242,7 +242,6 @@ QList<Said> said(const CommandGrammar::Table& table, const Values& values, bool 
         const Phrase& phrase = phrases.at(std::size_t(p));
         const QList<Token> tokens = tokensOf(phrase.form);
         const bool hasObject = std::any_of(tokens.cbegin(), tokens.cend(), [](const Token& t) { return t.object; });
-        const bool carries = std::any_of(tokens.cbegin(), tokens.cend(), [](const Token& t) { return t.carried; });
         QList<const Object*> objects;
         for (const Object& object : values.objects)
             if (object.language == phrase.language)
@@ -251,17 +250,39 @@ QList<Said> said(const CommandGrammar::Table& table, const Values& values, bool 
             objects = {nullptr};
         if (objects.isEmpty())
             continue;
-        QStringList carried = phrase.language == Language::german ? values.carriedGerman : values.carriedEnglish;
-        if (!carries || carried.isEmpty())
-            carried = {QString()};
-        const bool carriesTwo = std::count_if(tokens.cbegin(), tokens.cend(), [](const Token& t) { return t.carried; }) > 1;
-        QStringList second = phrase.language == Language::german ? values.secondCarriedGerman : values.secondCarriedEnglish;
-        if (!carriesTwo || second.isEmpty())
-            second = {QString()};
+        // The texts it carries in its places: the lists of `carriedAt` by the word said before
+        // each place, else the first place's and the second's.
+        QList<QStringList> places;
+        for (qsizetype i = 0; i < tokens.size(); ++i) {
+            if (!tokens.at(i).carried)
+                continue;
+            QStringList options;
+            if (values.carriedAt) {
+                const Token* before = i > 0 ? &tokens.at(i - 1) : nullptr;
+                const QString word = !before ? QString()
+                                     : before->object ? QStringLiteral("{}")
+                                                      : before->alternatives.value(0).toLower();
+                options = values.carriedAt(phrase.meaning, int(places.size()), phrase.language, word);
+            } else if (places.isEmpty()) {
+                options = phrase.language == Language::german ? values.carriedGerman : values.carriedEnglish;
+            } else {
+                options = phrase.language == Language::german ? values.secondCarriedGerman : values.secondCarriedEnglish;
+            }
+            places << (options.isEmpty() ? QStringList{QString()} : options);
+        }
+        // Every choice of a text in each place, for the whole product.
+        QList<QStringList> carried{QStringList()};
+        for (const QStringList& options : std::as_const(places)) {
+            QList<QStringList> longer;
+            for (const QStringList& texts : std::as_const(carried))
+                for (const QString& option : options)
+                    longer << texts + QStringList{option};
+            carried = longer;
+        }
         const QStringList verbs = verbForms(tokens, phrase.language);
         for (const Shape shape : shapesOf(phrase, tokens)) {
-            const auto add = [&](int verb, const Object* object, const QString& text, const QString& secondText, int filler) {
-                const Choice choice{verb, object, text, shape, secondText};
+            const auto add = [&](int verb, const Object* object, const QStringList& texts, int filler) {
+                const Choice choice{verb, object, texts, shape};
                 Said s;
                 s.words = sentence(phrase, frameWords(tokens, phrase, choice), choice, filler, turn++);
                 s.language = phrase.language;
@@ -270,22 +291,25 @@ QList<Said> said(const CommandGrammar::Table& table, const Values& values, bool 
                 s.meaning = phrase.meaning;
                 if (object)
                     s.object = object->meaning;
-                s.carried = text;
-                s.secondCarried = secondText;
+                s.carried = texts.value(0);
+                s.secondCarried = texts.value(1);
+                s.carriedTexts = texts;
                 s.filler = filler;
                 out << s;
             };
             if (all) {
                 for (int verb = 0; verb < verbs.size(); ++verb)
                     for (const Object* object : objects)
-                        for (const QString& text : carried)
-                            for (const QString& secondText : second)
-                                for (int filler = 0; filler < 4; ++filler)
-                                    add(verb, object, text, secondText, filler);
+                        for (const QStringList& texts : carried)
+                            for (int filler = 0; filler < 4; ++filler)
+                                add(verb, object, texts, filler);
             } else {
+                // Each place's texts taking their turns.
                 const int at = turn;
-                add(at % int(verbs.size()), objects.at(at % objects.size()), carried.at(at % carried.size()), second.at(at % second.size()),
-                    at % 4);
+                QStringList texts;
+                for (const QStringList& options : std::as_const(places))
+                    texts << options.at(at % options.size());
+                add(at % int(verbs.size()), objects.at(at % objects.size()), texts, at % 4);
             }
         }
     }

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace ploxen::CommandProduct {
@@ -41,6 +42,11 @@ struct Values {
     // What a phrase that carries two texts carries second ("move ... to ...": where it goes).
     QStringList secondCarriedEnglish {};
     QStringList secondCarriedGerman {};
+    // Where set, what a phrase carries in each of its places instead (a file command carries the
+    // file's words, then where they come from, where they go or a new name): by the phrase's
+    // meaning, the place (0 the first), its language, and the word said before it (lower case:
+    // the preposition whose case it takes, "{}" after the object, or the verb).
+    std::function<QStringList(int meaning, int place, Language language, const QString& before)> carriedAt {};
 };
 
 struct Said {
@@ -53,6 +59,9 @@ struct Said {
     std::optional<int> object {};
     QString carried {};
     QString secondCarried {};
+    // Every text it carries, in its places' order; `carried` is the first, `secondCarried` the
+    // second.
+    QStringList carriedTexts {};
     // The filler placement it was said with: 0 bare, 1 before, 2 inside, 3 after.
     int filler = 0;
 
