@@ -7,6 +7,7 @@
 #include "agent/ToolRegistry.h"
 #include "agent/TuskelFileContent.h"
 #include "agent/TuskelFolderResolver.h"
+#include "agent/UndoneChange.h"
 #include "platform/BrowserLauncher.h"
 #include "platform/FileOps.h"
 #include "platform/InstalledApplications.h"
@@ -968,28 +969,28 @@ QCoro::Task<QString> NativeToolDispatcher::handleUndo(TaskState& state, TaskStat
                                                       const ConfirmationHandler& confirm) const
 {
     const QString tool = QStringLiteral("undo_last_action");
-    // "undo that" is about the newest change: one that cannot be undone is said so, never passed
-    // over for an older one the user did not mean.
-    const std::optional<TaskState> prior = store.newestChange();
-    if (!prior)
-        co_return refuse(state, delegate, tool, QStringLiteral("No undoable file action found."),
-                         QStringLiteral("no undoable file action found."));
-    if (!prior->hasUnconsumedUndoAction())
-        co_return refuse(state, delegate, tool,
-                         QStringLiteral("The newest change cannot be undone: ") + prior->id.toString(QUuid::WithoutBraces).toUpper(),
-                         cannotUndoSentence(*prior));
-    const TaskUndoAction& undo = *prior->undoAction;
-    // "put the boat papers back" is about the boat papers: a newest change of other files is
-    // said so, and nothing is undone.
-    if (const QStringList named = TuskelFolderResolver::spokenFileNames(TuskelFolderResolver::undoneSubject(state.utterance));
-        !named.isEmpty() && FilesNamedInWords::best(undo.targetPaths + undo.sourcePaths + undo.createdFolders, named).isEmpty()) {
-        const QStringList changed = !undo.targetPaths.isEmpty() ? undo.targetPaths : undo.createdFolders;
-        co_return refuse(state, delegate, tool, QStringLiteral("The newest change is not of \"%1\".").arg(named.join(u' ')),
-                         QStringLiteral("the last change was to %1, not to \"%2\", so nothing was undone.")
-                             .arg(namedFiles(changed), named.join(u' ')));
+    // The change the words name ("undo the copy of the tax bill", "put the boat papers back"),
+    // else the newest: "undo that" is about the newest change, and one that cannot be undone is
+    // said so, never passed over for an older one the user did not mean. A chat card names its
+    // change by the record's id, and its click takes back that one.
+    UndoneChange::Found found;
+    if (const QUuid card = state.voicePlan && state.voicePlan->entities.size() == 1 ? QUuid(state.voicePlan->entities.first()) : QUuid();
+        !card.isNull()) {
+        found.named = true;
+        if (const std::optional<TaskState> shown = store.withId(card); shown && shown->hasUnconsumedUndoAction())
+            found.change = shown;
+        else
+            co_return refuse(state, delegate, tool, QStringLiteral("The change shown cannot be undone: ") + card.toString(QUuid::WithoutBraces),
+                             QStringLiteral("that change cannot be undone any more, so nothing was undone."));
+    } else {
+        found = UndoneChange::of(state.utterance, store);
     }
+    if (!found.change)
+        co_return refuse(state, delegate, tool, found.message, found.reason);
+    const std::optional<TaskState> prior = found.change;
+    const TaskUndoAction& undo = *prior->undoAction;
     if (undo.removesCopies())
-        co_return co_await undoCopies(state, store, delegate, *prior, confirm);
+        co_return co_await undoCopies(state, store, delegate, *prior, confirm, found.named);
     for (qsizetype i = 0; i < undo.sourcePaths.size(); ++i) {
         const QString& now = undo.targetPaths.at(i);
         const QString& before = undo.sourcePaths.at(i);
@@ -1090,7 +1091,7 @@ QCoro::Task<QString> NativeToolDispatcher::handleUndo(TaskState& state, TaskStat
 }
 
 QCoro::Task<QString> NativeToolDispatcher::undoCopies(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate,
-                                                      TaskState prior, const ConfirmationHandler& confirm) const
+                                                      TaskState prior, const ConfirmationHandler& confirm, bool named) const
 {
     const QString tool = QStringLiteral("undo_last_action");
     const TaskUndoAction& undo = *prior.undoAction;
@@ -1113,10 +1114,16 @@ QCoro::Task<QString> NativeToolDispatcher::undoCopies(TaskState& state, TaskStat
     // Taking a copy away removes a file: it waits for the user's yes, as every removal does.
     if (!co_await askUser(state, removeCopiesQuestion(undo.targetPaths), confirm))
         co_return Say::cancelled();
-    // The user may take a while: what is undone is still the newest change.
-    if (const std::optional<TaskState> newest = store.newestChange(); !newest || newest->id != prior.id)
+    // The user may take a while: what is undone is still the newest change, or, named, still
+    // not undone.
+    if (named) {
+        if (const std::optional<TaskState> still = store.withId(prior.id); !still || !still->hasUnconsumedUndoAction())
+            co_return refuse(state, delegate, tool, QStringLiteral("The copy asked about was undone meanwhile."),
+                             QStringLiteral("that copy was taken away meanwhile, so nothing was undone."));
+    } else if (const std::optional<TaskState> newest = store.newestChange(); !newest || newest->id != prior.id) {
         co_return refuse(state, delegate, tool, QStringLiteral("Another file change came after the one asked about."),
                          QStringLiteral("another file change came after the one asked about, so nothing was undone."));
+    }
     tell(delegate, TrustStateLanguage::acting);
     {
         TaskPlannedChange back;

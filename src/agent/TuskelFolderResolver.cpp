@@ -160,14 +160,12 @@ QString undoneSubject(const QString& utterance)
     QStringList words;
     for (const QString& word : said)
         words.append(trimmedPunctuation(word).toLower());
-    static const QSet<QString> changes{"move", "copy", "rename", "verschieben", "kopie", "kopieren", "umbenennen"};
+    static const QSet<QString> changes{"move", "copy", "rename"};
     static const QSet<QString> doing{"moving", "copying", "renaming"};
-    static const QSet<QString> of{"of", "von", "vom"};
-    static const QSet<QString> bringing{"put", "move", "bring", "send", "take", "get", "leg", "lege", "stell", "stelle", "bringe",
-                                        "schieb", "schiebe", "verschiebe", "pack", "packe", "tu", "tue"};
-    static const QSet<QString> back{"back", "zuruck", "zurück"};
-    static const QSet<QString> ends{"off", "from", "to", "into", "in", "out", "back", "on", "onto", "again", "please", "where",
-                                    "aus", "nach", "auf", "zuruck", "zurück", "ruckgangig", "rückgängig", "wieder", "bitte"};
+    static const QSet<QString> of{"of"};
+    static const QSet<QString> bringing{"put", "move", "bring", "send", "take", "get"};
+    static const QSet<QString> back{"back"};
+    static const QSet<QString> ends{"off", "from", "to", "into", "in", "out", "back", "on", "onto", "again", "please", "where"};
     const auto until = [&](qsizetype from) {
         QStringList taken;
         for (qsizetype i = from; i < words.size() && !ends.contains(words.at(i)); ++i)
@@ -175,13 +173,13 @@ QString undoneSubject(const QString& utterance)
         return taken.join(QLatin1Char(' '));
     };
     for (qsizetype i = 0; i < words.size(); ++i) {
-        // "undo the move of the lease", "mach das Verschieben vom Mietvertrag rückgängig".
+        // "undo the move of the lease".
         if (changes.contains(words.at(i)) && i + 1 < words.size() && of.contains(words.at(i + 1)))
             return until(i + 2);
         // "undo moving the lease to Documents".
         if (doing.contains(words.at(i)))
             return until(i + 1);
-        // "put the boat papers back", "leg den Mietvertrag zurück".
+        // "put the boat papers back".
         if (bringing.contains(words.at(i)))
             for (qsizetype j = i + 1; j < words.size(); ++j)
                 if (back.contains(words.at(j)))

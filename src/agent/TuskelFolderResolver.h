@@ -68,9 +68,9 @@ bool refersBack(const QString& subject);
 // The words a rename names its item by: those after "rename" up to the last "to"/"into" ("rename
 // the boat papers to boat 2026": "the boat papers"); empty without them.
 QString renamedSubject(const QString& utterance);
-// The words an undo names the file it is about by, in the shapes people say it: "undo the move of
-// the lease", "undo moving the lease to Documents", "put the boat papers back", "mach das
-// Verschieben vom Mietvertrag rückgängig", "leg den Mietvertrag zurück"; empty when it names none
+// The words an undo names the file it is about by, in the English shapes the files' table
+// (FileCommandTable) does not hold: "undo the move of the lease to Documents", "undo moving the
+// lease to Documents", "put the boat papers back where they were"; empty when it names none
 // ("undo that", "put it back").
 QString undoneSubject(const QString& utterance);
 // "tidy my downloads, put the pdfs with the other documents": the kinds a request sends somewhere
