@@ -114,13 +114,13 @@ AgentCommandEffectPresenter::Receipt AgentCommandEffectPresenter::apply(const Ag
         // stays in the chat until the user closes it, and is recorded as every answer is.
         if (result.isAnswer && !result.response.trimmed().isEmpty()) {
             ops.openAssistantChat();
-            return Receipt{Persistence{Persistence::Kind::answerConversation, query, result.response, std::nullopt},
+            return Receipt{Persistence{Persistence::Kind::answerConversation, query, result.response, std::nullopt, true},
                            Completion{result.succeeded, error, outcome.completionReason(), shown}};
         }
         // What the tool did stays after the hint is gone: the hint may never be seen (the pill is
         // another recording's when a late confirmation carried the command out).
         if (!result.response.trimmed().isEmpty())
-            return Receipt{Persistence{Persistence::Kind::changeConversation, query, result.response, std::nullopt},
+            return Receipt{Persistence{Persistence::Kind::changeConversation, query, result.response, std::nullopt, true},
                            Completion{result.succeeded, error, outcome.completionReason(), shown}};
         return Receipt{std::nullopt, Completion{result.succeeded, error, outcome.completionReason(), shown}};
     }
@@ -136,7 +136,7 @@ AgentCommandEffectPresenter::Receipt AgentCommandEffectPresenter::apply(const Ag
         // hint has gone.
         if (outcome.text() == UserCommandReadiness::agentOff().userMessage()) {
             ops.openAssistantChat();
-            return Receipt{Persistence{Persistence::Kind::agentOffConversation, query, outcome.text(), std::nullopt}, completion};
+            return Receipt{Persistence{Persistence::Kind::agentOffConversation, query, outcome.text(), std::nullopt, true}, completion};
         }
         return Receipt{std::nullopt, completion};
     }

@@ -53,6 +53,8 @@ public:
         QString message;
         // workflowConversation: the workflow's execution outcome.
         std::optional<AssistantAgentExecutionOutcome> outcome;
+        // The hint said `message` already: kept in the chat, it is not said there again.
+        bool toldInTheHint = false;
         friend bool operator==(const Persistence&, const Persistence&) = default;
     };
     struct Receipt {

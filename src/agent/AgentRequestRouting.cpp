@@ -1060,6 +1060,16 @@ std::optional<FollowedChange> followedChange(const QString& command, const QStri
     QString subject = match->captured(2).trimmed();
     const bool added = match->hasGroup(3) || match->hasGroup(5) || routingMatches(opened, command)
                     || (!said.isEmpty() && routingMatches(opened, said));
+    // A change said whole, by whatever verb, with where it goes ("get the receipt out of my
+    // downloads and into documents", "send the lease to the Archive folder") is a change of its
+    // own unless words add it to the one before: read as a follow-up it took that change's verb.
+    if (!added) {
+        const std::optional<AgentVoiceControlPlan> plan = routingPlan(command);
+        const QString planned = plan ? plan->operation.value_or(QString()) : QString();
+        const std::optional<QString> to = FileCommandTable::transfer(command).destination;
+        if ((planned == QLatin1String("move") || planned == QLatin1String("copy_to_folder")) && to && !to->trimmed().isEmpty())
+            return std::nullopt;
+    }
     // "copy the ferry tickets as well", "and move the lease too", "copy the boat insurance
     // letter": the change said again, of another file, with the word that adds it to the one
     // before or with no place of its own. "put a copy of the invoice on my desktop" is a change
@@ -1091,11 +1101,6 @@ std::optional<QString> changeOfFilesFollowedUp(const QString& input, const Assis
 {
     const std::optional<FollowedChange> said = followedChange(commandText(input), input);
     if (!said || !context.recentUserMessages)
-        return std::nullopt;
-    // A change said whole, with its own verb and folder ("get that receipt out of my downloads and
-    // into documents"), is a change of its own, whatever came before it.
-    if (const std::optional<FileCommandTable::Command> own = FileCommandTable::read(commandText(input));
-        own && !own->afterAClause && (own->meaning == FileCommandTable::move || own->meaning == FileCommandTable::copy))
         return std::nullopt;
     // The change it continues is the user's turn before it, or the one those follow-ups before it
     // continue ("and the lease too", then "the invoice as well"), read back over a few at most.

@@ -13,6 +13,7 @@
 #include "text/CommandPaddingNormalizer.h"
 #include "text/Diacritics.h"
 #include "text/MultilingualCommandLexicon.h"
+#include "text/NoteCommandTable.h"
 #include "text/TextTools.h"
 
 #include <QLocale>
@@ -251,15 +252,13 @@ QString stripLeadingFiller(const QString& text)
 // "about" something ("take a note about the offsite" holds "offsite").
 std::optional<QString> explicitNotePayload(const QString& text)
 {
-    std::optional<MultilingualCommandLexicon::NoteOpening> opened = MultilingualCommandLexicon::noteOpening(text);
-    if (!opened)
-        opened = MultilingualCommandLexicon::noteOpeningNearStart(text);
-    if (!opened || opened->words.isEmpty())
+    const std::optional<QString> note = NoteCommandTable::note(text);
+    if (!note)
         return std::nullopt;
     static const Regex topic(QStringLiteral(R"(^(?:about|on|regarding)\s+)"), Regex::CaseInsensitive);
-    if (!topic.matches(opened->words))
-        return opened->words;
-    const QString rest = stripLeadingFiller(opened->words);
+    if (!topic.matches(*note))
+        return note;
+    const QString rest = stripLeadingFiller(*note);
     if (rest.isEmpty())
         return std::nullopt;
     return rest;
@@ -486,23 +485,15 @@ std::optional<AssistantActionRequest> AssistantActionRouter::routeExplicitAction
     // with ("could you please ...", "I keep forgetting things, so ...", "..., thanks").
     const QString command = TextTools::trimmed(CommandPaddingNormalizer::commandText(normalized));
     const QString commandLower = lowerForm(command);
-    if (commandLower.startsWith(QLatin1String("note:"))) {
-        QString note = TextTools::trimmed(command.mid(5));
-        if (const std::optional<QString> phrased = explicitNotePayload(note))
-            note = *phrased;
-        if (note.isEmpty())
-            return std::nullopt;
-        return makeRequest(I::createNote, QStringLiteral("Create note"), note, withDrawer({{QStringLiteral("text"), note}}, normalized, services));
-    }
-
     // A to-do asked for in everyday words; read before the note phrases, so that "write down ... on
     // my to-do list" is the to-do it names.
     if (const std::optional<QString> toDo = MultilingualCommandLexicon::toDoWords(command, normalized))
         return makeRequest(I::createTask, QStringLiteral("Create task"), *toDo, {{QStringLiteral("text"), *toDo}});
     // One that names nothing to do makes none and says so, rather than reaching an answer about
-    // something else; what saves the selection as a to-do ("save this as a to-do") is the
-    // selection's.
-    if (MultilingualCommandLexicon::asksForAToDo(command, normalized) && !selectionCaptureDirectiveForInput(normalized))
+    // something else; what saves the selection as a to-do, pointing at it ("save this as a to-do"),
+    // is the selection's. An indefinite points at nothing ("save something as a to-do").
+    if (MultilingualCommandLexicon::asksForAToDo(command, normalized)
+        && !(MultilingualCommandLexicon::asksForAToDoItOnlyPointsAt(command, normalized) && selectionCaptureDirectiveForInput(normalized)))
         return makeRequest(I::createTask, QStringLiteral("Create task"), command, {{kToDoUnnamedKey, command}});
 
     if (const std::optional<QString> phrased = explicitNotePayload(command)) {
@@ -517,16 +508,6 @@ std::optional<AssistantActionRequest> AssistantActionRouter::routeExplicitAction
             payload.insert(QStringLiteral("title"), *title);
         return makeRequest(I::createNote, QStringLiteral("Create note"), title ? QStringLiteral("Title: ") + *title : body,
                            withDrawer(payload, normalized, services));
-    }
-
-    if (routerStartsWithAny(lower, {"create task ", "task:", "cree une tache ", "crée une tache ", "crée une tâche ", "crea una tarea "})
-        || lower.contains(QLatin1String("add task "))) {
-        QString task = normalized;
-        for (const char* phrase : {"create task", "add task", "task:", "cree une tache", "crée une tache", "crée une tâche", "crea una tarea"})
-            task.remove(QString::fromUtf8(phrase), Qt::CaseInsensitive);
-        task = TextTools::trimmed(task);
-        if (!task.isEmpty())
-            return makeRequest(I::createTask, QStringLiteral("Create task"), task, {{QStringLiteral("text"), task}});
     }
 
     if (looksLikeChecklistPayload(normalized))

@@ -220,7 +220,7 @@ std::optional<Command> read(const QString& said)
         return std::nullopt;
     Command command;
     command.meaning = Meaning(match->meaning & ((1 << kChangeShift) - 1));
-    command.afterAClause = match->clause > 0;
+    command.afterAClause = match->clauseStart > 0;
     command.language = match->language;
     command.shape = match->shape;
     if (const int named = (match->meaning & (kFromLast - 1)) >> kChangeShift)

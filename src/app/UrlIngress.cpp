@@ -240,8 +240,6 @@ UrlIngressServer::UrlIngressServer(QString serverPath, Route route, Operations o
     connect(acceptRetry_, &QTimer::timeout, this, &UrlIngressServer::resumeAccepting);
 }
 
-// Runs while the process may still be out of descriptors: see acceptPending.
-[[gnu::no_sanitize("vptr")]]
 void UrlIngressServer::resumeAccepting()
 {
     if (notifier_)
@@ -309,10 +307,6 @@ void UrlIngressServer::close()
     socketFile_.reset();
 }
 
-// The sanitizer build's dynamic-type check reads an object's type through a pipe it makes for the
-// purpose, which fails exactly when this runs out of descriptors: it then reports every call on a
-// live object as one on a dead one. The check is off for this function and the retry's only.
-[[gnu::no_sanitize("vptr")]]
 void UrlIngressServer::acceptPending()
 {
     for (int taken = 0; taken < kAcceptsPerWakeUp && isListening(); ++taken) {

@@ -1255,6 +1255,17 @@ QCoro::Task<QString> AssistantChatTurns::processUserInput(QString input)
     if (const std::optional<QString> fact = factToRemember(text)) {
         logUser(AssistantConversationRoutingMode::conversational);
         store_.rememberFact(*fact);
+        // What is asked to be remembered in the words of a note ("remember that …", "could you
+        // remember that …?") is also the note every other road makes of them: kept among the
+        // notes as well as in the chat's memory.
+        if (ops_.routeExplicitAction && ops_.executeAction) {
+            if (std::optional<AssistantActionRequest> note = ops_.routeExplicitAction(text); note && note->intent == AssistantActionIntent::createNote) {
+                QCoro::Task<ActionResult> saving = ops_.executeAction(std::move(*note), lease);
+                co_await std::move(saving);
+                if (!guard || !leaseHolds(lease))
+                    co_return kAccountChanged;
+            }
+        }
         AssistantReply reply;
         reply.routingMode = AssistantConversationRoutingMode::conversational;
         reply.content = kRememberedReplyStart + factSaidBack(*fact) + QLatin1Char('.');

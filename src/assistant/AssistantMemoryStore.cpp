@@ -265,6 +265,7 @@ Date AssistantMemoryStore::now() const
 void AssistantMemoryStore::load()
 {
     messages_.clear();
+    heardAlready_.clear();
     events_.clear();
     actionProposals_.clear();
     compactedSummary_.clear();
@@ -597,6 +598,8 @@ std::optional<QUuid> AssistantMemoryStore::insertAssistantMessageAfter(const QUu
     message.actionSuggestions = contextualizedSuggestions(reply.actionSuggestions, message.id);
     message.agentPayload = reply.agentPayload;
     message.usedLocalContext = reply.usedLocalContext;
+    if (reply.heardAlready)
+        heardAlready_.insert(message.id);
     messages_.insert(replyPlace(after), message);
     threadBookkeeping(text, &reply, reply.routingMode);
     return message.id;
@@ -684,6 +687,8 @@ void AssistantMemoryStore::resolvePendingAssistantMessage(const QUuid& id, const
         resolved.agentPayload = found->agentPayload;
     resolved.usedLocalContext = reply.usedLocalContext;
     resolved.isPending = false;
+    if (reply.heardAlready)
+        heardAlready_.insert(found->id);
     *found = std::move(resolved);
     threadBookkeeping(text, &reply, reply.routingMode);
 }
@@ -926,6 +931,7 @@ void AssistantMemoryStore::resetUnifiedThread()
 void AssistantMemoryStore::resetConversation()
 {
     messages_.clear();
+    heardAlready_.clear();
     pendingClarification_.reset();
     threadMetadata_ = freshThread();
     Q_EMIT messagesChanged();
@@ -936,6 +942,7 @@ void AssistantMemoryStore::resetConversation()
 void AssistantMemoryStore::clearAllMemory()
 {
     messages_.clear();
+    heardAlready_.clear();
     events_.clear();
     actionProposals_.clear();
     compactedSummary_.clear();

@@ -25,6 +25,7 @@
 #include <qcoro6/qcoro/qcorotask.h>
 #include <QJsonObject>
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -48,6 +49,9 @@ struct AssistantReply {
     std::optional<AssistantToolBackedTurnMetadata> toolBackedTurn;
     // Kept exactly as written (shell commands need every character), not cleaned for display.
     bool verbatim = false;
+    // Its words were said already where the request was made (a spoken command's hint): the
+    // chat shows it but does not say it again as it arrives. Not stored: only an arrival is said.
+    bool heardAlready = false;
 };
 
 class AssistantMemoryStore final : public QObject, public AssistantMemoryEvents {
@@ -131,6 +135,8 @@ public:
     void resolvePendingAssistantMessage(const QUuid& id, const AssistantReply& reply);
     // Removes one message (a pending bubble whose turn produced nothing).
     void removeMessage(const QUuid& id);
+    // Whether the reply of `id` came with its words said already (AssistantReply::heardAlready).
+    bool wasHeardAlready(const QUuid& id) const { return heardAlready_.contains(id); }
 
     // Events, newest first, at most `maxEvents`. Nothing for a blank body. Beyond the limit the
     // oldest events go, what the user asked to remember last.
@@ -235,6 +241,8 @@ private:
     AccountDataLease lease_;
     NotificationCenter::Token accountObserver_;
     QList<AssistantChatMessage> messages_;
+    // Replies of this session whose words were said where they were asked.
+    QSet<QUuid> heardAlready_;
     QList<AssistantMemoryEvent> events_;
     QList<AssistantActionProposal> actionProposals_;
     AssistantThreadMetadata threadMetadata_;

@@ -1,5 +1,7 @@
 #include "commands/CalendarEventIntentDetector.h"
 
+#include "commands/CalendarCommandTable.h"
+
 #include "commands/ReminderIntentDetector.h"
 #include "commands/ReminderSpokenTimes.h"
 #include "commands/SpokenDuration.h"
@@ -39,7 +41,7 @@ constexpr double kLongestEventSeconds = 366.0 * 24 * 3600;
     "(?:(?:i|we)\\s*(?:'d|\u2019d|\\s+would)?\\s+(?:need|want|like|love)(?:\\s+(?:you\\s+)?to\\s+" PLOXEN_PUTTING ")?|"             \
     "(?:can|could|may)\\s+(?:i|we)\\s+(?:get|have)|" PLOXEN_PUTTING ")"
 // A question about what the calendar holds, asked where a request's words would start.
-#define PLOXEN_ASKED "(?:what|which|when|where|who|how|do|does|did|is|are|am|any|anything|have|has|can|could|will|would)\\b"
+#define PLOXEN_ASKED "(?:what|which|when|where|who|why|how|do|does|did|is|are|am|any|anything|have|has|can|could|will|would)\\b"
 // An entry named with what it is for before its noun ("dentist appointment", "flu jab reminder",
 // "school governors meeting"): one to three words that are no question's, no request's and point
 // at no entry already there ("next", "last"), then the noun. An appointment, a meeting or a booking keeps its
@@ -83,31 +85,11 @@ struct RequestForm {
 
 constexpr auto kForm = Regex::CaseInsensitive | Regex::DotMatchesLineSeparators;
 
-const std::array<RequestForm, 22>& requestForms()
+const std::array<RequestForm, 9>& requestForms()
 {
-    static const std::array<RequestForm, 22> forms{{
-        // "create calendar task ...", "create a calendar event ...", "add a new calendar entry: ...",
-        // "I need a calendar reminder for ...", "set a calendar reminder: ..."
-        {Regex(QStringLiteral("^(?:create|add|make|new|set\\s+up|set|put|" PLOXEN_ASKING ")\\s+(?:(?:a|an)\\s+)?(?:new\\s+)?calendar\\s+"
-                              "(?:task|event|entry|appointment|item|reminder|note)\\b[\\s:,.;-]*(?:(?:for|about|that|saying)\\s+)?(.*)$"),
-               kForm),
-         {1, 0, 0, 0, 0}},
-        // "calendar entry for ...", "a calendar reminder: ...": the same asked for without a verb (a
-        // diary entry may be a journal's).
-        {Regex(QStringLiteral("^(?:(?:a|an)\\s+)?(?:new\\s+)?calendar\\s+(?:task|event|entry|appointment|item|reminder|note)\\b"
-                              "[\\s:,.;-]*(?:(?:for|about|that|saying)\\s+)?(?![\\s:,.;-]*" PLOXEN_ASKED ")(.+)$"),
-               kForm),
-         {1, 0, 0, 0, 0},
-         true},
+    static const std::array<RequestForm, 9> forms{{
         // "calendar task: ...", "calendar event: ...", "calendar reminder: ...", "calendar: ..."
         {Regex(QStringLiteral("^calendar(?:\\s+(?:task|event|entry|reminder|note))?\\s*:\\s*(?!\\s*" PLOXEN_ASKED ")(.*)$"), kForm), {1, 0, 0, 0, 0}},
-        // "I need a reminder in my calendar: ...", "put a reminder in my calendar for ...", "add an
-        // entry to my diary: ...", "I'd like a note in the family calendar that ...": the reminder
-        // asked for is the event, and the words after the calendar say what it is.
-        {Regex(QStringLiteral("^" PLOXEN_ASKING "\\s+" PLOXEN_ENTRY "\\s+(?:for\\s+(?:me|us)\\s+)?" PLOXEN_INTO "\\s+" PLOXEN_DIARY
-                              "\\b(?:\\s+please)?[\\s:,.;!-]*(?:(?:for|about|of|that|saying)\\s+)?(.+)$"),
-               kForm),
-         {1, 0, 0, 0, 0}},
         // "I need a dentist appointment in my calendar on ...", "can I get a flu jab reminder in my
         // diary ...": the entry asked for named by what it is for, which is the event's, with the
         // words after the calendar.
@@ -117,16 +99,6 @@ const std::array<RequestForm, 22>& requestForms()
                               ")\\b(?:\\s+please)?[\\s:,.;!-]*(.+)$"),
                kForm),
          {1, 2, 3, 4, 5},
-         true},
-        // "reminder in my calendar for ...", "an appointment in my diary: ...", "event on the work
-        // calendar, ...": the entry named first, with no asking before it; a note or an entry in a
-        // diary may be a journal's.
-        {Regex(QStringLiteral("^(?:(?:a|an|one)\\s+)?(?:new\\s+|quick\\s+)?(?:(?:entry|item)\\s+(?:for\\s+(?:me|us)\\s+)?" PLOXEN_INTO
-                              "\\s+" PLOXEN_CALENDAR "|(?:reminder|event|appointment)\\s+(?:for\\s+(?:me|us)\\s+)?" PLOXEN_INTO "\\s+"
-                              PLOXEN_DIARY ")\\b(?:\\s+please)?[\\s:,.;!-]*(?:(?:for|about|of|that|saying)\\s+)?(?![\\s:,.;!-]*"
-                              PLOXEN_ASKED ")(.+)$"),
-               kForm),
-         {1, 0, 0, 0, 0},
          true},
         // "dentist appointment in my diary on the 19th at 2:30 pm", "flu jab reminder in the calendar
         // ...": the same with what the entry is for said before its noun.
@@ -146,22 +118,6 @@ const std::array<RequestForm, 22>& requestForms()
         {Regex(QStringLiteral("^(?=(?:my|the|our)\\s)" PLOXEN_CALENDAR "(?:\\s+please)?\\s*[:,;-]\\s*(?!\\s*" PLOXEN_ASKED ")(.+)$"), kForm),
          {1, 0, 0, 0, 0},
          true},
-        // "create an event for ...", "add an appointment: ...", "new event ..."
-        {Regex(QStringLiteral("^(?:create|add|new)\\s+(?:(?:a|an)\\s+)?(?:new\\s+)?(?:event|appointment)\\b[\\s:,.;-]*(.*)$"), kForm), {1, 0, 0, 0, 0}},
-        // "add to my calendar: ...", "put in the calendar ...", "pop in my diary ..."
-        {Regex(QStringLiteral("^(?:add|put|enter|pop|stick|write|pencil|save)\\s+(?:in\\s+)?" PLOXEN_INTO "\\s+" PLOXEN_CALENDAR
-                              "\\b[\\s:,.;-]*(.+)$"),
-               kForm),
-         {1, 0, 0, 0, 0}},
-        {Regex(QStringLiteral("^(?:add|put|pop|stick|pencil|save)\\s+(?:in\\s+)?" PLOXEN_INTO "\\s+" PLOXEN_DIARY "\\b[\\s:,.;-]*(.+)$"), kForm),
-         {1, 0, 0, 0, 0}},
-        // "add ... to my calendar ...", "put ... in the calendar ...", "pencil ... in my calendar"
-        {Regex(QStringLiteral("^(?:add|put|enter|pop|stick|write|pencil|get|save|mark)\\s+(.+?)\\s+" PLOXEN_INTO "\\s+" PLOXEN_CALENDAR
-                              "\\b[\\s:,.;!-]*(.*)$"),
-               kForm),
-         {1, 2, 0, 0, 0}},
-        {Regex(QStringLiteral("^(?:add|put|pop|stick|pencil|get|save)\\s+(.+?)\\s+" PLOXEN_INTO "\\s+" PLOXEN_DIARY "\\b[\\s:,.;!-]*(.*)$"), kForm),
-         {1, 2, 0, 0, 0}},
         // "schedule ...", "schedule me ...": an event, unless it is a reminder, a timer or
         // something to send later, or the words ask about a schedule ("schedule of the games").
         {Regex(QStringLiteral("^schedule\\s+(?:(?:me|us)\\s+)?(?!(?:(?:a|an|the|my|me|this|that)\\s+)?(?:new\\s+)?"
@@ -169,17 +125,6 @@ const std::array<RequestForm, 22>& requestForms()
                               "downloads?|updates?|sends?|shutdown|restart)\\b)(?!(?:of|for|is|was|has|looks|seems)\\b)(?:in\\s+)?(.+)$"),
                kForm),
          {1, 0, 0, 0, 0}},
-        // "set up a meeting with ...", "set up a call ..."
-        {Regex(QStringLiteral("^set\\s+up\\s+((?:(?:a|an)\\s+)?(?:meeting|call|video\\s+call|appointment)\\b.*)$"), kForm), {1, 0, 0, 0, 0}},
-        // "make an appointment with the dentist ...", "book a call with Bob ...", "arrange a
-        // meeting ...": an appointment or meeting made, and so one to keep in the calendar.
-        {Regex(QStringLiteral("^make\\s+(?:me\\s+|us\\s+)?((?:(?:a|an)\\s+)?(?:new\\s+)?appointment\\b.*)$"), kForm), {1, 0, 0, 0, 0}},
-        {Regex(QStringLiteral("^(?:book|arrange|organi[sz]e|set)\\s+(?:me\\s+|us\\s+)?((?:(?:a|an)\\s+)?(?:new\\s+)?"
-                              "(?:appointment|meeting|call|video\\s+call)\\b.*)$"),
-               kForm),
-         {1, 0, 0, 0, 0}},
-        // "pencil in ..."
-        {Regex(QStringLiteral("^pencil\\s+in\\s+(.+)$"), kForm), {1, 0, 0, 0, 0}},
         // "I've got a dentist appointment on Friday at 3, can you add it to my calendar": the event
         // said first, then the request for "it".
         {Regex(QStringLiteral("^(.+?)[\\s,.;:!?-]+(?:(?:and|so|then|please|can|could|would|will|you|just)\\s+)*"
@@ -464,6 +409,65 @@ CalendarEventIntent readEvent(const QString& words, Date now, const QTimeZone& z
 
 namespace {
 
+// "ein Treffen mit Anna" is called "Treffen mit Anna"; quotes around the title go.
+QString bareGermanTitle(QString title)
+{
+    static const Regex opening(QStringLiteral("^(?:(?:ein|eine|einen|einem|einer)\\s+(?=\\S))?(?:(?:namens|mit\\s+dem\\s+titel)\\s+)?"),
+                               Regex::CaseInsensitive);
+    static const Regex quotes(QStringLiteral("^[\"'\u201C\u201E\u2018\u00AB]+|[\"'\u201D\u201C\u2019\u00BB]+$"));
+    // "der Zahnarzttermin ist am Freitag": the verb before the time was the sentence's.
+    static const Regex linking(QStringLiteral("\\s+(?:ist|sind|war|waren)$"), Regex::CaseInsensitive);
+    for (QString previous; previous != title;) {
+        previous = title;
+        title = ReminderIntentDetector::cleanup(linking.replace(quotes.replace(opening.replace(title, QString()), QString()), QString()));
+    }
+    return title;
+}
+
+// The event's own words said in German ("für Freitag um drei ein Treffen mit Anna"): its time as
+// the German reminders read one, its length ("für eine Stunde", "eine Stunde lang"), the rest its
+// title. A repeat ("jeden Montag") is time words no single event reads: told as unread.
+CalendarEventIntent readGermanEvent(const QString& words, Date now, const QTimeZone& zone)
+{
+    using namespace reminderSpokenTimes;
+    CalendarEventIntent intent;
+    intent.words = collapsed(words);
+    if (intent.words.size() > kLongestRequest)
+        return intent;
+    QString body = SpokenDuration::withGermanNumbers(ReminderIntentDetector::normalize(intent.words));
+    static const Regex length(QStringLiteral("\\b(?:für|fur)\\s+(") + SpokenDuration::germanPattern() + QStringLiteral(")(?![\\w:])|\\b(")
+                              + SpokenDuration::germanPattern() + QStringLiteral(")\\s+lang\\b"));
+    if (const std::optional<RegexMatch> said = length.firstMatch(body)) {
+        const std::optional<double> seconds = SpokenDuration::germanSeconds(said->captured(said->hasGroup(1) ? 1 : 2));
+        if (seconds && *seconds > 0 && *seconds <= kLongestEventSeconds) {
+            intent.durationMinutes = static_cast<qint64>(std::ceil(*seconds / 60.0));
+            body = body.left(said->start()) + QStringLiteral(" ") + body.mid(said->end());
+        }
+    }
+    const QString withTimes = collapsed(body);
+    const Found found = takeGermanTimes(body);
+    const QString wording = cleanedGermanWording(body);
+    intent.title = bareGermanTitle(inTheUsersWords(wording, intent.words));
+    if (found.unread) {
+        intent.unreadTime = found.unread;
+        return intent;
+    }
+    if (const std::optional<QString> left = leftoverGermanTimeWords(wording)) {
+        intent.unreadTime = left;
+        return intent;
+    }
+    if (!namesTime(found))
+        return intent;
+    const Moment moment = momentOf(found, now, zone);
+    if (moment.at && std::abs(moment.at->secondsSince(now)) <= kFarthestStartSeconds)
+        intent.start = moment.at;
+    else if (moment.passed)
+        intent.passedStart = moment.passed;
+    else
+        intent.unreadTime = moment.at ? intent.words : moment.unread.value_or(cutWords(withTimes, wording));
+    return intent;
+}
+
 // The request without its padding and greeting ("hey Ploxen, could you ... please").
 QString bareRequest(const QString& text)
 {
@@ -486,7 +490,9 @@ bool namesOnlyAnEntry(const QString& words)
 bool pointsAtTheSelection(const QString& words)
 {
     static const Regex selected(QStringLiteral("^(?:it|this|that|this\\s+(?:one|text|event|appointment|meeting)|the\\s+(?:selection|selected\\s+text|highlighted\\s+text|text)"
-                                               "|what\\s+i\\s*(?:'ve|\u2019ve|have)?\\s+(?:selected|highlighted))(?:\\s+for\\s+(?:me|us))?$"),
+                                               "|what\\s+i\\s*(?:'ve|\u2019ve|have)?\\s+(?:selected|highlighted)"
+                                               "|das|dies|dieses|diesen\\s+(?:text|termin)|die\\s+auswahl|den\\s+(?:markierten|ausgewählten)\\s+text"
+                                               "|das\\s+(?:markierte|ausgewählte))(?:\\s+for\\s+(?:me|us)|\\s+für\\s+mich)?$"),
                                 Regex::CaseInsensitive);
     return selected.matches(ReminderIntentDetector::cleanup(words));
 }
@@ -497,15 +503,65 @@ bool asksToAddTheSelection(const QString& text)
 {
     if (text.size() > kLongestRequest)
         return false;
+    if (const std::optional<CalendarCommandTable::Request> asked = CalendarCommandTable::request(bareRequest(text)))
+        if (!asked->needsTime && pointsAtTheSelection(asked->words))
+            return true;
     const std::optional<EventWords> words = eventWords(bareRequest(text));
     return words && !words->needsTime && pointsAtTheSelection(words->words);
 }
+
+namespace {
+
+bool isAPronoun(const QString& title)
+{
+    static const Regex pronoun(QStringLiteral("^(?:it|that|this|them|those|these|one|es|das|dies|diese|diesen|ihn|sie)$"), Regex::CaseInsensitive);
+    return pronoun.matches(title);
+}
+
+// The event the command grammar reads: none where it names nothing of its own ("put it in my
+// calendar", "add this to my calendar") or, said with no verb, says no time.
+std::optional<CalendarEventIntent> eventAsked(const CalendarCommandTable::Request& asked, Date now, const QTimeZone& zone)
+{
+    // "… tomorrow at noon for me, please": said to us, not of the event.
+    static const Regex forMe(QStringLiteral("(?:[\\s,]+(?:for\\s+(?:me|us)|für\\s+(?:mich|uns)|please|thanks|thank\\s+you|bitte|danke)[\\s.!?]*)+$"),
+                             Regex::CaseInsensitive);
+    const QString words = forMe.replace(asked.words, QString());
+    if (words.isEmpty() || namesOnlyAnEntry(words) || pointsAtTheSelection(words) || isAPronoun(ReminderIntentDetector::cleanup(words)))
+        return std::nullopt;
+    CalendarEventIntent intent = asked.language == CommandGrammar::Language::german ? readGermanEvent(words, now, zone) : readEvent(words, now, zone);
+    if (asked.needsTime && !intent.start && !intent.unreadTime && !intent.repeat && !intent.unofferedRepeat && !intent.passedStart)
+        return std::nullopt;
+    if (isAPronoun(intent.title))
+        return std::nullopt;
+    // "a meeting with Anna" is called "meeting with Anna", "einen Termin beim Zahnarzt" "Termin
+    // beim Zahnarzt"; "an appointment tomorrow at 9: dentist" is "dentist".
+    static const Regex withWhom(QStringLiteral("^(?:with|at|for|about|mit|bei|beim|zum|zur|für|fur|über|uber|wegen)\\b"), Regex::CaseInsensitive);
+    if (!asked.entryNoun.isEmpty() && (intent.title.isEmpty() || withWhom.firstMatch(intent.title)))
+        intent.title = collapsed(asked.entryNoun + QLatin1Char(' ') + intent.title);
+    if (intent.title.isEmpty()) {
+        if (!intent.start && !intent.unreadTime)
+            return std::nullopt;
+        intent.title = ReminderIntentDetector::cleanup(intent.words);
+    }
+    return intent;
+}
+
+}  // namespace
 
 std::optional<CalendarEventIntent> parse(const QString& text, Date now, const QTimeZone& zone)
 {
     if (text.size() > kLongestRequest)
         return std::nullopt;
+    // Asked for in any shape the command grammar reads, in English or German.
     const QString command = bareRequest(text);
+    // Read bare, as every command is; the words as said where the padding taken off held the
+    // request ("can I get a calendar event …" is no question of what something is).
+    std::optional<CalendarCommandTable::Request> asked = CalendarCommandTable::request(command);
+    if (!asked && command != collapsed(text))
+        asked = CalendarCommandTable::request(collapsed(text));
+    if (asked)
+        if (std::optional<CalendarEventIntent> intent = eventAsked(*asked, now, zone))
+            return intent;
     std::optional<EventWords> words = eventWords(command);
     if (!words || namesOnlyAnEntry(words->words)) {
         // What was taken off as padding may have held the event: "I keep losing things, so swimming

@@ -9,10 +9,15 @@
 // for before its noun ("dentist appointment in my diary on the 19th at 2:30 pm", "flu jab reminder
 // in the calendar on Monday at 9"), or called whatever it is called, with whatever follows its name
 // ("piano lesson with Mrs. Clark in my calendar on Monday at 4 pm", "a reservation at Luigi's in my
-// diary on Saturday at 8"): a request that names the calendar and says when is a calendar event. The request is read as every command detector reads
-// it (without its padding: "could you please ...", "... thanks"); the event's time with the
-// reminder parser's English time phrases, in the user's time zone; its title is the rest of the
-// user's words, in their own letter case, without the request's words and the time. A repeat
+// diary on Saturday at 8"): a request that names the calendar and says when is a calendar event.
+// Said in German it is the same event ("Trag mir für Freitag um drei ein Treffen mit Anna in den
+// Kalender ein", "Kannst du einen Termin am Montag um 10 Uhr anlegen: Zahnarzt", "Neuer Termin:
+// …"). The request is read by its shape through the command grammar's calendar tables
+// (CalendarCommandTable), then by the forms the grammar does not hold (an event named before
+// the request, "calendar: …", "schedule …"), as every command detector reads it (without its
+// padding: "could you please ...", "... thanks"); the event's time with the reminder parser's
+// time phrases of its language, in the user's time zone; its title is the rest of the user's
+// words, in their own letter case, without the request's words and the time. A repeat
 // ("every Monday at 7 pm", "daily at 9") is read as the reminders read one: the event is its first
 // occurrence, and the repeat is told apart, since the calendar here keeps single events. Pure; any
 // thread.

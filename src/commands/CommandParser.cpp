@@ -5,7 +5,7 @@
 #include "commands/TranscriptionCommandRouting.h"
 #include "platform/Regex.h"
 #include "settings/SettingsStore.h"
-#include "text/MultilingualCommandLexicon.h"
+#include "text/NoteCommandTable.h"
 #include "text/TextTools.h"
 
 #include <functional>
@@ -29,6 +29,9 @@ QString parserDroppingGraphemes(const QString& text, qsizetype count)
 }
 
 // --- Note capture ----------------------------------------------------------------------------------
+
+// How many characters may stand before one of the grammar's own note phrases a few words in.
+constexpr qsizetype kParserOwnPhraseNearStart = 24;
 
 const QStringList& parserAcknowledgementWords()
 {
@@ -60,39 +63,15 @@ QString parserTrimmedOfNoteEdges(const QString& text)
     return TextTools::trimmedOf(text, parserNoteEdgeSet());
 }
 
-// The grammar's own note phrases beside the shared note openings: what is to be remembered
-// ("remember to ...", which the chat keeps for its reminders and its memory) and "note that".
+// The grammar's own note phrases beside the notes' table (text/NoteCommandTable.h): what is to be
+// remembered ("remember to ...", which the chat keeps for its reminders and its memory).
 const QStringList& parserOwnNotePhrases()
 {
     static const QStringList phrases = {
         QStringLiteral("don't forget to"),    QStringLiteral("dont forget to"),  QStringLiteral("i have to remember"),
         QStringLiteral("i need to remember"), QStringLiteral("i must remember"), QStringLiteral("remember to"),
-        QStringLiteral("remember that"),      QStringLiteral("note that"),       QStringLiteral("note dass"),
     };
     return phrases;
-}
-
-// What the note says, after the phrase that asked for it: the shared openings' reading, without
-// the words that introduce it ("that says", "saying", "which reads", ...). The "that" of "note
-// that" is one of them ("note that says ..."); "merk dir, dass ..." keeps its "dass".
-QString parserNoteWording(const QString& phrase, const QString& said)
-{
-    if (phrase == QLatin1String("note that")) {
-        const QString body = parserTrimmedOfNoteEdges(said);
-        const QString wording = MultilingualCommandLexicon::noteWording(QStringLiteral("that ") + body);
-        return wording.startsWith(QLatin1String("that "), Qt::CaseInsensitive) ? body : wording;
-    }
-    if (parserOwnNotePhrases().contains(phrase))
-        return parserTrimmedOfNoteEdges(said);
-    return MultilingualCommandLexicon::noteWordsAfter(phrase, said);
-}
-
-const Regex& parserNoteExpression()
-{
-    static const Regex regex(
-        QStringLiteral(R"(^(note|note to self|save note|save a note|take a note|take a not|make a note|write this down|notiz|notiz:|notiz für|notiere dir|mach eine notiz|schreib(?:e)? dir auf)\b[\s\.\:\,\-]+(.+)$)"),
-        Regex::CaseInsensitive);
-    return regex;
 }
 
 // Whole-text match of `regex`: the first match must cover the text from its first to its last
@@ -611,45 +590,36 @@ std::optional<QString> CommandParser::extractNoteIntentBody(const QString& text)
         return std::nullopt;
     const QString lowered = base.toLower();
     const auto finished = [](QString body) -> std::optional<QString> {
-        body = TextTools::trimmed(body);
+        body = parserTrimmedOfNoteEdges(body);
         if (body.isEmpty())
             return std::nullopt;
         return body;
     };
 
-    // Stage 1: a note phrase opens the text: one of the grammar's own, or a shared opening (which
-    // none of those begins with, and which begins only "note that" and "note dass" of them).
+    // The note the notes' table reads, in any shape it is asked in; else one of the grammar's own
+    // phrases opens the text, or stands a few words in (its first occurrence).
+    if (const std::optional<QString> note = NoteCommandTable::note(base))
+        return finished(*note);
     for (const QString& phrase : parserOwnNotePhrases()) {
         if (!lowered.startsWith(phrase))
             continue;
         if (lowered.size() != phrase.size() && !parserIsBoundaryCharacter(lowered.at(phrase.size())))
             continue;
-        return finished(parserNoteWording(phrase, *parserNoteBodyAfter(base, lowered, phrase.size())));
+        return finished(*parserNoteBodyAfter(base, lowered, phrase.size()));
     }
-    if (const std::optional<MultilingualCommandLexicon::NoteOpening> opened = MultilingualCommandLexicon::noteOpening(base))
-        return finished(opened->words);
-
-    // Stage 2: a note phrase near the start, its first occurrence only: a shared opening, then one
-    // of the grammar's own.
-    if (const std::optional<MultilingualCommandLexicon::NoteOpening> opened = MultilingualCommandLexicon::noteOpeningNearStart(base))
-        return finished(opened->words);
     for (const QString& phrase : parserOwnNotePhrases()) {
         const qsizetype at = lowered.indexOf(phrase);
         if (at < 0)
             continue;
-        if (TextTools::graphemeCount(lowered.left(at)) > MultilingualCommandLexicon::kNoteOpeningNearStart)
+        if (TextTools::graphemeCount(lowered.left(at)) > kParserOwnPhraseNearStart)
             continue;
         if (at > 0 && !parserIsBoundaryCharacter(lowered.at(at - 1)))
             continue;
         const qsizetype end = at + phrase.size();
         if (end < lowered.size() && !parserIsBoundaryCharacter(lowered.at(end)))
             continue;
-        return finished(parserNoteWording(phrase, *parserNoteBodyAfter(base, lowered, end)));
+        return finished(*parserNoteBodyAfter(base, lowered, end));
     }
-
-    // Stage 3: the note pattern over the whole text.
-    if (const auto match = parserWholeMatch(parserNoteExpression(), base))
-        return finished(parserGroup(*match, 2));
     return std::nullopt;
 }
 

@@ -1,10 +1,10 @@
 // The German time stage of the reminder parser: the everyday ways German speakers give a day and a
 // time ("am Freitag um 10 Uhr", "heute um 15 Uhr", "um drei Uhr", "morgen früh", "übermorgen um
 // halb 9", "nächsten Dienstag", "am 19. März", "in einer halben Stunde") and a repeat ("jeden
-// Montag um 8", "dienstags", "jeden Tag um 9 Uhr", "jeden Abend"), after the ways they ask for a
-// reminder ("erinnere mich ...", "kannst du mich ... erinnern", "stell mir eine Erinnerung ...",
-// "ich möchte ... erinnert werden"). The time phrases leave the reminder's wording; the moment
-// they name is read as the English stage reads its own.
+// Montag um 8", "dienstags", "jeden Tag um 9 Uhr", "jeden Abend"), after the plain request for a
+// reminder ("erinnere mich ...", "stell eine Erinnerung ...", "Erinnerung ..."), which every other
+// shape of asking for one is read as (ReminderCommandTable). The time phrases leave the
+// reminder's wording; the moment they name is read as the English stage reads its own.
 
 #include "commands/ReminderIntentDetector.h"
 
@@ -139,8 +139,10 @@ Found takeGermanTimes(QString& body)
                                            "\\b(morgens|vormittags|mittags|nachmittags|abends|nachts|früh)\\b"));
 
     static const Regex colonClock(QStringLiteral("\\b(?:(?:um|gegen|ab|für|fur)\\s+)?(\\d{1,2}):(\\d{2})(?:\\s*uhr)?\\b"));
+    // "15 Uhr 30" is half past three; the "eine" of "um 15 Uhr eine Besprechung", a digit since
+    // normalisation, is an article.
     static const Regex uhrClock(QStringLiteral(
-        "\\b(?:(?:um|gegen|ab|für|fur)\\s+)?(\\d{1,2})\\s*uhr(?:\\s+(\\d{1,2})(?!\\s*(?:minuten?|min|sekunden?|sek|stunden?|std)\\b))?\\b"));
+        "\\b(?:(?:um|gegen|ab|für|fur)\\s+)?(\\d{1,2})\\s*uhr(?:\\s+(?!1\\s+\\p{L})(\\d{1,2})(?!\\s*(?:minuten?|min|sekunden?|sek|stunden?|std)\\b))?\\b"));
     static const Regex halfTo(QStringLiteral("\\b(?:(?:um|gegen|ab)\\s+)?halb\\s+(\\d{1,2})(?:\\s*uhr)?\\b"));
     static const Regex quarter(QStringLiteral(
         "\\b(?:(?:um|gegen|ab)\\s+)?(dreiviertel|3\\s+viertel|viertel)\\s+(?:(nach|vor)\\s+)?(\\d{1,2})(?:\\s*uhr)?\\b"));
@@ -295,25 +297,12 @@ QString cleanedGermanWording(QString wording)
 
 std::optional<Cue> germanCue(const QString& normalized)
 {
-    // "kannst du mich ... erinnern" the modal taken off as padding leaves "mich ... erinnern".
-    static const std::array<Regex, 8> cues{{
-        Regex(QStringLiteral("^\\s*(?:bitte\\s+)?(?:erinnere|erinner|erinnre)\\s+(?:mich|uns)\\s+(.+?)\\s*$")),
-        Regex(QStringLiteral("^\\s*(?:bitte\\s+)?erinnern\\s+sie\\s+(?:mich|uns)\\s+(.+?)\\s*$")),
-        Regex(QStringLiteral("^\\s*(?:(?:kannst|könntest|konntest|würdest|wurdest)\\s+du|(?:können|konnen|könnten|konnten|würden|wurden)\\s+sie)?"
-                             "\\s*(?:mich|uns)\\s+(.+?)\\s+erinnern(?:\\s+bitte)?\\s*$")),
-        // "mich morgen daran erinnern, die Wäsche aufzuhängen": what to remember after the verb.
-        Regex(QStringLiteral("^\\s*(?:(?:kannst|könntest|konntest|würdest|wurdest)\\s+du|(?:können|konnen|könnten|konnten|würden|wurden)\\s+sie)?"
-                             "\\s*(?:mich|uns)\\s+(.*?)\\s*(?:daran\\s+|dran\\s+)?erinnern\\s+(?:bitte\\s+)?(.+?)\\s*$")),
-        Regex(QStringLiteral("^\\s*(?:ich|wir)\\s+(?:möchte|mochte|möchten|will|wollen|würde|wurde|würden|muss|müssen)(?:\\s+gerne?)?\\s+(.+?)"
-                             "\\s+erinnert\\s+werden(?:\\s+(?:bitte|danke))?\\s*$")),
-        // "stell mir eine Erinnerung für morgen früh", "leg eine Erinnerung für Freitag an",
-        // "eine Erinnerung für morgen um 8 stellen".
-        Regex(QStringLiteral("^\\s*(?:bitte\\s+)?(?:stell|stelle|setz|setze|erstell|erstelle|mach|mache|leg|lege|trag|trage)\\s+(?:mir\\s+|uns\\s+)?"
-                             "(?:(?:eine|1|ne)\\s+)?(?:neue\\s+)?erinnerung\\s+(.+?)(?:\\s+(?:an|ein))?\\s*$")),
-        Regex(QStringLiteral("^\\s*(?:(?:kannst|könntest|konntest|würdest|wurdest)\\s+du\\s+|(?:können|konnen|könnten|konnten|würden|wurden)\\s+sie\\s+)?"
-                             "(?:(?:mir|uns)\\s+)?(.*?)\\s*(?:(?:eine|1)\\s+)?(?:neue\\s+)?erinnerung\\s+(.+?)\\s+"
-                             "(?:stellen|setzen|erstellen|anlegen|machen|eintragen)(?:\\s+bitte)?\\s*$")),
-        Regex(QStringLiteral("^\\s*(?:(?:eine|1)\\s+)?(?:neue\\s+)?erinnerung\\s+(.+?)\\s*$")),
+    // The plain requests (ReminderCommandTable hands every other shape of them over as one);
+    // normalisation has turned the article "eine" into "1".
+    static const std::array<Regex, 3> cues{{
+        Regex(QStringLiteral("^\\s*erinnere\\s+mich\\s+(.+?)\\s*$")),
+        Regex(QStringLiteral("^\\s*stell\\s+1\\s+erinnerung\\s+(.+?)\\s*$")),
+        Regex(QStringLiteral("^\\s*erinnerung\\s+(.+?)\\s*$")),
     }};
     // A wake-up at a time is the reminder at that time: "weck mich morgen um 7 (auf)", "kannst du
     // mich um 6 wecken", "stell mir einen Wecker für morgen um 7", "Wecker um halb 7".
@@ -347,8 +336,8 @@ std::optional<Cue> germanCue(const QString& normalized)
         return Cue{forTheHour.replaceFirst(m->captured(1), QStringLiteral("um ")), QString(), QStringLiteral("Wecker"), !noun};
     }
     for (const Regex& cue : cues) {
-        if (const std::optional<RegexMatch> m = cue.firstMatch(asked))
-            return Cue{m->hasGroup(2) ? m->captured(1) + QStringLiteral(" ") + m->captured(2) : m->captured(1), QString()};
+        if (const std::optional<RegexMatch> m = cue.firstMatch(normalized))
+            return Cue{m->captured(1), QString()};
     }
     return std::nullopt;
 }

@@ -470,12 +470,10 @@ bool isOnlyTimeWords(const QString& wording)
 
 std::optional<Cue> englishCue(const QString& normalized)
 {
-    static const Regex remindMe(QStringLiteral(
-        "^\\s*(?:(?:hey|ok|okay|please)\\s+)*(?:(?:can|could|would|will)\\s+you\\s+)?(?:please\\s+)?remind\\s+me\\s+(.+?)\\s*$"));
-    static const Regex setReminder(QStringLiteral(
-        "^\\s*(?:(?:hey|ok|okay|please)\\s+)*(?:(?:can|could|would|will)\\s+you\\s+)?(?:please\\s+)?"
-        "(?:set|create|add|make|put|schedule)\\s+(?:me\\s+)?(?:(?:a|an|1)\\s+)?(?:new\\s+)?reminder\\s+(.+?)\\s*$"));
-    static const Regex reminder(QStringLiteral("^\\s*(?:new\\s+)?reminder\\s+(.+?)\\s*$"));
+    // The plain requests (ReminderCommandTable hands every other shape of them over as one).
+    static const Regex remindMe(QStringLiteral("^\\s*remind\\s+me\\s+(.+?)\\s*$"));
+    static const Regex setReminder(QStringLiteral("^\\s*set\\s+a\\s+reminder\\s+(.+?)\\s*$"));
+    static const Regex reminder(QStringLiteral("^\\s*reminder\\s+(.+?)\\s*$"));
     static const Regex rememberTo(QStringLiteral("^\\s*remember\\s+to\\s+(.+?)\\s*$"));
     static const Regex cueInside(QStringLiteral("^\\s*(.+?)\\s+remind\\s+me\\s+(.+?)\\s*$"));
     // A wake-up at a time is the reminder at that time: "wake me up at 7", "set an alarm for 6:30".

@@ -1,5 +1,6 @@
 #include "commands/ReminderIntentDetector.h"
 
+#include "commands/ReminderCommandTable.h"
 #include "commands/ReminderSpokenTimes.h"
 #include "commands/SpokenDuration.h"
 #include "platform/IcuTimeZone.h"
@@ -165,10 +166,10 @@ const std::vector<Rule>& ruleTable()
 {
     using L = UnitLanguage;
     static const std::vector<Rule> rules = {
-        relative(u"(?i)^\\s*(?:set|create|add)\\s+(?:a\\s+)?reminder\\s+in\\s+(\\d+)\\s*" PLOXEN_EN_UNITS
+        relative(u"(?i)^\\s*set\\s+a\\s+reminder\\s+in\\s+(\\d+)\\s*" PLOXEN_EN_UNITS
                  u"\\s+(?:to\\s+)?(.+?)\\s*$",
                  L::english, 1, 2, 3),
-        bare(u"(?i)^\\s*(?:set|create|add)\\s+(?:a\\s+)?reminder\\s+(?:to\\s+)?(.+?)\\s*$"),
+        bare(u"(?i)^\\s*set\\s+a\\s+reminder\\s+(?:to\\s+)?(.+?)\\s*$"),
         relative(u"(?i)^\\s*remind\\s+me\\s+in\\s+(\\d+)\\s*" PLOXEN_EN_UNITS u"\\s+to\\s+(.+?)\\s*$", L::english, 1,
                  2, 3),
         relative(u"(?i)^\\s*remind\\s+me\\s+in\\s+(\\d+)\\s*" PLOXEN_EN_UNITS u"\\s+(.+?)\\s*$", L::english, 1, 2, 3),
@@ -209,10 +210,10 @@ const std::vector<Rule>& ruleTable()
         relative(u"(?i)^\\s*erinnere\\s+mich\\s+in\\s+(\\d+)\\s*" PLOXEN_DE_UNITS u"\\s+(?:daran\\s+)?(.+?)\\s*$",
                  L::german, 1, 2, 3),
         // Normalisation has already turned the article "eine" into "1".
-        relative(u"(?i)^\\s*(?:setze|stell|erstelle)\\s+(?:(?:eine|1)\\s+)?erinnerung\\s+in\\s+(\\d+)\\s*" PLOXEN_DE_UNITS
+        relative(u"(?i)^\\s*stell\\s+1\\s+erinnerung\\s+in\\s+(\\d+)\\s*" PLOXEN_DE_UNITS
                  u"\\s+(?:f(?:u|ü)r\\s+|daran\\s+)?(.+?)\\s*$",
                  L::german, 1, 2, 3),
-        bare(u"(?i)^\\s*(?:setze|stell|erstelle)\\s+(?:(?:eine|1)\\s+)?erinnerung\\s+(?:f(?:u|ü)r\\s+|daran\\s+)?(.+?)"
+        bare(u"(?i)^\\s*stell\\s+1\\s+erinnerung\\s+(?:f(?:u|ü)r\\s+|daran\\s+)?(.+?)"
              u"\\s*$"),
         tomorrowAt(u"(?i)^\\s*erinnere\\s+mich\\s+morgen\\s+um\\s+(\\d{1,2})(?::(\\d{2}))?\\s*uhr\\s+daran\\s+(.+?)\\s*$",
                    1, 2, 0, 3),
@@ -339,31 +340,41 @@ std::optional<ReminderIntent> ReminderIntentDetector::parse(const QString& text,
 
 std::optional<ReminderIntent> ReminderIntentDetector::parse(const QString& text, Date now, const QLocale& locale) const
 {
-    std::optional<ReminderIntent> found = parseNormalized(text, now, locale);
+    // Asked for in any shape ("could you set a reminder up for …", "Kannst du mich … erinnern?"),
+    // a reminder is read as its plain request.
+    const QString request = ReminderCommandTable::asPlainRequest(text).value_or(text);
+    std::optional<ReminderIntent> found = parseNormalized(request, now, locale);
     // The stages cut the wording from the lower-cased text; a name in it keeps the capitals it was
     // said or typed with ("call Bob", not "call bob").
     if (found)
-        found->text = withCasingOf(found->text, text);
+        found->text = withCasingOf(found->text, request);
     return found;
 }
 
-bool ReminderIntentDetector::asksAQuestion(const QString& text)
+namespace {
+
+// "remind me what …", of a normalised plain request.
+bool asksAQuestionOfPlain(const QString& normalized)
 {
     static const Regex question(QStringLiteral(
-        R"(^\s*(?:please\s+|bitte\s+)?(?:remind\s+(?:me|us)(?:\s+(?:again|once\s+more))?(?:\s+(?:of|about))?)"
-        R"(|(?:erinnere|erinner|erinnre)\s+(?:mich|uns)|erinnern\s+sie\s+(?:mich|uns))"
-        R"(|(?:(?:kannst|könntest|konntest|würdest|wurdest)\s+du\s+|(?:können|konnen|könnten|konnten|würden|wurden)\s+sie\s+)?)"
-        R"((?:mich|uns)\s+(?:daran\s+|dran\s+)?erinnern)(?:\s+(?:nochmal|noch\s+mal|bitte|daran|dran))*)"
+        R"(^\s*(?:remind\s+me(?:\s+once\s+more)?(?:\s+(?:of|about))?|erinnere\s+mich(?:\s+(?:nochmal|noch\s+mal|daran|dran))*))"
         R"(\s+(?:what|what's|whats|when|where|who|who's|whom|whose|how|which)"
         R"(|was|wann|wo|woran|wer|wen|wem|wie|welche|welcher|welches|welchen)\b)"));
-    return question.matches(normalize(text));
+    return question.matches(normalized);
+}
+
+}  // namespace
+
+bool ReminderIntentDetector::asksAQuestion(const QString& text)
+{
+    return asksAQuestionOfPlain(normalize(ReminderCommandTable::asPlainRequest(text).value_or(text)));
 }
 
 std::optional<ReminderIntent> ReminderIntentDetector::parseNormalized(const QString& text, Date now, const QLocale& locale) const
 {
     // "at 6, no, make that 7": every stage reads the time the speaker settled on.
     const QString normalized = withCorrectedTimes(normalize(text));
-    if (normalized.isEmpty() || asksAQuestion(normalized))
+    if (normalized.isEmpty() || asksAQuestionOfPlain(normalized))
         return std::nullopt;
     const QTimeZone zone = operations_.currentTimeZone ? operations_.currentTimeZone() : QTimeZone::systemTimeZone();
     if (operations_.parseRecurring) {
@@ -399,8 +410,8 @@ std::optional<ReminderIntent> ReminderIntentDetector::parseNormalized(const QStr
 
 std::optional<ReminderIntentDetector::TimeWithoutWording> ReminderIntentDetector::parseTimeWithoutWording(const QString& text, Date now) const
 {
-    const QString normalized = withCorrectedTimes(normalize(text));
-    if (normalized.isEmpty() || asksAQuestion(normalized))
+    const QString normalized = withCorrectedTimes(normalize(ReminderCommandTable::asPlainRequest(text).value_or(text)));
+    if (normalized.isEmpty() || asksAQuestionOfPlain(normalized))
         return std::nullopt;
     const QTimeZone zone = operations_.currentTimeZone ? operations_.currentTimeZone() : QTimeZone::systemTimeZone();
     std::optional<reminderSpokenTimes::TimeAlone> alone = reminderSpokenTimes::englishTimeAlone(normalized, now, zone);

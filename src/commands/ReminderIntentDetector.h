@@ -3,8 +3,11 @@
 // Reads a reminder out of a finished transcript or a typed request ("remind me in 10 minutes to
 // stretch", "erinnere mich an den Termin in 2 Stunden", "erinnere mich am Freitag um 10 Uhr an
 // den Elternabend", "rappelle-moi de sortir demain", "recuérdame comprar pan hoy"): the wording,
-// the moment it is due and, for a repeating reminder, its interval. Rule-based and deterministic: the answer depends only on the text, the given moment
-// and locale, and the user's time zone. Holds no mutable state; may be used from any thread.
+// the moment it is due and, for a repeating reminder, its interval. A request in any shape the
+// command grammar reads ("could you set a reminder …", "Kannst du mich … erinnern?", "Ich hätte
+// gern eine Erinnerung …") is read as its plain request (ReminderCommandTable). Rule-based and
+// deterministic: the answer depends only on the text, the given moment and locale, and the
+// user's time zone. Holds no mutable state; may be used from any thread.
 
 #include "platform/Date.h"
 #include "notes/timers/TimeCommandIntents.h"

@@ -136,8 +136,9 @@ struct Repeat {
 };
 std::optional<Repeat> repeatIn(const QString& normalized);
 
-// The English reminder cue of a normalised text ("remind me", "set a reminder", "reminder",
-// "remember to", or "remind me" inside the sentence) and what stands after it.
+// The English reminder cue of a normalised plain request ("remind me", "set a reminder",
+// "reminder", "remember to", or "remind me" inside the sentence; every other shape of the request
+// is read as one of them, ReminderCommandTable) and what stands after it.
 std::optional<Cue> englishCue(const QString& normalized);
 
 // The first moment and the interval of a series of `days` days on `weekday` (1 Monday ... 7 Sunday;
@@ -170,9 +171,9 @@ bool leavesNoGermanWording(const QString& cleaned);
 // erinnern").
 std::optional<TimeAlone> germanTimeAlone(const QString& normalized, Date now, const QTimeZone& zone);
 
-// The German reminder cue of a normalised text ("erinnere mich", "kannst du mich ... erinnern",
-// "stell mir eine Erinnerung", "Erinnerung", "ich möchte ... erinnert werden") and the words it
-// asks to be reminded of, with their times.
+// The German reminder cue of a normalised plain request ("erinnere mich", "stell eine
+// Erinnerung", "Erinnerung"; every other shape of the request is read as one of them,
+// ReminderCommandTable), or a wake-up, and the words it asks to be reminded of, with their times.
 std::optional<Cue> germanCue(const QString& normalized);
 
 }  // namespace ploxen::reminderSpokenTimes

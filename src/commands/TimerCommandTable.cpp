@@ -33,6 +33,8 @@ std::vector<Phrase> phrases()
         {en, pause, Mood::imperative, "put|putting|place|set {} on hold|pause"},
         {en, pause, Mood::imperative, "put|putting {} on|into pause mode"},
         {en, pause, Mood::any, "{} pause|hold"},
+        {en, pause, Mood::any, "{} on hold|pause"},
+        {en, pause, Mood::any, "{} to pause"},
         {en, resume, Mood::imperative, "resume|resuming|continue|continuing|unpause|unpausing {}"},
         {en, resume, Mood::imperative, "un pause {}"},
         {en, resume, Mood::imperative, "continue|carry|carrying|go|going on? with {}"},
@@ -43,6 +45,9 @@ std::vector<Phrase> phrases()
         {en, resume, Mood::imperative, "take|taking {} off hold|pause"},
         {en, resume, Mood::imperative, "let {} run|continue|carry"},
         {en, resume, Mood::any, "{} resume|continue"},
+        {en, resume, Mood::any, "{} to continue|resume|restart"},
+        {en, resume, Mood::any, "{} to keep going|running"},
+        {en, resume, Mood::any, "{} to run|start|go again"},
         {en, stop, Mood::imperative,
          "stop|stopping|end|ending|finish|finishing|cancel|cancelling|canceling|kill|abort|scrap|ditch|clear|dismiss|delete|drop|quit|halt {}"},
         {en, stop, Mood::imperative, "turn|turning|switch|switching|shut|shutting {} off"},
@@ -50,11 +55,14 @@ std::vector<Phrase> phrases()
         {en, stop, Mood::imperative, "get|getting rid of {}"},
         {en, stop, Mood::imperative, "call off {}"},
         {en, stop, Mood::any, "{} stop|off|cancel"},
+        {en, stop, Mood::any, "{} to stop|end"},
         {en, stop, Mood::any, "{}", done},
         {en, meaning(stop, TimerTarget::workTimer), Mood::imperative, "stop|end|finish tracking my? work|time"},
         {en, meaning(pause, TimerTarget::workTimer), Mood::imperative, "pause tracking my? work|time"},
         {en, status, Mood::any, "how much time? is? left on|in|of|for {}", asked},
         {en, status, Mood::any, "how long is? left on|in|of|for {}", asked},
+        {en, status, Mood::any, "how many minutes|seconds|hours are|is? left? on|in|of {}", asked},
+        {en, status, Mood::any, "how long i've|i have? been clocked|clocking|working in? on|at? {}", asked},
         {en, status, Mood::any, "what's|whats|what is? left on|in|of {}", asked},
         {en, status, Mood::any, "how long does|has {} have|got left", asked},
         {en, status, Mood::any, "how long has {} been running|going|on", asked},
@@ -89,11 +97,14 @@ std::vector<Phrase> phrases()
         {de, pause, Mood::infinitive, "{} auf pause stellen|setzen"},
         {de, pause, Mood::finite, "{} pausierst|anhältst|unterbrichst"},
         {de, pause, Mood::finite, "{} auf pause stellst|setzt"},
+        {de, pause, Mood::finite, "{} pausiert|anhält"},
         {de, pause, Mood::any, "{} pause|anhalten"},
         {de, pause, Mood::any, "pause mit|bei|für? {}"},
         {de, resume, Mood::imperative, "setz|setze|führ|führe {} fort"},
         {de, resume, Mood::imperative, "lass|lasse {} weiterlaufen"},
         {de, resume, Mood::imperative, "lass|lasse {} weiter laufen"},
+        {de, resume, Mood::imperative, "lass|lasse {} wieder laufen"},
+        {de, resume, Mood::infinitive, "{} wieder laufen lassen"},
         {de, resume, Mood::imperative, "mach|mache mit {} weiter"},
         {de, resume, Mood::imperative, "start|starte {} wieder"},
         {de, resume, Mood::imperative, "nimm {} wieder auf"},
@@ -105,6 +116,9 @@ std::vector<Phrase> phrases()
         {de, resume, Mood::finite, "{} weiterlaufen lässt"},
         {de, resume, Mood::finite, "mit {} weitermachst"},
         {de, resume, Mood::finite, "{} wieder startest"},
+        // Said of the timer: "dass der Arbeitstimer wieder weiterläuft".
+        {de, resume, Mood::finite, "{} weiterläuft"},
+        {de, resume, Mood::finite, "{} wieder läuft"},
         {de, resume, Mood::any, "{} weiter|fortsetzen"},
         {de, resume, Mood::any, "weiter mit {}"},
         {de, stop, Mood::imperative, "stopp|stoppe|stop|beende|beend|lösche|lösch|entferne|entfern|cancel {}"},
@@ -118,11 +132,13 @@ std::vector<Phrase> phrases()
         {de, stop, Mood::infinitive, "mit {} schluss machen"},
         {de, stop, Mood::finite, "{} stoppst|beendest|abbrichst|löschst|ausmachst|ausschaltest|entfernst|abschaltest|abstellst"},
         {de, stop, Mood::finite, "mit {} aufhörst"},
+        {de, stop, Mood::finite, "{} stoppt|aufhört|ausgeht"},
         {de, stop, Mood::any, "{} aus|stopp|stop|weg|ende"},
         {de, stop, Mood::any, "schluss mit {}"},
         {de, stop, Mood::any, "{}", done},
         {de, status, Mood::any, "wie lange läuft|geht|hat|braucht {}", asked},
-        {de, status, Mood::any, "wie viel|viele zeit hat|bleibt {}", asked},
+        {de, status, Mood::any, "wie viel|viele zeit|minuten hat|bleibt {}", asked},
+        {de, status, Mood::any, "wie viel|viele|wieviel zeit|minuten auf|bei|im? {} steht|ist|bleibt|läuft", asked},
         {de, status, Mood::any, "wieviel zeit hat|bleibt {}", asked},
         {de, status, Mood::any, "wie viel|viele zeit ist|bleibt bei|auf|im? {} übrig", asked},
         {de, status, Mood::any, "wie viel|viele zeit ist übrig bei|auf|im? {}", asked},
@@ -140,6 +156,7 @@ std::vector<Phrase> phrases()
         {de, status, Mood::any, "{} status", anyShape},
         {de, status, Mood::any, "status vom|von|des {}", anyShape},
         {de, work, Mood::any, "wie lange arbeite ich schon?", asked},
+        {de, status, Mood::any, "wie lange arbeite ich laut {}", asked},
         {de, work, Mood::any, "wie lange habe|hab ich schon? gearbeitet", asked},
         {de, work, Mood::any, "wie lange bin ich schon? dran|dabei", asked},
     };
@@ -159,6 +176,9 @@ std::vector<Noun> nouns()
         {en, countdownNoun, "kitchen|egg|pasta|oven|pizza|tea|bread|cake|rice timer|countdown"},
         {en, countdownNoun, "# minute|minutes|min|mins|second|seconds|sec|secs|hour|hours timer|countdown"},
         {de, countdownNoun, "kurzzeitwecker|eieruhr|küchentimer|küchenwecker"},
+        // A compound of "Timer" or "Wecker" ("Nudeltimer", "Backofenwecker"); the work timer's
+        // own compounds come first.
+        {de, countdownNoun, "*timer|*wecker"},
         {de, countdownNoun, "# minuten|sekunden|stunden timer|countdown"},
         {en, bothNoun, "both|all timers|timer"},
         {en, bothNoun, "both of the? timers"},
@@ -173,7 +193,7 @@ std::vector<Noun> nouns()
 
 const CommandGrammar::Table& table()
 {
-    static const CommandGrammar::Table instance(phrases(), nouns(), {{QStringLiteral("mir"), QStringLiteral("uns")}});
+    static const CommandGrammar::Table instance(phrases(), nouns(), {{QStringLiteral("mir"), QStringLiteral("uns")}, true});
     return instance;
 }
 

@@ -3,6 +3,7 @@
 #include "assistant/AnswerRouter.h"
 #include "commands/CommandParser.h"
 #include "commands/MessageComposeRoutingPolicy.h"
+#include "commands/ReminderCommandTable.h"
 #include "commands/ReminderIntentDetector.h"
 #include "commands/SpokenEditCommands.h"
 #include "commands/TextTransformRequestAssembly.h"
@@ -374,7 +375,12 @@ TranscriptionCommandRoutingSnapshot route(const TranscriptionCommandRoutingReque
     // A timer's command or question read from the words is the timer's, not a lookup ("wie viel
     // Zeit hat der Countdown noch").
     const bool timerCommand = request.preflightTimerIntent || request.preflightCountdownIntent;
-    if (!everydayTranslation.isTranslate && !readsTheScreen && !timerCommand)
+    // So is a reminder its grammar reads ("do not let me forget …", "kannst du am Freitag eine
+    // Erinnerung eintragen, …?").
+    const bool readsReminder = s.allowAICommandRouting && !request.preflightCountdownIntent && !request.selectionCaptureDirective;
+    const std::optional<ReminderIntent> reminder = readsReminder ? detectors.parseReminder(command) : std::nullopt;
+    const bool reminderCommand = reminder && ReminderCommandTable::asPlainRequest(command).has_value();
+    if (!everydayTranslation.isTranslate && !readsTheScreen && !timerCommand && !reminderCommand)
         s.researchDecision = ResearchCommandCoordinator::route(research, detectors.parseResearchIntent, detectors.parseResearchFollowUp);
 
     if (s.allowAICommandRouting) {
@@ -392,8 +398,7 @@ TranscriptionCommandRoutingSnapshot route(const TranscriptionCommandRoutingReque
         s.countdownIntent = request.preflightCountdownIntent;
         if (!s.countdownIntent) {
             s.timerIntent = request.preflightTimerIntent;
-            if (!request.selectionCaptureDirective)
-                s.reminderIntent = detectors.parseReminder(command);
+            s.reminderIntent = reminder;
         }
         s.hasCodingIntent = s.detectedIntent.category == IntentCategory::coding && s.detectedIntent.isConfident();
         s.generalAssistantRequest = IntentRouter::shared().detectGeneralAssistantRequest(command);

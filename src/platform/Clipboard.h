@@ -22,6 +22,7 @@
 #include <QMetaObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -37,6 +38,9 @@ class X11SelectionReader;
 struct ClipboardSnapshot {
     // Every format the clipboard offered with its bytes, in the order offered.
     QList<QPair<QString, QByteArray>> formats;
+    // Formats offered whose bytes did not come (the owner refused them, or they could not be
+    // read): what the snapshot holds is the rest, and says nothing about these.
+    QStringList unreadFormats;
 
     bool isEmpty() const { return formats.isEmpty(); }
     // The plain text among the formats (text/plain, UTF-8); nullopt when there is none.
@@ -57,8 +61,9 @@ public:
 
     // Reads the whole clipboard without holding up the event loop: `done` gets the contents (an
     // empty snapshot when nothing is on it), or nothing (logged) when the application holding them
-    // left a request unanswered for `limit`, which says nothing about what it holds. Contents this
-    // process holds come at once, before the call returns. Main thread.
+    // left a request unanswered for `limit` or would not list what it holds, which says nothing
+    // about what it holds. Contents this process holds come at once, before the call returns.
+    // Main thread.
     virtual void read(Duration limit, std::function<void(std::optional<ClipboardSnapshot>)> done) = 0;
     // The same, waited for here: another application's contents may keep the caller `readLimit`
     // per answer; nothing when it does not answer in time. For callers that cannot wait otherwise.
@@ -163,6 +168,8 @@ public:
     void copyFromOtherApplication(const QString& text);
     // Another application puts one format on the clipboard (a file manager's copy of files).
     void setDataFromOtherApplication(const QString& mimeType, const QByteArray& data) { write({{{mimeType, data}}}, false); }
+    // Another application's contents, as a read of them gets them (some formats maybe unread).
+    void setContentsFromOtherApplication(ClipboardSnapshot contents) { write(std::move(contents), false); }
     // The application holding the clipboard stops answering (or answers again): reads of its
     // contents get none. Contents of this process are always read.
     void setOwnerFrozen(bool frozen) { ownerFrozen_ = frozen; }

@@ -392,7 +392,12 @@ DefaultsFileContents readFailure(int error)
     return {ofThisProcess ? State::Unavailable : State::Unreadable, {}, std::nullopt, describeErrno(error), {}};
 }
 
-DefaultsFileContents readDefaultsFile(const QString& path)
+int openForReading(const QByteArray& path)
+{
+    return ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+DefaultsFileContents readDefaultsFile(const QString& path, const FileDefaultsDomain::FileOpener& openFile = openForReading)
 {
     using State = DefaultsFileContents::State;
     const QByteArray native = QFile::encodeName(path);
@@ -402,7 +407,7 @@ DefaultsFileContents readDefaultsFile(const QString& path)
     if (!S_ISREG(info.st_mode))
         return {State::Unreadable, {}, std::nullopt, describeKind(info.st_mode), {}};
 
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = openFile(native);
     if (fd < 0)
         return readFailure(errno);
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
@@ -478,12 +483,13 @@ struct OpenGate {
 class FileUserDefaults final : public DefaultsMap, public std::enable_shared_from_this<FileUserDefaults> {
 public:
     FileUserDefaults(QString suiteName, QString folder, SerialQueue* saveQueue, std::shared_ptr<OpenGate> gate,
-                     FileDefaultsDomain::FileWriter writeFile, QStringList rescueFolders)
+                     FileDefaultsDomain::FileWriter writeFile, FileDefaultsDomain::FileOpener openFile, QStringList rescueFolders)
         : DefaultsMap(std::move(suiteName))
         , folder_(std::move(folder))
         , path_(folder_ + QLatin1Char('/') + fileNameFor(this->suiteName()))
         , gate_(std::move(gate))
         , writeFile_(std::move(writeFile))
+        , openFile_(std::move(openFile))
         , rescueFolders_(std::move(rescueFolders))
         , saveQueue_(saveQueue)
     {
@@ -687,7 +693,7 @@ private:
         // A full copy of the suite that a write cut short left would outlive what is cleared here.
         AppPaths::removeLeftoverWrites(path_);
         using State = DefaultsFileContents::State;
-        DefaultsFileContents contents = readDefaultsFile(path_);
+        DefaultsFileContents contents = readDefaultsFile(path_, openFile_);
         switch (contents.state) {
         case State::Absent:
             loaded_ = true;
@@ -759,7 +765,7 @@ private:
         std::optional<QString> unreadable;
         if (!lastLook_ || identityOf(path_) != lastLook_) {
             using State = DefaultsFileContents::State;
-            const DefaultsFileContents contents = readDefaultsFile(path_);
+            const DefaultsFileContents contents = readDefaultsFile(path_, openFile_);
             switch (contents.state) {
             case State::Absent:
                 break;
@@ -889,6 +895,7 @@ private:
     const QString path_;
     const std::shared_ptr<OpenGate> gate_;
     const FileDefaultsDomain::FileWriter writeFile_;
+    const FileDefaultsDomain::FileOpener openFile_;
     const QStringList rescueFolders_;
 
     std::mutex fileMutex_;  // one load or write at a time; guards what follows
@@ -919,6 +926,7 @@ struct FileDefaultsDomain::Impl {
     std::unique_ptr<ThreadSerialQueue> ownQueue;  // declared first: destroyed after the objects let go
     SerialQueue* saveQueue = nullptr;
     FileWriter writeFile;
+    FileOpener openFile = openForReading;
     QStringList rescueFolders;
 
     std::mutex mutex;
@@ -940,7 +948,7 @@ struct FileDefaultsDomain::Impl {
             if (auto existing = entry.object.lock())
                 return existing;
             entry.gate->enter();
-            object = std::make_shared<FileUserDefaults>(suiteName, folder, saveQueue, entry.gate, writeFile, rescueFolders);
+            object = std::make_shared<FileUserDefaults>(suiteName, folder, saveQueue, entry.gate, writeFile, openFile, rescueFolders);
             entry.object = object;
             restored = object->restoreRescuedValues();
         }
@@ -963,12 +971,14 @@ FileDefaultsDomain::FileDefaultsDomain(QString folder)
     AppPaths::ensurePrivateFolder(impl_->folder);
 }
 
-FileDefaultsDomain::FileDefaultsDomain(QString folder, SerialQueue& saveQueue, FileWriter writeFile)
+FileDefaultsDomain::FileDefaultsDomain(QString folder, SerialQueue& saveQueue, FileWriter writeFile, FileOpener openFile)
     : impl_(std::make_unique<Impl>())
 {
     impl_->owner = this;
     impl_->saveQueue = &saveQueue;
     impl_->writeFile = writeFile ? std::move(writeFile) : liveFileWriter();
+    if (openFile)
+        impl_->openFile = std::move(openFile);
     impl_->folder = folder.isEmpty() ? AppPaths::config() : QDir::cleanPath(folder);
     impl_->rescueFolders = defaultRescueFolders();
     AppPaths::ensurePrivateFolder(impl_->folder);

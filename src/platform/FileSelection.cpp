@@ -15,6 +15,7 @@ namespace ploxen {
 namespace {
 
 const QString kUriListFormat = QStringLiteral("text/uri-list");
+const QString kGnomeCopiedFilesFormat = QStringLiteral("x-special/gnome-copied-files");
 
 // Whole-word, caseless: "notes" is not found inside "footnotes".
 bool containsWord(const QString& text, const QString& word)
@@ -79,18 +80,25 @@ ClipboardFileSelection::ClipboardFileSelection(Clipboard& clipboard, const Clock
 {
 }
 
-namespace {
-
-QStringList localPathsOf(const std::optional<ClipboardSnapshot>& snapshot)
+std::optional<QStringList> copiedFilesOf(const ClipboardSnapshot& contents)
 {
-    if (snapshot)
-        for (const auto& [format, bytes] : snapshot->formats)
-            if (format == kUriListFormat)
+    for (const QString& form : {kUriListFormat, kGnomeCopiedFilesFormat}) {
+        for (const auto& [format, bytes] : contents.formats) {
+            if (format != form)
+                continue;
+            if (form == kUriListFormat)
                 return localPathsOfUriList(bytes);
-    return {};
+            QList<QByteArray> lines = bytes.split('\n');
+            const QByteArray operation = lines.isEmpty() ? QByteArray() : lines.constFirst().trimmed();
+            if (operation == "copy" || operation == "cut")
+                lines.removeFirst();
+            return localPathsOfUriList(lines.join('\n'));
+        }
+    }
+    if (contents.unreadFormats.contains(kUriListFormat) || contents.unreadFormats.contains(kGnomeCopiedFilesFormat))
+        return std::nullopt;
+    return QStringList();
 }
-
-}  // namespace
 
 FileSelection::Reading ClipboardFileSelection::read(const QString& question) const
 {
@@ -99,24 +107,37 @@ FileSelection::Reading ClipboardFileSelection::read(const QString& question) con
         // busy machine, or did not answer in time): they are read now, dated by the copy.
         if (clock_.now() - *unreadChangeAt_ > freshness)
             return {};
-        const std::optional<ClipboardSnapshot> contents = clipboard_.snapshot();
-        if (!contents) {
-            // Not the same as nothing copied: a question that points at files hears why it gets none.
-            return {{}, questionPointsAtFiles(question, {})};
-        }
-        const QStringList paths = localPathsOf(contents);
-        if (paths.isEmpty())
-            return {};
-        const SteadyTime copiedAt = paths == paths_ && copiedAt_ ? *copiedAt_ : *unreadChangeAt_;
-        if (clock_.now() - copiedAt > freshness)
-            return {};
-        return {questionPointsAtFiles(question, paths) ? paths : QStringList()};
+        return readNow(question, *unreadChangeAt_);
     }
-    if (paths_.isEmpty() || !copiedAt_ || clipboard_.changeCount() != seenChangeCount_)
+    if (paths_.isEmpty() || !copiedAt_)
         return {};
+    if (clipboard_.changeCount() != seenChangeCount_) {
+        // Counted since the files came, with no change told: read again, the files may be the same.
+        return readNow(question, std::nullopt);
+    }
     if (clock_.now() - *copiedAt_ > freshness)
         return {};
     return {questionPointsAtFiles(question, paths_) ? paths_ : QStringList()};
+}
+
+FileSelection::Reading ClipboardFileSelection::readNow(const QString& question, std::optional<SteadyTime> changedAt) const
+{
+    const quint64 count = clipboard_.changeCount();
+    const std::optional<ClipboardSnapshot> contents = clipboard_.snapshot();
+    const std::optional<QStringList> paths = contents ? copiedFilesOf(*contents) : std::nullopt;
+    if (!paths) {
+        // Not the same as nothing copied: a question that points at files hears why it gets none.
+        return {{}, questionPointsAtFiles(question, changedAt ? QStringList() : paths_)};
+    }
+    if (paths->isEmpty())
+        return {};
+    const bool sameFiles = *paths == paths_ && copiedAt_;
+    if (sameFiles && !changedAt)
+        seenChangeCount_ = count;
+    const std::optional<SteadyTime> copiedAt = sameFiles ? copiedAt_ : changedAt;
+    if (!copiedAt || clock_.now() - *copiedAt > freshness)
+        return {};
+    return {questionPointsAtFiles(question, *paths) ? *paths : QStringList()};
 }
 
 void ClipboardFileSelection::noteClipboardChange()
@@ -132,15 +153,17 @@ void ClipboardFileSelection::readChange(quint64 change, Duration limit)
     clipboard_.read(limit, [this, alive, change, limit](std::optional<ClipboardSnapshot> snapshot) {
         if (alive.expired())
             return;
-        // Taken when the contents arrive: the clipboard's own count may move on the same signal
-        // after this was called. A change after the read calls this again.
+        // Taken when the contents arrive. Contents that come at once, on the signal that told of
+        // the change, come before the count takes it: `read` then finds the count moved and reads
+        // them again. A change after the read calls this again.
         seenChangeCount_ = clipboard_.changeCount();
         if (change != changesSeen_)
             return;
-        if (!snapshot) {
-            // The file manager is slow rather than gone, mostly: it is asked again, given twice as
-            // long, while the copy is still the latest and fresh. Meanwhile a question reads it
-            // itself.
+        const std::optional<QStringList> paths = snapshot ? copiedFilesOf(*snapshot) : std::nullopt;
+        if (!paths) {
+            // The file manager is slow rather than gone, mostly, or did not give its list of files
+            // this time: it is asked again, given twice as long, while the copy is still the latest
+            // and fresh. Meanwhile a question reads it itself.
             const Duration longer = limit * 2;
             if (longer <= longestWait && unreadChangeAt_ && clock_.now() - *unreadChangeAt_ <= freshness)
                 readChange(change, longer);
@@ -149,15 +172,14 @@ void ClipboardFileSelection::readChange(quint64 change, Duration limit)
         // Dated by when the copy was seen, however long its contents took.
         const SteadyTime seenAt = unreadChangeAt_.value_or(clock_.now());
         unreadChangeAt_.reset();
-        const QStringList paths = localPathsOf(snapshot);
-        if (paths.isEmpty()) {
+        if (paths->isEmpty()) {
             paths_.clear();
             copiedAt_.reset();
             return;
         }
-        if (paths != paths_ || !copiedAt_)
+        if (*paths != paths_ || !copiedAt_)
             copiedAt_ = seenAt;
-        paths_ = paths;
+        paths_ = *paths;
     });
 }
 

@@ -50,6 +50,14 @@ public:
 // in their order.
 QStringList localPathsOfUriList(const QByteArray& uriList);
 
+struct ClipboardSnapshot;
+
+// The local files a copy in the file manager left on the clipboard: its "text/uri-list", else its
+// "x-special/gnome-copied-files" (GNOME's form: the operation, "copy" or "cut", then one URI a
+// line); an empty list for contents that hold no files; none when a list of files was offered but
+// did not come, which says nothing about what it holds.
+std::optional<QStringList> copiedFilesOf(const ClipboardSnapshot& contents);
+
 // Whether `question` points at `paths`: names one of them (file name or name without extension,
 // as a whole word, any case), uses one of the words that point at a selection, asks after a copy
 // or a pick, or names the file manager.
@@ -57,10 +65,14 @@ bool questionPointsAtFiles(const QString& question, const QStringList& paths);
 
 // The selection as the clipboard tells it. `noteClipboardChange()` must be called whenever the
 // clipboard changes (`watchApplicationClipboard` connects it to Qt's signal): a copy is dated by
-// when it was seen, and contents that changed unseen count as of unknown age, so as none. A file
-// manager slow to answer (a busy machine) is asked again, each time waiting twice as long, up to
+// when it was seen. When the clipboard's count has moved since its contents came with no change
+// told (Qt tells of a change before the count takes it, and this process's own writes count
+// twice), the contents are read again at the question: the same files keep their date, other ones
+// count as of unknown age, so as none. A file manager slow to answer (a busy machine), or one that
+// would not give its list of files, is asked again, each time waiting twice as long, up to
 // `longestWait` an answer; contents of a change seen that have not come by the time a question asks
-// are read then, and a question they still do not come for is told so (`Reading::unanswered`).
+// are read then, and a question they still do not come for is told so (`Reading::unanswered`),
+// never that nothing was copied.
 class ClipboardFileSelection final : public FileSelection {
 public:
     static constexpr Duration freshness = std::chrono::minutes(2);
@@ -79,12 +91,16 @@ public:
 private:
     // Reads the contents of change number `change`, waiting `limit` for each answer.
     void readChange(quint64 change, Duration limit);
+    // Reads the clipboard now, for `question`: a copy of other files is dated by `changedAt`, none
+    // when the change was not told.
+    Reading readNow(const QString& question, std::optional<SteadyTime> changedAt) const;
 
     Clipboard& clipboard_;
     const Clock& clock_;
     QStringList paths_;
     std::optional<SteadyTime> copiedAt_;
-    quint64 seenChangeCount_ = 0;
+    // The clipboard's count when `paths_` were last known to be its contents.
+    mutable quint64 seenChangeCount_ = 0;
     // The latest change seen while its contents have not come, and the changes seen so far (a
     // read answers for the latest change only).
     std::optional<SteadyTime> unreadChangeAt_;

@@ -114,12 +114,16 @@ class FileDefaultsDomain final : public DefaultsDomain {
 public:
     // Replaces the file at `path` with `content`, atomically; the error text when it could not.
     using FileWriter = std::function<Result<void, QString>(const QString& path, const QByteArray& content)>;
+    // Opens a domain's file (`path` in the file system's encoding) for reading: its descriptor, or
+    // -1 with errno set.
+    using FileOpener = std::function<int(const QByteArray& path)>;
 
     // `folder` empty: the application's config folder. Saves run on a queue of its own.
     explicit FileDefaultsDomain(QString folder = {});
     // Saves run on `saveQueue`, which must outlive this object. `writeFile` empty: the live
-    // writer (tests pass one that fails the way a full disk does).
-    FileDefaultsDomain(QString folder, SerialQueue& saveQueue, FileWriter writeFile = {});
+    // writer (tests pass one that fails the way a full disk does); `openFile` empty: open(2) (tests
+    // pass one that runs the process out of descriptors for that call).
+    FileDefaultsDomain(QString folder, SerialQueue& saveQueue, FileWriter writeFile = {}, FileOpener openFile = {});
     ~FileDefaultsDomain() override;
 
     std::shared_ptr<UserDefaults> standard() override;

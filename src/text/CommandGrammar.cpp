@@ -85,10 +85,20 @@ struct Fillers {
                                             "right away", "thank you", "thank you very much", "thanks a lot", "if you can",
                                             "if you could", "if possible", "if you don't mind", "danke schön", "danke sehr",
                                             "vielen dank", "wenn du kannst", "wenn's geht", "wenn es geht", "wenn möglich",
-                                            "by the way", "okay so", "ok so", "so yeah", "for me", "for us", "für mich"});
+                                            "by the way", "okay so", "ok so", "so yeah", "for me", "for us", "für mich",
+                                            // Said before the command, of the user's own day.
+                                            "i'm back", "i am back", "ich bin wieder da", "that's it for today",
+                                            "that's all for today", "das war's für heute", "das wars für heute"});
     // Phrases that say nothing of the command only at its end or before a mark ("buy a gift for
     // me" keeps its "for me").
-    WordSet tailOnly = keys({"for me", "for us", "für mich"});
+    QList<QStringList> tailOnly = sequences({"for me", "for us", "für mich"});
+    // The fillers said to us, never the first words of what a command carries unless set off
+    // ("merk dir bitte, dass …", "take a note, um, …"): courtesies, hesitations and discourse
+    // words. Others ("now", "so far", "noch") may begin a text.
+    WordSet toUs = keys({"please", "pls", "plz", "kindly", "bitte", "mal", "kurz", "doch", "eben", "halt", "ja", "also", "äh", "ähm",
+                         "öhm", "hm", "hmm", "uh", "uhm", "um", "erm", "ehm", "mhm", "er", "okay", "ok", "okey", "alright", "thanks",
+                         "thank", "thx", "cheers", "danke", "dankeschön", "bitteschön", "well", "hey", "hi", "hello", "oh", "na",
+                         "yeah", "hallo", "for", "me", "us", "für", "mich"});
 };
 
 const Fillers& fillers()
@@ -144,6 +154,23 @@ bool isMark(QChar c)
     case 0x2014:  // —
     case 0x00BF:  // ¿
     case 0x00A1:  // ¡
+        return true;
+    default: return false;
+    }
+}
+
+bool isQuotationMark(QChar c)
+{
+    switch (c.unicode()) {
+    case u'"':
+    case u'\'':
+    case 0x201C:  // “
+    case 0x201D:  // ”
+    case 0x201E:  // „
+    case 0x2018:  // ‘
+    case 0x2019:  // ’
+    case 0x00AB:  // «
+    case 0x00BB:  // »
         return true;
     default: return false;
     }
@@ -270,7 +297,7 @@ void markFillers(QList<Word>& words, Language language)
                 same = words.at(i + k).key == phrase.at(k);
             if (!same)
                 continue;
-            if (f.tailOnly.contains(phrase.join(QLatin1Char(' '))))
+            if (f.tailOnly.contains(phrase))
                 continue;
             for (qsizetype k = 0; k < phrase.size(); ++k)
                 words[i + k].filler = true;
@@ -298,8 +325,8 @@ void markFillers(QList<Word>& words, Language language)
     // "for me" says nothing of the command where a mark sets it off or only fillers follow it
     // ("check the countdown for me please"); "buy a present for me" keeps it.
     for (qsizetype i = n - 1; i >= 0; --i) {
-        for (const QStringList& phrase : f.phrases) {
-            if (!f.tailOnly.contains(phrase.join(QLatin1Char(' '))) || i + phrase.size() > n)
+        for (const QStringList& phrase : f.tailOnly) {
+            if (i + phrase.size() > n)
                 continue;
             bool same = true;
             for (qsizetype k = 0; k < phrase.size() && same; ++k)
@@ -323,8 +350,12 @@ enum class ElementKind { literal, object, carried, number };
 
 struct Element {
     ElementKind kind = ElementKind::literal;
+    // Words that end so, written "*timer": a compound of the word ("Nudeltimer", "Küchenwecker").
+    QStringList suffixes;
     WordSet words;
     bool optional = false;
+    // Set off by a mark after it, with only fillers between ("Notiz:", "Task -", "note, …").
+    bool setOff = false;
 };
 
 QList<Element> elementsOf(const char* form)
@@ -333,9 +364,15 @@ QList<Element> elementsOf(const char* form)
     for (const QString& token : QString::fromUtf8(form).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         Element element;
         QString word = token;
-        if (word.endsWith(QLatin1Char('?')) && word.size() > 1) {
-            element.optional = true;
-            word.chop(1);
+        for (bool more = true; more && word.size() > 1;) {
+            more = false;
+            if (word.endsWith(QLatin1Char('?'))) {
+                element.optional = more = true;
+                word.chop(1);
+            } else if (word.endsWith(QLatin1Char(':'))) {
+                element.setOff = more = true;
+                word.chop(1);
+            }
         }
         if (word == u"{}")
             element.kind = ElementKind::object;
@@ -344,8 +381,12 @@ QList<Element> elementsOf(const char* form)
         else if (word == u"#")
             element.kind = ElementKind::number;
         else
-            for (const QString& alternative : word.split(QLatin1Char('|'), Qt::SkipEmptyParts))
-                element.words.insert(keyOf(alternative));
+            for (const QString& alternative : word.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+                if (alternative.startsWith(QLatin1Char('*')) && alternative.size() > 1)
+                    element.suffixes << keyOf(alternative.mid(1));
+                else
+                    element.words.insert(keyOf(alternative));
+            }
         out << element;
     }
     return out;
@@ -398,6 +439,9 @@ const QList<Lead>& leads()
             lead(S::stateQuestion, "tell|show me"),
             lead(S::stateQuestion, "let me know"),
             lead(S::stateQuestion, "do you know"),
+            lead(S::stateQuestion, "i want|wanna|need to? know"),
+            lead(S::stateQuestion, "i'd|i|id would? like|love to know"),
+            lead(S::stateQuestion, "ich möchte|will|würde|wüsste gern|gerne? wissen"),
             lead(S::stateQuestion, "kannst|könntest du mir sagen|zeigen"),
             lead(S::stateQuestion, "sag|zeig|sagst|zeigst mir"),
             lead(S::stateQuestion, "sag mal"),
@@ -419,11 +463,21 @@ const QList<Lead>& leads()
             lead(S::wish, "i'd|i|id would? like|love"),
             lead(S::wish, "i want|need"),
             lead(S::wish, "i'll need"),
+            lead(S::wish, "we'd|we would? like|love you? to?"),
+            lead(S::wish, "we want|need you? to?"),
+            lead(S::wish, "wir möchten|wollen|würden dass du"),
+            lead(S::wish, "wir möchten|wollen|brauchen|bräuchten"),
+            lead(S::wish, "wir hätten|hätte gern|gerne"),
             lead(S::wish, "let's|lets"),
             lead(S::wish, "let us"),
             lead(S::wish, "ich möchte|will|wollte|würde dass du"),
             lead(S::wish, "ich hätte|hätt|hatte gern|gerne dass du"),
             lead(S::wish, "es wäre nett|schön|super|toll|lieb wenn du"),
+            // Said of the thing, not of us: "ich hätte gern, dass der Timer weiterläuft" (after the
+            // leads that name us, which go first).
+            lead(S::wish, "ich hätte|hätt|hatte gern|gerne dass"),
+            lead(S::wish, "ich möchte|will|wollte|würde dass"),
+            lead(S::wish, "es wäre nett|schön|super|toll|lieb|gut wenn"),
             lead(S::wish, "ich möchte gern|gerne"),
             lead(S::wish, "ich möchte|will|wollte|brauche|bräuchte|brauch"),
             lead(S::wish, "ich hätte|hätt|hatte gern|gerne"),
@@ -543,7 +597,11 @@ ShapeAt shapeAt(const QList<Word>& words, qsizetype at)
     if (subjects.contains(head))
         out.shape = Shape::none;
     static const WordSet negation = keys({"don't", "dont", "do", "never", "nicht", "nie", "niemals"});
-    if (negation.contains(head) && (head != u"do" || (first + 1 < end && words.at(first + 1).key == u"not")))
+    // "don't let me forget …" asks for what it names: no negation of it.
+    const qsizetype let = head == u"do" ? first + 2 : first + 1;
+    const bool notToForget = let + 2 < end && words.at(let).key == u"let" && (words.at(let + 1).key == u"me" || words.at(let + 1).key == u"us")
+                             && words.at(let + 2).key == u"forget";
+    if (negation.contains(head) && (head != u"do" || (first + 1 < end && words.at(first + 1).key == u"not")) && !notToForget)
         out.shape = Shape::none;
     return out;
 }
@@ -551,6 +609,8 @@ ShapeAt shapeAt(const QList<Word>& words, qsizetype at)
 struct CompiledPhrase {
     QList<Element> elements;
     int literals = 0;
+    // It carries a text: at least one must be said.
+    bool carries = false;
 };
 
 struct CompiledNoun {
@@ -564,6 +624,7 @@ struct Table::Compiled {
     std::vector<CompiledPhrase> phrases;
     std::vector<CompiledNoun> nouns;
     WordSet gaps;
+    bool purposeAfterObject = false;
 };
 
 Table::Table(std::vector<Phrase> phrases, std::vector<Noun> nouns)
@@ -578,8 +639,10 @@ Table::Table(std::vector<Phrase> phrases, std::vector<Noun> nouns, Options optio
 {
     for (const Phrase& phrase : phrases_) {
         CompiledPhrase compiled{elementsOf(phrase.form), 0};
-        for (const Element& element : compiled.elements)
+        for (const Element& element : compiled.elements) {
             compiled.literals += element.kind == ElementKind::literal ? 1 : 0;
+            compiled.carries = compiled.carries || element.kind == ElementKind::carried;
+        }
         compiled_->phrases.push_back(std::move(compiled));
     }
     for (const Noun& noun : nouns_)
@@ -587,6 +650,7 @@ Table::Table(std::vector<Phrase> phrases, std::vector<Noun> nouns, Options optio
     // Longest first: "work timer" before "timer".
     std::stable_sort(compiled_->nouns.begin(), compiled_->nouns.end(),
                      [](const CompiledNoun& a, const CompiledNoun& b) { return a.elements.size() > b.elements.size(); });
+    compiled_->purposeAfterObject = options.purposeAfterObject;
     compiled_->gaps = defaultGaps();
     for (const QString& gap : options.gaps)
         compiled_->gaps.insert(keyOf(gap));
@@ -617,7 +681,12 @@ bool elementTakes(const Element& element, const QString& key)
 {
     if (element.kind == ElementKind::number)
         return isNumber(key);
-    return element.words.contains(key);
+    if (element.words.contains(key))
+        return true;
+    for (const QString& suffix : element.suffixes)
+        if (key.size() > suffix.size() + 1 && key.endsWith(suffix))
+            return true;
+    return false;
 }
 
 NounAt nounAt(const std::vector<CompiledNoun>& nouns, const QList<Word>& words, qsizetype at, qsizetype end)
@@ -645,12 +714,39 @@ NounAt nounAt(const std::vector<CompiledNoun>& nouns, const QList<Word>& words, 
     return {};
 }
 
+// A filler said to us (Fillers::toUs), never the first word of what a command carries unless a
+// colon, a dash or a quotation mark sets it off ("merk dir bitte, dass …", "take a note, please:
+// …"; but "note: please call Tom back", "label it "Bitte gießen"").
+bool saidToUs(const QString& said, const QList<Word>& words, qsizetype i)
+{
+    if (!words.at(i).filler || !fillers().toUs.contains(words.at(i).key))
+        return false;
+    // A courtesy the command carries ("take a note thank you cards for the wedding").
+    if (CommandPaddingNormalizer::carriesCourtesy(said, words.at(i).start))
+        return false;
+    if (i == 0)
+        return true;
+    const QChar mark = words.at(i - 1).markAfter;
+    if (mark == QLatin1Char(':') || mark == QLatin1Char('-') || mark == QChar(0x2013) || mark == QChar(0x2014))
+        return false;
+    for (qsizetype k = words.at(i - 1).end; k < words.at(i).start; ++k)
+        if (isQuotationMark(said.at(k)))
+            return false;
+    return true;
+}
+
 // One phrase matched against the words of a clause, from `first` to `end`.
 struct Matcher {
+    const QString& said;
     const QList<Word>& words;
     const QList<Element>& elements;
     const QList<NounAt>& nouns;
     const WordSet& gaps;
+    bool purposeAfterObject;
+    // Which words are fillers said to us (`saidToUs`).
+    const QList<bool>& toUs;
+    // Where the clause's command begins, and ends.
+    qsizetype begin;
     qsizetype end;
     QSet<qint64> failed {};
     // Where each element of the phrase may stand, last first: its word, or a noun for the object.
@@ -675,13 +771,49 @@ struct Matcher {
         QList<int> objects;
         qsizetype objectStart = -1;
         qsizetype objectEnd = -1;
-        // Each carried text's first and last word, in the phrase's order.
-        QList<std::pair<qsizetype, qsizetype>> carried;
+        // Each carried text: its first and last word, and whether the phrase may leave it out.
+        struct Carried {
+            qsizetype first;
+            qsizetype last;
+            bool optional;
+        };
+        QList<Carried> carried {};
         int literals = 0;
     };
     Found found {};
 
     bool skippable(qsizetype i) const { return words.at(i).filler || gaps.contains(words.at(i).key); }
+
+    bool frameOnly(qsizetype i) const { return toUs.at(i); }
+
+    // Where the words after an element set off by a mark go on: after the mark, past the fillers
+    // said before it ("Auf die Liste bitte: …"); -1 where no mark sets it off.
+    qsizetype afterMark(qsizetype next) const
+    {
+        qsizetype last = next - 1;
+        while (words.at(last).markAfter.isNull() && last + 1 < end && words.at(last + 1).filler)
+            ++last;
+        if (words.at(last).markAfter.isNull())
+            return -1;
+        // A mark between letters is part of a name ("notes.txt"), no pause.
+        if (last + 1 < words.size()) {
+            bool blank = false;
+            for (qsizetype k = words.at(last).end; k < words.at(last + 1).start && !blank; ++k)
+                blank = said.at(k).isSpace();
+            if (!blank)
+                return -1;
+        }
+        return last + 1;
+    }
+
+    // Whether the element matched up to `next` may be followed by the rest from there.
+    bool goOn(const Element& element, qsizetype e, qsizetype next)
+    {
+        if (!element.setOff)
+            return solve(e + 1, next);
+        const qsizetype after = afterMark(next);
+        return after >= 0 && solve(e + 1, after);
+    }
 
     // What may follow the phrase: nothing but fillers, or a clause that says why or while ("…
     // while I grab lunch", "…, weil ich los muss") or a statement set off by a mark ("…, I took
@@ -698,7 +830,21 @@ struct Matcher {
             return true;
         if (k == from && reasons.contains(words.at(k).key))
             return true;
-        return k > 0 && !words.at(k - 1).markAfter.isNull() && (reasons.contains(words.at(k).key) || shapeAt(words, k).shape == Shape::none);
+        // A statement set off by a mark begins with what it is about: "..., the rice is done",
+        // "..., das Telefon klingelt", "..., someone's at the door".
+        static const WordSet subjects = keys({"the", "a", "an", "my", "your", "his", "her", "our", "their", "this", "that", "it",
+                                              "it's", "its", "someone", "somebody", "someone's", "somebody's", "there", "there's",
+                                              "der", "die", "das", "den", "dem", "ein", "eine", "mein", "meine", "jemand", "da"});
+        // The clause the mark sets off begins at the first word after it, articles included.
+        qsizetype clause = k;
+        while (clause > from && words.at(clause - 1).markAfter.isNull())
+            --clause;
+        if (clause == 0 || words.at(clause - 1).markAfter.isNull())
+            return false;
+        // What a colon sets off is what the command says, never a statement beside it.
+        const bool colon = words.at(clause - 1).markAfter == QLatin1Char(':');
+        return reasons.contains(words.at(clause).key) || (!colon && subjects.contains(words.at(clause).key))
+               || shapeAt(words, clause).shape == Shape::none;
     }
 
     bool solve(qsizetype e, qsizetype w)
@@ -720,15 +866,32 @@ struct Matcher {
         switch (element.kind) {
         case ElementKind::literal:
         case ElementKind::number:
-            if (w < end && elementTakes(element, words.at(w).key)) {
+            // After an article, a word of the table's nouns (or one that may stand before them) is
+            // the noun's, not the phrase's verb: "the note that you gave me", "the new note is on the
+            // fridge" ask for no note.
+            if (w < end && elementTakes(element, words.at(w).key)
+                && !(e == 0 && w > begin && gaps.contains(words.at(w - 1).key)
+                     && (nouns.at(w).meaning >= 0 || gaps.contains(words.at(w).key)))) {
                 ++found.literals;
-                if (solve(e + 1, w + 1))
+                if (goOn(element, e, w + 1))
                     return true;
                 --found.literals;
             }
+            // A word the phrase may leave out is looked for past the fillers before it is left
+            // out ("dass du mal kurz mir … stellst"); a filler said to us is passed before it
+            // ("merk dir bitte, dass …" takes its "dass").
+            if (element.optional && w < end) {
+                qsizetype k = w;
+                while (k < end && skippable(k) && nouns.at(k).meaning < 0 && !elementTakes(element, words.at(k).key))
+                    ++k;
+                if (k > w && k < end && elementTakes(element, words.at(k).key) && solve(e, k))
+                    return true;
+            }
+            if (w < end && frameOnly(w) && nouns.at(w).meaning < 0 && solve(e, w + 1))
+                return true;
             if (element.optional && solve(e + 1, w))
                 return true;
-            return w < end && skippable(w) && nouns.at(w).meaning < 0 && solve(e, w + 1);
+            return w < end && skippable(w) && !frameOnly(w) && nouns.at(w).meaning < 0 && solve(e, w + 1);
         case ElementKind::object:
             if (w < end && nouns.at(w).meaning >= 0) {
                 const Found before = found;
@@ -750,64 +913,113 @@ struct Matcher {
                     after = next + nouns.at(next).length;
                 }
                 found.objectEnd = after;
-                if (solve(e + 1, after))
+                if (goOn(element, e, after))
                     return true;
+                // What it is for, said after it: "den Countdown für die Nudeln", "the timer for the
+                // eggs" (a few words, none the phrase's own).
+                static const WordSet purposes = keys({"for", "für", "fur"});
+                if (purposeAfterObject && after < end && purposes.contains(words.at(after).key))
+                    for (qsizetype extra = 2; extra <= 4 && after + extra <= end; ++extra) {
+                        found.objectEnd = after + extra;
+                        if (goOn(element, e, after + extra))
+                            return true;
+                    }
                 found = before;
             }
             if (element.optional && solve(e + 1, w))
                 return true;
             return w < end && skippable(w) && nouns.at(w).meaning < 0 && solve(e, w + 1);
         case ElementKind::carried: {
-            // The carried text begins at the first word that is not set off before it; a last
-            // carried text runs to the end of the clause (its edges are trimmed afterwards), an
-            // earlier one as far as the rest of the phrase lets it ("move my note about the key in
-            // the pot to ...": the note is all of it up to the last "to"), never ending on a word
-            // that is not the command or on the phrase's own next word, which the rest takes
-            // ("die Notiz zum Klempner bitte unter ...", "... rüber nach ..."), nor, before the
-            // object, on its article or its first word ("... den Ordner Personal zuordnen").
-            // Its words are all the user's, fillers too: the edges are trimmed afterwards.
+            // The carried text begins at the first word that is not set off before it. Its words
+            // are all the user's, fillers too: the edges are trimmed afterwards.
             const qsizetype start = w;
+            // One the phrase may leave out is left out where nothing but fillers follows ("mich
+            // morgen erinnern, bitte"); one that ends the phrase after the verb or particle that
+            // ends its clause is set off from it by a mark ("mich morgen daran erinnern, Oma
+            // anzurufen", "leg mir eine Erinnerung für morgen an: Bank anrufen").
+            if (element.optional) {
+                qsizetype k = w;
+                while (k < end && skippable(k))
+                    ++k;
+                const bool last = e + 1 == elements.size();
+                const bool afterVerb = e > 0 && elements.at(e - 1).kind == ElementKind::literal;
+                if (k >= end || !last || (afterVerb && (w == 0 || words.at(w - 1).markAfter.isNull())))
+                    return solve(e + 1, w) || (!last && start < end && takeCarried(e, start));
+            }
             if (start >= end)
                 return false;
-            if (e + 1 == elements.size()) {
-                found.carried << std::pair{start, end - 1};
-                return true;
-            }
-            const Element& next = elements.at(e + 1);
-            const bool nextIsWord = next.kind == ElementKind::literal || next.kind == ElementKind::number;
-            const bool nextIsObject = next.kind == ElementKind::object;
-            const auto ending = [&](qsizetype last) {
-                if (last > start
-                    && (words.at(last).filler || (nextIsWord && elementTakes(next, words.at(last).key))
-                        || (nextIsObject && (gaps.contains(words.at(last).key) || nouns.at(last).meaning >= 0))))
-                    return false;
-                const Found before = found;
-                found.carried << std::pair{start, last};
-                if (solve(e + 1, last + 1))
+            return takeCarried(e, start);
+        }
+        }
+        return false;
+    }
+
+    // The carried text `e` from `start`: to the end of the clause where it ends the phrase, else
+    // as far as the rest of the phrase needs.
+    // A last carried text runs to the end of the clause (its edges are trimmed afterwards), an
+    // earlier one as far as the rest of the phrase lets it ("move my note about the key in the
+    // pot to ...": the note is all of it up to the last "to"), never ending on a word that is not
+    // the command or on what the rest takes next ("die Notiz zum Klempner bitte unter ...", "...
+    // rüber nach ...", "make ... into a to-do"), nor, before the object, on its article or its
+    // first word ("... den Ordner Personal zuordnen"). The fillers said to us right after the
+    // frame are the frame's.
+    bool takeCarried(qsizetype e, qsizetype from)
+    {
+        const bool optional = elements.at(e).optional;
+        qsizetype start = from;
+        while (start < end && frameOnly(start))
+            ++start;
+        if (start >= end)
+            return false;
+        if (e + 1 == elements.size()) {
+            found.carried << Found::Carried{start, end - 1, optional};
+            return true;
+        }
+        const Element& next = elements.at(e + 1);
+        const bool nextIsWord = next.kind == ElementKind::literal || next.kind == ElementKind::number;
+        const bool nextIsObject = next.kind == ElementKind::object;
+        // What may come next: the next element, and past one that may be left out the ones after
+        // it ("make ... into? {}": neither "into" nor the object's article is carried).
+        const auto takenNext = [&](qsizetype last) {
+            for (qsizetype k = e + 1; k < elements.size(); ++k) {
+                const Element& after = elements.at(k);
+                const bool word = after.kind == ElementKind::literal || after.kind == ElementKind::number;
+                if (word && elementTakes(after, words.at(last).key))
                     return true;
-                found = before;
-                return false;
-            };
-            if (next.optional || !(nextIsWord || nextIsObject)) {
-                for (qsizetype last = end - 1; last >= start; --last)
-                    if (ending(last))
-                        return true;
-                return false;
-            }
-            // The next word must be there: the carried text ends before one of its places, only
-            // words the rest skips between (linear in the text however often the words recur).
-            for (const qsizetype at : placesOf(e + 1)) {
-                if (at <= start)
+                if (after.kind == ElementKind::object && (gaps.contains(words.at(last).key) || nouns.at(last).meaning >= 0))
+                    return true;
+                if (!after.optional)
                     break;
-                for (qsizetype last = at - 1; last >= start; --last) {
-                    if (ending(last))
-                        return true;
-                    if (!skippable(last) || nouns.at(last).meaning >= 0)
-                        break;
-                }
             }
             return false;
+        };
+        const auto ending = [&](qsizetype last) {
+            if (last > start && (words.at(last).filler || takenNext(last)))
+                return false;
+            const Found before = found;
+            found.carried << Found::Carried{start, last, optional};
+            if (solve(e + 1, last + 1))
+                return true;
+            found = before;
+            return false;
+        };
+        if (next.optional || !(nextIsWord || nextIsObject)) {
+            for (qsizetype last = end - 1; last >= start; --last)
+                if (ending(last))
+                    return true;
+            return false;
         }
+        // The next word must be there: the carried text ends before one of its places, only words
+        // the rest skips between (linear in the text however often the words recur).
+        for (const qsizetype at : placesOf(e + 1)) {
+            if (at <= start)
+                break;
+            for (qsizetype last = at - 1; last >= start; --last) {
+                if (ending(last))
+                    return true;
+                if (!skippable(last) || nouns.at(last).meaning >= 0)
+                    break;
+            }
         }
         return false;
     }
@@ -833,6 +1045,14 @@ std::pair<qsizetype, qsizetype> trimmedCarried(const Reading& reading, qsizetype
     }
     while (first <= last) {
         const Word& word = words.at(last);
+        // A quotation closed after it is the user's words as they are ("… should say "thank you,
+        // please"").
+        const qsizetype next = last + 1 < words.size() ? words.at(last + 1).start : reading.said.size();
+        bool quoted = false;
+        for (qsizetype k = word.end; k < next && !quoted; ++k)
+            quoted = isQuotationMark(reading.said.at(k)) && reading.said.at(k) != QLatin1Char('\'');
+        if (quoted)
+            break;
         if (courtesies.contains(word.key) && !CommandPaddingNormalizer::carriesCourtesy(reading.said, word.start)) {
             --last;
             continue;
@@ -850,6 +1070,9 @@ std::pair<qsizetype, qsizetype> trimmedCarried(const Reading& reading, qsizetype
                 if (!same || words.at(begin - 1).markAfter.isNull())
                     continue;
             }
+            // "… to tell Bob thank you" carries its thanks.
+            else if (CommandPaddingNormalizer::carriesCourtesy(reading.said, words.at(begin).start))
+                continue;
             last = begin - 1;
             taken = true;
             break;
@@ -951,18 +1174,38 @@ std::optional<Match> Table::match(const Reading& reading, const PresentNouns& pr
     starts << reading.clauseStarts;
     const Compiled& c = *compiled_;
     const std::vector<CompiledNoun>& there = present.compiled().nouns;
+    // A noun of what is there where it says more than the table's own.
+    const auto nounHere = [&c, &there, &reading](qsizetype i, qsizetype end) {
+        NounAt own = nounAt(c.nouns, reading.words, i, end);
+        if (!there.empty())
+            if (const NounAt named = nounAt(there, reading.words, i, end); named.length > own.length)
+                own = named;
+        return own;
+    };
+    // The nouns and the fillers said to us, read once for every clause the command may begin in:
+    // the reading stays linear in the text's length however many clauses it has.
+    const qsizetype n = reading.words.size();
+    QList<NounAt> nounsToTheEnd(n + 1);
+    QList<bool> toUs(n + 1, false);
+    for (qsizetype i = 0; i < n; ++i) {
+        nounsToTheEnd[i] = nounHere(i, n);
+        toUs[i] = saidToUs(reading.said, reading.words, i);
+    }
     for (const qsizetype start : starts) {
         const ShapeAt shape = shapeAt(reading.words, start);
         if (shape.shape == Shape::none)
             continue;
         const qsizetype end = shape.end;
-        QList<NounAt> nouns(end + 1);
-        for (qsizetype i = shape.first; i < end; ++i) {
-            nouns[i] = nounAt(c.nouns, reading.words, i, end);
-            // A noun of what is there where it says more than the table's own.
-            if (const NounAt named = there.empty() ? NounAt{} : nounAt(there, reading.words, i, end); named.length > nouns.at(i).length)
-                nouns[i] = named;
+        // A clause its lead ends early ("ich bin mit dem Timer fertig") holds only the nouns before
+        // its end.
+        QList<NounAt> clipped;
+        if (end < n) {
+            clipped = nounsToTheEnd;
+            for (qsizetype i = shape.first; i < end; ++i)
+                if (i + clipped.at(i).length > end)
+                    clipped[i] = nounHere(i, end);
         }
+        const QList<NounAt>& nouns = end < n ? clipped : nounsToTheEnd;
         std::optional<Match> best;
         int bestLiterals = -1;
         for (std::size_t p = 0; p < c.phrases.size(); ++p) {
@@ -972,18 +1215,21 @@ std::optional<Match> Table::match(const Reading& reading, const PresentNouns& pr
                                                         : allowed.contains(shape.shape);
             if (!shapeAllowed)
                 continue;
-            Matcher matcher{reading.words, c.phrases.at(p).elements, nouns, c.gaps, end};
+            Matcher matcher{reading.said, reading.words, c.phrases.at(p).elements, nouns, c.gaps, c.purposeAfterObject, toUs, shape.first, end};
             if (!matcher.solve(0, shape.first))
                 continue;
-            if (matcher.found.literals <= bestLiterals)
+            // The most of its own words wins; of two as many, the one in the words' language.
+            if (matcher.found.literals < bestLiterals
+                || (matcher.found.literals == bestLiterals && (best->language == reading.language || phrase.language != reading.language)))
                 continue;
             Match m;
             m.meaning = phrase.meaning;
             m.shape = shape.shape;
+            m.start = reading.words.at(start).start;
             m.phrase = int(p);
             m.language = phrase.language;
+            m.clauseStart = reading.words.at(start).start;
             m.objects = matcher.found.objects;
-            m.clause = start;
             if (matcher.found.objectStart >= 0) {
                 m.objectText = reading.said.mid(reading.words.at(matcher.found.objectStart).start,
                                                 reading.words.at(matcher.found.objectEnd - 1).end
@@ -994,28 +1240,36 @@ std::optional<Match> Table::match(const Reading& reading, const PresentNouns& pr
                 if (m.shape == Shape::imperative && matcher.found.objectStart == head)
                     m.shape = Shape::nounFirst;
             }
-            bool carriesAll = true;
-            for (const auto& [carriedFirst, carriedLast] : std::as_const(matcher.found.carried)) {
-                const auto [first, last] = trimmedCarried(reading, carriedFirst, carriedLast);
-                Match::Carried carried;
+            // Each carried text trimmed of its edges, with the quotation marks right around it (a
+            // quotation is the user's as said); one the phrase needs must hold words, one it may
+            // leave out is left out when it holds none.
+            bool emptied = false;
+            for (const Matcher::Found::Carried& carried : std::as_const(matcher.found.carried)) {
+                const auto [first, last] = trimmedCarried(reading, carried.first, carried.last);
+                Match::Carried part;
                 if (first <= last) {
-                    carried.start = reading.words.at(first).start;
-                    carried.end = reading.words.at(last).end;
-                    carried.text = carriedTextOf(reading.said, carried.start, carried.end);
+                    part.start = reading.words.at(first).start;
+                    part.end = reading.words.at(last).end;
+                    while (part.start > 0 && isQuotationMark(reading.said.at(part.start - 1)))
+                        --part.start;
+                    while (part.end < reading.said.size() && isQuotationMark(reading.said.at(part.end)))
+                        ++part.end;
+                    part.text = carriedTextOf(reading.said, part.start, part.end);
                 }
-                if (carried.text.isEmpty()) {
-                    carriesAll = false;
-                    break;
+                if (part.text.isEmpty()) {
+                    emptied = emptied || !carried.optional;
+                    continue;
                 }
-                m.carriedTexts << carried;
+                if (m.carriedStart < 0)
+                    m.carriedStart = part.start;
+                m.carriedEnd = part.end;
+                m.carriedParts << part.text;
+                m.carriedTexts << part;
             }
-            if (!carriesAll)
+            if (emptied || (c.phrases.at(p).carries && m.carriedParts.isEmpty()))
                 continue;
-            if (!m.carriedTexts.isEmpty()) {
-                m.carried = m.carriedTexts.first().text;
-                m.carriedStart = m.carriedTexts.first().start;
-                m.carriedEnd = m.carriedTexts.first().end;
-            }
+            if (!m.carriedParts.isEmpty())
+                m.carried = m.carriedParts.first();
             best = m;
             bestLiterals = matcher.found.literals;
         }

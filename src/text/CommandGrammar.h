@@ -92,10 +92,14 @@ QString keyOf(const QString& word);
 //   word     the word (case and diacritics are not compared: "hör" is "hor" too)
 //   a|b      either word
 //   word?    a word that may be left out
+//   word:    a word (or `{}:` an object) set off by a mark after it ("Notiz: …", "Task - …"),
+//            fillers allowed before the mark; `word:?` may be left out
 //   {}       the object: one of the kind's nouns, after any articles, possessives or the
 //            prepositions the table lets stand before its nouns
 //   ...      the carried text: one or more of the user's words, kept as said; a phrase may
-//            carry two ("move ... to ..."), the first reaching as far as the rest lets it
+//            carry two ("move ... to ...", "mich ... erinnern ...": before its verb and after
+//            it), the first reaching as far as the rest lets it, and "...?" is one it may
+//            leave out
 //   #        a number, in digits or words
 // A phrase is written as it is said in one mood, so that every shape finds it and the tests can
 // say it in every shape: the imperative ("halt {} an", "put {} on hold"), the infinitive that
@@ -128,8 +132,10 @@ struct Match {
     // The meanings of the nouns named, in the order they stand.
     QList<int> objects;
     // The carried text as said, its edges trimmed of marks and of the words that are not the
-    // command; empty when the phrase carries none.
+    // command; empty when the phrase carries none. Of a phrase that carries two, the first, and
+    // each of them (those said) in `carriedParts` and `carriedTexts`.
     QString carried;
+    QStringList carriedParts;
     qsizetype carriedStart = -1;
     qsizetype carriedEnd = -1;
     // Every carried text of a phrase that carries more than one, in the phrase's order ("move ...
@@ -140,10 +146,14 @@ struct Match {
         qsizetype end = -1;
     };
     QList<Carried> carriedTexts;
+    // Where the clause read as the command begins in the text: 0, or after a preamble ("Call the
+    // plumber at 9. Remind me an hour earlier"); the same as `clauseStart`.
+    qsizetype start = 0;
     // The object's words as said, when one was named.
     QString objectText;
-    // The word the command's clause begins at: 0, or after a preamble ("I'm back, …").
-    qsizetype clause = 0;
+    // Where the clause the command was read in begins (UTF-16 offset of the text as read): the
+    // words before it are a preamble ("I need to call the bank, add it to my to-do list").
+    qsizetype clauseStart = 0;
 };
 
 // A noun of what is there rather than of the kind's words (one of the user's drawers), in the
@@ -175,6 +185,10 @@ public:
         // Words that may stand in the frame before a noun and between a phrase's words without
         // being either, beyond the articles and possessives every table allows ("beim", "mit").
         QStringList gaps {};
+        // Whether the object may be followed by what it is for, a few words after "for"/"für"
+        // ("den Countdown für die Nudeln"); a table whose phrases carry a text after "for" ("a
+        // task for Friday") says no.
+        bool purposeAfterObject = false;
     };
 
     Table(std::vector<Phrase> phrases, std::vector<Noun> nouns);

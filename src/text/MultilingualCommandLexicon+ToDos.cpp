@@ -3,6 +3,7 @@
 #include "platform/Regex.h"
 #include "text/CommandPaddingNormalizer.h"
 #include "text/TextTools.h"
+#include "text/ToDoCommandTable.h"
 
 #include <QSet>
 
@@ -18,31 +19,6 @@ QSet<QString> toDoWordSet(std::initializer_list<const char*> words)
     for (const char* word : words)
         set.insert(QString::fromUtf8(word));
     return set;
-}
-
-// Where a to-do is put: a preposition and the name of a to-do list, each language with its own.
-const QString& toDoListPattern()
-{
-    static const QString list = QStringLiteral(
-        R"((?:(?:to|on|onto|in|into)\s+(?:(?:(?:my|the|our|your|a)\s+)?(?:(?:to-?do|to\s+do|task|tasks)\s+list|to-?dos?|tasks)"
-        R"(|list\s+of\s+(?:tasks|to-?dos|things\s+to\s+do)|things[ -]to[ -]do\s+list)|(?:my|the|our|your)\s+to\s+dos?))"
-        R"(|(?:[aà]|sur|dans)\s+(?:ma|la|notre)\s+liste\s+(?:de\s+t[aâ]ches|des\s+t[aâ]ches|de\s+choses\s+[aà]\s+faire|to-?do))"
-        R"(|(?:a|en)\s+(?:mi|la|nuestra)\s+lista\s+de\s+(?:tareas|pendientes|cosas\s+por\s+hacer)))");
-    return list;
-}
-
-// A to-do's noun ("to-do", "task", "tâche", "tarea"), not the list of them.
-const QString& toDoNounPattern()
-{
-    static const QString noun = QStringLiteral(R"((?:to-?do|to\s+do|task|t[aâ]che|tarea)(?:\s+item)?(?!\s*-?\s*lists?\b)(?![\p{L}\p{N}-]))");
-    return noun;
-}
-
-// A time said after the list names when the to-do is for ("... to my to-do list for Friday").
-const QString& toDoTimeTail()
-{
-    static const QString tail = QStringLiteral(R"((?:\s+((?:for(?!\s+(?:me|us)\b)|by|on|before|until|today|tomorrow|tonight|this|next)\b[^\n]{0,40}?))?)");
-    return tail;
 }
 
 // Words that only point at something said before or there to see ("add that to my to-do list",
@@ -153,141 +129,15 @@ QString withoutTheNeed(const QString& words)
     return words;
 }
 
-}  // namespace
-
-namespace {
-
-// What is said after a request for a to-do that asks nothing more: "... for me", "... please",
-// "... too".
-const QString& toDoEnd()
+// Words that name nothing to do: an indefinite ("add something to my to-do list", "Setz was auf
+// die Aufgabenliste") or articles alone ("make a task").
+bool namesNothing(const QString& words)
 {
-    static const QString end = QStringLiteral(R"((?:[\s,]+(?:for\s+(?:me|us)|please|too|as\s+well))*[\s.!?]*$)");
-    return end;
+    static const QSet<QString> nothing = toDoWordSet({"something", "anything", "sth", "a thing", "a", "an", "the", "was", "etwas",
+                                                     "irgendwas", "irgendetwas", "eine", "ein", "einen", "der", "die"});
+    return nothing.contains(TextTools::lowered(words));
 }
 
-const QString& toDoAddVerb()
-{
-    static const QString verb = QStringLiteral(
-        R"((?:add|put|pop|stick|throw|write(?:\s+down)?|jot(?:\s+down)?|note\s+down|place|include|append|ajoute[rz]?|mets|mettre|a[ñn]ade|agrega|pon)\s+)");
-    return verb;
-}
-
-// A request for a to-do that points back at what was said before it: "add it as a task", "can you
-// put that on my to-do list", "make it a task".
-const QString& toDoOfWhatWasSaid()
-{
-    static const QString request = QStringLiteral(R"((?:(?:and|so|then|please|can|could|would|will|you|just|maybe)\s+)*)")
-                                   + QStringLiteral(R"((?:(?:save|set|log|make|keep)\s+|)") + toDoAddVerb() + QStringLiteral(R"())")
-                                   + QStringLiteral(R"((?:it|that|this|them|those)\s+(?:(?:as\s+)?(?:an?\s+)?(?:new\s+)?)") + toDoNounPattern()
-                                   + QStringLiteral(R"(|)") + toDoListPattern() + QStringLiteral(R"())") + toDoEnd();
-    return request;
-}
-
-// German: the names of a to-do list ("Aufgabenliste", "To-do-Liste", "Erledigungsliste", "meine
-// Aufgaben", "die To-dos"), with the preposition or the dative ("... meiner To-do-Liste hinzu")
-// that puts a to-do there; a to-do's own noun; the verbs of putting, adding and making, as the
-// imperative that opens a request and as the infinitive that ends a question ("Kannst du ... auf
-// meine Aufgabenliste setzen?"), and the particle a separable verb leaves at the end ("Füg ...
-// hinzu", "Trag ... ein").
-const QString& germanListNoun()
-{
-    static const QString noun =
-        QStringLiteral(R"((?:(?:aufgaben|to-?do|todo|erledigungs)-?listen?|aufgaben|to-?dos|todos|erledigungen)(?![\p{L}\p{N}-]))");
-    return noun;
-}
-
-const QString& germanToDoListPattern()
-{
-    static const QString list = QStringLiteral(R"((?:(?:(?:auf|in|zu|an)\s+(?:meine[rnms]?|unsere[rnms]?|deine[rnms]?|die|der|den|dem)|zur|zum|ins|aufs)"
-                                               R"(|meine[rnms]?|unsere[rnms]?|der|den)\s+)")
-                                + germanListNoun() + QLatin1Char(')');
-    return list;
-}
-
-const QString& germanToDoNoun()
-{
-    static const QString noun = QStringLiteral(R"((?:aufgabe|to-?do|todo|erledigung)(?!-?listen?)(?![\p{L}\p{N}-]))");
-    return noun;
-}
-
-const QString& germanAddVerb()
-{
-    static const QString verb = QStringLiteral(R"((?:setz|schreib|f[üu]g|fueg|trag|pack|tu|leg|notier|speicher|nimm|mach|erstell)e?(?![\p{L}\p{N}])\s+)");
-    return verb;
-}
-
-// What German puts between a verb and its object that asks nothing more: "Setz bitte mal ...".
-const QString& germanRequestFillers()
-{
-    static const QString fillers = QStringLiteral(R"((?:(?:bitte|mal|doch|noch|eben|schnell|kurz|mir|uns|gleich|jetzt|einfach)[\s,]+)*)");
-    return fillers;
-}
-
-const QString& germanParticle()
-{
-    static const QString particle = QStringLiteral(R"((?:\s+(?:mit\s+)?(?:hinzu|ein|drauf|dazu|auf|an|rein|mit))?)");
-    return particle;
-}
-
-// "Kannst du (mir bitte) ...", "Könnten Sie ...": a question whose verb comes last.
-const QString& germanAsking()
-{
-    static const QString asking = QStringLiteral(R"((?:(?:kannst|k[öo]nntest|w[üu]rdest)\s+du|(?:k[öo]nnen|k[öo]nnten|w[üu]rden)\s+sie)[\s,]+)")
-                                  + germanRequestFillers();
-    return asking;
-}
-
-const QString& germanInfinitive()
-{
-    static const QString verb = QStringLiteral(
-        R"((?:setzen|schreiben|hinzuf[üu]gen|hinzufuegen|eintragen|packen|aufnehmen|tun|speichern|notieren|anlegen|machen|erstellen)"
-        R"(|drauf(?:setzen|schreiben|packen|tun)|rein(?:schreiben|packen|setzen|tun)|dazu(?:schreiben|packen|tun|nehmen)))");
-    return verb;
-}
-
-const QString& germanEnd()
-{
-    static const QString end = QStringLiteral(R"((?:[\s,]+(?:bitte|f[üu]r\s+(?:mich|uns)|auch|noch|danke(?:\s+sch[öo]n)?))*[\s.!?]*$)");
-    return end;
-}
-
-// "als (neue) Aufgabe".
-const QString& germanAsAToDo()
-{
-    static const QString as = QStringLiteral(R"(als\s+(?:eine?\s+)?(?:neue\s+)?)") + germanToDoNoun();
-    return as;
-}
-
-// A German request for a to-do that points back at what was said before it: "setz das auf meine
-// Aufgabenliste", "trag es als Aufgabe ein", "mach daraus eine Aufgabe", "kannst du das auf meine
-// To-do-Liste setzen".
-const QString& germanToDoOfWhatWasSaid()
-{
-    static const QString request = [] {
-        const QString& fill = germanRequestFillers();
-        const QString point = QStringLiteral(R"((?:das|es|dies|dieses|diese)\s+)");
-        const QString where = QStringLiteral("(?:") + germanAsAToDo() + QLatin1Char('|') + germanToDoListPattern() + QLatin1Char(')');
-        const QString aToDo = QStringLiteral(R"((?:eine?\s+)?(?:neue\s+)?)") + germanToDoNoun();
-        const QString out = QStringLiteral(R"((?:daraus|draus|davon))");
-        return QStringLiteral(R"((?:(?:und|dann|bitte|also|jetzt|einfach)\s+)*(?:)") + germanAddVerb() + fill + point + fill + where + germanParticle()
-               + QStringLiteral(R"(|mach(?:e)?\s+)") + fill + out + QStringLiteral(R"(\s+)") + fill + aToDo
-               + QStringLiteral(R"(|mach(?:e)?\s+)") + fill + aToDo + QStringLiteral(R"(\s+)") + out
-               + QLatin1Char('|') + germanAsking() + point + fill + where + QStringLiteral(R"(\s+)") + germanInfinitive()
-               + QLatin1Char('|') + germanAsking() + out + QStringLiteral(R"(\s+)") + aToDo + QStringLiteral(R"(\s+machen)")
-               + QLatin1Char('|') + germanAsking() + aToDo + QStringLiteral(R"(\s+)") + out + QStringLiteral(R"(\s+machen)")
-               + QLatin1Char(')') + germanEnd();
-    }();
-    return request;
-}
-
-// A request that opens a to-do and says no more: "new to-do", "add a task", "Neue Aufgabe".
-const QString& toDoOpenedBare()
-{
-    static const QString opened = QStringLiteral(R"(^(?:(?:create|make|add|set\s+up)\s+(?:an?\s+)?(?:new\s+)?|new\s+))") + toDoNounPattern()
-                                  + toDoEnd() + QStringLiteral(R"(|^(?:(?:erstell|leg|mach|notier)e?\s+(?:eine?\s+)?(?:neue\s+)?)")
-                                  + germanToDoNoun() + QStringLiteral(R"((?:\s+an)?|neue[rs]?\s+)") + germanToDoNoun() + QLatin1Char(')') + germanEnd();
-    return opened;
-}
 
 // The to-do said before a request that points back at it, as said: without the padding around
 // it, a statement before it, the speaker's saying that it is to be done, or a filler it opens with
@@ -301,16 +151,6 @@ QString toDoSaidBefore(const QString& before)
     return bare.isEmpty() ? said : bare;
 }
 
-// What the command asks for: whether it has a to-do request's shape, and the to-do when it names
-// one.
-struct ToDoReading {
-    bool asked = false;
-    std::optional<QString> words;
-    // Its words only point at the to-do ("add that to my to-do list"), which is neither said in
-    // them nor before them.
-    bool pointed = false;
-};
-
 // The to-do said after the dative "aus" without its article: "aus dem Anruf beim Zahnarzt" is the
 // to-do "Anruf beim Zahnarzt".
 QString withoutTheDativeArticle(const QString& words)
@@ -319,125 +159,132 @@ QString withoutTheDativeArticle(const QString& words)
     return article.replaceFirst(words, QString());
 }
 
+
+// Where a time said after the request may begin ("... to my to-do list for Friday", "make the tax
+// return a task for Friday"): the words before it are the request, the time is the to-do's.
+QList<qsizetype> timeTailStarts(const QString& text)
+{
+    static const Regex tail(QStringLiteral(R"(\s+(?=(?:for(?!\s+(?:me|us)\b)|by|on|before|until|today|tomorrow|tonight|this|next)\b[^\n]{1,40}$))"),
+                            Regex::CaseInsensitive);
+    QList<qsizetype> starts;
+    for (const RegexMatch& match : tail.allMatches(text))
+        starts.prepend(match.start());
+    return starts;
+}
+
+// What the command asks for: whether it has a to-do request's shape, and the to-do when it names
+// one.
+struct ToDoReading {
+    bool asked = false;
+    std::optional<QString> words;
+    // Its words only point at the to-do ("add that to my to-do list"), which is neither said in
+    // them nor before them.
+    bool pointed = false;
+    // The to-do list asked for ("show me my to-dos", "To-do list, please").
+    bool listAsked = false;
+};
+
+// French and Spanish, which the grammar does not read: a to-do put on the list ("ajoute ... à ma
+// liste de tâches", "añade ... a mi lista de tareas") or opened with its words ("crée une tâche :
+// ...", "nueva tarea: ...").
+std::optional<QString> romanceToDo(const QString& text)
+{
+    static const QList<Regex> forms{
+        Regex(QStringLiteral(R"(^(?:ajoute[rz]?|mets|mettre|a[ñn]ade|agrega|pon)\s+(.+?)\s+(?:(?:[aà]|sur|dans)\s+(?:ma|la|notre)\s+liste\s+)"
+                             R"((?:de\s+t[aâ]ches|des\s+t[aâ]ches|de\s+choses\s+[aà]\s+faire|to-?do)|(?:a|en)\s+(?:mi|la|nuestra)\s+lista\s+de\s+)"
+                             R"((?:tareas|pendientes|cosas\s+por\s+hacer))[\s.!?]*$)"),
+              Regex::CaseInsensitive),
+        Regex(QStringLiteral(R"(^(?:(?:cr[ée]e[rz]?|ajoute[rz]?|crea|a[ñn]ade|agrega)\s+(?:(?:une|una)\s+)?(?:nouvelle\s+|nueva\s+)?|(?:nouvelle|nueva)\s+))"
+                             R"((?:t[aâ]che|tarea)(?:\s*[:\-\u2013\u2014]\s*|\s+(?:pour|de|para)\s+|\s+)(.+?)[\s.!?]*$)"),
+              Regex::CaseInsensitive),
+    };
+    for (const Regex& form : forms)
+        if (const std::optional<RegexMatch> match = form.firstMatch(text))
+            if (const QString words = toDoWordsCleaned(match->captured(1)); !words.isEmpty())
+                return words;
+    return std::nullopt;
+}
+
+struct Read {
+    CommandGrammar::Match match;
+    // The words it was read from, and a time said after them.
+    QString text;
+    QString tail;
+};
+
+// The table's reading of the words, or of the words before a time said after them.
+std::optional<Read> readOf(const QString& text)
+{
+    if (const std::optional<CommandGrammar::Match> match = ToDoCommandTable::match(text))
+        return Read{*match, text, {}};
+    for (const qsizetype start : timeTailStarts(text)) {
+        const QString head = text.left(start);
+        const std::optional<CommandGrammar::Match> match = ToDoCommandTable::match(head);
+        if (match && ToDoCommandTable::actionOf(*match) != ToDoCommandTable::shows)
+            return Read{*match, head, toDoWordsCleaned(text.mid(start))};
+    }
+    return std::nullopt;
+}
+
 ToDoReading readToDo(const QString& command, const QString& said)
 {
-    struct Form {
-        Regex pattern;
-        // The to-do said before the request that points at it.
-        bool saidBefore = false;
-        // The to-do said in the dative, its article taken off.
-        bool dative = false;
-    };
-    // The forms, most specific first; group 1 is the to-do, group 2 a time said after the list.
-    static const QList<Form> forms = [] {
-        const QString& list = toDoListPattern();
-        const QString& noun = toDoNounPattern();
-        const QString& tail = toDoTimeTail();
-        const QString& end = toDoEnd();
-        const QString& addVerb = toDoAddVerb();
-        const QString& deList = germanToDoListPattern();
-        const QString& deNoun = germanToDoNoun();
-        const QString& deVerb = germanAddVerb();
-        const QString& deFill = germanRequestFillers();
-        const QString& deAsk = germanAsking();
-        const QString& deInfinitive = germanInfinitive();
-        const QString& deEnd = germanEnd();
-        const QString& deParticle = germanParticle();
-        const QString separator = QStringLiteral(R"((?:\s*[,;:.!?\-\u2013\u2014]+\s*|\s+)())");
-        const auto form = [](const QString& pattern, bool saidBefore = false, bool dative = false) {
-            return Form{Regex(pattern, Regex::CaseInsensitive), saidBefore, dative};
-        };
-        // "eine (neue) Aufgabe", "ein To-do": the article that makes the words before it the to-do's.
-        const QString deAToDo = QStringLiteral(R"(eine?\s+(?:neue[sn]?\s+)?)") + deNoun;
-        return QList<Form>{
-            // "I need to remember to renew the car tax, add it as a task", "pick up the dry cleaning -
-            // can you put that on my to-do list", "Ich muss noch die Garage aufräumen, mach daraus
-            // eine Aufgabe": the to-do said first, then asked for as "it". Read first: "put the bins
-            // out, add it to my to-do list" is no to-do "the bins out, add it".
-            form(QStringLiteral(R"(^(.+?))") + separator + toDoOfWhatWasSaid(), true),
-            form(QStringLiteral(R"(^(.+?))") + separator + germanToDoOfWhatWasSaid(), true),
-            // "add to my to-do list: call Anna", "put a task on my to-do list - call Anna".
-            form(QStringLiteral("^") + addVerb + QStringLiteral(R"((?:(?:an?|une|una)\s+(?:new\s+)?)" ) + noun
-                 + QStringLiteral(R"(\s+)?)") + list + QStringLiteral(R"(\s*[:,\-\u2013\u2014]?\s+(.+?)())") + end),
-            // "add pick up stamps to my to-do list", "put oat milk on the task list for Friday".
-            form(QStringLiteral("^") + addVerb + QStringLiteral(R"((.+?)\s+)") + list + tail + end),
-            // "add call the bank as a task", "save renew the passport as a to-do".
-            form(QStringLiteral(R"(^(?:add|put|save|set|log|make|create|keep|write\s+down|jot\s+down)\s+(.+?)\s+as\s+(?:an?\s+)?(?:new\s+)?)")
-                 + noun + tail + end),
-            // "make picking up the prescription a task", "turn clearing the gutters into a to-do":
-            // the to-do inside the request that makes it one.
-            form(QStringLiteral(R"(^(?:make|turn)\s+(?!sure\b)(.+?)(?<!\b(?:for|of|to|with|in|on|at|about))\s+(?:into\s+)?(?:an?|one)\s+(?:new\s+)?)")
-                 + noun + tail + end),
-            // "create a to-do: pick up stamps", "add a task to call the vet", "new task renew passport",
-            // "crée une tâche : payer le loyer", "añade una tarea: comprar pan".
-            form(QStringLiteral(R"(^(?:(?:create|make|add|set\s+up|cr[ée]e[rz]?|ajoute[rz]?|crea|a[ñn]ade|agrega)\s+)"
-                                R"((?:(?:an?|one|another|une|una)\s+)?(?:new\s+|nouvelle\s+|nueva\s+)?|(?:new|nouvelle|nueva)\s+))")
-                 + noun
-                 + QStringLiteral(R"((?:\s*[:\-\u2013\u2014]\s*|\s+(?:to|for|called|named|titled|that\s+says|saying|about|out\s+of|from|of|pour|de|para)\s+|\s+)(.+?)())") + end),
-            // "to-do: pick up stamps", "task - call the vet", "Aufgabe: Paket zur Post bringen".
-            form(QStringLiteral(R"(^(?:)") + noun + QLatin1Char('|') + deNoun + QStringLiteral(R"()\s*[:\-\u2013\u2014]\s*(.+?)())") + end),
-            // "Setz Hafermilch auf meine Aufgabenliste", "Füg Fenster putzen zu meinen Aufgaben
-            // hinzu", "Kannst du Rasen mähen in meine Aufgaben aufnehmen?".
-            form(QStringLiteral("^") + deVerb + deFill + QStringLiteral(R"((.+?)\s+)") + deList + deParticle + QStringLiteral("()") + deEnd),
-            form(QStringLiteral("^") + deAsk + QStringLiteral(R"((.+?)\s+)") + deList + QStringLiteral(R"(\s+)") + deInfinitive + QStringLiteral("()")
-                 + deEnd),
-            // "Trag Reifen wechseln als Aufgabe ein", "Kannst du ... als Aufgabe eintragen?".
-            form(QStringLiteral("^") + deVerb + deFill + QStringLiteral(R"((.+?)\s+)") + germanAsAToDo() + deParticle + QStringLiteral("()") + deEnd),
-            form(QStringLiteral("^") + deAsk + QStringLiteral(R"((.+?)\s+)") + germanAsAToDo() + QStringLiteral(R"(\s+)") + deInfinitive
-                 + QStringLiteral("()") + deEnd),
-            // "Mach aus dem Anruf beim Zahnarzt eine Aufgabe", "Kannst du aus Rasen mähen ein To-do
-            // machen?": the to-do in the dative after "aus".
-            form(QStringLiteral(R"(^(?:mach|erstell)e?\s+)") + deFill + QStringLiteral(R"(aus\s+(.+?)\s+)") + deFill + deAToDo + QStringLiteral("()")
-                     + deEnd,
-                 false, true),
-            form(QStringLiteral("^") + deAsk + QStringLiteral(R"(aus\s+(.+?)\s+)") + deFill + deAToDo
-                     + QStringLiteral(R"(\s+(?:machen|erstellen|anlegen)())") + deEnd,
-                 false, true),
-            // "Mach die Steuererklärung zu einer Aufgabe".
-            form(QStringLiteral(R"(^mach(?:e)?\s+)") + deFill + QStringLiteral(R"((.+?)\s+zu\s+(?:einer|meiner)\s+(?:neuen\s+)?)") + deNoun
-                 + QStringLiteral("()") + deEnd),
-            form(QStringLiteral("^") + deAsk + QStringLiteral(R"((.+?)\s+zu\s+(?:einer|meiner)\s+(?:neuen\s+)?)") + deNoun
-                 + QStringLiteral(R"(\s+machen())") + deEnd),
-            // "Neue Aufgabe: den Keller entrümpeln", "Erstell eine Aufgabe: Zahnarzt anrufen", "Leg
-            // eine neue Aufgabe an: Blumen gießen".
-            form(QStringLiteral(R"(^(?:(?:erstell|mach|leg|notier|schreib)e?\s+)") + deFill + QStringLiteral(R"((?:eine?\s+)?(?:neue\s+)?)") + deNoun
-                 + QStringLiteral(R"((?:\s+an)?\s*[:\-\u2013\u2014]\s*|neue[rs]?\s+)") + deNoun
-                 + QStringLiteral(R"((?:\s*[:\-\u2013\u2014]\s*|\s+)))") + QStringLiteral(R"((.+?)())") + deEnd),
-        };
-    }();
+    using ToDoCommandTable::Action;
     const QString text = TextTools::trimmed(command);
     if (text.isEmpty())
         return {};
+    // The command as every reader takes it, its padding off; the words as said where the padding
+    // reader took what the table reads ("I'd like a to-do for ...").
+    std::optional<Read> read = readOf(text);
+    bool cut = false;
+    if (!read && !said.isEmpty() && TextTools::trimmed(said) != text)
+        read = readOf(TextTools::trimmed(said));
+    else
+        cut = !said.isEmpty();
+    if (!read) {
+        ToDoReading romance;
+        romance.words = romanceToDo(text);
+        romance.asked = romance.words.has_value();
+        return romance;
+    }
     ToDoReading reading;
-    for (const Form& form : forms) {
-        const std::optional<RegexMatch> match = form.pattern.firstMatch(text);
-        if (!match || !match->hasGroup(1))
-            continue;
-        reading.asked = true;
-        QString words = form.saidBefore ? toDoSaidBefore(match->captured(1)) : toDoWordsCleaned(withoutTheNeed(toDoWordsCleaned(match->captured(1))));
-        if (words.isEmpty() || onlyPoints(words) || onlyNamesTheSpeaker(words)) {
-            reading.pointed = onlyPoints(words);
-            break;
-        }
-        if (form.dative)
-            words = withoutTheDativeArticle(words);
-        if (match->hasGroup(2) && match->length(2) > 0)
-            words += QLatin1Char(' ') + toDoWordsCleaned(match->captured(2));
-        reading.words = words;
+    const Action action = ToDoCommandTable::actionOf(read->match);
+    if (action == ToDoCommandTable::shows) {
+        reading.listAsked = true;
         return reading;
     }
-    static const Regex opened(toDoOpenedBare(), Regex::CaseInsensitive);
-    if (opened.matches(TextTools::trimmed(withoutAStatementBefore(text))))
-        reading.asked = true;
-    // "... . Save that as a to-do": the command alone points back, at the words said before it,
-    // which the command was cut from as a sentence of their own.
-    static const Regex pointing(QStringLiteral("^(?:") + toDoOfWhatWasSaid() + QStringLiteral(")|^(?:") + germanToDoOfWhatWasSaid() + QLatin1Char(')'),
-                                Regex::CaseInsensitive);
-    if (!pointing.matches(text))
-        return reading;
     reading.asked = true;
+    if (action == ToDoCommandTable::opens)
+        return reading;
+    if (action != ToDoCommandTable::pointsBack) {
+        QString words = toDoWordsCleaned(withoutTheNeed(toDoWordsCleaned(read->match.carried)));
+        // "… for me", "… too" at the end of the request is said to us ("new task: order the cake
+        // for me").
+        static const Regex saidToUs(QStringLiteral(R"((?:[\s,]+(?:for\s+(?:me|us)|too|as\s+well))+$)"), Regex::CaseInsensitive);
+        if (toDoWordsCleaned(read->text.mid(read->match.carriedEnd)).isEmpty())
+            words = toDoWordsCleaned(saidToUs.replaceFirst(words, QString()));
+        if (action == ToDoCommandTable::carriesInTheDative && !onlyPoints(words))
+            words = withoutTheDativeArticle(words);
+        if (words.isEmpty() || namesNothing(words) || onlyNamesTheSpeaker(words))
+            return reading;
+        if (!onlyPoints(words)) {
+            if (!read->tail.isEmpty())
+                words += QLatin1Char(' ') + read->tail;
+            reading.words = words;
+            return reading;
+        }
+    }
+    // It points back: at the to-do said in the same words before it ("pick up the dry cleaning -
+    // make it a task"), or said before the command was cut from them.
     reading.pointed = true;
-    if (said.isEmpty())
+    if (read->match.clauseStart > 0) {
+        const QString before = toDoSaidBefore(read->text.left(read->match.clauseStart));
+        if (!before.isEmpty() && !onlyPoints(before)) {
+            reading.words = before;
+            reading.pointed = false;
+        }
+        return reading;
+    }
+    if (!cut)
         return reading;
     const QStringList opening = text.split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(0, 2);
     const Regex start(QStringLiteral(R"((?<![\p{L}\p{N}]))") + Regex::escapedPattern(opening.join(QLatin1Char(' '))) + QStringLiteral(R"((?![\p{L}\p{N}]))"),
@@ -552,34 +399,12 @@ bool asksWhatIsLeftToDo(const QString& text)
 bool asksForTheToDoList(const QString& said)
 {
     const QString text = TextTools::trimmed(CommandPaddingNormalizer::commandText(said));
-    if (text.isEmpty() || asksForAToDo(text, said) || asksToAdd(text))
+    if (text.isEmpty())
         return false;
-    static const Regex question = [] {
-        // The user's list or its to-dos, as a question names them.
-        const QString english = QStringLiteral(
-            R"((?:(?:my|our|the|which|what|any|all\s+(?:my|the|of\s+my))\s+(?:open\s+|outstanding\s+|remaining\s+|current\s+)?)"
-            R"((?:(?:to-?do|to\s+do|task)s?\s+list|to-?dos|to\s+dos|todos|tasks|list\s+of\s+(?:tasks|to-?dos|things\s+to\s+do)|things[ -]to[ -]do(?:\s+list)?)"
-            R"((?![\p{L}\p{N}-]))))");
-        const QString german = QStringLiteral(R"((?:(?:meine[rnms]?|unsere[rnms]?|die|der|den|welche[rnms]?|alle)\s+(?:(?:noch\s+)?offenen?\s+)?)"
-                                              R"(|(?:noch\s+)?offenen?\s+))")
-                               + germanListNoun();
-        const QString list = QStringLiteral("(?:") + english + QLatin1Char('|') + german + QLatin1Char(')');
-        const QString interrogative = QStringLiteral(R"((?:(?:which|what|welche[rnms]?)\s+))");
-        // Words that open a question or a request to see it.
-        const QString opener = QStringLiteral(
-            R"((?:what(?:['\u2019]s|\s+is|\s+are|\s+do|\s+does)?|whats|which|how\s+many|do|does|is|are|have|has|any|anything|show|list|read|tell|give|open)"
-            R"(|display|bring\s+up|pull\s+up|go\s+through|check|see|look\s+at|was|welche[rnms]?|wie\s+viele|hab|habe|haben|gibt|steht|stehen|ist|sind)"
-            R"(|zeig|zeige|lies|les|nenn|nenne|sag|gib|[öo]ffne|geh|schau|sieh)(?![\p{L}\p{N}']))");
-        // What the question says after the list: its own verb, subject and little words ("which
-        // tasks do I have", "was auf meiner Aufgabenliste steht", "Lies mir ... vor").
-        const QString rest = QStringLiteral(
-            R"((?:\s+(?:do|i|we|have|got|are|is|there|still|left|open|remaining|pending|on|in|right|now|today|currently|please|thanks|habe|hab)"
-            R"(|haben|ich|wir|noch|sind|ist|stehen|steht|an|offen|es|gibt|drauf|darauf|vor|durch|heute|gerade|bitte|denn|eigentlich|danke)(?![\p{L}\p{N}]))*)");
-        return Regex(QStringLiteral(R"((?:^|[\s,])(?:)") + opener + QStringLiteral(R"((?:\s+[^\s]+){0,6}?\s+|(?=)") + interrogative
-                         + QStringLiteral("))") + list + rest + toDoTimeTail() + QStringLiteral(R"([\s.!?]*$)"),
-                     Regex::CaseInsensitive);
-    }();
-    return question.matches(text) || asksWhatIsLeftToDo(text);
+    const ToDoReading reading = readToDo(text, said);
+    if (reading.listAsked)
+        return true;
+    return !reading.asked && !asksToAdd(text) && asksWhatIsLeftToDo(text);
 }
 
 bool asksToAdd(const QString& command)

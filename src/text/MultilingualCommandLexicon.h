@@ -20,67 +20,29 @@ const QStringList& fetchPhrases();
 // Any phrase occurs in the text; false for an empty text or list.
 bool containsAny(const QString& text, const QStringList& phrases);
 
-// The phrases that open a request to take a note, in the order they are tried (a phrase before
-// any shorter one it begins with, so "note to self" before "note"): "take a note", "note to self",
-// "brain dump", "mach eine notiz", "merk dir", then the everyday ones ("jot down", "new note", "add
-// to my notes", "prends une note", ...) and "note" last; a German imperative with and without its
-// -e ("merke dir", "merk dir"). Lower case. The voice-command grammar reads its
-// notes from them (with its own "remember to", which the chat keeps for its memory), and so does the
-// assistant's router from what is typed into the chat.
-const QStringList& noteOpenings();
-// Whether `opening` is one of the everyday openings, which ask for a note only where they open the
-// request: a few words into a question, "write down" or "add a note" asks for none.
-bool isEverydayNoteOpening(const QString& opening);
-// What the note says when `said` follows `opening`: without the marks after the opening and, for
-// an English opening, without the words that introduce the note's words ("make a note that ...",
-// "new note saying ...", "note: that fridge ..."); a German "note dass ..." loses its "dass".
-// Empty when nothing is left.
-QString noteWordsAfter(const QString& opening, const QString& said);
-struct NoteOpening {
-    QString opening;  // as listed
-    QString words;    // what the note says, as said; empty when nothing follows the opening
-};
-// The note opening the command text (its padding already taken off) begins with, followed by the
-// end or a blank or mark ("notes ..." opens none), and the note's words after it.
-std::optional<NoteOpening> noteOpening(const QString& command);
-// How many characters may stand before an opening a few words into a request.
-inline constexpr qsizetype kNoteOpeningNearStart = 24;
-// An opening but an everyday one a few words into the command ("so, take a note ...", "I need to
-// make a note about taxes"), its first occurrence as whole words, and the note's words after it.
-std::optional<NoteOpening> noteOpeningNearStart(const QString& command);
-
-// The words that introduce what a note says, said after the request that names the note: "take a
-// note that says ...", "add a note saying ...", "a note which reads ...", "with the words ...".
-// Lower case, longest first.
-const QStringList& noteWordingLeads();
-// What a note says: `words` (the text after the request that names the note) without the words
-// that introduce it, and the marks after them; `words` as it stands when none do, or when nothing
-// would be left.
-QString noteWording(const QString& words);
-
-// What a request for a to-do asks to be done, however it is asked, read by its shape in English,
-// German, French and Spanish: a to-do or task opened ("create a to-do: ...", "add a task to ...",
-// "new task ...", "Neue Aufgabe: ...", "to-do: ..."), something put on the to-do list ("add ... to
-// my to-do list", "put ... on the task list", "Setz ... auf meine Aufgabenliste", "Füg ... zu meinen
-// Aufgaben hinzu", the question "Kannst du ... auf die To-do-Liste setzen?"), added or made as one
-// ("add ... as a task", "Trag ... als Aufgabe ein"), made into one with the to-do inside ("make
-// ... a task", "make a task out of ...", "Mach ... zu einer Aufgabe", "Mach aus ... eine Aufgabe",
-// the dative's article taken off); or the to-do said first and then asked for as "it"
-// ("I need to remember to renew the car tax, add it as a task", "Ich muss noch die Garage
-// aufräumen, mach daraus eine Aufgabe"). Reads the command text (its padding already taken off);
-// the words as said, without quotes or the marks at their ends, without the speaker's saying that
-// it is to be done ("I need to remember to", "I've got to", "Ich muss noch", "Ich darf nicht
-// vergessen, ... zu ...") and the fillers said with it ("really", "actually", "echt mal"), with a
-// time said after the list ("... to my to-do list for Friday") kept. `said`: the words as said,
-// when the command was cut from them, where a command that only points ("save that as a to-do")
-// finds the to-do said in the sentence before it. None when the text asks for no to-do, when
-// nothing is left of it, or when the words only point at nothing said ("add that to my to-do
-// list").
+// What a request for a to-do asks to be done, read by the to-dos' table of the command grammar
+// (text/ToDoCommandTable.h) in English and German, in every shape of the command: a to-do put on
+// the list ("add ... to my to-do list", "put ... down on the list", "Pack ... mit auf die
+// Aufgabenliste", "Kannst du ... auf die To-do-Liste setzen?"), made or opened with its words
+// ("make ... a task", "Mach aus ... eine Aufgabe", the dative's article taken off, "I'd like a
+// to-do for ...", "Aufgabe hinzufügen: ...", "Task: ..."); or the to-do said first and then
+// pointed at ("I need to remember to renew the car tax, add it as a task", "Ich muss noch die
+// Garage aufräumen, mach daraus eine Aufgabe"); in French and Spanish by their own few forms.
+// Reads the command text (its padding already taken off), or the words as said where the padding
+// reader took the frame's own words; the to-do as said, without quotes or the marks at its ends,
+// without the speaker's saying that it is to be done ("I need to remember to", "I've got to",
+// "Ich muss noch", "Ich darf nicht vergessen, ... zu ...") and the fillers said with it
+// ("really", "actually", "echt mal"), with a time said after the request ("... to my to-do list
+// for Friday") kept. `said`: the words as said, when the command was cut from them, where a
+// command that only points ("save that as a to-do") finds the to-do said in the sentence before
+// it. None when the text asks for no to-do, when nothing is left of it, when the words only point
+// at nothing said ("add that to my to-do list"), or name nothing ("add something to my to-do
+// list", "Setz was auf die Aufgabenliste").
 std::optional<QString> toDoWords(const QString& command, const QString& said = {});
 // Whether the command text asks for a to-do, also where it names nothing to do: a request of a
 // to-do's shape whose words only point at nothing said ("add that to my to-do list", "Mach daraus
-// eine Aufgabe"), or that opens one and says no more ("new to-do", "Neue Aufgabe"). True wherever
-// `toDoWords` reads one.
+// eine Aufgabe"), that opens one and says no more ("new to-do", "Neue Aufgabe"), or whose to-do is
+// an indefinite ("add something to my to-do list"). True wherever `toDoWords` reads one.
 bool asksForAToDo(const QString& command, const QString& said = {});
 // Whether the command asks for a to-do whose words only point at it and name none, in it or said
 // before it ("add this to my to-do list", "make it a task", "Setz das auf meine Aufgabenliste",
@@ -92,7 +54,8 @@ bool asksForAToDoItOnlyPointsAt(const QString& command, const QString& said = {}
 // to-do list, in English or German: a question or a request to show, read or list whose object is
 // the user's list or its to-dos ("what's on my to-do list", "which tasks do I have", "show me my
 // to-dos", "Was steht auf meiner Aufgabenliste?", "Welche To-dos hab ich noch?", "Lies mir meine
-// To-do-Liste vor"), or, naming no list, what the user still has to do ("what do I still have to
+// To-do-Liste vor"), the list's noun alone ("To-do list, please", "Aufgabenliste bitte"), as the
+// to-dos' table reads them; or, naming no list, what the user still has to do ("what do I still have to
 // do?", "what's left on my plate today", "Was muss ich noch erledigen?", "Was steht noch an?"), but
 // not how to do something ("what do I have to do to renew a passport?"); never a request to add to
 // it or to make one.

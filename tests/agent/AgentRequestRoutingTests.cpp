@@ -532,12 +532,18 @@ TEST(AgentRequestRouting, AFollowUpToAChangeOfFilesIsThatChangeOfTheFileItNames)
                 wrong << QStringLiteral("read as \"%1\" after \"%2\": ").arg(*read, before) + other;
         }
         // A change said whole is its own, though the chat holds it as its newest turn already.
-        for (const char* whole : {"put a copy of the invoice on my desktop", "put the harbour invoice pdf into my documents",
-                                  "copy the packing list to my desktop", "move the boat papers into the Archive folder",
-                                  "could you get that ferry receipt out of my downloads and into documents",
-                                  "kopiere die Rechnung in die Dokumente", "verschiebe die Rechnung bitte auf den Schreibtisch"}) {
-            if (const auto read = changeOfFilesFollowedUp(QString::fromUtf8(whole), chatBefore({QString::fromUtf8(whole), before})))
-                wrong << QStringLiteral("read as \"%1\" after \"%2\": ").arg(*read, before) + QString::fromUtf8(whole);
+        for (const QString& whole : EverydayFileRequests::wholeChanges()) {
+            if (const auto read = changeOfFilesFollowedUp(whole, chatBefore({whole, before})))
+                wrong << QStringLiteral("read as \"%1\" after \"%2\": ").arg(*read, before) + whole;
+            // The native tools take it as they take it said first.
+            const auto alone = AssistantActionRouter::resolvedVoicePlan(commandText(whole), {});
+            const auto after = AssistantActionRouter::resolvedVoicePlan(commandText(whole), chatBefore({before}));
+            if ((alone ? alone->operation : std::nullopt) != (after ? after->operation : std::nullopt)
+                || (alone ? alone->nameHints : QStringList()) != (after ? after->nameHints : QStringList()))
+                wrong << QStringLiteral("another native change after \"%1\" (%2, not %3): ")
+                             .arg(before, after ? after->operation.value_or(QString()) : QStringLiteral("none"),
+                                  alone ? alone->operation.value_or(QString()) : QStringLiteral("none"))
+                             + whole;
         }
     }
     for (const QString& look : EverydayFileRequests::followedLooks()) {

@@ -20,6 +20,8 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 
+#include <functional>
+
 using namespace ploxen;
 using namespace std::chrono_literals;
 
@@ -134,7 +136,9 @@ TEST_F(AgentDesktopContextOnDesktop, TheAgentIsGivenThePageInFrontInChromiumAndI
 // The user selects the files in a Documents folder in the file manager, copies them, and asks
 // which files they copied, what they copied there, and to summarise these files: each time the
 // agent is given those files, and the run that read them ends well (a run held to a search it had
-// no need of would end as a failure to reach the files).
+// no need of would end as a failure to reach the files). Then they dictate a line into a field:
+// Ploxen pastes it through the clipboard and puts the user's copy back, holding it itself now, and
+// the files are still what the user copied.
 TEST_F(AgentDesktopContextOnDesktop, TheAgentIsGivenTheFilesTheUserCopiedInTheFileManager)
 {
     const QDir documents(home() + QStringLiteral("/Documents"));
@@ -148,20 +152,41 @@ TEST_F(AgentDesktopContextOnDesktop, TheAgentIsGivenTheFilesTheUserCopiedInTheFi
     ASSERT_TRUE(desktop_.pressKey(QStringLiteral("ctrl+a")) && desktop_.pressKey(QStringLiteral("ctrl+c"))) << desktop_.error().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return desktop_.clipboard().contains(QStringLiteral("harbour-lease.pdf")); }, 10s))
         << "the file manager copied nothing: " << desktop_.clipboard().toStdString();
-    for (const QString& asked : {QStringLiteral("list the files I copied"), QStringLiteral("what did I copy in the file manager"),
-                                 QStringLiteral("summarize these files")}) {
-        SCOPED_TRACE(asked.toStdString());
-        const QJsonObject picked = askWithTool(asked, QStringLiteral("get_finder_selection"));
-        ASSERT_TRUE(picked.value(QStringLiteral("success")).toBool()) << QJsonDocument(picked).toJson().toStdString() << log();
-        EXPECT_EQ(picked.value(QStringLiteral("count")).toInt(), 2);
-        QStringList names;
-        for (const QJsonValue& item : picked.value(QStringLiteral("items")).toArray()) {
-            names.append(item[QStringLiteral("name")].toString());
-            EXPECT_TRUE(item[QStringLiteral("exists")].toBool());
-            EXPECT_EQ(item[QStringLiteral("path")].toString(), documents.filePath(item[QStringLiteral("name")].toString()));
+    const auto dictateIntoTheField = [&] {
+        const QString said = QStringLiteral("Meet me at the harbour.");
+        const qsizetype restored = desktop_.logText().count(QStringLiteral("Clipboard restored"));
+        EXPECT_TRUE(desktop_.sayAsDictation(said)) << desktop_.error().toStdString() << log();
+        EXPECT_TRUE(test::waitUntil([&] { return desktop_.fieldText().contains(QStringLiteral("at the harbour")); }, 30s)) << desktop_.fieldText().toStdString() << log();
+        EXPECT_TRUE(test::waitUntil([&] { return desktop_.logText().count(QStringLiteral("Clipboard restored")) > restored; }, 30s)) << log();
+        EXPECT_TRUE(desktop_.clipboard().contains(QStringLiteral("harbour-lease.pdf"))) << desktop_.clipboard().toStdString();
+    };
+    const struct {
+        const char* holder;
+        std::function<void()> before;
+        QStringList asked;
+    } rounds[] = {
+        {"the file manager holds the copy", {},
+         {QStringLiteral("list the files I copied"), QStringLiteral("what did I copy in the file manager"), QStringLiteral("summarize these files")}},
+        {"Ploxen holds the copy it put back", dictateIntoTheField, {QStringLiteral("summarize these files")}},
+    };
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.holder);
+        if (round.before)
+            round.before();
+        for (const QString& asked : round.asked) {
+            SCOPED_TRACE(asked.toStdString());
+            const QJsonObject picked = askWithTool(asked, QStringLiteral("get_finder_selection"));
+            ASSERT_TRUE(picked.value(QStringLiteral("success")).toBool()) << QJsonDocument(picked).toJson().toStdString() << log();
+            EXPECT_EQ(picked.value(QStringLiteral("count")).toInt(), 2);
+            QStringList names;
+            for (const QJsonValue& item : picked.value(QStringLiteral("items")).toArray()) {
+                names.append(item[QStringLiteral("name")].toString());
+                EXPECT_TRUE(item[QStringLiteral("exists")].toBool());
+                EXPECT_EQ(item[QStringLiteral("path")].toString(), documents.filePath(item[QStringLiteral("name")].toString()));
+            }
+            names.sort();
+            EXPECT_EQ(names, (QStringList{QStringLiteral("harbour-lease.pdf"), QStringLiteral("tide tables.txt")}));
         }
-        names.sort();
-        EXPECT_EQ(names, (QStringList{QStringLiteral("harbour-lease.pdf"), QStringLiteral("tide tables.txt")}));
     }
     EXPECT_FALSE(desktop_.logText().contains(QStringLiteral("could not get to your files"))) << log();
     ASSERT_TRUE(desktop_.stopPloxen());

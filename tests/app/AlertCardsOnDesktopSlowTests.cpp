@@ -544,7 +544,13 @@ TEST(AlertCardsOnDesktop, AKeyboardUserReachesACardThatCameUpByItselfWithAltTabA
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     desktop.environment().insert(kUiInspectionSocketVariable, socket);
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.listenToOwnAnnouncements()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
+    const auto heard = [&] { return desktop.ownAnnouncements().join(QStringLiteral(" | ")).toStdString(); };
+    // Said once since `before` announcements, after the card went.
+    const auto saidOnce = [&](qsizetype before, const QString& words) {
+        return test::waitUntil([&] { return desktop.ownAnnouncements().mid(before).count(words) == 1; }, 10s);
+    };
     const auto notchText = [&] { return desktop.windowFrame(kNotch) ? test::UiSnapshot::windowText(socket, kNotch) : QString(); };
     const auto focusedIn = [&](const QString& title) {
         const std::optional<test::UiSnapshot> look = test::UiSnapshot::describe(socket);
@@ -556,6 +562,14 @@ TEST(AlertCardsOnDesktop, AKeyboardUserReachesACardThatCameUpByItselfWithAltTabA
     const auto alarmPlays = [&] {
         return desktop.pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")})
             .contains(QStringLiteral("application.process.id = \"%1\"").arg(desktop.ploxenProcessId()));
+    };
+    // What a screen reader is told has the focus in the card the keyboard reached: its element as
+    // the bus gives it ("push button “Done”"), or nothing.
+    const auto busFocus = [&] {
+        std::optional<test::PloxenOnDesktop::OwnControl> at;
+        // The bus tells the focus a moment after the window has the keyboard.
+        test::waitUntil([&] { return (at = desktop.ownFocus()).has_value(); }, 5s);
+        return at ? at->describe() : QStringLiteral("nothing");
     };
     // Up by itself while the user is in the field, which keeps the keyboard; Alt+Tab from there
     // gives it the keyboard.
@@ -594,23 +608,67 @@ TEST(AlertCardsOnDesktop, AKeyboardUserReachesACardThatCameUpByItselfWithAltTabA
     ASSERT_TRUE(desktop.sayReminder(QStringLiteral("stretch your legs"), 6)) << desktop.error().toStdString() << log();
     ASSERT_TRUE(reachedWithAltTab(kReminderCard)) << log();
     const QString reminderOpensOn = focusedIn(kReminderCard);
+    const QString reminderHeardOn = busFocus();
     EXPECT_FALSE(buttons.contains(reminderOpensOn)) << "it opened on " << reminderOpensOn.toStdString();
     ASSERT_TRUE(tabTo(kReminderCard, QStringLiteral("Snooze 10m"))) << log();
+    qsizetype said = desktop.ownAnnouncements().size();
     ASSERT_TRUE(desktop.tapKey(QStringLiteral("space"))) << desktop.error().toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(kReminderCard) && !notchText().contains(kReminderCard); }, 10s))
         << "Space did not snooze it: " << notchText().toStdString() << log();
     EXPECT_EQ(reminderPutAway(), 0) << "taken for a card put away";
+    EXPECT_TRUE(saidOnce(said, QStringLiteral("Reminder snoozed for 10 minutes."))) << heard();
+
+    // A reminder that falls due while another's card shows takes its place; snoozed there, the
+    // first comes back on the card at once, as the card goes: it opens as the first card did,
+    // not on the Snooze 10m just pressed.
+    const auto cardShows = [&](const QString& words) {
+        return test::waitUntil([&] { return desktop.windowFrame(kReminderCard) && test::UiSnapshot::windowText(socket, kReminderCard).contains(words); },
+                               40s);
+    };
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.sayReminder(QStringLiteral("feed the cat"), 12)) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(desktop.sayReminder(QStringLiteral("water the basil"), 12)) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(cardShows(QStringLiteral("feed the cat"))) << log();
+    ASSERT_TRUE(cardShows(QStringLiteral("water the basil"))) << "the later reminder never took the card: " << log();
+    ASSERT_TRUE(reachedWithAltTab(kReminderCard)) << log();
+    ASSERT_TRUE(tabTo(kReminderCard, QStringLiteral("Snooze 10m"))) << log();
+    ASSERT_TRUE(desktop.tapKey(QStringLiteral("space"))) << desktop.error().toStdString();
+    ASSERT_TRUE(cardShows(QStringLiteral("feed the cat"))) << "the first reminder never came back: " << log();
+    if (desktop.activeWindowTitle() != kReminderCard)
+        ASSERT_TRUE(desktop.pressKey(QStringLiteral("alt+Tab"))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == kReminderCard; }, 10s)) << desktop.activeWindowTitle().toStdString();
+    EXPECT_EQ(focusedIn(kReminderCard), reminderOpensOn) << "the card that came back opened otherwise";
+    EXPECT_EQ(busFocus(), reminderHeardOn) << "a reader hears the card that came back otherwise";
+    ASSERT_TRUE(tabTo(kReminderCard, QStringLiteral("Done"))) << log();
+    ASSERT_TRUE(desktop.tapKey(QStringLiteral("space"))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(kReminderCard); }, 10s)) << log();
 
     // Another: it opens as the first did, not on the Snooze 10m pressed there (a Return at once
-    // would snooze it); Escape on it closes it as its close button does (it rings again later).
+    // would snooze it), and a reader is told so; Escape on it closes it as its close button does
+    // (it rings again later), and says so.
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.sayReminder(QStringLiteral("drink some water"), 6)) << desktop.error().toStdString() << log();
     ASSERT_TRUE(reachedWithAltTab(kReminderCard)) << log();
     EXPECT_EQ(focusedIn(kReminderCard), reminderOpensOn) << "the next card opened otherwise";
+    EXPECT_EQ(busFocus(), reminderHeardOn) << "a reader hears the next card otherwise";
+    said = desktop.ownAnnouncements().size();
     ASSERT_TRUE(desktop.tapKey(QStringLiteral("Escape"))) << desktop.error().toStdString();
     EXPECT_TRUE(test::waitUntil([&] {
         return !desktop.windowFrame(kReminderCard) && desktop.logText().contains(QStringLiteral("Due alert put away without an answer way=escape "));
     }, 10s)) << log();
+    EXPECT_TRUE(saidOnce(said, QStringLiteral("Reminder put away; it comes back in 2 minutes."))) << heard();
+
+    // One more after the card put away by Escape: it opens as the first did too.
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.sayReminder(QStringLiteral("call the bakery"), 6)) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(reachedWithAltTab(kReminderCard)) << log();
+    EXPECT_EQ(focusedIn(kReminderCard), reminderOpensOn) << "the card after an Escape opened otherwise";
+    EXPECT_EQ(busFocus(), reminderHeardOn) << "a reader hears the card after an Escape otherwise";
+    ASSERT_TRUE(tabTo(kReminderCard, QStringLiteral("Done"))) << log();
+    said = desktop.ownAnnouncements().size();
+    ASSERT_TRUE(desktop.tapKey(QStringLiteral("Return"))) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(kReminderCard); }, 10s)) << log();
+    EXPECT_TRUE(saidOnce(said, QStringLiteral("Reminder marked done."))) << heard();
 
     // A finished countdown's card: Stop Sound with Return silences it and leaves the card up;
     // Done with Space ends the countdown.
@@ -618,6 +676,7 @@ TEST(AlertCardsOnDesktop, AKeyboardUserReachesACardThatCameUpByItselfWithAltTabA
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("set a timer for 3 seconds"))) << desktop.error().toStdString();
     ASSERT_TRUE(reachedWithAltTab(kCountdownCard)) << log();
     const QString countdownOpensOn = focusedIn(kCountdownCard);
+    const QString countdownHeardOn = busFocus();
     EXPECT_FALSE(buttons.contains(countdownOpensOn)) << "it opened on " << countdownOpensOn.toStdString();
     ASSERT_TRUE(test::waitUntil(alarmPlays, 10s)) << "no alarm";
     ASSERT_TRUE(tabTo(kCountdownCard, QStringLiteral("Stop Sound"))) << log();
@@ -625,9 +684,11 @@ TEST(AlertCardsOnDesktop, AKeyboardUserReachesACardThatCameUpByItselfWithAltTabA
     EXPECT_TRUE(test::waitUntil([&] { return !alarmPlays(); }, 10s)) << "Return did not stop the sound";
     EXPECT_TRUE(desktop.windowFrame(kCountdownCard).has_value()) << "Stop Sound put the card away";
     ASSERT_TRUE(tabTo(kCountdownCard, QStringLiteral("Done"))) << log();
+    said = desktop.ownAnnouncements().size();
     ASSERT_TRUE(desktop.tapKey(QStringLiteral("space"))) << desktop.error().toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(kCountdownCard) && !notchText().contains(QStringLiteral("Countdown")); }, 10s))
         << "Space did not answer it: " << notchText().toStdString() << log();
+    EXPECT_TRUE(saidOnce(said, QStringLiteral("Countdown alert dismissed"))) << heard();
 
     // Another: it opens as the first did, not on the Done pressed there; Escape on it ends the
     // countdown.
@@ -635,11 +696,24 @@ TEST(AlertCardsOnDesktop, AKeyboardUserReachesACardThatCameUpByItselfWithAltTabA
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("set a timer for 3 seconds"))) << desktop.error().toStdString();
     ASSERT_TRUE(reachedWithAltTab(kCountdownCard)) << log();
     EXPECT_EQ(focusedIn(kCountdownCard), countdownOpensOn) << "the next card opened otherwise";
+    EXPECT_EQ(busFocus(), countdownHeardOn) << "a reader hears the next card otherwise";
+    said = desktop.ownAnnouncements().size();
     ASSERT_TRUE(desktop.tapKey(QStringLiteral("Escape"))) << desktop.error().toStdString();
     EXPECT_TRUE(test::waitUntil([&] {
         return !desktop.windowFrame(kCountdownCard) && !notchText().contains(QStringLiteral("Countdown"))
                && desktop.logText().contains(QStringLiteral("Countdown alert put away without an answer way=escape pending=no"));
     }, 10s)) << notchText().toStdString() << log();
+    EXPECT_TRUE(saidOnce(said, QStringLiteral("Countdown alert dismissed"))) << heard();
+
+    // One more after the card put away by Escape: it opens as the first did too.
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("set a timer for 3 seconds"))) << desktop.error().toStdString();
+    ASSERT_TRUE(reachedWithAltTab(kCountdownCard)) << log();
+    EXPECT_EQ(focusedIn(kCountdownCard), countdownOpensOn) << "the card after an Escape opened otherwise";
+    EXPECT_EQ(busFocus(), countdownHeardOn) << "a reader hears the card after an Escape otherwise";
+    ASSERT_TRUE(tabTo(kCountdownCard, QStringLiteral("Done"))) << log();
+    ASSERT_TRUE(desktop.tapKey(QStringLiteral("space"))) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowFrame(kCountdownCard); }, 10s)) << log();
 
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <QSet>
 
 using namespace ploxen;
@@ -179,9 +181,15 @@ TEST(FirstRunSetupOnDesktop, TheWholeSetupIsDoneFromTheKeyboardAlone)
                                                  << desktop.ownStateChanges(QStringLiteral("focused")).join(QStringLiteral(" | ")).toStdString();
         return ::testing::AssertionSuccess();
     };
-    ASSERT_TRUE(press(QStringLiteral("Start local setup for the 0.8B model"), QStringLiteral("Return")));
+    // The model's setup run, waited for on its button: the focus goes on to Continue once it is
+    // done, once, by no other stop on the way.
+    const auto focusedSoFar = [&] { return desktop.ownStateChanges(QStringLiteral("focused")).filter(QRegularExpression(QStringLiteral(": focused$"))); };
+    ASSERT_TRUE(test::tabTo(desktop, QStringLiteral("Start local setup for the 0.8B model"), kSetupButton)) << focusText();
+    const qsizetype beforeDownload = focusedSoFar().size();
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Return")));
     ASSERT_TRUE(shows(QStringLiteral("Both models are ready. You can continue."), 120s)) << shown.toStdString() << "\n" << log();
     EXPECT_TRUE(focusLandsOn(QStringLiteral("Continue"))) << "after the download";
+    EXPECT_EQ(focusedSoFar().mid(beforeDownload), QStringList{QStringLiteral("Continue: focused")}) << "the focus went by on its way";
     ASSERT_TRUE(press(QStringLiteral("Continue"), QStringLiteral("KP_Enter")));
     ASSERT_TRUE(shows(QStringLiteral("What Ploxen can do"))) << shown.toStdString();
     ASSERT_TRUE(press(QStringLiteral("Continue"), QStringLiteral("Return")));

@@ -14,6 +14,7 @@
 #include "support/StoredHistory.h"
 #include "support/UiSnapshot.h"
 
+#include "assistant/AssistantMemoryStore.h"
 #include "ui/inspect/UiInspectionServer.h"
 
 #include <gtest/gtest.h>
@@ -143,8 +144,8 @@ TEST_F(KeyboardOnDesktop, EveryPageWalksItsTabChainThroughNamedControlsInTheirSt
                            QStringLiteral("Done: Send the quarterly report"), QStringLiteral("Delete reminder: Send the quarterly report")}},
         {"Dictionary", {}, {QStringLiteral("New word"), QStringLiteral("All"), QStringLiteral("Search words")},
          {{QStringLiteral("All"), QStringLiteral("page tab")}}},
-        {"Work Timer", {}, {QStringLiteral("How to"), QStringLiteral("Grouping No Grouping"), QStringLiteral("Start Timer")},
-         {{QStringLiteral("Grouping No Grouping"), QStringLiteral("combo box")}}},
+        {"Work Timer", {}, {QStringLiteral("How to"), QStringLiteral("Grouping: No Grouping"), QStringLiteral("Start Timer")},
+         {{QStringLiteral("Grouping: No Grouping"), QStringLiteral("combo box")}}},
         {"Settings", {}, {QStringLiteral("General"), QStringLiteral("Keyboard"), QStringLiteral("Close settings"), QStringLiteral("Light mode")},
          {{QStringLiteral("Light mode"), QStringLiteral("check box")}}},
         // The key bindings are choices, each named for its key and the binding chosen.
@@ -164,7 +165,12 @@ TEST_F(KeyboardOnDesktop, EveryPageWalksItsTabChainThroughNamedControlsInTheirSt
         // From the control the focus is on (a dialog that opened gives it its first control).
         QList<test::FocusedControl> stops = test::walkTabChain(desktop, row.presses);
         stops.prepend(*start);
-        // Each stop a control the bus names, focused and focusable; the wanted ones in order.
+        // Each stop a control the bus names, focused and focusable; a combo box read as its label
+        // and its value ("Keep history: Forever"); none that tells a keyboard user to click or drag
+        // (one that says it needs no drag is a keyboard user's word).
+        // The wanted ones in order.
+        static const QRegularExpression pointerWords(QStringLiteral("\\b(click|double-click|drag)\\b"),
+                                                     QRegularExpression::CaseInsensitiveOption);
         QStringList faults;
         for (const test::FocusedControl& stop : stops) {
             if (stop.role.isEmpty())
@@ -173,6 +179,14 @@ TEST_F(KeyboardOnDesktop, EveryPageWalksItsTabChainThroughNamedControlsInTheirSt
                 faults << QStringLiteral("an unnamed ") + stop.role;
             else if (!stop.states.has(AccessibleState::focused) || !stop.states.has(AccessibleState::focusable))
                 faults << stop.describe() + QStringLiteral(" is not focused and focusable on the bus");
+            else if (stop.role == QLatin1String("combo box") && !stop.name.contains(QStringLiteral(": ")))
+                faults << stop.describe() + QStringLiteral(" does not read as its label and its value");
+            // Its value in its name alone: a reader keeps a description as it first read it (the
+            // bus tells no change of one), and would read the value chosen before after a change.
+            if (stop.role == QLatin1String("combo box") && !stop.description.isEmpty() && stop.name.endsWith(QStringLiteral(": ") + stop.description))
+                faults << stop.describe() + QStringLiteral(" repeats its value in its description");
+            if (stop.description.contains(pointerWords))
+                faults << stop.describe() + QStringLiteral(" is described by the pointer: \"") + stop.description + QLatin1Char('"');
         }
         qsizetype from = 0;
         for (const QString& wanted : row.reaches) {
@@ -201,6 +215,7 @@ struct KeyboardLayer {
     const char* question;    // what its description says (part of it); none: nothing asked
     const char* focus;       // the control the focus lands on; none: the dialog itself, which has none
     const char* closing = "Escape";  // the key that closes it, or the button pressed with Return
+    const char* menuItem = nullptr;  // the item of the menu the opener opens that opens it, with Return
 };
 
 class KeyboardLayersOnDesktop : public KeyboardOnDesktop {
@@ -224,6 +239,11 @@ protected:
             const qsizetype toldBefore = toldFocused();
             const qsizetype focusEventsBefore = desktop.ownStateChanges(QStringLiteral("focused")).size();
             ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Return")));
+            if (layer.menuItem) {
+                ASSERT_TRUE(test::pressUntilFocused(desktop, QStringLiteral("Down"), QString::fromUtf8(layer.menuItem), {QStringLiteral("menu item")}, 12))
+                    << "no " << layer.menuItem << " in its menu; the focus is on " << focusText().toStdString();
+                ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Return")));
+            }
             std::optional<test::PloxenOnDesktop::OwnDialog> dialog;
             EXPECT_TRUE(test::waitUntil([&] {
                 dialog = desktop.ownFocusedDialog();
@@ -306,6 +326,29 @@ TEST_F(KeyboardLayersOnDesktop, ThePagesSheetsAndPopupsOpenNamedWithTheirWordsAn
     ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
 }
 
+// Every question asked before something that cannot be taken back, opened from the keyboard: a
+// dialog named by the question, which says what goes, the focus on its Cancel (one more Return
+// keeps everything), Tab kept inside, and Escape back on the control that asked.
+TEST_F(KeyboardLayersOnDesktop, EveryQuestionBeforeADestructiveActionIsNamedWithItsWordsAndStartsOnCancel)
+{
+    ASSERT_TRUE(openMainWindow({.dictations = 20, .meetings = 1, .notes = 3, .researchAnswers = 2,
+                                .workTimerSessions = {QStringLiteral("Write the report"), QStringLiteral("Review the budget")},
+                                .autoDictionaryWords = {QStringLiteral("PostgreSQL")}}));
+    walkLayers({
+        {"Notes", "Delete note", "Delete this note?", {QStringLiteral("Delete this note?")}, "will be removed. This cannot be undone.", "Cancel"},
+        {"Reminders", "Stop recurring reminder: Stretch and drink water \U0001F4A7", "Stop recurring reminder?", {QStringLiteral("Stop recurring reminder?")},
+         "will not remind you again. This cannot be undone.", "Cancel"},
+        {"History", "History actions", "Delete all 20 dictations? This cannot be undone.", {QStringLiteral("Delete all 20 dictations? This cannot be undone.")},
+         nullptr, "Cancel", "Escape", "Clear All"},
+        {"AI Research", "Clear All", "Clear all research history?", {QStringLiteral("Clear all research history?")}, "This cannot be undone.", "Cancel"},
+        {"Dictionary", "Clear auto-added", "Clear auto-added words?", {QStringLiteral("Clear auto-added words?")},
+         "This removes only auto-added dictionary terms and keeps manual entries.", "Cancel"},
+        {"Work Timer", "Delete session", "Delete this session?", {QStringLiteral("Delete this session?")},
+         "\u201CWrite the report\u201D will be removed. This cannot be undone.", "Cancel"},
+    });
+    ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
+}
+
 // The sheets over Settings, each closed with Escape as soon as it has the keyboard: the focus is
 // back on the control that opened it, in Settings, whose section still shows. The agent's setup
 // comes up by itself as the Assistant section first shows.
@@ -367,12 +410,16 @@ TEST_F(KeyboardOnDesktop, TheFocusStaysOnAShownNamedControlAsTheSidebarTogglesAn
     ASSERT_TRUE(tabToAndPress(QStringLiteral("Expand sidebar"), kButton, QStringLiteral("Return"), true));
     EXPECT_TRUE(onShown(QStringLiteral("Collapse sidebar"))) << "after Expand sidebar the focus is on " << focusText().toStdString();
 
-    // A note's menu from the Menu key: on its first item at once, no arrow needed.
+    // A note's menu from the Menu key: on an item at once, no arrow needed (the note's own
+    // category, checked).
     ASSERT_TRUE(goToPage(QStringLiteral("Notes")));
     const QString card = QStringLiteral("Note: Remember: the spare key is with Jonas");
     ASSERT_TRUE(test::tabTo(desktop, card, kButton, 60)) << focusText().toStdString();
     ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Menu")));
-    EXPECT_TRUE(focusComesTo(QStringLiteral("Inbox"), {QStringLiteral("menu item")})) << "as the menu opened the focus is on " << focusText().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] {
+        const auto at = desktop.ownFocus();
+        return at && at->role == QLatin1String("menu item") && at->states.has(AccessibleState::checked);
+    }, 10s)) << "as the menu opened the focus is on " << focusText().toStdString();
     ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Escape")));
     EXPECT_TRUE(focusComesTo(card)) << focusText().toStdString();
     ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
@@ -486,7 +533,7 @@ TEST_F(KeyboardOnDesktop, WhatTheUserRemovesLeavesTheFocusOnTheNextSensibleContr
                  return ::testing::AssertionFailure() << "no Account";
              return tabToAndPress(QStringLiteral("Sign Out"), kButton);
          },
-         QStringLiteral("Email"), {}},
+         QStringLiteral("Email"), QStringLiteral("Signed out.")},
     };
     ASSERT_TRUE(goToPage(QStringLiteral("Notes")));
     for (const Removal& removal : removals) {
@@ -522,6 +569,211 @@ TEST_F(KeyboardOnDesktop, WhatTheUserRemovesLeavesTheFocusOnTheNextSensibleContr
         if (!removal.said.isEmpty())
             EXPECT_TRUE(test::waitUntil([&] { return desktop.ownAnnouncements().mid(saidBefore).contains(removal.said); }, 10s))
                 << desktop.ownAnnouncements().mid(saidBefore).join(QStringLiteral(" | ")).toStdString();
+    }
+    ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
+}
+
+// Every change the user makes from the keyboard is said once where it happens, as a reader hears a
+// notification that comes to show: a note made and one edited, a reminder made, snoozed, done and
+// deleted from its row, the work timer started, paused, resumed and stopped and a session of it
+// deleted (after its question), a dictionary word deleted, a dictation deleted from History (its
+// Undo bar's words), History and the AI Research page cleared (after theirs), and a chat card dismissed, whose words the chat itself keeps out of its
+// bubbles.
+TEST_F(KeyboardOnDesktop, EveryChangeMadeFromTheKeyboardIsSaidOnceWhereItHappens)
+{
+    const auto pendingCard = [](AssistantMemoryStore& store) {
+        AssistantAgentPendingProposalPayload proposal;
+        proposal.title = QStringLiteral("Move the invoices into Taxes");
+        proposal.payload = {{QStringLiteral("query"), QStringLiteral("tidy my downloads")}};
+        store.registerPendingProposal(proposal, std::nullopt);
+    };
+    ASSERT_TRUE(openMainWindow({.dictations = 20, .meetings = 1, .notes = 3, .researchAnswers = 2,
+                                .autoDictionaryWords = {QStringLiteral("PostgreSQL")}, .chats = true, .moreChat = pendingCard}));
+    ASSERT_TRUE(desktop.listenToOwnAnnouncements()) << desktop.error().toStdString();
+    const auto heard = [&] { return desktop.ownAnnouncements().join(QStringLiteral(" | ")).toStdString(); };
+    const auto press = [&](const QString& name, const QStringList& roles = kButton,
+                           const QString& key = QStringLiteral("Return")) -> ::testing::AssertionResult {
+        return tabToAndPress(name, roles, key);
+    };
+    const auto typeInto = [&](const QString& field, const QString& text) -> ::testing::AssertionResult {
+        if (!focusComesTo(field, kField))
+            return ::testing::AssertionFailure() << "no " << field.toStdString() << "; the focus is on " << focusText().toStdString();
+        if (!desktop.typeText(text))
+            return ::testing::AssertionFailure() << desktop.error().toStdString();
+        return ::testing::AssertionSuccess();
+    };
+    // A question before it, answered with its confirming button.
+    const auto answer = [&](const QString& confirm) -> ::testing::AssertionResult {
+        if (!focusComesTo(QStringLiteral("Cancel"), kButton))
+            return ::testing::AssertionFailure() << "no question; the focus is on " << focusText().toStdString();
+        return press(confirm);
+    };
+    const auto all = [](std::initializer_list<std::function<::testing::AssertionResult()>> steps) {
+        return [steps = std::vector(steps)]() -> ::testing::AssertionResult {
+            for (const auto& step : steps) {
+                if (::testing::AssertionResult done = step(); !done)
+                    return done;
+            }
+            return ::testing::AssertionSuccess();
+        };
+    };
+    const QString note = QStringLiteral("the ladder is in the garage");
+    const QString task = QStringLiteral("Sort the invoices");
+    struct Row {
+        const char* name;
+        std::function<::testing::AssertionResult()> act;
+        QString words;
+    };
+    const Row rows[] = {
+        {"a note made in the editor",
+         all({[&] { return goToPage(QStringLiteral("Notes")); }, [&] { return press(QStringLiteral("Add note or todo manually")); },
+              [&] { return typeInto(QStringLiteral("Note text"), note); }, [&] { return press(QStringLiteral("Create")); }}),
+         QStringLiteral("Note saved successfully")},
+        {"a note edited and saved",
+         all({[&] { return press(QStringLiteral("Note: ") + note); }, [&] { return typeInto(QStringLiteral("Note text"), QStringLiteral(" again")); },
+              [&] { return press(QStringLiteral("Save")); }}),
+         QStringLiteral("Note saved successfully")},
+        {"a reminder made",
+         all({[&] { return goToPage(QStringLiteral("Reminders")); }, [&] { return press(QStringLiteral("Create Reminder")); },
+              [&] { return typeInto(QStringLiteral("Reminder Text"), QStringLiteral("water the ferns")); },
+              [&] { return press(QStringLiteral("Create")); }}),
+         QStringLiteral("Reminder created")},
+        {"a reminder snoozed from its row", [&] { return press(QStringLiteral("Snooze 10m: Send the quarterly report")); },
+         QStringLiteral("Reminder snoozed for 10 minutes.")},
+        {"a reminder done from its row", [&] { return press(QStringLiteral("Done: water the ferns")); }, QStringLiteral("Reminder marked done.")},
+        {"a reminder deleted from its row", [&] { return press(QStringLiteral("Delete reminder: Send the quarterly report")); },
+         QStringLiteral("Deleted reminder.")},
+        {"the work timer started",
+         all({[&] { return goToPage(QStringLiteral("Work Timer")); }, [&] { return press(QStringLiteral("Start Timer")); },
+              [&] { return typeInto(QStringLiteral("Task Name"), task); }, [&] { return press(QStringLiteral("Start")); }}),
+         QStringLiteral("Timer started: ") + task},
+        {"the work timer paused", [&] { return press(QStringLiteral("Pause")); }, QStringLiteral("Timer paused")},
+        {"the work timer resumed", [&] { return press(QStringLiteral("Resume")); }, QStringLiteral("Timer resumed")},
+        {"the work timer stopped", [&] { return press(QStringLiteral("Stop")); }, QStringLiteral("Timer stopped: ") + task},
+        {"a work-timer session deleted",
+         all({[&] { return press(QStringLiteral("Delete session")); }, [&] { return answer(QStringLiteral("Delete")); }}),
+         QStringLiteral("Deleted session.")},
+        {"a dictionary word deleted",
+         all({[&] { return goToPage(QStringLiteral("Dictionary")); }, [&] { return press(QStringLiteral("Delete word")); }}),
+         QStringLiteral("Deleted word.")},
+        {"a dictation deleted from History with Delete",
+         all({[&] { return goToPage(QStringLiteral("History")); },
+              [&] { return press(test::realHomeDictation(0), {QStringLiteral("list item")}, QStringLiteral("Delete")); }}),
+         QStringLiteral("Dictation deleted")},
+        {"History cleared",
+         all({[&] { return press(QStringLiteral("History actions")); },
+              [&]() -> ::testing::AssertionResult {
+                  if (!test::pressUntilFocused(desktop, QStringLiteral("Down"), QStringLiteral("Clear All"), {QStringLiteral("menu item")}, 12)
+                      || !test::pressAtAPersonsPace(desktop, QStringLiteral("Return")))
+                      return ::testing::AssertionFailure() << "no Clear All in History's menu";
+                  return answer(QStringLiteral("Delete All"));
+              }}),
+         QStringLiteral("Deleted all dictations.")},
+        {"the AI Research history cleared",
+         all({[&] { return goToPage(QStringLiteral("AI Research")); }, [&] { return press(QStringLiteral("Clear All")); },
+              [&] { return answer(QStringLiteral("Clear")); }}),
+         QStringLiteral("Cleared research history.")},
+        {"a chat card dismissed", all({[&] { return goToPage(QStringLiteral("Assistant")); }, [&] { return press(QStringLiteral("Dismiss")); }}),
+         QStringLiteral("Action dismissed.")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const qsizetype before = desktop.ownAnnouncements().size();
+        ASSERT_TRUE(row.act()) << log();
+        EXPECT_TRUE(test::waitUntil([&] { return desktop.ownAnnouncements().mid(before).contains(row.words); }, 15s))
+            << "no \"" << row.words.toStdString() << "\" was heard: " << heard();
+    }
+    // Each once for each row that says it.
+    for (const Row& row : rows) {
+        const auto saying = std::count_if(std::cbegin(rows), std::cend(rows), [&](const Row& other) { return other.words == row.words; });
+        EXPECT_EQ(desktop.ownAnnouncements().count(row.words), saying) << row.name << ": " << heard();
+    }
+    ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
+}
+
+// Where the focus goes as what held it goes or gives way, it goes once, and a reader hears it
+// there alone: not on the way through a dialog or another control. The work timer's Start (in its
+// popover) hands it to the Pause now in Start Timer's place, and its Stop back to Start Timer; the
+// agent's setup closed with Escape hands it to Assistant, which shows the page under it, however
+// the sheet came up (with Settings opening on it too); a choice picked in the note editor's
+// Category list, at its second opening too, leaves it on the list's box.
+TEST_F(KeyboardOnDesktop, TheFocusMovesOnceToWhereItGoesAsWhatHeldItGoes)
+{
+    ASSERT_TRUE(openMainWindow());
+    ASSERT_TRUE(desktop.listenToOwnAnnouncements()) << desktop.error().toStdString();
+    const auto focusEvents = [&] { return desktop.ownStateChanges(QStringLiteral("focused")).filter(QRegularExpression(QStringLiteral(": focused$"))); };
+    // `key`, then the focus on `landing` (a name's start), told once, and nowhere else before.
+    const auto movesOnceTo = [&](const QString& key, const QString& landing) -> ::testing::AssertionResult {
+        const qsizetype before = focusEvents().size();
+        if (!test::pressAtAPersonsPace(desktop, key))
+            return ::testing::AssertionFailure() << desktop.error().toStdString();
+        std::optional<test::FocusedControl> at;
+        if (!test::waitUntil([&] { return (at = desktop.ownFocus()) && at->name.startsWith(landing); }, 10s))
+            return ::testing::AssertionFailure() << "the focus is on " << focusText().toStdString() << ", heard going by "
+                                                 << focusEvents().mid(before).join(QStringLiteral(" | ")).toStdString();
+        const QString there = at->name + QStringLiteral(": focused");
+        // The bus tells the focus's event after the focus itself can be read.
+        test::waitUntil([&] { return focusEvents().mid(before).endsWith(there); }, 10s);
+        if (const auto settled = test::settledFocus(desktop); !settled || settled->name != at->name)
+            return ::testing::AssertionFailure() << "the focus went on to " << focusText().toStdString();
+        const QStringList heard = focusEvents().mid(before);
+        if (heard != QStringList{there})
+            return ::testing::AssertionFailure() << "a reader heard the focus go by " << heard.join(QStringLiteral(" | ")).toStdString();
+        return ::testing::AssertionSuccess();
+    };
+    const auto to = [&](const QString& name, const QStringList& roles = {}) -> ::testing::AssertionResult {
+        if (!test::tabTo(desktop, name, roles, 60) && !test::tabTo(desktop, name, roles, 60, true))
+            return ::testing::AssertionFailure() << "Tab never reaches " << name.toStdString() << "; the focus is on " << focusText().toStdString();
+        return ::testing::AssertionSuccess();
+    };
+
+    // The work timer started from its popover, and stopped.
+    ASSERT_TRUE(goToPage(QStringLiteral("Work Timer")));
+    ASSERT_TRUE(tabToAndPress(QStringLiteral("Start Timer"), kButton));
+    ASSERT_TRUE(focusComesTo(QStringLiteral("Task Name"), kField)) << focusText().toStdString();
+    ASSERT_TRUE(desktop.typeText(QStringLiteral("Write the minutes"))) << desktop.error().toStdString();
+    ASSERT_TRUE(to(QStringLiteral("Start"), kButton));
+    EXPECT_TRUE(movesOnceTo(QStringLiteral("Return"), QStringLiteral("Pause"))) << "after Start";
+    ASSERT_TRUE(to(QStringLiteral("Stop"), kButton));
+    EXPECT_TRUE(movesOnceTo(QStringLiteral("Return"), QStringLiteral("Start Timer"))) << "after Stop";
+
+    // The agent's setup, opened by the Assistant section as it first shows, closed with Escape;
+    // then Settings closed and opened again on that section, the sheet up with it.
+    ASSERT_TRUE(goToPage(QStringLiteral("Settings")));
+    ASSERT_TRUE(tabToAndPress(QStringLiteral("Assistant"), kPageButton, QStringLiteral("space")));
+    ASSERT_TRUE(focusComesTo(QStringLiteral("Close agent setup"))) << focusText().toStdString();
+    EXPECT_TRUE(movesOnceTo(QStringLiteral("Escape"), QStringLiteral("Assistant"))) << "after the sheet opened from Assistant";
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Escape")));
+    ASSERT_TRUE(test::waitUntil([&] { const auto at = desktop.ownFocus(); return !desktop.ownFocusedDialog() && at && at->name == QLatin1String("Settings"); },
+                                10s))
+        << focusText().toStdString();
+    ASSERT_TRUE(test::settledFocus(desktop));
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("space")));
+    ASSERT_TRUE(focusComesTo(QStringLiteral("Close agent setup"))) << "Settings opened without the sheet; the focus is on " << focusText().toStdString();
+    EXPECT_TRUE(movesOnceTo(QStringLiteral("Escape"), QStringLiteral("Assistant"))) << "after the sheet Settings opened with";
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Escape")));
+
+    // The note editor's Category list, picked at its first and its second opening.
+    ASSERT_TRUE(focusComesTo(QStringLiteral("Settings"), kButton)) << focusText().toStdString();
+    ASSERT_TRUE(goToPage(QStringLiteral("Notes")));
+    ASSERT_TRUE(tabToAndPress(QStringLiteral("Add note or todo manually"), kButton));
+    ASSERT_TRUE(focusComesTo(QStringLiteral("Note text"), kField)) << focusText().toStdString();
+    for (const char* opening : {"first", "second"}) {
+        SCOPED_TRACE(opening);
+        const auto onCategory = [&] {
+            const auto at = desktop.ownFocus();
+            return at && at->role == QLatin1String("combo box") && at->name.startsWith(QStringLiteral("Category: "));
+        };
+        for (int presses = 0; presses < 20 && !onCategory(); ++presses)
+            test::pressAndFollowTheFocus(desktop, QStringLiteral("Tab"));
+        ASSERT_TRUE(onCategory()) << "Tab never reaches the Category list; the focus is on " << focusText().toStdString();
+        // Opened: on the category chosen; picked: back on the box.
+        const QString chosen = desktop.ownFocus()->name.mid(QStringLiteral("Category: ").size());
+        EXPECT_TRUE(movesOnceTo(QStringLiteral("Return"), chosen)) << "as the list opened";
+        ASSERT_TRUE(test::waitUntil([&] { const auto at = desktop.ownFocus(); return at && at->role == QLatin1String("menu item"); }, 10s))
+            << "the list did not open; the focus is on " << focusText().toStdString();
+        ASSERT_TRUE(test::pressAndFollowTheFocus(desktop, QStringLiteral("Down")));
+        EXPECT_TRUE(movesOnceTo(QStringLiteral("Return"), QStringLiteral("Category: "))) << "as a pick closed the list";
     }
     ASSERT_TRUE(desktop.stopPloxen()) << desktop.ploxenEnding().toStdString();
 }
@@ -592,6 +844,23 @@ TEST_F(KeyboardOnDesktop, ANotesCardOpensItsMenuFromTheKeyboardAndMovesTheNote)
         EXPECT_TRUE(focusComesTo(card)) << "the focus is on " << focusText().toStdString();
     }
     EXPECT_TRUE(test::waitUntil([&] { return section() == QStringLiteral("ideas"); }, 10s)) << section().toStdString();
+
+    // Opened again, the menu is named for what it does and opens on the note's category now,
+    // the one item checked, as the editor's Category list opens on its choice.
+    ASSERT_TRUE(focusComesTo(card)) << focusText().toStdString();
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Menu")));
+    EXPECT_TRUE(test::waitUntil([&] {
+        const auto at = desktop.ownFocus();
+        return at && at->name == QLatin1String("Ideas") && at->role == QLatin1String("menu item") && at->states.has(AccessibleState::checked);
+    }, 10s)) << "as the menu opened the focus is on " << focusText().toStdString();
+    QStringList checked;
+    for (const test::PloxenOnDesktop::BusElement& item : desktop.ownBusElements(menuItem)) {
+        if (item.states.has(AccessibleState::checked))
+            checked << item.name;
+    }
+    EXPECT_EQ(checked, QStringList{QStringLiteral("Ideas")});
+    EXPECT_EQ(desktop.ownElementNames({QStringLiteral("popup menu")}), QStringList{QStringLiteral("Move to category")});
+    ASSERT_TRUE(test::pressAtAPersonsPace(desktop, QStringLiteral("Escape")));
 
     // Delete asks first, its Cancel with the keyboard; Escape keeps the note, the focus back on it.
     ASSERT_TRUE(focusComesTo(card)) << focusText().toStdString();
@@ -804,9 +1073,9 @@ TEST_F(KeyboardOnDesktop, EveryChoiceListIsHeardOpeningMovingAndClosing)
         // A list that leaves the keyboard on its box, with our own rows and with the style's.
         {"Settings", {QStringLiteral("Keyboard")}, "Translate: ", "Right Ctrl + Super", "Down", "Down", "Escape"},
         // A panel whose rows take the keyboard.
-        {"Work Timer", {}, "Grouping ", "No Grouping", "Down", "Down", "Escape"},
+        {"Work Timer", {}, "Grouping: ", "No Grouping", "Down", "Down", "Escape"},
         // The same kind of panel with a field of its own, in the popover that starts a timer.
-        {nullptr, {QStringLiteral("Start Timer")}, "Category ", "General", "Down", "Down", "Escape"},
+        {nullptr, {QStringLiteral("Start Timer")}, "Category: ", "General", "Down", "Down", "Escape"},
         // The note editor's category: a panel with a field of its own, whose rows take the keyboard.
         {"Notes", {QStringLiteral("Add note or todo manually")}, "Category: ", "Inbox", "Return", "Down", "Escape"},
         // Its chosen option is the last: the one before it.

@@ -6,14 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -22,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -368,45 +367,69 @@ TEST(UrlIngress, AFloodOfConnectionsIsRefusedPastTheCapAndLaterLaunchesAreStillA
 
 TEST(UrlIngress, RunningOutOfDescriptorsPausesAcceptingButNeverEndsIt)
 {
-    // The real failure: this process runs out of descriptors while connections wait, so the
-    // server's accept fails. Accept calls are counted to see it try again.
+    // The real failure: the process has no descriptor left when the server accepts, so accept
+    // fails (EMFILE) while launches wait to be taken. The process is out of them for each accept
+    // call only, not while the server's own code runs: the sanitizers' checks need descriptors of
+    // their own (UndefinedBehaviorSanitizer's type check makes a pipe the first time it meets a
+    // type, and with none to be had reports live objects as having no type), and so do other
+    // threads (an earlier test's word lists still loading). Accept calls are counted to see the
+    // server try again.
+    struct Shortage {
+        bool on = true;
+        int accepts = 0;
+        int error = 0;  // of the last accept
+    };
+    auto shortage = std::make_shared<Shortage>();
     auto operations = UrlIngressServer::Operations::live();
-    auto accepts = std::make_shared<std::atomic<int>>(0);
-    operations.accept = [accepts, accept = operations.accept](int listening) {
-        ++*accepts;
-        return accept(listening);
+    operations.accept = [shortage, accept = operations.accept](int listening) {
+        ++shortage->accepts;
+        rlimit saved {};
+        const int lowestFree = shortage->on && ::getrlimit(RLIMIT_NOFILE, &saved) == 0 ? ::fcntl(listening, F_DUPFD_CLOEXEC, 0) : -1;
+        if (lowestFree >= 0) {
+            // The lowest free descriptor becomes the limit: the process holds every one it may have.
+            rlimit none = saved;
+            none.rlim_cur = static_cast<rlim_t>(lowestFree);
+            ::setrlimit(RLIMIT_NOFILE, &none);
+            ::close(lowestFree);
+        }
+        const int accepted = accept(listening);
+        const int error = errno;
+        if (lowestFree >= 0)
+            ::setrlimit(RLIMIT_NOFILE, &saved);
+        shortage->error = accepted < 0 ? error : 0;
+        errno = error;
+        return accepted;
     };
     operations.acceptRetryDelay = 1ms;
     IngressFixture f(operations);
     ASSERT_TRUE(f.server.listen());
     test::LogCapture log;
 
-    rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-    const auto open = static_cast<rlim_t>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
-    rlimit lowered = saved;
-    lowered.rlim_cur = open + 4;
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    // Launches connect meanwhile and wait; one has sent its URL.
     std::vector<int> clients;
-    for (int fd; (fd = connectBareUrlIngressClient(f.path)) >= 0;)
+    for (int i = 0; i < 3; ++i) {
+        const int fd = connectBareUrlIngressClient(f.path);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
         clients.push_back(fd);
-    const int exhausted = errno;
-    const int acceptsBefore = *accepts;
-    const bool retried = test::waitUntil([&] { return *accepts >= acceptsBefore + 5; });
-    // The limit comes back before the clients go: the server accepts their connections as they
-    // wait, and under the lowered limit it would run out again and pause a second time.
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    }
+    const QByteArray url = "ploxen://qa/recording/start\n";
+    ASSERT_EQ(::send(clients.front(), url.constData(), static_cast<size_t>(url.size()), MSG_NOSIGNAL), url.size());
+    EXPECT_TRUE(test::waitUntil([&] { return shortage->accepts >= 5; }));
+    EXPECT_EQ(shortage->error, EMFILE) << std::strerror(shortage->error);
+    EXPECT_TRUE(f.server.isListening());
+    EXPECT_TRUE(f.routed.isEmpty());
+
+    // Descriptors come back: the connections that waited are taken and answered.
+    shortage->on = false;
+    EXPECT_EQ(readBareUrlIngressClient(clients.front(), 3), QByteArray("ok\n"));
     for (const int fd : clients)
         ::close(fd);
-
-    EXPECT_EQ(exhausted, EMFILE);
-    ASSERT_FALSE(clients.empty());
-    EXPECT_TRUE(retried);
-    EXPECT_EQ(log.count({QStringLiteral("Could not accept")}), 1);
     EXPECT_TRUE(f.server.isListening());
     EXPECT_TRUE(QFileInfo::exists(f.path));
-    EXPECT_EQ(handOverFromAnotherThread(f.path, {QUrl(QStringLiteral("ploxen://qa/recording/start"))}), HandOverResult::delivered);
-    EXPECT_TRUE(test::waitUntil([&] { return f.routed.size() == 1; }));
+    EXPECT_EQ(handOverFromAnotherThread(f.path, {QUrl(QStringLiteral("ploxen://auth/signin"))}), HandOverResult::delivered);
+    EXPECT_TRUE(test::waitUntil([&] { return f.routed.size() == 2; }));
+    EXPECT_EQ(f.routed.value(0), QUrl(QStringLiteral("ploxen://qa/recording/start")));
+    EXPECT_EQ(log.count({QStringLiteral("Could not accept")}), 1);
     EXPECT_EQ(log.count({QStringLiteral("Accepting application URL connections again")}), 1);
 }
 

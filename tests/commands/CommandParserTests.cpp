@@ -179,7 +179,7 @@ TEST(CommandParser, NoteCaptureFindsTheBodyInEnglishAndGerman)
         {"note that the meeting moved", QStringLiteral("the meeting moved")},
         {"Note: that fridge needs milk", QStringLiteral("fridge needs milk")},
         {"note, dass der Bus fährt", QStringLiteral("der Bus fährt")},
-        {"merke dir, dass der Schlüssel unter der Matte liegt", QStringLiteral("dass der Schlüssel unter der Matte liegt")},
+        {"merke dir, dass der Schlüssel unter der Matte liegt", QStringLiteral("der Schlüssel unter der Matte liegt")},
         {"note", std::nullopt},
         {"take a note", std::nullopt},
         {"remember to", std::nullopt},

@@ -55,9 +55,9 @@ TEST(NoteCommandForms, EverydayOpeningsCountWhereTheyOpenTheRequestOnly)
         EXPECT_TRUE(CommandParser::extractNoteIntentBody(QString::fromUtf8(request))) << request;
         EXPECT_EQ(CommandParser::extractNoteIntentBody(QString::fromUtf8(sentence)), std::nullopt) << sentence;
     }
-    // "dass" after a German request stays part of the note.
+    // "dass" after a German request is the request's, as "that" is after an English one.
     EXPECT_EQ(CommandParser::extractNoteIntentBody(QStringLiteral("merke dir, dass der Schlüssel unter der Matte liegt")),
-              QStringLiteral("dass der Schlüssel unter der Matte liegt"));
+              QStringLiteral("der Schlüssel unter der Matte liegt"));
 }
 
 // A German note request as German speakers say it, its imperative with or without the -e ("Merk

@@ -87,6 +87,24 @@ TEST(TimerCommandTable, EverydayControlsInEveryShape)
         {"okay so, uh, could you just stop the 10 minute timer please, thanks", K::stop, countdown},
         {"Mach den Timer doch mal eben aus", K::stop, timer},
         {"Lass den Countdown mal weiterlaufen", K::resume, countdown},
+        // A statement or a reason set off after it, a preamble of the user's day before it, what
+        // the timer is for, a compound of its name.
+        {"Pause the countdown for a minute, the phone is ringing", K::pause, countdown},
+        {"Brich den Countdown ab, das Essen ist fertig", K::stop, countdown},
+        {"that's it for today stop the work timer", K::stop, work},
+        {"ich bin wieder da lass den Arbeitstimer weiterlaufen", K::resume, work},
+        {"Könntest du den Countdown für den Kuchen anhalten?", K::pause, countdown},
+        {"stop the timer for the eggs", K::stop, timer},
+        {"Wie viele Minuten hat der Pizzatimer noch?", K::status, countdown},
+        {"Lass den Backofenwecker wieder laufen", K::resume, countdown},
+        // The noun first, or wished for as a thing that goes on.
+        {"Timer on hold, please.", K::pause, timer},
+        {"I'd like the countdown to keep going", K::resume, countdown},
+        {"Ich hätte gern, dass der Arbeitstimer wieder weiterläuft", K::resume, work},
+        // Asked after in an embedded question.
+        {"how many minutes are left on the egg timer", K::status, countdown},
+        {"Sag mir mal, wie viel Zeit auf dem Countdown steht", K::status, countdown},
+        {"Can you tell me how long I've been clocked in on the work timer?", K::status, work},
         // Both timers only where both are named.
         {"stop the countdown and the work timer", K::stop, TimerTarget::both},
         {"pause both timers", K::pause, TimerTarget::both},
@@ -110,7 +128,8 @@ TEST(TimerCommandTable, QuestionsReportsAndProseAreNoControl)
                              "Ich habe den Timer gestern angehalten", "why did the countdown stop?", "warum ist der Timer aus?",
                              "the timer stopped at noon", "stop the timer and remind me to call mom",
                              "don't stop the timer", "pause the timer when the pasta is done",
-                             "we talked about the work timer at the meeting"}) {
+                             "we talked about the work timer at the meeting", "stop the timer, then remind me to call mom",
+                             "der Arbeitstimer ist gestern stehen geblieben"}) {
         EXPECT_FALSE(TimerCommandTable::control(QString::fromUtf8(said)).has_value()) << said;
     }
 }

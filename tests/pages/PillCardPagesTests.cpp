@@ -44,7 +44,9 @@ const QList<test::PageSpec> kPillCardPages{
                                [](test::PloxenOnDesktop& desktop) {
                                    return desktop.sayAsAiCommand(QStringLiteral("remind me in 1 minute to stretch"));
                                })},
-     .mustShow = {QStringLiteral("nodePreviewCard"), QStringLiteral("Reminder"), QStringLiteral("stretch"), QStringLiteral("Open reminder")},
+     // The card names what was set and when it is due.
+     .mustShow = {QStringLiteral("nodePreviewCard"), QStringLiteral("Reminder"), QStringLiteral("Reminder: stretch \u2014 *"),
+                  QStringLiteral("Open reminder")},
      .checkTab = false,
      .window = QStringLiteral("Ploxen preview"),
      .arrivalLimit = 30s},

@@ -3,7 +3,13 @@
 #include "platform/Clipboard.h"
 #include "platform/Scheduler.h"
 
+#include "support/FileSelectionPrinter.h"
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 using namespace ploxen;
 
@@ -141,4 +147,108 @@ TEST(FileSelection, AFileManagerSlowToAnswerIsAskedAgainUntilItsFilesCome)
     scheduler.advance(std::chrono::seconds(30));
     EXPECT_EQ(clipboard.readCount(), asked);
     EXPECT_EQ(selection.read(question), (FileSelection::Reading{{}, true}));
+}
+
+// A copy in the file manager leaves its files as a URI list, or in GNOME's form (its operation,
+// then a URI a line), which is what some file managers and clipboard managers offer alone. A list
+// of files offered whose bytes did not come is not a copy of no files.
+TEST(FileSelection, ACopysFilesAreReadFromEitherFormOfItsList)
+{
+    const QString uriList = QStringLiteral("text/uri-list");
+    const QString gnome = QStringLiteral("x-special/gnome-copied-files");
+    const QString plan = QStringLiteral("/home/ana/Plan.md");
+    const QString tides = QStringLiteral("/home/ana/tide tables.txt");
+    struct Row {
+        const char* name;
+        ClipboardSnapshot contents;
+        std::optional<QStringList> files;
+    };
+    const Row rows[] = {
+        {"a URI list", {{{uriList, "file:///home/ana/Plan.md\r\n"}}}, QStringList{plan}},
+        {"GNOME's form of a copy", {{{gnome, "copy\nfile:///home/ana/Plan.md\nfile:///home/ana/tide%20tables.txt"}}}, QStringList{plan, tides}},
+        {"GNOME's form of a cut", {{{gnome, "cut\nfile:///home/ana/tide%20tables.txt\n"}}}, QStringList{tides}},
+        {"both forms: the URI list", {{{gnome, "copy\nfile:///home/ana/tide%20tables.txt"}, {uriList, "file:///home/ana/Plan.md"}}}, QStringList{plan}},
+        {"text only", {{{QStringLiteral("text/plain"), "/home/ana/Plan.md"}}}, QStringList{}},
+        {"nothing", {}, QStringList{}},
+        {"the URI list not read", {{{QStringLiteral("text/plain"), "/home/ana/Plan.md"}}, {uriList}}, std::nullopt},
+        {"GNOME's form not read", {{}, {gnome}}, std::nullopt},
+        {"the URI list read, GNOME's form not", {{{uriList, "file:///home/ana/Plan.md"}}, {gnome}}, QStringList{plan}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(copiedFilesOf(row.contents), row.files) << row.name;
+}
+
+// The clipboard's count can move after the contents of a change have come with no change told:
+// Qt tells of a change before the clipboard counts it, so contents that come at once (this
+// process's own, or a file manager quick to answer a slow application) come a count early, and
+// this process's own writes count twice. The files read are still the selection then, with the
+// date of their copy; other files, never told, have no known age; a read again that is not
+// answered says so.
+TEST(FileSelection, TheFilesStayTheSelectionWhenTheClipboardsCountMovesAfterTheyCame)
+{
+    const QString question = QStringLiteral("rename this to final");
+    const QStringList plan{QStringLiteral("/home/ana/Plan.md")};
+    const ClipboardSnapshot copyOfPlan{{{QStringLiteral("text/uri-list"), "file:///home/ana/Plan.md\n"}}};
+    {
+        SCOPED_TRACE("this process puts the user's copy of files back, as after a paste");
+        QtClipboard clipboard;
+        VirtualClock clock;
+        ClipboardFileSelection selection(clipboard, clock);
+        selection.watchApplicationClipboard();
+        clipboard.restore(copyOfPlan);
+        EXPECT_EQ(selection.selectedPaths(question), plan);
+        clipboard.setText(QStringLiteral("dictated words"));
+        EXPECT_TRUE(selection.selectedPaths(question).isEmpty());
+        clipboard.clear();
+    }
+    struct Row {
+        const char* name;
+        std::function<void(InMemoryClipboard&)> afterTheRead;
+        FileSelection::Reading expected;
+    };
+    const Row rows[] = {
+        {"the same files", [](InMemoryClipboard& clipboard) { clipboard.reoffer(); }, {plan}},
+        {"other files", [](InMemoryClipboard& clipboard) { clipboard.setDataFromOtherApplication(QStringLiteral("text/uri-list"), "file:///home/ana/Other.md"); }, {}},
+        {"an owner that does not answer the read again",
+         [](InMemoryClipboard& clipboard) {
+             clipboard.reoffer();
+             clipboard.setOwnerFrozen(true);
+         },
+         {{}, true}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        InMemoryClipboard clipboard;
+        VirtualClock clock;
+        ClipboardFileSelection selection(clipboard, clock);
+        clipboard.setContentsFromOtherApplication(copyOfPlan);
+        selection.noteClipboardChange();
+        clock.advance(std::chrono::seconds(60));
+        row.afterTheRead(clipboard);
+        EXPECT_EQ(selection.read(question), row.expected);
+        EXPECT_EQ(selection.read(question), row.expected) << "asked again";
+        clipboard.setOwnerFrozen(false);
+        clock.advance(std::chrono::seconds(61));
+        EXPECT_EQ(selection.read(question), FileSelection::Reading{}) << "two minutes after the copy";
+    }
+}
+
+// A file manager that would not give its list of files at first (it refused the format, or its
+// bytes could not be read) is asked again; a question meanwhile hears that the copy was not read,
+// never that no files were copied.
+TEST(FileSelection, AListOfFilesOfferedButNotReadIsAskedForAgainAndNeverToldAsNone)
+{
+    VirtualClock clock;
+    VirtualScheduler scheduler(clock);
+    InMemoryClipboard clipboard(&scheduler);
+    ClipboardFileSelection selection(clipboard, clock);
+    const QString question = QStringLiteral("what did I copy in the file manager");
+    clipboard.setContentsFromOtherApplication({{{QStringLiteral("text/plain"), "/home/ana/Plan.md"}}, {QStringLiteral("text/uri-list")}});
+    selection.noteClipboardChange();
+    scheduler.advance(std::chrono::seconds(5));
+    const int asked = clipboard.readCount();
+    EXPECT_GT(asked, 1) << "asked again";
+    EXPECT_EQ(selection.read(question), (FileSelection::Reading{{}, true}));
+    EXPECT_GT(clipboard.readCount(), asked) << "read again at the question";
+    EXPECT_TRUE(selection.hasSelection(question));
 }

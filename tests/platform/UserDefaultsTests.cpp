@@ -586,22 +586,33 @@ TEST(FileDefaultsDomain, AFileThatCannotBeOpenedForWantOfDescriptorsIsKeptAndRea
     }
     const QByteArray before = readAll(file);
     test::VirtualTime time;
-    FileDefaultsDomain domain(dir.path(), time.queue(QStringLiteral("defaults.save")));
-    std::shared_ptr<UserDefaults> defaults;
-    LogCapture log;
-    {
-        // The lowest free descriptor becomes the limit, so the next open fails with EMFILE.
+    // The process is out of descriptors for the open of the file alone: the sanitizers' type
+    // check needs some of its own while the domain's code runs (see docs/building.md).
+    bool shortOfDescriptors = true;
+    int openError = 0;
+    const auto openFile = [&](const QByteArray& path) {
         struct rlimit saved {};
-        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-        const int lowestFree = ::dup(0);
-        ASSERT_GE(lowestFree, 0);
-        ::close(lowestFree);
-        struct rlimit tight = saved;
-        tight.rlim_cur = rlim_t(lowestFree);
-        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
-        defaults = domain.standard();
-        ::setrlimit(RLIMIT_NOFILE, &saved);
-    }
+        const int lowestFree = shortOfDescriptors && ::getrlimit(RLIMIT_NOFILE, &saved) == 0 ? ::open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
+        if (lowestFree >= 0) {
+            // The lowest free descriptor becomes the limit, so the open fails with EMFILE.
+            struct rlimit tight = saved;
+            tight.rlim_cur = rlim_t(lowestFree);
+            ::setrlimit(RLIMIT_NOFILE, &tight);
+            ::close(lowestFree);
+        }
+        const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int error = errno;
+        if (lowestFree >= 0)
+            ::setrlimit(RLIMIT_NOFILE, &saved);
+        openError = fd < 0 ? error : 0;
+        errno = error;
+        return fd;
+    };
+    FileDefaultsDomain domain(dir.path(), time.queue(QStringLiteral("defaults.save")), {}, openFile);
+    LogCapture log;
+    const std::shared_ptr<UserDefaults> defaults = domain.standard();
+    shortOfDescriptors = false;
+    EXPECT_EQ(openError, EMFILE) << std::strerror(openError);
     EXPECT_TRUE(defaults->keys().isEmpty());
     EXPECT_TRUE(log.contains({kUserDefaultsLogTag, QStringLiteral("Could not read the defaults file now")})) << log.texts().join(u'\n').toStdString();
     EXPECT_FALSE(log.contains({kUserDefaultsLogTag, QStringLiteral("Set aside")}));

@@ -36,16 +36,22 @@ struct Object {
 
 struct Values {
     QList<Object> objects;
-    // What a phrase of a kind that carries a text carries, said as the user says it.
+    // What a phrase of a kind that carries a text carries, said as the user says it; " | " marks
+    // where a phrase that carries two texts, one before its verb and one after it, splits it
+    // ("am Freitag daran | die Steuer abzugeben": "mich am Freitag daran erinnern, die Steuer
+    // abzugeben"), and is a comma where a phrase carries one.
     QStringList carriedEnglish {};
     QStringList carriedGerman {};
     // What a phrase that carries two texts carries second ("move ... to ...": where it goes).
     QStringList secondCarriedEnglish {};
     QStringList secondCarriedGerman {};
-    // Where set, what a phrase carries in each of its places instead (a file command carries the
-    // file's words, then where they come from, where they go or a new name): by the phrase's
-    // meaning, the place (0 the first), its language, and the word said before it (lower case:
-    // the preposition whose case it takes, "{}" after the object, or the verb).
+    // Whether the object may be said with the phrase (a kind whose phrases take one of its nouns
+    // each: the to-do list, or a to-do); empty: every object of its language.
+    std::function<bool(const CommandGrammar::Phrase& phrase, const Object& object)> fits {};
+    // Where set, what a phrase carries in each of its places instead of the lists above (a file
+    // command carries the file's words, then where they come from, where they go or a new name):
+    // by the phrase's meaning, the place (0 the first), its language, and the word said before it
+    // (lower case: the preposition whose case it takes, "{}" after the object, or the verb).
     std::function<QStringList(int meaning, int place, Language language, const QString& before)> carriedAt {};
 };
 
@@ -57,9 +63,10 @@ struct Said {
     int phrase = -1;
     int meaning = 0;
     std::optional<int> object {};
+    // The carried text as the values hold it, " | " and all.
     QString carried {};
     QString secondCarried {};
-    // Every text it carries, in its places' order; `carried` is the first, `secondCarried` the
+    // What `carriedAt` said in each place, in order; `carried` is the first, `secondCarried` the
     // second.
     QStringList carriedTexts {};
     // The filler placement it was said with: 0 bare, 1 before, 2 inside, 3 after.

@@ -606,7 +606,7 @@ Effect aiKeys(WorldState& s, const QString& words, const std::optional<QString>&
     const TranscriptionCommandRoutingSnapshot snapshot = Routing::route(request, preflight, detectors);
     switch (Routing::postRouteDisposition(request, snapshot, detectors).kind) {
     case TranscriptionCommandPostRouteDisposition::Kind::calendarEvent:
-        if (std::optional<AssistantActionRequest> event = LiveAssistantActions::calendarEventRequest(command)) {
+        if (std::optional<AssistantActionRequest> event = LiveAssistantActions::calendarEventRequest(command, words)) {
             s.chat->appendUserMessage(words, AssistantConversationRoutingMode::explicitAction);
             s.finish(s.turns->handleActionRequest(std::move(*event), words, AssistantConversationRoutingMode::explicitAction));
             return handedToTheChat(s, seen);
@@ -698,9 +698,9 @@ Effect agentKeys(WorldState& s, const QString& words, const std::optional<QStrin
     if (std::optional<Effect> commanded = grammar(s, seen, preflight, words, Mode::agentCommand))
         return *commanded;
     const QString& command = preflight.intentCommandText.isEmpty() ? words : preflight.intentCommandText;
-    if (std::optional<AssistantActionRequest> event = TranscriptionCommandRoutingCoordinator::calendarEventRequest(command)
-                                                          ? LiveAssistantActions::calendarEventRequest(command)
-                                                          : std::nullopt) {
+    const bool asksForAnEvent = TranscriptionCommandRoutingCoordinator::calendarEventRequest(command)
+                                || (command != words && TranscriptionCommandRoutingCoordinator::calendarEventRequest(words));
+    if (std::optional<AssistantActionRequest> event = asksForAnEvent ? LiveAssistantActions::calendarEventRequest(command, words) : std::nullopt) {
         s.chat->appendUserMessage(words, AssistantConversationRoutingMode::explicitAction);
         s.finish(s.turns->handleActionRequest(std::move(*event), words, AssistantConversationRoutingMode::explicitAction));
         return handedToTheChat(s, seen);

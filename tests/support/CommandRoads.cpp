@@ -6,8 +6,10 @@
 #include "support/EverydayGermanCommands.h"
 #include "support/EverydayGermanTimeCommands.h"
 #include "support/EverydayMessagesToNames.h"
+#include "support/EverydayNoteCommands.h"
 #include "support/EverydayNoteMoves.h"
 #include "support/EverydayRefusedTimeCommands.h"
+#include "support/EverydayReminderRequests.h"
 #include "support/EverydayTimerControls.h"
 #include "support/EverydayToDoRequests.h"
 
@@ -327,6 +329,10 @@ void reminders(QList<Row>& rows)
         again.answer = QStringLiteral("Reminder already set for ");
         rows.append(again);
     }
+    // Every phrase of the reminders' grammar in every shape it is said in, once.
+    for (const EverydayReminderRequests::Request& asked : EverydayReminderRequests::grammarRequests())
+        rows.append({Kind::reminderSet, asked.german, asked.words, Before::nothing, Line::reminder(asked.text), after(asked.when), kReminderSet,
+                     QStringLiteral("the reminders' grammar")});
     for (const EverydayGermanTimeCommands::ReminderForm& form : EverydayGermanTimeCommands::reminderForms())
         for (const EverydayGermanTimeCommands::Time& time : EverydayGermanTimeCommands::times())
             rows.append({Kind::reminderSet, true, bare(EverydayGermanTimeCommands::withTime(form.imperative, time)),
@@ -405,6 +411,11 @@ void notesAndToDos(QList<Row>& rows)
         {"note to self: the gate code is 4711", "the gate code is 4711"},
         {"jot down that Mia's recital is on Friday at 6", "Mia's recital is on Friday at 6"},
         {"make a note that the boiler was serviced today", "the boiler was serviced today"},
+        // Asked for in a question, said with a phrasal verb or a lead.
+        {"Could you remember that the gate code is 4711", "the gate code is 4711"},
+        {"Can you remember that the spare key is under the blue pot?", "the spare key is under the blue pot"},
+        {"Jot this down for me: the wifi password is CabinGuest22", "the wifi password is CabinGuest22"},
+        {"Quick note, the bins go out on Tuesday", "the bins go out on Tuesday"},
     };
     for (const auto& asked : english)
         rows.append({Kind::noteSaved, false, QString::fromUtf8(asked.words), Before::nothing, Line::note(QString::fromUtf8(asked.note)), {}, {},
@@ -412,6 +423,25 @@ void notesAndToDos(QList<Row>& rows)
     for (const EverydayGermanCommands::NoteRequest& request : EverydayGermanCommands::noteRequests())
         rows.append({Kind::noteSaved, true, QString::fromUtf8(request.said), Before::nothing, Line::note(QString::fromUtf8(request.note)), {}, {},
                      QStringLiteral("EverydayGermanCommands::noteRequests")});
+    // Every phrase of the notes' and the to-dos' tables in every shape they are said in.
+    for (const EverydayNoteCommands::NoteCommand& said : EverydayNoteCommands::grammarNotes())
+        rows.append({Kind::noteSaved, said.german, said.words, Before::nothing, Line::note(said.note), {}, {}, QStringLiteral("the notes' grammar")});
+    for (const EverydayToDoRequests::GrammarRequest& said : EverydayToDoRequests::grammarRequests()) {
+        const QString from = QStringLiteral("the to-dos' grammar");
+        switch (said.effect) {
+        case EverydayToDoRequests::GrammarRequest::Effect::toDo:
+            rows.append({Kind::toDoMade, said.german, said.words, Before::nothing, Line::toDo(said.toDo), {}, {}, from});
+            break;
+        case EverydayToDoRequests::GrammarRequest::Effect::namingNothing:
+            rows.append({Kind::toDoNamingNothing, said.german, said.words, Before::nothing, Line::kRefused, {},
+                         QString::fromUtf8(EverydayToDoRequests::kNothingToDoSaid), from});
+            break;
+        case EverydayToDoRequests::GrammarRequest::Effect::list:
+            rows.append({Kind::toDoListAsked, said.german, said.words, Before::toDos, Line::shown(drawer), {},
+                         QStringLiteral("Your to-do list has 3 to-dos:"), from});
+            break;
+        }
+    }
 
     const struct {
         const char* words;
@@ -584,6 +614,14 @@ void calendarEvents(QList<Row>& rows)
         rows.append({Kind::calendarEvent, false, QString::fromUtf8(request.words), Before::nothing, Line::eventCard(QString::fromUtf8(request.title)),
                      [when](const QDateTime& now) { return when.after(now, QTimeZone::systemTimeZone()).toLocalTime(); }, {},
                      QStringLiteral("EverydayCalendarQuestions::reminderEventRequests")});
+    }
+    // Every phrase of the calendar's grammar in every shape it is said in, once.
+    for (const EverydayCalendarQuestions::GrammarRequest& request : EverydayCalendarQuestions::grammarRequests(false)) {
+        if (!request.event)
+            continue;
+        const When when = request.event->when;
+        rows.append({Kind::calendarEvent, request.event->german, request.said.words, Before::nothing, Line::eventCard(QString::fromUtf8(request.event->title)),
+                     after(when), {}, QStringLiteral("the calendar's grammar")});
     }
 }
 

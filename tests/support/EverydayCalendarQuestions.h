@@ -6,7 +6,10 @@
 // there. The routing tests of the agent, of the calendar reading and of the running application
 // read the same table, padded as every file question is.
 
+#include "commands/CalendarCommandTable.h"
+#include "support/CommandProduct.h"
 #include "support/EverydayFileRequests.h"
+#include "support/EverydayGermanTimeCommands.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -208,6 +211,100 @@ inline QList<EverydayFileRequests::Wording> paddedQuestions()
 {
     return EverydayFileRequests::padded(EverydayFileRequests::questionPaddings(), questions())
            + EverydayFileRequests::padded(EverydayFileRequests::commandPaddings(), commands());
+}
+
+// Events asked for in every shape the command grammar reads, from the calendar's tables
+// (commands/CalendarCommandTable.h): each phrase in each shape, naming the calendar or the entry,
+// with what it carries drawn from a few events and times, in English and German.
+struct GrammarEvent {
+    bool german;
+    // Said as the product says it: " | " between what a phrase carrying two texts says before its
+    // verb and after it.
+    const char* said;
+    const char* title;
+    EverydayGermanTimeCommands::When when;
+};
+
+inline QList<GrammarEvent> grammarEventsInTheCalendar()
+{
+    using K = EverydayGermanTimeCommands::When::Kind;
+    return {
+        {false, "lunch with Anna | tomorrow at noon", "lunch with Anna", {K::tomorrow, 0, QTime(12, 0)}},
+        {false, "the vet on Friday at 3 pm", "the vet", {K::weekday, Qt::Friday, QTime(15, 0)}},
+        {false, "a haircut | on Saturday at 10 am", "haircut", {K::weekday, Qt::Saturday, QTime(10, 0)}},
+        {true, "für Freitag um drei ein Treffen mit Anna", "Treffen mit Anna", {K::weekday, Qt::Friday, QTime(15, 0)}},
+        {true, "das Abendessen mit Oma | am Sonntag um 18 Uhr", "das Abendessen mit Oma", {K::weekday, Qt::Sunday, QTime(18, 0)}},
+        {true, "morgen um 9 Uhr den Zahnarzt", "den Zahnarzt", {K::tomorrow, 0, QTime(9, 0)}},
+    };
+}
+
+inline QList<GrammarEvent> grammarEventsOfAnEntry()
+{
+    using K = EverydayGermanTimeCommands::When::Kind;
+    return {
+        {false, "tomorrow at noon | lunch with Anna", "lunch with Anna", {K::tomorrow, 0, QTime(12, 0)}},
+        {false, "on Friday at 3 pm | the dentist", "the dentist", {K::weekday, Qt::Friday, QTime(15, 0)}},
+        {true, "am Montag um 10 Uhr | Zahnarzt", "Zahnarzt", {K::weekday, Qt::Monday, QTime(10, 0)}},
+        {true, "morgen um 14 Uhr | Abendessen mit Oma", "Abendessen mit Oma", {K::tomorrow, 0, QTime(14, 0)}},
+    };
+}
+
+inline CommandProduct::Values grammarValues(const QList<GrammarEvent>& events, const QList<CommandProduct::Object>& objects)
+{
+    CommandProduct::Values values{objects};
+    for (const GrammarEvent& event : events)
+        (event.german ? values.carriedGerman : values.carriedEnglish) << QString::fromUtf8(event.said);
+    return values;
+}
+
+inline CommandProduct::Values grammarValuesInTheCalendar()
+{
+    using CommandGrammar::Language;
+    const int calendar = CalendarCommandTable::calendar;
+    return grammarValues(grammarEventsInTheCalendar(), {
+                                                           {calendar, Language::english, "calendar", "my calendar", "my calendar", "my calendar"},
+                                                           {calendar, Language::german, "Kalender", "der Kalender", "den Kalender", "dem Kalender"},
+                                                       });
+}
+
+inline CommandProduct::Values grammarValuesOfAnEntry()
+{
+    using CommandGrammar::Language;
+    const int named = CalendarCommandTable::namedEntry;
+    const int entry = CalendarCommandTable::entry;
+    return grammarValues(grammarEventsOfAnEntry(), {
+                                                       {named, Language::english, "meeting", "a meeting", "a meeting", "a meeting"},
+                                                       {entry, Language::english, "calendar event", "a calendar event", "a calendar event",
+                                                        "a calendar event"},
+                                                       {named, Language::german, "Termin", "der Termin", "einen Termin", "einem Termin"},
+                                                       {entry, Language::german, "Eintrag", "der Eintrag", "einen Eintrag", "einem Eintrag"},
+                                                   });
+}
+
+// A request of the grammar's product and the event it asks for; none where the phrase takes no
+// such entry (a meeting asked for with no verb may be one to ask someone for).
+struct GrammarRequest {
+    CommandProduct::Said said;
+    std::optional<GrammarEvent> event;
+};
+
+inline QList<GrammarRequest> grammarRequests(bool every)
+{
+    QList<GrammarRequest> all;
+    const auto add = [&all, every](const CommandGrammar::Table& table, const CommandProduct::Values& values, const QList<GrammarEvent>& events) {
+        for (const CommandProduct::Said& said : every ? CommandProduct::product(table, values) : CommandProduct::covering(table, values)) {
+            GrammarRequest request{said, std::nullopt};
+            const int meaning = said.meaning;
+            const bool taken = !(meaning & CalendarCommandTable::onlyAnEntry) || said.object == CalendarCommandTable::entry;
+            for (const GrammarEvent& event : events)
+                if (taken && QString::fromUtf8(event.said) == said.carried)
+                    request.event = event;
+            all.append(request);
+        }
+    };
+    add(CalendarCommandTable::inTheCalendar(), grammarValuesInTheCalendar(), grammarEventsInTheCalendar());
+    add(CalendarCommandTable::entries(), grammarValuesOfAnEntry(), grammarEventsOfAnEntry());
+    return all;
 }
 
 }  // namespace ploxen::EverydayCalendarQuestions

@@ -263,6 +263,32 @@ inline QList<std::pair<QString, QString>> changeFollowUps()
     };
 }
 
+// Changes to files said whole, each with where it goes, in the ways people word them (other verbs,
+// where it comes from, a wish, German): each is a change of its own, whatever change came before.
+inline QStringList wholeChanges()
+{
+    return {
+        "put a copy of the invoice on my desktop",
+        "put the harbour invoice pdf into my documents",
+        "copy the packing list to my desktop",
+        "move the boat papers into the Archive folder",
+        "could you get that ferry receipt out of my downloads and into documents",
+        "get the receipt out of Downloads and into Documents",
+        "Take the boat receipts out of my downloads and into my documents folder",
+        "grab the lease pdf off my desktop and put it into Documents",
+        "Copy my Ferry Ticket PDF from the Downloads folder onto the Desktop",
+        "send the lease pdf to the Archive folder",
+        "I'd like report.pdf moved to the Archive folder",
+        "notes.txt needs to go into documents",
+        "I want the invoice pdf copied to my desktop",
+        "verschiebe die boat-papers.pdf auf den Schreibtisch",
+        "kopiere die Rechnung als pdf in meine Dokumente",
+        "leg die Quittung vom Hafen als pdf in den Ordner Archiv",
+        "kopiere die Rechnung in die Dokumente",
+        "verschiebe die Rechnung bitte auf den Schreibtisch",
+    };
+}
+
 // Taking back the last change to files: a move, a copy just made, whatever it was.
 inline QStringList undoCommands()
 {

@@ -24,21 +24,26 @@ struct NoteRequest {
 inline QList<NoteRequest> noteRequests()
 {
     return {
-        {"Merk dir, dass der Ersatzschlüssel beim Nachbarn liegt", "dass der Ersatzschlüssel beim Nachbarn liegt"},
-        {"Merke dir, dass die Müllabfuhr diesmal erst am Mittwoch kommt", "dass die Müllabfuhr diesmal erst am Mittwoch kommt"},
+        {"Merk dir, dass der Ersatzschlüssel beim Nachbarn liegt", "der Ersatzschlüssel beim Nachbarn liegt"},
+        {"Merke dir, dass die Müllabfuhr diesmal erst am Mittwoch kommt", "die Müllabfuhr diesmal erst am Mittwoch kommt"},
         {"Merk dir: Der WLAN-Code im Gästezimmer ist 4711", "Der WLAN-Code im Gästezimmer ist 4711"},
         {"Merk dir die Nummer vom Klempner, 0171 2345678", "die Nummer vom Klempner, 0171 2345678"},
-        {"Notier dir, dass Lenas Fahrrad einen Platten hat", "dass Lenas Fahrrad einen Platten hat"},
+        {"Notier dir, dass Lenas Fahrrad einen Platten hat", "Lenas Fahrrad einen Platten hat"},
         {"Notiere dir: Reifenwechsel vor dem ersten Frost", "Reifenwechsel vor dem ersten Frost"},
         {"Schreib dir auf: Batterien für die Fernbedienung", "Batterien für die Fernbedienung"},
         {"Mach eine Notiz: Paket bei der Packstation abholen", "Paket bei der Packstation abholen"},
-        {"Mache eine Notiz, dass der Vermieter angerufen hat", "dass der Vermieter angerufen hat"},
+        {"Mache eine Notiz, dass der Vermieter angerufen hat", "der Vermieter angerufen hat"},
         {"Speichere eine Notiz: Linsensuppe mit Kreuzkümmel würzen", "Linsensuppe mit Kreuzkümmel würzen"},
-        // The courtesy said with the request is the request's.
-        {"Merk dir bitte, dass der Schornsteinfeger am Freitag kommt", "dass der Schornsteinfeger am Freitag kommt"},
-        {"Merk dir doch mal, dass Oma am Sonntag Geburtstag hat", "dass Oma am Sonntag Geburtstag hat"},
+        // The courtesy said with the request is the request's, as is the "dass" that opens the note.
+        {"Merk dir bitte, dass der Schornsteinfeger am Freitag kommt", "der Schornsteinfeger am Freitag kommt"},
+        {"Merk dir doch mal, dass Oma am Sonntag Geburtstag hat", "Oma am Sonntag Geburtstag hat"},
         {"Notier dir bitte: Winterreifen bis Oktober aufziehen", "Winterreifen bis Oktober aufziehen"},
         {"Merke dir bitte die Nummer vom Schlüsseldienst, 0176 5550123", "die Nummer vom Schlüsseldienst, 0176 5550123"},
+        // Asked for in a question, and with a separable verb and its particle apart.
+        {"Kannst du dir bitte merken, dass der Zug um acht fährt", "der Zug um acht fährt"},
+        {"Könntest du dir notieren, dass der Müll am Mittwoch abgeholt wird?", "der Müll am Mittwoch abgeholt wird"},
+        {"Schreib dir das mal kurz auf: Treffpunkt ist vor dem Kino", "Treffpunkt ist vor dem Kino"},
+        {"Notiz: Frau Berger mag keine Lilien", "Frau Berger mag keine Lilien"},
     };
 }
 

@@ -10,8 +10,10 @@
 // asked for, which is answered with the user's to-dos. The AI keys, the wake phrase and the chat
 // read the same tables, padded as commands are said and typed in each language.
 
+#include "support/CommandProduct.h"
 #include "support/EverydayFileRequests.h"
 #include "support/EverydayGermanTimeCommands.h"
+#include "text/ToDoCommandTable.h"
 
 #include <QList>
 #include <QString>
@@ -52,6 +54,11 @@ inline QList<ToDoRequest> requests()
         {"I actually have to fix the garden gate, add that to my tasks", "fix the garden gate", false},
         {"we just need to finally book the ferry, make it a to-do", "book the ferry", false},
         {"really sort out the shed this weekend, put it on my to-do list", "sort out the shed this weekend", false},
+        // Wished for, the noun first, and a phrasal verb whose particle is no part of the to-do.
+        {"I'd like a to-do for paying the water bill", "paying the water bill", false},
+        {"Task: update the CV", "update the CV"},
+        {"New to-do: call the landlord", "call the landlord"},
+        {"put the passport renewal down on the to-do list", "the passport renewal"},
     };
 }
 
@@ -83,7 +90,14 @@ inline QList<GermanToDoRequest> germanRequests()
         {"mach | aus dem Elternabend am Donnerstag ein To-do", "aus dem Elternabend am Donnerstag ein To-do machen", "Elternabend am Donnerstag"},
         {"erstell | aus der Rechnung vom Klempner eine neue Aufgabe", "aus der Rechnung vom Klempner eine neue Aufgabe erstellen",
          "Rechnung vom Klempner"},
+        // A particle before the list's name is the verb's ("pack … mit auf …").
+        {"pack | die Winterreifen mit auf die Aufgabenliste", "die Winterreifen mit auf die Aufgabenliste packen", "die Winterreifen"},
         {"Neue Aufgabe: den Keller entrümpeln", nullptr, "den Keller entrümpeln"},
+        // The noun first with its infinitive, and wished for.
+        {"Aufgabe hinzufügen: Personalausweis abholen", nullptr, "Personalausweis abholen"},
+        {"To-do anlegen: Winterreifen bestellen", nullptr, "Winterreifen bestellen"},
+        {"Aufgabe notieren: Steuerberater anrufen", nullptr, "Steuerberater anrufen"},
+        {"Ich hätte gern eine Aufgabe: Wasserrechnung bezahlen", nullptr, "Wasserrechnung bezahlen"},
         {"erstell | eine Aufgabe: Zahnarzt anrufen", nullptr, "Zahnarzt anrufen"},
         {"leg | eine neue Aufgabe an: Blumen gießen", nullptr, "Blumen gießen"},
         {"Ich muss noch die Garage aufräumen, | mach daraus eine Aufgabe", nullptr, "die Garage aufräumen", true},
@@ -133,14 +147,17 @@ inline QStringList pointingAtNothingSaid()
     return englishPointingAtNothingSaid() + germanPointingAtNothingSaid();
 }
 
+// Those that name nothing to do: a to-do opened and no more, or an indefinite in the to-do's place.
 inline QStringList englishNamingNothing()
 {
-    return englishPointingAtNothingSaid() + QStringList{"new to-do"};
+    return englishPointingAtNothingSaid() + QStringList{"new to-do", "add something to my to-do list", "put anything on my to-do list"};
 }
 
 inline QStringList germanNamingNothing()
 {
-    return germanPointingAtNothingSaid() + QStringList{"Neue Aufgabe"};
+    return germanPointingAtNothingSaid()
+           + QStringList{"Neue Aufgabe", "Setz was auf meine Aufgabenliste", "Schreib etwas auf die To-do-Liste",
+                         "Kannst du irgendwas auf meine Aufgabenliste setzen?"};
 }
 
 inline QStringList namingNothing()
@@ -207,6 +224,8 @@ inline QStringList englishListQuestions()
         "what's left on my plate today",
         "what else do we need to get done this week",
         "is there anything I still need to do today",
+        // The list's noun first.
+        "To-do list, please",
     };
 }
 
@@ -221,6 +240,7 @@ inline QStringList germanListQuestions()
         "Was muss ich noch erledigen?",
         "Was steht heute noch an?",
         "Was hab ich diese Woche noch alles zu tun?",
+        "Aufgabenliste bitte",
     };
 }
 
@@ -299,6 +319,85 @@ inline QList<EverydayFileRequests::Wording> paddedListQuestions()
 {
     return EverydayFileRequests::padded(EverydayFileRequests::questionPaddings(), englishListQuestions())
            + EverydayFileRequests::padded(germanQuestionPaddings(), germanListQuestions());
+}
+
+// The to-dos' table of the command grammar (text/ToDoCommandTable.h) said as people say it: a
+// to-do and the to-do list in each language, bare (the noun first) and after their articles, each
+// phrase said with the noun it takes; and a few to-dos, or, for a request that names nothing, the
+// indefinites said in their place ("add something to my to-do list", "Setz was auf …").
+inline CommandProduct::Values grammarValues(const QStringList& english = {"call the plumber", "renew the passport"},
+                                            const QStringList& german = {"Hafermilch kaufen", "Fenster putzen"})
+{
+    using CommandGrammar::Language;
+    CommandProduct::Values values{{
+                                      {ToDoCommandTable::toDo, Language::english, "to-do", "a to-do", "a to-do", "a to-do"},
+                                      {ToDoCommandTable::list, Language::english, "to-do list", "my to-do list", "my to-do list", "my to-do list"},
+                                      {ToDoCommandTable::list, Language::english, "tasks", "my tasks", "my tasks", "my tasks"},
+                                      {ToDoCommandTable::toDo, Language::german, "Aufgabe", "eine Aufgabe", "eine Aufgabe", "einer Aufgabe"},
+                                      {ToDoCommandTable::list, Language::german, "Aufgabenliste", "meine Aufgabenliste", "meine Aufgabenliste",
+                                       "meiner Aufgabenliste"},
+                                      {ToDoCommandTable::list, Language::german, "Aufgaben", "meine Aufgaben", "meine Aufgaben", "meinen Aufgaben"},
+                                  },
+                                  english,
+                                  german};
+    values.fits = [](const CommandGrammar::Phrase& phrase, const CommandProduct::Object& object) {
+        const ToDoCommandTable::NounKind wanted = ToDoCommandTable::objectOf(phrase.meaning);
+        return wanted == ToDoCommandTable::either || int(wanted) == object.meaning;
+    };
+    return values;
+}
+
+inline QStringList englishIndefinites()
+{
+    return {"something", "anything"};
+}
+
+inline QStringList germanIndefinites()
+{
+    return {"was", "etwas", "irgendwas"};
+}
+
+struct GrammarRequest {
+    QString words;
+    bool german;
+    enum class Effect { toDo, namingNothing, list } effect;
+    // The to-do made, for a to-do.
+    QString toDo;
+    QString told;
+};
+
+// What a phrase said with `carried` does: a to-do of it, none for a request that names nothing (it
+// opens one, points at nothing said, or carries an indefinite), or the list shown.
+inline GrammarRequest::Effect grammarEffect(int meaning, bool indefinite)
+{
+    using E = GrammarRequest::Effect;
+    switch (ToDoCommandTable::actionOf(meaning)) {
+    case ToDoCommandTable::carries:
+    case ToDoCommandTable::carriesInTheDative: return indefinite ? E::namingNothing : E::toDo;
+    case ToDoCommandTable::shows: return E::list;
+    case ToDoCommandTable::pointsBack:
+    case ToDoCommandTable::opens: break;
+    }
+    return E::namingNothing;
+}
+
+inline QList<GrammarRequest> grammarRequestsOf(const QList<CommandProduct::Said>& said, bool indefinite)
+{
+    QList<GrammarRequest> all;
+    for (const CommandProduct::Said& s : said)
+        all.append({s.words, s.language == CommandGrammar::Language::german, grammarEffect(s.meaning, indefinite), s.carried, s.told()});
+    return all;
+}
+
+// Every phrase of the to-dos' table in every shape it is said in, once (CommandProduct::covering),
+// with a to-do; and every phrase that carries one, once, with an indefinite in its place.
+inline QList<GrammarRequest> grammarRequests()
+{
+    QList<CommandProduct::Said> indefinite;
+    for (const CommandProduct::Said& s : CommandProduct::covering(ToDoCommandTable::table(), grammarValues(englishIndefinites(), germanIndefinites())))
+        if (!s.carried.isEmpty())
+            indefinite << s;
+    return grammarRequestsOf(CommandProduct::covering(ToDoCommandTable::table(), grammarValues()), false) + grammarRequestsOf(indefinite, true);
 }
 
 }  // namespace ploxen::EverydayToDoRequests

@@ -7,6 +7,7 @@
 #include "records/MeetingSession.h"
 #include "records/NoteEntry.h"
 #include "records/ReminderEntry.h"
+#include "records/TimerRecords.h"
 #include "settings/AccountDataScope.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SerialQueue.h"
@@ -311,6 +312,25 @@ bool prepareRealHome(PloxenOnDesktop& desktop, const RealHome& home)
                                                   .snippet = QStringLiteral("The refrigerant cycle explained.")}},
                 .timestamp = Date::fromDateTime(now.addSecs(-qint64(i + 1) * 7200))});
         stored.insert(ResearchHistoryStore::historyKey, typedData(StoredCollectionCoding::encodedList(answers)));
+    }
+    if (!home.workTimerSessions.isEmpty()) {
+        QList<WorkTimerSession> sessions;
+        for (qsizetype i = 0; i < home.workTimerSessions.size(); ++i) {
+            const Date ended = Date::fromDateTime(now.addSecs(-qint64(i + 1) * 5400));
+            sessions.append(WorkTimerSession{.taskName = home.workTimerSessions[i], .projectName = QStringLiteral("Website"),
+                                             .categoryName = QStringLiteral("Deep Work"), .startedAt = ended.addingSeconds(-2700),
+                                             .endedAt = ended, .elapsedSeconds = 2700});
+        }
+        stored.insert(QStringLiteral("workTimerSessions"), typedData(StoredCollectionCoding::encodedList(sessions)));
+    }
+    if (!home.autoDictionaryWords.isEmpty()) {
+        QStringList keys;
+        for (const QString& word : home.autoDictionaryWords)
+            keys << word.toLower();
+        keys.sort();
+        stored.insert(QStringLiteral("personalDictionary"),
+                      typedData(QJsonDocument(QJsonArray::fromStringList(home.autoDictionaryWords)).toJson(QJsonDocument::Compact)));
+        stored.insert(QStringLiteral("autoDictionaryWordKeys"), typedData(QJsonDocument(QJsonArray::fromStringList(keys)).toJson(QJsonDocument::Compact)));
     }
     stored.insert(QStringLiteral("totalWords"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}, {QStringLiteral("value"), double(words)}});
     QFile file(path);

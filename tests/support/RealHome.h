@@ -48,6 +48,11 @@ struct RealHome {
     bool longCjkLastMeeting = false;
     // Answers on the AI Research page, each with the sources it was read from.
     int researchAnswers = 0;
+    // Finished work-timer sessions on the Work Timer page, newest first (each a task name).
+    QStringList workTimerSessions;
+    // Dictionary words Ploxen learned by itself, beside none added by hand (each one it keeps: a
+    // name with inner capitals, a digit or a joiner, as "PostgreSQL" or "k8s").
+    QStringList autoDictionaryWords;
     // The assistant chat holds a conversation: questions, long replies with code, Chinese and
     // emoji, and an agent's answer with its found files.
     bool chats = false;

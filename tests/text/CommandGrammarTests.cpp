@@ -26,6 +26,9 @@ const Table& garden()
             {Language::german, water, Mood::infinitive, "{} angießen"},
             {Language::german, water, Mood::finite, "{} angießt"},
             {Language::german, label, Mood::imperative, "beschrifte {} mit ..."},
+            {Language::german, label, Mood::infinitive, "{} ...? beschriften ...?"},
+            {Language::english, label, Mood::imperative, "write ... on {} ...?"},
+            {Language::english, water, Mood::imperative, "don't let me forget to water {}"},
         },
         {
             {Language::english, plant, "plant|fern"},
@@ -56,6 +59,9 @@ TEST(CommandGrammar, TheShapeIsTheClausesLead)
         {"Könnten Sie den Rasen angießen", Shape::question},
         {"I'd like you to water the lawn", Shape::wish},
         {"ich möchte, dass du den Farn angießt", Shape::wish},
+        {"we'd like you to water the lawn", Shape::wish},
+        {"we need the fern watered", Shape::wish},
+        {"wir möchten, dass du den Farn angießt", Shape::wish},
         {"Ich hätte gern eine Pflanze", Shape::wish},
         {"I'm done with the lawn", Shape::done},
         {"ich bin mit dem Rasen fertig", Shape::done},
@@ -65,12 +71,17 @@ TEST(CommandGrammar, TheShapeIsTheClausesLead)
         {"where is the fern?", Shape::stateQuestion},
         {"where's my lawn", Shape::stateQuestion},
         {"wo ist der Farn?", Shape::stateQuestion},
+        {"I want to know how long is left on the lawn", Shape::stateQuestion},
+        {"I'd like to know what the fern needs", Shape::stateQuestion},
+        {"Ich möchte wissen, wie lange der Rasen noch braucht", Shape::stateQuestion},
         {"how do I water a fern?", Shape::none},
         {"wie gieße ich den Farn an?", Shape::none},
         {"why is the lawn brown", Shape::none},
         {"I watered the fern yesterday", Shape::none},
         {"Ich habe den Rasen gegossen", Shape::none},
         {"don't water the fern", Shape::none},
+        {"don't let me forget to water the fern", Shape::imperative},
+        {"do not let us forget the lawn", Shape::imperative},
     };
     for (const ShapeCase& c : cases)
         EXPECT_EQ(name(read(QString::fromUtf8(c.said)).shape), name(c.shape)) << c.said;
@@ -124,6 +135,8 @@ TEST(CommandGrammar, TheCarriedTextIsTheUsersWordsWithoutTheCourtesiesAtItsEdges
         {"please label the fern with \"Bitte gießen\", thanks", "Bitte gießen"},
         {"label the lawn as um, do not walk please", "do not walk"},
         {"label the fern as say thanks to Anna", "say thanks to Anna"},
+        {"label the fern as tell Bob thank you", "tell Bob thank you"},
+        {"label the fern as water it, thank you", "water it"},
         {"Beschrifte den Farn mit: Montag und Donnerstag gießen, danke", "Montag und Donnerstag gießen"},
     };
     for (const auto& c : cases) {
@@ -134,12 +147,83 @@ TEST(CommandGrammar, TheCarriedTextIsTheUsersWordsWithoutTheCourtesiesAtItsEdges
     }
 }
 
+// What a command carries after a word set off by a mark ("Fern: …"), or after "that": the
+// courtesies and hesitations said right after the frame are the frame's, unless a colon or a
+// quotation mark sets them off; a mark between letters ("fern.txt") sets nothing off; the clause
+// the command was read in is told, after a preamble too.
+TEST(CommandGrammar, WhatACommandCarriesBeginsAfterItsFrameAndTheCourtesiesSaidWithIt)
+{
+    enum { about = 1, labelled = 2 };
+    static const Table shed({{Language::english, about, Mood::any, "{}: ..."}, {Language::english, labelled, Mood::imperative, "label {} that? ..."}},
+                            {{Language::english, plant, "fern|plant"}});
+    const struct {
+        const char* said;
+        int meaning;  // 0: none
+        const char* carried;
+    } cases[] = {
+        {"Fern: water twice a week", about, "water twice a week"},
+        {"fern, um, please: water twice a week", about, "water twice a week"},
+        {"fern water twice a week", 0, ""},
+        {"fern.txt needs water", 0, ""},
+        {"label the fern please, that it needs shade", labelled, "it needs shade"},
+        {"label the fern, um, it needs shade", labelled, "it needs shade"},
+        {"label the fern: please keep it dry", labelled, "please keep it dry"},
+        {"label the fern \"please keep it dry\"", labelled, "please keep it dry"},
+        {"label the fern now it needs shade", labelled, "now it needs shade"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Match> match = shed.match(QString::fromUtf8(c.said));
+        ASSERT_EQ(match.has_value(), c.meaning != 0) << c.said;
+        if (!match)
+            continue;
+        EXPECT_EQ(match->meaning, c.meaning) << c.said;
+        EXPECT_EQ(match->carried, QString::fromUtf8(c.carried)) << c.said;
+        EXPECT_EQ(match->clauseStart, 0) << c.said;
+    }
+    const QString said = QStringLiteral("It hasn't rained all week, label the fern that it needs water");
+    const std::optional<Match> match = shed.match(said);
+    ASSERT_TRUE(match.has_value());
+    EXPECT_EQ(said.mid(match->clauseStart), QStringLiteral("label the fern that it needs water"));
+}
+
+// A phrase may carry a text on each side of its verb ("den Farn morgen beschriften: Montag
+// gießen"), each kept as a part of its own; one it may leave out is left out where nothing but
+// fillers stands, and a text the phrase needs may not be missing.
+TEST(CommandGrammar, APhraseCarriesATextOnEachSideOfItsVerbAndMayLeaveOneOut)
+{
+    const struct {
+        const char* said;
+        QStringList parts;
+    } cases[] = {
+        {"Kannst du den Farn morgen früh beschriften: Montag gießen?", {"morgen früh", "Montag gießen"}},
+        {"Kannst du den Farn beschriften, Montag gießen?", {"Montag gießen"}},
+        {"Kannst du den Rasen am Montag beschriften, bitte?", {"am Montag"}},
+        {"Rasen mit Kreide beschriften", {"mit Kreide"}},
+        // After its object a text needs no mark: "on the fern" ends the first.
+        {"write Monday on the fern in chalk", {"Monday", "in chalk"}},
+        {"write Monday on the fern", {"Monday"}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Match> match = garden().match(QString::fromUtf8(c.said));
+        ASSERT_TRUE(match.has_value()) << c.said;
+        EXPECT_EQ(match->meaning, label) << c.said;
+        EXPECT_EQ(match->carriedParts, c.parts) << c.said;
+        EXPECT_EQ(match->carried, c.parts.first()) << c.said;
+    }
+    EXPECT_FALSE(garden().match(QStringLiteral("Kannst du den Farn beschriften?")).has_value());
+    EXPECT_FALSE(garden().match(QStringLiteral("beschrifte den Farn mit, danke")).has_value());
+}
+
 // A command after a preamble is read where its clause begins; a text longer than a command is
 // none.
 TEST(CommandGrammar, ACommandAfterAPreambleIsReadAndProseIsNot)
 {
     EXPECT_TRUE(garden().match(QStringLiteral("It hasn't rained all week. Water the lawn.")).has_value());
     EXPECT_TRUE(garden().match(QStringLiteral("I keep forgetting it, so water the fern")).has_value());
+    const std::optional<Match> later = garden().match(QStringLiteral("It hasn't rained all week. Water the lawn."));
+    ASSERT_TRUE(later.has_value());
+    EXPECT_EQ(later->start, QStringLiteral("It hasn't rained all week. ").size());
+    EXPECT_EQ(garden().match(QStringLiteral("water the lawn"))->start, 0);
     EXPECT_FALSE(garden().match(QStringLiteral("water the fern ") + QString(kLongestCommand, QLatin1Char('x'))).has_value());
 }
 
@@ -204,16 +288,9 @@ TEST(CommandGrammar, TwoCarriedTextsAndTheNounsOfWhatIsThere)
     EXPECT_EQ(beds.match(QStringLiteral("plant the tomatoes in the greenhouse"))->meaning, plantIn);
 }
 
-// The nouns a text names, as a carried text holds them, in the order they stand; the clause a
-// command is read in, after a preamble or not.
-TEST(CommandGrammar, TheNounsATextNamesAndTheClauseACommandIsReadIn)
+// The nouns a text names, as a carried text holds them, in the order they stand.
+TEST(CommandGrammar, TheNounsATextNamesInTheirOrder)
 {
     EXPECT_EQ(garden().nounsIn(QStringLiteral("the fern by the lawn and the Pflanze")), (QList<int>{plant, lawn, plant}));
     EXPECT_TRUE(garden().nounsIn(QStringLiteral("the roses")).isEmpty());
-    const std::optional<Match> first = garden().match(QStringLiteral("water the fern"));
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->clause, 0);
-    const std::optional<Match> later = garden().match(QStringLiteral("It hasn't rained all week. Water the lawn."));
-    ASSERT_TRUE(later);
-    EXPECT_GT(later->clause, 0);
 }

@@ -399,7 +399,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     }
     reminders_ = std::make_unique<LiveReminderService>(
         LiveReminderService::Dependencies{d_.settings, d_.accountScope, scheduler, *sound_, *platform_.workspace, std::nullopt,
-                                          [this]() -> TimerNotch* { return notchPresentation_.get(); }});
+                                          [this]() -> TimerNotch* { return notchPresentation_.get(); }, pillAnnouncer()});
 
     auto saved = std::make_shared<SavedDictationRecordings>(d_.accountScope, scheduler.clock(), [] {
         return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -779,10 +779,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         notch.hasActiveReminder = [this] { return reminders_ && reminders_->dueAlerts().activeReminder().has_value(); };
         notch.banner = hintBanner_.get();
         // Said through the pill's notices, which a screen reader hears whatever has the keyboard.
-        notch.announce = [this](const QString& words) {
-            if (OverlaySurface* pill = delegate_ ? delegate_->overlayWindow() : nullptr)
-                pill->announce(words);
-        };
+        notch.announce = pillAnnouncer();
         launchIntro_ = std::make_unique<NotchLaunchIntroController>(NotchLaunchIntroController::Services{
             [settings = &d_.settings] { return settings->hasCompletedOnboarding(); }, false,
             [this] {
@@ -829,7 +826,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     countdownPopup_ = std::make_unique<CountdownAuroraPopupController>(CountdownAuroraPopupController::Services{
         [alarms] { alarms->playLoop(QStringLiteral("timerAlarm"), SoundManager::LoopOwner::countdownDue); },
         [alarms] { alarms->stopLoop(SoundManager::LoopOwner::countdownDue); }, countdownPopupPointer_.get(), {},
-        &TopOfScreenLayout::shared()});
+        &TopOfScreenLayout::shared(), pillAnnouncer()});
     {
         TimerPresentation::Services timers;
         timers.countdown = [this] { return countdownTimer_.get(); };
@@ -1159,6 +1156,14 @@ void LiveAppServices::scheduleRestRelief(Duration delay)
 {
     restRelief_.cancel();
     restRelief_ = d_.scheduler.schedule(delay, [this] { relieveIfAtRest(); });
+}
+
+std::function<void(const QString&)> LiveAppServices::pillAnnouncer()
+{
+    return [this](const QString& words) {
+        if (OverlaySurface* pill = delegate_ ? delegate_->overlayWindow() : nullptr)
+            pill->announce(words);
+    };
 }
 
 void LiveAppServices::relieveIfAtRest()

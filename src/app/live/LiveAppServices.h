@@ -254,6 +254,9 @@ private:
     // scheduled, a later call replaces an earlier one still waiting.
     void relieveIfAtRest();
     void scheduleRestRelief(Duration delay);
+    // Says words to a screen reader through the pill's notices, which it hears whatever has the
+    // keyboard: for what happened where no window of ours stays up to say it.
+    std::function<void(const QString&)> pillAnnouncer();
 
     Dependencies d_;
     LiveAppPlatform platform_;

@@ -469,6 +469,13 @@ std::optional<AssistantActionRequest> calendarEventRequest(const QString& text)
     return AssistantActionRouter::parseCalendarTaskRequest(text, false, routingServices());
 }
 
+std::optional<AssistantActionRequest> calendarEventRequest(const QString& commandText, const QString& rawText)
+{
+    if (std::optional<AssistantActionRequest> request = calendarEventRequest(commandText))
+        return request;
+    return rawText != commandText ? calendarEventRequest(rawText) : std::nullopt;
+}
+
 std::optional<AssistantActionRequest> selectedCalendarEventRequest(const QString& selectedText)
 {
     return AssistantActionRouter::selectedCalendarEventRequest(selectedText, false, routingServices());

@@ -74,6 +74,9 @@ bool asksForTheToDoList(const QString& text);
 // A calendar event the text asks for, read now as the chat reads it: a card to confirm with the
 // time said, or (a time that did not read) a request that creates nothing and says why.
 std::optional<AssistantActionRequest> calendarEventRequest(const QString& text);
+// The calendar request of words said on the keys: read bare (`commandText`), or as said where the
+// padding taken off held the request ("can I get a calendar event …"), as the routing reads them.
+std::optional<AssistantActionRequest> calendarEventRequest(const QString& commandText, const QString& rawText);
 // The same for the event a selected text names ("add this to my calendar").
 std::optional<AssistantActionRequest> selectedCalendarEventRequest(const QString& selectedText);
 // The payload key naming the history entry a spoken calendar request (or note move) was recorded

@@ -582,7 +582,7 @@ bool LiveCompletionHandOffs::handleCalendarEventRequest(const QString& rawText, 
         selectedText && !AssistantActionRouter::selectionCaptureLooksLikeCommandEcho(*selectedText, rawText)
                 && CalendarEventIntentDetector::asksToAddTheSelection(commandText)
             ? LiveAssistantActions::selectedCalendarEventRequest(*selectedText)
-            : LiveAssistantActions::calendarEventRequest(commandText);
+            : LiveAssistantActions::calendarEventRequest(commandText, rawText);
     if (!request)
         return false;
     if (historyEntry) {
@@ -802,6 +802,7 @@ AgentCommandTask::Operations LiveCompletionHandOffs::agentCommandOperations()
         AssistantReply reply = LiveAgentHandOff::agentReply(message);
         reply.routingMode = LiveAssistantMemory::routingMode(message.routingMode);
         reply.usedLocalContext = message.usedLocalContext;
+        reply.heardAlready = message.heardAlready;
         return LiveAssistantMemory::store().appendAssistantMessage(reply);
     };
     ops.registerPendingProposal = [](const AssistantAgentPendingProposalPayload& proposal, const std::optional<QUuid>& sourceMessageId) {

@@ -71,7 +71,8 @@ LiveReminderService::LiveReminderService(Dependencies dependencies)
     pointer_ = std::make_unique<X11GlobalPointerMonitor>();
     panel_ = std::make_unique<ReminderAuroraPopupController>(ReminderAuroraPopupController::Services{
         [sound] { sound->playLoop(QStringLiteral("timerAlarm"), SoundManager::LoopOwner::reminderDue); },
-        [sound] { sound->stopLoop(SoundManager::LoopOwner::reminderDue); }, pointer_.get(), {}, QLocale(), &TopOfScreenLayout::shared()});
+        [sound] { sound->stopLoop(SoundManager::LoopOwner::reminderDue); }, pointer_.get(), {}, QLocale(), &TopOfScreenLayout::shared(),
+        d_.announce});
     dueAlerts_ = std::make_unique<NoteReminderManager>(
         NoteReminderManager::Services{&d_.accountScope, &d_.scheduler, notch_.get(), panel_.get(), sound});
 

@@ -44,6 +44,8 @@ public:
         // The timer pill at the notch, which shows a due reminder too; unset or answering none:
         // the panel alone shows it.
         std::function<TimerNotch*()> timerNotch = {};
+        // Says words to a screen reader where no window of the reminders stays up (the pill).
+        std::function<void(const QString&)> announce = {};
     };
 
     explicit LiveReminderService(Dependencies dependencies);

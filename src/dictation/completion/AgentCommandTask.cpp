@@ -24,7 +24,7 @@ void recordAgentConversation(const AgentCommandTask::Operations& ops, const Agen
                                                : std::nullopt);
         ops.appendUserMessage(query, QStringLiteral("conversationalWithTools"));
         ops.appendAssistantMessage({persistence.message, QStringLiteral("conversationalWithTools"), false, std::nullopt, std::nullopt,
-                                    std::nullopt});
+                                    std::nullopt, persistence.toldInTheHint});
         return;
     }
     if (persistence.kind == Kind::changeConversation) {
@@ -34,20 +34,21 @@ void recordAgentConversation(const AgentCommandTask::Operations& ops, const Agen
                                   heard ? std::optional(heard->recordingTextSource(DictationProcessingTrace::kAnsweredOnDevice)) : std::nullopt);
         ops.appendUserMessage(query, QStringLiteral("conversationalWithTools"));
         ops.appendAssistantMessage({persistence.message, QStringLiteral("conversationalWithTools"), false, std::nullopt, std::nullopt,
-                                    std::nullopt});
+                                    std::nullopt, persistence.toldInTheHint});
         return;
     }
     if (persistence.kind == Kind::agentOffConversation) {
         // Nothing was answered: the request and why it waits, in the chat, and no history entry.
         ops.appendUserMessage(query, QStringLiteral("conversationalWithTools"));
         ops.appendAssistantMessage({persistence.message, QStringLiteral("conversationalWithTools"), false, std::nullopt, std::nullopt,
-                                    std::nullopt});
+                                    std::nullopt, persistence.toldInTheHint});
         return;
     }
     if (persistence.kind == Kind::capabilityConversation) {
         ops.addResearchConversationEntry(query, persistence.message);
         ops.appendUserMessage(query, QStringLiteral("conversational"));
-        ops.appendAssistantMessage({persistence.message, QStringLiteral("conversational"), true, std::nullopt, std::nullopt, std::nullopt});
+        ops.appendAssistantMessage(
+            {persistence.message, QStringLiteral("conversational"), true, std::nullopt, std::nullopt, std::nullopt, persistence.toldInTheHint});
         return;
     }
     if (!persistence.outcome)

@@ -40,6 +40,8 @@ public:
         // Only a payload with renderable content.
         std::optional<AssistantAgentRenderPayload> agentPayload;
         std::optional<AssistantToolBackedTurnMetadata> toolBackedTurn;
+        // Its words were said already (the command's hint): the chat does not say them again.
+        bool heardAlready = false;
         friend bool operator==(const AssistantMessage&, const AssistantMessage&) = default;
     };
 

@@ -385,7 +385,10 @@ bool TranscriptionCompletionDriver::continueAfterPreflight(TranscriptionCompleti
 
     if (mode == DictationJobInputMode::agentCommand) {
         // The agent's runtime writes no calendar: the event waits for the user's click in the chat.
-        if (handOffs.asksForCalendarEvent(run.preflight.intentCommandText.isEmpty() ? text : run.preflight.intentCommandText)) {
+        // Read as the AI keys read it: said bare, or as said where the padding taken off held the
+        // request ("can I get a calendar event …").
+        const QString& command = run.preflight.intentCommandText.isEmpty() ? text : run.preflight.intentCommandText;
+        if (handOffs.asksForCalendarEvent(command) || (command != text && handOffs.asksForCalendarEvent(text))) {
             handOverCalendarEvent(run);
             return false;
         }

@@ -13,6 +13,7 @@
 #include <poll.h>
 
 #include <climits>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -193,18 +194,25 @@ struct X11SelectionReader::State : std::enable_shared_from_this<State> {
             if (notify.requestor != window || notify.selection != selection || notify.target != target)
                 return;
             if (notify.property == None) {
-                // Refused: nothing offered at all, or just not this format.
-                if (target == atom("TARGETS"))
+                // Refused. The list of formats is refused for an owner gone meanwhile (nothing is
+                // on the clipboard now), or by one that holds something and did not say what; a
+                // format, by an owner that would not give that one.
+                if (target != atom("TARGETS"))
+                    notRead();
+                else if (XGetSelectionOwner(display(), selection) == None)
                     finish(ClipboardSnapshot{}, QString());
                 else
-                    fetchNext();
+                    finish(std::nullopt, QStringLiteral("its owner would not say what it holds"));
                 return;
             }
             Atom type = None;
             QByteArray data;
             std::vector<Atom> atoms;
             if (!takeProperty(&type, &data, &atoms)) {
-                fetchNext();
+                if (target == atom("TARGETS"))
+                    finish(std::nullopt, QStringLiteral("the list of its formats could not be read"));
+                else
+                    notRead();
                 return;
             }
             if (type == atom("INCR")) {
@@ -246,7 +254,18 @@ struct X11SelectionReader::State : std::enable_shared_from_this<State> {
     void received(const QByteArray& data, const std::vector<Atom>& atoms)
     {
         if (target == atom("TARGETS")) {
-            chooseFormats(atoms);
+            if (atoms.empty()) {
+                // Sent in pieces: the atoms are the 32-bit items of the bytes.
+                std::vector<Atom> items;
+                for (qsizetype at = 0; at + 4 <= data.size(); at += 4) {
+                    quint32 item = 0;
+                    std::memcpy(&item, data.constData() + at, 4);
+                    items.push_back(Atom(item));
+                }
+                chooseFormats(items);
+            } else {
+                chooseFormats(atoms);
+            }
             fetchNext();
             return;
         }
@@ -286,6 +305,13 @@ struct X11SelectionReader::State : std::enable_shared_from_this<State> {
                 wanted.push_back({QString::fromLatin1(name), targets[i]});
             }
         }
+    }
+
+    // The format asked for last did not come: the snapshot says so, and the read goes on.
+    void notRead()
+    {
+        result.unreadFormats.append(wanted[next - 1].name);
+        fetchNext();
     }
 
     void fetchNext()

@@ -24,7 +24,8 @@ class Scheduler;
 class X11SelectionReader {
 public:
     // Every format offered (an empty snapshot when nobody holds the selection), or nothing when the
-    // owner left a request unanswered for the limit.
+    // owner left a request unanswered for the limit or would not list its formats. A format it
+    // would not give, or that could not be read, is named among the snapshot's unread formats.
     using Done = std::function<void(std::optional<ClipboardSnapshot>)>;
 
     // Largest selection read; a larger one counts as unreadable.

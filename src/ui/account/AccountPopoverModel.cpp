@@ -333,6 +333,9 @@ void AccountPopoverModel::signOut()
             co_return;
         AuthManager* account = &model->account_;
         co_await account->signOut();  // a failure is the manager's to show
+        // The form that comes back takes the keyboard at its first field: what happened is said.
+        if (model && !account->isSignedIn())
+            Q_EMIT model->announced(QStringLiteral("Signed out."));
     }(QPointer<AccountPopoverModel>(this)),
                   QStringLiteral("AccountPopover.signOut"));
 }

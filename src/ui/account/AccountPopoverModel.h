@@ -127,6 +127,8 @@ public:
     void applyLaunchIntent(const std::optional<AccountAuthLaunchIntent>& intent);
 
 Q_SIGNALS:
+    // Words for a screen reader of what the user's action did (a sign-out that went through).
+    void announced(const QString& words);
     void formChanged();
     void flagsChanged();
     void accountChanged();

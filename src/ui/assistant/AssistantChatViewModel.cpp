@@ -324,6 +324,7 @@ void AssistantChatViewModel::rebuild()
         row.insert(QStringLiteral("role"), rawValueOf(m.role));
         row.insert(QStringLiteral("content"), m.content);
         row.insert(QStringLiteral("pending"), m.pending());
+        row.insert(QStringLiteral("heardAlready"), s_.store.wasHeardAlready(m.id));
         row.insert(QStringLiteral("progressText"), m.pendingProgressText.value_or(QString()));
         row.insert(QStringLiteral("cards"), cards);
         addFeedbackFields(row, m.id);
@@ -455,8 +456,11 @@ void AssistantChatViewModel::reject(const QString& cardId)
     const QUuid id(cardId);
     if (id.isNull() || actionInFlight_.contains(id) || s_.turns.isConfirming(id))
         return;
-    s_.store.rejectActionProposal(id);
+    const bool pending = s_.store.actionProposal(id) && s_.store.actionProposal(id)->status == AssistantActionStatus::pending;
+    const QString outcome = s_.store.rejectActionProposal(id);
     rebuild();
+    if (pending)
+        Q_EMIT announced(outcome);
 }
 
 void AssistantChatViewModel::prepareRevisionDraft(const QString& cardId, const QString& revision)

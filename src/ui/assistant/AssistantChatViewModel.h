@@ -203,6 +203,9 @@ Q_SIGNALS:
     void undoChanged();
     // The transcription route may have changed (the owner emits it when the route does).
     void routeTagChanged();
+    // Words for a screen reader that the chat does not show: what a card's button did (a
+    // dismissed card, whose "Action dismissed." the chat keeps out of its bubbles).
+    void announced(const QString& words);
 
 private:
     void setSending(bool sending);

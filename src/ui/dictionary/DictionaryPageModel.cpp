@@ -212,7 +212,10 @@ void DictionaryPageModel::editWord(const QString& word)
 
 void DictionaryPageModel::deleteWord(const QString& word)
 {
+    if (!store_.personalDictionary().contains(word, Qt::CaseInsensitive))
+        return;
     store_.removeFromDictionary(word);
+    Q_EMIT announced(QStringLiteral("Deleted word."));
 }
 
 void DictionaryPageModel::requestClearAutoAdded()
@@ -227,6 +230,8 @@ void DictionaryPageModel::answerClearAutoAdded(bool clear)
     if (clear)
         store_.clearAutoLearnedDictionaryTerms();
     Q_EMIT changed();
+    if (clear)
+        Q_EMIT announced(QStringLiteral("Cleared auto-added words."));
 }
 
 void DictionaryPageModel::acceptSuggestion(const QString& id)

@@ -89,6 +89,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // Words for a screen reader of what a card's Delete or the clear question did: the card goes
+    // where the keyboard was.
+    void announced(const QString& words);
 
 private:
     void storeChanged();

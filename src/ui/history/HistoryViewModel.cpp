@@ -454,6 +454,7 @@ void HistoryViewModel::clearAll()
                     [this] {
                         commitUndo();
                         s_.settings.clearHistory();
+                        Q_EMIT announced(QStringLiteral("Deleted all dictations."));
                     });
 }
 

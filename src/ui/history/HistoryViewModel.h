@@ -185,6 +185,9 @@ Q_SIGNALS:
     void confirmationChanged();
     void undoChanged();
     void statusTextChanged();
+    // Words for a screen reader of what a question's answer did (the history cleared), which the
+    // page shows only as rows gone.
+    void announced(const QString& words);
 
 private:
     struct Indexed {

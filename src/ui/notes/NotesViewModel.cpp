@@ -724,6 +724,8 @@ void NotesViewModel::showSavedToast()
 {
     savedToast_ = true;
     Q_EMIT toastsChanged();
+    // The toast is seen where the keyboard is not: a screen reader hears it as it comes.
+    Q_EMIT announced(QStringLiteral("Note saved successfully"));
     QPointer<NotesViewModel> self(this);
     s_.scheduler.schedule(kSavedToastTime, [self] {
         if (!self)

@@ -2,6 +2,8 @@
 
 #include "platform/LocaleDateText.h"
 
+#include "notes/reminders/NoteReminderManager.h"
+
 #include "platform/GlobalPointerMonitor.h"
 #include "ui/overlay/TopOfScreenLayout.h"
 #include "ui/theme/EscapeWithoutTheKeyboard.h"
@@ -173,21 +175,58 @@ void ReminderAuroraPopupController::wentAway(AlertCardDeparture departure)
         if (told)
             told(departure);
     });
+    // Escape on the card the user turned to is the user's answer, as its close button is.
+    if (departure == AlertCardDeparture::escape)
+        say(putAwayWords());
+}
+
+QString ReminderAuroraPopupController::snoozedWords()
+{
+    return QStringLiteral("Reminder snoozed for %1 minutes.").arg(NoteReminderManager::kBannerSnoozeMinutes);
+}
+
+QString ReminderAuroraPopupController::doneWords()
+{
+    return QStringLiteral("Reminder marked done.");
+}
+
+QString ReminderAuroraPopupController::putAwayWords()
+{
+    return QStringLiteral("Reminder put away; it comes back in %1 minutes.")
+        .arg(qRound(NoteReminderManager::kDismissQuietSeconds / 60.0));
+}
+
+void ReminderAuroraPopupController::say(const QString& words)
+{
+    if (services_.announce)
+        services_.announce(words);
 }
 
 void ReminderAuroraPopupController::cardDoneClicked()
 {
+    // Said only of the card that is up, not of one already on its way out.
+    const bool up = presented_;
     answer(onDone_);
+    if (up)
+        say(doneWords());
 }
 
 void ReminderAuroraPopupController::cardSnoozeClicked()
 {
+    // Said only of the card that is up, not of one already on its way out.
+    const bool up = presented_;
     answer(onSnooze_);
+    if (up)
+        say(snoozedWords());
 }
 
 void ReminderAuroraPopupController::cardCloseClicked()
 {
+    // Said only of the card that is up, not of one already on its way out.
+    const bool up = presented_;
     answer(onDismiss_);
+    if (up)
+        say(putAwayWords());
 }
 
 void ReminderAuroraPopupController::cardStopSoundClicked()

@@ -52,6 +52,10 @@ public:
         // The owner of the places at the top of the screen, which moves the popup out from under
         // the pill and its card; none: the popup keeps its own place.
         TopOfScreenLayout* layout = nullptr;
+        // Says to a screen reader what an answer the user gave on the card did (a button, or
+        // Escape with the keyboard in it), as the card goes: its own window goes with it, so one
+        // that stays up says it (the pill). May be absent.
+        std::function<void(const QString&)> announce = {};
     };
 
     explicit ReminderAuroraPopupController(Services services, QObject* parent = nullptr);
@@ -81,8 +85,14 @@ public Q_SLOTS:
     void cardCloseClicked();
     void cardStopSoundClicked();
 
+    // What each answer of the card is said as.
+    static QString snoozedWords();
+    static QString doneWords();
+    static QString putAwayWords();
+
 private:
     void answer(const std::function<void()>& action);
+    void say(const QString& words);
     // Put away without an answer: the caller hears how, and the panel goes.
     void wentAway(AlertCardDeparture departure);
     void installDismissMonitors();

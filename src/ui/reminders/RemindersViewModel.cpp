@@ -383,6 +383,7 @@ void RemindersViewModel::confirmCreateReminder()
         resetForm();
         if (drafts_)
             drafts_->drop(this, kCreateDraft);
+        Q_EMIT announced(QStringLiteral("Reminder created"));
     } else {
         // Declined: say why and keep what was typed, rather than close as if it had been made.
         const QList<ReminderEntry>& stored = s_.settings.reminders();
@@ -444,14 +445,20 @@ void RemindersViewModel::hoverExited(const QString& id)
 
 void RemindersViewModel::markDone(const QString& id)
 {
-    if (const std::optional<QUuid> parsed = reminderIdFromText(id))
-        s_.settings.setReminderDone(*parsed, true);
+    const std::optional<QUuid> parsed = reminderIdFromText(id);
+    if (!parsed || !findReminder(s_.settings.reminders(), *parsed))
+        return;
+    s_.settings.setReminderDone(*parsed, true);
+    Q_EMIT announced(QStringLiteral("Reminder marked done."));
 }
 
 void RemindersViewModel::snooze(const QString& id)
 {
-    if (const std::optional<QUuid> parsed = reminderIdFromText(id))
-        s_.settings.snoozeReminder(*parsed, kSnoozeMinutes);
+    const std::optional<QUuid> parsed = reminderIdFromText(id);
+    if (!parsed || !findReminder(s_.settings.reminders(), *parsed))
+        return;
+    s_.settings.snoozeReminder(*parsed, kSnoozeMinutes);
+    Q_EMIT announced(QStringLiteral("Reminder snoozed for %1 minutes.").arg(kSnoozeMinutes));
 }
 
 void RemindersViewModel::requestDelete(const QString& id)
@@ -460,10 +467,12 @@ void RemindersViewModel::requestDelete(const QString& id)
     const ReminderEntry* reminder = parsed ? findReminder(s_.settings.reminders(), *parsed) : nullptr;
     if (!reminder)
         return;
-    if (reminder->recurrence)
+    if (reminder->recurrence) {
         setConfirmation(Confirmation{Confirmation::Kind::stopRecurring, reminder->id});
-    else
+    } else {
         s_.settings.deleteReminder(reminder->id);
+        Q_EMIT announced(QStringLiteral("Deleted reminder."));
+    }
 }
 
 void RemindersViewModel::requestClearCompleted()
@@ -504,10 +513,13 @@ void RemindersViewModel::confirmPending()
     Q_EMIT confirmationChanged();
     if (!asked)
         return;
-    if (asked->kind == Confirmation::Kind::clearCompleted)
+    if (asked->kind == Confirmation::Kind::clearCompleted) {
         s_.settings.clearCompletedReminders();
-    else if (asked->id)
+        Q_EMIT announced(QStringLiteral("Cleared completed reminders."));
+    } else if (asked->id) {
         s_.settings.deleteReminder(*asked->id);
+        Q_EMIT announced(QStringLiteral("Stopped recurring reminder."));
+    }
 }
 
 void RemindersViewModel::cancelPending()

@@ -154,6 +154,9 @@ public:
     Q_INVOKABLE void consumePendingDeepLinkIfPossible();
 
 Q_SIGNALS:
+    // Words for a screen reader of what a row's button or the form did: the row goes, or changes
+    // its line, where the keyboard was.
+    void announced(const QString& words);
     void listsChanged();
     void stateChanged();
     void formChanged();

@@ -137,6 +137,7 @@ void ResearchHistoryViewModel::confirmClearAll()
         return;
     setConfirming(false);
     services_.store.clearAll();
+    Q_EMIT announced(QStringLiteral("Cleared research history."));
 }
 
 void ResearchHistoryViewModel::cancelClearAll()

@@ -92,6 +92,8 @@ public:
     Q_INVOKABLE void openSource(const QString& url);
 
 Q_SIGNALS:
+    // Words for a screen reader of what the page's buttons did (the history cleared).
+    void announced(const QString& words);
     void searchTextChanged();
     void entriesChanged();
     void confirmingClearAllChanged();

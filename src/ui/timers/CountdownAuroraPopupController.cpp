@@ -124,6 +124,9 @@ void CountdownAuroraPopupController::wentAway(AlertCardDeparture departure)
     hide();
     if (std::function<void(AlertCardDeparture)> told = onWentAway_)
         told(departure);
+    // Escape on the card the user turned to answers it, as its Done does.
+    if (departure == AlertCardDeparture::escape && services_.announce)
+        services_.announce(QStringLiteral("Countdown alert dismissed"));
 }
 
 void CountdownAuroraPopupController::cardStopSoundClicked()
@@ -138,6 +141,8 @@ void CountdownAuroraPopupController::cardCloseClicked()
     stopSound();
     if (std::function<void()> action = onDismiss_)
         action();
+    if (services_.announce)
+        services_.announce(QStringLiteral("Countdown alert dismissed"));
 }
 
 bool CountdownAuroraPopupController::isVisible() const

@@ -46,6 +46,10 @@ public:
         std::function<std::optional<QRectF>()> visibleFrame;
         // Where the alerts at the top of the screen go; none: the card keeps its own place.
         TopOfScreenLayout* layout = nullptr;
+        // Says to a screen reader that the user answered the card (Done, or Escape with the
+        // keyboard in it), as the card goes: its own window goes with it, so one that stays up
+        // says it (the pill). May be absent.
+        std::function<void(const QString&)> announce = {};
     };
 
     explicit CountdownAuroraPopupController(Services services, QObject* parent = nullptr);

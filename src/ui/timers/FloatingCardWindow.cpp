@@ -251,6 +251,11 @@ void FloatingCardWindow::orderFront(bool withTheKeyboard)
         readyFrameAsked_ = false;
         apply();
         restoreInitialFocus();
+    } else if (alert_ || restingOpacity_ <= 0) {
+        // Shown again while the last showing still fades out (an answer on it brought the next
+        // alert at once), or an alert's new showing over the one it replaces: it opens as the
+        // first showing did, not on the button pressed in the one before.
+        restoreInitialFocus();
     }
     const bool takesTheKeyboard = withTheKeyboard && takesFocus_;
     // Read at each map (comesUpWithoutTheKeyboard): set for this showing either way.

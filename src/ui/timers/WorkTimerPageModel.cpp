@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace ploxen {
 
 namespace {
@@ -99,17 +101,17 @@ bool WorkTimerPageModel::startEnabled() const
 
 void WorkTimerPageModel::pause()
 {
-    s_.engine.pause(now());
+    Q_EMIT announced(s_.engine.pause(now()).message);
 }
 
 void WorkTimerPageModel::resume()
 {
-    s_.engine.resume(now());
+    Q_EMIT announced(s_.engine.resume(now()).message);
 }
 
 void WorkTimerPageModel::stop()
 {
-    s_.engine.stop(now());
+    Q_EMIT announced(s_.engine.stop(now()).message);
 }
 
 void WorkTimerPageModel::confirmStartTimer(const QString& taskName, const QString& projectName, const QString& categoryName)
@@ -119,11 +121,12 @@ void WorkTimerPageModel::confirmStartTimer(const QString& taskName, const QStrin
     if (task.isEmpty())
         task = kUntitledTask;
     // The project as typed: the engine trims it and gives an empty one the default.
-    s_.engine.start(task, projectName, category, now());
+    const QString outcome = s_.engine.start(task, projectName, category, now()).message;
     startValues_.clear();
     startShown_ = false;
     keepStartDraft();
     Q_EMIT startChanged();
+    Q_EMIT announced(outcome);
 }
 
 // --- The sessions --------------------------------------------------------------------------------
@@ -365,6 +368,36 @@ void WorkTimerPageModel::deleteSession(const QString& sessionId)
 {
     if (const std::optional<QUuid> id = workTimerPageSessionId(sessionId))
         s_.settings.deleteWorkTimerSession(*id);
+}
+
+void WorkTimerPageModel::requestDeleteSession(const QString& sessionId)
+{
+    const std::optional<QUuid> id = workTimerPageSessionId(sessionId);
+    const auto session = id ? std::find_if(ordered_.cbegin(), ordered_.cend(), [&](const WorkTimerSession& s) { return s.id == *id; })
+                            : ordered_.cend();
+    if (session == ordered_.cend())
+        return;
+    pendingDeletion_ = {{QStringLiteral("id"), sessionId}, {QStringLiteral("taskName"), session->taskName}};
+    Q_EMIT pendingDeletionChanged();
+}
+
+void WorkTimerPageModel::confirmDeletion()
+{
+    if (pendingDeletion_.isEmpty())
+        return;
+    const QString id = pendingDeletion_.value(QStringLiteral("id")).toString();
+    pendingDeletion_.clear();
+    Q_EMIT pendingDeletionChanged();
+    deleteSession(id);
+    Q_EMIT announced(QStringLiteral("Deleted session."));
+}
+
+void WorkTimerPageModel::cancelDeletion()
+{
+    if (pendingDeletion_.isEmpty())
+        return;
+    pendingDeletion_.clear();
+    Q_EMIT pendingDeletionChanged();
 }
 
 // --- Summary by topic ----------------------------------------------------------------------------

@@ -65,6 +65,8 @@ class WorkTimerPageModel final : public QObject {
     Q_PROPERTY(bool showSummarizeSuccess READ showSummarizeSuccess NOTIFY summaryChanged)
     // Why the summary is not saved yet (the disk refused its note); empty otherwise.
     Q_PROPERTY(QString summaryNotice READ summaryNotice NOTIFY summaryChanged)
+    // The session whose deletion waits for the user's answer ({id, taskName}); empty otherwise.
+    Q_PROPERTY(QVariantMap pendingDeletion READ pendingDeletion NOTIFY pendingDeletionChanged)
 
 public:
     static constexpr int kRowsPerGroup = 30;
@@ -103,7 +105,7 @@ public:
     bool showSummarizeSuccess() const { return summarizeSuccess_; }
     QString summaryNotice() const { return summaryNotice_; }
 
-    // The banner's buttons; outcomes are not shown.
+    // The banner's buttons; outcomes are not shown, a screen reader hears them (announced).
     Q_INVOKABLE void pause();
     Q_INVOKABLE void resume();
     Q_INVOKABLE void stop();
@@ -141,6 +143,11 @@ public:
                                 const QString& categoryName);
     Q_INVOKABLE void clearEditingState();
     Q_INVOKABLE void deleteSession(const QString& sessionId);
+    // A row's Delete asks first: the session goes once the user confirms, and is said gone.
+    Q_INVOKABLE void requestDeleteSession(const QString& sessionId);
+    Q_INVOKABLE void confirmDeletion();
+    Q_INVOKABLE void cancelDeletion();
+    QVariantMap pendingDeletion() const { return pendingDeletion_; }
 
     Q_INVOKABLE void summarizeByTopic();
 
@@ -153,6 +160,10 @@ Q_SIGNALS:
     void editingChanged();
     void summaryChanged();
     void startChanged();
+    void pendingDeletionChanged();
+    // Words for a screen reader: what an action of the page did (the engine's outcome of a
+    // start, pause, resume or stop; a session deleted).
+    void announced(const QString& words);
 
 private:
     // Recomputes the order and the groups from the store's list (as given: the store tells its
@@ -175,6 +186,7 @@ private:
     void keepStartDraft();
     bool startShown_ = false;
     QVariantMap startValues_;
+    QVariantMap pendingDeletion_;
     std::optional<QUuid> editingSessionId_;
     QVariantMap editingValues_;
     PageDrafts* drafts_ = nullptr;

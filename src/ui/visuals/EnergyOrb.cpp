@@ -310,6 +310,81 @@ void EnergyOrbClock::tick(const EnergyOrbParameters& p, double frameInterval)
         ringRotation_[i] = std::fmod(ringRotation_[i] + ringRates[i] * s * turn, 360.0);
 }
 
+namespace {
+
+// One line of `count` pixels in a row blurred by a box `2 * radius + 1` wide into `out`, whose
+// pixels lie `step` apart.
+void boxBlurLine(const quint32* in, quint32* out, int count, qsizetype step, int radius)
+{
+    // Sums divided by the box's width as a multiplication by its reciprocal, rounded.
+    const quint64 reciprocal = ((quint64(1) << 32) + quint64(radius)) / quint64(2 * radius + 1);
+    const auto mean = [reciprocal](quint32 sum) { return quint32((sum * reciprocal + (quint64(1) << 31)) >> 32); };
+    quint32 a = 0, r = 0, g = 0, b = 0;
+    for (int i = 0; i <= std::min(radius, count - 1); ++i) {
+        const quint32 p = in[i];
+        a += p >> 24;
+        r += (p >> 16) & 0xff;
+        g += (p >> 8) & 0xff;
+        b += p & 0xff;
+    }
+    for (int x = 0; x < count; ++x) {
+        // Each sum of a colour stays at most that of alpha: the result is premultiplied still.
+        out[x * step] = mean(a) << 24 | mean(r) << 16 | mean(g) << 8 | mean(b);
+        if (x + radius + 1 < count) {
+            const quint32 p = in[x + radius + 1];
+            a += p >> 24;
+            r += (p >> 16) & 0xff;
+            g += (p >> 8) & 0xff;
+            b += p & 0xff;
+        }
+        if (x - radius >= 0) {
+            const quint32 p = in[x - radius];
+            a -= p >> 24;
+            r -= (p >> 16) & 0xff;
+            g -= (p >> 8) & 0xff;
+            b -= p & 0xff;
+        }
+    }
+}
+
+}  // namespace
+
+void blurImage(QImage& image, double sigma)
+{
+    if (sigma < 0.5 || image.isNull())
+        return;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // The widths of three boxes whose sum of variances is sigma squared.
+    constexpr int passes = 3;
+    const double ideal = std::sqrt(12 * sigma * sigma / passes + 1);
+    int lower = int(std::floor(ideal));
+    if (lower % 2 == 0)
+        --lower;
+    const int upper = lower + 2;
+    const int lowerCount = int(std::lround((12 * sigma * sigma - passes * lower * lower - 4 * passes * lower - 3 * passes) / (-4.0 * lower - 4)));
+    const int width = image.width();
+    const int height = image.height();
+    const qsizetype stride = image.bytesPerLine() / 4;
+    auto* pixels = reinterpret_cast<quint32*>(image.bits());
+    std::vector<quint32> line(std::size_t(std::max(width, height)));
+    for (int pass = 0; pass < passes; ++pass) {
+        const int radius = ((pass < lowerCount ? lower : upper) - 1) / 2;
+        if (radius <= 0)
+            continue;
+        for (int y = 0; y < height; ++y) {
+            quint32* row = pixels + y * stride;
+            std::copy(row, row + width, line.begin());
+            boxBlurLine(line.data(), row, width, 1, radius);
+        }
+        for (int x = 0; x < width; ++x) {
+            for (int y = 0; y < height; ++y)
+                line[std::size_t(y)] = pixels[y * stride + x];
+            boxBlurLine(line.data(), pixels + x, height, stride, radius);
+        }
+    }
+}
+
 namespace EnergyOrbPlan {
 
 namespace {

@@ -113,6 +113,11 @@ struct SourceRing {
 void drawImageProjected(QImage& target, const QImage& source, const QTransform& sourceToTarget, QPainter::CompositionMode mode,
                         const std::optional<SourceRing>& clearOutside = std::nullopt);
 
+// Blurs `image` (premultiplied ARGB32) in place, as a Gaussian of `sigma` pixels would, by three
+// box blurs across and three down; what lies beyond its edges counts as clear. Its cost grows with
+// the pixels alone, not with sigma.
+void blurImage(QImage& image, double sigma);
+
 // A ring drawn flat, face on: `pixelScale` pixels a point, `extent` points from its centre to
 // each edge, clear outside `band`.
 struct FlatOrbRing {

@@ -195,6 +195,15 @@ void EnergyOrbItem::setStillWhenMotionReduced(bool still)
     changed();
 }
 
+void EnergyOrbItem::setBlur(double points)
+{
+    points = std::max(0.0, points);
+    if (blur_ == points)
+        return;
+    blur_ = points;
+    changed();
+}
+
 void EnergyOrbItem::setAnimationFrameInterval(double seconds)
 {
     if (frameInterval_ == seconds || seconds <= 0)
@@ -253,7 +262,10 @@ void EnergyOrbItem::paint(QPainter* painter)
     const EnergyOrbClock clock = shownClock();
     const double S = EnergyOrbPlan::orbSize;
     // Drawn into an image of the orb's own at the screen's pixels, handed over whole.
-    const double ratio = std::sqrt(std::abs(painter->deviceTransform().determinant()));
+    // A blurred orb is drawn at half the screen's pixels (a quarter of the work for the rings and
+    // the blur): the blur, wider than two of those pixels, leaves nothing finer to see.
+    const double screenRatio = std::sqrt(std::abs(painter->deviceTransform().determinant()));
+    const double ratio = blur_ / 2 * screenRatio >= 2 ? screenRatio / 2 : screenRatio;
     const QSize pixels(std::max(1, static_cast<int>(std::ceil(width() * ratio))),
                        std::max(1, static_cast<int>(std::ceil(height() * ratio))));
     if (frame_.size() != pixels)
@@ -301,6 +313,11 @@ void EnergyOrbItem::paint(QPainter* painter)
                                         * QTransform::fromTranslate(centre.x(), centre.y()) * QTransform::fromScale(ratio, ratio);
         drawImageProjected(frame_, flat.image, imageToFrame, blend, flat.band);
     }
+    // As the drawn blurs of the pages spread an edge over twice their blur: a Gaussian of half of it.
+    if (blur_ > 0)
+        blurImage(frame_, blur_ / 2 * ratio);
+    if (ratio != screenRatio)
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter->drawImage(QRectF(0, 0, pixels.width() / ratio, pixels.height() / ratio), frame_);
     // A still orb is not painted again until something changes, and the item keeps what it drew:
     // the frame and the flat rings (1.9 MB at 320 points, four times that at twice the pixels) are

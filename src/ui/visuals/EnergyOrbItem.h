@@ -81,6 +81,9 @@ class EnergyOrbItem : public QQuickPaintedItem {
     Q_PROPERTY(bool stillWhenMotionReduced READ stillWhenMotionReduced WRITE setStillWhenMotionReduced NOTIFY parametersChanged)
     // What the centre shows: "spinner", "waveform" or "" (nothing).
     Q_PROPERTY(QString centreContent READ centreContent NOTIFY parametersChanged)
+    // The orb's glow and rings blurred by this many points (0: sharp), drawn without a shader
+    // effect so the software renderer shows it; the box must leave room for the blur to spread.
+    Q_PROPERTY(double blur READ blur WRITE setBlur NOTIFY parametersChanged)
 
 public:
     explicit EnergyOrbItem(QQuickItem* parent = nullptr);
@@ -111,6 +114,8 @@ public:
     bool stillWhenMotionReduced() const { return stillWhenMotionReduced_; }
     void setStillWhenMotionReduced(bool still);
     QString centreContent() const;
+    double blur() const { return blur_; }
+    void setBlur(double points);
 
     // The clock whose pose is drawn: the live one while running, else the static pose.
     EnergyOrbClock shownClock() const;
@@ -139,6 +144,7 @@ protected:
     EnergyOrbParameters p_;
     bool animationActive_ = false;
     bool stillWhenMotionReduced_ = false;
+    double blur_ = 0;
     QMetaObject::Connection motionWatch_;
     double frameInterval_ = 1.0 / 60.0;
     EnergyOrbClock clock_;

@@ -110,7 +110,11 @@ struct AgentCommandTaskApp {
         };
         ops.appendUserMessage = [this](const QString& text, const QString& mode) { journal << QStringLiteral("user(%1,%2)").arg(text, mode); };
         ops.appendAssistantMessage = [this](const AgentCommandTask::AssistantMessage& m) {
-            journal << QStringLiteral("assistant(%1,%2,%3,%4)").arg(m.text, m.routingMode).arg(m.usedLocalContext).arg(m.activeAgentConversationId.value_or(QStringLiteral("-")));
+            // ", heard": its words were said already where it was asked.
+            journal << QStringLiteral("assistant(%1,%2,%3,%4%5)")
+                           .arg(m.text, m.routingMode)
+                           .arg(m.usedLocalContext)
+                           .arg(m.activeAgentConversationId.value_or(QStringLiteral("-")), m.heardAlready ? QStringLiteral(", heard") : QString());
             if (m.agentPayload)
                 journal << QStringLiteral("payload(%1)").arg(m.agentPayload->markdown);
             if (m.toolBackedTurn)
@@ -190,30 +194,31 @@ TEST(AgentCommandTask, TheReceiptDecidesWhatIsRecordedAndHowTheCycleEnds)
         // A find's answer: in the chat, in the research history and on the History page.
         {"a native tool's answer is kept as an answer",
          Presenter::Receipt{Presenter::Persistence{Kind::answerConversation, query, QStringLiteral("Found 2 files matching \"downloads\"."),
-                                                   std::nullopt},
+                                                   std::nullopt, true},
                             Presenter::Completion{true, std::nullopt, QStringLiteral("nativeTool_done"), true}},
          true,
          {QStringLiteral("context(%1,Found 2 files matching \"downloads\".)").arg(query),
           QStringLiteral("history(%1,Found 2 files matching \"downloads\".)").arg(query), QStringLiteral("answered(%1,whisper-large-v3-turbo,device)").arg(query),
           QStringLiteral("user(%1,conversationalWithTools)").arg(query),
-          QStringLiteral("assistant(Found 2 files matching \"downloads\".,conversationalWithTools,0,-)"), QStringLiteral("complete(1,-)"),
+          QStringLiteral("assistant(Found 2 files matching \"downloads\".,conversationalWithTools,0,-, heard)"), QStringLiteral("complete(1,-)"),
           QStringLiteral("wake(nativeTool_done)")}},
         // Refused with the agent switched off: nothing was answered, so only the chat keeps it.
         {"a request refused because the agent is off stays in the chat only",
          Presenter::Receipt{Presenter::Persistence{Kind::agentOffConversation, query, UserCommandReadiness::agentOff().userMessage(),
-                                                   std::nullopt},
+                                                   std::nullopt, true},
                             Presenter::Completion{false, UserCommandReadiness::agentOff().userMessage(), QStringLiteral("agentCommand_notReady"), true}},
          true,
          {QStringLiteral("user(%1,conversationalWithTools)").arg(query),
-          QStringLiteral("assistant(%1,conversationalWithTools,0,-)").arg(UserCommandReadiness::agentOff().userMessage()),
+          QStringLiteral("assistant(%1,conversationalWithTools,0,-, heard)").arg(UserCommandReadiness::agentOff().userMessage()),
           QStringLiteral("complete(0,-)"), QStringLiteral("wake(agentCommand_notReady)")}},
         // What a native tool did (a copy): in the chat under its request and on the History page.
         {"a native tool's change is kept with its request",
-         Presenter::Receipt{Presenter::Persistence{Kind::changeConversation, query, QStringLiteral("Copied ferry.pdf to Desktop."), std::nullopt},
+         Presenter::Receipt{Presenter::Persistence{Kind::changeConversation, query, QStringLiteral("Copied ferry.pdf to Desktop."), std::nullopt,
+                                                   true},
                             Presenter::Completion{true, std::nullopt, QStringLiteral("nativeTool_done"), true}},
          true,
          {QStringLiteral("changed(%1,Copied ferry.pdf to Desktop.,device)").arg(query), QStringLiteral("user(%1,conversationalWithTools)").arg(query),
-          QStringLiteral("assistant(Copied ferry.pdf to Desktop.,conversationalWithTools,0,-)"), QStringLiteral("complete(1,-)"),
+          QStringLiteral("assistant(Copied ferry.pdf to Desktop.,conversationalWithTools,0,-, heard)"), QStringLiteral("complete(1,-)"),
           QStringLiteral("wake(nativeTool_done)")}},
         {"without history nothing is recorded",
          Presenter::Receipt{Presenter::Persistence{Kind::capabilityConversation, query, QStringLiteral("I can sort files."), std::nullopt},
@@ -388,7 +393,8 @@ TEST(AgentCommandTask, AQuestionAnsweredAfterAnotherRecordingBeganIsCarriedOutBy
 // began the next recording: either way the request and what the copy did stand in the chat, one
 // under the other, and on the History page, as the application's presenter reads the outcome.
 // Declined, what the tool says of that is kept too; only a command the account change left
-// behind is not carried out, and nothing of it is kept.
+// behind is not carried out, and nothing of it is kept. The hint said it: the chat keeps it
+// without saying it again.
 TEST(AgentCommandTask, AChangeIsKeptUnderItsRequestAndInHistoryWhateverBeganMeanwhile)
 {
     const QString asked = QStringLiteral("tidy my downloads");
@@ -425,7 +431,7 @@ TEST(AgentCommandTask, AChangeIsKeptUnderItsRequestAndInHistoryWhateverBeganMean
         const QStringList expected = row.said.isEmpty() ? QStringList()
                                                         : QStringList{QStringLiteral("changed(%1,%2,device)").arg(asked, row.said),
                                                                       QStringLiteral("user(%1,conversationalWithTools)").arg(asked),
-                                                                      QStringLiteral("assistant(%1,conversationalWithTools,0,-)").arg(row.said)};
+                                                                      QStringLiteral("assistant(%1,conversationalWithTools,0,-, heard)").arg(row.said)};
         QStringList kept;
         for (const QString& line : app.journal)
             if (line.startsWith(QLatin1String("changed(")) || line.startsWith(QLatin1String("user(")) || line.startsWith(QLatin1String("assistant(")))

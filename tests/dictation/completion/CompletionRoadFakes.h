@@ -198,13 +198,15 @@ struct CompletionHandOffsScript final : CompletionHandOffs {
         answerHistoryEntries.push_back(historyEntry);
         return true;
     }
-    // Commands the agent's keys asked about; they ask for an event when `asksForEvent`.
+    // Commands the agent's keys asked about; they ask for an event when `asksForEvent`, or when
+    // they are `eventAskedBy`.
     bool asksForEvent = false;
+    QString eventAskedBy;
     QStringList eventQuestions;
     bool asksForCalendarEvent(const QString& commandText) override
     {
         eventQuestions << commandText;
-        return asksForEvent;
+        return asksForEvent || (!eventAskedBy.isEmpty() && commandText == eventAskedBy);
     }
     struct CalendarRequest {
         QString rawText;

@@ -1063,6 +1063,22 @@ TEST(CompletionRoad, ACalendarRequestOnEitherKeysGoesToTheChatsCardWithItsHistor
         EXPECT_TRUE(road.handOffs.assistantRequests.empty());
         EXPECT_EQ(road.log.texts().filter(QStringLiteral("Calendar event request handed to the chat rawChars=%1").arg(said.size())).size(), 1);
     }
+    // Read bare, the words may ask for nothing the calendar reads ("can I get a calendar event
+    // …" made a question of what something is); as said, the agent's keys find the event as the
+    // AI keys' routing does.
+    {
+        const QString asked = QStringLiteral("can I get a calendar event on Friday at 3 pm, the dentist?");
+        CompletionRoad road;
+        road.handOffs.preflight = CompletionHandOffs::CommandPreflight{};
+        road.handOffs.preflight->intentCommandText = QStringLiteral("what is a calendar event on Friday at 3 pm, the dentist");
+        road.handOffs.eventAskedBy = asked;
+        road.handOffs.takesAgentCommands = true;
+        road.dictate(asked, 3.0, InputMode::agentCommand);
+        EXPECT_EQ(road.handOffs.eventQuestions, (QStringList{road.handOffs.preflight->intentCommandText, asked}));
+        ASSERT_EQ(road.handOffs.calendarRequests.size(), 1u);
+        EXPECT_EQ(road.handOffs.calendarRequests[0].rawText, asked);
+        EXPECT_TRUE(road.handOffs.agentCommands.empty());
+    }
     // What asks for no event goes to the agent as before.
     CompletionRoad road;
     road.handOffs.takesAgentCommands = true;

@@ -7,6 +7,7 @@
 #include "ui/theme/SpringValue.h"
 #include "ui/theme/Theme.h"
 
+#include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
 
 #include <QDir>
@@ -143,6 +144,68 @@ TEST(AgentTurnContentView, ThePanelShowsWorkingDetailsAndTheBubbleOnlyResolvedCo
     EXPECT_TRUE(bubble.shown("agentTurnError"));
     EXPECT_FALSE(bubble.find("agentTurnRetry")->isVisible());
     EXPECT_EQ(bubble.warnings, QStringList());
+}
+
+// A turn's small cards as they look: the reasoning closed on a chevron pointing right beside its
+// label and a snippet wrapped over two lines at most, open on a chevron pointing down over the
+// whole text; the confirmation's green check, the repair advice's yellow triangle at the top of
+// its text; an error's triangle before its message, and Retry in the accent colour on an accent
+// tint with rounded corners.
+TEST(AgentTurnContentView, TheTurnsCardsHaveTheirSymbolsAndRetryItsAccent)
+{
+    AssistantAgentRenderPayload p;
+    p.query = QStringLiteral("tidy downloads");
+    p.reasoningDetails = QStringLiteral("Looking for invoices by name and date first, then by their sender, because the folder holds "
+                                        "several hundred files\nand most of them are named only by a number.");
+    p.actionConfirmations = {AssistantAgentActionConfirmationPayload{QUuid::createUuid(), QStringLiteral("Moved 3 files"),
+                                                                     QStringLiteral("Into Invoices"), false}};
+    p.agentLoop = AssistantAgentLoopPayload{};
+    p.agentLoop->repair = AssistantAgentLoopRepairPayload{};
+    p.agentLoop->repair->status = QStringLiteral("needs_user_input");
+    p.agentLoop->repair->safeRepairAction = QStringLiteral("Name the folder to move them into.");
+    p.errors = {AssistantAgentErrorPayload{QUuid::createUuid(), QStringLiteral("The folder could not be read."), true}};
+    AgentTurnViewFixture turn(p, AgentTurnContent::Presentation::panel, true);
+    ASSERT_TRUE(turn.view);
+    // On the panel's ground, as the user sees it.
+    turn.window.setColor(Theme::shared().ploxenBg());
+    test::keepScreenshot(turn.window.grabWindow(), QStringLiteral("agent-turn-cards"));
+    const auto symbolIn = [&](const char* card, const char* symbol) {
+        QQuickItem* found = turn.find(card);
+        QQuickItem* item = found ? AgentTurnViewFixture::findIn(found, QString::fromLatin1(symbol)) : nullptr;
+        return item ? item->property("name").toString() : QStringLiteral("<none>");
+    };
+
+    QQuickItem* chevron = turn.find("agentReasoningChevron");
+    QQuickItem* snippet = turn.find("agentReasoningSnippet");
+    ASSERT_TRUE(chevron && snippet);
+    EXPECT_EQ(chevron->property("name").toString(), QStringLiteral("chevron.right"));
+    EXPECT_TRUE(snippet->isVisible());
+    EXPECT_EQ(snippet->property("lineCount").toInt(), 2) << "wrapped, not cut to one line";
+    QMetaObject::invokeMethod(turn.find("agentReasoningHeader"), "activated");
+    test::processEvents();
+    EXPECT_EQ(chevron->property("name").toString(), QStringLiteral("chevron.down"));
+    EXPECT_FALSE(snippet->isVisible());
+    ASSERT_TRUE(turn.shown("agentReasoningText"));
+    EXPECT_EQ(turn.find("agentReasoningText")->property("text").toString(), *p.reasoningDetails);
+    test::keepScreenshot(turn.window.grabWindow(), QStringLiteral("agent-turn-cards-reasoning-open"));
+
+    EXPECT_EQ(symbolIn("agentTurnConfirmation", "agentBannerSymbol"), QStringLiteral("checkmark.circle.fill"));
+    EXPECT_EQ(symbolIn("agentTurnRepair", "agentBannerSymbol"), QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_EQ(symbolIn("agentTurnError", "agentTurnErrorSymbol"), QStringLiteral("exclamationmark.triangle"));
+    ASSERT_TRUE(turn.find("agentTurnErrorMessage"));
+    EXPECT_EQ(turn.find("agentTurnErrorMessage")->property("text").toString(), QStringLiteral("The folder could not be read."));
+    QQuickItem* retry = turn.find("agentTurnRetry");
+    ASSERT_TRUE(retry);
+    auto* face = retry->property("background").value<QQuickItem*>();
+    auto* label = retry->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(face && label);
+    const QColor accent = Theme::shared().ploxenAccent();
+    QColor tint = accent;
+    tint.setAlphaF(0.15f);
+    EXPECT_EQ(face->property("color").value<QColor>().rgba(), tint.rgba());
+    EXPECT_EQ(face->property("radius").toDouble(), 6);
+    EXPECT_EQ(label->property("color").value<QColor>(), accent);
+    EXPECT_EQ(turn.warnings, QStringList());
 }
 
 // A bubble makes none of the sections it hides: a chat opens many answers, each with its traces,

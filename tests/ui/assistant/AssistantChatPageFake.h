@@ -51,6 +51,7 @@ QtObject {
         function measuredHeight(contentHeight, lineHeight) { return Math.max(44, Math.min(108, contentHeight)) }
     }
     signal sendingChanged()
+    signal announced(string words)
     function send() {
         const text = inputText.trim()
         if (text.length === 0)

@@ -381,6 +381,35 @@ TEST_F(AssistantChatViewModelFixture, ThePageConfirmsACardOnAClickAndTakesDictat
     EXPECT_EQ(warnings, QStringList());
 }
 
+// A reply is said to a screen reader as it arrives; one whose words were said already where the
+// request was made (the hint of a copy or a find said on the agent's keys) stands in the chat but
+// is not said again, whichever reply comes with it.
+TEST_F(AssistantChatViewModelFixture, AReplyHeardWhereItWasAskedStandsInTheChatUnsaid)
+{
+    auto vm = model();
+    AssistantChatShownPage shown(*vm);
+    ASSERT_TRUE(shown.page) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+    QQuickItem* news = assistantChatFind(shown.page.get(), QStringLiteral("assistantChatAnnouncement"));
+    ASSERT_TRUE(news);
+    const auto said = [&] { return news->property("words").toString(); };
+
+    const QString copied = QStringLiteral("Copied boat-papers.pdf to Desktop.");
+    const QString answered = QStringLiteral("The ferry leaves at nine.");
+    store->appendUserMessage(QStringLiteral("copy the boat papers to my desktop"));
+    AssistantReply heard;
+    heard.content = copied;
+    heard.heardAlready = true;
+    store->appendAssistantMessage(heard);
+    store->appendUserMessage(QStringLiteral("when does the ferry leave"));
+    AssistantReply reply;
+    reply.content = answered;
+    store->appendAssistantMessage(reply);
+    ASSERT_TRUE(test::waitUntil([&] { return !said().isEmpty(); })) << "no reply was said";
+    EXPECT_EQ(said(), answered);
+    EXPECT_TRUE(contents(*vm).contains(copied)) << contents(*vm).join(u'|').toStdString();
+    EXPECT_EQ(shown.warnings, QStringList());
+}
+
 // Typed into a card's "Adjust request" field, the adjustment outlives the card being made anew (a
 // reply arriving meanwhile) and goes with the click on Run: the card runs as it changes it.
 TEST_F(AssistantChatViewModelFixture, AnAdjustmentTypedInACardOutlivesARebuildAndGoesWithItsRun)
@@ -465,6 +494,56 @@ TEST_F(AssistantChatViewModelFixture, ALongChatOpensAtItsNewestAnswerMakingOnlyT
     assistantChatCollect(shown.page.get(), QStringLiteral("agentFileRow"), fileRows);
     EXPECT_TRUE(fileRows.isEmpty());
     EXPECT_EQ(vm->messages().size(), answers);
+    EXPECT_EQ(shown.warnings, QStringList());
+}
+
+// A click on a reply selects it; a click on the user's own bubble, or on the empty space beside
+// it, changes nothing: a selected reply stays selected, and none is selected where none was.
+TEST_F(AssistantChatViewModelFixture, OnlyAClickOnAReplySelectsAndNoOtherClickInTheChatDeselects)
+{
+    auto vm = model();
+    vm->sendPrompt(QStringLiteral("hi"));
+    time.advance(2s);
+    ASSERT_EQ(vm->messages().size(), 2);
+    const QString replyId = vm->messages()[1].toMap().value(QStringLiteral("id")).toString();
+    AssistantChatShownPage shown(*vm);
+    ASSERT_TRUE(shown.page) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+    QQuickItem* user = assistantChatFind(shown.page.get(), QStringLiteral("assistantUserBubble"));
+    QQuickItem* reply = assistantChatFind(shown.page.get(), QStringLiteral("assistantReplyBubble"));
+    ASSERT_TRUE(user && reply);
+    const std::optional<QPointF> onUser = whereItStandsStill(shown.window, *user);
+    ASSERT_TRUE(onUser);
+    const std::optional<QPointF> onReply = whereItStandsStill(shown.window, *reply);
+    ASSERT_TRUE(onReply);
+    // Left of the user's bubble, which hugs the right: the row is empty there.
+    const QPointF besideUser(reply->mapToScene(QPointF(12, 0)).x(), onUser->y());
+    ASSERT_FALSE(user->contains(user->mapFromScene(besideUser)));
+    const auto click = [&](QPointF at) {
+        for (const auto& [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton}, std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+            QMouseEvent event(type, at, shown.window.mapToGlobal(at), Qt::LeftButton, Qt::MouseButtons(buttons), Qt::NoModifier);
+            QCoreApplication::sendEvent(&shown.window, &event);
+            test::processEvents();
+        }
+    };
+    const struct {
+        const char* what;
+        QPointF at;
+        bool selectedBefore;
+        bool selectedAfter;
+    } cases[] = {
+        {"the user's bubble, a reply selected", *onUser, true, true},
+        {"the user's bubble, nothing selected", *onUser, false, false},
+        {"beside the user's bubble, a reply selected", besideUser, true, true},
+        {"the reply, nothing selected", *onReply, false, true},
+        {"the selected reply", *onReply, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vm->selectAssistantMessage(c.selectedBefore ? replyId : QString());
+        test::processEvents();
+        click(c.at);
+        EXPECT_EQ(vm->selectedAssistantMessageID(), c.selectedAfter ? replyId : QString());
+    }
     EXPECT_EQ(shown.warnings, QStringList());
 }
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace ploxen {
 namespace {
 
@@ -261,6 +263,60 @@ TEST_F(PloxenKeyboardTest, AComboBoxIsNamedByItsLabelAndTheValueItShows)
         target->setProperty("currentIndex", 0);
         test::processEvents();
         EXPECT_EQ(read->text(QAccessible::Name), box.namedOnceChanged);
+    }
+}
+
+// A combo box's value is read from its name alone: a reader keeps a description as it first read
+// it (the bus tells no change of one), so a value there too would be heard as the one chosen
+// before once the choice changed. Every kind of box of ours, before and after a change.
+TEST_F(PloxenKeyboardTest, AComboBoxsValueIsInItsNameAloneAndNotAgainInItsDescription)
+{
+    struct Box {
+        const char* name;
+        QByteArray qml;
+        const char* change;  // the property that takes the other choice
+        QVariant other;
+        QString named;
+        QString namedOnceChanged;
+    };
+    const Box boxes[] = {
+        {"a combo box", R"(PloxenComboBox { objectName: "target"; Accessible.name: "Keep history"; model: ["7 days", "Forever"]; currentIndex: 1 })",
+         "currentIndex", 0, QStringLiteral("Keep history: Forever"), QStringLiteral("Keep history: 7 days")},
+        {"a selection dropdown", R"(PloxenSelectionDropdown {
+             objectName: "target"; options: ["Day", "Week"]; selection: "Week"; panelWidth: 200
+             accessibleName: "Grouping: " + displayText(selection)
+             trigger: Rectangle { width: 160; height: 32 } })",
+         "selection", QStringLiteral("Day"), QStringLiteral("Grouping: Week"), QStringLiteral("Grouping: Day")},
+        {"a generic dropdown", R"(PloxenGenericDropdown { objectName: "target"; width: 240; accessibleName: "Length"; selection: 2; options: [1, 2, 3];
+             displayText: function(o) { return o + " min" } })",
+         "selection", 3, QStringLiteral("Length: 2 min"), QStringLiteral("Length: 3 min")},
+    };
+    // The element a reader reads as the box: the one of the combo box role in it.
+    const std::function<QAccessibleInterface*(QQuickItem*)> box = [&](QQuickItem* item) -> QAccessibleInterface* {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(item);
+        if (read && read->role() == QAccessible::ComboBox)
+            return read;
+        for (QQuickItem* child : item->childItems()) {
+            if (QAccessibleInterface* found = box(child))
+                return found;
+        }
+        return nullptr;
+    };
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(b.name);
+        ASSERT_TRUE(show(b.qml));
+        QQuickItem* target = find("target");
+        ASSERT_TRUE(target);
+        QAccessibleInterface* read = box(target);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->text(QAccessible::Name), b.named);
+        const QString value = b.named.section(QStringLiteral(": "), 1);
+        EXPECT_FALSE(read->text(QAccessible::Description).contains(value)) << read->text(QAccessible::Description).toStdString();
+        target->setProperty(b.change, b.other);
+        test::processEvents();
+        EXPECT_EQ(read->text(QAccessible::Name), b.namedOnceChanged);
+        const QString changed = b.namedOnceChanged.section(QStringLiteral(": "), 1);
+        EXPECT_FALSE(read->text(QAccessible::Description).contains(changed)) << read->text(QAccessible::Description).toStdString();
     }
 }
 

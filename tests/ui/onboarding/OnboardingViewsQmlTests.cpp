@@ -9,6 +9,7 @@
 #include "ui/theme/Theme.h"
 
 #include "platform/Clock.h"
+#include "platform/ReduceMotion.h"
 #include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
 #include "support/OffscreenView.h"
@@ -1277,6 +1278,128 @@ TEST(OnboardingViewsQml, TheTourComesInItemByItem)
     ASSERT_TRUE(screen.view->root) << screen.view->warnings.join(QLatin1Char('\n')).toStdString();
     expectEntrance(screen, {{"discoverHeading", 100, 12}, {"discoverHint", 200, 10, 1, 14}, {"carousel", 300, 0}, {"featureDots", 400, 0}},
                    QStringLiteral("onboarding-discover-entrance"));
+    EXPECT_TRUE(screen.view->warnings.isEmpty()) << screen.view->warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// The welcome comes in item by item: the orb 0.1 s after the screen, growing from 0.85, the name
+// at 0.3 s rising from 10 points down, the two lines at 0.5 s rising from 16 down, each from clear.
+TEST(OnboardingViewsQml, TheWelcomeComesInItemByItem)
+{
+    SetupScreenOnScreen screen(QStringLiteral("OnboardingV2Welcome.qml"));
+    ASSERT_TRUE(screen.view->root) << screen.view->warnings.join(QLatin1Char('\n')).toStdString();
+    expectEntrance(screen, {{"welcomeOrb", 100, 0, 0.85}, {"welcomeLogo", 300, 10}, {"welcomeText", 500, 16}},
+                   QStringLiteral("onboarding-welcome-entrance"));
+    EXPECT_TRUE(screen.view->warnings.isEmpty()) << screen.view->warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// On the screen of the largest card the orb has its full 280 point frame; on the smallest card's
+// it gives up height first, so that the name and the two lines show whole inside the screen.
+TEST(OnboardingViewsQml, TheWelcomesTextShowsWholeOnEveryCardSize)
+{
+    const struct {
+        QSize screen;
+        bool fullOrb;
+    } cases[] = {{{920, 536}, true}, {{580, 448}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen.height());
+        SetupScreenOnScreen screen(QStringLiteral("OnboardingV2Welcome.qml"), c.screen);
+        ASSERT_TRUE(screen.view->root) << screen.view->warnings.join(QLatin1Char('\n')).toStdString();
+        screen.at(2000);
+        auto* page = qobject_cast<QQuickItem*>(screen.view->root.get());
+        QQuickItem* frame = screen.item("welcomeOrbFrame");
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->height() == 280, c.fullOrb) << frame->height();
+        EXPECT_GE(frame->height(), 140);
+        for (const char* name : {"welcomeOrbFrame", "welcomeLogo", "welcomeTitle", "welcomeSubtitle"}) {
+            QQuickItem* item = screen.item(name);
+            ASSERT_TRUE(item) << name;
+            const QRectF inPage = item->mapRectToItem(page, QRectF(0, 0, item->width(), item->height()));
+            EXPECT_GE(inPage.top(), 0) << name;
+            EXPECT_LE(inPage.bottom(), page->height()) << name;
+        }
+        test::keepScreenshot(screen.view->window.grabWindow(), QStringLiteral("onboarding-welcome-%1x%2").arg(c.screen.width()).arg(c.screen.height()));
+    }
+}
+
+// The welcome's orb stands in its 280 point frame, recording at 0.7 of its speed, and breathes: a
+// step every 0.15 s, its level swinging between 0.14 and 0.32, one breath about every 4.3 s. It
+// holds still while the desktop asks for less motion and while its window is hidden, and goes on
+// when it may move again; once the screen goes nothing of it is left scheduled.
+TEST(OnboardingViewsQml, TheWelcomesOrbBreathesWhileItMoves)
+{
+    InMemoryReduceMotionSetting motion;
+    setDesktopReduceMotionForTesting(&motion);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { setDesktopReduceMotionForTesting(nullptr); });
+    SetupScreenOnScreen screen(QStringLiteral("OnboardingV2Welcome.qml"));
+    ASSERT_TRUE(screen.view->root) << screen.view->warnings.join(QLatin1Char('\n')).toStdString();
+    QQuickItem* orb = screen.item("welcomeOrb");
+    QQuickItem* frame = screen.item("welcomeOrbFrame");
+    ASSERT_TRUE(orb && frame);
+    EXPECT_TRUE(orb->property("isRecording").toBool());
+    EXPECT_EQ(orb->property("appState").toString(), QStringLiteral("recording"));
+    EXPECT_DOUBLE_EQ(orb->property("speedMultiplier").toDouble(), 0.7);
+    EXPECT_FALSE(orb->property("useCompactWaveformOverlay").toBool());
+    screen.at(2000);
+    EXPECT_EQ(frame->width(), 280);
+    EXPECT_EQ(frame->height(), 280);
+    // At its own size in the middle of the frame.
+    EXPECT_DOUBLE_EQ(orb->scale(), 1);
+    EXPECT_EQ(orb->mapToItem(frame, QPointF(orb->width() / 2, orb->height() / 2)), QPointF(140, 140));
+    EXPECT_TRUE(orb->property("clockRunning").toBool()) << "the orb moves";
+
+    const auto level = [&] { return orb->property("audioLevel").toDouble(); };
+    // A breath's highest levels, and when they came.
+    QList<int> peaks;
+    double low = 1, high = 0;
+    screen.at(2010);
+    double before = level(), last = level();
+    for (int ms = 2160; ms <= 11000; ms += 150) {
+        screen.at(ms);
+        const double now = level();
+        EXPECT_GE(now, 0.14) << ms;
+        EXPECT_LE(now, 0.32) << ms;
+        EXPECT_NE(now, last) << ms << ": a step every 0.15 s";
+        if (last > before && last > now)
+            peaks << ms - 150;
+        low = std::min(low, now);
+        high = std::max(high, now);
+        before = last;
+        last = now;
+    }
+    EXPECT_LT(low, 0.145);
+    EXPECT_GT(high, 0.315);
+    ASSERT_GE(peaks.size(), 2);
+    for (qsizetype i = 1; i < peaks.size(); ++i)
+        EXPECT_NEAR(peaks[i] - peaks[i - 1], 4300, 160) << "a breath";
+
+    // Less motion asked for: the orb holds its still pose and its level.
+    motion.set(true);
+    test::processEvents();
+    EXPECT_FALSE(orb->property("clockRunning").toBool());
+    const double still = level();
+    screen.at(13000);
+    EXPECT_EQ(level(), still);
+    motion.set(false);
+    test::processEvents();
+    EXPECT_TRUE(orb->property("clockRunning").toBool());
+    screen.at(13400);
+    EXPECT_NE(level(), still);
+
+    // Hidden, nothing ticks; shown again it breathes on; gone, nothing is scheduled.
+    screen.view->window.hide();
+    test::processEvents();
+    EXPECT_FALSE(orb->property("clockRunning").toBool());
+    const double hidden = level();
+    screen.at(15000);
+    EXPECT_EQ(level(), hidden);
+    EXPECT_EQ(screen.scheduler.pendingCount(), 0);
+    screen.view->window.show();
+    test::processEvents();
+    screen.at(15400);
+    EXPECT_NE(level(), hidden);
+    screen.view->root.reset();
+    test::processEvents();
+    EXPECT_EQ(screen.scheduler.pendingCount(), 0);
     EXPECT_TRUE(screen.view->warnings.isEmpty()) << screen.view->warnings.join(QLatin1Char('\n')).toStdString();
 }
 

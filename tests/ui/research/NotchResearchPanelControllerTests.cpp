@@ -9,6 +9,9 @@
 #include "ui/research/ResearchMapPreviewCard.h"
 #include "ui/theme/SpringValue.h"
 #include "ui/timers/FloatingCardWindow.h"
+#include "ui/visuals/EnergyOrbItem.h"
+
+#include "support/DesktopScreen.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -302,6 +305,74 @@ TEST_F(NotchResearchPanelControllerTest, AResultCardsFillRunsFromItsTopLeftCorne
     const QColor bottomRight = at(1 - a, 1 - a);
     EXPECT_LE(distance(topRight, bottomLeft), 3) << qPrintable(topRight.name()) << " " << qPrintable(bottomLeft.name());
     EXPECT_GE(distance(topLeft, bottomRight), 12) << qPrintable(topLeft.name()) << " " << qPrintable(bottomRight.name());
+}
+
+// Behind the header, centred 79 points below the top of the content: the blue glow, a circle 220
+// across blurred by 48, and the slow idle orb framed 168, blurred by 12, at 0.78. The orb moves
+// while the panel shows. Both draw on the software renderer: what they add to the picture spreads
+// past the glow's circle, as a blur does, and ends within their reach (the orb's rings, tilted
+// towards the eye, some 170 points from the middle, and its blur).
+TEST_F(NotchResearchPanelControllerTest, TheBackgroundHasItsBlurredGlowAndItsMovingOrb)
+{
+    panel->show(results(1));
+    ASSERT_NE(panel->window()->card(), nullptr) << panel->window()->buildError().toStdString();
+    advance(2);
+    auto* orb = qobject_cast<EnergyOrbItem*>(named(QStringLiteral("researchPanelOrb")).value(0));
+    QQuickItem* glow = named(QStringLiteral("researchPanelGlow")).value(0);
+    QQuickItem* content = named(QStringLiteral("researchPanelContent")).value(0);
+    ASSERT_TRUE(orb && glow && content);
+    EXPECT_FALSE(orb->isRecording());
+    EXPECT_EQ(orb->appState(), QStringLiteral("idle"));
+    EXPECT_DOUBLE_EQ(orb->audioLevel(), 0.08);
+    EXPECT_DOUBLE_EQ(orb->speedMultiplier(), 0.42);
+    EXPECT_TRUE(orb->isOnDarkSurface());
+    EXPECT_FALSE(orb->useCompactWaveformOverlay());
+    EXPECT_DOUBLE_EQ(orb->blur(), 12);
+    EXPECT_DOUBLE_EQ(orb->opacity(), 0.78);
+    EXPECT_DOUBLE_EQ(glow->width(), 220);
+    EXPECT_DOUBLE_EQ(glow->property("blur").toDouble(), 48);
+    EXPECT_DOUBLE_EQ(glow->property("radius").toDouble(), 110);
+    const QPointF centre = content->mapToScene(QPointF(content->width() / 2, 79));
+    EXPECT_EQ(orb->mapToScene(QPointF(orb->width() / 2, orb->height() / 2)), centre);
+    EXPECT_EQ(glow->mapToScene(QPointF(110, 110)), centre);
+
+    ASSERT_TRUE(orb->clockRunning()) << "the orb moves while the panel shows";
+    const double turned = orb->liveClock().rotationPhase();
+    advance(0.5);
+    EXPECT_GT(orb->liveClock().rotationPhase(), turned);
+
+    QQuickWindow* window = panel->window()->window();
+    const QImage with = window->grabWindow();
+    test::keepScreenshot(with, QStringLiteral("research-panel-background"));
+    orb->setVisible(false);
+    glow->setVisible(false);
+    const QImage without = window->grabWindow();
+    orb->setVisible(true);
+    glow->setVisible(true);
+    ASSERT_FALSE(with.isNull());
+    ASSERT_EQ(with.size(), without.size());
+    const double ratio = with.devicePixelRatio();
+    // How many pixels the glow and orb change, by their distance from the centre (the cards'
+    // gradients are dithered, a step of one either way from one picture to the next).
+    const auto changed = [&](int x, int y) {
+        const QRgb a = with.pixel(x, y);
+        const QRgb b = without.pixel(x, y);
+        return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))}) > 1;
+    };
+    int nearCentre = 0, pastTheCircle = 0, beyondReach = 0;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x) {
+            if (!changed(x, y))
+                continue;
+            const double d = std::hypot(x / ratio - centre.x(), y / ratio - centre.y());
+            nearCentre += d < 100;
+            pastTheCircle += d > 115 && d < 140;
+            beyondReach += d > 195;
+        }
+    }
+    EXPECT_GT(nearCentre, 1000);
+    EXPECT_GT(pastTheCircle, 500) << "the glow is blurred past its circle";
+    EXPECT_EQ(beyondReach, 0);
 }
 
 // The "Open" label sits in the middle of its button, as much room above it as below.

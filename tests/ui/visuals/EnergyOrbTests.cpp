@@ -191,6 +191,44 @@ TEST(EnergyOrbPieces, ARingsFlatImageIsClearOutsideItsBandAndSkippingTheBandChan
     EXPECT_EQ(poses, 3 * 4 * 2 * 2);
 }
 
+// A blur spreads a sharp line as a Gaussian of the sigma asked for would: nothing of it is lost,
+// it stays where it was, spreads by that sigma and stays premultiplied; clear stays clear.
+TEST(EnergyOrbPieces, ABlurSpreadsALineAsAGaussianOfItsSigma)
+{
+    for (const double sigma : {3.0, 7.5, 15.0}) {
+        SCOPED_TRACE(sigma);
+        QImage image(201, 101, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        for (int y = 0; y < image.height(); ++y)
+            image.setPixelColor(100, y, QColor(255, 128, 0, 255));
+        QImage clear(32, 32, QImage::Format_ARGB32_Premultiplied);
+        clear.fill(Qt::transparent);
+        const QImage untouched = clear;
+        blurImage(image, sigma);
+        blurImage(clear, sigma);
+        EXPECT_TRUE(clear == untouched);
+        // Across the middle row, far enough from the top and bottom for the line to reach it whole
+        // from above and below.
+        const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(50));
+        double mass = 0, mean = 0, variance = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const double a = qAlpha(row[x]);
+            ASSERT_LE(qRed(row[x]), qAlpha(row[x])) << x;
+            ASSERT_LE(qGreen(row[x]), qAlpha(row[x])) << x;
+            mass += a;
+            mean += a * x;
+        }
+        mean /= mass;
+        for (int x = 0; x < image.width(); ++x)
+            variance += qAlpha(row[x]) * (x - mean) * (x - mean);
+        variance /= mass;
+        EXPECT_NEAR(mass, 255, 255 * 0.05);
+        EXPECT_NEAR(mean, 100, 0.05);
+        EXPECT_NEAR(std::sqrt(variance), sigma, sigma * 0.08);
+        EXPECT_LT(qAlpha(row[100]), 255 / (sigma * 2));
+    }
+}
+
 class EnergyOrbItemTest : public ::testing::Test {
 protected:
     EnergyOrbItemTest() { setUiFrameSchedulerForTesting(&time.scheduler()); }

@@ -34,7 +34,10 @@ Item {
     Connections {
         target: root.popover
         function onFocusEmailRequested() { emailField.forceActiveFocus() }
+        function onAnnounced(words) { accountNews.announce(words) }
     }
+    // What the user's own action did that the form coming back does not say (signed out).
+    PloxenAnnouncement { id: accountNews; objectName: "accountAnnouncement" }
 
     Shortcut {
         // With no field focused the pasted text still lands in a field; a focused field pastes

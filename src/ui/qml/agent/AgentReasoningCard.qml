@@ -1,8 +1,10 @@
 import QtQuick
 import Ploxen.Theme
+import Ploxen.Visuals
 import Ploxen.Controls
 
-// The agent's reasoning: closed, a one-line snippet; open, the whole text.
+// The agent's reasoning: closed, a chevron pointing right, the label and a snippet of two lines
+// at most; open, the chevron pointing down over the whole text, which can be selected.
 Rectangle {
     id: reasoning
 
@@ -24,12 +26,25 @@ Rectangle {
         spacing: reasoning.expanded ? 8 : 0
         Item {
             width: parent.width
-            height: reasoningHeader.implicitHeight
-            Row {
+            height: reasoningHeader.height
+            // The chevron and the label stand on the first line of the snippet.
+            Item {
                 id: reasoningHeader
                 width: parent.width
-                spacing: 8
+                height: Math.max(label.height, preview.visible ? preview.height : 0)
+                Symbol {
+                    id: chevron
+                    objectName: "agentReasoningChevron"
+                    anchors.verticalCenter: label.verticalCenter
+                    name: reasoning.expanded ? "chevron.down" : "chevron.right"
+                    pointSize: 10
+                    weight: 600
+                    color: Theme.alpha(Theme.ploxenTextMuted, 0.65)
+                }
                 Text {
+                    id: label
+                    x: chevron.width + 8
+                    y: preview.visible ? preview.baselineOffset - baselineOffset : 0
                     textFormat: Text.PlainText
                     text: "REASONING DETAILS"
                     font.pixelSize: 10
@@ -37,21 +52,29 @@ Rectangle {
                     color: Theme.alpha(Theme.ploxenTextMuted, 0.72)
                 }
                 Text {
+                    id: preview
+                    objectName: "agentReasoningSnippet"
                     visible: !reasoning.expanded
+                    x: label.x + label.width + 8
                     width: Math.max(0, parent.width - x)
                     textFormat: Text.PlainText
                     text: reasoning.snippet
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
                     elide: Text.ElideRight
                     font.pixelSize: 11
-                    color: Theme.ploxenTextMuted
+                    font.weight: Font.Medium
+                    color: Theme.alpha(Theme.ploxenTextMuted, 0.58)
                 }
             }
-PloxenPressArea {
+            PloxenPressArea {
+                objectName: "agentReasoningHeader"
                 name: "Reasoning details"
                 onActivated: reasoning.expanded = !reasoning.expanded
             }
         }
         TextEdit {
+            objectName: "agentReasoningText"
             visible: reasoning.expanded
             width: parent.width
             readOnly: true
@@ -59,8 +82,8 @@ PloxenPressArea {
             textFormat: TextEdit.PlainText
             wrapMode: TextEdit.Wrap
             text: reasoning.details
-            font.pixelSize: 12
-            color: Theme.ploxenTextMuted
+            font.pixelSize: 11
+            color: Theme.alpha(Theme.ploxenTextMuted, 0.58)
         }
     }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
 import Ploxen.Controls
+import Ploxen.Visuals
 
 // One agent answer in its fixed order: progress, tool calls, the orchestration strip, plan and
 // receipt cards, found files, reasoning, confirmations, repair advice, errors, then the answer.
@@ -119,7 +120,6 @@ Column {
             objectName: "agentTurnConfirmation"
             width: root.width
             tint: Theme.ploxenGreen
-            glyph: "\u2713"
             title: modelData.action
             detail: modelData.detail
         }
@@ -132,49 +132,82 @@ Column {
         sourceComponent: AgentBanner {
             objectName: "agentTurnRepair"
             tint: Theme.ploxenYellow
-            glyph: "!"
+            symbol: "exclamationmark.triangle.fill"
+            symbolSize: 15
+            symbolOpacity: 0.9
+            symbolAtTop: true
+            titleSize: 12
+            lineSpacing: 3
+            borderOpacity: 0.18
             title: root.turn.repairAdvice.title || ""
             detail: root.turn.repairAdvice.detail || ""
         }
     }
 
+    // An error of the turn, quiet: its triangle, its message in two lines at most and, where the
+    // caller can retry, Retry in the accent colour.
     Repeater {
         model: root.turn.errors
         delegate: Rectangle {
             required property var modelData
             objectName: "agentTurnError"
             width: root.width
-            height: errorRow.implicitHeight + 16
+            height: Math.max(errorMessage.implicitHeight, retry.visible ? retry.implicitHeight : 0) + 16
             radius: 8
             color: Qt.rgba(1, 1, 1, 0.02)
             border.width: 0.5
             border.color: Theme.alpha(Theme.ploxenText, 0.06)
-            Row {
-                id: errorRow
+            Symbol {
+                id: errorIcon
+                objectName: "agentTurnErrorSymbol"
                 x: 10
                 anchors.verticalCenter: parent.verticalCenter
-                width: parent.width - 20
-                spacing: 8
-                PloxenText {
-                    id: errorMessage
-                    width: parent.width - parent.spacing - (retry.visible ? retry.width + parent.spacing : 0) - 10
-                    anchors.verticalCenter: parent.verticalCenter
+                name: "exclamationmark.triangle"
+                pointSize: 11
+                weight: 500
+                color: Theme.ploxenTextMuted
+            }
+            PloxenText {
+                id: errorMessage
+                objectName: "agentTurnErrorMessage"
+                x: errorIcon.x + errorIcon.width + 8
+                width: parent.width - x - 10 - (retry.visible ? retry.width + 8 : 0)
+                anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
+                text: modelData.message
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                font.pixelSize: 11
+                color: Theme.ploxenTextMuted
+            }
+            Button {
+                id: retry
+                objectName: "agentTurnRetry"
+                visible: modelData.canRetry
+                anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
+                text: "Retry"
+                leftPadding: 10
+                rightPadding: 10
+                topPadding: 5
+                bottomPadding: 5
+                font.pixelSize: 11
+                font.weight: Font.Medium
+                onClicked: root.turn.retry()
+                contentItem: Text {
+                    objectName: "agentTurnRetryLabel"
                     textFormat: Text.PlainText
-                    text: "\u26a0  " + modelData.message
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
-                    font.pixelSize: 11
-                    color: Theme.ploxenTextMuted
+                    text: retry.text
+                    font: retry.font
+                    color: Theme.ploxenAccent
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
                 }
-                Button {
-                    id: retry
-                    objectName: "agentTurnRetry"
-                    visible: modelData.canRetry
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Retry"
-                    font.pixelSize: 11
-                    onClicked: root.turn.retry()
+                background: Rectangle {
+                    radius: 6
+                    color: Theme.alpha(Theme.ploxenAccent, 0.15)
+                    border.width: retry.visualFocus ? 2 : 0
+                    border.color: Theme.ploxenBlue
                 }
             }
         }

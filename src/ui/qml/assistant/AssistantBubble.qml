@@ -136,7 +136,9 @@ Item {
             border.color: root.selected ? Theme.ploxenAccent : Theme.ploxenBorder5
             border.width: root.plainShell ? 0 : 1
 
+            // A click on a reply selects it; one on the user's own bubble does nothing.
             TapHandler {
+                enabled: !root.isUser
                 onTapped: root.selectRequested()
             }
             Loader {

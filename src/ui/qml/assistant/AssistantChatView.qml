@@ -36,8 +36,16 @@ Rectangle {
         Qt.callLater(composerView.focusAtEnd)
     }
     function collapseComposer() {
-        if (composerInput.activeFocus)
-            messageList.forceActiveFocus()
+        if (!composerInput.activeFocus)
+            return
+        // The list takes the keyboard where the user was reading: a list given the focus brings
+        // its current (first) message into view, which is put back.
+        const at = messageList.contentY
+        messageList.forceActiveFocus()
+        if (messageList.pinnedToEnd)
+            messageList.showEnd()
+        else
+            messageList.contentY = at
     }
     // The composer keeps the keyboard after a send (and takes it back from Send), so the next
     // message can be typed straight away.
@@ -483,10 +491,16 @@ Rectangle {
     }
 
     // A screen reader hears a reply as it arrives, and a card as it comes up, each once; what the
-    // chat held when the page opened is read where it is, not said again.
+    // chat held when the page opened is read where it is, not said again, nor is a reply whose
+    // words were said where the request was made (a spoken command's hint).
     PloxenAnnouncement {
         id: arrivals
         objectName: "assistantChatAnnouncement"
+        // What a card's button did that the chat does not show (a card dismissed).
+        Connections {
+            target: root.page
+            function onAnnounced(words) { arrivals.announce(words) }
+        }
         readonly property var messages: root.page.messages
         readonly property var rootCards: root.page.rootCards
         property var said: ({})
@@ -510,7 +524,7 @@ Rectangle {
             cardsOf(root.page.rootCards)
             for (const message of root.page.messages || []) {
                 if (message.role === "assistant" && !message.pending)
-                    sayOnce("reply:" + message.id, message.content)
+                    sayOnce("reply:" + message.id, message.heardAlready ? "" : message.content)
                 cardsOf(message.cards)
             }
             primed = true

@@ -72,12 +72,20 @@ Item {
             leave(forward)
     }
     function leave(forward) {
-        isExpanded = false
-        if (!keyboardTrigger)
-            return
-        const next = forward ? keyboardTrigger.nextItemInFocusChain(true) : keyboardTrigger
+        // On to the next control before the panel closes: the focus goes there once.
+        const next = !keyboardTrigger ? null : forward ? keyboardTrigger.nextItemInFocusChain(true) : keyboardTrigger
         if (next)
             next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+        isExpanded = false
+    }
+    // Closing with the keyboard in it, the panel hands it back to the control that opened it
+    // first, so that it goes there once: closed first, the panel would drop it on the window on
+    // the way, which a reader hears as a stop of its own.
+    property bool shown: false
+    onIsExpandedChanged: {
+        if (!isExpanded && keyboardTrigger && keyboardTrigger.visible && popup.contentItem && popup.contentItem.activeFocus)
+            keyboardTrigger.forceActiveFocus(openedByKeyboard ? Qt.TabFocusReason : Qt.OtherFocusReason)
+        shown = isExpanded
     }
     function stepFocus(step) {
         const controls = panelControls()
@@ -106,18 +114,37 @@ Item {
         width: root.panelWidth
         padding: 0
         topPadding: 2
-        visible: root.isExpanded
+        visible: root.shown
         focus: root.takesKeyboard
         closePolicy: Popup.CloseOnPressOutsideParent | Popup.CloseOnEscape
         background: Item {}
-        // Once the panel's content is made (its loader follows `isExpanded` too).
-        onOpened: if (root.takesKeyboard) Qt.callLater(root.focusPanel)
+        // The loader is a focus scope that kept the panel's focus from the last opening, whose row
+        // has gone: let go, so that the keyboard does not come by the loader on its way in.
+        onAboutToShow: contentLoader.focus = false
+        // On its row at once, before anything hands the focus to the panel's first control; once
+        // the panel's content is made, when it is not yet.
+        onOpened: {
+            if (!root.takesKeyboard)
+                return
+            if (contentLoader.status === Loader.Ready)
+                root.focusPanel()
+            else
+                Qt.callLater(root.focusPanel)
+        }
         onClosed: root.isExpanded = false
         contentItem: Loader {
             id: contentLoader
             width: root.panelWidth
-            active: root.isExpanded
+            // Let go once the panel has closed, never under its row's focus.
+            active: root.shown || popup.visible
             sourceComponent: root.content
+            // Escape closes it the same way, the keyboard handed back first (content that keeps
+            // its own Escape takes it before).
+            Keys.onEscapePressed: (event) => {
+                event.accepted = (popup.closePolicy & Popup.CloseOnEscape) !== 0
+                if (event.accepted)
+                    root.isExpanded = false
+            }
             // A text field of the panel keeps Up and Down for itself.
             Keys.onUpPressed: root.stepFocus(-1)
             Keys.onDownPressed: root.stepFocus(1)

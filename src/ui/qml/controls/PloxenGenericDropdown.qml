@@ -117,7 +117,8 @@ Column {
             name: root.accessibleName.length > 0 ? root.accessibleName + ": " + root.displayText(root.selection)
                                                  : root.displayText(root.selection)
             Accessible.role: Accessible.ComboBox
-            Accessible.description: root.displayText(root.selection)
+            // Its value is read from its name alone: a reader keeps a description as it first read
+            // it, and would say the value chosen before once the choice changed.
             onActivated: {
                 root.isExpanded = !root.isExpanded
                 // Opened from the keyboard, the list has it on its chosen row.

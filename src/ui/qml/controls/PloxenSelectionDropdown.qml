@@ -41,7 +41,8 @@ PloxenAnchoredDropdown {
             objectName: "trigger"
             name: root.accessibleName
             Accessible.role: Accessible.ComboBox
-            Accessible.description: root.displayText(root.selection)
+            // Its value is read from its name alone: a reader keeps a description as it first read
+            // it, and would say the value chosen before once the choice changed.
             onActivated: root.isExpanded = !root.isExpanded
             Keys.onDownPressed: {
                 byKeyboard = true

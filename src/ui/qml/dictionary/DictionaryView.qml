@@ -234,6 +234,13 @@ Rectangle {
         onSave: root.page.saveEditor()
     }
 
+    // What a card's Delete or the clear did, said to a screen reader.
+    PloxenAnnouncement { id: pageNews; objectName: "dictionaryAnnouncement" }
+    Connections {
+        target: root.page
+        function onAnnounced(words) { pageNews.announce(words) }
+    }
+
     // The clear confirmation: the page dimmed and blocked, a card with the question and its two
     // answers in front.
     Rectangle {

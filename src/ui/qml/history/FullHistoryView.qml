@@ -180,8 +180,9 @@ Rectangle {
             symbolColor: historyMenu.visible ? Theme.ploxenText : Theme.neutral500
             faceColor: historyMenu.visible ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
             onClicked: historyMenu.open()
-            Menu {
+            PloxenMenu {
                 id: historyMenu
+                title: "History actions"
                 y: menuButton.height + 4
                 x: menuButton.width - width
                 MenuItem { text: "Refresh"; onTriggered: bar.page.refresh() }
@@ -339,6 +340,15 @@ Rectangle {
     }
 
     // --- Undo, errors, questions --------------------------------------------------------------
+    // A screen reader hears what the bar comes to say (a row deleted, with its Undo; an export),
+    // and what a question's answer did, where the keyboard is.
+    PloxenAnnouncement { id: pageNews; objectName: "historyAnnouncement" }
+    Connections {
+        target: root.page
+        function onUndoChanged() { if (root.page.undoText.length > 0) pageNews.announce(root.page.undoText) }
+        function onStatusTextChanged() { if (root.page.statusText.length > 0) pageNews.announce(root.page.statusText) }
+        function onAnnounced(words) { pageNews.announce(words) }
+    }
     Rectangle {
         id: undoBar
         objectName: "historyUndoBar"

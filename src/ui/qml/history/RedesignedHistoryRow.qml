@@ -318,8 +318,9 @@ Item {
                     symbolColor: moreMenu.visible ? Theme.ploxenText : Theme.neutral400
                     faceColor: moreMenu.visible ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(1, 1, 1, 0.05)
                     onClicked: moreMenu.open()
-                    Menu {
+                    PloxenMenu {
                         id: moreMenu
+                        title: "More actions"
                         y: moreButton.height + 4
                         MenuItem {
                             text: "Copy original"

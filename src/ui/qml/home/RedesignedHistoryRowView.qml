@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
+import Ploxen.Controls
 import "../window"
 
 // One dictation of the home page's recent-history card: its text on one line (a click copies
@@ -184,8 +185,9 @@ Item {
                 tooltip: "More actions"
                 symbolColor: row.menuOpen ? Theme.ploxenText : Theme.neutral500
                 onClicked: row.menuOpen ? moreMenu.close() : moreMenu.open()
-                Menu {
+                PloxenMenu {
                     id: moreMenu
+                    title: "More actions"
                     objectName: "recentRowMenu"
                     x: moreButton.width - width
                     y: moreButton.height + 4

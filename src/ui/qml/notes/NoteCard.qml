@@ -150,7 +150,8 @@ Rectangle {
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: "Note: " + note.text
-    Accessible.description: "Double-click to edit. Use the context menu to move categories without dragging."
+    // What its keys do: a reader of the bus works the card from the keyboard, not with the pointer.
+    Accessible.description: "Return to edit, Delete to delete, Space to select, the Menu key to move it to another category."
     Keys.onReturnPressed: page.openNote(note.id)
     Keys.onEnterPressed: page.openNote(note.id)
     Keys.onDeletePressed: page.requestDelete(note.id)

@@ -87,7 +87,8 @@ PloxenAnchoredDropdown {
             objectName: "noteCategoryTrigger"
             name: "Category: " + dropdown.model.selectedCategoryName
             Accessible.role: Accessible.ComboBox
-            Accessible.description: dropdown.model.selectedCategoryName
+            // Its value is read from its name alone: a reader keeps a description as it first read
+            // it, and would say the value chosen before once the choice changed.
             onActivated: dropdown.isExpanded = !dropdown.isExpanded
             Keys.onDownPressed: {
                 byKeyboard = true

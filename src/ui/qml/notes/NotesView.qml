@@ -415,28 +415,43 @@ Rectangle {
     }
 
     // The menu of the card clicked with the right button, one for all cards: every section, then
-    // the custom categories after a divider; each moves the note there.
-    Menu {
+    // the custom categories after a divider; each moves the note there. The note's own category is
+    // the one checked, and the menu opens on it, as the editor's Category list does.
+    PloxenMenu {
         id: cardMenu
         objectName: "noteCardMenu"
+        title: "Move to category"
         property var note: ({})
+        function isCurrent(name) {
+            return !!cardMenu.note.categoryName && name.toLowerCase() === cardMenu.note.categoryName.toLowerCase()
+        }
+        openOn: root.page.menuCategories.findIndex(category => cardMenu.isCurrent(category.name))
         Repeater {
             model: root.page.menuCategories
             delegate: MenuItem {
                 required property var modelData
                 objectName: "moveTo:" + modelData.name
                 text: modelData.name
+                readonly property bool current: cardMenu.isCurrent(modelData.name)
+                checkable: true
+                checked: current
+                // A press is a move, not a toggle: the item stays checked while its note is here.
+                onToggled: checked = Qt.binding(() => current)
+                // Marked by its look beside its symbol, as the editor's list marks its row.
+                indicator: null
                 onTriggered: root.page.moveNote(cardMenu.note.id, modelData.name)
                 contentItem: Row {
                     spacing: 8
-                    Symbol { anchors.verticalCenter: parent.verticalCenter; name: modelData.icon; pointSize: 12; color: Theme.ploxenTextMuted }
+                    Symbol { anchors.verticalCenter: parent.verticalCenter; name: modelData.icon; pointSize: 12; color: current ? Theme.ploxenBlue : Theme.ploxenTextMuted }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: modelData.name
                         textFormat: Text.PlainText
                         font.pixelSize: 13
+                        font.weight: current ? Font.DemiBold : Font.Normal
                         color: Theme.ploxenText
                     }
+                    Symbol { visible: current; anchors.verticalCenter: parent.verticalCenter; name: "checkmark"; pointSize: 11; color: Theme.ploxenBlue }
                 }
                 // The divider before the first custom category.
                 topInset: modelData.firstCustom ? 9 : 0

@@ -10,6 +10,9 @@ Flickable {
     id: root
     // The keyboard was on a control of the step that goes, and waits for the setup's Continue.
     signal keyboardWaitsForPrimary()
+    // The control the keyboard waits on meanwhile (a model's button, showing its setup run): it
+    // keeps the focus until Continue takes it, so the focus moves once, as a reader hears it.
+    property Item keyboardWaitsOn: null
     required property var engine
     readonly property bool compactHeight: height < 560
     readonly property bool compactWidth: width < 760
@@ -246,7 +249,7 @@ Flickable {
                         height: 28
                         Rectangle {
                             objectName: "modelReady"
-                            visible: modelData.control === "ready"
+                            visible: modelData.control === "ready" && !download.visible
                             anchors.fill: parent
                             radius: 14
                             color: Theme.ploxenBlue
@@ -254,25 +257,34 @@ Flickable {
                         }
                         BusyIndicator {
                             objectName: "modelSpinner"
-                            visible: modelData.control === "spinner"
+                            visible: modelData.control === "spinner" && !download.visible
                             anchors.fill: parent
                             running: visible
                         }
                         AbstractButton {
+                            id: download
                             objectName: "downloadModel"
-                            visible: modelData.control === "button"
+                            readonly property bool offered: modelData.control === "button"
+                            // Pressed from the keyboard, it stays while the keyboard waits on it.
+                            visible: offered || root.keyboardWaitsOn === download
                             anchors.fill: parent
-                            enabled: modelData.downloadEnabled
+                            enabled: modelData.downloadEnabled || !offered
                             opacity: enabled ? 1 : 0.45
                             // Named for its model: the rows' buttons are told apart by name.
-                            Accessible.name: "Start local setup for the " + modelData.sizeLine + " model"
+                            Accessible.name: offered ? "Start local setup for the " + modelData.sizeLine + " model"
+                                                     : "Setting up the " + modelData.sizeLine + " model"
                             ToolTip.visible: hovered
                             ToolTip.text: "Start local setup for this model"
+                            onActiveFocusChanged: if (!activeFocus && root.keyboardWaitsOn === download) root.keyboardWaitsOn = null
                             onClicked: {
-                                // It goes as the setup starts: the keyboard on it waits for
+                                if (!offered)
+                                    return
+                                // Its row shows the setup's run now: the keyboard on it waits for
                                 // Continue, which the setup opens once done.
-                                if (activeFocus)
+                                if (activeFocus) {
+                                    root.keyboardWaitsOn = download
                                     root.keyboardWaitsForPrimary()
+                                }
                                 root.engine.downloadModel(modelData.id)
                             }
                             background: Rectangle {
@@ -281,13 +293,31 @@ Flickable {
                                 border.width: parent.KeyboardLook.shown ? 2 : 0
                                 border.color: Theme.ploxenBlue
                             }
-                            contentItem: Text {
-                                text: "↓"
-                                color: Theme.ploxenBlue
-                                font.pixelSize: 16
-                                font.bold: true
-                                horizontalAlignment: Text.AlignHCenter
-                                verticalAlignment: Text.AlignVCenter
+                            contentItem: Item {
+                                Text {
+                                    anchors.fill: parent
+                                    visible: download.offered
+                                    text: "↓"
+                                    color: Theme.ploxenBlue
+                                    font.pixelSize: 16
+                                    font.bold: true
+                                    horizontalAlignment: Text.AlignHCenter
+                                    verticalAlignment: Text.AlignVCenter
+                                }
+                                BusyIndicator {
+                                    objectName: "modelSpinner"
+                                    anchors.fill: parent
+                                    visible: !download.offered && modelData.control === "spinner"
+                                    running: visible
+                                }
+                                PloxenText {
+                                    anchors.centerIn: parent
+                                    visible: modelData.control === "ready"
+                                    text: "✓"
+                                    color: Theme.ploxenBlue
+                                    font.pixelSize: 14
+                                    font.bold: true
+                                }
                             }
                         }
                     }

@@ -174,7 +174,9 @@ Item {
             return
         root.page.primaryTakesFocus = false
         // The user went on to a control of the step meanwhile: it stays there.
-        if (at !== root && at !== backButton && at !== skipButton && at !== closeButton && screen.item && isInside(at, screen.item))
+        const waitingOn = screen.item && screen.item.keyboardWaitsOn !== undefined ? screen.item.keyboardWaitsOn : null
+        if (at !== root && at !== backButton && at !== skipButton && at !== closeButton && at !== waitingOn && screen.item
+                && isInside(at, screen.item))
             return
         primary.forceActiveFocus(Qt.TabFocusReason)
     }

@@ -175,6 +175,13 @@ Rectangle {
         }
     }
 
+    // What the page's buttons did, said to a screen reader (a reminder made, done, snoozed, deleted).
+    PloxenAnnouncement { id: pageNews; objectName: "remindersAnnouncement" }
+    Connections {
+        target: root.page
+        function onAnnounced(words) { pageNews.announce(words) }
+    }
+
     // A removal that cannot be taken back waits for the user's answer here.
     PloxenPopup {
         id: confirm

@@ -9,8 +9,9 @@ import Ploxen.Controls
 // The research panel hanging from the notch: a black notch-shaped body that widens out of the
 // notch (model.stretch), then grows down (model.reveal) into a panel with a header and one of three
 // contents: result cards, a how-to guide, or a factual answer. Always dark, whatever the app's look.
-// The software renderer draws no blur: the glow behind the header is a faint flat circle and the
-// content fades and slides in without its blur.
+// Behind the header a blue glow and a slow orb, both blurred as drawn pictures (no shader effect:
+// the software renderer shows them); the content fades and slides in without a blur of its own,
+// which the software renderer would have to draw afresh over the whole panel on every frame.
 Item {
     id: root
     objectName: "notchResearchPanelView"
@@ -77,22 +78,45 @@ Item {
 
                 // Background: black, the blue glow around the orb, the brand mark.
                 Rectangle { anchors.fill: parent; color: "black" }
-                // The glow: a radial fade in place of the blurred circle.
-                Shape {
-                    width: 220
-                    height: 220
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    y: -6 - 25
+                // The glow and the orb, centred 79 below the top (a band 170 high, raised by 6):
+                // both blurred as drawn pictures, which the software renderer shows. Decoration:
+                // no input, nothing for a screen reader.
+                Item {
+                    id: glowAndOrb
+                    objectName: "researchPanelGlowAndOrb"
+                    width: parent.width
+                    height: 170
+                    y: -6
+                    enabled: false
                     Accessible.ignored: true
-                    ShapePath {
-                        strokeColor: "transparent"
-                        fillGradient: RadialGradient {
-                            centerX: 110; centerY: 110; centerRadius: 110
-                            focalX: 110; focalY: 110
-                            GradientStop { position: 0; color: Qt.rgba(root.c.ploxenBlue.r, root.c.ploxenBlue.g, root.c.ploxenBlue.b, 0.14) }
-                            GradientStop { position: 1; color: "transparent" }
+                    Item {
+                        anchors.centerIn: parent
+                        width: 220
+                        height: 220
+                        PloxenDrawnBlur {
+                            objectName: "researchPanelGlow"
+                            color: Qt.rgba(root.c.ploxenBlue.r, root.c.ploxenBlue.g, root.c.ploxenBlue.b, 0.14)
+                            radius: 110
+                            blur: 48
+                            still: true
                         }
-                        PathAngleArc { centerX: 110; centerY: 110; radiusX: 110; radiusY: 110; startAngle: 0; sweepAngle: 360 }
+                    }
+                    // Framed 168; the box leaves room for the rings, tilted towards the eye (they
+                    // reach some 170 points from the middle), and for the blur to spread.
+                    EnergyOrb {
+                        objectName: "researchPanelOrb"
+                        anchors.centerIn: parent
+                        width: 380
+                        height: 380
+                        audioLevel: 0.08
+                        isRecording: false
+                        appState: "idle"
+                        speedMultiplier: 0.42
+                        useCompactWaveformOverlay: false
+                        isOnDarkSurface: true
+                        animationActive: root.visible && expanded.visible
+                        blur: 12
+                        opacity: 0.78
                     }
                 }
                 PloxenText {

@@ -26,7 +26,6 @@ Rectangle {
 
     Keys.onEscapePressed: (event) => {
         if (root.page.detailOpen) { root.page.closeDetail(); event.accepted = true }
-        else if (root.page.confirmingClearAll) { root.page.cancelClearAll(); event.accepted = true }
         else event.accepted = false
     }
 
@@ -73,15 +72,12 @@ Rectangle {
                         objectName: "researchHistoryClearAll"
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        visible: root.page.hasHistory && !root.page.confirmingClearAll
+                        visible: root.page.hasHistory
                         focusPolicy: Qt.StrongFocus
                         Accessible.name: "Clear All"
                         implicitWidth: clearLabel.implicitWidth + 12
                         implicitHeight: clearLabel.implicitHeight + 8
-                        onClicked: {
-                            root.page.requestClearAll()
-                            root.forceActiveFocus()
-                        }
+                        onClicked: root.page.requestClearAll()
                         background: Rectangle {
                             radius: 6
                             color: "transparent"
@@ -97,33 +93,6 @@ Rectangle {
                             color: Qt.rgba(Theme.ploxenRed.r, Theme.ploxenRed.g, Theme.ploxenRed.b, 0.8)
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
-                        }
-                    }
-                    // The confirmation in place of the button.
-                    Row {
-                        objectName: "researchHistoryClearConfirm"
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: root.page.confirmingClearAll
-                        spacing: 8
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            textFormat: Text.PlainText
-                            text: "Clear all research history?"
-                            font.pixelSize: 13
-                            color: Theme.ploxenTextSecondary
-                        }
-                        PloxenButton {
-                            objectName: "researchHistoryClearCancel"
-                            title: "Cancel"
-                            variant: PloxenButton.Variant.Outline
-                            onClicked: root.page.cancelClearAll()
-                        }
-                        PloxenButton {
-                            objectName: "researchHistoryClearConfirmButton"
-                            title: "Clear"
-                            variant: PloxenButton.Variant.Danger
-                            onClicked: root.page.confirmClearAll()
                         }
                     }
                 }
@@ -319,5 +288,23 @@ Rectangle {
                 root.forceActiveFocus()
             }
         }
+    }
+
+    // What the page's buttons did, said to a screen reader (the history cleared).
+    PloxenAnnouncement { id: pageNews; objectName: "researchHistoryAnnouncement" }
+    Connections {
+        target: root.page
+        function onAnnounced(words) { pageNews.announce(words) }
+    }
+
+    // "Clear All" asks first, over the page, with the focus on Cancel; Escape is its Cancel.
+    PloxenQuestion {
+        objectName: "researchHistoryClearConfirm"
+        title: "Clear all research history?"
+        message: "This cannot be undone."
+        confirmText: "Clear"
+        visible: root.page.confirmingClearAll
+        onClosed: root.page.cancelClearAll()
+        onConfirmed: root.page.confirmClearAll()
     }
 }

@@ -18,6 +18,16 @@ Item {
     readonly property var sheetState: status ? status.onboarding : null
     readonly property bool available: status !== null && status.actionsAvailable && sheetState !== null
     signal closeRequested()
+    // The control of the panel beneath that has the keyboard once the sheet has gone.
+    property Item keyboardGoesTo: null
+    // Closed from its own keys (Escape, its close button): the keyboard goes to `keyboardGoesTo`
+    // before the sheet lets it go, so a reader hears it there alone, not first on the panel's
+    // focus as the sheet came over it.
+    function leave(byKeyboard) {
+        if (root.keyboardGoesTo && sheet.activeFocus)
+            root.keyboardGoesTo.forceActiveFocus(byKeyboard ? Qt.TabFocusReason : Qt.OtherFocusReason)
+        sheet.close()
+    }
 
     Component.onCompleted: sheet.open()
 
@@ -57,6 +67,10 @@ Item {
         }
         contentItem: Item {
             id: page
+            Keys.onEscapePressed: (event) => {
+                event.accepted = true
+                root.leave(true)
+            }
             readonly property real columnWidth: Math.min(580, width - 104)
 
             Row {
@@ -105,7 +119,7 @@ Item {
                     focusPolicy: Qt.StrongFocus
                     Accessible.name: "Close agent setup"
                     Keys.onReturnPressed: clicked()
-                    onClicked: sheet.close()
+                    onClicked: root.leave(close.visualFocus)
                     contentItem: Item {
                         Symbol { anchors.centerIn: parent; name: "xmark"; pointSize: 13; color: Theme.ploxenTextMuted }
                     }

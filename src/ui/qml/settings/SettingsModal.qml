@@ -123,6 +123,7 @@ Item {
                     color: Theme.ploxenTextMuted
                 }
                 Repeater {
+                    id: sectionButtons
                     model: modal.page.sections
                     delegate: ModalNavItemDark {
                         required property var modelData
@@ -348,16 +349,15 @@ Item {
         }
     }
 
-    // The agent set-up sheet the Assistant page asks for, over the panel.
+    // The agent set-up sheet the Assistant page asks for, over the panel. Closed, the keyboard goes
+    // once to the section's button that shows the page under it, however the sheet came up: asked
+    // for by the section as it showed, or up already as Settings opened.
     Loader {
         active: modal.page.showAssistantOnboarding
         sourceComponent: ProModeOnboardingView {
             status: modal.page.sectionId === 4 && modal.page.pageModel ? modal.page.pageModel.status : null
-            onCloseRequested: {
-                modal.page.showAssistantOnboarding = false
-                // The keyboard comes back to the modal, so Tab walks the page again.
-                modal.forceActiveFocus()
-            }
+            keyboardGoesTo: sectionButtons.count > modal.page.selectedSection ? sectionButtons.itemAt(modal.page.selectedSection) : null
+            onCloseRequested: modal.page.showAssistantOnboarding = false
         }
     }
 }

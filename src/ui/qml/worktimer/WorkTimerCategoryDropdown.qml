@@ -59,7 +59,7 @@ PloxenAnchoredDropdown {
         }
         PloxenPressArea {
             id: triggerPress
-            name: "Category " + root.resolved
+            name: "Category: " + root.resolved
             Accessible.role: Accessible.ComboBox
             onActivated: root.isExpanded = !root.isExpanded
             Keys.onDownPressed: {

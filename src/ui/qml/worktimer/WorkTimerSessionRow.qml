@@ -12,6 +12,8 @@ Rectangle {
     required property var page
     required property var session
     readonly property bool editing: page.editingSessionId === session.id
+    // The row's first control, where the keyboard comes to it from outside.
+    readonly property Item firstControl: editAction.control
 
     objectName: "session:" + session.taskName
     height: (editing ? editor.implicitHeight : display.implicitHeight) + (editing ? 32 : 24)
@@ -68,6 +70,7 @@ Rectangle {
         property string icon
         property color accent
         property string label
+        readonly property Item control: press
         signal clicked()
         width: 28
         height: 28
@@ -76,7 +79,7 @@ Rectangle {
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.07)
         Symbol { anchors.centerIn: parent; name: icon; pointSize: 11; color: accent }
-        PloxenPressArea { name: parent.label; onActivated: parent.clicked() }
+        PloxenPressArea { id: press; name: parent.label; onActivated: parent.clicked() }
     }
 
     // --- Display ------------------------------------------------------------------------------
@@ -127,8 +130,9 @@ Rectangle {
                 font.bold: true
                 color: Theme.ploxenText
             }
-            ActionButton { icon: "square.and.pencil"; accent: Theme.ploxenBlue; label: "Edit session"; onClicked: row.beginEditing() }
-            ActionButton { icon: "trash"; accent: Theme.ploxenTextMuted; label: "Delete session"; onClicked: row.page.deleteSession(row.session.id) }
+            ActionButton { id: editAction; icon: "square.and.pencil"; accent: Theme.ploxenBlue; label: "Edit session"; onClicked: row.beginEditing() }
+            // Asks first (the page's question).
+            ActionButton { icon: "trash"; accent: Theme.ploxenTextMuted; label: "Delete session"; onClicked: row.page.requestDeleteSession(row.session.id) }
         }
     }
 

@@ -90,7 +90,7 @@ Rectangle {
                                 return found ? found.title : String(value)
                             }
                             onSelected: option => root.page.groupingMode = option
-                            accessibleName: "Grouping " + grouping.displayText(grouping.selection)
+                            accessibleName: "Grouping: " + grouping.displayText(grouping.selection)
                             trigger: Rectangle {
                                 width: 170
                                 height: 32
@@ -187,6 +187,7 @@ Rectangle {
                             Text { text: "Start Timer"; font.pixelSize: 12; font.weight: Font.DemiBold; color: "black"; anchors.verticalCenter: parent.verticalCenter }
                         }
                         PloxenPressArea {
+                            id: startTimerPress
                             name: "Start Timer"
                             enabled: root.page.startEnabled
                             onActivated: root.page.openStartPopover()
@@ -237,6 +238,9 @@ Rectangle {
                             contentItem: Column {
                                 spacing: 16
                                 Keys.onEscapePressed: root.page.cancelStart()
+                                // Started, the keyboard goes on to the timer's Pause, which stands
+                                // where Start Timer was pressed; cancelled, back to Start Timer.
+                                readonly property Item focusGoesTo: root.page.timerState !== "idle" ? pausePress : null
                                 PloxenText { text: "Start Work Timer"; font.pixelSize: 15; font.bold: true; color: Theme.ploxenText }
                                 Column {
                                     width: parent.width
@@ -317,6 +321,8 @@ Rectangle {
                 objectName: "activeTimerBanner"
                 visible: root.page.timerState !== "idle"
                 readonly property bool running: root.page.timerState === "running"
+                // Stopped, the keyboard goes back to Start Timer, which starts the next one.
+                readonly property Item focusGoesTo: startTimerPress
                 width: parent.width
                 height: 28 + Math.max(bannerText.implicitHeight, 28)
                 radius: 12
@@ -370,7 +376,7 @@ Rectangle {
                         radius: 6
                         color: Theme.ploxenBg850
                         Symbol { anchors.centerIn: parent; name: banner.running ? "pause.fill" : "play.fill"; pointSize: 11; color: Theme.ploxenTextMuted }
-                        PloxenPressArea { name: banner.running ? "Pause" : "Resume"; onActivated: banner.running ? root.page.pause() : root.page.resume() }
+                        PloxenPressArea { id: pausePress; name: banner.running ? "Pause" : "Resume"; onActivated: banner.running ? root.page.pause() : root.page.resume() }
                     }
                     Rectangle {
                         objectName: "stopButton"
@@ -483,6 +489,9 @@ Rectangle {
                                         width: sessionsColumn.width
                                         page: root.page
                                         session: modelData
+                                        // Made anew after a deletion: the row now in the deleted
+                                        // one's place takes the keyboard.
+                                        Component.onCompleted: if (session.id === root.sessionAfterDeletion) deletion.focusGoesTo = firstControl
                                     }
                                 }
                             }
@@ -490,6 +499,38 @@ Rectangle {
                     }
                 }
             }
+        }
+    }
+
+    // What the page's keys did, said to a screen reader (the timer started, paused, resumed or
+    // stopped; a session deleted).
+    PloxenAnnouncement { id: pageNews; objectName: "workTimerAnnouncement" }
+    Connections {
+        target: root.page
+        function onAnnounced(words) { pageNews.announce(words) }
+    }
+
+    // A session's Delete asks first. Once it is gone the keyboard goes to the session after it
+    // (else the one before), or to Start Timer when it was the last.
+    property string sessionAfterDeletion: ""
+    PloxenQuestion {
+        id: deletion
+        objectName: "sessionDeleteQuestion"
+        readonly property var pending: root.page.pendingDeletion
+        title: "Delete this session?"
+        message: "\u201C" + (pending.taskName || "") + "\u201D will be removed. This cannot be undone."
+        visible: pending.id !== undefined
+        onClosed: root.page.cancelDeletion()
+        onConfirmed: {
+            const ids = []
+            for (const group of root.page.groups)
+                for (const session of group.sessions)
+                    ids.push(session.id)
+            const at = ids.indexOf(pending.id)
+            root.sessionAfterDeletion = at < 0 ? "" : (ids[at + 1] || ids[at - 1] || "")
+            deletion.focusGoesTo = startTimerPress
+            root.page.confirmDeletion()
+            root.sessionAfterDeletion = ""
         }
     }
 }
