@@ -139,7 +139,7 @@ AgentCommandCoordinator::Operations AgentCommandCoordinator::Operations::live(
             .makeWorkflowRequest(QStringLiteral("Agent"), text, useAssistant2Canary, std::nullopt, fileToRead);
     };
     // Replaced by the agent runtime's own when the application binds it.
-    ops.ensureReady = [](bool) { return answered(UserCommandReadiness::failed(agentUnavailableMessage())); };
+    ops.ensureReady = [](bool, std::function<void()>) { return answered(UserCommandReadiness::failed(agentUnavailableMessage())); };
     ops.executeWorkflow = [](AssistantActionRequest request, QString text, StepHandler) {
         AssistantAgentExecutionOutcome outcome;
         outcome.query = text.trimmed();

@@ -132,7 +132,11 @@ QCoro::Task<AgentCommandOutcome> runCommand(SharedContext context, AgentCommandR
     context->report(AgentCommandProgress::starting());
     AssistantActionRequest workflowRequest =
         ops.makeWorkflowRequest(command, request.useAssistant2Canary, understood.fileToRead);
-    const UserCommandReadiness readiness = co_await ops.ensureReady(requiresModelProvider(workflowRequest));
+    std::function<void()> stepped = [context] {
+        if (context->callbacks.runtimeStep)
+            context->callbacks.runtimeStep();
+    };
+    const UserCommandReadiness readiness = co_await ops.ensureReady(requiresModelProvider(workflowRequest), std::move(stepped));
     if (!context->isCurrent())
         co_return finished(AgentCommandOutcome::cancelled());
     if (readiness.kind() != UserCommandReadiness::Kind::ready) {

@@ -106,7 +106,9 @@ public:
         std::function<AssistantActionRequest(const QString& text, bool useAssistant2Canary,
                                              const std::optional<AgentVoiceControlPlan>& fileToRead)>
             makeWorkflowRequest;
-        std::function<QCoro::Task<UserCommandReadiness>(bool requiresModelProvider)> ensureReady;
+        // Makes the runtime ready; `stepped` hears each step its set-up and start take meanwhile
+        // (a slow start that moves on is still under way).
+        std::function<QCoro::Task<UserCommandReadiness>(bool requiresModelProvider, std::function<void()> stepped)> ensureReady;
         // Runs the workflow request for the text; each streamed step goes to `onStep`.
         std::function<QCoro::Task<AssistantAgentExecutionOutcome>(AssistantActionRequest request, QString text,
                                                                   StepHandler onStep)>
@@ -130,6 +132,9 @@ public:
         ConfirmationHandler confirm;                              // may wait for the user
         std::function<void(const AgentCommandProgress&)> progress;
         StepHandler agentStep;
+        // A step of the runtime's set-up or start while the command waits for it; shown nowhere
+        // (the pill keeps "Starting agent…"), it only says the command is still moving.
+        std::function<void()> runtimeStep;
     };
 
     // Without operations the live ones are used. Without a sanitizer the capabilities answer

@@ -331,7 +331,10 @@ void RecordingCycle::forceResetProcessingState(const QString& reason)
 {
     if (!ready() || !services_.hotkeys->isProcessing())
         return;
-    if (s().managedSTTCycleID && s().managedSTTCycleID == s().currentDictationCycleID) {
+    // The cycle's audio having gone to the managed cloud stays known after its transcript came
+    // back (it is never sent again); the watchdog blames that transcription only while its task
+    // still runs, never the command the transcript went on to.
+    if (s().managedSTTCycleID && s().managedSTTCycleID == s().currentDictationCycleID && s().activeSTTTask) {
         LogLine("[Ploxen]", QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("Processing watchdog stopped the managed cloud transcription (") + reason + QLatin1Char(')'));
         cancelActiveSTTTask();

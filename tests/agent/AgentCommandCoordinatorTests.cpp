@@ -163,7 +163,7 @@ struct ScriptedOperations {
                          + (file ? QStringLiteral(" fileToRead=") + file->intent : QString());
             return workflowRequest(workflowPayload);
         };
-        ops.ensureReady = [this](bool requiresModelProvider) {
+        ops.ensureReady = [this](bool requiresModelProvider, std::function<void()>) {
             calls << QStringLiteral("ensureReady requiresModelProvider=%1").arg(flag(requiresModelProvider));
             return ready(readiness);
         };

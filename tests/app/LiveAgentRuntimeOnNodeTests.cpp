@@ -267,6 +267,36 @@ TEST_F(LiveAgentOnNode, AProposedMoveWaitsForTheUsersConfirmationAndIsDoneOnceIt
     EXPECT_TRUE(run(QString(), click).finalMessage.startsWith(QLatin1String("Nothing was moved")));
 }
 
+// A first command on a fresh home waits while npm sets the runtime up and node starts it: each
+// step of that reaches the command as it is taken (a slow set-up that moves on is under way), and
+// nothing the runtime does once it answered ready does.
+TEST_F(LiveAgentOnNode, AFirstCommandHearsEachStepOfTheRuntimesSetUpAndStartUntilItIsReady)
+{
+    LocalAgentProcessManager& manager = runtime_->manager();
+    using Step = AgentRuntimeProvisioner::Step;
+    QList<Step> steps;
+    int heard = 0;
+    const auto ready = test::finishOnEventLoop(runtime_->ensureReady(false,
+                                                                     [&] {
+                                                                         ++heard;
+                                                                         const Step now = manager.provisioner().currentStep();
+                                                                         if (steps.isEmpty() || steps.last() != now)
+                                                                             steps << now;
+                                                                     }),
+                                               std::chrono::seconds(60));
+    ASSERT_EQ(ready, UserCommandReadiness::ready()) << ready.userMessage().toStdString();
+    EXPECT_EQ(steps, (QList<Step>{Step::checkingNode, Step::creatingProject, Step::installingDeps, Step::startingAgent,
+                                  Step::healthCheck, Step::done}));
+    // The runtime's later changes (its stop here) are its own.
+    const int atTheAnswer = heard;
+    int announced = 0;
+    QObject watch;
+    QObject::connect(&manager, &AgentProcessManager::changed, &watch, [&] { ++announced; });
+    manager.stop();
+    ASSERT_TRUE(test::waitUntil([&] { return announced > 0 && !manager.isOperational(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(heard, atTheAnswer);
+}
+
 TEST_F(LiveAgentOnNode, ARuntimeKilledMidAnswerFailsThatAnswerOnceAndTheNextCommandStartsAfresh)
 {
     holdAnswer_ = true;

@@ -791,6 +791,31 @@ TEST(LiveAppServices, AResearchSessionWhoseNotchWentAwayGetsThePillBackFromItsWa
     EXPECT_FALSE(state.activeResearchSessionId);
 }
 
+// A status word that reaches the pill while processing runs is progress the processing watchdog
+// counts: a command's "Starting agent…" and "Agent thinking…" each move its stall limit on.
+TEST(LiveAppServices, EachStatusWordThePillShowsWhileProcessingRunsIsProgress)
+{
+    LiveAppServicesHarness h;
+    h.start();
+    h.delegate->mutableStateForTesting().currentInputMode = InputMode::agentCommand;
+    HotkeyManager& keys = h.live->hotkeys().engine().manager();
+    keys.setProcessing(true);
+    DictationCycleState& cycle = h.delegate->cycleState();
+    test::VirtualTime& time = h.settingsHarness.time;
+    cycle.processingLastProgressAt = time.clock().now();
+    for (const auto& [word, phase] : {std::pair{QStringLiteral("Starting agent…"), QStringLiteral("agent_starting")},
+                                      std::pair{QStringLiteral("Agent thinking…"), QStringLiteral("agent_direct")}}) {
+        SCOPED_TRACE(word.toStdString());
+        time.advance(15s);
+        const SteadyTime shown = time.clock().now();
+        h.delegate->recordingCyclePresentation().presentAICommandProcessingStatus(word, phase);
+        time.advance(1s);  // past the pill's dwell
+        ASSERT_TRUE(cycle.processingLastProgressAt);
+        EXPECT_GE(*cycle.processingLastProgressAt, shown);
+    }
+    keys.setProcessing(false);
+}
+
 TEST(LiveAppServices, StartUpClaimsOnlyTheServicesThatReallyStarted)
 {
     test::LogCapture logs;

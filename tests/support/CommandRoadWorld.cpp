@@ -713,7 +713,7 @@ Effect agentKeys(WorldState& s, const QString& words, const std::optional<QStrin
         co_return AgentCommandNativeResult{QStringLiteral("Done."), true, std::nullopt, false};
     };
     ops.classify = [](QString, bool, std::optional<QString>) -> QCoro::Task<AgentVoicePlanUnderstood> { co_return AgentVoicePlanUnderstood{}; };
-    ops.ensureReady = [](bool) -> QCoro::Task<UserCommandReadiness> { co_return UserCommandReadiness::ready(); };
+    ops.ensureReady = [](bool, std::function<void()>) -> QCoro::Task<UserCommandReadiness> { co_return UserCommandReadiness::ready(); };
     ops.executeWorkflow = [work](AssistantActionRequest request, QString, AgentCommandCoordinator::StepHandler) -> QCoro::Task<AssistantAgentExecutionOutcome> {
         *work << WorldState::agentRunLine(request);
         AssistantAgentExecutionOutcome outcome;

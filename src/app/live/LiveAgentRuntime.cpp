@@ -32,11 +32,14 @@ namespace ploxen {
 
 namespace {
 
-// Awaits the manager's readiness callback, which may also answer before the wait begins.
+// Awaits the manager's readiness callback, which may also answer before the wait begins. Until it
+// answers, every change the manager announces (a step of the set-up, a phase of the start) goes to
+// `stepped`.
 class LiveAgentReadinessAwaiter {
 public:
-    LiveAgentReadinessAwaiter(LocalAgentProcessManager& manager, double timeoutSeconds, bool requiresModelProvider)
-        : manager_(manager), timeoutSeconds_(timeoutSeconds), requiresModelProvider_(requiresModelProvider)
+    LiveAgentReadinessAwaiter(LocalAgentProcessManager& manager, double timeoutSeconds, bool requiresModelProvider,
+                              std::function<void()> stepped = {})
+        : manager_(manager), timeoutSeconds_(timeoutSeconds), requiresModelProvider_(requiresModelProvider), stepped_(std::move(stepped))
     {
     }
 
@@ -44,9 +47,12 @@ public:
     bool await_suspend(std::coroutine_handle<> handle)
     {
         auto state = state_;
+        if (stepped_)
+            state->steps = QObject::connect(&manager_, &AgentProcessManager::changed, &manager_, stepped_);
         manager_.ensureReadyForUserCommand(timeoutSeconds_, requiresModelProvider_, [state](UserCommandReadiness readiness) {
             if (state->readiness)
                 return;
+            QObject::disconnect(state->steps);
             state->readiness = std::move(readiness);
             if (auto waiter = std::exchange(state->waiter, nullptr))
                 waiter.resume();
@@ -62,10 +68,12 @@ private:
     struct State {
         std::optional<UserCommandReadiness> readiness;
         std::coroutine_handle<> waiter;
+        QMetaObject::Connection steps;
     };
     LocalAgentProcessManager& manager_;
     double timeoutSeconds_;
     bool requiresModelProvider_;
+    std::function<void()> stepped_;
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
@@ -289,9 +297,9 @@ void LiveAgentRuntime::stop()
     manager_->stop();
 }
 
-QCoro::Task<UserCommandReadiness> LiveAgentRuntime::ensureReady(bool requiresModelProvider)
+QCoro::Task<UserCommandReadiness> LiveAgentRuntime::ensureReady(bool requiresModelProvider, std::function<void()> stepped)
 {
-    LiveAgentReadinessAwaiter readiness(*manager_, kLiveAgentUserCommandTimeout, requiresModelProvider);
+    LiveAgentReadinessAwaiter readiness(*manager_, kLiveAgentUserCommandTimeout, requiresModelProvider, std::move(stepped));
     co_return co_await readiness;
 }
 

@@ -53,8 +53,9 @@ public:
     AgentSessionStore& session() { return session_; }
     LocalAgentClient& client() { return *client_; }
 
-    // A user command's readiness: the runtime provisioned, started and healthy within 14 s.
-    QCoro::Task<UserCommandReadiness> ensureReady(bool requiresModelProvider);
+    // A user command's readiness: the runtime provisioned, started and healthy within 14 s. Each
+    // step the set-up and the start take before the answer goes to `stepped`.
+    QCoro::Task<UserCommandReadiness> ensureReady(bool requiresModelProvider, std::function<void()> stepped = {});
     // Runs a user's workflow request through the execution coordinator for the account current
     // now; each step goes to `onStep` as it arrives. The loopback API counts the request as the
     // user's while it runs, and the idle stop is held off until it ends. Cancelling `token` ends the

@@ -1466,6 +1466,11 @@ PillStatusSequencer::Operations LiveAppServices::pillStatusOperations()
     ops.isResearchUIIdle = [state] { return !state() || state()->researchUIState == ResearchUIState::idle; };
     ops.isRecording = [state] { return state() && state()->isRecording; };
     ops.isHotkeyProcessing = [this] { return hotkeys_ && hotkeys_->engine().manager().isProcessing(); };
+    // A status word that reaches the pill while processing runs is progress the watchdog counts.
+    ops.noteProcessingProgress = [this] {
+        if (delegate_)
+            delegate_->cycleControl().stampProgress();
+    };
     ops.launchIntroOwnsStartupVisuals = [state] { return state() && state()->launchIntroOwnsStartupVisuals; };
     ops.startupWarmupStatusActive = [state] { return state() && state()->startupWarmupStatusActive; };
     ops.setStartupWarmupStatusActive = [this](bool active) {

@@ -77,7 +77,9 @@ AgentCommandCoordinator::Operations agentCoordinatorOperations(AccountDataScope&
             return TuskelIntentRouter::classify(TextCommandRunner::shared(), std::move(text), hasSelection, std::move(frontApp));
         });
     if (runtime) {
-        ops.ensureReady = [runtime](bool requiresModelProvider) { return runtime->ensureReady(requiresModelProvider); };
+        ops.ensureReady = [runtime](bool requiresModelProvider, std::function<void()> stepped) {
+            return runtime->ensureReady(requiresModelProvider, std::move(stepped));
+        };
         ops.executeWorkflow = [runtime](AssistantActionRequest request, QString text, AgentCommandCoordinator::StepHandler onStep) {
             return runtime->executeWorkflow(std::move(request), std::move(text), std::move(onStep));
         };
@@ -773,6 +775,10 @@ AgentCommandTask::Operations LiveCompletionHandOffs::agentCommandOperations()
             if (delegate)
                 resume();
         };
+    };
+    ops.noteProgress = [delegate = delegate_] {
+        if (delegate)
+            delegate->cycleControl().stampProgress();
     };
     ops.showNotice = [this](const QString& text) { showTransientProcessingInfo(text, 5.0); };
     ops.addResearchConversationEntry = [](const QString& question, const QString& answer) {

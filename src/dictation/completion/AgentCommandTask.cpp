@@ -85,9 +85,13 @@ QCoro::Task<void> AgentCommandTask::run(Operations ops, DictationCycleID cycle, 
     // The coordinator calls back while the task waits: each callback checks the cycle itself.
     AgentCommandCoordinator::Callbacks callbacks;
     callbacks.isCurrent = current;
+    // Each report of the command's own work is progress of its cycle; a report that comes after
+    // the cycle ended moves no newer cycle's watchdog.
     callbacks.setTrustState = [ops, cycle, presenter](TrustStateLanguage state) {
-        if (ops.canApplyEffect(cycle))
-            presenter->apply(state);
+        if (!ops.canApplyEffect(cycle))
+            return;
+        ops.noteProgress();
+        presenter->apply(state);
     };
     callbacks.confirm = keepingCaptures([ops, cycle, presenter, onItsOwn](QString message) -> QCoro::Task<bool> {
         // Waiting for the user is no processing: the watchdog waits with the alert, and resumes
@@ -123,12 +127,20 @@ QCoro::Task<void> AgentCommandTask::run(Operations ops, DictationCycleID cycle, 
         co_return confirmed;
     });
     callbacks.progress = [ops, cycle, presenter](const AgentCommandProgress& progress) {
-        if (ops.canApplyEffect(cycle))
-            presenter->apply(progress);
+        if (!ops.canApplyEffect(cycle))
+            return;
+        ops.noteProgress();
+        presenter->apply(progress);
     };
     callbacks.agentStep = [ops, cycle, presenter](const AgentStep& step) {
+        if (!ops.canApplyEffect(cycle))
+            return;
+        ops.noteProgress();
+        presenter->apply(step);
+    };
+    callbacks.runtimeStep = [ops, cycle] {
         if (ops.canApplyEffect(cycle))
-            presenter->apply(step);
+            ops.noteProgress();
     };
 
     const QString query = request.query;

@@ -61,6 +61,10 @@ public:
         // Pauses the processing watchdog of `cycle` while the user decides (however long that
         // takes); the returned call resumes it.
         std::function<std::function<void()>(const DictationCycleID& cycle)> holdProcessingWatchdog;
+        // The command of the current cycle moved on (a progress report, a trust state, a streamed
+        // step, a step of the runtime's start): the processing watchdog's stall limit counts
+        // from now.
+        std::function<void()> noteProgress;
         // A notice on the pill, for a confirmation answered after its command ended, or an error of
         // a command that went on by itself that no hint told.
         std::function<void(const QString& text)> showNotice;

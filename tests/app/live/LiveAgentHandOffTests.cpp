@@ -94,7 +94,7 @@ AgentCommandCoordinator::Operations notedRoutes(AccountDataScope& scope, Assista
                             AgentCommandCoordinator::ConfirmationHandler, std::optional<QString>) -> QCoro::Task<AgentCommandNativeResult> {
         co_return AgentCommandNativeResult{plan.operation.value_or(QString()), true, std::nullopt};
     };
-    ops.ensureReady = [](bool) -> QCoro::Task<UserCommandReadiness> { co_return UserCommandReadiness::ready(); };
+    ops.ensureReady = [](bool, std::function<void()>) -> QCoro::Task<UserCommandReadiness> { co_return UserCommandReadiness::ready(); };
     ops.executeWorkflow = [ran](AssistantActionRequest request, QString, AgentCommandCoordinator::StepHandler)
         -> QCoro::Task<AssistantAgentExecutionOutcome> {
         if (ran)

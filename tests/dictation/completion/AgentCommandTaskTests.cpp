@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <vector>
 
 namespace ploxen {
@@ -39,7 +41,7 @@ struct AgentCommandTaskApp {
     bool userConfirms = true;
     // How long the user looks at the confirmation before clicking.
     Duration userTakes = Duration::zero();
-    // The processing watchdog's holds and resumptions, at seconds since the start.
+    // The processing watchdog's progress notes, holds and resumptions, at seconds since the start.
     QStringList watchdog;
     const SteadyTime start = time.scheduler().clock().now();
     qint64 secondsSinceStart()
@@ -78,6 +80,7 @@ struct AgentCommandTaskApp {
             callbacks.progress(AgentCommandProgress::notReady(QStringLiteral("warming")));
             callbacks.setTrustState(TrustStateLanguage::acting);
             callbacks.agentStep(AgentStep{});
+            callbacks.runtimeStep();
             confirmed = co_await callbacks.confirm(QStringLiteral("Move the file?"));
             co_await sleepFor(time.scheduler(), 1s);
             co_return outcome;
@@ -93,6 +96,7 @@ struct AgentCommandTaskApp {
             watchdog << QStringLiteral("hold@%1s").arg(secondsSinceStart());
             return [this] { watchdog << QStringLiteral("resume@%1s").arg(secondsSinceStart()); };
         };
+        ops.noteProgress = [this] { watchdog << QStringLiteral("progress@%1s").arg(secondsSinceStart()); };
         ops.showNotice = [this](const QString& text) { journal << QStringLiteral("notice(%1)").arg(text); };
         ops.addResearchConversationEntry = [this](const QString& q, const QString& a) { journal << QStringLiteral("context(%1,%2)").arg(q, a); };
         ops.addResearchHistoryEntry = [this](const QString& q, const QString& a) { journal << QStringLiteral("history(%1,%2)").arg(q, a); };
@@ -316,6 +320,7 @@ TEST(AgentCommandTask, NothingReachesTheUserOnceTheCycleEnded)
         EXPECT_EQ(app.journal.filter(QStringLiteral("progress(")).size() + app.journal.filter(QStringLiteral("trust(")).size()
                       + app.journal.filter(QStringLiteral("step")).size(),
                   0);
+        EXPECT_EQ(app.watchdog.filter(QStringLiteral("progress@")), QStringList{}) << "an ended cycle's command moved the watchdog";
         EXPECT_EQ(app.confirmed, false) << "a confirmation for an ended cycle counts as declined";
         EXPECT_EQ(app.journal.filter(QStringLiteral("notice(")),
                   QStringList{QStringLiteral("notice(%1)").arg(AgentCommandTask::commandEndedBeforeConfirmationText)});
@@ -332,7 +337,9 @@ TEST(AgentCommandTask, TheWatchdogWaitsWithTheConfirmationAndALateClickOnAnEnded
         app.userTakes = 2min;
         app.runCommand(true);
         app.time.advance(3min);
-        EXPECT_EQ(app.watchdog, (QStringList{QStringLiteral("hold@0s"), QStringLiteral("resume@120s")}));
+        // Its progress, trust state, streamed step and runtime step each count as progress first.
+        EXPECT_EQ(app.watchdog, (QStringList{QStringLiteral("progress@0s"), QStringLiteral("progress@0s"), QStringLiteral("progress@0s"),
+                                             QStringLiteral("progress@0s"), QStringLiteral("hold@0s"), QStringLiteral("resume@120s")}));
         EXPECT_EQ(app.confirmed, true);
         EXPECT_EQ(app.journal.filter(QStringLiteral("notice(")), QStringList{});
         EXPECT_EQ(app.journal.filter(QStringLiteral("complete(")), QStringList{QStringLiteral("complete(1,-)")});
@@ -380,7 +387,9 @@ TEST(AgentCommandTask, AQuestionAnsweredAfterAnotherRecordingBeganIsCarriedOutBy
         app.sameAccount = row.sameAccount;
         app.time.advance(20s);
         EXPECT_EQ(app.confirmed, row.userConfirms && row.sameAccount);
-        EXPECT_EQ(app.watchdog, (QStringList{QStringLiteral("hold@0s"), QStringLiteral("resume@40s")}));
+        EXPECT_EQ(app.watchdog.filter(QStringLiteral("progress@")).size(), 4);
+        EXPECT_EQ(app.watchdog.filter(QRegularExpression(QStringLiteral("^(hold|resume)@"))),
+                  (QStringList{QStringLiteral("hold@0s"), QStringLiteral("resume@40s")}));
         EXPECT_EQ(app.journal.filter(QStringLiteral("outcome(")).size(), row.outcomeTold ? 1 : 0);
         // Kept as any answer is, where the command went on.
         EXPECT_EQ(app.journal.filter(QStringLiteral("history(")).size(), row.outcomeTold ? 1 : 0);
