@@ -121,14 +121,27 @@ TEST(FileCommandTable, EverydayFileCommandsInBothLanguages)
         EXPECT_EQ(read->destination, QString::fromUtf8(c.destination)) << c.said;
         EXPECT_EQ(read->undone.value_or(none), c.undone) << c.said;
     }
-    // Where the files come from, said before or after where they go.
-    for (const char* said : {"move the pdfs from my downloads to Documents", "move the pdfs to Documents from my downloads",
-                             "copy the brochure pdf out of downloads into my documents", "put the pdfs in Downloads into Documents",
-                             "verschiebe die PDFs aus den Downloads in die Dokumente"}) {
-        const std::optional<Command> read = FileCommandTable::read(QString::fromUtf8(said));
-        ASSERT_TRUE(read.has_value()) << said;
-        EXPECT_EQ(TuskelFolderResolver::wellKnownFolder(read->source), QStringLiteral("Downloads")) << said;
-        EXPECT_EQ(TuskelFolderResolver::wellKnownFolder(read->destination), QStringLiteral("Documents")) << said;
+    // Where the files come from, said before or after where they go, and what they are.
+    const struct {
+        const char* said;
+        const char* files;
+        const char* destination;
+    } fromTo[] = {
+        {"move the pdfs from my downloads to Documents", "the pdfs", "Documents"},
+        {"move the pdfs to Documents from my downloads", "the pdfs", "Documents"},
+        {"copy the brochure pdf out of downloads into my documents", "the brochure pdf", "Documents"},
+        {"put the pdfs in Downloads into Documents", "the pdfs", "Documents"},
+        {"verschiebe die PDFs aus den Downloads in die Dokumente", "die PDFs", "Documents"},
+        {"could you copy the photos from my downloads over into Pictures", "the photos", "Pictures"},
+        {"move the lease from my downloads over to Documents", "the lease", "Documents"},
+        {"copy the tide table out of my downloads over to my documents", "the tide table", "Documents"},
+    };
+    for (const auto& c : fromTo) {
+        const std::optional<Command> read = FileCommandTable::read(QString::fromUtf8(c.said));
+        ASSERT_TRUE(read.has_value()) << c.said;
+        EXPECT_EQ(read->files, QString::fromUtf8(c.files)) << c.said;
+        EXPECT_EQ(TuskelFolderResolver::wellKnownFolder(read->source), QStringLiteral("Downloads")) << c.said;
+        EXPECT_EQ(TuskelFolderResolver::wellKnownFolder(read->destination), QString::fromUtf8(c.destination)) << c.said;
     }
 }
 
