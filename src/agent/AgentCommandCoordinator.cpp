@@ -1,5 +1,4 @@
 #include "agent/AgentCommandCoordinator.h"
-#include "agent/GermanFileCommands.h"
 
 #include "agent/TrustStateDelegate.h"
 #include "platform/Log.h"
@@ -94,9 +93,7 @@ QCoro::Task<AgentCommandOutcome> runCommand(SharedContext context, AgentCommandR
         co_return finished(AgentCommandOutcome::cancelled());
     // Every reading of the request takes it without its padding; the words as recognised are
     // what the workflow records as asked.
-    const QString said = request.commandText.isEmpty() ? request.query : request.commandText;
-    // A file command said in German is read as its English form, as the chat reads it.
-    const QString command = GermanFileCommands::inEnglish(said).value_or(said);
+    const QString command = request.commandText.isEmpty() ? request.query : request.commandText;
 
     if (std::optional<AssistantActionRequest> capabilities = ops.routeCapabilities(command)) {
         context->report(AgentCommandProgress::answering());

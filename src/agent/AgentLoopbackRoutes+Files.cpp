@@ -1,10 +1,12 @@
 #include "agent/AgentLoopbackRoutes.h"
 
 #include "agent/AgentFileResults.h"
+#include "agent/AssistantResponseFormatter.h"
 #include "agent/FilesNamedInWords.h"
 #include "agent/LocalFileSearch.h"
 #include "agent/NativeToolDispatcher.h"
 #include "agent/TuskelFileContent.h"
+#include "agent/UndoneChange.h"
 #include "platform/PdfText.h"
 
 #include <qcoro6/qcoro/qcorofuture.h>
@@ -426,13 +428,15 @@ AgentLoopbackResponse AgentLoopbackRoutes::filesUndoable() const
     const std::shared_ptr<TaskStateStore> store = ops_.taskStates ? ops_.taskStates() : nullptr;
     if (!store)
         return unavailable(QStringLiteral("The file tools"));
-    // The newest change, as "undo that" means it: one that cannot be undone is said so, with the
-    // application's own words, and never passed over for an older one.
-    const std::optional<TaskState> last = store->newestChange();
-    if (!last)
+    // The change the request names ("undo the copy of the tax bill"), or else the newest, as
+    // "undo that" means it: one that cannot be undone, or none of the kind and the file named,
+    // is said so in the application's own words, and never passed over for another.
+    const UndoneChange::Found found = UndoneChange::of(userRequests_.latestQuestion(), *store);
+    if (!found.change && !found.named && !store->newestChange())
         return AgentLoopbackResponse::error(404, QStringLiteral("No undoable file action found."));
-    if (!last->hasUnconsumedUndoAction())
-        return {409, {{QStringLiteral("error"), cannotUndoSentence(*last)}, {QStringLiteral("cannotUndo"), true}}};
+    if (!found.change)
+        return {409, {{QStringLiteral("error"), AssistantResponseFormatter::failed(found.reason)}, {QStringLiteral("cannotUndo"), true}}};
+    const std::optional<TaskState>& last = found.change;
     const TaskUndoAction& undo = *last->undoAction;
     return {200, {{QStringLiteral("taskId"), undoTaskText(last->id)},
                   {QStringLiteral("toolName"), undo.toolName},
@@ -446,19 +450,22 @@ QCoro::Task<AgentLoopbackResponse> AgentLoopbackRoutes::filesUndo(AgentLoopbackR
     const std::optional<QString> taskId = request.bodyText(QStringLiteral("taskId"));
     if (!taskId)
         co_return AgentLoopbackResponse::error(400, QStringLiteral("Missing 'taskId' field"));
-    // Only the undo the user's card showed runs, and only while it is still the newest change.
+    // Only the undo the user's card showed runs, and only while it is still the change the
+    // request is about: the one its words name, or else the newest change.
     const QJsonValue id = request.body.value(QStringLiteral("confirmedActionId"));
     if (!userRequests_.takeConfirmedTarget(id.isString() ? std::optional<QString>(id.toString()) : std::nullopt, undoTools(), *taskId))
         co_return confirmationRefusal();
     const std::shared_ptr<TaskStateStore> store = ops_.taskStates ? ops_.taskStates() : nullptr;
     if (!store)
         co_return unavailable(QStringLiteral("The file tools"));
-    const std::optional<TaskState> last = store->newestChange();
-    if (!last || !last->hasUnconsumedUndoAction() || undoTaskText(last->id) != *taskId)
+    const std::optional<TaskState> last = UndoneChange::of(userRequests_.latestQuestion(), *store).change;
+    if (!last || undoTaskText(last->id) != *taskId)
         co_return AgentLoopbackResponse::error(409, QStringLiteral("Another file change came after the one shown; nothing was undone."));
     AgentVoiceControlPlan plan;
     plan.intent = QStringLiteral("manageFiles");
     plan.operation = QStringLiteral("undo_last_action");
+    // The record the card showed is the one taken back.
+    plan.entities = {*taskId};
     const NativeToolDispatcher tools(fileToolsAt(home_));
     const QString asked = QStringLiteral("undo that");
     const NativeToolDispatcher::ConfirmationHandler confirmed = alreadyConfirmed();

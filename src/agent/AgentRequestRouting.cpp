@@ -1,11 +1,10 @@
 #include "agent/AgentRequestRouting.h"
 
-#include "agent/GermanFileCommands.h"
 #include "agent/AgentExecutionCoordinator.h"
 #include "agent/AgentVoiceControlPlanner.h"
 #include "agent/AssistantActionRouter.h"
+#include "agent/FileCommandTable.h"
 #include "agent/FilesNamedInWords.h"
-#include "agent/GermanFileCommands.h"
 #include "agent/LocalDocumentNames.h"
 #include "agent/LocalFileSearch.h"
 #include "agent/TuskelFolderResolver.h"
@@ -520,9 +519,6 @@ QString commandText(const QString& text)
     // taken-back start, courtesies, fillers inside), then the router's own lead-ins and the
     // courtesies around a question.
     QString command = AssistantActionRouter::normalizedActionInput(CommandPaddingNormalizer::commandText(text));
-    // A file command said in German reads as its English form, as every road reads it.
-    if (const std::optional<QString> english = GermanFileCommands::inEnglish(command))
-        command = *english;
     command = routingWithoutTrailingCourtesies(routingWithoutLeadingCourtesies(command));
     command = whatIs.replace(command, QStringLiteral("what's"));
     command = spaces.replace(command, QStringLiteral(" ")).trimmed();
@@ -965,10 +961,17 @@ bool aFileSearchAnswers(const QString& text, const QString& home)
     static const Regex findQuestion(QStringLiteral(R"(%1(?:%2)\b)").arg(opening, findQuestions));
     // What it asks beyond them: what they say, or a further question.
     static const Regex more(QStringLiteral(
-        R"(\b(?:according\s+to|going\s+by|based\s+on|as\s+per|read|summari[sz]e|explain|translate)\b)"
+        R"(\b(?:according\s+to|going\s+by|based\s+on|as\s+per|read|summari[sz]e|explain|translate|laut|steht|stand|zusammenfassen)\b)"
         R"(|\b(?:tell\s+me|let\s+me\s+know)\s+(?!(?:where|if|whether)\b)|\bwhat\s+(?:it|they)\s+(?:says?|said|mentions?|contains?)\b)"
         R"(|(?:[,;]|\band\b|\bthen\b)\s*(?:what|when|which|who|how|why|does|do|is|are|should|can)\b)"));
-    if (!routingMatches(finding, n) || routingMatches(more, n))
+    if (routingMatches(more, n))
+        return false;
+    // A find or an open the files' table reads, in either language ("wo habe ich die
+    // Bootspapiere hingelegt", "finde meine Steuererklärung"), is what a search answers.
+    if (const std::optional<FileCommandTable::Command> command = FileCommandTable::read(commandText(text));
+        command && (command->meaning == FileCommandTable::find || command->meaning == FileCommandTable::open))
+        return true;
+    if (!routingMatches(finding, n))
         return false;
     return !routingMatches(question, n) || routingMatches(findQuestion, n);
 }
@@ -1063,7 +1066,7 @@ std::optional<FollowedChange> followedChange(const QString& command, const QStri
     if (!added) {
         const std::optional<AgentVoiceControlPlan> plan = routingPlan(command);
         const QString planned = plan ? plan->operation.value_or(QString()) : QString();
-        const std::optional<QString> to = TuskelFolderResolver::spokenTransfer(command).destination;
+        const std::optional<QString> to = FileCommandTable::transfer(command).destination;
         if ((planned == QLatin1String("move") || planned == QLatin1String("copy_to_folder")) && to && !to->trimmed().isEmpty())
             return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #include "agent/AgentVoiceControlPlanner.h"
 
+#include "agent/FileCommandTable.h"
 #include "agent/TuskelFolderResolver.h"
 #include "platform/Regex.h"
 #include "text/CommandPaddingNormalizer.h"
@@ -549,7 +550,11 @@ std::optional<AgentVoiceControlPlan> findAndOpenPlan(const QString& untrimmed, b
 {
     const QString command = untrimmed.trimmed();
     const QString n = normalized(command);
-    const bool openVerb = containsWord(QStringLiteral("open"), n) || containsAny(n, {"oeffne", "offne", "öffne"});
+    // Read by the files' table in either language ("öffne die Bootspapiere", "kannst du den
+    // Mietvertrag aufmachen?"), else by the open verb anywhere ("find and open …").
+    const std::optional<FileCommandTable::Command> said = FileCommandTable::read(command);
+    const bool tableReads = said && !said->afterAClause && said->meaning == FileCommandTable::open;
+    const bool openVerb = tableReads || containsWord(QStringLiteral("open"), n) || containsAny(n, {"oeffne", "offne", "öffne"});
     if (!openVerb)
         return std::nullopt;
     const bool searchVerb = hasAnyWord(n, {"find", "search", "locate"}) || containsAny(n, {"suche", "finde"});
@@ -559,7 +564,7 @@ std::optional<AgentVoiceControlPlan> findAndOpenPlan(const QString& untrimmed, b
     if (!fileWord && !searchVerb && !ofAnyThing)
         return std::nullopt;
 
-    const QString query = cleanedLocalFileSearchQuery(command);
+    const QString query = cleanedLocalFileSearchQuery(tableReads ? said->files : command);
     AgentVoiceControlPlan plan = localFileSearchPlan();
     if (query.isEmpty()) {
         plan.userGoal = QStringLiteral("Open a local file.");
@@ -595,6 +600,11 @@ std::optional<AgentVoiceControlPlan> bareLocalFileSearchPlan(const QString& untr
     const QString command = untrimmed.trimmed();
     const QString n = normalized(command);
     if (n.isEmpty())
+        return std::nullopt;
+    // An open said ("open the holiday photo list") asks for no list of files: whether what it
+    // names is there decides.
+    if (const std::optional<FileCommandTable::Command> said = FileCommandTable::read(command);
+        said && said->meaning == FileCommandTable::open)
         return std::nullopt;
     const bool kindWord = hasAnyWord(n, {"md", "markdown", "pdf", "pdfs", "doc", "docs", "docx", "document", "documents",
                                          "txt", "csv", "json", "yaml", "yml", "hive", "swift", "screenshot", "screenshots",
@@ -859,17 +869,20 @@ std::optional<AgentVoiceControlPlan> undoPlan(const QString& command)
         R"((?:(?:that|this|those|these)\s+(?:cop(?:y|ies)|duplicates?))"
         R"(|the\s+(?:cop(?:y|ies)|duplicates?)\s+(?:(?:you|i|we)\s+(?:just\s+)?made|again))\b)"
         R"(|\b(?:revert|reverse)\s+(?:that|it|this|the\s+(?:last|previous)\s+(?:change|thing|action|file action)|what\s+you\s+(?:just\s+)?did)\b)"));
-    // A file named and sent back, said right after its change: "put the boat papers back",
-    // "leg den Mietvertrag wieder zurück", "nimm das zurück". The undo tool says so when the
-    // newest change was of another file.
+    // A file named and sent back, said right after its change: "put the boat papers back". The
+    // undo tool takes back the change of that file ("leg den Mietvertrag wieder zurück" is the
+    // files' table's).
     // "Back" ends what is asked: "move the meeting back an hour" moves no file.
     static const Regex namedBack(QStringLiteral(
         R"(\b(?:put|move|bring|send|take|get)\s+(?:\S+\s+){1,6}?back)"
-        R"((?:\s+(?:again|please|now|where\s+(?:it|they|that|those)\s+(?:was|were|came\s+from|belongs?)))?$)"
-        R"(|\b(?:leg|lege|stell|stelle|bring|bringe|schieb|schiebe|verschieb|verschiebe|pack|packe|tu|tue|nimm)\s+)"
-        R"((?:das|es|sie|die|den|alles|mein|meine|meinen)\s+(?:\S+\s+){0,5}?(?:wieder\s+)?zuruck(?:\s+bitte)?$)"));
+        R"((?:\s+(?:again|please|now|where\s+(?:it|they|that|those)\s+(?:was|were|came\s+from|belongs?)))?$)"));
     const QString n = normalized(command);
-    if (!undo.matches(n) && !back.matches(n) && !copyBack.matches(n) && !namedBack.matches(n))
+    // The files' table reads an undo that names its change in either language ("undo the copy of
+    // the tax bill", "mach das Verschieben der Rechnung rückgängig"); the rules the shapes it
+    // holds not ("undo that", "take that copy back off my desktop").
+    const std::optional<FileCommandTable::Command> said = FileCommandTable::read(command);
+    const bool readAsUndo = said && !said->afterAClause && said->meaning == FileCommandTable::undo;
+    if (!readAsUndo && !undo.matches(n) && !back.matches(n) && !copyBack.matches(n) && !namedBack.matches(n))
         return std::nullopt;
     return fixedPlan("manageFiles", {"desktopAutomation"}, QStringLiteral("Undo the previous reversible file action."),
                      {"Load the newest unconsumed undo metadata.", "Move verified target paths back to their original source paths.",
@@ -1145,12 +1158,16 @@ std::optional<AgentVoiceControlPlan> copySelectedItemPlan(const QString& command
 std::optional<AgentVoiceControlPlan> renameSelectedItemPlan(const QString& command)
 {
     const QString n = normalized(command);
-    if (!(containsWord(QStringLiteral("rename"), n) || containsAny(n, {"umbenenn", "benenne"})))
+    // The new name travels with the plan: as the files' table reads it in either language
+    // ("benenne den Mietvertrag in Mietvertrag alt um"), else the words after the last "to" or
+    // "into".
+    const std::optional<FileCommandTable::Command> said = FileCommandTable::read(command);
+    const bool tableReads = said && !said->afterAClause && said->meaning == FileCommandTable::rename;
+    if (!tableReads && !(containsWord(QStringLiteral("rename"), n) || containsAny(n, {"umbenenn", "benenne"})))
         return std::nullopt;
-    // The new name travels with the plan: the words after the last "to" or "into".
-    const std::optional<QString> newName = hasAnyWord(n, {"to", "into"})
-                                               ? TuskelFolderResolver::extractDestinationName(command)
-                                               : std::nullopt;
+    const std::optional<QString> newName = tableReads                  ? std::optional<QString>(said->destination)
+                                           : hasAnyWord(n, {"to", "into"}) ? TuskelFolderResolver::extractDestinationName(command)
+                                                                           : std::nullopt;
     const QString name = newName ? trimmedSpaceAndPunctuation(*newName) : QString();
     if (name.isEmpty()) {
         AgentVoiceControlPlan plan = fixedPlan("manageFiles", {"desktopAutomation"}, QStringLiteral("Rename the selected item."),
@@ -1189,19 +1206,14 @@ bool startsWithWordOf(const QString& n, std::initializer_list<const char*> words
     return false;
 }
 
-// The folders people name by their usual names, as the well-known roots of a plan.
+// The folders people name by their usual names, in either language, as the well-known roots of
+// a plan.
 std::optional<QString> wellKnownRoot(const QString& spokenName)
 {
-    const QString n = normalized(spokenName);
-    static const std::array<std::pair<const char*, const char*>, 9> kRoots{{
-        {"desktop", "~/Desktop"}, {"documents", "~/Documents"}, {"downloads", "~/Downloads"}, {"download", "~/Downloads"},
-        {"pictures", "~/Pictures"}, {"music", "~/Music"}, {"videos", "~/Videos"}, {"home", "~/"}, {"home folder", "~/"},
-    }};
-    for (const auto& [name, root] : kRoots) {
-        if (n == QLatin1String(name))
-            return QString::fromLatin1(root);
-    }
-    return std::nullopt;
+    const std::optional<QString> known = TuskelFolderResolver::wellKnownFolder(spokenName);
+    if (!known)
+        return std::nullopt;
+    return QStringLiteral("~/") + *known;
 }
 
 // The request names files or a folder to act on, not a meeting or a message: by a kind, a file
@@ -1230,27 +1242,42 @@ bool namesFilesOrFolders(const QString& n, const TuskelFolderResolver::SpokenTra
 std::optional<AgentVoiceControlPlan> fileTransferPlan(const QString& command)
 {
     const QString n = withoutLeadingCourtesy(normalized(command));
-    // "put a copy of the invoice on my desktop" copies, as "copy the invoice to my desktop" does:
-    // the resolver reads it as the native tool will.
-    const bool copies = startsWithWordOf(n, {"copy", "duplicate"}) || TuskelFolderResolver::saysCopy(command);
-    const bool moves = startsWithWordOf(n, {"move", "put", "send", "drag", "drop", "transfer", "shift", "place", "stick", "relocate",
-                                            "file"});
-    // "get the receipt out of Downloads and into Documents": a verb that only moves when it says
-    // both where from and where to ("get me the weather" does neither).
-    const bool fetches = startsWithWordOf(n, {"get", "take", "grab", "pull", "bring", "carry", "pop"});
-    if (!copies && !moves && !fetches)
-        return std::nullopt;
     if (containsAny(n, {"clipboard", "zwischenablage"}))
         return std::nullopt;
-    const TuskelFolderResolver::SpokenTransfer transfer = TuskelFolderResolver::spokenTransfer(command);
-    if (!transfer.destination || (fetches && !copies && !transfer.source))
-        return std::nullopt;
-    // A thing named by its own words put into a folder ("make a copy of the lease in my
-    // documents", "put the boat papers on the desktop") is the native tool's to find and move or
-    // copy, as a find of the same words finds it; a meeting moved to Friday names no folder.
-    const bool takesANamedThing = !TuskelFolderResolver::spokenFileNames(transfer.subject).isEmpty()
-                                  && (wellKnownRoot(*transfer.destination) || hasAnyWord(n, {"folder", "directory"}));
-    if (!namesFilesOrFolders(n, transfer) && !takesANamedThing)
+    // Read by the files' table in either language ("verschiebe meine Steuererklärung auf den
+    // Schreibtisch", "put a copy of the invoice on my desktop"), which holds only a move or a
+    // copy into a folder; else by the rules, in the English shapes the table does not hold. A
+    // move after another command ("organize my downloads; move the pdfs to …") is that one's.
+    const std::optional<FileCommandTable::Command> said = FileCommandTable::read(command);
+    const bool tableReads =
+        said && !said->afterAClause && (said->meaning == FileCommandTable::move || said->meaning == FileCommandTable::copy);
+    bool copies = tableReads && said->meaning == FileCommandTable::copy;
+    TuskelFolderResolver::SpokenTransfer transfer;
+    if (tableReads) {
+        transfer = FileCommandTable::transfer(command);
+    } else {
+        // "put a copy of the invoice on my desktop" copies, as "copy the invoice to my desktop"
+        // does: the resolver reads it as the native tool will.
+        copies = startsWithWordOf(n, {"copy", "duplicate"}) || TuskelFolderResolver::saysCopy(command);
+        const bool moves = startsWithWordOf(n, {"move", "put", "send", "drag", "drop", "transfer", "shift", "place", "stick",
+                                                "relocate", "file"});
+        // "get the receipt out of Downloads and into Documents": a verb that only moves when it
+        // says both where from and where to ("get me the weather" does neither).
+        const bool fetches = startsWithWordOf(n, {"get", "take", "grab", "pull", "bring", "carry", "pop"});
+        if (!copies && !moves && !fetches)
+            return std::nullopt;
+        transfer = TuskelFolderResolver::spokenTransfer(command);
+        if (!transfer.destination || (fetches && !copies && !transfer.source))
+            return std::nullopt;
+        // A thing named by its own words put into a folder ("make a copy of the lease in my
+        // documents", "put the boat papers on the desktop") is the native tool's to find and move
+        // or copy, as a find of the same words finds it; a meeting moved to Friday names no folder.
+        const bool takesANamedThing = !TuskelFolderResolver::spokenFileNames(transfer.subject).isEmpty()
+                                      && (wellKnownRoot(*transfer.destination) || hasAnyWord(n, {"folder", "directory"}));
+        if (!namesFilesOrFolders(n, transfer) && !takesANamedThing)
+            return std::nullopt;
+    }
+    if (!transfer.destination)
         return std::nullopt;
     AgentVoiceControlPlan plan;
     plan.intent = QStringLiteral("manageFiles");
@@ -1404,19 +1431,29 @@ std::optional<AgentVoiceControlPlan> findPlan(const QString& command, bool ofAny
         R"(^(?:where did i|where have i|where d i)\s+(?:put|save|saved|store|stored|file|filed|stick|keep|kept|leave|left|download|downloaded|move|moved|copy|copied)\s+(.+)$|^(?:i can t find|i cant find|i cannot find|i can not find|i m looking for|im looking for|i am looking for|i need to find|help me find|have you seen|do you know where|track down|dig up)\s+(.+)$)"));
     static const Regex asks(QStringLiteral(
         R"(^(?:find|locate|look for|look up|search for|search|where is|where s|wheres|where are|show me where)\s+(.+)$)"));
-    std::optional<RegexMatch> match = placed.firstMatch(n.left(kPatternTextLimit));
-    const bool keptByTheUser = match.has_value();
-    if (!match)
-        match = asks.firstMatch(n.left(kPatternTextLimit));
-    if (!match || hasAnyWord(n, {"open", "oeffne", "offne"}))
+    // Read by the files' table in either language ("where did I put the boat papers", "wo habe
+    // ich die Bootspapiere hingelegt", "kannst du meine Steuererklärung finden?"); else by the
+    // rules, in the English shapes it does not hold ("I can't find …").
+    const std::optional<FileCommandTable::Command> said = FileCommandTable::read(command);
+    const bool tableReads = said && !said->afterAClause && said->meaning == FileCommandTable::find;
+    std::optional<RegexMatch> match;
+    bool keptByTheUser = tableReads && said->kept;
+    if (!tableReads) {
+        match = placed.firstMatch(n.left(kPatternTextLimit));
+        keptByTheUser = match.has_value();
+        if (!match)
+            match = asks.firstMatch(n.left(kPatternTextLimit));
+    }
+    if ((!tableReads && !match) || hasAnyWord(n, {"open", "oeffne", "offne"}))
         return std::nullopt;
     // Web and world questions are not a search of the user's files: only what is theirs ("my
     // notes") or plainly a file ("the budget spreadsheet") is.
     if (mentionsAnyOf(n, {"web", "online", "internet", "news", "latest", "google", "website", "price", "prices", "pricing",
                           "weather", "restaurant", "restaurants", "flight", "flights", "hotel", "hotels", "near me", "nearby"}))
         return std::nullopt;
-    const QString target = match->hasGroup(1) ? match->captured(1) : match->captured(2);
-    const bool theirs = keptByTheUser || startsWithAny(target, {"my ", "all my ", "our "});
+    const QString target = tableReads ? normalized(said->files) : match->hasGroup(1) ? match->captured(1) : match->captured(2);
+    const bool theirs = keptByTheUser || startsWithAny(target, {"my ", "all my ", "our ", "mein ", "meine ", "meinen ", "meinem ",
+                                                               "meiner ", "unser ", "unsere ", "unseren "});
     // Kind words as whole words: the hint table's substrings would read "keys" as a Keynote file.
     // The papers people keep as files count as well ("find the tax return").
     const bool fileKind =
@@ -1428,7 +1465,7 @@ std::optional<AgentVoiceControlPlan> findPlan(const QString& command, bool ofAny
                           "itinerary", "manual", "presentation", "slides", "deck", "photo", "photos", "picture", "pictures",
                           "screenshot", "screenshots", "draft", "drafts", "essay", "thesis", "minutes", "agenda", "budget", "quote",
                           "estimate", "bill", "bills", "form", "forms", "recording", "recordings", "backup", "backups", "zip"})
-        || mentionsAnyOf(n, {"tax return", "tax returns", "bank statement", "pay slip", "boarding pass"});
+        || mentionsAnyOf(n, {"tax return", "tax returns", "bank statement", "pay slip", "boarding pass"}) || (tableReads && said->namesAKind);
     if (!theirs && !fileKind && !ofAnyThing)
         return std::nullopt;
     // The assistant's own records and things in the world are not files either ("where is my next
@@ -1436,7 +1473,9 @@ std::optional<AgentVoiceControlPlan> findPlan(const QString& command, bool ofAny
     if (!fileKind
         && mentionsAnyOf(n, {"reminder", "reminders", "meeting", "meetings", "calendar", "appointment", "appointments", "event",
                              "events", "timer", "timers", "task", "tasks", "todo", "to do", "dictation", "dictations", "clipboard",
-                             "phone", "keys", "car", "wallet", "glasses", "package", "parcel", "order"}))
+                             "phone", "keys", "car", "wallet", "glasses", "package", "parcel", "order", "erinnerung", "termin",
+                             "termine", "besprechung", "kalender", "aufgabe", "aufgaben", "handy", "schlussel", "auto", "geldborse",
+                             "brille", "paket", "bestellung"}))
         return std::nullopt;
     static const QList<Regex> fillers = compiled({
         R"((?i)^\s*(?:please|hey|ok|okay|can you|could you|would you|help me)\b)", R"((?i)\b(?:find|locate|look for|search for|search)\b)",
@@ -1447,8 +1486,9 @@ std::optional<AgentVoiceControlPlan> findPlan(const QString& command, bool ofAny
         R"((?i)\bwhere(?:\s+is|\s+are|'s|s)?\b)", R"((?i)\bshow me\b)",
         R"((?i)\b(?:all\s+)?my\b)", R"((?i)\bthe\b)", R"((?i)\bour\b)", R"((?i)\bfor me\b)", R"((?i)\bplease\b)", R"((?i)\bfiles?\b)",
         R"((?i)\b(?:on|in|from)\s+(?:my\s+|the\s+)?(?:desktop|downloads|documents|computer|laptop|mac)(?:\s+folder)?\b)",
+        R"((?i)\b(?:mein|meine|meinen|meinem|meiner|unser|unsere|unseren|der|die|das|den|dem|des)\b)",
     });
-    const QString query = withoutTopicConnector(cleanedWith(fillers, command));
+    const QString query = withoutTopicConnector(cleanedWith(fillers, tableReads ? said->files : command));
     if (query.isEmpty())
         return std::nullopt;
     AgentVoiceControlPlan plan = localFileSearchPlan();

@@ -201,7 +201,10 @@ QStringList namingWords(const QString& said)
                 token.chop(2);
         QString current;
         const auto flush = [&] {
-            if (current.size() > 1 && !namesNoFile(current))
+            // "list" after a file's words is theirs ("the holiday photo list"); first, it is the
+            // request's ("list my downloads").
+            const bool theirs = !words.isEmpty() && current.compare(QLatin1String("list"), Qt::CaseInsensitive) == 0;
+            if (current.size() > 1 && (theirs || !namesNoFile(current)))
                 words.append(current);
             current.clear();
         };
@@ -234,7 +237,8 @@ int heldWords(const QString& fileName, const QStringList& words)
 
 bool answers(int held, qsizetype count)
 {
-    return held >= 1 && qsizetype(held) * 2 >= count;
+    // "boat papers" is answered by boat-papers.pdf, never by boat-trip.txt beside it.
+    return held >= 1 && qsizetype(held) * 2 > count;
 }
 
 QStringList best(const QStringList& paths, const QStringList& words)
@@ -254,6 +258,63 @@ QStringList best(const QStringList& paths, const QStringList& words)
     for (qsizetype i = 0; i < paths.size(); ++i)
         if (held.at(i) == most)
             found.append(paths.at(i));
+    return found;
+}
+
+QStringList kindWords(const QString& said)
+{
+    static const QSet<QString> kinds{"file", "files", "document", "documents", "doc", "docs", "pdf", "pdfs", "image", "images",
+                                     "photo", "photos", "picture", "pictures", "pic", "pics", "screenshot", "screenshots", "scan",
+                                     "scans", "spreadsheet", "spreadsheets", "datei", "dateien", "dokument", "dokumente", "bild",
+                                     "bilder", "foto", "fotos"};
+    // Word by word, the parts of a compound too ("Foto-Liste").
+    QStringList found;
+    QString current;
+    const auto flush = [&] {
+        if (kinds.contains(folded(current)))
+            found.append(current);
+        current.clear();
+    };
+    for (const QChar c : said) {
+        if (c.isLetterOrNumber() || c.isMark())
+            current.append(c);
+        else
+            flush();
+    }
+    flush();
+    return found;
+}
+
+QStringList bestOfKind(const QStringList& paths, const QStringList& words, const QStringList& kinds,
+                       const std::function<bool(const QString& path)>& ofTheKind)
+{
+    const auto nameOfPath = [](const QString& path) {
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        return slash < 0 ? path : path.mid(slash + 1);
+    };
+    QStringList typed;
+    for (const QString& path : paths)
+        if (!ofTheKind || ofTheKind(path))
+            typed.append(path);
+    typed = best(typed, words);
+    if (words.isEmpty() || kinds.isEmpty())
+        return typed;
+    const QStringList all = words + kinds;
+    QSet<QString> named;
+    for (const QString& path : paths)
+        if (heldWords(nameOfPath(path), all) == all.size())
+            named.insert(path);
+    if (named.isEmpty())
+        return typed;
+    // Of the kind and holding every other word, a file answers the words as well as a name that
+    // holds them all: the user says which one is meant.
+    for (const QString& path : std::as_const(typed))
+        if (heldWords(nameOfPath(path), words) == words.size())
+            named.insert(path);
+    QStringList found;
+    for (const QString& path : paths)
+        if (named.contains(path) && !found.contains(path))
+            found.append(path);
     return found;
 }
 

@@ -3,12 +3,17 @@
 // The one reading of a file named in words ("the boat papers", "Anna's CV", "den Mietvertrag",
 // "packing-list.txt") that finding, moving, copying, renaming and undoing all ask: which words of
 // what was said can name a file, how many of them a file's name holds, and which files answer the
-// words best. A file answers when its name holds at least half of the words, in any order; of
-// those, the ones holding the most are the files the words name. Two or more that hold as many are
-// the user's to choose between, never the application's. Pure; any thread.
+// words best. A file answers when its name holds more than half of the words, in any order (both
+// of two, two of three); of those, the ones holding the most are the files the words name. Two or
+// more that hold as many are the user's to choose between, never the application's. A word for a
+// kind of file said among them ("photo" in "the holiday photo list") names a file whose name holds
+// it with the others ("holiday-photo-list.txt"), whatever its type; only where none does is it the
+// kind asked for. Pure; any thread.
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace ploxen::FilesNamedInWords {
 
@@ -30,13 +35,25 @@ QStringList namingWords(const QString& said);
 // the words is held only by that file, and then holds them all.
 int heldWords(const QString& fileName, const QStringList& words);
 
-// Whether a name that holds `held` of `count` words answers them: it holds one at least, and at
-// least half.
+// Whether a name that holds `held` of `count` words answers them: it holds one at least, and more
+// than half.
 bool answers(int held, qsizetype count);
 
 // Of `paths`, the ones whose file names answer `words` and hold the most of them, in their order;
 // every path when there are no words.
 QStringList best(const QStringList& paths, const QStringList& words);
+
+// The words of `said` for a kind of file ("photo", "PDF", "Dokument", "Fotos"), in their own
+// spelling: they name no file by themselves (`namingWords` leaves them out).
+QStringList kindWords(const QString& said);
+
+// Of `paths`, the files `words` name where `kinds` are the words for a kind of file said with them
+// (`kindWords`): the best (`best`) of those `ofTheKind` takes, and besides them any whose names
+// hold every word said, the kind's too ("holiday-photo-list.txt" for "the holiday photo list"),
+// whatever their type; where such a name holds more of the words than the best of the kind, it
+// alone, and where both hold all, both (the user says which).
+QStringList bestOfKind(const QStringList& paths, const QStringList& words, const QStringList& kinds,
+                       const std::function<bool(const QString& path)>& ofTheKind);
 
 // Whether what was said asks for more than one file: a word for several ("all", "both", "these",
 // "alle", "beide"), or a word said in the plural that the files found hold only in the singular

@@ -98,8 +98,15 @@ QStringList filenameTokensOf(QString text, const std::optional<QString>& explici
         "in meinen dokumenten", "in dokumente", "in den dokumenten", "on my downloads", "in my downloads", "on downloads",
         "in downloads", "im download ordner", "im downloads ordner", "on my mac", "on this mac", "on my computer",
         "in my files", "auf meinem mac", "auf dem mac", "auf diesem mac", "search for", "look for", "find me", "show me",
-        "can you", "please"})
-        text.replace(QString::fromUtf8(filler), QStringLiteral(" "));
+        "can you", "please"}) {
+        // Whole words only: "find me" is no part of "find meine Steuererklärung".
+        const QString phrase = QString::fromUtf8(filler);
+        for (qsizetype at = text.indexOf(phrase); at >= 0; at = text.indexOf(phrase, at + 1)) {
+            const qsizetype end = at + phrase.size();
+            if ((at == 0 || !text.at(at - 1).isLetterOrNumber()) && (end == text.size() || !text.at(end).isLetterOrNumber()))
+                text.replace(at, phrase.size(), QStringLiteral(" "));
+        }
+    }
     static const QList<QRegularExpression> kTypeWords = [] {
         QList<QRegularExpression> words;
         for (const char* word : {"md", "markdown", "pdf", "pdfs", "doc", "docs", "docx", "document", "documents", "dokument",
@@ -130,8 +137,10 @@ QStringList filenameTokensOf(QString text, const std::optional<QString>& explici
         const QString token = current.trimmed();
         current.clear();
         // Read as every road reads a file named in words: "the scan of my passport" names it by
-        // "passport", "my latest invoice" by "invoice".
-        if (token.size() >= 2 && !kStopWords.contains(token) && !FilesNamedInWords::namesNoFile(token))
+        // "passport", "my latest invoice" by "invoice", "the holiday photo list" by "holiday" and
+        // "list".
+        const bool theirs = !tokens.isEmpty() && token == u"list";
+        if (token.size() >= 2 && (theirs || (!kStopWords.contains(token) && !FilesNamedInWords::namesNoFile(token))))
             tokens.append(token);
     };
     for (const QChar c : text) {
@@ -447,13 +456,15 @@ QStringList LocalFileSearchService::nameWords(const ParsedQuery& parsed)
 
 QStringList LocalFileSearchService::answering(const ParsedQuery& parsed, const QStringList& paths)
 {
-    QStringList ofTheType;
-    for (const QString& path : paths)
-        if (parsed.extensionHints.isEmpty() || parsed.extensionHints.contains(extensionOf(QFileInfo(path).fileName()).toLower()))
-            ofTheType.append(path);
-    // The names that answer the words best, as every road reads a file named in words: some of
-    // the words in any order, the most of them; equally good ones all.
-    return FilesNamedInWords::best(ofTheType, nameWords(parsed));
+    // The names that answer the words best, as every road reads a file named in words: most of
+    // the words in any order, the most of them; equally good ones all. A name that holds the
+    // kind's word said with them is named by all of them ("the holiday photo list" is
+    // holiday-photo-list.txt), whatever its type; else the files of the type asked for.
+    return FilesNamedInWords::bestOfKind(paths, nameWords(parsed), FilesNamedInWords::kindWords(parsed.originalQuery),
+                                         [&parsed](const QString& path) {
+                                             return parsed.extensionHints.isEmpty()
+                                                    || parsed.extensionHints.contains(extensionOf(QFileInfo(path).fileName()).toLower());
+                                         });
 }
 
 LocalFileSearchResponse LocalFileSearchService::search(const QString& query, int limit) const

@@ -5,6 +5,7 @@
 
 #include "agent/AssistantActionRouter.h"
 #include "agent/AssistantResponseFormatter.h"
+#include "agent/FileCommandTable.h"
 #include "agent/FilesNamedInWords.h"
 #include "agent/LocalFileSearch.h"
 #include "agent/NativeToolSteps.h"
@@ -103,7 +104,7 @@ QCoro::Task<std::optional<QStringList>> NativeToolDispatcher::filesNamedWithoutA
 {
     if (!state.resolvedPaths.isEmpty() || !environment_.fileSearch)
         co_return std::nullopt;
-    const TuskelFolderResolver::SpokenTransfer said = TuskelFolderResolver::spokenTransfer(state.utterance);
+    const TuskelFolderResolver::SpokenTransfer said = FileCommandTable::transfer(state.utterance);
     if (said.source || TuskelFolderResolver::spokenFileNames(said.subject).isEmpty())
         co_return std::nullopt;
     QCoro::Task<QStringList> finding = filesNamedInHome(said.subject);
@@ -143,7 +144,11 @@ QCoro::Task<QString> NativeToolDispatcher::handleFileSearch(const AgentVoiceCont
         // A file named in the words is looked for there as everywhere: "where's my tax return in
         // Downloads" lists the tax return, not the whole folder.
         const QStringList names = plan.fileSearchQuery ? FilesNamedInWords::namingWords(*plan.fileSearchQuery) : QStringList();
-        const QStringList files = FilesNamedInWords::best(TuskelFolderResolver::listFiles(*folder, extensions), names);
+        const QStringList kinds = plan.fileSearchQuery ? FilesNamedInWords::kindWords(*plan.fileSearchQuery) : QStringList();
+        const QStringList files =
+            FilesNamedInWords::bestOfKind(TuskelFolderResolver::listFiles(*folder, {}), names, kinds, [&extensions](const QString& path) {
+                return extensions.isEmpty() || extensions.contains(TuskelFolderResolver::pathExtension(path).toLower());
+            });
         state.resolvedPaths = files;
         state.successCount = int(files.size());
         if (!verifyStep(state, delegate, verifier(), ToolVerificationMethod::resolvedPathsExist, files, {}, int(files.size())))

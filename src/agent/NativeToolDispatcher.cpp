@@ -1,11 +1,13 @@
 #include "agent/NativeToolDispatcher.h"
 
 #include "agent/AssistantResponseFormatter.h"
+#include "agent/FileCommandTable.h"
 #include "agent/FilesNamedInWords.h"
 #include "agent/NativeToolSteps.h"
 #include "agent/ToolRegistry.h"
 #include "agent/TuskelFileContent.h"
 #include "agent/TuskelFolderResolver.h"
+#include "agent/UndoneChange.h"
 #include "platform/BrowserLauncher.h"
 #include "platform/FileOps.h"
 #include "platform/InstalledApplications.h"
@@ -274,18 +276,24 @@ std::optional<QString> NativeToolDispatcher::transferDestination(const AgentVoic
         return std::nullopt;
     };
     const QString& home = environment_.home;
-    const TuskelFolderResolver::SpokenTransfer said = TuskelFolderResolver::spokenTransfer(state.utterance);
+    const TuskelFolderResolver::SpokenTransfer said = FileCommandTable::transfer(state.utterance);
     const QStringList extensions = TuskelFolderResolver::inferFileExtensions(said.subject.isEmpty() ? state.utterance : said.subject);
     // The files the words name ("the invoice pdf", "packing-list.txt", "Anna's CV"): only those
-    // go, read as a find reads them.
+    // go, read as a find reads them; a name that holds the kind's word too ("the holiday photo
+    // list") is named by all the words, whatever its type.
     const QStringList names = TuskelFolderResolver::spokenFileNames(said.subject);
-    const auto ofTheKind = [&extensions](const QStringList& paths) {
+    const QStringList kinds = FilesNamedInWords::kindWords(said.subject);
+    const auto isOfTheKind = [&extensions](const QString& path) {
+        return extensions.isEmpty() || extensions.contains(TuskelFolderResolver::pathExtension(path).toLower());
+    };
+    const auto ofTheKind = [&isOfTheKind](const QStringList& paths) {
         QStringList kept;
         for (const QString& path : paths)
-            if (extensions.isEmpty() || extensions.contains(TuskelFolderResolver::pathExtension(path).toLower()))
+            if (isOfTheKind(path))
                 kept.append(path);
         return kept;
     };
+    const auto named = [&](const QStringList& paths) { return FilesNamedInWords::bestOfKind(paths, names, kinds, isOfTheKind); };
     // Say what was looked for and where, in the user's words.
     const auto lookedFor = [&]() {
         const QString kind = TuskelFolderResolver::fileKindLabel(said.subject.isEmpty() ? state.utterance : said.subject);
@@ -307,7 +315,7 @@ std::optional<QString> NativeToolDispatcher::transferDestination(const AgentVoic
         const std::optional<QString> sourceFolder =
             said.source ? TuskelFolderResolver::resolve(*said.source, std::nullopt, home) : std::nullopt;
         if (sourceFolder) {
-            state.resolvedPaths = FilesNamedInWords::best(TuskelFolderResolver::listFiles(*sourceFolder, extensions), names);
+            state.resolvedPaths = named(TuskelFolderResolver::listFiles(*sourceFolder, {}));
             if (state.resolvedPaths.isEmpty()) {
                 state.advance(TaskLifecycle::failed);
                 state.errorMessage = QStringLiteral("No %1 in %2.").arg(lookedFor(), fileName(*sourceFolder));
@@ -321,12 +329,12 @@ std::optional<QString> NativeToolDispatcher::transferDestination(const AgentVoic
             // A file named without its folder is looked for where a find looks for it, never
             // taken from an earlier request.
             if (namedInHome) {
-                state.resolvedPaths = FilesNamedInWords::best(ofTheKind(*namedInHome), names);
+                state.resolvedPaths = named(*namedInHome);
             } else {
                 QStringList listed;
                 for (const QString& root : TuskelFolderResolver::standardRoots(home))
-                    listed.append(TuskelFolderResolver::listFiles(root, extensions));
-                state.resolvedPaths = FilesNamedInWords::best(listed, names);
+                    listed.append(TuskelFolderResolver::listFiles(root, {}));
+                state.resolvedPaths = named(listed);
             }
             if (state.resolvedPaths.isEmpty() && namedInHome) {
                 state.advance(TaskLifecycle::failed);
@@ -514,12 +522,17 @@ QCoro::Task<QString> NativeToolDispatcher::handleRename(TaskState& state, TaskSt
                                                         const ConfirmationHandler& confirm) const
 {
     const QString tool = QStringLiteral("rename_file");
-    const std::optional<QString> newName = TuskelFolderResolver::extractDestinationName(state.utterance);
+    // As the files' table reads it in either language ("benenne den Mietvertrag in Mietvertrag alt
+    // um"), else the words after the last "to".
+    const std::optional<FileCommandTable::Command> said = FileCommandTable::read(state.utterance);
+    const bool readByTheTable = said && said->meaning == FileCommandTable::rename;
+    const std::optional<QString> newName =
+        readByTheTable ? std::optional<QString>(said->destination) : TuskelFolderResolver::extractDestinationName(state.utterance);
     if (!newName || newName->trimmed().isEmpty())
         co_return refuse(state, delegate, tool, QStringLiteral("No new name was provided."), QStringLiteral("no new name was given."));
     // An item the words name ("rename the boat papers to …") is found as a find finds it, and
     // is the one renamed; without such words, the selected one.
-    const QString subject = TuskelFolderResolver::renamedSubject(state.utterance);
+    const QString subject = readByTheTable ? said->files : TuskelFolderResolver::renamedSubject(state.utterance);
     const bool named = state.resolvedPaths.isEmpty() && !TuskelFolderResolver::spokenFileNames(subject).isEmpty();
     if (named) {
         QCoro::Task<QStringList> finding = filesNamedInHome(subject);
@@ -956,28 +969,28 @@ QCoro::Task<QString> NativeToolDispatcher::handleUndo(TaskState& state, TaskStat
                                                       const ConfirmationHandler& confirm) const
 {
     const QString tool = QStringLiteral("undo_last_action");
-    // "undo that" is about the newest change: one that cannot be undone is said so, never passed
-    // over for an older one the user did not mean.
-    const std::optional<TaskState> prior = store.newestChange();
-    if (!prior)
-        co_return refuse(state, delegate, tool, QStringLiteral("No undoable file action found."),
-                         QStringLiteral("no undoable file action found."));
-    if (!prior->hasUnconsumedUndoAction())
-        co_return refuse(state, delegate, tool,
-                         QStringLiteral("The newest change cannot be undone: ") + prior->id.toString(QUuid::WithoutBraces).toUpper(),
-                         cannotUndoSentence(*prior));
-    const TaskUndoAction& undo = *prior->undoAction;
-    // "put the boat papers back" is about the boat papers: a newest change of other files is
-    // said so, and nothing is undone.
-    if (const QStringList named = TuskelFolderResolver::spokenFileNames(TuskelFolderResolver::undoneSubject(state.utterance));
-        !named.isEmpty() && FilesNamedInWords::best(undo.targetPaths + undo.sourcePaths + undo.createdFolders, named).isEmpty()) {
-        const QStringList changed = !undo.targetPaths.isEmpty() ? undo.targetPaths : undo.createdFolders;
-        co_return refuse(state, delegate, tool, QStringLiteral("The newest change is not of \"%1\".").arg(named.join(u' ')),
-                         QStringLiteral("the last change was to %1, not to \"%2\", so nothing was undone.")
-                             .arg(namedFiles(changed), named.join(u' ')));
+    // The change the words name ("undo the copy of the tax bill", "put the boat papers back"),
+    // else the newest: "undo that" is about the newest change, and one that cannot be undone is
+    // said so, never passed over for an older one the user did not mean. A chat card names its
+    // change by the record's id, and its click takes back that one.
+    UndoneChange::Found found;
+    if (const QUuid card = state.voicePlan && state.voicePlan->entities.size() == 1 ? QUuid(state.voicePlan->entities.first()) : QUuid();
+        !card.isNull()) {
+        found.named = true;
+        if (const std::optional<TaskState> shown = store.withId(card); shown && shown->hasUnconsumedUndoAction())
+            found.change = shown;
+        else
+            co_return refuse(state, delegate, tool, QStringLiteral("The change shown cannot be undone: ") + card.toString(QUuid::WithoutBraces),
+                             QStringLiteral("that change cannot be undone any more, so nothing was undone."));
+    } else {
+        found = UndoneChange::of(state.utterance, store);
     }
+    if (!found.change)
+        co_return refuse(state, delegate, tool, found.message, found.reason);
+    const std::optional<TaskState> prior = found.change;
+    const TaskUndoAction& undo = *prior->undoAction;
     if (undo.removesCopies())
-        co_return co_await undoCopies(state, store, delegate, *prior, confirm);
+        co_return co_await undoCopies(state, store, delegate, *prior, confirm, found.named);
     for (qsizetype i = 0; i < undo.sourcePaths.size(); ++i) {
         const QString& now = undo.targetPaths.at(i);
         const QString& before = undo.sourcePaths.at(i);
@@ -1078,7 +1091,7 @@ QCoro::Task<QString> NativeToolDispatcher::handleUndo(TaskState& state, TaskStat
 }
 
 QCoro::Task<QString> NativeToolDispatcher::undoCopies(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate,
-                                                      TaskState prior, const ConfirmationHandler& confirm) const
+                                                      TaskState prior, const ConfirmationHandler& confirm, bool named) const
 {
     const QString tool = QStringLiteral("undo_last_action");
     const TaskUndoAction& undo = *prior.undoAction;
@@ -1101,10 +1114,16 @@ QCoro::Task<QString> NativeToolDispatcher::undoCopies(TaskState& state, TaskStat
     // Taking a copy away removes a file: it waits for the user's yes, as every removal does.
     if (!co_await askUser(state, removeCopiesQuestion(undo.targetPaths), confirm))
         co_return Say::cancelled();
-    // The user may take a while: what is undone is still the newest change.
-    if (const std::optional<TaskState> newest = store.newestChange(); !newest || newest->id != prior.id)
+    // The user may take a while: what is undone is still the newest change, or, named, still
+    // not undone.
+    if (named) {
+        if (const std::optional<TaskState> still = store.withId(prior.id); !still || !still->hasUnconsumedUndoAction())
+            co_return refuse(state, delegate, tool, QStringLiteral("The copy asked about was undone meanwhile."),
+                             QStringLiteral("that copy was taken away meanwhile, so nothing was undone."));
+    } else if (const std::optional<TaskState> newest = store.newestChange(); !newest || newest->id != prior.id) {
         co_return refuse(state, delegate, tool, QStringLiteral("Another file change came after the one asked about."),
                          QStringLiteral("another file change came after the one asked about, so nothing was undone."));
+    }
     tell(delegate, TrustStateLanguage::acting);
     {
         TaskPlannedChange back;

@@ -142,9 +142,11 @@ private:
                                         const ConfirmationHandler& confirm) const;
     QCoro::Task<QString> handleUndo(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate,
                                     const ConfirmationHandler& confirm) const;
-    // The undo of copies: each taken away while it still is the copy it was, once the user agreed.
+    // The undo of copies: each taken away while it still is the copy it was, once the user agreed,
+    // and while it is still the newest change (`named`: while it is not undone, as the change
+    // the words or the card named).
     QCoro::Task<QString> undoCopies(TaskState& state, TaskStateStore& store, TrustStateDelegate* delegate, TaskState prior,
-                                    const ConfirmationHandler& confirm) const;
+                                    const ConfirmationHandler& confirm, bool named) const;
     QCoro::Task<QString> handleCreateReminder(const AgentVoiceControlPlan& plan, TaskState& state, const ConfirmationHandler& confirm) const;
     QCoro::Task<QString> handleSummarizeToFile(TaskState& state, TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;
     QCoro::Task<QString> handleResearchToFile(TaskState& state, TrustStateDelegate* delegate, const ConfirmationHandler& confirm) const;

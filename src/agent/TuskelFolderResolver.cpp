@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -90,14 +91,11 @@ std::optional<QString> resolve(const QString& named, const std::optional<QString
     }
     const QString lower = trimmed.toLower();
     const QString spoken = spokenFolderName(trimmed).toLower();
-    static const std::array<std::pair<const char*, const char*>, 5> kWellKnown{{
-        {"desktop", "/Desktop"}, {"documents", "/Documents"}, {"downloads", "/Downloads"}, {"home", ""}, {"home folder", ""}}};
-    for (const auto& [name, suffix] : kWellKnown) {
-        if (lower == QLatin1String(name) || spoken == QLatin1String(name)) {
-            const QString folder = home + QString::fromLatin1(suffix);
-            if (QFileInfo::exists(folder))
-                return folder;
-        }
+    // The well-known folders by their names in either language.
+    if (const std::optional<QString> known = wellKnownFolder(trimmed)) {
+        const QString folder = known->isEmpty() ? home : home + QLatin1Char('/') + *known;
+        if (QFileInfo::exists(folder))
+            return folder;
     }
     QStringList candidates{lower};
     QString reduced = lower;
@@ -162,14 +160,12 @@ QString undoneSubject(const QString& utterance)
     QStringList words;
     for (const QString& word : said)
         words.append(trimmedPunctuation(word).toLower());
-    static const QSet<QString> changes{"move", "copy", "rename", "verschieben", "kopie", "kopieren", "umbenennen"};
+    static const QSet<QString> changes{"move", "copy", "rename"};
     static const QSet<QString> doing{"moving", "copying", "renaming"};
-    static const QSet<QString> of{"of", "von", "vom"};
-    static const QSet<QString> bringing{"put", "move", "bring", "send", "take", "get", "leg", "lege", "stell", "stelle", "bringe",
-                                        "schieb", "schiebe", "verschiebe", "pack", "packe", "tu", "tue"};
-    static const QSet<QString> back{"back", "zuruck", "zurück"};
-    static const QSet<QString> ends{"off", "from", "to", "into", "in", "out", "back", "on", "onto", "again", "please", "where",
-                                    "aus", "nach", "auf", "zuruck", "zurück", "ruckgangig", "rückgängig", "wieder", "bitte"};
+    static const QSet<QString> of{"of"};
+    static const QSet<QString> bringing{"put", "move", "bring", "send", "take", "get"};
+    static const QSet<QString> back{"back"};
+    static const QSet<QString> ends{"off", "from", "to", "into", "in", "out", "back", "on", "onto", "again", "please", "where"};
     const auto until = [&](qsizetype from) {
         QStringList taken;
         for (qsizetype i = from; i < words.size() && !ends.contains(words.at(i)); ++i)
@@ -177,13 +173,13 @@ QString undoneSubject(const QString& utterance)
         return taken.join(QLatin1Char(' '));
     };
     for (qsizetype i = 0; i < words.size(); ++i) {
-        // "undo the move of the lease", "mach das Verschieben vom Mietvertrag rückgängig".
+        // "undo the move of the lease".
         if (changes.contains(words.at(i)) && i + 1 < words.size() && of.contains(words.at(i + 1)))
             return until(i + 2);
         // "undo moving the lease to Documents".
         if (doing.contains(words.at(i)))
             return until(i + 1);
-        // "put the boat papers back", "leg den Mietvertrag zurück".
+        // "put the boat papers back".
         if (bringing.contains(words.at(i)))
             for (qsizetype j = i + 1; j < words.size(); ++j)
                 if (back.contains(words.at(j)))
@@ -217,13 +213,18 @@ void dropAddedWords(QStringList& words, const QSet<QString>& alsoTaken = {})
 
 QString spokenFolderName(const QString& named)
 {
-    static const QSet<QString> leading{QStringLiteral("my"), QStringLiteral("the"), QStringLiteral("your"), QStringLiteral("our"),
-                                       QStringLiteral("a"), QStringLiteral("an")};
+    static const QSet<QString> leading{
+        QStringLiteral("my"),     QStringLiteral("the"),    QStringLiteral("your"),  QStringLiteral("our"),   QStringLiteral("a"),
+        QStringLiteral("an"),     QStringLiteral("den"),    QStringLiteral("die"),   QStringLiteral("das"),   QStringLiteral("dem"),
+        QStringLiteral("der"),    QStringLiteral("mein"),   QStringLiteral("meine"), QStringLiteral("meinen"), QStringLiteral("meinem"),
+        QStringLiteral("meiner"), QStringLiteral("unser"),  QStringLiteral("unsere"), QStringLiteral("unseren"), QStringLiteral("unserem"),
+        QStringLiteral("einen"),  QStringLiteral("einem"),  QStringLiteral("ein")};
     // After the name: the folder word and the place words, besides the words that add the request
     // to the one before.
     static const QSet<QString> trailing{QStringLiteral("folder"), QStringLiteral("folders"), QStringLiteral("directory"),
                                         QStringLiteral("now"),    QStringLiteral("over"),    QStringLiteral("here"),
-                                        QStringLiteral("there")};
+                                        QStringLiteral("there"),  QStringLiteral("ordner"),  QStringLiteral("verzeichnis"),
+                                        QStringLiteral("auch"),   QStringLiteral("bitte"),   QStringLiteral("danke")};
     QStringList words;
     for (const QString& word : spokenWords(named)) {
         const QString bare = trimmedPunctuation(word);
@@ -233,12 +234,33 @@ QString spokenFolderName(const QString& named)
     const QStringList said = words;
     while (!words.isEmpty() && leading.contains(words.first().toLower()))
         words.removeFirst();
-    // "a folder called Invoices", "the folder named Q3": the name follows.
+    // "a folder called Invoices", "the folder named Q3", "den Ordner Archiv", "den Ordner namens
+    // Archiv": the name follows.
     if (words.size() > 2 && words.first().toLower() == QLatin1String("folder")
         && (words.at(1).toLower() == QLatin1String("called") || words.at(1).toLower() == QLatin1String("named")))
         words = words.mid(2);
+    if (words.size() > 1 && words.first().toLower() == QLatin1String("ordner"))
+        words = words.mid(words.size() > 2 && words.at(1).toLower() == QLatin1String("namens") ? 2 : 1);
     dropAddedWords(words, trailing);
+    // "den Archiv-Ordner", "in den Dokumente-Ordner".
+    if (!words.isEmpty() && words.last().endsWith(QLatin1String("-ordner"), Qt::CaseInsensitive) && words.last().size() > 7)
+        words.last().chop(7);
     return (words.isEmpty() ? said : words).join(QLatin1Char(' '));
+}
+
+std::optional<QString> wellKnownFolder(const QString& named)
+{
+    static const QHash<QString, QString> known{
+        {"desktop", "Desktop"},       {"schreibtisch", "Desktop"},  {"documents", "Documents"}, {"document folder", "Documents"},
+        {"dokumente", "Documents"},   {"dokumenten", "Documents"},  {"downloads", "Downloads"}, {"download", "Downloads"},
+        {"download folder", "Downloads"}, {"pictures", "Pictures"}, {"bilder", "Pictures"},     {"bildern", "Pictures"},
+        {"music", "Music"},           {"musik", "Music"},           {"videos", "Videos"},       {"movies", "Videos"},
+        {"filme", "Videos"},          {"home", QString()},          {"home folder", QString()}, {"home-ordner", QString()},
+        {"persönlicher ordner", QString()}};
+    const auto found = known.constFind(spokenFolderName(named).toLower());
+    if (found == known.constEnd())
+        return std::nullopt;
+    return *found;
 }
 
 namespace {
@@ -465,11 +487,14 @@ struct FileTypeWord {
 // The first row whose word (or its plural) the utterance holds.
 const FileTypeWord* firstFileTypeWord(const QString& utterance)
 {
-    static const std::array<FileTypeWord, 11> kFileTypeWords{{
+    static const std::array<FileTypeWord, 14> kFileTypeWords{{
         {"pdf", "pdf", "PDF files"},
         {"screenshot", "png", "screenshots"},
         {"image", "png jpg jpeg heic gif", "images"},
         {"photo", "jpg jpeg heic png", "photos"},
+        {"foto", "jpg jpeg heic png", "photos"},
+        {"bild", "png jpg jpeg heic gif", "images"},
+        {"bilder", "png jpg jpeg heic gif", "images"},
         {"docx", "docx", "Word documents"},
         {"doc", "doc docx", "documents"},
         {"markdown", "md markdown", "Markdown files"},

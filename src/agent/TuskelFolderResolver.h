@@ -21,12 +21,18 @@ QString withoutPathExtension(const QString& fileName);
 QStringList standardRoots(const QString& home);
 // The folder a spoken name designates: a path ("/…", "~/…"), a well-known name, or a direct
 // child folder (any case, hidden ones skipped) of the first root that has one. People say
-// "my Downloads folder" or "the Pictures folder": a leading "my", "the" or "your" and a trailing
-// "folder" or "directory" are not part of the name.
+// "my Downloads folder" or "the Pictures folder": a leading "my", "the" or "your" (or a German
+// article or possessive) and a trailing "folder", "directory" or "Ordner" are not part of the
+// name.
 std::optional<QString> resolve(const QString& named, const std::optional<QStringList>& roots, const QString& home);
 // The spoken name without those words and without punctuation at its ends ("my Documents
-// folder." gives "Documents"); the name as said when nothing else is left.
+// folder." gives "Documents", "den Ordner Archiv" and "den Archiv-Ordner" give "Archiv"); the
+// name as said when nothing else is left.
 QString spokenFolderName(const QString& named);
+// The well-known folder a spoken name is, in English or German, by its folder's name below the
+// home ("my desktop", "den Schreibtisch", "die Dokumente", "meine Downloads", "the home folder"
+// gives "" for the home itself); none for another name.
+std::optional<QString> wellKnownFolder(const QString& named);
 // The words after the last "to"/"into".
 std::optional<QString> extractDestinationName(const QString& utterance);
 // The words after the first "from"/"in", up to the next "to"/"into".
@@ -62,9 +68,9 @@ bool refersBack(const QString& subject);
 // The words a rename names its item by: those after "rename" up to the last "to"/"into" ("rename
 // the boat papers to boat 2026": "the boat papers"); empty without them.
 QString renamedSubject(const QString& utterance);
-// The words an undo names the file it is about by, in the shapes people say it: "undo the move of
-// the lease", "undo moving the lease to Documents", "put the boat papers back", "mach das
-// Verschieben vom Mietvertrag rückgängig", "leg den Mietvertrag zurück"; empty when it names none
+// The words an undo names the file it is about by, in the English shapes the files' table
+// (FileCommandTable) does not hold: "undo the move of the lease to Documents", "undo moving the
+// lease to Documents", "put the boat papers back where they were"; empty when it names none
 // ("undo that", "put it back").
 QString undoneSubject(const QString& utterance);
 // "tidy my downloads, put the pdfs with the other documents": the kinds a request sends somewhere

@@ -582,14 +582,16 @@ ShapeAt shapeAt(const QList<Word>& words, qsizetype at)
         }
         return {l.shape, next, clauseLast, gerund};
     }
+    // "where is …", "wo ist …": a question after where a thing is, as "wo" is in German.
     static const WordSet asking = keys({"how", "what", "what's", "whats", "how's", "hows", "which", "wie", "was", "wieviel",
-                                        "welche", "welcher", "welches", "welchen", "wo", "is", "are", "läuft", "ist"});
+                                        "welche", "welcher", "welches", "welchen", "wo", "is", "are", "läuft", "ist", "where",
+                                        "where's", "wheres"});
     static const WordSet state = keys({"long", "much", "many", "left", "lange", "viel", "viele", "weit", "status", "time", "zeit",
                                        "übrig", "'s", "is", "steht", "ist", "are", "sind", "on", "auf", "in", "do", "does", "hab",
                                        "habe", "muss", "have", "has", "still", "bleibt", "läuft"});
     static const WordSet howTo = keys({"do", "can", "should", "would", "to", "does", "could"});
     static const WordSet subjects = keys({"i", "we", "he", "she", "they", "ich", "wir", "er", "sie", "es", "man", "you", "du"});
-    static const WordSet notAsking = keys({"why", "when", "warum", "wieso", "weshalb", "wann", "where", "who", "wer"});
+    static const WordSet notAsking = keys({"why", "when", "warum", "wieso", "weshalb", "wann", "who", "wer"});
     const QString& head = words.at(first).key;
     if (notAsking.contains(head)) {
         out.shape = Shape::none;
@@ -1185,6 +1187,22 @@ QString carriedTextOf(const QString& said, qsizetype start, qsizetype end)
 }
 
 }  // namespace
+
+QList<int> Table::nounsIn(const QString& text) const
+{
+    const QList<Word> words = wordsOf(text.left(kLongestCommand).normalized(QString::NormalizationForm_C));
+    QList<int> found;
+    for (qsizetype i = 0; i < words.size();) {
+        const NounAt noun = nounAt(compiled_->nouns, words, i, words.size());
+        if (noun.meaning < 0) {
+            ++i;
+            continue;
+        }
+        found.append(noun.meaning);
+        i += noun.length;
+    }
+    return found;
+}
 
 Reading read(const QString& said)
 {

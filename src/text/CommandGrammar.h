@@ -206,6 +206,9 @@ public:
 
     const std::vector<Phrase>& phrases() const;
     const std::vector<Noun>& nouns() const;
+    // The meanings of the table's nouns that the words of `text` name, in the order they stand
+    // (what a carried text names: "the holiday photo list" names a photo).
+    QList<int> nounsIn(const QString& text) const;
 
     struct Compiled;
 

@@ -105,7 +105,8 @@ bool paddingLooksGerman(const QString& text)
     static const QStringList words = QString::fromUtf16(
         u"erinnere erinnerung uhr mich mir bitte morgen heute notiz notiere stelle stell setze setz wecker übersetze wetter wie "
         u"ist und der das den dem einen eine minuten stunden halb viertel zwei drei vier fünf sechs sieben acht neun zehn zwölf "
-        u"kannst könntest würdest erinnern stopp stoppe stoppen beende beenden lösche brich weck wecke wecken")
+        u"kannst könntest würdest erinnern stopp stoppe stoppen beende beenden lösche brich weck wecke wecken die meine meinen mein "
+        u"benenne benenn verschiebe verschieb kopiere kopier finde suche öffne lege mache rückgängig zurück")
                                          .split(QLatin1Char(' '));
     static const Regex german(QStringLiteral("\\b(?:") + words.join(QLatin1Char('|')) + QStringLiteral(")\\b"));
     // A word the pattern finds has none of the words' letters beside it (a letter there would be

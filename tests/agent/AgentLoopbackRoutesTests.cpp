@@ -509,6 +509,62 @@ TEST_F(AgentLoopbackRoutesTest, TheUndoIsOfTheNewestChangeOrSaysItCannotBeAndARe
     EXPECT_EQ(rename->utterance, QStringLiteral("rename ~/Documents/a.txt"));
 }
 
+// An undo that names its change ("undo the copy of the tax bill", said in the request the runtime
+// runs for) shows that change and takes back only it, though a newer change came after it; one that
+// names a change not made ("undo the move of the tax bill") is refused in words that say what was
+// looked for, and no other change is offered or undone.
+TEST_F(AgentLoopbackRoutesTest, AnUndoTheRequestNamesIsOfThatChangeOrSaysItFoundNone)
+{
+    const QString undoId = QStringLiteral("undo_file_operation:") + QString(64, QLatin1Char('e'));
+    const QString root = QFileInfo(home()).canonicalFilePath();
+    loopbackRoutesTouch(home() + "/Documents/tax-bill.pdf", "%PDF tax");
+    loopbackRoutesTouch(home() + "/Downloads/boat-papers.pdf", "%PDF boat");
+    NativeToolDispatcher::Environment tools;
+    tools.home = home();
+    AgentVoiceControlPlan copyPlan;
+    copyPlan.operation = QStringLiteral("copy_to_folder");
+    const auto yes = [](QString) -> QCoro::Task<bool> { co_return true; };
+    const auto copied = test::finishOnEventLoop(
+        NativeToolDispatcher(tools).dispatch(QStringLiteral("copy the tax bill to my desktop"), copyPlan, *tasks, nullptr, yes));
+    ASSERT_EQ(copied.response, QStringLiteral("Copied tax-bill.pdf to Desktop."));
+    {
+        auto confirmed = userRequests.begin(loopbackRoutesMoveId, {{"~/Downloads/boat-papers.pdf", "~/Documents/boat-papers.pdf"}});
+        ASSERT_EQ(call("POST", "/agent/files/move", {{"sourcePath", "~/Downloads/boat-papers.pdf"},
+                                                     {"destinationPath", "~/Documents/boat-papers.pdf"},
+                                                     {"confirmedActionId", loopbackRoutesMoveId}})
+                      .status,
+                  200);
+    }
+    for (const char* asked : {"undo the move of the tax bill", "mach das Verschieben der Steuerrechnung rückgängig"}) {
+        auto running = userRequests.begin(std::nullopt, {}, {}, QString::fromUtf8(asked));
+        const AgentLoopbackResponse refused = call("GET", "/agent/files/undo");
+        EXPECT_EQ(refused.status, 409) << asked;
+        EXPECT_TRUE(refused.body.value("error").toString().startsWith(QStringLiteral("I couldn't find a move of \""))) << asked;
+        EXPECT_TRUE(refused.body.value("error").toString().contains(QStringLiteral("so nothing was undone."))) << asked;
+    }
+    const QString undoTheCopy = QStringLiteral("undo the copy of the tax bill");
+    QString copyTask;
+    {
+        auto running = userRequests.begin(std::nullopt, {}, {}, undoTheCopy);
+        const AgentLoopbackResponse shown = call("GET", "/agent/files/undo");
+        ASSERT_EQ(shown.status, 200);
+        EXPECT_EQ(shown.body.value("moves").toArray(), QJsonArray());
+        EXPECT_EQ(shown.body.value("removesCopies").toArray(), (QJsonArray{root + "/Desktop/tax-bill.pdf"}));
+        copyTask = shown.body.value("taskId").toString();
+    }
+    {
+        // The click on that card runs with the request it was made for.
+        auto confirmed = userRequests.begin(undoId, {}, {copyTask}, undoTheCopy);
+        const AgentLoopbackResponse undone = call("POST", "/agent/files/undo", {{"taskId", copyTask}, {"confirmedActionId", undoId}});
+        EXPECT_EQ(undone.status, 200);
+        EXPECT_EQ(undone.body.value("message").toString(), "Removed the copy tax-bill.pdf from Desktop.");
+    }
+    EXPECT_FALSE(QFile::exists(home() + "/Desktop/tax-bill.pdf"));
+    EXPECT_TRUE(QFile::exists(home() + "/Documents/tax-bill.pdf"));
+    EXPECT_TRUE(QFile::exists(home() + "/Documents/boat-papers.pdf")) << "the newer move was taken back";
+    EXPECT_FALSE(QFile::exists(home() + "/Downloads/boat-papers.pdf"));
+}
+
 TEST_F(AgentLoopbackRoutesTest, AConnectorWriteNeedsTheUsersConfirmationForThatConnector)
 {
     const QString slackId = QStringLiteral("connector_slack_send_message:slack:") + QString(64, QLatin1Char('d'));

@@ -381,7 +381,7 @@ TEST(AgentVoiceControlPlanner, PlanTriesTheBuildersInOrder)
         {"Make a copy of this.", "copy_file", "manageFiles", {}},
         {"kopiere den Ordner", "copy_file", "manageFiles", {}},
         {"Rename this file to Q3 report.", "rename", "manageFiles", {"Q3 report"}},
-        {"benenne die Datei um in Budget", "rename", "manageFiles", {}},
+        {"benenne die Datei um in Budget", "rename", "manageFiles", {"Budget"}},
         {"find invoice pdf files on my desktop", "find", "manageFiles", {}},
         {"move it", "clarify", "manageFiles", {}},
         {"Organize my desktop by file type.", "organize_folder", "organizeDesktop", {}},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include <vector>
 
 using namespace ploxen;
@@ -17,9 +19,9 @@ struct NamedCase {
 
 }  // namespace
 
-// The files some words name: those whose names hold at least half of the words, in any order and
-// spelling, and of them the ones holding the most; equally good ones all, and whether the words
-// ask for all of them or for one.
+// The files some words name: those whose names hold more than half of the words, in any order
+// and spelling, and of them the ones holding the most; equally good ones all, and whether the
+// words ask for all of them or for one.
 TEST(FilesNamedInWords, TheFilesWhoseNamesHoldTheMostOfTheWords)
 {
     const std::vector<NamedCase> cases{
@@ -36,7 +38,10 @@ TEST(FilesNamedInWords, TheFilesWhoseNamesHoldTheMostOfTheWords)
         {"meine Steuererklärung", {"a/Steuererklaerung-2025.pdf", "a/Steuerbescheid.pdf"}, {"a/Steuererklaerung-2025.pdf"}, false},
         {"die Rechnungen", {"a/Rechnung-Maerz.pdf", "a/Mahnung.pdf"}, {"a/Rechnung-Maerz.pdf"}, true},
         {"die Bootspapiere", {"a/Bootspapiere.pdf", "a/Bootsausflug.txt"}, {"a/Bootspapiere.pdf"}, false},
-        // No name holds half of the words, or only a word's look-alike.
+        // No name holds more than half of the words, or only a word's look-alike: a file offered
+        // for two words holds both.
+        {"the boat papers", {"a/boat-trip.txt", "a/tax-papers.pdf"}, {}, false},
+        {"die Bootspapiere vom Hafen", {"a/Bootsausflug.txt"}, {}, false},
         {"the ferry tickets", {"a/boat-trip.txt"}, {}, false},
         {"the boat insurance renewal letter", {"a/boat-trip.txt"}, {}, false},
         {"my notes", {"a/notary-letter.pdf"}, {}, false},
@@ -66,4 +71,31 @@ TEST(FilesNamedInWords, OnlyTheWordsThatNameAFile)
     };
     for (const auto& [said, words] : cases)
         EXPECT_EQ(FilesNamedInWords::namingWords(QString::fromUtf8(said)), words) << said;
+}
+
+// A word for a kind of file said among a file's words ("photo" in "the holiday photo list") names
+// a file whose name holds it with the others, whatever its type; where none does, it is the kind
+// asked for. A file of the kind holding the other words answers as well as such a name: both are
+// offered.
+TEST(FilesNamedInWords, AKindsWordAFileNameHoldsIsOneOfItsWords)
+{
+    const QStringList photos{QStringLiteral("jpg"), QStringLiteral("png")};
+    const struct {
+        const char* said;
+        QStringList present;
+        QStringList named;
+    } cases[] = {
+        {"the holiday photo list", {"a/holiday-photo-list.txt", "a/holiday-crete.jpg", "a/shopping-list.txt"}, {"a/holiday-photo-list.txt"}},
+        {"die Foto-Liste vom Urlaub", {"a/Urlaub-Foto-Liste.txt", "a/Urlaub-Strand.jpg"}, {"a/Urlaub-Foto-Liste.txt"}},
+        {"my holiday photos", {"a/holiday-crete.jpg", "a/work.png", "a/ideas.txt"}, {"a/holiday-crete.jpg"}},
+        {"my holiday photos", {"a/holiday-crete.jpg", "a/holiday-photo-ideas.txt"}, {"a/holiday-crete.jpg", "a/holiday-photo-ideas.txt"}},
+        {"the crete photos", {"a/holiday-photo-list.txt"}, {}},
+    };
+    for (const auto& c : cases) {
+        const QString said = QString::fromUtf8(c.said);
+        const QStringList named = FilesNamedInWords::bestOfKind(
+            c.present, FilesNamedInWords::namingWords(said), FilesNamedInWords::kindWords(said),
+            [&photos](const QString& path) { return photos.contains(QFileInfo(path).suffix()); });
+        EXPECT_EQ(named, c.named) << c.said;
+    }
 }

@@ -645,21 +645,77 @@ TEST(NativeToolFilesNamedInWords, WordsTwoFilesAnswerAlikeAreAskedAboutAndChange
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " went wrong:\n" << wrong.join(u'\n').toStdString();
 }
 
-// Putting back a file the newest change did not touch undoes nothing, and says which file that
-// change was about; the file it moved stays where it went.
+// Putting back a file no change touched undoes nothing, and says what it looked for and which
+// file the newest change was about; the file that change moved stays where it went.
 TEST(NativeToolFilesNamedInWords, PuttingBackAFileTheNewestChangeDidNotTouchUndoesNothing)
 {
     NamedFilesHome h({QStringLiteral("Documents/Boat/boat-papers.pdf"), QStringLiteral("Downloads/Anna-CV.pdf")});
     h.run(QStringLiteral("move the boat papers to my desktop"));
     ASSERT_TRUE(h.holds(QStringLiteral("Desktop/boat-papers.pdf")));
-    for (const char* said : {"put Anna's CV back", "leg den Lebenslauf von Anna wieder zurück", "undo the move of Anna's CV"}) {
-        const std::optional<NativeToolDispatcher::Dispatched> done = h.run(QString::fromUtf8(said));
-        ASSERT_TRUE(done) << said;
-        EXPECT_EQ(done->response, QStringLiteral("The last change was to boat-papers.pdf, not to \"%1\", so nothing was undone.")
-                                      .arg(TuskelFolderResolver::spokenFileNames(TuskelFolderResolver::undoneSubject(QString::fromUtf8(said))).join(u' ')))
-            << said;
-        EXPECT_TRUE(h.holds(QStringLiteral("Desktop/boat-papers.pdf"))) << said;
+    const struct {
+        const char* said;
+        const char* sought;
+    } rows[] = {{"put Anna's CV back", "a change of \"Anna's CV\""},
+                {"leg den Lebenslauf von Anna wieder zurück", "a change of \"Lebenslauf von Anna\""},
+                {"undo the move of Anna's CV", "a move of \"Anna's CV\""}};
+    for (const auto& row : rows) {
+        const std::optional<NativeToolDispatcher::Dispatched> done = h.run(QString::fromUtf8(row.said));
+        ASSERT_TRUE(done) << row.said;
+        EXPECT_EQ(done->response, QStringLiteral("I couldn't find %1 to undo, so nothing was undone. The last change was to boat-papers.pdf.")
+                                      .arg(QString::fromUtf8(row.sought)))
+            << row.said;
+        EXPECT_TRUE(h.holds(QStringLiteral("Desktop/boat-papers.pdf"))) << row.said;
     }
     EXPECT_TRUE(h.run(QStringLiteral("put the boat papers back")));
     EXPECT_TRUE(h.holds(QStringLiteral("Documents/Boat/boat-papers.pdf")));
+}
+
+// An undo that names its change ("undo the copy of the tax bill", "mach die Kopie der
+// Steuerrechnung rückgängig") takes back that change, though another came after it: the copy is
+// taken away once the user says yes, and the newer move stays. One that names a change not made
+// ("undo the move of the tax bill" after its copy) undoes nothing and says what it looked for.
+TEST(NativeToolFilesNamedInWords, AnUndoThatNamesItsChangeTakesBackThatChangeOrSaysItFoundNone)
+{
+    const struct {
+        const char* bill;
+        const char* papers;
+        const char* copy;
+        const char* move;
+        const char* undoAMove;
+        const char* sought;
+        const char* undoTheCopy;
+    } rows[] = {
+        {"Documents/tax-bill.pdf", "Downloads/boat-papers.pdf", "copy the tax bill to my desktop", "move the boat papers to my documents",
+         "undo the move of the tax bill", "a move of \"the tax bill\"", "undo the copy of the tax bill"},
+        {"Documents/Steuerrechnung.pdf", "Downloads/Bootspapiere.pdf", "kopiere die Steuerrechnung auf den Schreibtisch",
+         "verschiebe die Bootspapiere in die Dokumente", "mach das Verschieben der Steuerrechnung rückgängig", "a move of \"Steuerrechnung\"",
+         "mach die Kopie der Steuerrechnung rückgängig"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.undoTheCopy);
+        const QString bill = QString::fromUtf8(row.bill);
+        const QString papers = QString::fromUtf8(row.papers);
+        const QString copied = QStringLiteral("Desktop/") + QFileInfo(bill).fileName();
+        const QString moved = QStringLiteral("Documents/") + QFileInfo(papers).fileName();
+        NamedFilesHome h({bill, papers});
+        ASSERT_TRUE(h.run(QString::fromUtf8(row.copy)));
+        ASSERT_TRUE(h.run(QString::fromUtf8(row.move)));
+        ASSERT_TRUE(h.holds(copied) && h.holds(moved));
+
+        const std::optional<NativeToolDispatcher::Dispatched> refused = h.run(QString::fromUtf8(row.undoAMove));
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->response, QStringLiteral("I couldn't find %1 to undo, so nothing was undone. The last change was to %2.")
+                                         .arg(QString::fromUtf8(row.sought), QFileInfo(papers).fileName()));
+        EXPECT_TRUE(h.holds(copied) && h.holds(moved) && h.holds(bill));
+
+        h.prompts.clear();
+        const std::optional<NativeToolDispatcher::Dispatched> undone = h.run(QString::fromUtf8(row.undoTheCopy));
+        ASSERT_TRUE(undone);
+        EXPECT_EQ(h.prompts, QStringList{removeCopiesQuestion({h.home + "/" + copied})});
+        EXPECT_EQ(undone->response, removedCopiesSentence({h.home + "/" + copied}));
+        EXPECT_FALSE(h.holds(copied));
+        EXPECT_TRUE(h.holds(bill));
+        EXPECT_TRUE(h.holds(moved)) << "the newer move was taken back";
+        EXPECT_FALSE(h.holds(papers));
+    }
 }

@@ -1556,10 +1556,12 @@ TEST_F(AgentFileRequestsOnDesktop, SaidOnTheAgentKeysTheUndoOfACopyAsksAndTakesO
 }
 
 // Said on the agent keys, a file named by some of its words, in English or German and wherever it
-// lies in the home, is the one a find names on screen, a copy and a move take once the user's
-// click on the application's alert says so, and a take-back puts where it was; its neighbours that
-// share a word stay. A screen reader hears what moved where once, by the file's name and its
-// folder's. No model is asked what the words mean.
+// lies in the home, is the one a find names on screen (a name holding a kind's word, "the holiday
+// photo list", by all its words), a copy and a move take once the user's click on the
+// application's alert says so, and a take-back puts where it was; its neighbours that share a word
+// stay. An undo that names its change ("undo the copy of …") asks about that change, though the
+// move came after it, and takes only it away after the click. A screen reader hears what moved
+// where once, by the file's name and its folder's. No model is asked what the words mean.
 TEST_F(AgentFileRequestsOnDesktop, SaidOnTheAgentKeysAFileNamedBySomeOfItsWordsIsTheOneFoundCopiedMovedAndPutBack)
 {
     ASSERT_TRUE(switchAgent(ChatAgentSwitch::onWithoutItsRuntime));
@@ -1569,7 +1571,9 @@ TEST_F(AgentFileRequestsOnDesktop, SaidOnTheAgentKeysAFileNamedBySomeOfItsWordsI
                                                {QStringLiteral("Steuerbescheid-2023.pdf"), "%PDF-1.4 Bescheid"}};
     ASSERT_TRUE(write(boat, QStringLiteral("Documents/Boat")));
     ASSERT_TRUE(write(downloaded, QStringLiteral("Downloads")));
-    ASSERT_TRUE(write({{QStringLiteral("Desktop/"), {}}}));
+    ASSERT_TRUE(write({{QStringLiteral("Desktop/"), {}},
+                       {QStringLiteral("Documents/holiday-photo-list.pdf"), "%PDF-1.4 photo list"},
+                       {QStringLiteral("Pictures/holiday-crete.jpg"), "jpeg crete"}}));
     ASSERT_TRUE(launch());
     ASSERT_TRUE(desktop.listenToOwnAnnouncements()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
@@ -1582,6 +1586,14 @@ TEST_F(AgentFileRequestsOnDesktop, SaidOnTheAgentKeysAFileNamedBySomeOfItsWordsI
     ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("where did I put the boat papers"))) << desktop.error().toStdString() << log();
     EXPECT_TRUE(test::waitUntil([&] {
         return fileRequestShownTexts(socket).contains(QStringLiteral("Found 1 file matching \"boat papers\": boat-papers.pdf in Documents/Boat."));
+    }, 30s)) << fileRequestShownTexts(socket).join(QLatin1Char('|')).toStdString() << "\n" << log();
+
+    // A name that holds a kind's word is found by all its words, never taken for a photo.
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("where did I put the holiday photo list"))) << desktop.error().toStdString() << log();
+    EXPECT_TRUE(test::waitUntil([&] {
+        return fileRequestShownTexts(socket).contains(
+            QStringLiteral("Found 1 file matching \"holiday photo list\": holiday-photo-list.pdf in Documents."));
     }, 30s)) << fileRequestShownTexts(socket).join(QLatin1Char('|')).toStdString() << "\n" << log();
 
     // A copy of the same words takes the same file, after the click.
@@ -1619,12 +1631,25 @@ TEST_F(AgentFileRequestsOnDesktop, SaidOnTheAgentKeysAFileNamedBySomeOfItsWordsI
         EXPECT_FALSE(heard.contains(home.path())) << "a whole path was read out: " << heard.toStdString();
     EXPECT_EQ(fileRequestTree(downloads).keys(), QStringList{QStringLiteral("Steuerbescheid-2023.pdf")});
 
+    // An undo that names its change takes back that one, though the move came after it: the
+    // alert asks about the copy, and only the click takes it away; the moved file stays.
+    ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("undo the copy of the boat papers"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(test::waitUntil([&] { return alertTexts().contains(QStringLiteral("Remove the copy boat-papers.pdf from Desktop?")); }, 60s))
+        << alertTexts().toStdString() << "\n" << log();
+    test::pauseFor(kReadingTime);
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Desktop/boat-papers.pdf")))) << "taken away before the click";
+    ASSERT_TRUE(desktop.clickOwnElement(kFileRequestButton, QStringLiteral("Confirm"))) << desktop.error().toStdString() << log();
+    EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(home.filePath(QStringLiteral("Desktop/boat-papers.pdf"))); }, 30s)) << log();
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Desktop/Steuererklaerung-2025.pdf")))) << "the move was taken back";
+    EXPECT_EQ(fileRequestTree(boatFolder), boat);
+
     // Put back right after, by its words: where it was, whole.
     ASSERT_TRUE(desktop.waitUntilEveryCycleHasEnded()) << desktop.error().toStdString() << log();
     ASSERT_TRUE(desktop.sayAsAgentCommand(QStringLiteral("leg meine Steuererklärung wieder zurück"))) << desktop.error().toStdString() << log();
     EXPECT_TRUE(test::waitUntil([&] { return fileRequestTree(downloads) == downloaded; }, 30s))
         << fileRequestTree(downloads).keys().join(QLatin1Char(' ')).toStdString() << "\n" << log();
-    EXPECT_EQ(fileRequestTree(desk), copied);
+    EXPECT_TRUE(fileRequestTree(desk).isEmpty());
     EXPECT_TRUE(desktop.backend().requestsTo(kAgentModel).isEmpty()) << log();
     ASSERT_TRUE(desktop.stopPloxen());
 }

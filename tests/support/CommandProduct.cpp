@@ -111,6 +111,8 @@ struct Choice {
     QString carried;
     Shape shape = Shape::imperative;
     QString secondCarried {};
+    // What `Values::carriedAt` says in each carried place, in order, where it says them.
+    QStringList places {};
 };
 
 // The parts of a carried text said by each of a phrase's carried texts: a text split by " | "
@@ -170,6 +172,10 @@ QStringList frameWords(const QList<Token>& tokens, const Phrase& phrase, const C
             else
                 out << object.accusative;
         } else if (token.carried) {
+            if (!choice.places.isEmpty()) {
+                out << choice.places.value(carriedSaid++);
+                continue;
+            }
             // A phrase's second text drawn from its own values ("move ... to ...": where it goes),
             // or the parts of one text split for a phrase that carries it in two places.
             if (!choice.secondCarried.isEmpty()) {
@@ -328,7 +334,61 @@ QList<Said> said(const CommandGrammar::Table& table, const Values& values, bool 
         if (!carriesTwo || second.isEmpty())
             second = {QString()};
         const QStringList verbs = verbForms(tokens, phrase.language);
+        // What `carriedAt` says in each carried place, by the word said before it; every choice
+        // of one in each place for the whole product.
+        QList<QStringList> placeOptions;
+        if (values.carriedAt) {
+            for (qsizetype i = 0; i < tokens.size(); ++i) {
+                if (!tokens.at(i).carried)
+                    continue;
+                const Token* before = i > 0 ? &tokens.at(i - 1) : nullptr;
+                const QString word = !before ? QString() : before->object ? QStringLiteral("{}") : before->alternatives.value(0).toLower();
+                const QStringList options = values.carriedAt(phrase.meaning, int(placeOptions.size()), phrase.language, word);
+                placeOptions << (options.isEmpty() ? QStringList{QString()} : options);
+            }
+        }
+        QList<QStringList> everyPlacing{QStringList()};
+        for (const QStringList& options : std::as_const(placeOptions)) {
+            QList<QStringList> longer;
+            for (const QStringList& texts : std::as_const(everyPlacing))
+                for (const QString& option : options)
+                    longer << texts + QStringList{option};
+            everyPlacing = longer;
+        }
         for (const Shape shape : shapesOf(phrase, tokens)) {
+            const auto addPlaced = [&](int verb, const Object* object, const QStringList& places, int filler) {
+                const Choice choice{verb, object, places.value(0), shape, places.value(1), places};
+                Said s;
+                s.words = sentence(phrase, frameWords(tokens, phrase, choice), choice, filler, turn++, aThing);
+                s.language = phrase.language;
+                s.shape = shape;
+                s.phrase = p;
+                s.meaning = phrase.meaning;
+                if (object)
+                    s.object = object->meaning;
+                s.carried = places.value(0);
+                s.secondCarried = places.value(1);
+                s.carriedTexts = places;
+                s.filler = filler;
+                out << s;
+            };
+            if (!placeOptions.isEmpty()) {
+                if (all) {
+                    for (int verb = 0; verb < verbs.size(); ++verb)
+                        for (const Object* object : objects)
+                            for (const QStringList& places : std::as_const(everyPlacing))
+                                for (int filler = 0; filler < 4; ++filler)
+                                    addPlaced(verb, object, places, filler);
+                } else {
+                    // Each place's texts taking their turns.
+                    const int at = turn;
+                    QStringList places;
+                    for (const QStringList& options : std::as_const(placeOptions))
+                        places << options.at(at % options.size());
+                    addPlaced(at % int(verbs.size()), objects.at(at % objects.size()), places, at % 4);
+                }
+                continue;
+            }
             const auto add = [&](int verb, const Object* object, const QString& text, const QString& secondText, int filler) {
                 // A question word said first asks a question ("Was auf meine Aufgabenliste
                 // setzen?"): no one says a command so.

@@ -48,6 +48,11 @@ struct Values {
     // Whether the object may be said with the phrase (a kind whose phrases take one of its nouns
     // each: the to-do list, or a to-do); empty: every object of its language.
     std::function<bool(const CommandGrammar::Phrase& phrase, const Object& object)> fits {};
+    // Where set, what a phrase carries in each of its places instead of the lists above (a file
+    // command carries the file's words, then where they come from, where they go or a new name):
+    // by the phrase's meaning, the place (0 the first), its language, and the word said before it
+    // (lower case: the preposition whose case it takes, "{}" after the object, or the verb).
+    std::function<QStringList(int meaning, int place, Language language, const QString& before)> carriedAt {};
 };
 
 struct Said {
@@ -61,6 +66,9 @@ struct Said {
     // The carried text as the values hold it, " | " and all.
     QString carried {};
     QString secondCarried {};
+    // What `carriedAt` said in each place, in order; `carried` is the first, `secondCarried` the
+    // second.
+    QStringList carriedTexts {};
     // The filler placement it was said with: 0 bare, 1 before, 2 inside, 3 after.
     int filler = 0;
 

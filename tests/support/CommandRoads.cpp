@@ -676,6 +676,15 @@ void files(QList<Row>& rows)
                          QStringLiteral("EverydayFileRequests::namedFiles")});
         }
     }
+    // Every phrase of the files' table in every shape it takes, once, in English and German, of
+    // the files there.
+    for (const EverydayFileRequests::GrammarCommand& command : EverydayFileRequests::grammarCommands()) {
+        if (command.kind == QLatin1String("open"))
+            continue;
+        rows.append({kindOf(command.kind), command.german, command.words, Before::keptFiles,
+                     Line::files(command.kind == QLatin1String("find") ? QStringLiteral("look") : command.kind), {}, {},
+                     QStringLiteral("EverydayFileRequests::grammarCommands")});
+    }
     for (const auto& [questions, german] : {std::pair{EverydayFileRequests::englishCalendarQuestionsNamingWhatIsThere(), false},
                                             std::pair{EverydayFileRequests::germanCalendarQuestionsNamingWhatIsThere(), true}})
         for (const QString& question : questions)

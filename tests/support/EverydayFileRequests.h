@@ -5,6 +5,9 @@
 // the courtesies and fillers people add, and plain questions that only mention files or what
 // things say. The routing tests of the agent and of the running application read the same table.
 
+#include "agent/FileCommandTable.h"
+#include "support/CommandProduct.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -281,6 +284,8 @@ inline QStringList wholeChanges()
         "verschiebe die boat-papers.pdf auf den Schreibtisch",
         "kopiere die Rechnung als pdf in meine Dokumente",
         "leg die Quittung vom Hafen als pdf in den Ordner Archiv",
+        "kopiere die Rechnung in die Dokumente",
+        "verschiebe die Rechnung bitte auf den Schreibtisch",
     };
 }
 
@@ -599,6 +604,8 @@ inline QList<NamedFile> namedFiles()
         {"en", "the file called boat insurance", "Downloads/Boat-Insurance-Letter.pdf", {"Downloads/home-insurance-2019.pdf"}},
         {"en", "the insurance letter for the boat", "Downloads/Boat-Insurance-Letter.pdf", {"Downloads/home-insurance-2019.pdf"}},
         {"en", "my 2025 tax return", "Documents/Taxes/tax-return-2025.pdf", {"Documents/Taxes/tax-return-2024.pdf"}},
+        // A name that holds a kind's word: found by all its words, never taken for a photo.
+        {"en", "the holiday photo list", "Documents/holiday-photo-list.pdf", {"Downloads/holiday-crete.jpg"}},
         {"de", "die Bootspapiere", "Documents/Boot/Bootspapiere.pdf", {"Documents/Boot/Bootsausflug.txt"}},
         {"de", "meine Steuererklärung", "Downloads/Steuererklaerung-2025.pdf", {"Downloads/Steuerbescheid-2023.pdf"}},
         {"de", "den Mietvertrag", "Documents/Wohnung/Mietvertrag-Hafenstrasse.pdf", {"Documents/Wohnung/Nebenkosten.pdf"}},
@@ -641,6 +648,84 @@ inline QList<NamedFileCommand> namedFileCommands()
         {"rename", "de", "benenne %1 in Aufbewahrt um"},
         {"undo", "de", "leg %1 wieder zurück"},
     };
+}
+
+// What the commands of the files' table (FileCommandTable) carry, as people say it: the words of a
+// file of `namedFiles` (in German in the case its preposition asks for), the folder it comes
+// from, the folder it goes to (a well-known one, or one said as a folder) or a rename's new name;
+// and the changes an undo names by their nouns.
+inline QStringList grammarCarriedAt(int meaning, int place, CommandGrammar::Language language, const QString& before)
+{
+    const bool german = language == CommandGrammar::Language::german;
+    const int what = meaning & ((1 << FileCommandTable::kChangeShift) - 1);
+    if (place == 0) {
+        if (!german)
+            return {QStringLiteral("the boat papers"), QStringLiteral("Anna's CV"), QStringLiteral("the holiday photo list"),
+                    QStringLiteral("my 2025 tax return")};
+        if (before == u"von" || before == u"nach")
+            return {QStringLiteral("meiner Steuererklärung"), QStringLiteral("dem Mietvertrag"), QStringLiteral("den Bootspapieren")};
+        return {QStringLiteral("meine Steuererklärung"), QStringLiteral("die Bootspapiere"), QStringLiteral("den Mietvertrag")};
+    }
+    if (what == FileCommandTable::rename)
+        return {renamedTo(german ? QStringLiteral("de") : QStringLiteral("en"))};
+    // Where the files come from.
+    if (before == u"from" || before == u"of" || before == u"out" || before == u"aus")
+        return german ? QStringList{QStringLiteral("den Downloads"), QStringLiteral("meinem Download-Ordner")}
+                      : QStringList{QStringLiteral("Downloads"), QStringLiteral("my downloads")};
+    // "with …": the folder of their like, named by what it holds.
+    if (before == u"with")
+        return {QStringLiteral("documents"), QStringLiteral("downloads")};
+    if (!german)
+        return {QStringLiteral("my desktop"), QStringLiteral("Documents"), QStringLiteral("the Archive folder")};
+    if (before == u"nach")
+        return {QStringLiteral("Downloads"), QStringLiteral("Dokumente")};
+    if (before == u"auf")
+        return {QStringLiteral("den Schreibtisch"), QStringLiteral("den Desktop")};
+    return {QStringLiteral("die Dokumente"), QStringLiteral("den Ordner Archiv"), QStringLiteral("den Archiv-Ordner")};
+}
+
+inline CommandProduct::Values grammarValues()
+{
+    using CommandGrammar::Language;
+    using CommandProduct::Object;
+    CommandProduct::Values values;
+    values.objects = {
+        Object{FileCommandTable::movedNoun, Language::english, "move", "the move", "the move", "the move"},
+        Object{FileCommandTable::copiedNoun, Language::english, "copy", "the copy", "the copy", "the copy"},
+        Object{FileCommandTable::renamedNoun, Language::english, "rename", "the rename", "the rename", "the rename"},
+        Object{FileCommandTable::movedNoun, Language::german, "Verschieben", "das Verschieben", "das Verschieben", "dem Verschieben"},
+        Object{FileCommandTable::copiedNoun, Language::german, "Kopie", "die Kopie", "die Kopie", "der Kopie"},
+        Object{FileCommandTable::renamedNoun, Language::german, "Umbenennen", "das Umbenennen", "das Umbenennen", "dem Umbenennen"},
+    };
+    values.carriedAt = &grammarCarriedAt;
+    return values;
+}
+
+// A command of the files' table said once in each shape its phrase takes (CommandProduct::covering):
+// its kind ("find", "open", "move", "copy", "rename", "undo"), its language and its words.
+struct GrammarCommand {
+    QString kind;
+    bool german;
+    QString words;
+};
+
+inline QList<GrammarCommand> grammarCommands()
+{
+    QList<GrammarCommand> all;
+    for (const CommandProduct::Said& said : CommandProduct::covering(FileCommandTable::table(), grammarValues())) {
+        QString kind;
+        switch (said.meaning & ((1 << FileCommandTable::kChangeShift) - 1)) {
+        case FileCommandTable::find:
+        case FileCommandTable::whereKept: kind = QStringLiteral("find"); break;
+        case FileCommandTable::open: kind = QStringLiteral("open"); break;
+        case FileCommandTable::move: kind = QStringLiteral("move"); break;
+        case FileCommandTable::copy: kind = QStringLiteral("copy"); break;
+        case FileCommandTable::rename: kind = QStringLiteral("rename"); break;
+        case FileCommandTable::undo: kind = QStringLiteral("undo"); break;
+        }
+        all.append({kind, said.language == CommandGrammar::Language::german, said.words});
+    }
+    return all;
 }
 
 // Words for one file that two files answer as well as each other: a find lists both, and an open,

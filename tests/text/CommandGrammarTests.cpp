@@ -67,6 +67,10 @@ TEST(CommandGrammar, TheShapeIsTheClausesLead)
         {"ich bin mit dem Rasen fertig", Shape::done},
         {"how long is left on the lawn", Shape::stateQuestion},
         {"wie lange noch", Shape::stateQuestion},
+        // Where a thing is, asked as "wo" is.
+        {"where is the fern?", Shape::stateQuestion},
+        {"where's my lawn", Shape::stateQuestion},
+        {"wo ist der Farn?", Shape::stateQuestion},
         {"I want to know how long is left on the lawn", Shape::stateQuestion},
         {"I'd like to know what the fern needs", Shape::stateQuestion},
         {"Ich möchte wissen, wie lange der Rasen noch braucht", Shape::stateQuestion},
@@ -290,4 +294,11 @@ TEST(CommandGrammar, TwoCarriedTextsAndTheNounsOfWhatIsThere)
     }
     // Without what is there, the beds are no nouns.
     EXPECT_EQ(beds.match(QStringLiteral("plant the tomatoes in the greenhouse"))->meaning, plantIn);
+}
+
+// The nouns a text names, as a carried text holds them, in the order they stand.
+TEST(CommandGrammar, TheNounsATextNamesInTheirOrder)
+{
+    EXPECT_EQ(garden().nounsIn(QStringLiteral("the fern by the lawn and the Pflanze")), (QList<int>{plant, lawn, plant}));
+    EXPECT_TRUE(garden().nounsIn(QStringLiteral("the roses")).isEmpty());
 }

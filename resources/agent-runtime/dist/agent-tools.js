@@ -340,10 +340,10 @@ async function proposeFolder(args, scope) {
   return propose('create_folder', { path: folder.path }, folder);
 }
 
-// The newest change the user confirmed that can still be undone, as the application keeps it:
-// what goes back where, and the folders it takes away again.
-// The newest change is the one undone: when the application says it cannot be undone, that is
-// the answer (`told`), never the undo of an older change.
+// The change the user's request is about, as the application reads the request and keeps the
+// changes: the one its words name ("undo the copy of the tax bill"), or else the newest; what goes
+// back where, and the folders it takes away again. When the application says it cannot be undone,
+// or finds no change of what was named, that is the answer (`told`), never the undo of another.
 async function proposeUndo(_args, scope, context) {
   if (scope.readOnly) throw new ToolError('This request may only read.');
   let last;
@@ -454,7 +454,7 @@ const TOOLS = {
   undo_file_operation: {
     run: proposeUndo,
     proposes: true,
-    describe: 'undo_file_operation {}: propose undoing the last change the user made (moves it back, takes away a copy or a folder it made, or says it cannot be undone); the user confirms it before it happens',
+    describe: 'undo_file_operation {}: propose undoing the change the user asked to undo: the one their words name ("the copy of the tax bill"), or else the last one they made (moves it back, takes away a copy or a folder it made, or says it cannot be undone); the user confirms it before it happens',
   },
 };
 

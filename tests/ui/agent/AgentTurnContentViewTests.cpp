@@ -181,9 +181,32 @@ TEST(AgentTurnContentView, TheTurnsCardsHaveTheirSymbolsAndRetryItsAccent)
     EXPECT_EQ(chevron->property("name").toString(), QStringLiteral("chevron.right"));
     EXPECT_TRUE(snippet->isVisible());
     EXPECT_EQ(snippet->property("lineCount").toInt(), 2) << "wrapped, not cut to one line";
+    QQuickItem* card = turn.find("agentTurnReasoning");
+    ASSERT_TRUE(card);
+    // Both borders are a faint white over the dark panel, whatever the theme's text colour.
+    EXPECT_EQ(card->property("border").value<QObject*>()->property("color").value<QColor>().rgba(), QColor::fromRgbF(1, 1, 1, 0.045f).rgba());
+    QQuickItem* errorCard = turn.find("agentTurnError");
+    ASSERT_TRUE(errorCard);
+    EXPECT_EQ(errorCard->property("border").value<QObject*>()->property("color").value<QColor>().rgba(), QColor::fromRgbF(1, 1, 1, 0.06f).rgba());
+    // The user's toggle eases the card's height; its first layout came in at once.
+    QObject* heightEase = nullptr;
+    for (QObject* child : card->children()) {
+        if (QByteArray(child->metaObject()->className()).startsWith("QQuickBehavior"))
+            heightEase = child;
+    }
+    ASSERT_TRUE(heightEase) << "the card's height has no ease";
+    EXPECT_FALSE(heightEase->property("enabled").toBool());
+    const qreal closedHeight = card->height();
     QMetaObject::invokeMethod(turn.find("agentReasoningHeader"), "activated");
-    test::processEvents();
     EXPECT_EQ(chevron->property("name").toString(), QStringLiteral("chevron.down"));
+    EXPECT_TRUE(heightEase->property("enabled").toBool());
+    ASSERT_TRUE(turn.find("agentReasoningText"));
+    const auto openHeight = [&] {
+        QQuickItem* text = turn.find("agentReasoningText");
+        return text->mapToItem(card, QPointF(0, text->height())).y() + 10;
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return qAbs(card->height() - openHeight()) < 0.5; })) << card->height() << " of " << openHeight();
+    EXPECT_GT(card->height(), closedHeight);
     EXPECT_FALSE(snippet->isVisible());
     ASSERT_TRUE(turn.shown("agentReasoningText"));
     EXPECT_EQ(turn.find("agentReasoningText")->property("text").toString(), *p.reasoningDetails);

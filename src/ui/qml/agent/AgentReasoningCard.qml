@@ -11,12 +11,19 @@ Rectangle {
     property string snippet: ""
     property string details: ""
     property bool expanded: false
+    // Only the user's toggle eases; the card's first layout and a new turn's text come in at once.
+    property bool toggled: false
 
     height: reasoningColumn.implicitHeight + 20
+    clip: true
     radius: 10
     color: Qt.rgba(1, 1, 1, 0.018)
     border.width: 1
-    border.color: Theme.alpha(Theme.ploxenText, 0.045)
+    border.color: Qt.rgba(1, 1, 1, 0.045)
+    Behavior on height {
+        enabled: reasoning.toggled
+        NumberAnimation { duration: 180; easing.type: Easing.Bezier; easing.bezierCurve: Theme.easeInOut }
+    }
 
     Column {
         id: reasoningColumn
@@ -70,7 +77,10 @@ Rectangle {
             PloxenPressArea {
                 objectName: "agentReasoningHeader"
                 name: "Reasoning details"
-                onActivated: reasoning.expanded = !reasoning.expanded
+                onActivated: {
+                    reasoning.toggled = true
+                    reasoning.expanded = !reasoning.expanded
+                }
             }
         }
         TextEdit {

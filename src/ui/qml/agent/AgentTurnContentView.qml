@@ -156,7 +156,7 @@ Column {
             radius: 8
             color: Qt.rgba(1, 1, 1, 0.02)
             border.width: 0.5
-            border.color: Theme.alpha(Theme.ploxenText, 0.06)
+            border.color: Qt.rgba(1, 1, 1, 0.06)
             Symbol {
                 id: errorIcon
                 objectName: "agentTurnErrorSymbol"
