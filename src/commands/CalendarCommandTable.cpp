@@ -19,6 +19,8 @@ std::vector<Phrase> calendarPhrases()
 {
     const QList<Shape> bare{Shape::imperative};
     const QList<Shape> asked{Shape::wish, Shape::question};
+    const QList<Shape> wished{Shape::wish};
+    const QList<Shape> bareOrWished{Shape::imperative, Shape::wish};
     return {
         // English. An entry asked for by its kind, in the calendar: the entry is the phrase's; said
         // with no verb, an entry or an item in a diary may be a journal's.
@@ -30,11 +32,14 @@ std::vector<Phrase> calendarPhrases()
         {en, needsTime | notInADiary, Mood::any, "a|an|one? new|quick|little? entry|item for? me|us? in|into|on|to|onto {} ...", bare},
         // The event put in the calendar, what it is before the calendar and when after it, or
         // both after it.
-        {en, any, Mood::imperative, "add|put|pop|stick|pencil|get|save ... to|in|into|on|onto {} ...?"},
+        {en, any, Mood::imperative, "add|put|pop|stick|pencil|book|get|save ... to|in|into|on|onto {} ...?"},
         {en, notInADiary, Mood::imperative, "enter|write|mark ... to|in|into|on|onto {} ...?"},
-        {en, any, Mood::imperative, "add|put|pop|stick|pencil|save in? to|in|into|on|onto {} ..."},
+        {en, any, Mood::imperative, "add|put|pop|stick|pencil|book|save in? to|in|into|on|onto {} ..."},
         {en, notInADiary, Mood::imperative, "enter|write in? to|in|into|on|onto {} ..."},
-        {en, any, Mood::imperative, "pencil in ..."},
+        {en, any, Mood::imperative, "pencil|book in ..."},
+        // Wished to be there: "I'd like to have … in my calendar" (and as the wish's padding
+        // leaves it: "have … in my calendar").
+        {en, any, Mood::imperative, "have ... in|on {} ...?", bareOrWished},
         // German: the imperative with its particle, the infinitive that ends a question or a
         // wish, the finite verb that ends a "dass" clause.
         {de, any, Mood::imperative, "trag|trage mir|uns? ... in|im {} ein ...?"},
@@ -45,6 +50,7 @@ std::vector<Phrase> calendarPhrases()
         {de, any, Mood::infinitive, "mir|uns? ... in|im {} eintragen|setzen|schreiben|packen|stellen|legen|aufnehmen ...?"},
         {de, any, Mood::infinitive, "mir|uns? ... zu|zum? {} hinzufügen ...?"},
         {de, any, Mood::finite, "mir|uns? ... in|im {} einträgst|setzt|schreibst|packst|stellst|legst|aufnimmst ...?"},
+        {de, any, Mood::infinitive, "mir|uns? ... in|im {} haben ...?", wished},
         {de, any, Mood::any, "einen|eine|ein? neuen|neue|neues? eintrag|termin|erinnerung|ereignis|event in|im {} ...", asked},
         {de, needsTime, Mood::any, "einen|eine|ein? neuen|neue|neues? eintrag|termin|erinnerung|ereignis|event in|im {} ...", bare},
     };
@@ -66,21 +72,36 @@ std::vector<Phrase> entryPhrases()
 {
     const QList<Shape> bare{Shape::imperative};
     const QList<Shape> asked{Shape::wish, Shape::question};
+    const QList<Shape> nounFirst{Shape::imperative, Shape::nounFirst};
+    const QList<Shape> questioned{Shape::question};
     return {
         // English.
         {en, any, Mood::imperative, "create|add|set|put|get|give up? me|us? {} ..."},
         {en, notACall, Mood::imperative, "make me|us? {} ..."},
         {en, any, Mood::imperative, "book|arrange|organise|organize me|us? {} ..."},
+        // The particle after the entry: "set a meeting up for …".
+        {en, any, Mood::imperative, "set|put me|us? {} up ..."},
         {en, any, Mood::any, "new {} ...", bare},
+        // The entry first, set off by a mark: "Appointment: dentist, Thursday 18:30".
+        {en, needsTime, Mood::any, "{}: ...", nounFirst},
         {en, onlyAnEntry, Mood::any, "{} ...", asked},
         {en, needsTime | onlyAnEntry, Mood::any, "{} ...", bare},
         // German.
         {de, any, Mood::imperative, "leg|lege|trag|trage mir|uns? {} ... an|ein ...?"},
+        // The particle right after the entry: "leg einen Termin an: …", "leg einen Termin an Yoga
+        // am Sonntag".
+        {de, any, Mood::imperative, "leg|lege|trag|trage mir|uns? {} an|ein ..."},
         {de, any, Mood::imperative, "erstell|erstelle|mach|mache|plan|plane|setz|setze|vereinbar|vereinbare mir|uns? {} ..."},
         {de, any, Mood::infinitive, "{} ...? anlegen|erstellen|eintragen|machen|planen|ansetzen|vereinbaren|einplanen ...?"},
         {de, any, Mood::infinitive, "mir|uns {} ...? anlegen|erstellen|eintragen|machen|planen|ansetzen|vereinbaren|einplanen ...?"},
         {de, any, Mood::finite, "mir|uns? {} ...? anlegst|erstellst|einträgst|machst|planst|ansetzt|vereinbarst|einplanst ...?"},
         {de, any, Mood::any, "neuer|neue|neues|neuen {} ...", bare},
+        {de, needsTime, Mood::any, "{}: ...", nounFirst},
+        // Planned in with no entry named, the calendar left unsaid ("Plan … ein", "Kannst du …
+        // einplanen?"): a request only where it says when, after the rows that name the entry.
+        {de, needsTime, Mood::imperative, "plan|plane mir|uns? ... ein ...?"},
+        {de, needsTime, Mood::infinitive, "mir|uns? ... einplanen ...?", questioned},
+        {de, needsTime, Mood::finite, "mir|uns? ... einplanst ...?"},
     };
 }
 
@@ -102,7 +123,9 @@ std::vector<Noun> entryNouns()
 bool asksInstead(const QString& words, Language language)
 {
     static const QStringList english{"what", "what's", "whats", "which", "when", "where", "who", "how", "do", "does", "did", "is", "are",
-                                     "am", "any", "anything", "have", "has", "can", "could", "will", "would"};
+                                     "am", "any", "anything", "have", "has", "can", "could", "will", "would",
+                                     // A question put the other way round: "have I got … in my calendar?"
+                                     "i", "we"};
     static const QStringList german{"was", "wann", "wo", "wer", "wie", "welche", "welcher", "welchen", "welches", "gibt", "habe", "hab",
                                     "ist", "sind", "steht", "hast", "bin"};
     const CommandGrammar::Reading reading = CommandGrammar::read(words);

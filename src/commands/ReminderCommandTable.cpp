@@ -30,9 +30,11 @@ std::vector<Phrase> phrases()
     return {
         // English: one mood says every shape.
         {en, remindMe, Mood::imperative, "remind|reminding me|us ..."},
+        // A ping is a reminder where it says what it is for ("ping me at 7 to take my vitamins").
+        {en, pingMe, Mood::imperative, "ping|pinging me|us ..."},
         {en, remindMe, Mood::imperative, "don't|dont let me|us forget ...", bare},
         {en, remindMe, Mood::imperative, "do not let me|us forget ...", bare},
-        {en, setAReminder, Mood::imperative, "set|setting|create|add|make|schedule|put|give|get me|us? {} ..."},
+        {en, setAReminder, Mood::imperative, "set|setting|create|add|make|schedule|put|give|get|send me|us? {} ..."},
         // A phrasal verb's particle is the phrase's, never the reminder's words.
         {en, setAReminder, Mood::imperative, "set|setting|put|putting me|us? {} up ..."},
         {en, setAReminder, Mood::imperative, "set|setting|put|putting me|us? up {} ..."},
@@ -49,15 +51,15 @@ std::vector<Phrase> phrases()
         {de, erinnereMich, Mood::any, "... erinnern ...?", bare},
         {de, erinnereMich, Mood::any, "... erinnert werden ...?", wished},
         {de, erinnereMich, Mood::finite, "mich|uns ...? erinnerst ...?"},
-        {de, stellEineErinnerung, Mood::imperative, "stell|stelle|setz|setze|erstell|erstelle|mach|mache|gib|schreib|schreibe mir|uns? {} ..."},
+        {de, stellEineErinnerung, Mood::imperative, "stell|stelle|setz|setze|erstell|erstelle|mach|mache|gib|schreib|schreibe|schick|schicke mir|uns? {} ..."},
         {de, stellEineErinnerung, Mood::imperative, "leg|lege|trag|trage mir|uns? {} ... an|ein ...?"},
         // The time said before the reminder: "stell mir für morgen um 9 eine Erinnerung: …".
-        {de, stellEineErinnerung, Mood::imperative, "stell|stelle|setz|setze|erstell|erstelle|mach|mache|gib mir|uns? ... {} ...?"},
+        {de, stellEineErinnerung, Mood::imperative, "stell|stelle|setz|setze|erstell|erstelle|mach|mache|gib|schick|schicke mir|uns? ... {} ...?"},
         {de, stellEineErinnerung, Mood::imperative, "leg|lege|trag|trage mir|uns? ... {} an|ein ...?"},
-        {de, stellEineErinnerung, Mood::infinitive, "{} ...? stellen|setzen|erstellen|anlegen|machen|eintragen|geben ...?"},
-        {de, stellEineErinnerung, Mood::infinitive, "mir|uns ...? {} ...? stellen|setzen|erstellen|anlegen|machen|eintragen|geben ...?"},
-        {de, stellEineErinnerung, Mood::infinitive, "... {} ...? stellen|setzen|erstellen|anlegen|machen|eintragen|geben ...?"},
-        {de, stellEineErinnerung, Mood::finite, "mir|uns? ...? {} ...? stellst|setzt|erstellst|anlegst|machst|einträgst|gibst ...?"},
+        {de, stellEineErinnerung, Mood::infinitive, "{} ...? stellen|setzen|erstellen|anlegen|machen|eintragen|geben|schicken ...?"},
+        {de, stellEineErinnerung, Mood::infinitive, "mir|uns ...? {} ...? stellen|setzen|erstellen|anlegen|machen|eintragen|geben|schicken ...?"},
+        {de, stellEineErinnerung, Mood::infinitive, "... {} ...? stellen|setzen|erstellen|anlegen|machen|eintragen|geben|schicken ...?"},
+        {de, stellEineErinnerung, Mood::finite, "mir|uns? ...? {} ...? stellst|setzt|erstellst|anlegst|machst|einträgst|gibst|schickst ...?"},
         {de, erinnerung, Mood::any, "{} ...", einDing},
     };
 }
@@ -106,7 +108,8 @@ const CommandGrammar::Table& table()
 QString plainRequest(int meaning)
 {
     switch (Request(meaning)) {
-    case remindMe: return QStringLiteral("remind me");
+    case remindMe:
+    case pingMe: return QStringLiteral("remind me");
     case setAReminder: return QStringLiteral("set a reminder");
     case reminder: return QStringLiteral("reminder");
     case erinnereMich: return QStringLiteral("erinnere mich");
@@ -117,13 +120,32 @@ QString plainRequest(int meaning)
     return {};
 }
 
-std::optional<QString> asPlainRequest(const QString& said)
+namespace {
+
+// A ping says what it is for ("ping me at 7 to take my vitamins", "… about the boiler"); "ping me
+// later" may ask for a message.
+bool saysWhatItIsFor(const CommandGrammar::Reading& reading, const CommandGrammar::Match& match)
+{
+    for (const CommandGrammar::Word& word : reading.words)
+        if (word.start >= match.carriedStart && word.end <= match.carriedEnd && (word.key == u"to" || word.key == u"about"))
+            return true;
+    return false;
+}
+
+struct Plain {
+    // The words before the request's clause ("Call the plumber at 9.", "I'm off to a meeting,").
+    QString preamble;
+    QString request;
+    int meaning = 0;
+};
+
+std::optional<Plain> plainOf(const QString& said)
 {
     const CommandGrammar::Reading reading = CommandGrammar::read(said);
     const std::optional<CommandGrammar::Match> match = table().match(reading);
-    if (!match || namesAReminderThere(reading, *match))
+    if (!match || namesAReminderThere(reading, *match) || (match->meaning == pingMe && !saysWhatItIsFor(reading, *match)))
         return std::nullopt;
-    QStringList words{reading.said.left(match->start).trimmed(), plainRequest(match->meaning)};
+    QStringList words{plainRequest(match->meaning)};
     // What to be reminded of neither begins nor ends with a filler said between it and the
     // request's words ("Reminder please tomorrow at 9 …", "mich bitte morgen an den Arzt mal kurz
     // erinnern"); what ends the words is the grammar's to trim ("… to wait for me").
@@ -152,7 +174,27 @@ std::optional<QString> asPlainRequest(const QString& said)
         from = partEnd;
     }
     words.removeAll(QString());
-    return words.join(QLatin1Char(' '));
+    return Plain{reading.said.left(match->start).trimmed(), words.join(QLatin1Char(' ')), match->meaning};
+}
+
+}  // namespace
+
+std::optional<QString> asPlainRequest(const QString& said)
+{
+    const std::optional<Plain> plain = plainOf(said);
+    if (!plain)
+        return std::nullopt;
+    return plain->preamble.isEmpty() ? plain->request : plain->preamble + QLatin1Char(' ') + plain->request;
+}
+
+std::optional<QString> asPlainRequestAfterItsPreamble(const QString& said)
+{
+    const std::optional<Plain> plain = plainOf(said);
+    // A reminder only named after a preamble is prose about one ("Dear Mark, just a reminder that
+    // the deadline is Friday"); a request after one asks us ("…, remind me in 45 minutes: …").
+    if (!plain || plain->preamble.isEmpty() || plain->meaning == reminder || plain->meaning == erinnerung)
+        return std::nullopt;
+    return plain->request;
 }
 
 }  // namespace ploxen::ReminderCommandTable

@@ -31,6 +31,8 @@ enum Request : int {
     stellEineErinnerung,
     // "Erinnerung …"
     erinnerung,
+    // "ping me … to …": "remind me …" where it says what it is for.
+    pingMe,
 };
 
 const CommandGrammar::Table& table();
@@ -44,5 +46,11 @@ QString plainRequest(int meaning);
 // request's clause is kept ("Call the plumber at 9. Could you remind me an hour earlier?"). None
 // when no phrase of the table reads the words.
 std::optional<QString> asPlainRequest(const QString& said);
+
+// The plain request alone, where a preamble stands before the request's clause ("I'm off to a
+// meeting, remind me in 45 minutes: call the client back" is "remind me in 45 minutes: call the
+// client back"); none where none does, where the clause only names a reminder ("Dear Mark, just a
+// reminder that …"), or no phrase of the table reads the words.
+std::optional<QString> asPlainRequestAfterItsPreamble(const QString& said);
 
 }  // namespace ploxen::ReminderCommandTable

@@ -341,9 +341,23 @@ std::optional<ReminderIntent> ReminderIntentDetector::parse(const QString& text,
 std::optional<ReminderIntent> ReminderIntentDetector::parse(const QString& text, Date now, const QLocale& locale) const
 {
     // Asked for in any shape ("could you set a reminder up for …", "Kannst du mich … erinnern?"),
-    // a reminder is read as its plain request.
+    // a reminder is read as its plain request, with the words before the request's clause: they
+    // may say when ("Every Wednesday at 9, remind me to …") or what ("Call the plumber at 9. Remind
+    // me an hour earlier."). Where that reads nothing, or refuses it, the request is read by itself
+    // after its preamble ("Ich geh jetzt ins Meeting, erinner mich bitte in 45 Minuten: …").
     const QString request = ReminderCommandTable::asPlainRequest(text).value_or(text);
     std::optional<ReminderIntent> found = parseNormalized(request, now, locale);
+    if (!found || found->isRefused()) {
+        if (const std::optional<QString> own = ReminderCommandTable::asPlainRequestAfterItsPreamble(text)) {
+            std::optional<ReminderIntent> alone = parseNormalized(*own, now, locale);
+            const QString wording = alone ? normalize(alone->text) : QString();
+            if (alone && !alone->isRefused() && !reminderSpokenTimes::isOnlyTimeWords(wording)
+                && reminderSpokenTimes::leftoverTimeWords(wording) != wording) {
+                alone->text = withCasingOf(alone->text, *own);
+                return alone;
+            }
+        }
+    }
     // The stages cut the wording from the lower-cased text; a name in it keeps the capitals it was
     // said or typed with ("call Bob", not "call bob").
     if (found)

@@ -118,6 +118,9 @@ const WordSet& defaultGaps()
                                       "deinen", "deinem", "deiner", "diesen", "diese", "dieses", "diesem", "dieser",
                                       "laufenden", "laufende", "laufender", "laufendes", "aktuellen", "aktuelle", "aktueller",
                                       "beim", "vom", "im", "zum", "zur",
+                                      // The dative a frame says of the speaker or of us ("Mach dir eine Notiz",
+                                      // "Leg mir einen Termin an", "make yourself a note").
+                                      "mir", "dir", "uns", "yourself",
                                       // "der Timer soll weiterlaufen": a wish said of the noun first.
                                       "soll", "sollte"});
     return gaps;
@@ -242,7 +245,11 @@ Language languageOf(const QList<Word>& words, const QString& text)
                                         "heute", "lass", "mach", "setz", "leg", "erinnere", "merk", "merke", "notiere", "notier",
                                         "schreib", "aufgabe", "notiz", "erinnerung", "hätte", "möchte", "gerne", "gern", "wir",
                                         "uns", "sich", "auch", "aus", "an", "um", "neue", "neuen", "neu", "vom", "zum", "zur", "im", "am", "sie", "es",
-                                        "wieder", "weiter", "kurz", "doch", "bin", "fertig", "schluss", "sind", "hab", "habe"});
+                                        "wieder", "weiter", "kurz", "doch", "bin", "fertig", "schluss", "sind", "hab", "habe",
+                                        // A short command may hold no other German word ("Termin: Elternabend,
+                                        // Donnerstag 18:30").
+                                        "termin", "kalender", "liste", "montag", "dienstag", "mittwoch", "donnerstag",
+                                        "freitag", "samstag", "sonntag"});
     static const WordSet english = keys({"the", "a", "to", "my", "you", "please", "can", "could", "would", "i", "me", "it", "is",
                                          "on", "for", "of", "and", "what", "how", "i'm", "i'd", "that", "this", "with", "in",
                                          "at", "remind", "set", "add", "put", "note", "make", "take", "stop", "pause", "start",
@@ -323,7 +330,9 @@ void markFillers(QList<Word>& words, Language language)
         words[i].filler = filler;
     }
     // "for me" says nothing of the command where a mark sets it off or only fillers follow it
-    // ("check the countdown for me please"); "buy a present for me" keeps it.
+    // ("check the countdown for me please"), or where it stands before the clause the command
+    // takes ("remember for me that …", "dir für mich merken, dass …"); "buy a present for me"
+    // keeps it.
     for (qsizetype i = n - 1; i >= 0; --i) {
         for (const QStringList& phrase : f.tailOnly) {
             if (i + phrase.size() > n)
@@ -337,7 +346,12 @@ void markFillers(QList<Word>& words, Language language)
             bool fillersAfter = true;
             for (qsizetype k = last + 1; k < n && fillersAfter; ++k)
                 fillersAfter = words.at(k).filler;
-            if (setOffAfter(words, last) || fillersAfter)
+            const auto introducesClause = [&words, n](qsizetype k) {
+                return k < n && (words.at(k).key == u"that" || words.at(k).key == u"dass");
+            };
+            const bool beforeClause = introducesClause(last + 1)
+                                      || (last + 2 < n && !words.at(last + 1).markAfter.isNull() && introducesClause(last + 2));
+            if (setOffAfter(words, last) || fillersAfter || beforeClause)
                 for (qsizetype k = i; k <= last; ++k)
                     words[k].filler = true;
         }
@@ -417,6 +431,8 @@ struct Lead {
     QList<Element> words;
     // A word the lead leaves at the end of the clause ("ich bin mit dem Timer fertig").
     QString last {};
+    // The verb after it is said as a gerund ("would you mind pausing the timer").
+    bool gerund = false;
 };
 
 Lead lead(Shape shape, const char* words, const char* last = nullptr)
@@ -432,7 +448,7 @@ const QList<Lead>& leads()
             // Asking for it.
             lead(S::question, "would you be so kind as to"),
             lead(S::question, "do you think you could"),
-            lead(S::question, "would|could you mind"),
+            {S::question, elementsOf("would|could|do you mind"), {}, true},
             lead(S::question, "is it possible to"),
             // Asking for what is known: the question that follows is about a state.
             lead(S::stateQuestion, "can|could|would you tell|show me"),
@@ -521,6 +537,8 @@ struct ShapeAt {
     qsizetype first = 0;
     // Where the clause ends for the command: before a word the lead leaves at its end.
     qsizetype end = 0;
+    // The verb the lead asks for as a gerund, read as the verb it is made from; -1: none.
+    qsizetype gerund = -1;
 };
 
 ShapeAt shapeAt(const QList<Word>& words, qsizetype at)
@@ -554,7 +572,15 @@ ShapeAt shapeAt(const QList<Word>& words, qsizetype at)
         if (l.shape == Shape::done && l.last.isEmpty() && after > first && !words.at(after - 1).markAfter.isNull()
             && words.at(after - 1).key != u"with" && words.at(after - 1).key != u"mit")
             return {Shape::imperative, next, clauseLast};
-        return {l.shape, next, clauseLast};
+        qsizetype gerund = -1;
+        if (l.gerund) {
+            qsizetype verb = after;
+            while (verb < clauseLast && words.at(verb).filler)
+                ++verb;
+            if (verb < clauseLast && words.at(verb).key.endsWith(QLatin1String("ing")))
+                gerund = verb;
+        }
+        return {l.shape, next, clauseLast, gerund};
     }
     // "where is …", "wo ist …": a question after where a thing is, as "wo" is in German.
     static const WordSet asking = keys({"how", "what", "what's", "whats", "how's", "hows", "which", "wie", "was", "wieviel",
@@ -689,6 +715,18 @@ bool elementTakes(const Element& element, const QString& key)
     return false;
 }
 
+// A gerund taken as the verb it is made from: "adding" add, "making" make, "putting" put.
+bool takesAsGerund(const Element& element, const QString& key)
+{
+    if (element.kind != ElementKind::literal || key.size() < 5 || !key.endsWith(QLatin1String("ing")))
+        return false;
+    const QString stem = key.chopped(3);
+    if (element.words.contains(stem) || element.words.contains(stem + QLatin1Char('e')))
+        return true;
+    const qsizetype n = stem.size();
+    return n >= 2 && stem.at(n - 1) == stem.at(n - 2) && element.words.contains(stem.chopped(1));
+}
+
 NounAt nounAt(const std::vector<CompiledNoun>& nouns, const QList<Word>& words, qsizetype at, qsizetype end)
 {
     for (const CompiledNoun& noun : nouns) {
@@ -748,6 +786,8 @@ struct Matcher {
     // Where the clause's command begins, and ends.
     qsizetype begin;
     qsizetype end;
+    // The verb said as a gerund after its lead ("would you mind adding …"), or -1.
+    qsizetype gerund = -1;
     QSet<qint64> failed {};
     // Where each element of the phrase may stand, last first: its word, or a noun for the object.
     std::vector<std::optional<QList<qsizetype>>> places {};
@@ -761,7 +801,7 @@ struct Matcher {
             const Element& element = elements.at(e);
             at.emplace();
             for (qsizetype i = end - 1; i >= 0; --i)
-                if (element.kind == ElementKind::object ? nouns.at(i).meaning >= 0 : elementTakes(element, words.at(i).key))
+                if (element.kind == ElementKind::object ? nouns.at(i).meaning >= 0 : takes(element, i))
                     at->append(i);
         }
         return *at;
@@ -779,12 +819,37 @@ struct Matcher {
         };
         QList<Carried> carried {};
         int literals = 0;
+        // Where the words the phrase leaves to the rest begin (fillers, a reason, a statement).
+        qsizetype restFrom = -1;
     };
     Found found {};
 
     bool skippable(qsizetype i) const { return words.at(i).filler || gaps.contains(words.at(i).key); }
 
+    bool takes(const Element& element, qsizetype i) const
+    {
+        return elementTakes(element, words.at(i).key) || (i == gerund && takesAsGerund(element, words.at(i).key));
+    }
+
     bool frameOnly(qsizetype i) const { return toUs.at(i); }
+
+    // A German dative of the speaker or of us right after the frame's verb or its lead, before
+    // what the command carries, is the frame's ("Trag mir … ein", "Könntest du mir … anlegen?");
+    // set off by a mark, quoted, first in the sentence or after "dass" it is the user's ("Notiz:
+    // mir fehlt …", "merk dir, dass mir …").
+    bool dativeOfTheFrame(qsizetype i) const
+    {
+        static const WordSet datives = keys({"mir", "dir", "uns"});
+        if (i == 0 || i + 1 >= end || !datives.contains(words.at(i).key) || !words.at(i).markAfter.isNull())
+            return false;
+        const Word& before = words.at(i - 1);
+        if (!before.markAfter.isNull() || before.key == u"dass")
+            return false;
+        for (qsizetype k = before.end; k < words.at(i).start; ++k)
+            if (isQuotationMark(said.at(k)))
+                return false;
+        return true;
+    }
 
     // Where the words after an element set off by a mark go on: after the mark, past the fillers
     // said before it ("Auf die Liste bitte: …"); -1 where no mark sets it off.
@@ -847,6 +912,15 @@ struct Matcher {
                || shapeAt(words, clause).shape == Shape::none;
     }
 
+    // Whether the phrase read the clause to its end, with nothing but fillers and gaps after it.
+    bool readsAll() const
+    {
+        qsizetype k = std::max<qsizetype>(found.restFrom, 0);
+        while (k < end && skippable(k))
+            ++k;
+        return k >= end;
+    }
+
     bool solve(qsizetype e, qsizetype w)
     {
         const qint64 state = (qint64(e) << 32) | qint64(w);
@@ -860,8 +934,12 @@ struct Matcher {
 
     bool attempt(qsizetype e, qsizetype w)
     {
-        if (e == elements.size())
-            return restSkippable(w);
+        if (e == elements.size()) {
+            if (!restSkippable(w))
+                return false;
+            found.restFrom = w;
+            return true;
+        }
         const Element& element = elements.at(e);
         switch (element.kind) {
         case ElementKind::literal:
@@ -869,7 +947,7 @@ struct Matcher {
             // After an article, a word of the table's nouns (or one that may stand before them) is
             // the noun's, not the phrase's verb: "the note that you gave me", "the new note is on the
             // fridge" ask for no note.
-            if (w < end && elementTakes(element, words.at(w).key)
+            if (w < end && takes(element, w)
                 && !(e == 0 && w > begin && gaps.contains(words.at(w - 1).key)
                      && (nouns.at(w).meaning >= 0 || gaps.contains(words.at(w).key)))) {
                 ++found.literals;
@@ -882,9 +960,9 @@ struct Matcher {
             // ("merk dir bitte, dass …" takes its "dass").
             if (element.optional && w < end) {
                 qsizetype k = w;
-                while (k < end && skippable(k) && nouns.at(k).meaning < 0 && !elementTakes(element, words.at(k).key))
+                while (k < end && skippable(k) && nouns.at(k).meaning < 0 && !takes(element, k))
                     ++k;
-                if (k > w && k < end && elementTakes(element, words.at(k).key) && solve(e, k))
+                if (k > w && k < end && takes(element, k) && solve(e, k))
                     return true;
             }
             if (w < end && frameOnly(w) && nouns.at(w).meaning < 0 && solve(e, w + 1))
@@ -967,12 +1045,13 @@ struct Matcher {
     {
         const bool optional = elements.at(e).optional;
         qsizetype start = from;
-        while (start < end && frameOnly(start))
+        while (start < end && (frameOnly(start) || dativeOfTheFrame(start)))
             ++start;
         if (start >= end)
             return false;
         if (e + 1 == elements.size()) {
             found.carried << Found::Carried{start, end - 1, optional};
+            found.restFrom = end;
             return true;
         }
         const Element& next = elements.at(e + 1);
@@ -984,7 +1063,7 @@ struct Matcher {
             for (qsizetype k = e + 1; k < elements.size(); ++k) {
                 const Element& after = elements.at(k);
                 const bool word = after.kind == ElementKind::literal || after.kind == ElementKind::number;
-                if (word && elementTakes(after, words.at(last).key))
+                if (word && takes(after, last))
                     return true;
                 if (after.kind == ElementKind::object && (gaps.contains(words.at(last).key) || nouns.at(last).meaning >= 0))
                     return true;
@@ -1091,8 +1170,15 @@ QString carriedTextOf(const QString& said, qsizetype start, qsizetype end)
     static const QList<std::pair<QChar, QChar>> quotes{{QLatin1Char('"'), QLatin1Char('"')}, {QChar(0x201C), QChar(0x201D)},
                                                        {QChar(0x201E), QChar(0x201C)}, {QChar(0x00AB), QChar(0x00BB)},
                                                        {QLatin1Char('\''), QLatin1Char('\'')}};
+    // An apostrophe between letters is a word's ("Lena's"), no quotation mark.
+    const auto marks = [&text](QChar mark) {
+        qsizetype count = 0;
+        for (qsizetype k = 0; k < text.size(); ++k)
+            count += text.at(k) == mark && !(k > 0 && k + 1 < text.size() && isWordCharacter(text.at(k - 1)) && isWordCharacter(text.at(k + 1)));
+        return count;
+    };
     for (const auto& [open, close] : quotes) {
-        if (text.size() >= 2 && text.front() == open && text.back() == close && text.count(open) + (open == close ? 0 : text.count(close)) == 2) {
+        if (text.size() >= 2 && text.front() == open && text.back() == close && marks(open) + (open == close ? 0 : marks(close)) == 2) {
             text = TextTools::trimmedOf(text.mid(1, text.size() - 2), edges);
             break;
         }
@@ -1208,6 +1294,7 @@ std::optional<Match> Table::match(const Reading& reading, const PresentNouns& pr
         const QList<NounAt>& nouns = end < n ? clipped : nounsToTheEnd;
         std::optional<Match> best;
         int bestLiterals = -1;
+        bool bestReadsAll = false;
         for (std::size_t p = 0; p < c.phrases.size(); ++p) {
             const Phrase& phrase = phrases_.at(p);
             const QList<Shape> allowed = phrase.shapes;
@@ -1215,12 +1302,17 @@ std::optional<Match> Table::match(const Reading& reading, const PresentNouns& pr
                                                         : allowed.contains(shape.shape);
             if (!shapeAllowed)
                 continue;
-            Matcher matcher{reading.said, reading.words, c.phrases.at(p).elements, nouns, c.gaps, c.purposeAfterObject, toUs, shape.first, end};
+            Matcher matcher{reading.said, reading.words, c.phrases.at(p).elements, nouns, c.gaps, c.purposeAfterObject, toUs, shape.first, end, shape.gerund};
             if (!matcher.solve(0, shape.first))
                 continue;
-            // The most of its own words wins; of two as many, the one in the words' language.
+            // The most of its own words wins; of two as many, the one that reads the clause to its
+            // end ("Leg ein To-do an, die Balkonpflanzen umtopfen" carries what the comma sets off
+            // rather than leaving it as a statement), then the one in the words' language.
+            const bool readsAll = matcher.readsAll();
             if (matcher.found.literals < bestLiterals
-                || (matcher.found.literals == bestLiterals && (best->language == reading.language || phrase.language != reading.language)))
+                || (matcher.found.literals == bestLiterals
+                    && (bestReadsAll > readsAll
+                        || (bestReadsAll == readsAll && (best->language == reading.language || phrase.language != reading.language)))))
                 continue;
             Match m;
             m.meaning = phrase.meaning;
@@ -1272,6 +1364,7 @@ std::optional<Match> Table::match(const Reading& reading, const PresentNouns& pr
                 m.carried = m.carriedParts.first();
             best = m;
             bestLiterals = matcher.found.literals;
+            bestReadsAll = readsAll;
         }
         if (best)
             return best;

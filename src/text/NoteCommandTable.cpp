@@ -23,6 +23,10 @@ using CommandGrammar::Shape;
 constexpr Language en = Language::english;
 constexpr Language de = Language::german;
 constexpr int kNote = 1;
+// What is to be remembered said as a clause with no "that" before it ("remember my bike is on level
+// 3"): a note only where it is what is so, not what to do ("remember to …"), a question ("remember
+// when …?") or someone ("remember me to …").
+constexpr int kClause = 2;
 
 // The words that introduce what an English note says, after the request that names the note:
 // "take a note that says …", "new note saying …", "a note which reads …", "with the words …".
@@ -58,6 +62,8 @@ std::vector<Phrase> phrases()
     const QList<Shape> bare{Shape::imperative, Shape::question, Shape::nounFirst};
     const QList<Shape> nounFirst{Shape::imperative, Shape::nounFirst, Shape::wish};
     const QList<Shape> said{Shape::imperative};
+    // Asked of us, never wished ("I need to remember my passport" is the user's own to do).
+    const QList<Shape> askedOfUs{Shape::imperative, Shape::question};
     // The phrases written out from the frames and leads above, kept for the table's lifetime.
     static std::deque<QByteArray> written;
     const auto form = [](const QByteArray& words) {
@@ -90,6 +96,7 @@ std::vector<Phrase> phrases()
         // As the voice commands have always read it, typed as it was heard.
         {en, kNote, Mood::imperative, "take a not for? that? ...", said},
         {en, kNote, Mood::imperative, "remember|remembering that ..."},
+        {en, kClause, Mood::imperative, "remember|remembering ...", askedOfUs},
         {en, kNote, Mood::imperative, "remember this|it|that: ..."},
         {en, kNote, Mood::imperative, "keep|bear in mind that ..."},
         {en, kNote, Mood::imperative, "put|add|save|write this|that|it? in|to|into {} that? ..."},
@@ -143,6 +150,32 @@ const CommandGrammar::Table& table()
 
 namespace {
 
+// Whether a clause said after "remember" with no "that" says what is so of a thing of ours: it
+// begins with the thing ("my bike", "the code", "Lena's shoe size"; not "to …", "when …?", "me to
+// …", nor "tonight is the party", said to someone), and a verb of being, having or a modal stands in
+// it before any clause of its own ("my bike is parked on level 3", but "my passport when we fly"
+// is a thing to take).
+bool saysWhatIsSo(const QString& clause)
+{
+    static const QStringList things{"the", "a", "an", "my", "our", "your", "their"};
+    static const QStringList subordinate{"when", "whenever", "if", "before", "after", "while", "until", "till", "once", "because"};
+    static const QStringList finite{"is", "are", "was", "were", "isn't", "aren't", "wasn't", "weren't", "has", "have", "had",
+                                    "hasn't", "haven't", "will", "won't", "can", "can't", "could", "should", "must"};
+    const CommandGrammar::Reading reading = CommandGrammar::read(clause);
+    if (reading.words.size() < 2)
+        return false;
+    const QString& first = reading.words.first().key;
+    if (!things.contains(first) && !first.endsWith(QLatin1String("'s")))
+        return false;
+    for (const CommandGrammar::Word& word : reading.words) {
+        if (subordinate.contains(word.key))
+            return false;
+        if (finite.contains(word.key))
+            return true;
+    }
+    return false;
+}
+
 // The note the words ask for, read from their frame: a text longer than a spoken command is read
 // from its start, its frame there and its note running on to its end ("take a note" and a page
 // dictated after it).
@@ -150,7 +183,7 @@ std::optional<QString> noteOf(const QString& said)
 {
     if (said.size() <= CommandGrammar::kLongestCommand) {
         const std::optional<CommandGrammar::Match> match = table().match(said);
-        if (!match || match->carried.isEmpty())
+        if (!match || match->carried.isEmpty() || (match->meaning == kClause && !saysWhatIsSo(match->carried)))
             return std::nullopt;
         return match->carried;
     }
@@ -159,7 +192,8 @@ std::optional<QString> noteOf(const QString& said)
     const std::optional<CommandGrammar::Match> match = table().match(head);
     // The note runs to the end of the start read: no more than a courtesy or a mark is left after it.
     constexpr qsizetype kTrimmedAtMost = 16;
-    if (!match || match->clauseStart != 0 || match->carried.isEmpty() || match->carriedEnd + kTrimmedAtMost < head.size())
+    if (!match || match->clauseStart != 0 || match->carried.isEmpty() || match->carriedEnd + kTrimmedAtMost < head.size()
+        || (match->meaning == kClause && !saysWhatIsSo(match->carried)))
         return std::nullopt;
     static const QString edges = QStringLiteral(".,:;!?-\u2013\u2014\u2026 \t\n\r");
     const QString note = TextTools::trimmedOf(said.mid(match->carriedStart), edges);

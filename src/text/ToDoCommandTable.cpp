@@ -59,9 +59,15 @@ std::vector<Phrase> phrases()
         // The list asked for.
         {en, shown, Mood::imperative, "show|read|list|open|display|check|see|view|give|tell me|us? {}", showing},
         {en, shown, Mood::imperative, "read|bring|pull|go out|up|through|over {}", showing},
-        {en, shown, Mood::any, "what's|whats on|in {}", asked},
-        {en, shown, Mood::any, "what is|are on|in {}", asked},
-        {en, shown, Mood::any, "what do|have i|we have|got? on|in {}", asked},
+        {en, shown, Mood::imperative, "go|run|walk through|over {} with me|us", showing},
+        // What is on it, or what is left on it.
+        {en, shown, Mood::any, "what's|whats left? on|in {}", asked},
+        {en, shown, Mood::any, "what is|are left? on|in {}", asked},
+        {en, shown, Mood::any, "what do|have i|we have|got? left? on|in {}", asked},
+        // The list by its plain name where the words ask what is on it ("what's left on my list"):
+        // no noun of the table, which would take the list of any to-do put on one.
+        {en, shown, Mood::any, "what's|whats left? on|in list", asked},
+        {en, shown, Mood::any, "what is|are left? on|in list", asked},
         {en, shown, Mood::any, "which|what {} do|have i|we have|got? left|open|pending?", asked},
         {en, shown, Mood::any, "which|what {} are there? left|open|pending?", asked},
         {en, shown, Mood::any, "how many {} do|have i|we have|got? left|open|pending?", asked},
@@ -108,9 +114,15 @@ std::vector<Phrase> phrases()
         {de, shown, Mood::imperative, "zeig|zeige|nenn|nenne|öffne|oeffne|gib mir|uns? {}", showing},
         {de, shown, Mood::imperative, "lies|lese mir|uns? {} vor", showing},
         {de, shown, Mood::infinitive, "mir|uns? {} zeigen|vorlesen|anzeigen|öffnen|nennen", askedFor},
+        {de, shown, Mood::imperative, "geh|gehe mit mir|uns {} durch", showing},
+        {de, shown, Mood::imperative, "geh|gehe {} mit mir|uns durch", showing},
+        {de, shown, Mood::infinitive, "mit mir|uns {} durchgehen", askedFor},
+        {de, shown, Mood::infinitive, "{} mit mir|uns durchgehen", askedFor},
         {de, shown, Mood::any, "{} angezeigt|gezeigt|vorgelesen", wished},
-        {de, shown, Mood::any, "was steht|ist|stehen auf|in {}", asked},
-        {de, shown, Mood::any, "was auf|in {} steht|ist", asked},
+        {de, shown, Mood::any, "was steht|ist|stehen auf|in {} offen|übrig|an?", asked},
+        {de, shown, Mood::any, "was auf|in {} offen|übrig? steht|ist", asked},
+        {de, shown, Mood::any, "was steht|ist|stehen auf|in liste offen|übrig|an?", asked},
+        {de, shown, Mood::any, "was auf|in liste offen|übrig? steht|ist", asked},
         {de, shown, Mood::any, "welche {} hab|habe|haben|sind|gibt ich|wir|es? offen|an?", asked},
         {de, shown, Mood::any, "wie viele {} hab|habe|haben|sind|gibt ich|wir|es? offen?", asked},
     };

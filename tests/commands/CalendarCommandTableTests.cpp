@@ -95,6 +95,16 @@ TEST(CalendarCommandTable, EverydayGermanEntriesAreTheEventsTheirEnglishSiblings
         {"Trag mir bitte morgen um 9 den Zahnarzt in den Kalender ein, für eine Stunde", "den Zahnarzt", tomorrowAt9, 60},
         {"Hey Ploxen, äh, kannst du mir mal kurz am Montag um 10 Uhr das Elterngespräch in den Kalender eintragen, danke", "das Elterngespräch",
          mondayAt10},
+        // Booked in, the entry named first with a colon, wished to be in the calendar, the
+        // particle right after the entry.
+        {"Can you book in coffee with Sarah for Tuesday at 10:30?", "coffee with Sarah", {K::weekday, Qt::Tuesday, QTime(10, 30)}},
+        {"Kannst du mir Kaffee mit Sarah am Dienstag um 10:30 einplanen?", "Kaffee mit Sarah", {K::weekday, Qt::Tuesday, QTime(10, 30)}},
+        {"Termin: Elternabend, Donnerstag 18:30", "Elternabend", {K::weekday, Qt::Thursday, QTime(18, 30)}},
+        {"Appointment: parents' evening, Thursday 6:30 pm", "parents' evening", {K::weekday, Qt::Thursday, QTime(18, 30)}},
+        {"Ich möchte Fußballtraining am Freitag um 17 Uhr im Kalender haben.", "Fußballtraining", {K::weekday, Qt::Friday, QTime(17, 0)}},
+        {"I'd like to have football practice in my calendar on Friday at 5 pm", "football practice", {K::weekday, Qt::Friday, QTime(17, 0)}},
+        {"leg einen termin an yoga am sonntag um 10 uhr", "yoga", {K::weekday, Qt::Sunday, QTime(10, 0)}},
+        {"set an appointment up: yoga on Sunday at 10 am", "yoga", {K::weekday, Qt::Sunday, QTime(10, 0)}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(eventRead(QString::fromUtf8(c.said)), eventWanted(QString::fromUtf8(c.title), c.when, c.minutes)) << c.said;
@@ -109,7 +119,11 @@ TEST(CalendarCommandTable, QuestionsReportsAndProseAreNoEvent)
                              "Hast du morgen um 9 einen Termin?", "Ich brauche einen Termin beim Zahnarzt morgen um 9", "Trag es in den Kalender ein",
                              "Der Termin beim Zahnarzt ist morgen um 9", "what's on my calendar tomorrow at 9", "how do I add an event to my calendar on Friday?",
                              "I added lunch to my calendar yesterday at noon", "why is the dentist on Friday not in my calendar?",
-                             "can I get an appointment with the doctor tomorrow at 9?", "put it in my calendar"}) {
+                             "can I get an appointment with the doctor tomorrow at 9?", "put it in my calendar",
+                             "I'd like to have lunch with Tom on Friday at noon", "Ich möchte am Freitag um 17 Uhr Zeit haben",
+                             "Termin: wann war der nochmal?", "Appointment: cancelled", "Plan das mal ein",
+                             "do I have anything on Friday at 3 in my calendar?", "have I got the vet on Friday at 3 in my calendar?",
+                             "I have the vet on Friday at 3 pm in my calendar"}) {
         EXPECT_EQ(eventRead(QString::fromUtf8(said)), QStringLiteral("nothing")) << said;
     }
 }

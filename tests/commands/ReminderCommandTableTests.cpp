@@ -93,6 +93,11 @@ TEST(ReminderCommandTable, EverydayRequestsInEveryShapeKeepOnlyWhatToBeRemindedO
         {"Leg mir für morgen um 10 eine Erinnerung an, Bank anrufen", "Bank anrufen", tomorrowAt10},
         {"can I get a reminder tomorrow at 9 to call the doctor, thanks", "call the doctor", tomorrowAt9},
         {"okay so, um, remind me please tomorrow at 9 to tell Bob thank you", "tell Bob thank you", tomorrowAt9},
+        // A ping that says what it is for; a preamble before the request is not what to be reminded of.
+        {"Can you ping me tomorrow at 7:15 to take my vitamins?", "take my vitamins", {K::tomorrow, 0, QTime(7, 15)}},
+        {"Kannst du mir morgen um 7:15 eine Erinnerung schicken, Vitamine nehmen?", "Vitamine nehmen", {K::tomorrow, 0, QTime(7, 15)}},
+        {"Ich geh jetzt ins Meeting, erinner mich bitte in 45 Minuten: Kunden zurückrufen", "Kunden zurückrufen", {K::in, 0, {}, 2700}},
+        {"I'm heading into a meeting, remind me in 45 minutes: call the client back", "call the client back", {K::in, 0, {}, 2700}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(reminderRead(QString::fromUtf8(c.said)), reminderWanted(QString::fromUtf8(c.text), c.when)) << c.said;
@@ -108,7 +113,9 @@ TEST(ReminderCommandTable, QuestionsReportsAndProseAreNoReminder)
                              "why didn't the reminder go off at 9?", "Warum kam die Erinnerung um 9 nicht?",
                              "don't remind me tomorrow at 9 to call the garage",
                              "remind me what's on tomorrow", "Kannst du mich daran erinnern, wo ich morgen um 9 sein muss?",
-                             "Kannst du dich erinnern, wann wir uns morgen um 9 treffen?", "Ich kann mich nicht erinnern, ob der Termin morgen um 9 ist"}) {
+                             "Kannst du dich erinnern, wann wir uns morgen um 9 treffen?", "Ich kann mich nicht erinnern, ob der Termin morgen um 9 ist",
+                             "ping me later", "ping me tomorrow at 9", "Dear Mark, just a reminder that the deadline is Friday. Best, Jo",
+                             "Liebe Anna, nur zur Erinnerung: die Frist endet am Freitag. Gruß, Jo"}) {
         EXPECT_EQ(reminderRead(QString::fromUtf8(said)), QStringLiteral("nothing")) << said;
     }
 }

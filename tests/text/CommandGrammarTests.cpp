@@ -106,6 +106,11 @@ TEST(CommandGrammar, APhraseIsReadInEveryShapeWithFillersAnywhereAndNothingLeftO
         {"ich möchte, dass du den Rasen angießt", water, lawn},
         {"Rasen angießen", water, lawn},
         {"I'm done with the fern", waterDone, plant},
+        // The verb asked for as a gerund, the dative a frame says of us.
+        {"do you mind watering the lawn?", water, lawn},
+        {"would you mind giving the fern some water", water, plant},
+        {"Gieß mir den Rasen an", water, lawn},
+        {"Kannst du uns den Farn angießen?", water, plant},
         // Words of no phrase left over: no command.
         {"water the fern and feed the cat", std::nullopt, 0},
         {"water the fern when it is dry", std::nullopt, 0},
@@ -138,6 +143,8 @@ TEST(CommandGrammar, TheCarriedTextIsTheUsersWordsWithoutTheCourtesiesAtItsEdges
         {"label the fern as tell Bob thank you", "tell Bob thank you"},
         {"label the fern as water it, thank you", "water it"},
         {"Beschrifte den Farn mit: Montag und Donnerstag gießen, danke", "Montag und Donnerstag gießen"},
+        {"label the fern as 'Anna's fern'", "Anna's fern"},
+        {"would you mind labelling the fern as Dry", "Dry"},
     };
     for (const auto& c : cases) {
         const std::optional<Match> match = garden().match(QString::fromUtf8(c.said));
@@ -170,6 +177,7 @@ TEST(CommandGrammar, WhatACommandCarriesBeginsAfterItsFrameAndTheCourtesiesSaidW
         {"label the fern: please keep it dry", labelled, "please keep it dry"},
         {"label the fern \"please keep it dry\"", labelled, "please keep it dry"},
         {"label the fern now it needs shade", labelled, "now it needs shade"},
+        {"label the fern for me that it needs shade", labelled, "it needs shade"},
     };
     for (const auto& c : cases) {
         const std::optional<Match> match = shed.match(QString::fromUtf8(c.said));

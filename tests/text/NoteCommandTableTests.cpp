@@ -81,6 +81,14 @@ TEST(NoteCommandTable, EverydayNotesInEveryShape)
         // A courtesy set off by the colon is the note's own.
         {"note: please call Tom back", "please call Tom back"},
         {"okay so, uh, could you just make a note that the boiler was serviced, thanks", "the boiler was serviced"},
+        // What to remember said with no "that", "for me" before it, a note made for ourselves.
+        {"please remember my bike is parked on level 3 of the garage", "my bike is parked on level 3 of the garage"},
+        {"Merk dir bitte, mein Fahrrad steht auf Ebene 3 im Parkhaus", "mein Fahrrad steht auf Ebene 3 im Parkhaus"},
+        {"Hey, could you remember for me that Lena's shoe size is 38?", "Lena's shoe size is 38"},
+        {"Kannst du dir für mich merken, dass Lenas Schuhgröße 38 ist?", "Lenas Schuhgröße 38 ist"},
+        {"Mach dir eine Notiz: die Garantie vom Kühlschrank läuft bis 2027", "die Garantie vom Kühlschrank läuft bis 2027"},
+        {"Make yourself a note: the fridge warranty runs until 2027", "the fridge warranty runs until 2027"},
+        {"Notiz: mir fehlt noch der Schlüssel vom Keller", "mir fehlt noch der Schlüssel vom Keller"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NoteCommandTable::note(QString::fromUtf8(c.said)), QString::fromUtf8(c.note)) << c.said;
@@ -98,7 +106,9 @@ TEST(NoteCommandTable, QuestionsReportsProseAndOtherKindsAreNoNote)
                              "the thing I keep meaning to ask is take a note buy stamps", "do you remember my sister's name?",
                              "can you remember that?", "remember to call the bank", "write down as a to-do: get the winter tyres changed",
                              "Notiere die Aufgabe: Fenster putzen auf meine To-do-Liste", "why did you take a note?",
-                             "remind me to call mom at 5"}) {
+                             "remind me to call mom at 5", "remember when we went to Rome?", "remember me to your mother",
+                             "remember what I said", "remember me", "I need to remember my passport when we fly", "Remember tonight is the party",
+                             "Ich muss mir merken, wo mein Fahrrad steht"}) {
         EXPECT_FALSE(NoteCommandTable::note(QString::fromUtf8(said)).has_value()) << said;
     }
 }

@@ -113,6 +113,23 @@ TEST(ToDoCommandTable, EverydayToDosInEveryShape)
         {"could you put anything on my to-do list?", Effect::namingNothing, nullptr},
         {"Neue Aufgabe", Effect::namingNothing, nullptr},
         {"create a task", Effect::namingNothing, nullptr},
+        // What is left on the list, the list gone through together, the list by its plain name
+        // where the words ask to see it.
+        {"what's left on my to do list", Effect::list, nullptr},
+        {"Was ist auf meiner To-do-Liste noch offen?", Effect::list, nullptr},
+        {"Would you mind going through my to-dos with me?", Effect::list, nullptr},
+        {"Würdest du meine Aufgaben mit mir durchgehen?", Effect::list, nullptr},
+        {"Könntest du mir sagen, was noch auf meiner Liste offen ist?", Effect::list, nullptr},
+        {"Can you tell me what's left on my list?", Effect::list, nullptr},
+        // The dative said to us after the verb is the frame's; set off by a mark it is the to-do's.
+        {"Trag mir Pfandflaschen wegbringen in die To-do-Liste ein", Effect::toDo, "Pfandflaschen wegbringen"},
+        {"Add return the bottles to my to-do list for me", Effect::toDo, "return the bottles"},
+        {"Könntest du mir 'Rechnung an Herrn Weber schicken' als Aufgabe anlegen?", Effect::toDo, "Rechnung an Herrn Weber schicken"},
+        {"Could you add 'send the invoice to Mr Weber' as a task for me?", Effect::toDo, "send the invoice to Mr Weber"},
+        {"Auf die To-do-Liste: mir einen Termin beim Friseur holen", Effect::toDo, "mir einen Termin beim Friseur holen"},
+        // What a comma sets off after the request is the to-do, not a statement beside it.
+        {"Leg ein To-do an, die Balkonpflanzen umtopfen", Effect::toDo, "die Balkonpflanzen umtopfen"},
+        {"Create a to-do, the balcony plants need repotting", Effect::toDo, "the balcony plants need repotting"},
     };
     for (const auto& c : cases) {
         const QString why = toDoMisread(QString::fromUtf8(c.said), c.effect, QString::fromUtf8(c.toDo ? c.toDo : ""));
@@ -129,7 +146,8 @@ TEST(ToDoCommandTable, HowToQuestionsReportsAndProseAreNoToDo)
                              "Die Aufgabe mit dem Keller ist erledigt", "make a to-do list for moving house",
                              "Mach mir eine To-do-Liste für den Umzug", "why is my to-do list empty?", "warum ist meine Aufgabenliste leer?",
                              "the task is done", "my to-do list is getting long", "what is a to-do list good for",
-                             "share my to-do list with Sam"}) {
+                             "share my to-do list with Sam", "List.", "my list is on the fridge", "Meine Liste ist lang",
+                             "What's on my shopping list?", "Was steht auf meiner Einkaufsliste?"}) {
         const QString words = QString::fromUtf8(said);
         EXPECT_FALSE(asksForAToDoSaid(words)) << said;
         EXPECT_FALSE(toDoSaidOf(words).has_value()) << said;
