@@ -278,6 +278,8 @@ bool germanBodyHoldsOnlyItems(const QString& body)
             set.insert(w);
         return set;
     }();
+    static const QSet<QString> relativePronouns{QStringLiteral("der"), QStringLiteral("die"), QStringLiteral("das"),
+                                                QStringLiteral("den"), QStringLiteral("dem")};
     static const Regex wordPattern = makeConstantRegex(QStringLiteral("[\\p{L}\\p{M}\\p{N}][\\p{L}\\p{M}\\p{N}'’-]*"));
     static const Regex itemSeparator =
         makeConstantRegex(QStringLiteral("\\s*[,;]\\s*|\\s+(?:und|oder|sowie)\\s+"), Regex::CaseInsensitive);
@@ -309,6 +311,10 @@ bool germanBodyHoldsOnlyItems(const QString& body)
             for (qsizetype i = 0; i + 1 < words.size(); ++i) {
                 const QString lower = TextTools::lowered(words[i]);
                 const QString nextLower = TextTools::lowered(words[i + 1]);
+                // An article opens a noun, never a preposition: "der am sonntag passt" is a
+                // relative clause.
+                if (relativePronouns.contains(lower) && prepositions.contains(nextLower))
+                    return false;
                 const bool article = determiners.contains(nextLower) && !words[i + 1].at(0).isDigit();
                 if (article && !words[i].at(0).isDigit() && !determiners.contains(lower) && !prepositions.contains(lower))
                     return false;
@@ -344,6 +350,133 @@ bool germanBodyHoldsOnlyItems(const QString& body)
         }
     }
     return true;
+}
+
+// Where the purpose said before a German need's items ends, and where the first item starts.
+struct GermanPurpose {
+    qsizetype end = 0;
+    qsizetype firstItem = 0;
+};
+
+// The purpose said right after a German need, before its items ("für den Ausflug", "zum Grillen",
+// "für die Party am Samstag", "für unseren Urlaub in Italien", "für morgen"), read from its words
+// alone, since a recogniser may hand every noun in small letters. It lies in the body's first
+// part (up to the first comma, or the first "und"/"oder" where none is said) and leaves that part
+// its first item. An article or a number that opens no phrase of a preposition opens the first
+// item ("für die neue Wohnung einen Toaster"); without one, the purpose is its preposition, an
+// article and a noun, with up to two phrases of place or time of their own ("am Samstag", "nach
+// Berlin"). Written German tells its nouns by their capitals: there an adjective before the
+// purpose's noun belongs to it.
+std::optional<GermanPurpose> germanPurposeBeforeItems(const QString& body)
+{
+    const auto wordSet = [](const char16_t* list) {
+        QSet<QString> set;
+        for (const QString& w : QString::fromUtf16(list).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            set.insert(w);
+        return set;
+    };
+    static const QSet<QString> purposePrepositions =
+        wordSet(u"für fürs zum zur ins im in auf an am nach bei beim mit vor vom von");
+    static const QSet<QString> placeOrTimePrepositions = wordSet(u"am im in nach zum zur ins vom von beim bei auf an mit vor");
+    static const QSet<QString> articles = wordSet(
+        u"der die das den dem des ein eine einen einem einer unser unsere unseren unserem unserer mein meine meinen meinem "
+        u"meiner dein deine deinen deinem euer eure euren eurem ihr ihre ihren ihrem sein seine seinen seinem");
+    static const QSet<QString> itemOpeners =
+        wordSet(u"ein eine einen einem einer der die das den dem mehr etwas genug viele zwei drei vier fünf sechs sieben acht neun zehn");
+    static const QSet<QString> fillers = wordSet(u"noch auch dringend unbedingt außerdem");
+    static const QSet<QString> times = wordSet(u"heute morgen übermorgen später nachher");
+    static const QSet<QString> partsOfDay = wordSet(u"früh morgen vormittag mittag nachmittag abend nacht");
+    static const Regex wordPattern = makeConstantRegex(QStringLiteral("[\\p{L}\\p{M}\\p{N}][\\p{L}\\p{M}\\p{N}'’-]*"));
+    static const Regex conjunction = makeConstantRegex(QStringLiteral("\\s+(?:und|oder|sowie)\\s+"), Regex::CaseInsensitive);
+
+    qsizetype partEnd = body.size();
+    for (const QChar separator : {QLatin1Char(','), QLatin1Char(';')}) {
+        const qsizetype at = body.indexOf(separator);
+        if (at >= 0)
+            partEnd = std::min(partEnd, at);
+    }
+    if (partEnd == body.size()) {
+        const std::optional<RegexMatch> joined = conjunction.firstMatch(body);
+        if (!joined)
+            return std::nullopt;
+        partEnd = joined->start();
+    }
+    struct Word {
+        QString lower;
+        bool capital;
+        qsizetype start;
+        qsizetype end;
+    };
+    QList<Word> words;
+    for (const RegexMatch& match : wordPattern.allMatches(body.left(partEnd))) {
+        const QString word = match.captured(0);
+        words.append({TextTools::lowered(word), word.at(0).isUpper(), match.start(), match.end()});
+    }
+    const qsizetype n = words.size();
+    qsizetype i = 0;
+    if (n > 2 && words[0].lower == QLatin1String("bis") && (words[1].lower == QLatin1String("zum") || words[1].lower == QLatin1String("zur")))
+        i = 2;
+    else if (n > 1 && purposePrepositions.contains(words[0].lower))
+        i = 1;
+    else
+        return std::nullopt;
+    if (i < n && articles.contains(words[i].lower))
+        ++i;
+    if (i + 1 >= n)
+        return std::nullopt;
+    const auto opensItem = [&](qsizetype j) {
+        const QString& w = words[j].lower;
+        return (itemOpeners.contains(w) || w.at(0).isDigit()) && !placeOrTimePrepositions.contains(words[j - 1].lower)
+               && !purposePrepositions.contains(words[j - 1].lower);
+    };
+    qsizetype noun = i;
+    qsizetype first = -1;
+    for (qsizetype j = i + 1; j < n; ++j) {
+        if (opensItem(j)) {
+            first = j;
+            break;
+        }
+    }
+    // A purpose is a phrase, not a clause: one that runs on longer opens no item.
+    constexpr qsizetype kLongestPurpose = 6;
+    if (first >= 0) {
+        if (first - i > kLongestPurpose)
+            return std::nullopt;
+        noun = first - 1;
+        while (noun > i && fillers.contains(words[noun].lower))
+            --noun;
+    } else {
+        bool written = false;
+        for (const RegexMatch& match : wordPattern.allMatches(body))
+            written = written || match.captured(0).at(0).isUpper();
+        if (written && !words[i].capital && !times.contains(words[i].lower)) {
+            for (qsizetype k = i + 1; k <= std::min(i + 2, n - 2); ++k) {
+                if (words[k].capital) {
+                    noun = k;
+                    break;
+                }
+            }
+        }
+        qsizetype next = noun + 1;
+        // "für heute Abend", "für morgen früh": the day and its part are one time.
+        if (times.contains(words[noun].lower) && next + 1 < n && partsOfDay.contains(words[next].lower))
+            noun = next++;
+        for (int phrase = 0; phrase < 2 && next < n && placeOrTimePrepositions.contains(words[next].lower); ++phrase) {
+            qsizetype its = next + 1;
+            if (its < n && articles.contains(words[its].lower))
+                ++its;
+            if (its + 1 >= n)
+                break;
+            noun = its;
+            next = its + 1;
+        }
+        while (next < n && fillers.contains(words[next].lower))
+            ++next;
+        first = next;
+    }
+    if (first >= n)
+        return std::nullopt;
+    return GermanPurpose{words[noun].end, words[first].start};
 }
 
 }  // namespace
@@ -383,23 +516,11 @@ std::optional<InlineListCue> extractInlineUnorderedListCue(const QString& text)
     if (saidIn == ListLanguageFamily::german) {
         // "Wir brauchen für den Ausflug Brot, Käse und Obst": what the items are for is the
         // sentence's, not the first item's; it leads in to the list, also with a place or a time
-        // of its own ("für die Party am Samstag", "für die Reise nach Berlin", "für morgen"), and
-        // the "noch" said after it goes as it does said before the items. A German noun is
-        // written with a capital, so the phrase ends at its own noun, right before the first
-        // item's noun or the article or number that opens it.
-        static const Regex forWhat = [] {
-            const QString preposition = sourceLiteral(uR"re((?:für|fürs|zum|zur|bis\s+zum|bis\s+zur|ins|im|in|auf|an|am|nach|bei|beim|mit|vor|vom|von))re");
-            const QString nounPhrase = sourceLiteral(
-                uR"re((?:(?:der|die|das|den|dem|des|ein|eine|einen|einem|einer|unser|unsere|unseren|unserem|unserer|mein|meine|meinen|meinem|meiner|dein|deine|deinen|deinem|euer|eure|euren|eurem|ihre|ihren|ihrem)\s+)?(?:\p{Ll}[\p{L}-]*\s+){0,2}\p{Lu}[\p{L}-]*)re");
-            const QString purpose = QStringLiteral("(?:") + preposition + QStringLiteral("\\s+") + nounPhrase
-                                    + sourceLiteral(uR"re(|für\s+(?:heute|morgen|übermorgen|später|nachher))re") + QStringLiteral(")");
-            const QString more = QStringLiteral("(?:\\s+") + preposition + QStringLiteral("\\s+") + nounPhrase + QStringLiteral("){0,2}");
-            return makeConstantRegex(QStringLiteral("^(") + purpose + more + QStringLiteral(")")
-                                     + sourceLiteral(uR"re(\s+(?:(?:noch|auch|dringend|unbedingt|außerdem)\s+)*(?=\p{Lu}|\d|(?:ein|eine|einen|einem|einer|der|die|das|den|dem|mehr|etwas|genug|viele|zwei|drei|vier|fünf|sechs|sieben|acht|neun|zehn)\s|\p{Ll}[\p{L}-]*\s+\p{Lu}))re"));
-        }();
-        if (const std::optional<RegexMatch> phrase = forWhat.firstMatch(listBody)) {
-            leadIn = TextTools::trimmed(intro + QLatin1Char(' ') + TextTools::withUppercasedFirst(phrase->captured(1)));
-            listBody = TextTools::trimmed(listBody.mid(phrase->end()));
+        // of its own, and the "noch" said after it goes as it does said before the items.
+        if (const std::optional<GermanPurpose> purpose = germanPurposeBeforeItems(listBody)) {
+            leadIn = TextTools::trimmed(intro + QLatin1Char(' ')
+                                        + TextTools::withUppercasedFirst(TextTools::trimmed(listBody.left(purpose->end))));
+            listBody = TextTools::trimmed(listBody.mid(purpose->firstItem));
         }
     }
     if (listBody.isEmpty() || cueBodyIsAClause(listBody, saidIn)

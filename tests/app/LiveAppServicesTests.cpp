@@ -1646,6 +1646,24 @@ TEST(LiveAppServices, TheDictationPolisherCapitalisesNamesFromTheWordListsAndThe
               QStringLiteral("We flew from New York to Vienna with Thomas."));
 }
 
+// The text rules of the dictation polisher the application builds read the transforms a
+// dictation asks for as a spoken command's are read: a phrase asked "in quotes" is quoted and an
+// instruction that can only be a model's ("with hashtags") is dropped; once the services are gone,
+// the rules read only list commands again.
+TEST(LiveAppServices, TheDictationPolishersTextRulesReadTheTransformsADictationAsksFor)
+{
+    const auto typed = [](const char* said) {
+        return TextPolisher::shared().normalizeDictationOutput(QString::fromUtf8(said), false, false);
+    };
+    {
+        LiveAppServicesHarness h;
+        h.startSignedInWithMicrophone();
+        EXPECT_EQ(typed("The title is Summer Nights, put that in quotes"), QStringLiteral("The title is \"Summer Nights\"."));
+        EXPECT_EQ(typed("Great launch today with the whole team, with hashtags"), QStringLiteral("Great launch today with the whole team."));
+    }
+    EXPECT_EQ(typed("The title is Summer Nights, put that in quotes"), QStringLiteral("The title is Summer Nights, put that in quotes."));
+}
+
 // At rest the word lists' everyday words are let go and their names stay: dictated names still get
 // their capitals, and a word added to the dictionary then is judged once the lists are read again.
 TEST(LiveAppServices, AtRestTheWordListsEverydayWordsGoAndDictatedNamesKeepTheirCapitals)

@@ -126,6 +126,30 @@ inline QList<Dictation> needsSaidInSentences()
         {"Wir brauchen für das Wochenende noch Brot, Käse und Obst.", "Für das Wochenende.\n\nListe:\n- Brot\n- Käse\n- Obst"},
         {"Wir brauchen für morgen Brot, Käse und Obst.", "Für morgen.\n\nListe:\n- Brot\n- Käse\n- Obst"},
         {"Wir brauchen für den Ausflug frisches Brot, Käse und Obst.", "Für den Ausflug.\n\nListe:\n- frisches Brot\n- Käse\n- Obst"},
+        // The same needs in the small letters a recogniser may hand them: the same lists, the
+        // purpose leading in; a need with a purpose that names no items stays the sentence said.
+        {"wir brauchen für den ausflug brot, käse und obst", "Für den ausflug.\n\nListe:\n- brot\n- käse\n- obst"},
+        {"ich brauche fürs wochenende milch, eier und brot", "Fürs wochenende.\n\nListe:\n- milch\n- eier\n- brot"},
+        {"wir brauchen zum grillen kohle, würstchen und senf", "Zum grillen.\n\nListe:\n- kohle\n- würstchen\n- senf"},
+        {"wir brauchen für die neue wohnung einen toaster, zwei lampen und einen teppich",
+         "Für die neue wohnung.\n\nListe:\n- einen toaster\n- 2 lampen\n- einen teppich"},
+        {"wir brauchen für die party am samstag chips, cola und eis", "Für die party am samstag.\n\nListe:\n- chips\n- cola\n- eis"},
+        {"ich brauche für die reise nach berlin tickets, geld und einen koffer",
+         "Für die reise nach berlin.\n\nListe:\n- tickets\n- geld\n- einen koffer"},
+        {"wir brauchen für unseren urlaub in italien sonnencreme, hüte und badesachen",
+         "Für unseren urlaub in italien.\n\nListe:\n- sonnencreme\n- hüte\n- badesachen"},
+        {"wir brauchen für den umzug am wochenende kartons, klebeband und einen transporter",
+         "Für den umzug am wochenende.\n\nListe:\n- kartons\n- klebeband\n- einen transporter"},
+        {"wir brauchen für das wochenende noch brot, käse und obst", "Für das wochenende.\n\nListe:\n- brot\n- käse\n- obst"},
+        {"wir brauchen für morgen brot, käse und obst", "Für morgen.\n\nListe:\n- brot\n- käse\n- obst"},
+        {"wir brauchen für den ausflug frisches brot, käse und obst", "Für den ausflug.\n\nListe:\n- frisches brot\n- käse\n- obst"},
+        {"Ich brauche für heute Abend Wein, Käse und Brot.", "Für heute Abend.\n\nListe:\n- Wein\n- Käse\n- Brot"},
+        {"ich brauche für heute abend wein, käse und brot", "Für heute abend.\n\nListe:\n- wein\n- käse\n- brot"},
+        {"Wir brauchen für die Reise noch etwas Zeit.", "Wir brauchen für die Reise noch etwas Zeit."},
+        {"wir brauchen für die reise noch etwas zeit", "Wir brauchen für die reise noch etwas zeit."},
+        {"Wir brauchen für den Ausflug einen Plan, der am Sonntag passt.", "Wir brauchen für den Ausflug einen Plan, der am Sonntag passt."},
+        {"wir brauchen für den ausflug einen plan, der am sonntag passt", "Wir brauchen für den ausflug einen plan, der am sonntag passt."},
+        {"wir brauchen für die reise mehr zeit, sonst schaffen wir das nicht", "Wir brauchen für die reise mehr zeit, sonst schaffen wir das nicht."},
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/live/LiveNameTagger.h"
 
+#include "commands/IntentRouter.h"
 #include "commands/PromptEnhancer.h"
 #include "commands/promptenhance/ConfiguredCloudPromptEnhancer.h"
 #include "commands/promptenhance/PromptEnhanceFallbacks.h"
@@ -130,6 +131,10 @@ LiveTextPolisher::LiveTextPolisher(Scheduler& scheduler, SettingsStore& settings
     TextPolisher::shared().setServices(std::move(services));
     TextPolisher::shared().setDevelopmentStepSink(
         latencyStepSink(scheduler.clock(), []() -> DictationLatencyTelemetry& { return DictationLatencyTelemetry::shared(); }));
+    // The transforms a dictation asks for (quotes, hashtags, emojis, a list, a translation) are read
+    // by the intent router, as a spoken command's are; the router keeps no state, so any thread may ask.
+    TextPolisher::shared().setComposedTextCommandDetector(
+        [](const QString& text) { return IntentRouter::shared().detectComposedTextCommand(text); });
     LogLine("[TextPolisher]", QStringLiteral("🔌"))
         .text(QStringLiteral("Model roads bound"))
         .kv(QStringLiteral("local"), localRuntime_ ? QStringLiteral("on_device_runtime") : QStringLiteral("unavailable"))
@@ -145,6 +150,7 @@ LiveTextPolisher::~LiveTextPolisher()
     TextCommandRunner::setShared(nullptr);
     PromptEnhancer::setShared(nullptr);
     TextPolisher::shared().setDevelopmentStepSink({});
+    TextPolisher::shared().setComposedTextCommandDetector({});
 }
 
 bool LiveTextPolisher::letGoOfEverydayWords()

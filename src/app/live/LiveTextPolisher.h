@@ -8,8 +8,9 @@
 // runner with its lanes (installed as the shared runner while this object lives); the polisher's timed steps reach the dictation latency recorder, and its
 // prompts carry the dictation profile of the application the workspace reports in front, and its
 // name capitalisation finds names with the live name tagger (the system's word lists and the
-// user's dictionary). Bound while this object lives; the polisher answers as without models, and
-// finds no names, again once it is gone.
+// user's dictionary), and its text rules read the transforms a dictation asks for with the intent
+// router. Bound while this object lives; the polisher answers as without models, finds no names
+// and reads only list commands, again once it is gone.
 
 #include "commands/promptenhance/ConfiguredCloudPromptEnhancer.h"
 #include "text/TextPolisher.h"
