@@ -26,8 +26,14 @@ std::vector<Phrase> phrases()
     // as in a request.
     const QList<Shape> anyShape{Shape::imperative, Shape::nounFirst, Shape::question, Shape::wish, Shape::stateQuestion};
     const int work = meaning(status, TimerTarget::workTimer);
+    // A start of the work timer names it by any of its names, or as "the timer" where the task is
+    // said with it or nothing is ("start the timer for the review", "start the timer"); a task said
+    // right after the name with no word or mark between takes the work timer's own names ("start
+    // work timer onboarding"), as do the verbs that switch a thing on.
+    const int starts = meaning(start);
+    const int startsWork = meaning(start, TimerTarget::workTimer);
+    const QList<Shape> alone{Shape::imperative};
     return {
-        // English: one mood says every shape.
         {en, pause, Mood::imperative, "pause|pausing {}"},
         {en, pause, Mood::imperative, "hold|freeze {}"},
         {en, pause, Mood::imperative, "put|putting|place|set {} on hold|pause"},
@@ -83,6 +89,24 @@ std::vector<Phrase> phrases()
         {en, work, Mood::any, "how long have i been working on|at this|it", asked},
         {en, work, Mood::any, "how long have i been working for|today|so far", asked},
         {en, work, Mood::any, "how long have i worked today|so far", asked},
+        // Starts of the work timer.
+        {en, starts, Mood::imperative, "start|begin {}"},
+        {en, starts, Mood::imperative, "start|begin {} for|on ..."},
+        {en, starts, Mood::imperative, "start|begin {}: ..."},
+        {en, startsWork, Mood::imperative, "start|begin {} ..."},
+        {en, startsWork, Mood::imperative, "kick off {}"},
+        {en, startsWork, Mood::imperative, "kick {} off"},
+        {en, startsWork, Mood::imperative, "turn|switch on {}"},
+        {en, startsWork, Mood::imperative, "turn|switch {} on"},
+        {en, startsWork, Mood::imperative, "start|begin tracking my? work|time"},
+        {en, startsWork, Mood::imperative, "start|begin tracking my? work|time for|on ..."},
+        {en, startsWork, Mood::imperative, "track my? work|time for|on ..."},
+        // The timer's name first: with its task after a mark ("Timer: design review", "Arbeitstimer -
+        // Steuern", either language's names), or the work timer's own name alone ("Worktracker!").
+        {en, starts, Mood::any, "{}: ..."},
+        {en, startsWork, Mood::any, "worktimer|worktracker", alone},
+        {en, startsWork, Mood::any, "work timer|tracker", alone},
+        // English: one mood says every shape.
         // German: the imperative, the infinitive that ends a question, a wish or the noun first,
         // the finite verb that ends a "dass" clause, and the words alone.
         {de, pause, Mood::imperative, "pausier|pausiere {}"},
@@ -159,6 +183,23 @@ std::vector<Phrase> phrases()
         {de, status, Mood::any, "wie lange arbeite ich laut {}", asked},
         {de, work, Mood::any, "wie lange habe|hab ich schon? gearbeitet", asked},
         {de, work, Mood::any, "wie lange bin ich schon? dran|dabei", asked},
+        // Starts of the work timer.
+        {de, starts, Mood::imperative, "starte|start|beginne|beginn {}"},
+        {de, starts, Mood::imperative, "starte|start|beginne|beginn {} für|fur ..."},
+        {de, starts, Mood::imperative, "starte|start|beginne|beginn {}: ..."},
+        {de, startsWork, Mood::imperative, "starte|start|beginne|beginn {} ..."},
+        {de, startsWork, Mood::imperative, "mach|mache|schalt|schalte {} an|ein"},
+        {de, starts, Mood::infinitive, "{} starten|beginnen"},
+        {de, starts, Mood::infinitive, "{} für|fur ... starten|beginnen"},
+        {de, starts, Mood::infinitive, "für|fur ... {} starten|beginnen"},
+        {de, starts, Mood::infinitive, "{} starten|beginnen: ..."},
+        {de, startsWork, Mood::infinitive, "{} anmachen|einschalten|anschalten"},
+        {de, starts, Mood::finite, "{} startest|beginnst"},
+        {de, starts, Mood::finite, "{} für|fur ... startest|beginnst"},
+        {de, starts, Mood::finite, "für|fur ... {} startest|beginnst"},
+        {de, startsWork, Mood::finite, "{} anmachst|einschaltest"},
+        {de, startsWork, Mood::any, "arbeitstimer", alone},
+        {de, startsWork, Mood::any, "arbeits timer", alone},
     };
 }
 
@@ -193,15 +234,56 @@ std::vector<Noun> nouns()
 
 const CommandGrammar::Table& table()
 {
-    static const CommandGrammar::Table instance(phrases(), nouns(), {{QStringLiteral("mir"), QStringLiteral("uns")}, true});
+    // "mir" of the one it is for; "new" of a timer started ("start a new work timer").
+    static const CommandGrammar::Table instance(
+        phrases(), nouns(), {{QStringLiteral("mir"), QStringLiteral("uns"), QStringLiteral("new"), QStringLiteral("neuen")}, true});
     return instance;
 }
+
+namespace {
+
+// A phrase of only the object and what it carries ("{}: ..."): said with the timer's name first,
+// never after an article inside a sentence ("the work timer, it starts on its own").
+bool wordless(const char* form)
+{
+    for (QString token : QString::fromUtf8(form).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        while (token.size() > 1 && (token.endsWith(QLatin1Char('?')) || token.endsWith(QLatin1Char(':'))))
+            token.chop(1);
+        if (token != u"{}" && token != u"...")
+            return false;
+    }
+    return true;
+}
+
+std::optional<TimerIntentAction> started(const CommandGrammar::Match& match)
+{
+    const bool workOnly = targetOf(match.meaning) == TimerTarget::workTimer;
+    for (const int object : match.objects) {
+        const TimerTarget named = TimerTarget(object);
+        // A countdown is started by its length, not here.
+        if (named == TimerTarget::countdown || named == TimerTarget::both || (named == TimerTarget::running && workOnly))
+            return std::nullopt;
+    }
+    if (wordless(table().phrases().at(std::size_t(match.phrase)).form) && match.shape != CommandGrammar::Shape::nounFirst)
+        return std::nullopt;
+    if (match.carried.isEmpty())
+        return TimerIntentAction::startWork();
+    // "starte den Arbeitstimer nicht" asks for no start.
+    static const QStringList negations{QStringLiteral("nicht"), QStringLiteral("not"), QStringLiteral("nie"), QStringLiteral("never")};
+    if (negations.contains(CommandGrammar::keyOf(match.carried)))
+        return std::nullopt;
+    return TimerIntentAction::startWork(match.carried);
+}
+
+}  // namespace
 
 std::optional<TimerIntentAction> control(const QString& said)
 {
     const std::optional<CommandGrammar::Match> match = table().match(said);
     if (!match)
         return std::nullopt;
+    if (controlOf(match->meaning) == start)
+        return started(*match);
     TimerTarget target = targetOf(match->meaning);
     if (!match->objects.isEmpty()) {
         // Both timers only where both are named ("the countdown and the work timer"); "the timer"
@@ -222,6 +304,7 @@ std::optional<TimerIntentAction> control(const QString& said)
     case resume: return TimerIntentAction::resume(target);
     case stop: return TimerIntentAction::stop(target);
     case status: return TimerIntentAction::status(target);
+    case start: break;
     }
     return std::nullopt;
 }
