@@ -32,7 +32,6 @@ std::vector<Phrase> phrases()
     // work timer onboarding"), as do the verbs that switch a thing on.
     const int starts = meaning(start);
     const int startsWork = meaning(start, TimerTarget::workTimer);
-    const QList<Shape> alone{Shape::imperative};
     return {
         {en, pause, Mood::imperative, "pause|pausing {}"},
         {en, pause, Mood::imperative, "hold|freeze {}"},
@@ -101,11 +100,13 @@ std::vector<Phrase> phrases()
         {en, startsWork, Mood::imperative, "start|begin tracking my? work|time"},
         {en, startsWork, Mood::imperative, "start|begin tracking my? work|time for|on ..."},
         {en, startsWork, Mood::imperative, "track my? work|time for|on ..."},
-        // The timer's name first: with its task after a mark ("Timer: design review", "Arbeitstimer -
-        // Steuern", either language's names), or the work timer's own name alone ("Worktracker!").
-        {en, starts, Mood::any, "{}: ..."},
-        {en, startsWork, Mood::any, "worktimer|worktracker", alone},
-        {en, startsWork, Mood::any, "work timer|tracker", alone},
+        // The timer's name first, either language's: with its task after a mark ("Timer: design
+        // review", "Arbeitstimer - Steuern"); the work timer's own name alone ("Worktracker!") or
+        // with its task after it ("work timer onboarding", "Arbeitstimer für die Steuer").
+        {en, meaning(startNamed), Mood::any, "{}: ..."},
+        {en, meaning(startNamed, TimerTarget::workTimer), Mood::any, "{}"},
+        {en, meaning(startNamed, TimerTarget::workTimer), Mood::any, "{} for|on|für|fur ..."},
+        {en, meaning(startNamed, TimerTarget::workTimer), Mood::any, "{} ..."},
         // English: one mood says every shape.
         // German: the imperative, the infinitive that ends a question, a wish or the noun first,
         // the finite verb that ends a "dass" clause, and the words alone.
@@ -198,14 +199,17 @@ std::vector<Phrase> phrases()
         {de, starts, Mood::finite, "{} für|fur ... startest|beginnst"},
         {de, starts, Mood::finite, "für|fur ... {} startest|beginnst"},
         {de, startsWork, Mood::finite, "{} anmachst|einschaltest"},
-        {de, startsWork, Mood::any, "arbeitstimer", alone},
-        {de, startsWork, Mood::any, "arbeits timer", alone},
     };
 }
 
 std::vector<Noun> nouns()
 {
+    const int ownName = workNoun | kOwnName;
     return {
+        {en, ownName, "worktimer|worktracker"},
+        {en, ownName, "work timer|tracker"},
+        {de, ownName, "arbeitstimer|arbeittimer"},
+        {de, ownName, "arbeits|arbeit timer"},
         {en, workNoun, "work|focus timer|tracker|session"},
         {en, workNoun, "worktimer|worktracker|stopwatch"},
         {en, workNoun, "work stopwatch"},
@@ -242,30 +246,26 @@ const CommandGrammar::Table& table()
 
 namespace {
 
-// A phrase of only the object and what it carries ("{}: ..."): said with the timer's name first,
-// never after an article inside a sentence ("the work timer, it starts on its own").
-bool wordless(const char* form)
+TimerTarget timerOf(int noun)
 {
-    for (QString token : QString::fromUtf8(form).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        while (token.size() > 1 && (token.endsWith(QLatin1Char('?')) || token.endsWith(QLatin1Char(':'))))
-            token.chop(1);
-        if (token != u"{}" && token != u"...")
-            return false;
-    }
-    return true;
+    return TimerTarget(noun & ~kOwnName);
 }
 
 std::optional<TimerIntentAction> started(const CommandGrammar::Match& match)
 {
     const bool workOnly = targetOf(match.meaning) == TimerTarget::workTimer;
+    const bool named = controlOf(match.meaning) == startNamed;
+    // The name said first is the command, never one after an article inside a sentence ("the work
+    // timer, it starts on its own").
+    if (named && match.shape != CommandGrammar::Shape::nounFirst)
+        return std::nullopt;
     for (const int object : match.objects) {
-        const TimerTarget named = TimerTarget(object);
+        const TimerTarget timer = timerOf(object);
         // A countdown is started by its length, not here.
-        if (named == TimerTarget::countdown || named == TimerTarget::both || (named == TimerTarget::running && workOnly))
+        if (timer == TimerTarget::countdown || timer == TimerTarget::both || (timer == TimerTarget::running && workOnly)
+            || (named && workOnly && !(object & kOwnName)))
             return std::nullopt;
     }
-    if (wordless(table().phrases().at(std::size_t(match.phrase)).form) && match.shape != CommandGrammar::Shape::nounFirst)
-        return std::nullopt;
     if (match.carried.isEmpty())
         return TimerIntentAction::startWork();
     // "starte den Arbeitstimer nicht" asks for no start.
@@ -282,15 +282,15 @@ std::optional<TimerIntentAction> control(const QString& said)
     const std::optional<CommandGrammar::Match> match = table().match(said);
     if (!match)
         return std::nullopt;
-    if (controlOf(match->meaning) == start)
+    if (starts(match->meaning))
         return started(*match);
     TimerTarget target = targetOf(match->meaning);
     if (!match->objects.isEmpty()) {
         // Both timers only where both are named ("the countdown and the work timer"); "the timer"
         // named beside one of them is that one.
-        target = TimerTarget(match->objects.first());
+        target = timerOf(match->objects.first());
         for (const int object : match->objects) {
-            const TimerTarget named = TimerTarget(object);
+            const TimerTarget named = timerOf(object);
             if (named == target || named == TimerTarget::running)
                 continue;
             if (target == TimerTarget::running)
@@ -304,7 +304,8 @@ std::optional<TimerIntentAction> control(const QString& said)
     case resume: return TimerIntentAction::resume(target);
     case stop: return TimerIntentAction::stop(target);
     case status: return TimerIntentAction::status(target);
-    case start: break;
+    case start:
+    case startNamed: break;
     }
     return std::nullopt;
 }

@@ -17,8 +17,15 @@ namespace ploxen::TimerCommandTable {
 // have I been working" asks after the work timer). A start is the work timer's; one whose target
 // is the work timer takes only the work timer's own names ("start work timer onboarding"), the
 // others "the timer" too ("start the timer for the review").
-enum Control : int { pause = 1, resume = 2, stop = 3, status = 4, start = 5 };
+// `startNamed` is a start said as the timer's name first and no verb ("Worktracker!", "Work
+// timer: report", "Timer: design review"): the work timer's own names, or any timer's name set off
+// by a mark.
+enum Control : int { pause = 1, resume = 2, stop = 3, status = 4, start = 5, startNamed = 6 };
 inline constexpr int kTargetShift = 4;
+// Of a noun's meaning: one of the work timer's own names ("work timer", "Arbeitstimer"), which
+// name a start said alone, beside the names of other things people time work with ("work
+// session", "Zeiterfassung").
+inline constexpr int kOwnName = 1 << 8;
 inline constexpr int meaning(Control control, TimerTarget target = TimerTarget::running)
 {
     return int(control) | (int(target) << kTargetShift);
@@ -26,6 +33,10 @@ inline constexpr int meaning(Control control, TimerTarget target = TimerTarget::
 inline Control controlOf(int meaning)
 {
     return Control(meaning & ((1 << kTargetShift) - 1));
+}
+inline bool starts(int meaning)
+{
+    return controlOf(meaning) == start || controlOf(meaning) == startNamed;
 }
 inline TimerTarget targetOf(int meaning)
 {

@@ -30,7 +30,8 @@ TimerIntentAction expected(int meaning, std::optional<int> object, const QString
 {
     const TimerTarget target = object ? TimerTarget(*object) : TimerCommandTable::targetOf(meaning);
     switch (TimerCommandTable::controlOf(meaning)) {
-    case Control::start: return TimerIntentAction::startWork(task.isEmpty() ? std::nullopt : std::optional<QString>(task));
+    case Control::start:
+    case Control::startNamed: return TimerIntentAction::startWork(task.isEmpty() ? std::nullopt : std::optional<QString>(task));
     case Control::pause: return TimerIntentAction::pause(target);
     case Control::resume: return TimerIntentAction::resume(target);
     case Control::stop: return TimerIntentAction::stop(target);

@@ -47,7 +47,7 @@ inline CommandProduct::Values grammarValues()
     values.carriedEnglish = {QStringLiteral("the budget review"), QStringLiteral("writing the Newsletter")};
     values.carriedGerman = {QStringLiteral("die Steuererklärung"), QStringLiteral("das Angebot an Familie Weber")};
     values.fits = [work, timer](const CommandGrammar::Phrase& phrase, const CommandProduct::Object& object) {
-        if (TimerCommandTable::controlOf(phrase.meaning) != TimerCommandTable::start)
+        if (!TimerCommandTable::starts(phrase.meaning))
             return true;
         return object.meaning == work || (object.meaning == timer && TimerCommandTable::targetOf(phrase.meaning) == TimerTarget::running);
     };
@@ -70,7 +70,7 @@ inline QList<WorkTimerStart> grammarStarts()
 {
     QList<WorkTimerStart> all;
     for (const CommandProduct::Said& said : CommandProduct::covering(TimerCommandTable::table(), grammarValues()))
-        if (TimerCommandTable::controlOf(said.meaning) == TimerCommandTable::start)
+        if (TimerCommandTable::starts(said.meaning))
             all.append({said.words, said.language == CommandGrammar::Language::german, said.carried});
     return all;
 }
@@ -81,7 +81,7 @@ inline QList<TimerControl> grammarControls()
 {
     QList<TimerControl> all;
     for (const CommandProduct::Said& said : CommandProduct::covering(TimerCommandTable::table(), grammarValues())) {
-        if (TimerCommandTable::controlOf(said.meaning) == TimerCommandTable::start)
+        if (TimerCommandTable::starts(said.meaning))
             continue;
         const TimerTarget target = said.object ? TimerTarget(*said.object) : TimerCommandTable::targetOf(said.meaning);
         const Timer timer = target == TimerTarget::countdown   ? Timer::countdown
@@ -93,7 +93,8 @@ inline QList<TimerControl> grammarControls()
         case TimerCommandTable::resume: control = Control::resume; break;
         case TimerCommandTable::stop: control = Control::stop; break;
         case TimerCommandTable::status:
-        case TimerCommandTable::start: control = Control::status; break;
+        case TimerCommandTable::start:
+        case TimerCommandTable::startNamed: control = Control::status; break;
         }
         all.append({said.words, said.language == CommandGrammar::Language::german, control, timer});
     }
