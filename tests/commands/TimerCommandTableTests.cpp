@@ -170,6 +170,9 @@ TEST(TimerCommandTable, EverydayStartsOfTheWorkTimerInEveryShape)
         {"Ich möchte, dass du den Arbeitstimer für das Angebot startest", "das Angebot"},
         {"I want you to start the focus timer for chapter two", "chapter two"},
         {"Ich möchte den Arbeitstimer für die Folien starten", "die Folien"},
+        {"kick off the work timer for the launch", "the launch"},
+        {"Mach den Arbeitstimer für die Steuer an", "die Steuer"},
+        {"Start a new work timer: expense report", "expense report"},
     };
     for (const auto& c : cases) {
         const std::optional<TimerIntent> read = TimerIntentDetector::shared().parse(QString::fromUtf8(c.said));
