@@ -26,8 +26,13 @@ std::vector<Phrase> phrases()
     // as in a request.
     const QList<Shape> anyShape{Shape::imperative, Shape::nounFirst, Shape::question, Shape::wish, Shape::stateQuestion};
     const int work = meaning(status, TimerTarget::workTimer);
+    // A start of the work timer names it by any of its names, or as "the timer" where the task is
+    // said with it or nothing is ("start the timer for the review", "start the timer"); a task said
+    // right after the name with no word or mark between takes the work timer's own names ("start
+    // work timer onboarding"), as do the verbs that switch a thing on.
+    const int starts = meaning(start);
+    const int startsWork = meaning(start, TimerTarget::workTimer);
     return {
-        // English: one mood says every shape.
         {en, pause, Mood::imperative, "pause|pausing {}"},
         {en, pause, Mood::imperative, "hold|freeze {}"},
         {en, pause, Mood::imperative, "put|putting|place|set {} on hold|pause"},
@@ -83,6 +88,27 @@ std::vector<Phrase> phrases()
         {en, work, Mood::any, "how long have i been working on|at this|it", asked},
         {en, work, Mood::any, "how long have i been working for|today|so far", asked},
         {en, work, Mood::any, "how long have i worked today|so far", asked},
+        // Starts of the work timer.
+        {en, starts, Mood::imperative, "start|begin {}"},
+        {en, starts, Mood::imperative, "start|begin {} for|on ..."},
+        {en, starts, Mood::imperative, "start|begin {}: ..."},
+        {en, startsWork, Mood::imperative, "start|begin {} ..."},
+        {en, startsWork, Mood::imperative, "kick off {}"},
+        {en, startsWork, Mood::imperative, "kick off {} for|on ..."},
+        {en, startsWork, Mood::imperative, "kick {} off"},
+        {en, startsWork, Mood::imperative, "turn|switch on {}"},
+        {en, startsWork, Mood::imperative, "turn|switch {} on"},
+        {en, startsWork, Mood::imperative, "start|begin tracking my? work|time"},
+        {en, startsWork, Mood::imperative, "start|begin tracking my? work|time for|on ..."},
+        {en, startsWork, Mood::imperative, "track my? work|time for|on ..."},
+        // The timer's name first, either language's: with its task after a mark ("Timer: design
+        // review", "Arbeitstimer - Steuern"); the work timer's own name alone ("Worktracker!") or
+        // with its task after it ("work timer onboarding", "Arbeitstimer für die Steuer").
+        {en, meaning(startNamed), Mood::any, "{}: ..."},
+        {en, meaning(startNamed, TimerTarget::workTimer), Mood::any, "{}"},
+        {en, meaning(startNamed, TimerTarget::workTimer), Mood::any, "{} for|on|für|fur ..."},
+        {en, meaning(startNamed, TimerTarget::workTimer), Mood::any, "{} ..."},
+        // English: one mood says every shape.
         // German: the imperative, the infinitive that ends a question, a wish or the noun first,
         // the finite verb that ends a "dass" clause, and the words alone.
         {de, pause, Mood::imperative, "pausier|pausiere {}"},
@@ -159,12 +185,33 @@ std::vector<Phrase> phrases()
         {de, status, Mood::any, "wie lange arbeite ich laut {}", asked},
         {de, work, Mood::any, "wie lange habe|hab ich schon? gearbeitet", asked},
         {de, work, Mood::any, "wie lange bin ich schon? dran|dabei", asked},
+        // Starts of the work timer.
+        {de, starts, Mood::imperative, "starte|start|beginne|beginn {}"},
+        {de, starts, Mood::imperative, "starte|start|beginne|beginn {} für|fur ..."},
+        {de, starts, Mood::imperative, "starte|start|beginne|beginn {}: ..."},
+        {de, startsWork, Mood::imperative, "starte|start|beginne|beginn {} ..."},
+        {de, startsWork, Mood::imperative, "mach|mache|schalt|schalte {} an|ein"},
+        {de, startsWork, Mood::imperative, "mach|mache|schalt|schalte {} für|fur ... an|ein"},
+        {de, starts, Mood::infinitive, "{} starten|beginnen"},
+        {de, starts, Mood::infinitive, "{} für|fur ... starten|beginnen"},
+        {de, starts, Mood::infinitive, "für|fur ... {} starten|beginnen"},
+        {de, starts, Mood::infinitive, "{} starten|beginnen: ..."},
+        {de, startsWork, Mood::infinitive, "{} anmachen|einschalten|anschalten"},
+        {de, starts, Mood::finite, "{} startest|beginnst"},
+        {de, starts, Mood::finite, "{} für|fur ... startest|beginnst"},
+        {de, starts, Mood::finite, "für|fur ... {} startest|beginnst"},
+        {de, startsWork, Mood::finite, "{} anmachst|einschaltest"},
     };
 }
 
 std::vector<Noun> nouns()
 {
+    const int ownName = workNoun | kOwnName;
     return {
+        {en, ownName, "worktimer|worktracker"},
+        {en, ownName, "work timer|tracker"},
+        {de, ownName, "arbeitstimer|arbeittimer"},
+        {de, ownName, "arbeits|arbeit timer"},
         {en, workNoun, "work|focus timer|tracker|session"},
         {en, workNoun, "worktimer|worktracker|stopwatch"},
         {en, workNoun, "work stopwatch"},
@@ -193,22 +240,59 @@ std::vector<Noun> nouns()
 
 const CommandGrammar::Table& table()
 {
-    static const CommandGrammar::Table instance(phrases(), nouns(), {{QStringLiteral("mir"), QStringLiteral("uns")}, true});
+    // "mir" of the one it is for; "new" of a timer started ("start a new work timer").
+    static const CommandGrammar::Table instance(
+        phrases(), nouns(), {{QStringLiteral("mir"), QStringLiteral("uns"), QStringLiteral("new"), QStringLiteral("neuen")}, true});
     return instance;
 }
+
+namespace {
+
+TimerTarget timerOf(int noun)
+{
+    return TimerTarget(noun & ~kOwnName);
+}
+
+std::optional<TimerIntentAction> started(const CommandGrammar::Match& match)
+{
+    const bool workOnly = targetOf(match.meaning) == TimerTarget::workTimer;
+    const bool named = controlOf(match.meaning) == startNamed;
+    // The name said first is the command, never one after an article inside a sentence ("the work
+    // timer, it starts on its own").
+    if (named && match.shape != CommandGrammar::Shape::nounFirst)
+        return std::nullopt;
+    for (const int object : match.objects) {
+        const TimerTarget timer = timerOf(object);
+        // A countdown is started by its length, not here.
+        if (timer == TimerTarget::countdown || timer == TimerTarget::both || (timer == TimerTarget::running && workOnly)
+            || (named && workOnly && !(object & kOwnName)))
+            return std::nullopt;
+    }
+    if (match.carried.isEmpty())
+        return TimerIntentAction::startWork();
+    // "starte den Arbeitstimer nicht" asks for no start.
+    static const QStringList negations{QStringLiteral("nicht"), QStringLiteral("not"), QStringLiteral("nie"), QStringLiteral("never")};
+    if (negations.contains(CommandGrammar::keyOf(match.carried)))
+        return std::nullopt;
+    return TimerIntentAction::startWork(match.carried);
+}
+
+}  // namespace
 
 std::optional<TimerIntentAction> control(const QString& said)
 {
     const std::optional<CommandGrammar::Match> match = table().match(said);
     if (!match)
         return std::nullopt;
+    if (starts(match->meaning))
+        return started(*match);
     TimerTarget target = targetOf(match->meaning);
     if (!match->objects.isEmpty()) {
         // Both timers only where both are named ("the countdown and the work timer"); "the timer"
         // named beside one of them is that one.
-        target = TimerTarget(match->objects.first());
+        target = timerOf(match->objects.first());
         for (const int object : match->objects) {
-            const TimerTarget named = TimerTarget(object);
+            const TimerTarget named = timerOf(object);
             if (named == target || named == TimerTarget::running)
                 continue;
             if (target == TimerTarget::running)
@@ -222,6 +306,8 @@ std::optional<TimerIntentAction> control(const QString& said)
     case resume: return TimerIntentAction::resume(target);
     case stop: return TimerIntentAction::stop(target);
     case status: return TimerIntentAction::status(target);
+    case start:
+    case startNamed: break;
     }
     return std::nullopt;
 }

@@ -169,40 +169,6 @@ struct Tables {
     // countdown plainly asked for, of which none is set.
     std::vector<Regex> unreadSpokenCountdown = spokenCountdownPatterns(unreadLength());
 
-    // A start of the work timer, read from the words as said (`saidForm`), so that its task keeps
-    // the user's own words: their case, their number words, the article they said. The timer is
-    // named by one of its names in English (the "focus timer" and the work or focus "session" people
-    // time their work with, the words the onboarding's timer step teaches) or German, after an
-    // optional article ("start a work timer", "starte den Arbeitstimer"); the task (group 1) comes
-    // after a pause mark or "for"/"on" ("für"), which counts only as a whole word, so that "start
-    // work timer onboarding" keeps its task whole; a plain "timer" started for a task ("start a
-    // timer for the quarterly review") is the work timer too, as the chat reads it (one "set" for
-    // something, "set a timer for the pasta", is no work timer).
-    std::vector<Regex> startWork = [] {
-        const QString english = QStringLiteral(
-            R"((?:work[\s-]*timer|worktimer|work[\s-]*tracker|worktracker|focus[\s-]*timer|(?:work|focus)[\s-]+session))");
-        const QString german = QStringLiteral(R"((?:arbeits?[\s-]*timer|work[\s-]*timer|worktimer|work[\s-]*tracker|worktracker))");
-        const QString bare = QStringLiteral(R"((?:work[\s-]*timer|worktimer|work[\s-]*tracker|worktracker|arbeits[\s-]*timer))");
-        const QString pause = QStringLiteral(R"((?:\s*[:,;\-\x{2013}\x{2014}]\s*|\s+))");
-        const auto joined = [&pause](const QString& words) {
-            return pause + QStringLiteral("(?:(?:") + words + QStringLiteral(R"()(?![\p{L}\p{N}])[\s:,]*)?)");
-        };
-        const QString end = QStringLiteral(R"([\s.!?]*$)");
-        QList<QString> patterns{
-            QStringLiteral(R"(^(?:start|begin)\s+(?:(?:a|an|the|my|our)\s+)?(?:new\s+)?)") + english + QStringLiteral("(?:")
-                + joined(QStringLiteral("for|on")) + QStringLiteral("(.+?))?") + end,
-            QStringLiteral(R"(^(?:starte|start|beginne)\s+(?:(?:den|einen|meinen)\s+)?(?:neuen\s+)?)") + german + QStringLiteral("(?:")
-                + joined(QStringLiteral("für|fur")) + QStringLiteral("(.+?))?") + end,
-            QStringLiteral("^") + bare + QStringLiteral("(?:") + pause + QStringLiteral("(.+?))?") + end,
-            QStringLiteral(R"(^track\s+work\s+(?:for|on)\s+(.+?))") + end,
-            QStringLiteral(R"(^(?:start|begin)\s+(?:(?:a|the|my)\s+)?timer\s+(?:for|on)\s+(.+?))") + end,
-            QStringLiteral(R"(^(?:start|begin)\s+(?:(?:a|the|my)\s+)?timer)") + end,
-        };
-        std::vector<Regex> out;
-        for (const QString& pattern : patterns)
-            out.emplace_back(pattern, Regex::CaseInsensitive);
-        return out;
-    }();
     // German lengths of a countdown as people ask for one ("stell einen Timer auf zwei Minuten",
     // "setz mir einen Zehn-Minuten-Timer", "Timer für eine halbe Stunde", "Wecker in 20 Minuten",
     // "ich brauche einen Timer für 5 Minuten", "einen Timer auf 3 Minuten stellen"); the length is
@@ -213,8 +179,6 @@ struct Tables {
     Regex germanOpenPanel{QStringLiteral(R"(^\s*(?:stell|stelle|setz|setze|mach|mache|start|starte|öffne|offne|zeig|zeige)\s+(?:mir\s+)?)"
                                          R"((?:einen|nen|1|den)\s+(?:timer|countdown|kurzzeitwecker)(?:\s+bitte)?\s*$)"),
                           Regex::CaseInsensitive};
-    Regex leadingTaskPreposition{QStringLiteral(R"(^(for|on|to|für|fur)\s+)"), Regex::CaseInsensitive};
-    Regex taskEdgePunctuation{QStringLiteral(R"(^[\.,:;!?\-\s]+|[\.,:;!?\-\s]+$)")};
 
     Tables()
     {
@@ -365,66 +329,22 @@ std::optional<QString> unreadCountdownLength(const QString& text)
     return std::nullopt;
 }
 
-std::optional<QString> cleanedTask(const QString& raw)
+// The task of a start as the timers' table carried it, or none where it is no task: a length
+// ("start the timer for 0 minutes", "Timer: 0 minutes"), or one no reader counts ("start a
+// timer for a few minutes" is that countdown, refused as such). "... for me" after the task asks
+// nothing of it: the timer is the speaker's anyway.
+std::optional<TimerIntentAction> workTimerStart(TimerIntentAction start, const QString& text)
 {
-    static const QStringList kRejected{
-        QStringLiteral("stop"), QStringLiteral("pause"), QStringLiteral("resume"), QStringLiteral("status"),
-        QStringLiteral("pausieren"), QStringLiteral("fortsetzen"), QStringLiteral("beenden"),
-    };
-    // "... for me" after the task asks nothing of it: the timer is the speaker's anyway.
-    static const Regex forTheSpeaker(QStringLiteral(R"([\s,]+for\s+(?:me|us)[\s.!?]*$)"), Regex::CaseInsensitive);
-    const Tables& t = tables();
-    QString task = t.leadingTaskPreposition.replace(raw, QString()).trimmed();
-    task = t.taskEdgePunctuation.replace(forTheSpeaker.replace(task, QString()), QString());
-    if (task.isEmpty() || kRejected.contains(task.toLower()))
-        return std::nullopt;
-    return task;
-}
-
-// The words as said, for a task to be cut from: composed (a decomposed "ü" reads like the one in
-// the patterns), white space collapsed; case, number words and marks kept.
-QString saidForm(const QString& text)
-{
-    return tables().whitespaceRuns.replace(text.normalized(QString::NormalizationForm_C), QStringLiteral(" ")).trimmed();
-}
-
-// "Timer: design review", as the timers' own examples teach it, and as a recogniser writes the
-// pause after "timer" ("Timer, design review."): the work timer for that task. Without the pause,
-// or with a length after it, the words are no task ("timer for 0 minutes").
-std::optional<QString> taskAfterTimerAndAPause(const QString& said, const QString& text)
-{
-    static const Regex timerAndAPause(QStringLiteral(R"(^timer\s*[:,.\x{2013}\x{2014}-]\s*([\p{L}\p{N}].*?)[\s.!?]*$)"), Regex::CaseInsensitive);
-    static const Regex timerWord(QStringLiteral(R"(^timer\s+)"));
+    const std::optional<QString> task = start.task();
+    if (!task)
+        return start;
     static const Regex aLength(QStringLiteral(R"(^(?:(?:for|of)\s+)?(?:)") + SpokenDuration::pattern() + QStringLiteral(R"()$)"),
                                Regex::CaseInsensitive);
-    const std::optional<RegexMatch> match = timerAndAPause.firstMatch(said);
-    if (!match || !timerWord.matches(text))
+    if (unreadCountdownLength(text) || aLength.matches(normalized(*task)))
         return std::nullopt;
-    if (aLength.matches(timerWord.replace(text, QString())))
-        return std::nullopt;
-    return cleanedTask(match->captured(1));
-}
-
-// The start of the work timer, its task in the words as said; `text` is their normalised form.
-// A length that does not read is no task: "set a timer for a few minutes" is that countdown.
-std::optional<TimerIntentAction> workTimerStart(const QString& said, const QString& text)
-{
-    const Tables& t = tables();
-    const QString words = saidForm(said);
-    for (const Regex& regex : t.startWork) {
-        const std::optional<RegexMatch> match = regex.firstMatch(words);
-        if (!match)
-            continue;
-        if (!match->hasGroup(1) || match->length(1) == 0)
-            return TimerIntentAction::startWork();
-        if (unreadCountdownLength(text))
-            return std::nullopt;
-        if (std::optional<QString> task = cleanedTask(match->captured(1)))
-            return TimerIntentAction::startWork(std::move(task));
-    }
-    if (std::optional<QString> task = taskAfterTimerAndAPause(words, text))
-        return TimerIntentAction::startWork(std::move(task));
-    return std::nullopt;
+    static const Regex forTheSpeaker(QStringLiteral(R"([\s,]+for\s+(?:me|us)[\s.!?]*$)"), Regex::CaseInsensitive);
+    const QString kept = forTheSpeaker.replace(*task, QString()).trimmed();
+    return TimerIntentAction::startWork(kept.isEmpty() ? std::nullopt : std::optional<QString>(kept));
 }
 
 }  // namespace
@@ -447,11 +367,13 @@ std::optional<TimerIntent> TimerIntentDetector::parse(const QString& text) const
         return TimerIntent{TimerIntentAction::startCountdown(*seconds)};
     if (const std::optional<double> seconds = countdownSecondsBeforeReason(normalizedText))
         return TimerIntent{TimerIntentAction::startCountdown(*seconds)};
-    // Pausing, resuming, stopping or asking after a timer, in whatever shape it is said.
-    if (std::optional<TimerIntentAction> control = TimerCommandTable::control(text))
+    // Starting the work timer, pausing, resuming, stopping or asking after a timer, in whatever
+    // shape it is said; after the countdowns, so that a length said makes it a countdown.
+    std::optional<TimerIntentAction> control = TimerCommandTable::control(text);
+    if (control && control->kind() == TimerIntentAction::Kind::startWork)
+        control = workTimerStart(std::move(*control), normalizedText);
+    if (control)
         return TimerIntent{std::move(*control)};
-    if (std::optional<TimerIntentAction> start = workTimerStart(text, normalizedText))
-        return TimerIntent{std::move(*start)};
     return std::nullopt;
 }
 

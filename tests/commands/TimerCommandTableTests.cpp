@@ -1,4 +1,5 @@
 #include "commands/TimerCommandTable.h"
+#include "commands/TimerIntentDetector.h"
 
 #include "support/CommandProduct.h"
 #include "support/EverydayTimerControls.h"
@@ -22,13 +23,15 @@ QString toldControl(const std::optional<TimerIntentAction>& action)
 {
     if (!action)
         return QStringLiteral("nothing");
-    return QStringLiteral("kind %1 of timer %2").arg(int(action->kind())).arg(int(action->target()));
+    return QStringLiteral("kind %1 of timer %2 task \"%3\"").arg(int(action->kind())).arg(int(action->target())).arg(action->task().value_or(QString()));
 }
 
-TimerIntentAction expected(int meaning, std::optional<int> object)
+TimerIntentAction expected(int meaning, std::optional<int> object, const QString& task)
 {
     const TimerTarget target = object ? TimerTarget(*object) : TimerCommandTable::targetOf(meaning);
     switch (TimerCommandTable::controlOf(meaning)) {
+    case Control::start:
+    case Control::startNamed: return TimerIntentAction::startWork(task.isEmpty() ? std::nullopt : std::optional<QString>(task));
     case Control::pause: return TimerIntentAction::pause(target);
     case Control::resume: return TimerIntentAction::resume(target);
     case Control::stop: return TimerIntentAction::stop(target);
@@ -40,14 +43,15 @@ TimerIntentAction expected(int meaning, std::optional<int> object)
 }  // namespace
 
 // Every phrase of the timers' table, in every shape it is said in, of every timer, bare and with
-// fillers before, inside and after it, is that control of that timer.
+// fillers before, inside and after it, is that control of that timer, or that start of the work
+// timer with the task said.
 TEST(TimerCommandTable, EveryPhraseInEveryShapeWithEveryFillerIsItsControlOfTheTimerNamed)
 {
     QStringList wrong;
     const QList<CommandProduct::Said> said = CommandProduct::product(TimerCommandTable::table(), timers());
     for (const CommandProduct::Said& s : said) {
         const std::optional<TimerIntentAction> read = TimerCommandTable::control(s.words);
-        const TimerIntentAction want = expected(s.meaning, s.object);
+        const TimerIntentAction want = expected(s.meaning, s.object, s.carried);
         if (!read || !(*read == want))
             wrong << s.told() + QStringLiteral(": ") + toldControl(read) + QStringLiteral(", not ") + toldControl(want);
     }
@@ -131,5 +135,62 @@ TEST(TimerCommandTable, QuestionsReportsAndProseAreNoControl)
                              "we talked about the work timer at the meeting", "stop the timer, then remind me to call mom",
                              "der Arbeitstimer ist gestern stehen geblieben"}) {
         EXPECT_FALSE(TimerCommandTable::control(QString::fromUtf8(said)).has_value()) << said;
+    }
+}
+
+// Starts of the work timer as people ask for them, in either language, read by the one reader
+// every road asks: the task is what follows "for"/"on"/"für" or a colon, as said; a clause said
+// before the command is no task.
+TEST(TimerCommandTable, EverydayStartsOfTheWorkTimerInEveryShape)
+{
+    const struct {
+        const char* said;
+        const char* task;
+    } cases[] = {
+        {"Kannst du den Arbeitstimer für den Bericht starten?", "den Bericht"},
+        {"Can you start the work timer for the report?", "the report"},
+        {"I'd like to start working on the slides, start the work timer", nullptr},
+        {"Ich will mit den Folien anfangen, starte den Arbeitstimer", nullptr},
+        {"could you start the work timer for the budget review", "the budget review"},
+        {"Könntest du bitte den Arbeitstimer für die Steuererklärung starten?", "die Steuererklärung"},
+        {"I'd like you to start my work timer", nullptr},
+        {"I'd like you to start the work timer on the slides", "the slides"},
+        {"Work timer starten: Steuererklärung", "Steuererklärung"},
+        {"Arbeitstimer für die Präsentation starten", "die Präsentation"},
+        {"Arbeitstimer starten, bitte", nullptr},
+        {"Starte bitte mal den Arbeitstimer", nullptr},
+        {"Please start the work timer for the report, thanks", "the report"},
+        {"kannst du mir den Arbeitstimer starten", nullptr},
+        {"can you just start the work timer for me", nullptr},
+        {"start tracking my work on the report", "the report"},
+        {"Start tracking my time for the budget", "the budget"},
+        {"begin a focus session on the slides", "the slides"},
+        {"Beginne die Zeiterfassung für das Angebot", "das Angebot"},
+        {"ich möchte, dass du den Arbeitstimer startest", nullptr},
+        {"Ich möchte, dass du den Arbeitstimer für das Angebot startest", "das Angebot"},
+        {"I want you to start the focus timer for chapter two", "chapter two"},
+        {"Ich möchte den Arbeitstimer für die Folien starten", "die Folien"},
+        {"kick off the work timer for the launch", "the launch"},
+        {"Mach den Arbeitstimer für die Steuer an", "die Steuer"},
+        {"Start a new work timer: expense report", "expense report"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<TimerIntent> read = TimerIntentDetector::shared().parse(QString::fromUtf8(c.said));
+        ASSERT_TRUE(read.has_value()) << c.said;
+        EXPECT_EQ(read->action.kind(), TimerIntentAction::Kind::startWork) << c.said;
+        EXPECT_EQ(read->action.task(), c.task ? std::optional<QString>(QString::fromUtf8(c.task)) : std::nullopt) << c.said;
+    }
+}
+
+// What starts no work timer: how to start one, what was started, why, a start not asked for, and
+// a countdown named with no length.
+TEST(TimerCommandTable, QuestionsAndReportsOfAStartStartNoWorkTimer)
+{
+    for (const char* said : {"how do I start the work timer?", "wie starte ich den Arbeitstimer?", "I started the work timer this morning",
+                             "Ich habe den Arbeitstimer heute früh gestartet", "why did the work timer start?",
+                             "warum ist der Arbeitstimer gestartet?", "don't start the work timer", "starte den Arbeitstimer nicht",
+                             "the work timer, it starts on its own", "start the countdown"}) {
+        const std::optional<TimerIntent> read = TimerIntentDetector::shared().parse(QString::fromUtf8(said));
+        EXPECT_FALSE(read && read->action.kind() == TimerIntentAction::Kind::startWork) << said;
     }
 }

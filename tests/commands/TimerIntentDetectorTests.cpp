@@ -102,6 +102,12 @@ INSTANTIATE_TEST_SUITE_P(Commands, TimerIntentDetectorTest, testing::Values(
     TimerIntentDetectorCase{"Starte Arbeitstimer Fürsorge", work("Fürsorge")},
     TimerIntentDetectorCase{"Arbeitstimer - Steuern -", work("Steuern")},
     TimerIntentDetectorCase{"Begin worktimer on design review", work("design review")},
+    // The timer's own name first, the task after it with or without "for".
+    TimerIntentDetectorCase{"Work timer onboarding", work("onboarding")},
+    TimerIntentDetectorCase{"work timer for the quarterly report", work("the quarterly report")},
+    TimerIntentDetectorCase{"Arbeitstimer für die Steuer", work("die Steuer")},
+    TimerIntentDetectorCase{"Arbeits-Timer Buchhaltung", work("Buchhaltung")},
+    TimerIntentDetectorCase{"starte den Arbeittimer", intent(TimerIntentAction::startWork())},
     // The timer's name, then the control: no task of the work timer, but that control.
     TimerIntentDetectorCase{"work timer stop", intent(TimerIntentAction::stop(TimerTarget::workTimer))},
     TimerIntentDetectorCase{"Work timer status", intent(TimerIntentAction::status(TimerTarget::workTimer))},

@@ -287,9 +287,12 @@ QString sentence(const Phrase& phrase, const QStringList& frame, const Choice& c
         if (!lead.isEmpty())
             lead << f.inside;
         else if (german || choice.shape == Shape::nounFirst) {
-            // Before a first word a mark sets off ("bitte Notiz: …"): after the mark the filler
-            // would be the carried text's.
-            if (!words.isEmpty() && words.first().endsWith(QLatin1Char(':'))) {
+            // Before a first word a mark sets off ("bitte Notiz: …"), or one the carried text
+            // follows ("just work timer onboarding"): after it the filler would be the carried
+            // text's.
+            const QList<Token> tokens = tokensOf(phrase.form);
+            const bool carriedNext = tokens.size() > 1 && tokens.at(1).carried;
+            if (!words.isEmpty() && (words.first().endsWith(QLatin1Char(':')) || carriedNext)) {
                 words.prepend(f.inside);
             } else {
                 words.insert(std::min<qsizetype>(1, words.size()), f.inside);

@@ -601,10 +601,19 @@ void timerStarts(QList<Row>& rows)
         {"start my focus session on the budget review", "the budget review", false},
         {"starte den Arbeitstimer für die Steuererklärung", "die Steuererklärung", true},
         {"starte einen Arbeitstimer für das Angebot an Familie Weber", "das Angebot an Familie Weber", true},
+        // Asked for in a question, and after a clause of what the user is about to do, which is no
+        // task of the timer.
+        {"Kannst du den Arbeitstimer für den Bericht starten?", "den Bericht", true},
+        {"I'd like to start working on the slides, start the work timer", "Untitled Task", false},
     };
     for (const auto& asked : work)
         rows.append({Kind::workTimerStarted, asked.german, QString::fromUtf8(asked.words), Before::nothing,
                      Line::workTimerStarted(QString::fromUtf8(asked.task)), {}, {}, QStringLiteral("road table")});
+    // Every phrase of the timers' grammar that starts the work timer, in every shape it is said in.
+    for (const EverydayTimerControls::WorkTimerStart& start : EverydayTimerControls::grammarStarts())
+        rows.append({Kind::workTimerStarted, start.german, start.words, Before::nothing,
+                     Line::workTimerStarted(start.task.isEmpty() ? EverydayTimerControls::kUntitledTask : start.task), {}, {},
+                     QStringLiteral("the timers' grammar")});
 }
 
 void calendarEvents(QList<Row>& rows)

@@ -28,14 +28,15 @@ struct TimerControl {
 };
 
 // The timers as the commands of the grammar's product name them: each bare (the noun first) and
-// after its articles.
+// after its articles; the tasks a start of the work timer carries; a start said only of the work
+// timer or "the timer", as its phrase takes them.
 inline CommandProduct::Values grammarValues()
 {
     using CommandGrammar::Language;
     const int countdown = int(TimerTarget::countdown);
     const int work = int(TimerTarget::workTimer);
     const int timer = int(TimerTarget::running);
-    return {{
+    CommandProduct::Values values{{
         {countdown, Language::english, "countdown", "the countdown", "the countdown", "the countdown"},
         {work, Language::english, "work timer", "my work timer", "my work timer", "my work timer"},
         {timer, Language::english, "timer", "the timer", "the timer", "the timer"},
@@ -43,14 +44,45 @@ inline CommandProduct::Values grammarValues()
         {work, Language::german, "Arbeitstimer", "mein Arbeitstimer", "meinen Arbeitstimer", "meinem Arbeitstimer"},
         {timer, Language::german, "Timer", "der Timer", "den Timer", "dem Timer"},
     }};
+    values.carriedEnglish = {QStringLiteral("the budget review"), QStringLiteral("writing the Newsletter")};
+    values.carriedGerman = {QStringLiteral("die Steuererklärung"), QStringLiteral("das Angebot an Familie Weber")};
+    values.fits = [work, timer](const CommandGrammar::Phrase& phrase, const CommandProduct::Object& object) {
+        if (!TimerCommandTable::starts(phrase.meaning))
+            return true;
+        return object.meaning == work || (object.meaning == timer && TimerCommandTable::targetOf(phrase.meaning) == TimerTarget::running);
+    };
+    return values;
 }
 
-// Every phrase of the timers' table in every shape it is said in, once (CommandProduct::covering),
-// as the control and timer it names.
+// The task a start of the work timer runs for where none is said.
+inline const QString kUntitledTask = QStringLiteral("Untitled Task");
+
+struct WorkTimerStart {
+    QString words;
+    bool german;
+    // The task as said; empty: none said (the timer runs for kUntitledTask).
+    QString task;
+};
+
+// Every phrase of the timers' table that starts the work timer, in every shape it is said in,
+// once (CommandProduct::covering).
+inline QList<WorkTimerStart> grammarStarts()
+{
+    QList<WorkTimerStart> all;
+    for (const CommandProduct::Said& said : CommandProduct::covering(TimerCommandTable::table(), grammarValues()))
+        if (TimerCommandTable::starts(said.meaning))
+            all.append({said.words, said.language == CommandGrammar::Language::german, said.carried});
+    return all;
+}
+
+// Every phrase of the timers' table that controls a timer in every shape it is said in, once
+// (CommandProduct::covering), as the control and timer it names.
 inline QList<TimerControl> grammarControls()
 {
     QList<TimerControl> all;
     for (const CommandProduct::Said& said : CommandProduct::covering(TimerCommandTable::table(), grammarValues())) {
+        if (TimerCommandTable::starts(said.meaning))
+            continue;
         const TimerTarget target = said.object ? TimerTarget(*said.object) : TimerCommandTable::targetOf(said.meaning);
         const Timer timer = target == TimerTarget::countdown   ? Timer::countdown
                             : target == TimerTarget::workTimer ? Timer::workTimer
@@ -60,7 +92,9 @@ inline QList<TimerControl> grammarControls()
         case TimerCommandTable::pause: control = Control::pause; break;
         case TimerCommandTable::resume: control = Control::resume; break;
         case TimerCommandTable::stop: control = Control::stop; break;
-        case TimerCommandTable::status: control = Control::status; break;
+        case TimerCommandTable::status:
+        case TimerCommandTable::start:
+        case TimerCommandTable::startNamed: control = Control::status; break;
         }
         all.append({said.words, said.language == CommandGrammar::Language::german, control, timer});
     }
