@@ -21,6 +21,7 @@ std::vector<Phrase> calendarPhrases()
     const QList<Shape> asked{Shape::wish, Shape::question};
     const QList<Shape> wished{Shape::wish};
     const QList<Shape> bareOrWished{Shape::imperative, Shape::wish};
+    const QList<Shape> nounFirst{Shape::imperative, Shape::nounFirst};
     return {
         // English. An entry asked for by its kind, in the calendar: the entry is the phrase's; said
         // with no verb, an entry or an item in a diary may be a journal's.
@@ -37,6 +38,12 @@ std::vector<Phrase> calendarPhrases()
         {en, any, Mood::imperative, "add|put|pop|stick|pencil|book|save in? to|in|into|on|onto {} ..."},
         {en, notInADiary, Mood::imperative, "enter|write in? to|in|into|on|onto {} ..."},
         {en, any, Mood::imperative, "pencil|book in ..."},
+        // The calendar named first, set off by a mark, then the event: "in my calendar please:
+        // parents' evening …", "my work calendar: quarterly review …" (a diary named so may be a
+        // journal's page).
+        {en, any, Mood::any, "in|into|on|to {}: add|put|write|pop|pencil|mark|enter|save down|in? ...", bare},
+        {en, any, Mood::any, "in|into|on|to {}: ...", bare},
+        {en, notInADiary, Mood::any, "{}: ...", nounFirst},
         // Wished to be there: "I'd like to have … in my calendar" (and as the wish's padding
         // leaves it: "have … in my calendar").
         {en, any, Mood::imperative, "have ... in|on {} ...?", bareOrWished},
@@ -51,6 +58,8 @@ std::vector<Phrase> calendarPhrases()
         {de, any, Mood::infinitive, "mir|uns? ... zu|zum? {} hinzufügen ...?"},
         {de, any, Mood::finite, "mir|uns? ... in|im {} einträgst|setzt|schreibst|packst|stellst|legst|aufnimmst ...?"},
         {de, any, Mood::infinitive, "mir|uns? ... in|im {} haben ...?", wished},
+        {de, any, Mood::any, "in|im {}: ...", bare},
+        {de, any, Mood::any, "{}: ...", nounFirst},
         {de, any, Mood::any, "einen|eine|ein? neuen|neue|neues? eintrag|termin|erinnerung|ereignis|event in|im {} ...", asked},
         {de, needsTime, Mood::any, "einen|eine|ein? neuen|neue|neues? eintrag|termin|erinnerung|ereignis|event in|im {} ...", bare},
     };

@@ -85,11 +85,9 @@ struct RequestForm {
 
 constexpr auto kForm = Regex::CaseInsensitive | Regex::DotMatchesLineSeparators;
 
-const std::array<RequestForm, 9>& requestForms()
+const std::array<RequestForm, 6>& requestForms()
 {
-    static const std::array<RequestForm, 9> forms{{
-        // "calendar task: ...", "calendar event: ...", "calendar reminder: ...", "calendar: ..."
-        {Regex(QStringLiteral("^calendar(?:\\s+(?:task|event|entry|reminder|note))?\\s*:\\s*(?!\\s*" PLOXEN_ASKED ")(.*)$"), kForm), {1, 0, 0, 0, 0}},
+    static const std::array<RequestForm, 6> forms{{
         // "I need a dentist appointment in my calendar on ...", "can I get a flu jab reminder in my
         // diary ...": the entry asked for named by what it is for, which is the event's, with the
         // words after the calendar.
@@ -108,15 +106,6 @@ const std::array<RequestForm, 9>& requestForms()
                               ")\\b(?:\\s+please)?[\\s:,.;!-]*(?![\\s:,.;!-]*" PLOXEN_ASKED ")(.+)$"),
                kForm),
          {1, 2, 3, 4, 5},
-         true},
-        // "in my calendar: ...", "in the family calendar please, ...": the calendar named first.
-        {Regex(QStringLiteral("^" PLOXEN_INTO "\\s+" PLOXEN_DIARY "(?:\\s+please)?\\s*[:,;-]\\s*(?!\\s*" PLOXEN_ASKED ")(?:(?:please\\s+)?"
-                              "(?:add|put|write|pop|pencil|mark|enter|save)\\s+(?:down\\s+|in\\s+)?)?(.+)$"),
-               kForm),
-         {1, 0, 0, 0, 0}},
-        // "my calendar: ...", "the family calendar, ...": the same without the "in".
-        {Regex(QStringLiteral("^(?=(?:my|the|our)\\s)" PLOXEN_CALENDAR "(?:\\s+please)?\\s*[:,;-]\\s*(?!\\s*" PLOXEN_ASKED ")(.+)$"), kForm),
-         {1, 0, 0, 0, 0},
          true},
         // "schedule ...", "schedule me ...": an event, unless it is a reminder, a timer or
         // something to send later, or the words ask about a schedule ("schedule of the games").
