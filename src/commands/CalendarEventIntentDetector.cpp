@@ -171,11 +171,6 @@ std::optional<EventWords> eventWordsOf(const QString& command, bool bare)
         static const Regex named(QStringLiteral("(?:^|\\s+)" PLOXEN_INTO "\\s+(?:my|the|our)\\s+(?:[\\p{L}\\d'\u2019-]+\\s+)?(?:calendar|diary)\\b"),
                                  Regex::CaseInsensitive);
         words = collapsed(named.replace(words, QStringLiteral(" ")));
-        // "I've got a dentist appointment on Friday at 3": the event is the appointment.
-        static const Regex having(QStringLiteral("^(?:i\\s*(?:'ve|\u2019ve|have)?\\s+got|i\\s+have|i\\s*(?:'ve|\u2019ve)|there\\s*(?:'s|\u2019s|is)|"
-                                                 "we\\s*(?:'ve|\u2019ve|have)?\\s+got|we\\s+have|we\\s*(?:'ve|\u2019ve))\\s+"),
-                                  Regex::CaseInsensitive);
-        words = having.replaceFirst(words, QString());
         return EventWords{words, form.needsTime};
     }
     return std::nullopt;

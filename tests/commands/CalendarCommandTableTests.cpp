@@ -162,23 +162,8 @@ TEST(CalendarCommandTable, TheCalendarNamedFirstWithAMarkIsTheEventThatFollows)
 // habe"); where nothing is said before, or what is said names no time, it is no event.
 TEST(CalendarCommandTable, TheEventSaidBeforeTheRequestForItIsTheEvent)
 {
-    using K = When::Kind;
-    const When fridayAt3{K::weekday, Qt::Friday, QTime(15, 0)};
-    const When saturdayAt11{K::weekday, Qt::Saturday, QTime(11, 0)};
-    const struct {
-        const char* said;
-        const char* title;
-        When when;
-    } cases[] = {
-        {"I've got the dentist on Friday at 3 pm, can you add it to my calendar", "the dentist", fridayAt3},
-        {"swimming on Saturday at 11 am, can you put a reminder in my calendar", "swimming", saturdayAt11},
-        {"I keep losing things, so swimming on Saturday at 11 am. Can you put a reminder in my calendar please", "swimming", saturdayAt11},
-        {"Swimming on Saturday at 11 am. I need a reminder in my diary", "Swimming", saturdayAt11},
-        {"Zahnarzt am Freitag um 15 Uhr. Setz das bitte in meinen Kalender", "Zahnarzt", fridayAt3},
-        {"Ich habe am Samstag um 11 Uhr Schwimmen, trag es bitte in den Kalender ein", "Schwimmen", saturdayAt11},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(eventRead(QString::fromUtf8(c.said)), eventWanted(QString::fromUtf8(c.title), c.when)) << c.said;
+    for (const EverydayCalendarQuestions::GrammarEvent& event : EverydayCalendarQuestions::eventsSaidBeforeTheRequest())
+        EXPECT_EQ(eventRead(QString::fromUtf8(event.said)), eventWanted(QString::fromUtf8(event.title), event.when)) << event.said;
     for (const char* said : {"can you put a reminder in my calendar", "My computer is a mess, can you add it to my calendar",
                              "what do I have on Friday at 3, can you put it in my calendar", "Ich habe keine Zeit, trag es in den Kalender ein",
                              "Was steht am Freitag um 15 Uhr an, kannst du das in den Kalender eintragen?"})
