@@ -21,6 +21,7 @@ std::vector<Phrase> calendarPhrases()
     const QList<Shape> asked{Shape::wish, Shape::question};
     const QList<Shape> wished{Shape::wish};
     const QList<Shape> bareOrWished{Shape::imperative, Shape::wish};
+    const QList<Shape> nounFirst{Shape::imperative, Shape::nounFirst};
     return {
         // English. An entry asked for by its kind, in the calendar: the entry is the phrase's; said
         // with no verb, an entry or an item in a diary may be a journal's.
@@ -30,6 +31,12 @@ std::vector<Phrase> calendarPhrases()
         {en, any, Mood::any, "a|an|one? new|quick|little? reminder|event|appointment|entry|item|note for? me|us? in|into|on|to|onto {} ...", asked},
         {en, needsTime, Mood::any, "a|an|one? new|quick|little? reminder|event|appointment for? me|us? in|into|on|to|onto {} ...", bare},
         {en, needsTime | notInADiary, Mood::any, "a|an|one? new|quick|little? entry|item for? me|us? in|into|on|to|onto {} ...", bare},
+        // The entry asked for with nothing after the calendar: the event is said before, set off
+        // by a mark ("swimming on Saturday at 11, can you put a reminder in my calendar").
+        {en, any, Mood::imperative,
+         "add|put|make|create|set|pop|stick|write|save|enter|get|pencil up? me|us? a|an|one new|quick|little? "
+         "reminder|event|appointment|entry|item|note of|for|about? it|that|this|them? in|into|on|to|onto {}"},
+        {en, any, Mood::any, "a|an|one new|quick|little? reminder|event|appointment|entry|item|note of|for|about? it|that|this|them? in|into|on|to|onto {}", asked},
         // The event put in the calendar, what it is before the calendar and when after it, or
         // both after it.
         {en, any, Mood::imperative, "add|put|pop|stick|pencil|book|get|save ... to|in|into|on|onto {} ...?"},
@@ -37,6 +44,12 @@ std::vector<Phrase> calendarPhrases()
         {en, any, Mood::imperative, "add|put|pop|stick|pencil|book|save in? to|in|into|on|onto {} ..."},
         {en, notInADiary, Mood::imperative, "enter|write in? to|in|into|on|onto {} ..."},
         {en, any, Mood::imperative, "pencil|book in ..."},
+        // The calendar named first, set off by a mark, then the event: "in my calendar please:
+        // parents' evening …", "my work calendar: quarterly review …" (a diary named so may be a
+        // journal's page).
+        {en, any, Mood::any, "in|into|on|to {}: add|put|write|pop|pencil|mark|enter|save down|in? ...", bare},
+        {en, any, Mood::any, "in|into|on|to {}: ...", bare},
+        {en, notInADiary, Mood::any, "{}: ...", nounFirst},
         // Wished to be there: "I'd like to have … in my calendar" (and as the wish's padding
         // leaves it: "have … in my calendar").
         {en, any, Mood::imperative, "have ... in|on {} ...?", bareOrWished},
@@ -51,6 +64,8 @@ std::vector<Phrase> calendarPhrases()
         {de, any, Mood::infinitive, "mir|uns? ... zu|zum? {} hinzufügen ...?"},
         {de, any, Mood::finite, "mir|uns? ... in|im {} einträgst|setzt|schreibst|packst|stellst|legst|aufnimmst ...?"},
         {de, any, Mood::infinitive, "mir|uns? ... in|im {} haben ...?", wished},
+        {de, any, Mood::any, "in|im {}: ...", bare},
+        {de, any, Mood::any, "{}: ...", nounFirst},
         {de, any, Mood::any, "einen|eine|ein? neuen|neue|neues? eintrag|termin|erinnerung|ereignis|event in|im {} ...", asked},
         {de, needsTime, Mood::any, "einen|eine|ein? neuen|neue|neues? eintrag|termin|erinnerung|ereignis|event in|im {} ...", bare},
     };
@@ -132,10 +147,69 @@ bool asksInstead(const QString& words, Language language)
     return !reading.words.isEmpty() && (language == Language::german ? german : english).contains(reading.words.first().key);
 }
 
+bool isAPronoun(const QString& words)
+{
+    static const QStringList pronouns{"it", "that", "this", "them", "those", "these", "es", "das", "dies", "diese", "diesen", "ihn", "sie"};
+    const CommandGrammar::Reading reading = CommandGrammar::read(words);
+    return reading.words.size() == 1 && pronouns.contains(reading.words.first().key);
+}
+
+// The event said before a request that carries none of its own or only "it" ("I've got the
+// dentist on Friday at 3, can you add it to my calendar", "swimming on Saturday at 11. Can you
+// put a reminder in my calendar"): the words of its sentence before the request, set off from it
+// by a mark, without a statement before them ("I keep losing things, so …") or the having that
+// says it ("I've got", "there's", "ich habe"). None where nothing is said before the request.
+std::optional<QString> eventSaidBefore(const CommandGrammar::Reading& reading, qsizetype requestStart)
+{
+    static const QStringList joining{"and", "so", "then", "just", "und", "dann", "also"};
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < reading.words.size() && reading.words.at(i).end <= requestStart; ++i)
+        last = i;
+    // The request set off from the event by a mark, with at most a "so" or a "please" between.
+    while (last >= 0 && reading.words.at(last).markAfter.isNull()
+           && (reading.words.at(last).filler || joining.contains(reading.words.at(last).key)))
+        --last;
+    if (last < 0 || reading.words.at(last).markAfter.isNull())
+        return std::nullopt;
+    qsizetype first = 0;
+    for (qsizetype i = 0; i < last; ++i) {
+        const CommandGrammar::Word& word = reading.words.at(i);
+        if (QStringLiteral(".!?;").contains(word.markAfter) || (word.key == u"so" && i > 0 && !reading.words.at(i - 1).markAfter.isNull()))
+            first = i + 1;
+    }
+    while (first <= last && reading.words.at(first).filler)
+        ++first;
+    // "I've got …", "there's …", "we have …", "ich habe …": the having is no part of the event.
+    static const QList<QStringList> havings{{"i've", "got"}, {"i", "have", "got"}, {"i", "have"}, {"i've"}, {"i", "got"}, {"we've", "got"},
+                                            {"we", "have", "got"}, {"we", "have"}, {"we've"}, {"there's"}, {"there", "is"},
+                                            {"ich", "habe"}, {"ich", "hab"}, {"wir", "haben"}};
+    for (const QStringList& having : havings) {
+        bool said = first + having.size() <= last;
+        for (qsizetype k = 0; said && k < having.size(); ++k)
+            said = reading.words.at(first + k).key == having.at(k);
+        if (said) {
+            first += having.size();
+            break;
+        }
+    }
+    if (first > last)
+        return std::nullopt;
+    return reading.said.mid(reading.words.at(first).start, reading.words.at(last).end - reading.words.at(first).start);
+}
+
 std::optional<Request> requestOf(const CommandGrammar::Reading& reading, const std::optional<CommandGrammar::Match>& match)
 {
-    if (!match || match->carriedParts.isEmpty())
+    if (!match)
         return std::nullopt;
+    if (match->carriedParts.isEmpty() || (match->carriedParts.size() == 1 && isAPronoun(match->carriedParts.first()))) {
+        const std::optional<QString> before = eventSaidBefore(reading, match->start);
+        // Said as a statement with no verb of asking, it is an event only where it says when.
+        if (before && !asksInstead(*before, match->language))
+            return Request{*before, match->language, true};
+        // "add this to my calendar": what is selected, where nothing is said before it.
+        if (match->carriedParts.isEmpty())
+            return std::nullopt;
+    }
     // A request after a sentence before it ("My computer is a mess today. Add …"); what a comma
     // sets off before it may be the event's own name ("hairdresser, uh, appointment in my diary
     // …"), read by the calendar reader whole.

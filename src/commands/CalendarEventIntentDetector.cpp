@@ -31,9 +31,6 @@ constexpr double kLongestEventSeconds = 366.0 * 24 * 3600;
 #define PLOXEN_CALENDAR "(?:(?:my|the|our)\\s+)?(?:[\\p{L}\\d'\u2019-]+\\s+)?calendar"
 #define PLOXEN_DIARY "(?:(?:my|the|our)\\s+)?(?:[\\p{L}\\d'\u2019-]+\\s+)?(?:calendar|diary)"
 #define PLOXEN_INTO "(?:to|in|into|on|onto)"
-// What the user asks to stand in the calendar before saying what it is: "a reminder", "an entry",
-// "a note", "an event".
-#define PLOXEN_ENTRY "(?:(?:a|an|one)\\s+)?(?:new\\s+|quick\\s+|little\\s+)?(?:reminder|entry|event|appointment|item|note)"
 // How such a request asks for it: "I need", "I'd like", "we want to put", "can I get", "add",
 // "put", "make me", "stick".
 #define PLOXEN_PUTTING "(?:add|put|make|create|set|set\\s+up|pop|stick|write|save|enter|get|pencil)(?:\\s+(?:me|us))?"
@@ -85,11 +82,9 @@ struct RequestForm {
 
 constexpr auto kForm = Regex::CaseInsensitive | Regex::DotMatchesLineSeparators;
 
-const std::array<RequestForm, 9>& requestForms()
+const std::array<RequestForm, 4>& requestForms()
 {
-    static const std::array<RequestForm, 9> forms{{
-        // "calendar task: ...", "calendar event: ...", "calendar reminder: ...", "calendar: ..."
-        {Regex(QStringLiteral("^calendar(?:\\s+(?:task|event|entry|reminder|note))?\\s*:\\s*(?!\\s*" PLOXEN_ASKED ")(.*)$"), kForm), {1, 0, 0, 0, 0}},
+    static const std::array<RequestForm, 4> forms{{
         // "I need a dentist appointment in my calendar on ...", "can I get a flu jab reminder in my
         // diary ...": the entry asked for named by what it is for, which is the event's, with the
         // words after the calendar.
@@ -109,36 +104,11 @@ const std::array<RequestForm, 9>& requestForms()
                kForm),
          {1, 2, 3, 4, 5},
          true},
-        // "in my calendar: ...", "in the family calendar please, ...": the calendar named first.
-        {Regex(QStringLiteral("^" PLOXEN_INTO "\\s+" PLOXEN_DIARY "(?:\\s+please)?\\s*[:,;-]\\s*(?!\\s*" PLOXEN_ASKED ")(?:(?:please\\s+)?"
-                              "(?:add|put|write|pop|pencil|mark|enter|save)\\s+(?:down\\s+|in\\s+)?)?(.+)$"),
-               kForm),
-         {1, 0, 0, 0, 0}},
-        // "my calendar: ...", "the family calendar, ...": the same without the "in".
-        {Regex(QStringLiteral("^(?=(?:my|the|our)\\s)" PLOXEN_CALENDAR "(?:\\s+please)?\\s*[:,;-]\\s*(?!\\s*" PLOXEN_ASKED ")(.+)$"), kForm),
-         {1, 0, 0, 0, 0},
-         true},
         // "schedule ...", "schedule me ...": an event, unless it is a reminder, a timer or
         // something to send later, or the words ask about a schedule ("schedule of the games").
         {Regex(QStringLiteral("^schedule\\s+(?:(?:me|us)\\s+)?(?!(?:(?:a|an|the|my|me|this|that)\\s+)?(?:new\\s+)?"
                               "(?:reminders?|timers?|alarms?|e-?mails?|mails?|messages?|texts?|sms|posts?|tweets?|backups?|"
                               "downloads?|updates?|sends?|shutdown|restart)\\b)(?!(?:of|for|is|was|has|looks|seems)\\b)(?:in\\s+)?(.+)$"),
-               kForm),
-         {1, 0, 0, 0, 0}},
-        // "I've got a dentist appointment on Friday at 3, can you add it to my calendar": the event
-        // said first, then the request for "it".
-        {Regex(QStringLiteral("^(.+?)[\\s,.;:!?-]+(?:(?:and|so|then|please|can|could|would|will|you|just)\\s+)*"
-                              "(?:add|put|pop|stick|pencil|get|save|mark)\\s+(?:it|that|this|them)\\s+" PLOXEN_INTO "\\s+" PLOXEN_DIARY
-                              "\\b[\\s.!?]*(?:(?:please|thanks|thank\\s+you)[\\s.!?]*)?$"),
-               kForm),
-         {1, 0, 0, 0, 0}},
-        // "swimming on Saturday at 11, can you put a reminder in my calendar": the event said first,
-        // set off by a mark, then the reminder asked for; a statement before the event ("I keep
-        // losing things, so ...") is none of it.
-        {Regex(QStringLiteral("^(?:.*(?:[.!?;]\\s+|,\\s*(?:and\\s+)?so\\s+))?(?!\\s*" PLOXEN_ASKED ")(.+?)\\s*[,.;:!?-]+\\s*"
-                              "(?:(?:and|so|then|please|can|could|would|will|you|just)\\s+)*"
-                              PLOXEN_ASKING "\\s+" PLOXEN_ENTRY "(?:\\s+(?:of|for|about)\\s+(?:it|that|this|them))?\\s+" PLOXEN_INTO "\\s+"
-                              PLOXEN_DIARY "\\b[\\s.!?]*(?:(?:please|thanks|thank\\s+you)[\\s.!?]*)?$"),
                kForm),
          {1, 0, 0, 0, 0}},
         // "piano lesson with Mrs Clark in my calendar on Monday at 4 pm", "the boiler service visit
@@ -201,11 +171,6 @@ std::optional<EventWords> eventWordsOf(const QString& command, bool bare)
         static const Regex named(QStringLiteral("(?:^|\\s+)" PLOXEN_INTO "\\s+(?:my|the|our)\\s+(?:[\\p{L}\\d'\u2019-]+\\s+)?(?:calendar|diary)\\b"),
                                  Regex::CaseInsensitive);
         words = collapsed(named.replace(words, QStringLiteral(" ")));
-        // "I've got a dentist appointment on Friday at 3": the event is the appointment.
-        static const Regex having(QStringLiteral("^(?:i\\s*(?:'ve|\u2019ve|have)?\\s+got|i\\s+have|i\\s*(?:'ve|\u2019ve)|there\\s*(?:'s|\u2019s|is)|"
-                                                 "we\\s*(?:'ve|\u2019ve|have)?\\s+got|we\\s+have|we\\s*(?:'ve|\u2019ve))\\s+"),
-                                  Regex::CaseInsensitive);
-        words = having.replaceFirst(words, QString());
         return EventWords{words, form.needsTime};
     }
     return std::nullopt;
@@ -232,7 +197,6 @@ std::optional<EventWords> eventWords(const QString& command, bool bare = true)
 #undef PLOXEN_CALENDAR
 #undef PLOXEN_DIARY
 #undef PLOXEN_INTO
-#undef PLOXEN_ENTRY
 #undef PLOXEN_ASKING
 #undef PLOXEN_PUTTING
 #undef PLOXEN_ASKED

@@ -127,3 +127,45 @@ TEST(CalendarCommandTable, QuestionsReportsAndProseAreNoEvent)
         EXPECT_EQ(eventRead(QString::fromUtf8(said)), QStringLiteral("nothing")) << said;
     }
 }
+
+// The calendar named first and set off by a mark, then the event, is that event, in both
+// languages; a question after the mark, or a diary's page, is none.
+TEST(CalendarCommandTable, TheCalendarNamedFirstWithAMarkIsTheEventThatFollows)
+{
+    using K = When::Kind;
+    const When fridayAt3{K::weekday, Qt::Friday, QTime(15, 0)};
+    const When tomorrowAt9{K::tomorrow, 0, QTime(9, 0)};
+    const struct {
+        const char* said;
+        const char* title;
+        When when;
+    } cases[] = {
+        {"in my calendar please: parents' evening on Friday at 3 pm", "parents' evening", fridayAt3},
+        {"in the family calendar, the vet tomorrow at 9 am", "the vet", tomorrowAt9},
+        {"in my calendar: add lunch with Anna on Friday at 3 pm", "lunch with Anna", fridayAt3},
+        {"my work calendar: quarterly review on Friday at 3 pm", "quarterly review", fridayAt3},
+        {"calendar: dentist tomorrow at 9 am", "dentist", tomorrowAt9},
+        {"Im Kalender bitte: Elternabend am Freitag um 15 Uhr", "Elternabend", fridayAt3},
+        {"In meinem Familienkalender: Tierarzt morgen um 9 Uhr", "Tierarzt", tomorrowAt9},
+        {"Mein Arbeitskalender: Quartalsbericht am Freitag um 15 Uhr", "Quartalsbericht", fridayAt3},
+        {"Kalender: Zahnarzt morgen um 9 Uhr", "Zahnarzt", tomorrowAt9},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(eventRead(QString::fromUtf8(c.said)), eventWanted(QString::fromUtf8(c.title), c.when)) << c.said;
+    for (const char* said : {"calendar: what's on tomorrow", "my calendar: what have I got on Friday", "in my calendar, what do I have on Friday",
+                             "my diary: felt much better today at 9", "Kalender: was steht morgen um 9 an?", "Im Kalender: wann ist der Elternabend?"})
+        EXPECT_EQ(eventRead(QString::fromUtf8(said)), QStringLiteral("nothing")) << said;
+}
+
+// The event said first and the request for it after a mark, carrying nothing of its own or only
+// "it", is the event said, in both languages, without the having that tells it ("I've got", "ich
+// habe"); where nothing is said before, or what is said names no time, it is no event.
+TEST(CalendarCommandTable, TheEventSaidBeforeTheRequestForItIsTheEvent)
+{
+    for (const EverydayCalendarQuestions::GrammarEvent& event : EverydayCalendarQuestions::eventsSaidBeforeTheRequest())
+        EXPECT_EQ(eventRead(QString::fromUtf8(event.said)), eventWanted(QString::fromUtf8(event.title), event.when)) << event.said;
+    for (const char* said : {"can you put a reminder in my calendar", "My computer is a mess, can you add it to my calendar",
+                             "what do I have on Friday at 3, can you put it in my calendar", "Ich habe keine Zeit, trag es in den Kalender ein",
+                             "Was steht am Freitag um 15 Uhr an, kannst du das in den Kalender eintragen?"})
+        EXPECT_EQ(eventRead(QString::fromUtf8(said)), QStringLiteral("nothing")) << said;
+}

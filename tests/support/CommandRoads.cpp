@@ -624,6 +624,9 @@ void calendarEvents(QList<Row>& rows)
                      [when](const QDateTime& now) { return when.after(now, QTimeZone::systemTimeZone()).toLocalTime(); }, {},
                      QStringLiteral("EverydayCalendarQuestions::reminderEventRequests")});
     }
+    for (const EverydayCalendarQuestions::GrammarEvent& event : EverydayCalendarQuestions::eventsSaidBeforeTheRequest())
+        rows.append({Kind::calendarEvent, event.german, QString::fromUtf8(event.said), Before::nothing, Line::eventCard(QString::fromUtf8(event.title)),
+                     after(event.when), {}, QStringLiteral("EverydayCalendarQuestions::eventsSaidBeforeTheRequest")});
     // Every phrase of the calendar's grammar in every shape it is said in, once.
     for (const EverydayCalendarQuestions::GrammarRequest& request : EverydayCalendarQuestions::grammarRequests(false)) {
         if (!request.event)

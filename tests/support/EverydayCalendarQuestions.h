@@ -238,6 +238,24 @@ inline QList<GrammarEvent> grammarEventsInTheCalendar()
     };
 }
 
+// The event said first and the request for it after a mark, carrying nothing of its own or only
+// "it": what is said before is the event, without the having that tells it ("I've got", "ich
+// habe").
+inline QList<GrammarEvent> eventsSaidBeforeTheRequest()
+{
+    using K = EverydayGermanTimeCommands::When::Kind;
+    const EverydayGermanTimeCommands::When fridayAt3{K::weekday, Qt::Friday, QTime(15, 0)};
+    const EverydayGermanTimeCommands::When saturdayAt11{K::weekday, Qt::Saturday, QTime(11, 0)};
+    return {
+        {false, "I've got the dentist on Friday at 3 pm, can you add it to my calendar", "the dentist", fridayAt3},
+        {false, "swimming on Saturday at 11 am, can you put a reminder in my calendar", "swimming", saturdayAt11},
+        {false, "I keep losing things, so swimming on Saturday at 11 am. Can you put a reminder in my calendar please", "swimming", saturdayAt11},
+        {false, "Swimming on Saturday at 11 am. I need a reminder in my diary", "Swimming", saturdayAt11},
+        {true, "Zahnarzt am Freitag um 15 Uhr. Setz das bitte in meinen Kalender", "Zahnarzt", fridayAt3},
+        {true, "Ich habe am Samstag um 11 Uhr Schwimmen, trag es bitte in den Kalender ein", "Schwimmen", saturdayAt11},
+    };
+}
+
 inline QList<GrammarEvent> grammarEventsOfAnEntry()
 {
     using K = EverydayGermanTimeCommands::When::Kind;
