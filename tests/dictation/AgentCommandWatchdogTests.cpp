@@ -204,5 +204,9 @@ TEST(AgentCommandWatchdog, ACommandThatKeepsMovingRunsOnAndOneThatStopsIsStopped
         if (!row.transcriptionHangs)
             EXPECT_FALSE(watchdog.join(QLatin1Char('\n')).contains(transcriptionStopped)) << "a finished transcription was blamed";
         EXPECT_FALSE(h.hotkeys.processing);
+        // A runtime that hung comes back at last: the command stopped long ago ends too, and
+        // leaves nothing waiting when the harness goes.
+        h.advance(11h);
+        EXPECT_FALSE(h.hotkeys.processing);
     }
 }
